@@ -24,6 +24,8 @@ namespace {
 
 using namespace engine;
 
+using namespace display;
+
 constexpr char kBootScene[] = "boot.scene";
 
 struct Options {
@@ -40,7 +42,7 @@ struct Options {
 /// What the wanderer must know of the sample's screens, and the errands that take a player furthest: voyages one
 /// after the other, the ferry both ways, a quit in each place, the people's buttons, a building moved, a friend's
 /// request taken and a visit to the friend, and a voyage through an outage of the server.
-engine::WanderMap SampleMap() {
+display::WanderMap SampleMap() {
   const std::vector<std::string> toTheFirst = {"click SeaMap", "drag 1st over Map/Content/Island to at 640 360",
                                                "click Sail", "click Close"};
   const std::vector<std::string> toTheSecond = {"click SeaMap", "drag 2nd over Map/Content/Island to at 640 360",
@@ -105,7 +107,7 @@ void UseServer(const std::string& hostAndPort) {
   const size_t colon = hostAndPort.rfind(':');
   const int port = colon == std::string::npos ? 0 : ParseInt32(hostAndPort.substr(colon + 1)).value_or(0);
   if (colon == 0 || port < 1 || port > 65535) throw CLI::ValidationError("--server", "expected HOST:PORT");
-  project::NetworkSettings& settings = project::NetworkSettings::Current();
+  rules::NetworkSettings& settings = rules::NetworkSettings::Current();
   settings.UrlForDev = settings.UrlForZendikSdk = settings.UrlForQuorleSdk = {AddressOf(hostAndPort.substr(0, colon))};
   settings.port = port;
 }
@@ -114,7 +116,7 @@ void UseGiftCodeService(const std::string& hostAndPort) {
   const size_t colon = hostAndPort.rfind(':');
   const int port = colon == std::string::npos ? 0 : ParseInt32(hostAndPort.substr(colon + 1)).value_or(0);
   if (colon == 0 || port < 1 || port > 65535) throw CLI::ValidationError("--gift-codes", "expected HOST:PORT");
-  project::NetworkSettings::Current().giftCodeService =
+  rules::NetworkSettings::Current().giftCodeService =
       Format("http://{0}:{1}", AddressOf(hostAndPort.substr(0, colon)), port);
 }
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    const auto [packed, check] = server::PackAndCheck(content, package, build);
+    const auto [packed, check] = pack::PackAndCheck(content, package, build);
     for (const std::string& warning : check.warnings) std::cerr << "warning: " << warning << '\n';
     // As a mistake in a table does, one in a scene stops here and leaves the package as it was: the game would fail
     // on it.

@@ -11,7 +11,7 @@
 #include "server/wire/listener.h"
 
 int main(int argc, char** argv) {
-  const project::NetworkSettings& client = project::NetworkSettings::Current();
+  const rules::NetworkSettings& client = rules::NetworkSettings::Current();
   server::Settings settings{.port = client.port, .proofText = client.proofText};
   // The gift-code service listens where the client looks for it.
   const size_t colon = client.giftCodeService.rfind(':');

@@ -1,9 +1,10 @@
 #include "binding/base/data_binding.h"
+#include "binding/common.h"
 #include "engine/frame/frame.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class BoundGauge : public ValueRenderer {
@@ -84,4 +85,4 @@ FIGURE("binding.teardown", 13) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,11 +1,12 @@
 #include "display/animation/animator.h"
+#include "display/common.h"
 
 #include "engine/assets/template.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class BenchWalker : public Component {
@@ -39,4 +40,4 @@ FIGURE("animator.allocations", 0) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

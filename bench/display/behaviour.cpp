@@ -1,11 +1,12 @@
 #include "base/text/text.h"
 #include "display/behaviour/behaviour_manager.h"
+#include "display/common.h"
 #include "engine/assets/assets.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class BenchTouch : public ActionTask {
@@ -73,4 +74,4 @@ FIGURE("tree.tick", 13) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -2,11 +2,12 @@
 #include "base/system/clock.h"
 #include "display/camera/camera_brain.h"
 #include "display/camera/confiner.h"
+#include "display/common.h"
 #include "display/physics/colliders.h"
 #include "support/engine/engine_test.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kConfineFrames = 3000;
@@ -65,4 +66,4 @@ FIGURE("camera.confine", 2) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/navigation/navigation_agent.h"
 #include "display/navigation/navigation_modifier.h"
 #include "display/navigation/navigation_surface.h"
@@ -5,7 +6,7 @@
 #include "support/engine/engine_test.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr float kBlockSpacing = 3;
@@ -91,4 +92,4 @@ FIGURE("navigation.build", 1.5) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,12 @@
 #include "display/physics/physics.h"
+#include "display/common.h"
 
 #include <box2d/box2d.h>
 
 #include "display/physics/colliders.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kPhysicsCells = 1000;
@@ -80,4 +81,4 @@ FIGURE("physics.step", 2) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

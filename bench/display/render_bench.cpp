@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include "display/common.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/gpu/graphics_device.h"
 #include "display/render/loading/sprite_atlas.h"
@@ -7,7 +8,7 @@
 #include "support/display/drawing_test.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// 2,000 sprites of 32 by 32 pixels, of 16 pictures in one atlas, all over a screen of 1280 by 720.
@@ -59,4 +60,4 @@ FIGURE("render.frame", 1.5) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/physics/composite_collider.h"
 #include "display/render/components/camera.h"
 #include "display/render/frame_renderer.h"
@@ -5,7 +6,7 @@
 #include "display/tilemap/tilemap_renderer.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Ptr<Tilemap> AddIsometricMap(Vec3 position) {
@@ -102,4 +103,4 @@ FIGURE("tilemap.collider", 13) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
 #include "display/tween/tween.h"
+#include "display/common.h"
 
 #include "base/system/clock.h"
 #include "support/engine/engine_test.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// What the tweens drive: one number each.
@@ -50,4 +51,4 @@ FIGURE("tween.allocations", 0) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

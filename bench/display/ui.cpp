@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/text/ui_text.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
@@ -8,7 +9,7 @@
 #include "engine/frame/frame.h"
 #include "support/figure.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kElementsInRow = 4;
@@ -60,4 +61,4 @@ FIGURE("ui.change", 2) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,12 @@
 #include "fight_scene/fight.h"
 #include "engine/assets/asset_kinds.h"
 #include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/common.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "support/figure.h"
 
-namespace fight {
+namespace fight_scene {
 namespace {
 
 /// Four abilities of a few effects and limits each, as an entity of a dungeon has.
@@ -49,4 +50,4 @@ FIGURE("fight.initialize", 13) {
 }
 
 }  // namespace
-}  // namespace fight
+}  // namespace fight_scene

@@ -1,9 +1,10 @@
 #include "engine/frame/frame.h"
+#include "forms/common.h"
 #include "forms/ui_extension/scroll_view.h"
 #include "support/figure.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 class ScreenBench : public FormTest {
@@ -82,4 +83,4 @@ FIGURE("asset.scene", 13) {
   return Ratio([&] { ScreenBench::LoadAndUnload(large); }, [&] { ScreenBench::LoadAndUnload(small); });
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/resource/bag_item.h"
 #include "project/bound/resource/bag_resource_list.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/figure.h"
 #include "support/rules/game_resources.h"

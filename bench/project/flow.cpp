@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "engine/frame/waiting.h"
+#include "project/common.h"
 #include "support/figure.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

@@ -1,6 +1,7 @@
 #include "engine/frame/frame.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
 #include "support/rules/game_resources.h"

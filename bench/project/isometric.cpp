@@ -1,5 +1,6 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area_config.h"
 #include "project/isometric/build/outline.h"

@@ -1,5 +1,6 @@
 #include "engine/frame/waiting.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/table/structure.schema.h"
 #include "support/figure.h"

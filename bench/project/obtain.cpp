@@ -1,5 +1,6 @@
 #include "base/system/clock.h"
 #include "project/bound/resource/resource_obtain_animation.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/figure.h"
 

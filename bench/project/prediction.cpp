@@ -1,4 +1,5 @@
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"

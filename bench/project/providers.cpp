@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/figure.h"
@@ -148,7 +149,7 @@ class FarmScreen : public SceneWorldTest {
     return frames[frames.size() / 2];
   }
 
-  engine::Window window{{.width = 1280, .height = 720, .headless = true}};
+  display::Window window{{.width = 1280, .height = 720, .headless = true}};
 
  private:
   Weak<Animator> m_Animator;

@@ -1,5 +1,6 @@
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/red_dot/bag.h"
 #include "support/figure.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -3,6 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/bound/ship/ship_module_template_load.h"
+#include "project/common.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
@@ -68,7 +69,7 @@ class Ship {
     }
     m_New = Footprint("New", {});
     m_New->AddComponent<BuildGridIllegalAreaForShip>(
-        [](auto& made) { made.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool"); });
+        [](auto& made) { made.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool"); });
     for (const Direction direction : {Direction::Up, Direction::Down, Direction::Left, Direction::Right}) {
       Connector(m_New, 0, direction, {});
     }

@@ -3,6 +3,7 @@
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "project/singletons/scene_configs.h"
 #include "project/singletons/state_singleton.h"
 #include "rules/structure/task_utility.h"

@@ -5,6 +5,7 @@
 #include "engine/frame/frame.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/thread/thread_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "support/figure.h"

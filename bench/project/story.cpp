@@ -1,6 +1,7 @@
 #include "engine/scene/scene_object.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_npc.h"
+#include "project/common.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"

@@ -1,5 +1,6 @@
 #include "engine/frame/frame.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/common.h"
 #include "project/ui/list/item_list.h"
 #include "project/ui/top_display.h"
 #include "support/figure.h"

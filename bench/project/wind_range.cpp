@@ -3,6 +3,7 @@
 #include "engine/scene/transform.h"
 #include "project/bound/building/build_grid_renderers.h"
 #include "project/bound/building/wind_station_renderers.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
@@ -44,21 +45,21 @@ class Farm {
     for (int i = 0; i < 20; ++i) {
       const Ptr<SceneObject> object = m_Objects.emplace_back(SceneObject::Create("Station"));
       object->GetTransform()->SetPosition({static_cast<float>(i) * 10, 0, 0});
-      const auto footprint = tarnwick::AddBound<Component>(
-          "DRBuildMultipleGridForIsometric", {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
+      const auto footprint = binding::AddBound<Component>("DRBuildMultipleGridForIsometric",
+                                                          {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
       const auto storage =
-          tarnwick::AddBound<Component>("DPStorageForList", {{"typeName", std::string("Int64")}}, object);
+          binding::AddBound<Component>("DPStorageForList", {{"typeName", std::string("Int64")}}, object);
       const Ptr<Component> sprite = object->AddComponent<SpriteBuilding>();
       // Configured before it wakes, as a scene file is.
       const Ptr<SceneObject> range = SceneObject::Create("Range", object);
       range->SetActive(false);
-      m_Stations.push_back(tarnwick::AddBound<Component>("DRBuildWindStationGrid",
-                                                         {{"buildingGrid", footprint},
-                                                          {"spriteWindStation", sprite},
-                                                          {"radius", int32_t{3}},
-                                                          {"spriteTid", kPlot},
-                                                          {"inRadiusSpriteStorage", storage}},
-                                                         range));
+      m_Stations.push_back(binding::AddBound<Component>("DRBuildWindStationGrid",
+                                                        {{"buildingGrid", footprint},
+                                                         {"spriteWindStation", sprite},
+                                                         {"radius", int32_t{3}},
+                                                         {"spriteTid", kPlot},
+                                                         {"inRadiusSpriteStorage", storage}},
+                                                        range));
       range->SetActive(true);
     }
     for (int i = 0; i < 50; ++i) {
@@ -81,7 +82,7 @@ class Farm {
   int Listed() const {
     int count = 0;
     for (const Ptr<Component>& station : m_Stations) {
-      const auto storage = station->Owner()->Parent()->FindComponent<tarnwick::DPStorageForList>();
+      const auto storage = station->Owner()->Parent()->FindComponent<binding::DPStorageForList>();
       count += Cast<ICollectionList>(storage->Value())->Count();
     }
     return count;

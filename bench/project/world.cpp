@@ -2,6 +2,7 @@
 
 #include "display/window/window.h"
 #include "orvanta/thread/thread_manager.h"
+#include "project/common.h"
 #include "support/base/clean_slate.h"
 #include "support/figure.h"
 #include "support/project/scene_world.h"
@@ -28,7 +29,7 @@ class BusyIsland : public SceneWorldTest {
   void TestBody() override {}
 
   /// The game draws every frame, the idle one too: off screen, at the game's size.
-  engine::Window window{{.width = 1280, .height = 720, .headless = true}};
+  display::Window window{{.width = 1280, .height = 720, .headless = true}};
 
   /// The longest frame from the ship's uncovering, when the island's load begins behind it, until the island has come
   /// up, over the longest of as many idle frames after that: what the machine does to a frame now and then, it does

@@ -1,4 +1,5 @@
 #include "orvanta/network/network_encryptor_for_xor.h"
+#include "rules/common.h"
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_task.pb.h"
@@ -6,7 +7,7 @@
 #include "support/rules/scripted_server.h"
 #include "support/rules/socketless_client.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr std::string_view kServerTime = "1700000000000";
@@ -79,4 +80,4 @@ FIGURE("network.pending", 13) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

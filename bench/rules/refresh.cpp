@@ -1,10 +1,11 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/logic/auto_refresh.h"
 #include "rules/logic/properties.schema.h"
 #include "support/figure.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr int kRefreshKinds = 500;
@@ -61,4 +62,4 @@ FIGURE("refresh.scale", 13) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,11 +1,12 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "rules/common.h"
 #include "rules/table/resource.schema.h"
 #include "support/figure.h"
 #include "support/tarnwick/tables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr int kBenchRows = 5'000;
@@ -75,4 +76,4 @@ FIGURE("table.get", 1.5) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

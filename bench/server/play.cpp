@@ -13,6 +13,7 @@
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/network/network_settings.h"
 #include "startup/startup.h"
@@ -22,6 +23,7 @@
 #include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace server {
+using namespace ::project;
 namespace {
 
 using Stopwatch = std::chrono::steady_clock;

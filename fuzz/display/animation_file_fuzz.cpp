@@ -7,6 +7,7 @@
 
 FUZZ(std::string_view input) {
   using namespace engine;
+  using namespace display;
   static const TempContent content;
   const ScopeExit tidy([] {
     Scene::UnloadAll();

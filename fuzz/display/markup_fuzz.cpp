@@ -3,7 +3,7 @@
 
 // Markup comes from the translations, and from other players in names and letters.
 FUZZ(std::string_view source) {
-  using namespace engine;
+  using namespace display;
   const auto square = [](const SpriteTag& tag) { return tag.name.empty() ? std::optional(1.f) : std::nullopt; };
   TextLayout layout(Markup::Parse(source, {.size = 20}), Typeface::Default(), 1, square);
   layout.Arrange({0, 0, 100, 100}, TextAlignment::Center, true);

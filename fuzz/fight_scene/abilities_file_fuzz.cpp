@@ -6,7 +6,7 @@
 #include "support/fuzz.h"
 
 FUZZ(std::string_view input) {
-  using namespace fight;
+  using namespace fight_scene;
   auto asset = Cast<asset::AbilitiesAsset>(asset::AbilitiesAsset::Read({"fuzz.abilities", std::string(input)}));
   auto fight = Make<Fight>();
   for (const Ref<container::Ability>& ability : asset->Abilities()) {

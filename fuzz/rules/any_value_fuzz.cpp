@@ -5,7 +5,7 @@
 #include "support/fuzz.h"
 #include "support/rules/tables.h"
 
-using namespace project;
+using namespace rules;
 
 static void InstallFuzzTables() {
   InstallGameContent("");

@@ -6,7 +6,7 @@
 #include "rules/protobuf/message.h"
 #include "support/fuzz.h"
 
-using namespace project;
+using namespace rules;
 
 FUZZ(std::string_view bytes) {
   [[maybe_unused]] static const bool quiet = (google::protobuf::SetLogHandler(nullptr), true);

@@ -13,7 +13,7 @@
 #include "support/rules/error_texts.h"
 #include "support/rules/socketless_client.h"
 
-using namespace project;
+using namespace rules;
 
 FUZZ(std::string_view input) {
   static SocketlessClient& client = *[] {

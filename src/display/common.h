@@ -2,3 +2,7 @@
 #pragma once
 
 #include "engine/common.h"
+
+namespace display {
+using namespace engine;
+}  // namespace display

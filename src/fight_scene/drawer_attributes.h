@@ -7,7 +7,7 @@
 
 #include "fight_scene/common.h"
 
-namespace fight::drawer {
+namespace fight_scene::drawer {
 
 /// The field holds ids of nodes of this asset (children, root abilities, root buffs).
 struct NodeAttribute {};
@@ -81,4 +81,4 @@ struct ParentLimitAttribute {
   }
 };
 
-}  // namespace fight::drawer
+}  // namespace fight_scene::drawer

@@ -9,13 +9,13 @@
 #include "fight_scene/container/buff.h"
 #include "orvanta/thread/thread_manager.h"
 
-namespace fight {
+namespace fight_scene {
 
 namespace {
 
 /// Which fights registered each animator, in order. Main thread.
-std::unordered_map<const engine::Animator*, std::vector<Fight*>>& FightMap() {
-  static std::unordered_map<const engine::Animator*, std::vector<Fight*>> map;
+std::unordered_map<const display::Animator*, std::vector<Fight*>>& FightMap() {
+  static std::unordered_map<const display::Animator*, std::vector<Fight*>> map;
   return map;
 }
 
@@ -113,7 +113,7 @@ void Fight::Initialize(Ptr<engine::SceneObject> sceneObject, Ptr<asset::Abilitie
   ++m_Serial;
   m_Initialized = true;
   if (sceneObject) {
-    for (Ptr<engine::Animator> animator : sceneObject->FindAllInChildren<engine::Animator>(engine::Inactive::Include))
+    for (Ptr<display::Animator> animator : sceneObject->FindAllInChildren<display::Animator>(engine::Inactive::Include))
       AddAnimator(animator);
   }
   m_SceneObject = sceneObject;
@@ -171,9 +171,9 @@ void Fight::Dispose() {
 
 void Fight::ForgetAnimators() {
   auto& map = FightMap();
-  for (const Weak<engine::Animator>& weak : m_Animators) {
+  for (const Weak<display::Animator>& weak : m_Animators) {
     // A destroyed animator's memory lasts while its Weak does, so its address is still its key here.
-    const auto* animator = static_cast<const engine::Animator*>(weak.Get());
+    const auto* animator = static_cast<const display::Animator*>(weak.Get());
     for (auto it = map.begin(); it != map.end(); ++it) {
       if (!weak.Is(it->first) && it->first != animator) continue;
       std::erase(it->second, this);
@@ -323,7 +323,7 @@ void Fight::RemoveFromFiredAbilities(Ptr<container::Ability> ability) {
   if (ability) RemoveFirst(m_FiredAbilityList, ability.Get());
 }
 
-void Fight::AddAnimator(Ptr<engine::Animator> animator) {
+void Fight::AddAnimator(Ptr<display::Animator> animator) {
   if (!animator) return;
   for (const auto& known : m_Animators)
     if (known.Is(animator.Get())) return;
@@ -388,7 +388,7 @@ void Fight::FixedUpdate() { CallBackwards(m_FixedUpdateList, &IFixedUpdate::Fixe
 
 void Fight::LateUpdate() { CallBackwards(m_LateUpdateList, &ILateUpdate::LateUpdate); }
 
-std::vector<Ptr<Fight>> Fight::FightsOf(const engine::Animator& animator) {
+std::vector<Ptr<Fight>> Fight::FightsOf(const display::Animator& animator) {
   std::vector<Ptr<Fight>> fights;
   auto found = FightMap().find(&animator);
   if (found != FightMap().end())
@@ -400,7 +400,7 @@ namespace {
 
 /// Tells every fight of the animator: its event first, then its listeners.
 template <class Raised, class Listener, class... Params, class... Args>
-void DispatchState(const engine::Animator& animator, Raised Fight::* event, std::vector<Listener*> Fight::* list,
+void DispatchState(const display::Animator& animator, Raised Fight::* event, std::vector<Listener*> Fight::* list,
                    void (Listener::*hook)(Params...), Args&... args) {
   auto found = FightMap().find(&animator);
   if (found == FightMap().end()) return;
@@ -414,24 +414,24 @@ void DispatchState(const engine::Animator& animator, Raised Fight::* event, std:
 
 }  // namespace
 
-void Fight::StateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) {
+void Fight::StateEnter(display::Animator& animator, const display::AnimatorState& state, int layerIndex) {
   DispatchState(animator, &Fight::OnStateEnter, &Fight::m_StateMachineChangeList, &IStateMachineChange::OnStateEnter,
                 animator, state, layerIndex);
 }
 
-void Fight::StateExit(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) {
+void Fight::StateExit(display::Animator& animator, const display::AnimatorState& state, int layerIndex) {
   DispatchState(animator, &Fight::OnStateExit, &Fight::m_StateMachineChangeList, &IStateMachineChange::OnStateExit,
                 animator, state, layerIndex);
 }
 
-void Fight::StateMachineEnter(engine::Animator& animator, int32_t stateMachinePathHash) {
+void Fight::StateMachineEnter(display::Animator& animator, int32_t stateMachinePathHash) {
   DispatchState(animator, &Fight::OnStateMachineEnter, &Fight::m_StateMachineInitializeList,
                 &IStateMachineInitialize::OnStateMachineEnter, animator, stateMachinePathHash);
 }
 
-void Fight::StateMachineExit(engine::Animator& animator, int32_t stateMachinePathHash) {
+void Fight::StateMachineExit(display::Animator& animator, int32_t stateMachinePathHash) {
   DispatchState(animator, &Fight::OnStateMachineExit, &Fight::m_StateMachineInitializeList,
                 &IStateMachineInitialize::OnStateMachineExit, animator, stateMachinePathHash);
 }
 
-}  // namespace fight
+}  // namespace fight_scene

@@ -11,14 +11,16 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/fight/attribute.h"
 
-namespace engine {
+namespace display {
 class Animator;
 class AnimatorController;
-class SceneObject;
 struct AnimatorState;
+}  // namespace display
+namespace engine {
+class SceneObject;
 }  // namespace engine
 
-namespace fight {
+namespace fight_scene {
 
 class Fight;
 namespace container {
@@ -93,8 +95,8 @@ class IAttacked {
 
 class IStateMachineChange {
  public:
-  virtual void OnStateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) = 0;
-  virtual void OnStateExit(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) = 0;
+  virtual void OnStateEnter(display::Animator& animator, const display::AnimatorState& state, int layerIndex) = 0;
+  virtual void OnStateExit(display::Animator& animator, const display::AnimatorState& state, int layerIndex) = 0;
 
  protected:
   ~IStateMachineChange() = default;
@@ -102,8 +104,8 @@ class IStateMachineChange {
 
 class IStateMachineInitialize {
  public:
-  virtual void OnStateMachineEnter(engine::Animator& animator, int32_t stateMachinePathHash) = 0;
-  virtual void OnStateMachineExit(engine::Animator& animator, int32_t stateMachinePathHash) = 0;
+  virtual void OnStateMachineEnter(display::Animator& animator, int32_t stateMachinePathHash) = 0;
+  virtual void OnStateMachineExit(display::Animator& animator, int32_t stateMachinePathHash) = 0;
 
  protected:
   ~IStateMachineInitialize() = default;
@@ -123,11 +125,11 @@ class Fight : public RefCounted {
 
   Ptr<engine::SceneObject> SceneObject() const;
   Ptr<RefCounted> CustomData() const { return m_CustomData; }
-  const Ref<engine::AnimatorController>& MainAnimatorController() const { return m_MainAnimatorController; }
+  const Ref<display::AnimatorController>& MainAnimatorController() const { return m_MainAnimatorController; }
   const std::vector<Ref<container::Ability>>& FiredAbilityList() const { return m_FiredAbilityList; }
   const std::vector<Ref<container::Ability>>& AbilityList() const { return m_AbilityList; }
   const std::vector<Ref<container::Buff>>& BuffList() const { return m_BuffList; }
-  const std::vector<Weak<engine::Animator>>& Animators() const { return m_Animators; }
+  const std::vector<Weak<display::Animator>>& Animators() const { return m_Animators; }
   Attribute& Attr() { return m_Attr; }
   const Attribute& Attr() const { return m_Attr; }
   Ptr<Fight> Attacker() const { return m_Attacker; }
@@ -172,7 +174,7 @@ class Fight : public RefCounted {
   void AddToFiredAbilities(Ptr<container::Ability> ability);
   void RemoveFromFiredAbilities(Ptr<container::Ability> ability);
   const std::vector<Ref<container::Ability>>& GetFiredAbilities() const { return m_FiredAbilityList; }
-  void AddAnimator(Ptr<engine::Animator> animator);
+  void AddAnimator(Ptr<display::Animator> animator);
 
   void RegisterUpdate(IUpdate* listener);
   void UnRegisterUpdate(IUpdate* listener);
@@ -194,19 +196,19 @@ class Fight : public RefCounted {
   void LateUpdate();
 
   // The animator dispatch, from the state behaviour: reaches every fight that registered the animator.
-  static void StateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex);
-  static void StateExit(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex);
-  static void StateMachineEnter(engine::Animator& animator, int32_t stateMachinePathHash);
-  static void StateMachineExit(engine::Animator& animator, int32_t stateMachinePathHash);
+  static void StateEnter(display::Animator& animator, const display::AnimatorState& state, int layerIndex);
+  static void StateExit(display::Animator& animator, const display::AnimatorState& state, int layerIndex);
+  static void StateMachineEnter(display::Animator& animator, int32_t stateMachinePathHash);
+  static void StateMachineExit(display::Animator& animator, int32_t stateMachinePathHash);
   /// The fights that registered an animator, in order; empty for one that none registered.
-  static std::vector<Ptr<Fight>> FightsOf(const engine::Animator& animator);
+  static std::vector<Ptr<Fight>> FightsOf(const display::Animator& animator);
 
   Event<Vec3> OnLookAtDirectionChange;
   Event<Vec3> OnMoveDirectionChange;
-  Event<engine::Animator&, const engine::AnimatorState&, int> OnStateEnter;
-  Event<engine::Animator&, const engine::AnimatorState&, int> OnStateExit;
-  Event<engine::Animator&, int32_t> OnStateMachineEnter;
-  Event<engine::Animator&, int32_t> OnStateMachineExit;
+  Event<display::Animator&, const display::AnimatorState&, int> OnStateEnter;
+  Event<display::Animator&, const display::AnimatorState&, int> OnStateExit;
+  Event<display::Animator&, int32_t> OnStateMachineEnter;
+  Event<display::Animator&, int32_t> OnStateMachineExit;
   Event<Ptr<container::Buff>> BuffAddEvent;
   Event<Ptr<container::Buff>> BuffRemoveEvent;
 
@@ -219,11 +221,11 @@ class Fight : public RefCounted {
 
   Weak<engine::SceneObject> m_SceneObject;
   Weak<RefCounted> m_CustomData;
-  Ref<engine::AnimatorController> m_MainAnimatorController;
+  Ref<display::AnimatorController> m_MainAnimatorController;
   std::vector<Ref<container::Ability>> m_FiredAbilityList;
   std::vector<Ref<container::Ability>> m_AbilityList;
   std::vector<Ref<container::Buff>> m_BuffList;
-  std::vector<Weak<engine::Animator>> m_Animators;
+  std::vector<Weak<display::Animator>> m_Animators;
   Attribute m_Attr;
   Weak<Fight> m_Attacker;
   int32_t m_AttackedFrameCount = 0;
@@ -243,4 +245,4 @@ class Fight : public RefCounted {
   bool m_Initialized = false;
 };
 
-}  // namespace fight
+}  // namespace fight_scene

@@ -3,10 +3,10 @@
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/fight.h"
 
-namespace fight {
+namespace fight_scene {
 
 DESCRIBE(Node, "Fight").Field(FIELD(id)).Field(FIELD(name));
-DESCRIBE(ParentNode, "Fight").Field(FIELD(children), fight::drawer::NodeAttribute{});
+DESCRIBE(ParentNode, "Fight").Field(FIELD(children), fight_scene::drawer::NodeAttribute{});
 
 std::string Node::ToString() const { return Format("{0}[{1}]({2})", name, GetTypeInfo().FullName(), id); }
 
@@ -56,4 +56,4 @@ void Node::LeaveFight(Ptr<Fight> fight) {
   if (fight) EnlistListeners(*this, *fight, false);
 }
 
-}  // namespace fight
+}  // namespace fight_scene

@@ -5,7 +5,7 @@
 
 #include "fight_scene/common.h"
 
-namespace fight {
+namespace fight_scene {
 
 class Fight;
 
@@ -77,4 +77,4 @@ bool RemoveFirst(List& list, const T* node) {
   return false;
 }
 
-}  // namespace fight
+}  // namespace fight_scene

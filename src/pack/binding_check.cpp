@@ -12,7 +12,7 @@
 #include "engine/device/device.h"
 #include "tarnwick/authoring/content_compiler.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 std::vector<Ref<SceneObject>> RootsInFile(const std::string& name) {
@@ -118,4 +118,4 @@ SceneCheck CheckBindings(const Path& package, const Path& content) {
   return check;
 }
 
-}  // namespace server
+}  // namespace pack

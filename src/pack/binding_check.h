@@ -1,9 +1,10 @@
 #pragma once
 
 #include "base/system/files.h"
+#include "pack/common.h"
 #include "server/common.h"
 
-namespace server {
+namespace pack {
 
 /// What the scenes and templates of a package would meet in the game.
 struct SceneCheck {
@@ -18,4 +19,4 @@ struct SceneCheck {
 /// An asset that is missing, or that cannot be read, is a mistake. It makes `package` the content in use.
 SceneCheck CheckBindings(const Path& package, const Path& content);
 
-}  // namespace server
+}  // namespace pack

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "project/common.h"
+#include "server/common.h"
 
-namespace server {
+namespace pack {
 using namespace project;
-}  // namespace server
+using namespace server;
+}  // namespace pack

@@ -21,7 +21,7 @@
 #include "tarnwick/table/content_names.h"
 #include "toolkit/text/localization_text.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 constexpr std::string_view kArchiveName = "Table.bytes";
@@ -101,7 +101,7 @@ size_t PlaceholderCount(std::string_view text) {
 std::string MarkupMistake(std::string_view text) {
   std::string mistake = UnclosedBar(text);
   if (mistake.empty()) mistake = UnclosedPlaceholder(text);
-  return mistake.empty() ? engine::Markup::Unclosed(text) : mistake;
+  return mistake.empty() ? display::Markup::Unclosed(text) : mistake;
 }
 
 /// `|pl2000|` within a text.
@@ -526,4 +526,4 @@ CheckedPack PackAndCheck(const Path& content, const Path& package, int build) {
   }
 }
 
-}  // namespace server
+}  // namespace pack

@@ -3,9 +3,10 @@
 
 #include "base/system/files.h"
 #include "pack/binding_check.h"
+#include "pack/common.h"
 #include "server/common.h"
 
-namespace server {
+namespace pack {
 
 struct PackSummary {
   int writtenTables = 0;
@@ -29,4 +30,4 @@ struct CheckedPack {
 /// nor a pack cut off halfway leaves a package that the game would load.
 CheckedPack PackAndCheck(const Path& content, const Path& package, int build = 1);
 
-}  // namespace server
+}  // namespace pack

@@ -4,7 +4,7 @@
 
 #include "base/text/text.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 class SvgReader {
@@ -205,4 +205,4 @@ class SvgReader {
 
 void CheckSvgPicture(const Path& file, std::string_view text) { SvgReader(file, text).Read(); }
 
-}  // namespace server
+}  // namespace pack

@@ -7,7 +7,7 @@
 #include "rules/table/talks.schema.h"
 #include "tarnwick/table/config_table.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 /// The rows that the content gives one table, read from the archive's text, with the place of each.
@@ -279,4 +279,4 @@ class RowRules {
 
 void CheckRowMeanings(const CompiledContent& compiled) { RowRules(compiled).Check(); }
 
-}  // namespace server
+}  // namespace pack

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "pack/common.h"
 #include "server/common.h"
 #include "tarnwick/authoring/content_compiler.h"
 
-namespace server {
+namespace pack {
 
 /// Throws ContentError, with the file and line of the row at fault, for rows that read well one by one but that the
 /// game cannot mean together: an order of rows that goes round in a circle, a package that is paid for or pays and
@@ -11,4 +12,4 @@ namespace server {
 /// the columns mean, their `check=` in the schema says.
 void CheckRowMeanings(const CompiledContent& compiled);
 
-}  // namespace server
+}  // namespace pack

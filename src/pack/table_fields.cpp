@@ -10,7 +10,7 @@
 #include "tarnwick/table/logic.schema.h"
 #include "tarnwick/table/table_labels.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 class TableFieldCheck {
@@ -227,4 +227,4 @@ void CheckTableFields(const Path& file, const Json& root, const ContentLookup& c
   TableFieldCheck(file, content).Walk(root);
 }
 
-}  // namespace server
+}  // namespace pack

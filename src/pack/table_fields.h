@@ -2,9 +2,10 @@
 
 #include "base/system/files.h"
 #include "engine/assets/json.h"
+#include "pack/common.h"
 #include "server/common.h"
 
-namespace server {
+namespace pack {
 
 /// What the content holds, by which a component's fields are checked.
 class ContentLookup {
@@ -31,4 +32,4 @@ class ContentLookup {
 /// whose class is unknown is left to the reading of the scene.
 void CheckTableFields(const Path& file, const Json& root, const ContentLookup& content);
 
-}  // namespace server
+}  // namespace pack

@@ -3,9 +3,8 @@
 
 #include "tarnwick/common.h"
 
-namespace project {
+namespace rules {
 using namespace tarnwick;
-// The classes of project::logic share their names with those of tarnwick::table, and so stay qualified.
 namespace table {}
 using namespace table;
-}  // namespace project
+}  // namespace rules

@@ -4,5 +4,6 @@
 #include "rules/common.h"
 
 namespace server {
-using namespace project;
+using namespace rules;
+namespace table = rules::table;
 }  // namespace server

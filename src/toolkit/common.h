@@ -1,8 +1,8 @@
 // What every file of the toolkit starts from. Precompiled: add to it only what most of them use.
 #pragma once
 
-#include "tarnwick/common.h"
+#include "binding/common.h"
 
 namespace toolkit {
-using namespace tarnwick;
+using namespace binding;
 }  // namespace toolkit

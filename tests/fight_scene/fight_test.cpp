@@ -1,4 +1,5 @@
 #include "fight_scene/fight.h"
+#include "fight_scene/common.h"
 
 #include "engine/assets/asset_kinds.h"
 #include "engine/scene/scene.h"
@@ -13,7 +14,7 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace fight {
+namespace fight_scene {
 namespace {
 
 using container::Ability;
@@ -38,8 +39,8 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
     return FightEffect::Fire(now);
   }
   void Update() override { Note("update"); }
-  void AttackBegin(Ptr<fight::Fight>) override { Note("begin"); }
-  void AttackEnd(Ptr<fight::Fight>) override {
+  void AttackBegin(Ptr<fight_scene::Fight>) override { Note("begin"); }
+  void AttackEnd(Ptr<fight_scene::Fight>) override {
     Note("end");
     Over();
   }
@@ -847,4 +848,4 @@ TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
 }
 
 }  // namespace
-}  // namespace fight
+}  // namespace fight_scene

@@ -1,4 +1,5 @@
 #include "pack/binding_check.h"
+#include "pack/common.h"
 
 #include "display/render/sprite.h"
 #include "engine/assets/assets.h"
@@ -6,7 +7,7 @@
 #include "support/base/temp_folder.h"
 #include "support/common.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 TEST(BindingCheck, NamesFileObjectAndFieldButSparesTemplateInputs) {
@@ -57,10 +58,10 @@ TEST(BindingCheck, LeavesABrokenPictureStoodInForAfterwards) {
   EXPECT_THAT(CheckBindings(folder / "package", folder / "content").errors, testing::IsEmpty());
 
   folder.Write("package/art/rock.svg", "a rock");
-  Ref<engine::Sprite> rock;
-  EXPECT_NO_THROW(rock = engine::Assets::Load<engine::Sprite>("art/rock.svg"));
+  Ref<display::Sprite> rock;
+  EXPECT_NO_THROW(rock = engine::Assets::Load<display::Sprite>("art/rock.svg"));
   EXPECT_TRUE(rock) << "the placeholder";
 }
 
 }  // namespace
-}  // namespace server
+}  // namespace pack

@@ -1,4 +1,5 @@
 #include "pack/packer.h"
+#include "pack/common.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,7 +15,7 @@
 #include "support/server/child_process.h"
 #include "tarnwick/table/content_names.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 using testing::HasSubstr;
@@ -574,4 +575,4 @@ TEST_F(PackerTest, TheSampleGamePacksAndLoads) {
 }
 
 }  // namespace
-}  // namespace server
+}  // namespace pack

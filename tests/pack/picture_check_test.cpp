@@ -1,8 +1,9 @@
 #include "pack/picture_check.h"
+#include "pack/common.h"
 
 #include "support/common.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 TEST(PictureCheck, ReadsNumbersWithAnExponentOfEitherCase) {
@@ -29,4 +30,4 @@ TEST(PictureCheck, APathBeginsWithAMove) {
 }
 
 }  // namespace
-}  // namespace server
+}  // namespace pack

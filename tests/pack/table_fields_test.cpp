@@ -1,4 +1,5 @@
 #include "pack/table_fields.h"
+#include "pack/common.h"
 
 #include "binding/base/attributes.h"
 #include "engine/scene/component.h"
@@ -7,7 +8,7 @@
 #include "support/common.h"
 #include "tarnwick/table/table_labels.h"
 
-namespace server {
+namespace pack {
 namespace {
 
 struct BuffPick {
@@ -76,4 +77,4 @@ TEST(TableFields, EveryLabelOfTheGamesFieldsNamesATable) {
 }
 
 }  // namespace
-}  // namespace server
+}  // namespace pack

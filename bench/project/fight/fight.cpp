@@ -8,6 +8,7 @@
 #include "fight_scene/effect/move_effects.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/effect/harm_effects.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
@@ -20,7 +21,7 @@ namespace project {
 namespace {
 
 using Attribute = FightAttributeTypeCode;
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 /// Sprites that never die (a billion hit points, 2 lost a hit) and walk 3 units a second, in a world without walls.
 class FightingSprites : public RuntimeTest {
@@ -65,7 +66,7 @@ class FightingSprites : public RuntimeTest {
       const Ptr<SpriteFight> sprite = AddSprite(at);
       Step();  // the sprite's fight is initialised in its first frame
       const Ref<Ability> walk = Attach(m_Walk, sprite);
-      const auto mover = As<fight::effect::FightEffectMoveToTargetPosition>(walk->GetChild(10));
+      const auto mover = As<fight_scene::effect::FightEffectMoveToTargetPosition>(walk->GetChild(10));
       mover->SetTargetPosition(at + Vec3{1e6f, 1e6f, 0});
       if (walk->Fire(orvanta::Time::NowMillisecond()) != Ability::Status::Success) throw Error("A walk did not start");
     }
@@ -74,7 +75,7 @@ class FightingSprites : public RuntimeTest {
 
   /// One hit of the first sprite on the second, from the opening of the pairing to its close.
   void Hit() {
-    const Ref<fight::Fight> from = m_Sprites.at(0)->Fight(), to = m_Sprites.at(1)->Fight();
+    const Ref<fight_scene::Fight> from = m_Sprites.at(0)->Fight(), to = m_Sprites.at(1)->Fight();
     from->AttackBegin(to);
     from->AttackEnd(to);
   }
@@ -87,13 +88,14 @@ class FightingSprites : public RuntimeTest {
   }
 
  private:
-  static Ref<fight::asset::AbilitiesAsset> Read(std::string_view effect) {
+  static Ref<fight_scene::asset::AbilitiesAsset> Read(std::string_view effect) {
     const std::string text = Format(R"({{"abilityIds": [1], "nodes": [
         {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
         {{"id": 10, {0}}},
         {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
                                     effect.substr(1, effect.size() - 2));
-    return Cast<fight::asset::AbilitiesAsset>(fight::asset::AbilitiesAsset::Read({"bench.abilities", text}));
+    return Cast<fight_scene::asset::AbilitiesAsset>(
+        fight_scene::asset::AbilitiesAsset::Read({"bench.abilities", text}));
   }
   Ptr<SpriteFight> AddSprite(Vec3 at) {
     const Ptr<SceneObject> object = SceneObject::Create("Sprite");
@@ -105,13 +107,13 @@ class FightingSprites : public RuntimeTest {
       sprite.spriteId = 7;
     }));
   }
-  Ref<Ability> Attach(const Ref<fight::asset::AbilitiesAsset>& asset, Ptr<SpriteFight> sprite) {
+  Ref<Ability> Attach(const Ref<fight_scene::asset::AbilitiesAsset>& asset, Ptr<SpriteFight> sprite) {
     Ref<Ability> ability = Cast<Ability>(asset->Abilities().front()->Clone());
     ability->AddToTarget(sprite->Fight());
     ability->DoInitialize();
     return m_Abilities.emplace_back(ability);
   }
-  void Fire(const Ref<fight::asset::AbilitiesAsset>& asset, Ptr<SpriteFight> sprite) {
+  void Fire(const Ref<fight_scene::asset::AbilitiesAsset>& asset, Ptr<SpriteFight> sprite) {
     if (Attach(asset, sprite)->Fire(orvanta::Time::NowMillisecond()) != Ability::Status::Success)
       throw Error("An ability did not fire");
   }
@@ -126,7 +128,7 @@ class FightingSprites : public RuntimeTest {
     Step();
   }
 
-  Ref<fight::asset::AbilitiesAsset> m_Harm, m_Walk;
+  Ref<fight_scene::asset::AbilitiesAsset> m_Harm, m_Walk;
   std::vector<Ptr<SpriteFight>> m_Sprites;
   std::vector<Ref<Ability>> m_Abilities;
 };

@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"

@@ -3,6 +3,7 @@
 #include "display/render/components/mesh_renderer.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/build/illegal_area.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr Vec2 kYardCell{1, 0.5f};
 
 /// Build mode, over a camera in the current scene.
-struct BuildMode : tarnwick::BindingTest {
+struct BuildMode : binding::BindingTest {
   BuildMode() {
     SetUp();
     BuildDisplayForIsometric::SetEditState(Boolean::New(true));
@@ -57,7 +58,7 @@ class Yard {
     }
     m_Dragged = AddFootprint<BuildMultipleGridForIsometric>("New", {})->Owner();
     m_Overlay = m_Dragged->AddComponent<BuildGridIllegalAreaForBuild>([](BuildGridIllegalAreaForBuild& overlay) {
-      overlay.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+      overlay.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool");
     });
     engine::Frame::Step();
     engine::Frame::Step();

@@ -3,9 +3,9 @@
 // Input<T> needs no DataProviderByTypeAttribute. A "FieldName" names another field of the same component.
 #pragma once
 
-#include "tarnwick/common.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// On a renderer class: it does not initialise until it is first told to Do.
 struct OpenEventListenAttribute {};
@@ -117,4 +117,4 @@ struct AutoResetIdForGlobalAttribute {
   uint32_t EveryAssetCount = 0, PackageAssetCount = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

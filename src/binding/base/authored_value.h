@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A value fixed when the scene is authored, given as it stands. Each leaf describes `value` under its own data name
 /// (`.Field(FIELD_AS(value, "type"), ...)`), as content knows it.
@@ -15,4 +16,4 @@ class AuthoredValue : public ComputedProvider<T> {
   PlainOf<T> Compute() override { return value; }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -4,7 +4,7 @@
 
 #include "binding/base/data_rendering.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 uint64_t s_EventCount = 0;
@@ -84,4 +84,4 @@ void BindingFamily::DeliverSummaries(const Entry& entry, uint64_t sweep) {
   if (!component.IsDestroyed()) Guarded([&] { (component.*kOnceForObject[type])(watch.obj, watch.param); });
 }
 
-}  // namespace tarnwick
+}  // namespace binding

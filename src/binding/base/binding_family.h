@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "orvanta/data_structure/object.h"
-#include "tarnwick/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 class BindingFamily;
 class DataRendering;
@@ -83,4 +83,4 @@ class BindingFamily {
   uint32_t m_WaitInitialized = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

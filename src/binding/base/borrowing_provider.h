@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A provider that is handed somebody else's object, and offers it until it gets another or the owner recycles it.
 template <class Base = DataProvider>
@@ -38,4 +39,4 @@ class BorrowingProvider : public Base {
   int32_t m_TargetLife = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -5,7 +5,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 ON_LOAD(BindingOfTheLogicRuntime) {
   TarnwickManager::SetBinding(&DataBinding::InitializeOnLoad, &DataBinding::LateUpdate);
@@ -72,4 +72,4 @@ class ForbidDataProviderAutoDispose : public Component {
 };
 DESCRIBE(ForbidDataProviderAutoDispose, "Package.Tarnwick").With(OnePerObject{});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "engine/scene/component.h"
-#include "tarnwick/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The binding layer, as the logic runtime drives it.
 class DataBinding {
@@ -25,4 +25,4 @@ class DataLogic : public Component {
   static std::string GetPath(Ptr<const Component> component, bool sibling = true, bool ignoreForm = false);
 };
 
-}  // namespace tarnwick
+}  // namespace binding

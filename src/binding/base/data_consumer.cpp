@@ -3,7 +3,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DataConsumer, "Package.Tarnwick");
 DESCRIBE(DataRenderer, "Tarnwick.DataRenderer");
@@ -148,4 +148,4 @@ bool DataConsumer::AnyWaitsToInitialize() {
          DataControl::Family().WaitInitialized() != 0;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

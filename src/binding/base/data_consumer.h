@@ -2,8 +2,9 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The life that they share. A consumer initialises when it starts or is enabled again, as soon as every relied
 /// provider has a value; starts afresh when one of those rebuilds; and lets go of them when it is disabled. Unless its
@@ -120,4 +121,4 @@ class DataControl : public DataConsumer {
   BindingFamily& GetFamily() const final { return Family(); }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

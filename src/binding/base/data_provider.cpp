@@ -1,6 +1,6 @@
 #include "binding/base/data_provider.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 struct RecycleQueue {
@@ -330,4 +330,4 @@ void DataProvider::RecycleQueued() {
   }
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_rendering.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A component that yields one observable, and keeps it up to date. It initialises when its value is first wanted and
 /// all its relied providers have one, rebuilds when one of those does, and lets go when its last dependent leaves.
@@ -121,4 +122,4 @@ class DataDecorator : public DataProvider, public ISourceDataType {
   REFLECTED(DataDecorator);
 };
 
-}  // namespace tarnwick
+}  // namespace binding

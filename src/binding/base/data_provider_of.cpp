@@ -1,6 +1,6 @@
 #include "binding/base/data_provider_of.h"
 
-namespace tarnwick {
+namespace binding {
 
 void ShareElements(ICollectionList& list, const std::vector<Ref<Object>>& elements) {
   // A list can only append, so what may stay is the longest start of `elements` that it holds in that order.
@@ -29,4 +29,4 @@ void ReadTracker::EndRound(DataRendering& component) {
   for (auto& [obj, renewed] : m_Renewed) renewed = false;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

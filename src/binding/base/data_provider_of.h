@@ -2,8 +2,9 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Makes the list hold exactly these objects, by identity. Those that stay in order raise no events, and no element is
 /// written to: unlike List::SetValue, it is safe for elements that belong to somebody else.
@@ -192,4 +193,4 @@ using ComputedDecorator = ComputedProvider<T, DecoratorFrom<Sources...>>;
 template <class T, class... Sources>
 using RebuiltDecorator = RebuiltProvider<T, DecoratorFrom<Sources...>>;
 
-}  // namespace tarnwick
+}  // namespace binding

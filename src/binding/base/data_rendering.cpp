@@ -7,7 +7,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/timer/timer_manager.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 bool HoldsProviders(const TypeInfo& field) {
@@ -420,4 +420,4 @@ void DataRendering::LeaveSources() {
   }
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,10 +3,11 @@
 #include "binding/base/attributes.h"
 #include "binding/base/binding_family.h"
 #include "binding/base/input.h"
+#include "binding/common.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/base/deferred_call.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// What a provider tells the components that depend on it. For one rebuild they hear, in order: ReInitializingStart,
 /// ReInitializing (the old value is gone), ReDoInitializeFrom (if there is a new one), ReInitializingEnd.
@@ -315,4 +316,4 @@ class DataRendering : public Component, public IDataRendering {
   std::array<uint64_t, 3> m_SummarizedInSweep{};
 };
 
-}  // namespace tarnwick
+}  // namespace binding

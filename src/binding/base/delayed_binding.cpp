@@ -2,7 +2,7 @@
 
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 bool DelayedBinding::Start(Component& owner, std::function<bool()> found, std::function<void()> bind, std::string tag) {
   if (Waiting()) return true;
@@ -29,4 +29,4 @@ Routine DelayedBinding::Wait(DelayedBinding* self, std::function<bool()> found, 
   if (!stopped()) bind();
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,11 +1,11 @@
 // Binding to a target that does not exist yet: a sprite, its trigger, an ability, a tagged object.
 #pragma once
 
+#include "binding/common.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
-#include "tarnwick/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// One routine on a component that looks for a target once a frame, from the next frame on, until `Found` says it is
 /// there, and then runs `Bind`. It is waiting exactly while that routine runs: on an inactive or disabled component
@@ -34,4 +34,4 @@ class DelayedBinding {
   bool m_Waiting = false;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

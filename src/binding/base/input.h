@@ -1,9 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "orvanta/data_structure/observables.h"
-#include "tarnwick/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DataProvider;
 
@@ -36,4 +36,4 @@ class Input : public Weak<ProviderClass> {
   }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A leaf's class name as a template argument, for families whose leaves are lines of a table: each name makes a
 /// class of its own, also where two leaves do the same.
@@ -14,4 +15,4 @@ struct LeafName {
   char text[N];
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -9,11 +9,12 @@
 
 #include "binding/base/data_consumer.h"
 #include "binding/base/source_type.h"
+#include "binding/common.h"
 #include "forms/touch/touch_util.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 
-namespace tarnwick {
+namespace binding {
 
 template <class Family>
 class Reaction : public Family {
@@ -136,4 +137,4 @@ class ByDisable : public Base {
   }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_rendering.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// `Base`, telling tools which classes of value its sources give, `Shown`: a provider of one family or another, a
 /// renderer or a trigger. The leaf names and describes those sources.
@@ -17,4 +18,4 @@ class WithSourceType : public Base, public ISourceDataType {
   static void Describe(DescriptionOf<Self> type) { type.template Implements<ISourceDataType>(); }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

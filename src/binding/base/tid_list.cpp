@@ -1,6 +1,6 @@
 #include "binding/base/tid_list.h"
 
-namespace tarnwick {
+namespace binding {
 
 void WriteTids(List<Int64>& list, std::span<const int64_t> tids) {
   for (size_t i = 0; i < tids.size(); ++i) {
@@ -15,4 +15,4 @@ void WriteTids(List<Int64>& list, std::span<const int64_t> tids) {
     DataProvider::Recycle(list.DelItem(static_cast<int>(tids.size())));
 }
 
-}  // namespace tarnwick
+}  // namespace binding

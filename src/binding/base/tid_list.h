@@ -2,12 +2,13 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Makes the list hold these tids, position by position: an element that stays is written to, what is lacking is
 /// appended, and the surplus is deleted and recycled. So the list stays the same object, and its listeners hear only
 /// what differs.
 void WriteTids(List<Int64>& list, std::span<const int64_t> tids);
 
-}  // namespace tarnwick
+}  // namespace binding

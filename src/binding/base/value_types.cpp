@@ -1,6 +1,6 @@
 #include "binding/base/value_types.h"
 
-namespace tarnwick {
+namespace binding {
 
 void DescribeFamilyMember(const TypeInfo& type, std::string name, std::string_view menu, std::string_view menuSuffix,
                           std::string_view library) {
@@ -24,4 +24,4 @@ bool IsEmptyValue(Ptr<const Object> value) {
   return !value->IsRecord() && !Is<ICollection>(value) && value->Equals(value->GetTypeInfo().Create());
 }
 
-}  // namespace tarnwick
+}  // namespace binding

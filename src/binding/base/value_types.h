@@ -1,9 +1,10 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 #include "orvanta/resource/resource.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Registers one member of a family. Without a `menu` it has no menu entry.
 void DescribeFamilyMember(const TypeInfo& type, std::string name, std::string_view menu, std::string_view menuSuffix,
@@ -57,4 +58,4 @@ Ref<Object> RequireValueType(Ref<Object> value, const TypeInfo& type);
 /// True for none, and for a scalar that is zero, false or the empty text.
 bool IsEmptyValue(Ptr<const Object> value);
 
-}  // namespace tarnwick
+}  // namespace binding

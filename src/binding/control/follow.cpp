@@ -5,7 +5,7 @@
 #include "engine/frame/frame.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DCSynchronizer : public DataControl, public ISourceDataType {
   REFLECTED(DCSynchronizer);
@@ -142,4 +142,4 @@ ON_LOAD(StorageLimits) {
   DescribeLimits<Double, std::less<>>("DCStorageDoubleMinLimit", "DCStorageDoubleMinLimitCustom");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,7 +3,7 @@
 
 #include "forms/ui_extension/drag.h"
 
-namespace tarnwick {
+namespace binding {
 
 void Pulse(Ptr<DPStorage> flag) {
   if (!flag) return;
@@ -101,4 +101,4 @@ ON_LOAD(StoringControls) {
   DescribeAs<ByDisable<MapClear>>("Tarnwick.DataControl.DCMapClearByDisable");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

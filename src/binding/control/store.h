@@ -2,9 +2,10 @@
 #pragma once
 
 #include "binding/base/reactions.h"
+#include "binding/common.h"
 #include "binding/provider/storage/storage.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Writes false and then true, so that listeners see the flag turn true whatever it was. None is ignored.
 void Pulse(Ptr<DPStorage> flag);
@@ -30,4 +31,4 @@ class StoreValue : public Reaction<DataControl> {
   Weak<DPStorage> targetDataProvider;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 #include "binding/base/value_types.h"
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DDAssertNull : public DataDecoratorOf<Boolean, Object> {
   REFLECTED(DDAssertNull);
@@ -85,4 +85,4 @@ DESCRIBE(DDAnyToTargetType, "Tarnwick.DataDecorator")
     .Field(FIELD(typeName))
     .Field(FIELD(baseTypeNotNull));
 
-}  // namespace tarnwick
+}  // namespace binding

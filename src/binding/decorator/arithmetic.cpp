@@ -2,7 +2,7 @@
 #include "base/text/text.h"
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 struct Quotient {
@@ -170,4 +170,4 @@ class DDCalcProgress : public ComputedDecorator<Double, Int64, Double> {
 };
 DESCRIBE(DDCalcProgress, "Tarnwick.DataDecorator").Field(FIELD(divisorDataProvider)).Field(FIELD(dividendDataProvider));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,6 +1,6 @@
 #include "binding/decorator/assert_number.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE_ENUM(DDAssertNumber::CompareType, "Tarnwick.DataDecorator.DDAssertNumber", GreaterThan, GreaterThanOrEqual,
               Equal, LessThanOrEqual, LessThan, GreaterThanAndLessThan, GreaterThanOrEqualAndLessThan,
@@ -83,4 +83,4 @@ ON_LOAD(NumberAssertions) {
   DescribeDecorator<DDAssertNumberByCustom<int64_t>>("DDAssertNumberByCustomInt64");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Compares a number with one bound, or two.
 class DDAssertNumber : public ComputedDecorator<Boolean, Int64, Double> {
@@ -42,4 +43,4 @@ class DDAssertNumber : public ComputedDecorator<Boolean, Int64, Double> {
   CompareType compareType = CompareType::GreaterThan;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

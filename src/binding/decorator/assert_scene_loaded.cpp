@@ -1,7 +1,7 @@
 #include "binding/decorator/decorator.h"
 #include "orvanta/asset/asset_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DDAssertSceneLoaded : public ComputedDecorator<Boolean> {
   REFLECTED(DDAssertSceneLoaded);
@@ -17,4 +17,4 @@ class DDAssertSceneLoaded : public ComputedDecorator<Boolean> {
 };
 DESCRIBE(DDAssertSceneLoaded, "Tarnwick.DataDecorator").Field(FIELD(sceneGuid));
 
-}  // namespace tarnwick
+}  // namespace binding

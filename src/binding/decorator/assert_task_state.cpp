@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE_ENUM(DDAssertTaskState::TaskState, "Tarnwick.DataDecorator.DDAssertTaskState", Running, Complete, Failure,
               Over, RunningOrComplete, CompleteOrOver, CompleteInput, CompleteNoInput, RunningOrCompleteNoInput,
@@ -101,4 +101,4 @@ bool DDAssertTaskState::Compute() {
   return all;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/decorator/decorator.h"
 #include "orvanta/task/task.h"
 #include "orvanta/task/task_inputs.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Whether a task, or every task of a list, is in a state. Its static functions are the whole game's rule for that.
 class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, Int64, List<Int64>> {
@@ -67,4 +68,4 @@ class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, In
   std::unordered_set<Tid> m_Concerned;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

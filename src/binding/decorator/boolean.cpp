@@ -1,6 +1,6 @@
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// These pass on every change, not just a batch's last, so that a pulse survives them.
 class LogicDecorator : public DataDecoratorOf<Boolean, Boolean> {
@@ -86,4 +86,4 @@ class DDValueChangeState : public DataDecoratorOf<Boolean, Object> {
 };
 DESCRIBE(DDValueChangeState, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider));
 
-}  // namespace tarnwick
+}  // namespace binding

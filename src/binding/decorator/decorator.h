@@ -2,8 +2,9 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Names an instance of a decorator template.
 template <class T>
@@ -60,4 +61,4 @@ class MappedListDecorator : public DataDecoratorOf<List<To>, List<From>> {
   Made m_Made;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,6 +1,6 @@
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 enum class Fold { Sum, Max, Min };
@@ -211,4 +211,4 @@ class DDGenerateListByObject : public ComputedDecorator<List<Object>, Object> {
 };
 DESCRIBE(DDGenerateListByObject, "Tarnwick.DataDecorator").Field(FIELD(dataProvider));
 
-}  // namespace tarnwick
+}  // namespace binding

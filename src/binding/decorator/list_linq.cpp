@@ -4,7 +4,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/thread/thread_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DDListLinq, "Tarnwick.DataDecorator");
 
@@ -73,4 +73,4 @@ class DDListLinqForPredicate : public ComputedProvider<Boolean, DDListLinq> {
 };
 DESCRIBE(DDListLinqForPredicate, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider)).Relied(FIELD(predicate));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A decorator that computes from one list element: the selector, filter or sort key of a list query. It is authored
 /// once, on an object of its own, and then aimed at element after element, or copied for each.
@@ -22,4 +23,4 @@ class DDListLinq : public DecoratorFrom<Object> {
   Subscription m_OnRecycle;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 #include "engine/scene/instantiate.h"
 #include "orvanta/thread/thread_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A list that is derived from another, element by element, through authored DDListLinq templates.
 ///
@@ -310,4 +310,4 @@ class DDListSort : public ListQuery {
 };
 DESCRIBE(DDListSort, "Tarnwick.DataDecorator").Field(FIELD(comparers));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,7 +3,7 @@
 #include "binding/base/value_types.h"
 #include "binding/decorator/decorator.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DDMapValueBase : public DecoratorFrom<ICollectionDictionary> {
   REFLECTED(DDMapValueBase);
@@ -103,4 +103,4 @@ ON_LOAD(Lookups) {
   DescribeForValueTypes<Typed<DDExtractComplexFieldBase>::For>("Tarnwick.DataDecorator.DDExtractComplexField");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

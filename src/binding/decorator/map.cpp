@@ -1,7 +1,7 @@
 #include "binding/decorator/decorator.h"
 #include "binding/provider/storage/storage.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using AnyMap = Dictionary<Any, Object>;
@@ -118,4 +118,4 @@ class DDMapToList : public DecoratorFrom<AnyMap> {
 };
 DESCRIBE(DDMapToList, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider)).Field(FIELD(storageDataProvider));
 
-}  // namespace tarnwick
+}  // namespace binding

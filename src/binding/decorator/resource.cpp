@@ -2,7 +2,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 /// The stack, or the stacks of the list; nothing for a value of another class.
@@ -194,4 +194,4 @@ ON_LOAD(ResourceDecorators) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

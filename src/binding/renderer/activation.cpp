@@ -8,7 +8,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DRSceneObjectActive, "Tarnwick.DataRenderer").Field(FIELD(engineObject)).Field(FIELD(hideOnDefault));
 
@@ -103,4 +103,4 @@ class DRSceneObjectDestroyForTag : public DataRenderer {
 };
 DESCRIBE(DRSceneObjectDestroyForTag, "Tarnwick.DataRenderer").Field(FIELD(tag), TagFieldAttribute{});
 
-}  // namespace tarnwick
+}  // namespace binding

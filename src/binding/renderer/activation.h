@@ -1,8 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/renderer/renderer.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Keeps an object active while a flag is true.
 class DRSceneObjectActive : public RendererOf<Boolean> {
@@ -31,4 +32,4 @@ class DRSceneObjectActive : public RendererOf<Boolean> {
   void SetCulled(bool culled);
 };
 
-}  // namespace tarnwick
+}  // namespace binding

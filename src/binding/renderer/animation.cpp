@@ -10,7 +10,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DRAnimatorParameter, "Tarnwick.DataRenderer")
     .Field(FIELD(animator))
@@ -93,4 +93,4 @@ ON_LOAD(DirectorCommands) {
   DescribeAs<DirectorCommand<&TimelineDirector::Stop>>("Tarnwick.DataRenderer.DRPlayableDirectorStop");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/renderer/renderer.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 
 /// Writes a flag or a number into a parameter of an animator. An animator that is not running loses what it is given,
 /// so the write is repeated each frame until it reads back; in a scene that is not the current one, once it is.
@@ -34,4 +35,4 @@ class DRAnimatorParameter : public RendererOf<Object, Boolean, Int64, Double> {
   Subscription m_SceneWait;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

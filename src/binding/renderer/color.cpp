@@ -8,7 +8,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 /// Others that share its materials keep their colour.
@@ -135,4 +135,4 @@ class DRRendererColorFading : public ColorFading {
 };
 DESCRIBE(DRRendererColorFading, "Tarnwick.DataRenderer").Field(FIELD(targetRenderer));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -5,7 +5,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic.schema.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 bool IsKeyedByObservables(const TypeInfo& dictionary) { return dictionary.Argument(0).Kind() == TypeKind::Pointer; }
@@ -94,4 +94,4 @@ std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid) {
   return std::nullopt;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

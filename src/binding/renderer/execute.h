@@ -1,11 +1,11 @@
 // What the components that run flows have in common.
 #pragma once
 
+#include "binding/common.h"
 #include "engine/scene/component.h"
-#include "tarnwick/common.h"
 #include "tarnwick/runtime/flow_request.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A component that runs a flow.
 class IExecute {
@@ -37,4 +37,4 @@ bool RefreshRequestParams(const Component& component, std::span<IExecute::Reques
 /// The entity's first flow that implements the template. When there is none, the reason is logged.
 std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid);
 
-}  // namespace tarnwick
+}  // namespace binding

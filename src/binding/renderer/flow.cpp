@@ -3,7 +3,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 /// Writes the opposite first, so that listeners see a change.
@@ -113,4 +113,4 @@ ON_LOAD(AutoRefreshSwitches) {
       "Tarnwick.DataRenderer.DREntityFlowRemoveFromAutoRefresh");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

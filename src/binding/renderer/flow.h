@@ -1,11 +1,12 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "binding/provider/storage/storage.h"
 #include "binding/renderer/execute.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Runs a flow each time it is fired. Runs never overlap: a request that comes during one waits its turn, and takes its
 /// parameters when that comes.
@@ -53,4 +54,4 @@ class DRTarnwickDo : public DataRenderer, public IExecute {
   int32_t m_Lock = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

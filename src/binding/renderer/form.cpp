@@ -8,7 +8,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(FormOpener, "Tarnwick.DataRenderer").Field(FIELD(closeSelf)).Field(FIELD(referencedStorages));
 
@@ -83,4 +83,4 @@ class DRFormCloseByName : public FormCloser {
 };
 DESCRIBE(DRFormCloseByName, "Tarnwick.DataRenderer").Field(FIELD(formName), AssetNameOf<Template>());
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "binding/provider/general/reference.h"
 #include "forms/form/form_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The base of the renderers that open forms and wire them to providers of their own.
 class FormOpener : public DataRenderer {
@@ -35,4 +36,4 @@ class DRFormOpen : public FormOpener {
   void Execute() override;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -8,7 +8,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DRText : public RendererOf<Object, String, Int64, Double> {
   REFLECTED(DRText);
@@ -104,4 +104,4 @@ class DRLayoutGroupRefresh : public DataRenderer {
 };
 DESCRIBE(DRLayoutGroupRefresh, "Tarnwick.DataRenderer");
 
-}  // namespace tarnwick
+}  // namespace binding

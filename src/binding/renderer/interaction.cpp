@@ -8,7 +8,7 @@
 #include "forms/ui_extension/drag.h"
 #include "forms/ui_extension/gray_for_image.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DRButtonInteractable : public RendererOf<Boolean> {
   REFLECTED(DRButtonInteractable);
@@ -61,7 +61,7 @@ class DRScrollRectScrolling : public RendererOf<Boolean> {
   enum class ScrollingType { VerticalAndHorizontal, Vertical, Horizontal };
 
  private:
-  Weak<engine::ScrollRect> targetScrollRect;
+  Weak<display::ScrollRect> targetScrollRect;
   ScrollingType scrollingType = ScrollingType::VerticalAndHorizontal;
 
   void Execute() override {
@@ -71,7 +71,7 @@ class DRScrollRectScrolling : public RendererOf<Boolean> {
   }
 };
 DESCRIBE(DRScrollRectScrolling, "Tarnwick.DataRenderer")
-    .With(Requires<engine::ScrollRect>())
+    .With(Requires<display::ScrollRect>())
     .Field(FIELD(targetScrollRect))
     .Field(FIELD(scrollingType));
 DESCRIBE_ENUM(DRScrollRectScrolling::ScrollingType, "Tarnwick.DataRenderer.DRScrollRectScrolling",
@@ -80,7 +80,7 @@ DESCRIBE_ENUM(DRScrollRectScrolling::ScrollingType, "Tarnwick.DataRenderer.DRScr
 class DRScrollRectStopMove : public DataRenderer {
   REFLECTED(DRScrollRectStopMove);
 
-  Weak<engine::ScrollRect> targetScrollRect;
+  Weak<display::ScrollRect> targetScrollRect;
 
   void Execute() override {
     if (targetScrollRect) targetScrollRect->StopMovement();
@@ -145,4 +145,4 @@ class DRToggleOff : public DataRenderer {
 };
 DESCRIBE(DRToggleOff, "Tarnwick.DataRenderer").Relied(FIELD(toggleGroup));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -5,7 +5,7 @@
 #include "engine/scene/instantiate.h"
 #include "forms/ui_extension/scroll_view_base.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 void AssignElement(Ptr<SceneObject> item, int32_t index) {
@@ -149,4 +149,4 @@ class DRScrollViewJumpToIndex : public RendererOf<Int64> {
 };
 DESCRIBE(DRScrollViewJumpToIndex, "Tarnwick.DataRenderer").Field(FIELD(targetScrollView)).Field(FIELD(offset));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,9 +2,10 @@
 
 #include "binding/base/data_consumer.h"
 #include "binding/base/source_type.h"
+#include "binding/common.h"
 #include "orvanta/data_structure/observables.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A renderer that initialises by itself and is told to Do, showing values of the classes `Shown`.
 template <class... Shown>
@@ -33,4 +34,4 @@ class RendererOf : public std::conditional_t<sizeof...(Accepted) == 0, WithSourc
   }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -6,7 +6,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 /// What is to happen on arrival. It is apart from the renderer, which usually goes with the scene that is left.
@@ -127,4 +127,4 @@ ON_FRESH_START(LastScene) { DRSceneLoadLast::Forget(); }
 
 void DRSceneLoadLast::Execute() { GoTo(AssetManager::AssetPathToGuid(s_LastScene), s_LastPosition); }
 
-}  // namespace tarnwick
+}  // namespace binding

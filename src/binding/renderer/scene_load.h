@@ -2,11 +2,12 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "binding/renderer/renderer.h"
 #include "engine/frame/operation.h"
 #include "orvanta/data_structure/scalar.h"
 
-namespace tarnwick {
+namespace binding {
 
 class SceneLoader : public DataRenderer {
   REFLECTED(SceneLoader);
@@ -76,4 +77,4 @@ class DRSceneLoadLast : public SceneLoader {
   static inline Vec3 s_LastPosition;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

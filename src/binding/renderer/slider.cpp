@@ -3,7 +3,7 @@
 #include "display/ui/widgets/slider.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DRSlider, "Tarnwick.DataRenderer").With(Requires<Slider>()).Field(FIELD(targetSlider));
 
@@ -37,4 +37,4 @@ void DRSlider::OnSliderValueChange() {
   });
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/renderer/renderer.h"
 
-namespace engine {
+namespace display {
 class Slider;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 
 /// Shows a number on a slider, and reports when it reaches 1. Only a frame's last value counts for that.
 class DRSlider : public RendererOf<Double> {
@@ -34,4 +35,4 @@ class DRSlider : public RendererOf<Double> {
   std::vector<Action> m_FilledCallback;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

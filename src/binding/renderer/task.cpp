@@ -4,7 +4,7 @@
 #include "binding/base/leaf_name.h"
 #include "orvanta/task/task_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(TaskRenderer, "Tarnwick.DataRenderer").Relied(FIELD(dataProvider));
 
@@ -61,4 +61,4 @@ class DRTaskDelete : public TaskRenderer {
 };
 DESCRIBE(DRTaskDelete, "Tarnwick.DataRenderer");
 
-}  // namespace tarnwick
+}  // namespace binding

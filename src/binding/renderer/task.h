@@ -1,10 +1,11 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "binding/renderer/renderer.h"
 #include "orvanta/task/task.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Acts on one task, which is given as itself or by its tid; a tid means the first instance. It does nothing without
 /// such a task.
@@ -21,4 +22,4 @@ class TaskRenderer : public SourceRenderer<Task, Int64> {
   void Execute() final;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

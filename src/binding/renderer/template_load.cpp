@@ -9,7 +9,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DRTemplateLoad, "Tarnwick.DataRenderer")
     .Relied(FIELD(statusProvider))
@@ -127,4 +127,4 @@ DESCRIBE(DRTemplateLoadForDrag, "Tarnwick.DataRenderer")
     .Field(FIELD(parent))
     .Field(FIELD(allowMultipleInstance));
 
-}  // namespace tarnwick
+}  // namespace binding

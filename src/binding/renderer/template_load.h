@@ -1,13 +1,14 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "orvanta/data_structure/scalar.h"
 
 namespace engine {
 class Template;
-}
+}  // namespace engine
 
-namespace tarnwick {
+namespace binding {
 
 class DPStorage;
 
@@ -42,4 +43,4 @@ class DRTemplateLoad : public ValueRenderer {
   Event<Ptr<DRTemplateLoad>, Ptr<SceneObject>> m_HandleCallback;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

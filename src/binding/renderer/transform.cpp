@@ -4,7 +4,7 @@
 #include "display/ui/rect_transform.h"
 #include "orvanta/data_structure/scalar.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DRTransform, "Tarnwick.DataRenderer").With(OnePerObject{});
 DESCRIBE(DRRectTransform, "Tarnwick.DataRenderer").With(Requires<RectTransform>());
@@ -214,4 +214,4 @@ ON_LOAD(TransformRenderers) {
   NameRenderer<AxisRenderer<SizeDelta, &Vec3::y>>("DRRectTransformHeight");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The base of the renderers that move, turn or scale something. An object carries at most one.
 class DRTransform : public DataRenderer {
@@ -20,4 +21,4 @@ class DRRectTransform : public DRTransform {
   static void RectTransformChanged(Ptr<SceneItem> target) { target->Owner()->BroadcastRectTransformChanged(); }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -6,7 +6,7 @@
 #include "forms/ui_extension/drag.h"
 #include "orvanta/thread/thread_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(FiringTrigger, "Tarnwick.RendererTrigger");
 DESCRIBE(SingleTrigger, "Tarnwick.RendererTrigger")
@@ -166,4 +166,4 @@ ON_LOAD(Triggers) {
   DescribeTriggers<WhenDisabled>("RTEngineDisable", "RTEngineDisableMultiple");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

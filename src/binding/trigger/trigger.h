@@ -2,8 +2,9 @@
 #pragma once
 
 #include "binding/base/reactions.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 class FiringTrigger : public Reaction<RendererTrigger> {
   REFLECTED(FiringTrigger);
@@ -36,4 +37,4 @@ class MultipleTrigger : public FiringTrigger {
   std::span<const Weak<DataRenderer>> Renderers() const override { return dataRenderers; }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

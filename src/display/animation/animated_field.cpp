@@ -4,7 +4,7 @@
 #include "display/ui/rect_transform.h"
 #include "engine/assets/field_reader.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 const FieldInfo& RequireAnimatedField(const TypeInfo& type, std::string_view name) {
@@ -160,4 +160,4 @@ std::optional<FieldHandle> AnimatedField::Find(const SceneObject& root) const {
   return FieldHandle(holder, steps.back()->Type(), address);
 }
 
-}  // namespace engine
+}  // namespace display

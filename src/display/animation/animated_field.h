@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/animation/keys.h"
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// The value of a field that can only jump: an integer, enum or switch; a text; an asset.
 using DiscreteValue = std::variant<int64_t, std::string, Ref<RefCounted>>;
@@ -55,4 +55,4 @@ struct AnimatedField {
   Keys<DiscreteValue> discretes;
 };
 
-}  // namespace engine
+}  // namespace display

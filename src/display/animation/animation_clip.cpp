@@ -3,7 +3,7 @@
 #include "display/animation/animated_field.h"
 #include "display/animation/reading.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(ClipEvent, "Engine")
     .Field(FIELD(time))
@@ -103,4 +103,4 @@ void AnimationClip::Compile(const AssetFile& file) {
   for (ClipEvent& event : std::exchange(m_WrittenEvents, {})) AddEvent(std::move(event));
 }
 
-}  // namespace engine
+}  // namespace display

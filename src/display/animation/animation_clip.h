@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "engine/assets/asset_kinds.h"
-#include "engine/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 struct AnimatedField;
 
@@ -79,4 +79,4 @@ class AnimationClip : public Asset {
   std::vector<Ref<ClipCue>> m_Cues;
 };
 
-}  // namespace engine
+}  // namespace display

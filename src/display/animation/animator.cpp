@@ -2,7 +2,7 @@
 
 #include "engine/scene/instantiate.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using ParameterType = AnimatorParameter::Type;
@@ -253,4 +253,4 @@ void Animator::Deliver(const Notice& notice) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -3,9 +3,9 @@
 #include "display/animation/animator_controller.h"
 #include "display/animation/layer_player.h"
 #include "display/animation/stepped.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// Runs a controller on its object, once a frame between updates and late updates. See docs/engine/animation.md.
 ///
@@ -127,4 +127,4 @@ class Animator : public Component, private Stepped {
   bool m_LoopReported = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "display/animation/reading.h"
 #include "engine/assets/field_reader.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(StateBehaviour, "Engine");
 DESCRIBE_ENUM(AnimatorParameter::Type, "Engine.AnimatorParameter", Float, Int, Bool, Trigger);
@@ -239,4 +239,4 @@ const AnimatorController::Node* AnimatorController::Node::Find(AnimatorName want
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace display

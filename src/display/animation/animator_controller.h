@@ -2,9 +2,9 @@
 
 #include "display/animation/animation_clip.h"
 #include "display/animation/state_behaviour.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 struct AnimatorParameter {
   /// A trigger is a switch that the transition which uses it turns off.
@@ -97,4 +97,4 @@ class AnimatorController : public Asset {
   std::vector<Ref<StateBehaviour>> m_Behaviours;
 };
 
-}  // namespace engine
+}  // namespace display

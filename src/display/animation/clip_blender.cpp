@@ -2,7 +2,7 @@
 
 #include "display/animation/animated_field.h"
 
-namespace engine {
+namespace display {
 
 struct ClipBlender::Field {
   /// Opens the mix for a clip of that layer.
@@ -114,4 +114,4 @@ const ClipBlender::Binding& ClipBlender::Bind(const SceneObject& root, Animation
   return binding;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "display/animation/animation_clip.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// Mixes clips into the fields of one tree of objects. For each frame: Add clips, layer by layer, then Write.
 ///
@@ -37,4 +37,4 @@ class ClipBlender {
   uint32_t m_Layer = 0;
 };
 
-}  // namespace engine
+}  // namespace display

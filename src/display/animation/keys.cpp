@@ -2,7 +2,7 @@
 
 #include "display/animation/reading.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(KeyEase, "Engine", Linear, Step, Smooth, In, Out);
 
@@ -46,4 +46,4 @@ void ReadKeys(const Json& written, const std::function<void(KeyTime, const Json&
   });
 }
 
-}  // namespace engine
+}  // namespace display

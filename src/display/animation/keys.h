@@ -1,10 +1,10 @@
 // Values over time, as clips and skeletons write them: a list of [time, value] or [time, value, ease].
 #pragma once
 
+#include "display/common.h"
 #include "engine/assets/asset_kinds.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// How a value moves from a key to the next.
 enum class KeyEase { Linear, Step, Smooth, In, Out };
@@ -62,4 +62,4 @@ void ReadKeys(const AssetFile& file, const Json& written, Keys<T>& keys) {
   });
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/animation/layer_player.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// A step that spans more passes than this sends the events of the last ones only.
@@ -108,4 +108,4 @@ void LayerPlayer::AddTo(ClipBlender& blender, const SceneObject& root) const {
   add(m_Current, m_FadedIn);
 }
 
-}  // namespace engine
+}  // namespace display

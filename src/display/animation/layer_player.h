@@ -2,9 +2,9 @@
 
 #include "display/animation/animator_controller.h"
 #include "display/animation/clip_blender.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// Where one layer of an animator stands. It calls nobody: the animator does that, between its moves.
 class LayerPlayer {
@@ -61,4 +61,4 @@ class LayerPlayer {
   float m_FadedIn = 1;
 };
 
-}  // namespace engine
+}  // namespace display

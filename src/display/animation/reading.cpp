@@ -1,6 +1,6 @@
 #include "display/animation/reading.h"
 
-namespace engine {
+namespace display {
 
 void ReadWithin(std::string_view place, const std::function<void()>& read) {
   try {
@@ -24,4 +24,4 @@ void RequireAmount(std::string_view name, double value) {
   if (!std::isfinite(value) || value < 0) throw ContentError(Format("{0} must be a number of at least 0", name));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,10 +2,10 @@
 // what is thrown inside it, and takes null for empty.
 #pragma once
 
+#include "display/common.h"
 #include "engine/assets/json.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 void ReadWithin(std::string_view place, const std::function<void()>& read);
 void ReadMembers(const Json& object, const std::function<void(const std::string& key, const Json& value)>& read);
@@ -14,4 +14,4 @@ void ReadItems(const Json& list, const std::function<void(const Json& item)>& re
 /// Throws ContentError unless the value is finite and not negative.
 void RequireAmount(std::string_view name, double value);
 
-}  // namespace engine
+}  // namespace display

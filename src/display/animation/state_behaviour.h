@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 class Animator;
 
@@ -55,4 +55,4 @@ class StateBehaviour : public PolymorphicRecord {
   virtual void OnMachineExit(Animator& animator, int32_t pathHash) {}
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/animation/stepped.h"
 
-namespace engine {
+namespace display {
 
 class Stepped::Members {
  public:
@@ -42,4 +42,4 @@ void Stepped::JoinPhase(Phase phase, Component& self) {
   if (!std::exchange(m_Joined, true)) Members::Of(phase).Add(self, *this);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// For a component whose work belongs to one of the frame's own phases. Those of a phase take their steps in the order
 /// in which they joined it; what a step throws is logged.
@@ -25,4 +25,4 @@ class Stepped {
   bool m_Joined = false;
 };
 
-}  // namespace engine
+}  // namespace display

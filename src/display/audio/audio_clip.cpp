@@ -2,7 +2,7 @@
 
 #include "engine/assets/asset_kinds.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(AudioClip, "Engine");
 
@@ -12,4 +12,4 @@ ON_LOAD(AudioClipKinds) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/audio/speaker.h"
+#include "display/common.h"
 #include "engine/assets/asset.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A `.wav`, `.ogg` or `.mp3` file, decoded.
 class AudioClip : public Asset {
@@ -24,4 +24,4 @@ class AudioClip : public Asset {
   Speaker::Samples m_Samples;
 };
 
-}  // namespace engine
+}  // namespace display

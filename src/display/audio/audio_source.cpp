@@ -3,7 +3,7 @@
 #include "base/system/clock.h"
 #include "display/audio/sound.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(AudioSource, "Engine").Field(FIELD(clip)).Field(FIELD(loop)).Field(FIELD(level)).Field(FIELD(playWhenEnabled));
 
@@ -24,4 +24,4 @@ void AudioSource::OnLateUpdate() {
   m_Voice->Update(Sound::VolumeOf(level, Owner()));
 }
 
-}  // namespace engine
+}  // namespace display

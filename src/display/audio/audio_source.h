@@ -2,10 +2,10 @@
 
 #include "display/audio/sound_assets.h"
 #include "display/audio/voice.h"
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// Plays one clip at a time, without any event. It plays only while it is running.
 class AudioSource : public Component {
@@ -37,4 +37,4 @@ class AudioSource : public Component {
   std::optional<Voice> m_Voice;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -9,7 +9,7 @@
 #include "display/audio/voice.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// States and global parameters, or one object's switches and parameters.
@@ -185,4 +185,4 @@ std::vector<Sound::Playing> Sound::NowPlaying() {
   return playing;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/audio/sound_assets.h"
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// Sound by events: the game says what happens and where, and data assets say what is heard. Main thread only.
 class Sound {
@@ -39,4 +39,4 @@ class Sound {
   static std::vector<Playing> NowPlaying();
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/audio/sound_assets.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(VolumeParameter, "Engine").Field(FIELD(name)).Field(FIELD(initial)).Field(FIELD(curve));
 DESCRIBE(AudioMixer::Group, "Engine.AudioMixer").Field(FIELD(name)).Field(FIELD(volume)).Field(FIELD(parameters));
@@ -30,4 +30,4 @@ void SoundEvent::OnLoaded() {
   throw Error(Format("level.group: the mixer has no group \"{0}\"", level.group));
 }
 
-}  // namespace engine
+}  // namespace display

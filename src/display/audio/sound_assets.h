@@ -2,10 +2,10 @@
 #pragma once
 
 #include "display/audio/audio_clip.h"
+#include "display/common.h"
 #include "engine/assets/asset.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Makes a volume follow a real-time parameter.
 struct VolumeParameter {
@@ -84,4 +84,4 @@ class SoundEvent : public Asset {
   void OnLoaded() override;
 };
 
-}  // namespace engine
+}  // namespace display

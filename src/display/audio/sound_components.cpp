@@ -1,6 +1,6 @@
 #include "display/audio/sound_components.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(SoundTrigger, "Engine", Never, FirstFrame, Enabled);
 DESCRIBE(SoundPoster, "Engine").Field(FIELD(trigger)).Method(METHOD(Post));
@@ -25,4 +25,4 @@ void SoundSwitch::Post() {
   if (value) Sound::SetSwitch(*value, Owner());
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "display/audio/sound.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// When a component acts without being told to.
 enum class SoundTrigger { Never, FirstFrame, Enabled };
@@ -68,4 +68,4 @@ class SoundListener : public Component {
   void OnEnabled() override { Sound::SetListener(Owner()); }
 };
 
-}  // namespace engine
+}  // namespace display

@@ -5,7 +5,7 @@
 
 #include "base/system/fresh_start.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kSampleRate = 48000;
@@ -90,4 +90,4 @@ void Speaker::Release(int channel, bool cutOff) {
   m_Taken[channel] = false;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
 struct Mix_Chunk;
 
-namespace engine {
+namespace display {
 
 /// The sound device. Without a window or a sound card it is one that plays to nobody, so nothing else has to care.
 /// Main thread only.
@@ -36,4 +36,4 @@ class Speaker {
   std::array<bool, kChannels> m_Taken{};
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "base/system/clock.h"
 
-namespace engine {
+namespace display {
 
 Voice::Voice(Ref<AudioClip> clip, bool loop, double startTime, float fadeInSeconds)
     : m_Clip(std::move(clip)), m_Loop(loop), m_StartTime(startTime), m_FadeInSeconds(fadeInSeconds) {}
@@ -46,4 +46,4 @@ float Voice::FadeAt(double time) const {
   return static_cast<float>(std::min(in, 1.0) * std::min(out, 1.0));
 }
 
-}  // namespace engine
+}  // namespace display

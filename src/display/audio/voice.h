@@ -1,9 +1,9 @@
 #pragma once
 
 #include "display/audio/audio_clip.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// One playing of a clip, which is cut off when this is destroyed. Its course follows Clock::Seconds, and the device
 /// follows it: so it runs the same whether or not anything can be heard.
@@ -43,4 +43,4 @@ class Voice {
   std::optional<int> m_Channel;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(BehaviourManager, "Engine").With(OnePerObject{});
 
@@ -105,4 +105,4 @@ void BehaviourManager::Remove(BehaviourTree& tree) {
   ++list.holes;
 }
 
-}  // namespace engine
+}  // namespace display

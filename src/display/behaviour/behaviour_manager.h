@@ -1,8 +1,9 @@
 #pragma once
 
 #include "display/behaviour/behaviour_tree.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// Ticks every running tree, in the order in which they began to run. One manager does that: the first that is
 /// enabled, or else one that a tree makes in the persistent scene. A game's own takes over from such a made one.
@@ -43,4 +44,4 @@ class BehaviourManager : public Component {
   bool m_MadeByTree = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(BehaviourTree, "Engine")
     .Field(FIELD(tree))
@@ -429,4 +429,4 @@ void BehaviourTree::Redirect(const Watch& watch, TaskStatus status) {
   NoteConditions(*watch.condition, status);
 }
 
-}  // namespace engine
+}  // namespace display

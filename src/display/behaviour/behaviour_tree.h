@@ -1,9 +1,10 @@
 #pragma once
 
 #include "display/behaviour/tree_asset.h"
+#include "display/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// Runs a `.tree` on its object: the tasks are made for this tree alone and keep their fields from run to run. The
 /// manager ticks it, once a frame, while it runs. See docs/engine/behaviour_trees.md.
@@ -130,4 +131,4 @@ class BehaviourTree : public Component {
   std::vector<Watch> m_Watches;
 };
 
-}  // namespace engine
+}  // namespace display

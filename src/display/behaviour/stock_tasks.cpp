@@ -1,7 +1,7 @@
 // The tasks that every tree may use. A game's own derive from the same bases.
 #include "display/behaviour/behaviour_tree.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Success for failure, and failure for success.
@@ -166,4 +166,4 @@ class Wait : public ActionTask {
 DESCRIBE(Wait, "Engine").With(TaskDescription{"Waits for a number of seconds."}).Field(FIELD(waitTime));
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/behaviour/behaviour_tree.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TreeTask, "Engine").Field(FIELD(name));
 DESCRIBE(ActionTask, "Engine");
@@ -20,4 +20,4 @@ Ptr<SceneObject> TreeTask::Owner() const { return m_Tree ? m_Tree->Owner() : nul
 
 std::string TreeTask::ToString() const { return name.empty() ? GetTypeInfo().Name() : name; }
 
-}  // namespace engine
+}  // namespace display

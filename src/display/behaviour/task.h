@@ -3,14 +3,17 @@
 #pragma once
 
 #include "display/behaviour/tree_variable.h"
-#include "engine/common.h"
+#include "display/common.h"
 
 namespace engine {
+class SceneObject;
+}  // namespace engine
+
+namespace display {
 
 class BehaviourTree;
 class Composite;
 class ParentTask;
-class SceneObject;
 
 /// Class annotation: what the tree editor says of a task. `.With(TaskDescription{"Waits for a frame."})`
 struct TaskDescription {
@@ -139,4 +142,4 @@ class Decorator : public ParentTask {
   int MaxChildren() const override { return 1; }
 };
 
-}  // namespace engine
+}  // namespace display

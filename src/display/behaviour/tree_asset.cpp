@@ -3,7 +3,7 @@
 #include "display/animation/reading.h"
 #include "engine/assets/field_reader.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TreeAsset, "Engine");
 
@@ -119,4 +119,4 @@ Ref<RefCounted> TreeBuilder::FindVariable(const TypeInfo& type, std::string_view
   return *found;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "display/behaviour/task.h"
+#include "display/common.h"
 #include "engine/assets/asset_kinds.h"
 
-namespace engine {
+namespace display {
 
 /// A `.tree` file: the variables of a tree with their start values, and its tasks. Each tree that runs it gets tasks
 /// and variables of its own. See docs/engine/behaviour_trees.md.
@@ -55,4 +56,4 @@ class TreeBuilder {
   BuiltTree& m_Built;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "engine/scene/instantiate.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TreeVariable, "Engine").Field(FIELD(name));
 DESCRIBE(TreeObject, "Engine");
@@ -53,4 +53,4 @@ const TypeInfo* TreeVariableClassFor(const std::type_info& valueType) {
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 // The named values that the tasks of one behaviour tree share. See docs/engine/behaviour_trees.md.
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// One value of a tree, under a name. Tasks keep the variable itself and read it on each use, so a variable that a tree
 /// finds by name is always the same object until someone registers another under that name.
@@ -120,4 +120,4 @@ class TreeVec3 : public TreeVariableOf<Vec3> {
 /// The class of variable for values of that type, or null: the stock ones, and those a game derives.
 const TypeInfo* TreeVariableClassFor(const std::type_info& valueType);
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/render/components/camera.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(CameraBrain, "Engine").Field(FIELD(defaultWorldUp));
 
@@ -32,4 +32,4 @@ void CameraBrain::StepFrame() {
   if (const Ptr<Camera> camera = OutputCamera()) camera->orthographicSize = m_State.lens.orthographicSize;
 }
 
-}  // namespace engine
+}  // namespace display

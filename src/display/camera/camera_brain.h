@@ -2,9 +2,9 @@
 
 #include "display/animation/stepped.h"
 #include "display/camera/virtual_camera.h"
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 class Camera;
 
@@ -33,4 +33,4 @@ class CameraBrain : public Component, private Stepped {
   Weak<VirtualCameraBase> m_Live;
 };
 
-}  // namespace engine
+}  // namespace display

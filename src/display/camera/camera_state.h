@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// What a camera sees through.
 struct Lens {
@@ -28,4 +28,4 @@ struct CameraState {
   Vec3 FinalPosition() const { return rawPosition + positionCorrection; }
 };
 
-}  // namespace engine
+}  // namespace display

@@ -5,7 +5,7 @@
 #include "display/physics/clipper_paths.h"
 #include "display/physics/collider.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Clipper counts in integers; this many go to a world unit.
@@ -395,4 +395,4 @@ Vec3 Confiner2D::Confine(Vec3 position, Vec2 halfView) {
   return {confined.x, confined.y, position.z};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 class Collider;
 
@@ -33,4 +33,4 @@ class Confiner2D : public Component {
   Weak<Collider> m_ReadShape;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/camera/confiner.h"
 #include "display/render/components/camera.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 std::vector<Weak<VirtualCameraBase>> s_Running;
@@ -91,4 +91,4 @@ void VirtualCamera::ForceCameraPosition(Vec3 position, Vec3 rotation) {
   ApplyExtensions();
 }
 
-}  // namespace engine
+}  // namespace display

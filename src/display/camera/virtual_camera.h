@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/camera/camera_state.h"
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// A place that the main camera can be driven to. The camera brain takes its state from the running one of highest
 /// priority. Keep virtual cameras out of the real camera's own subtree, which the brain moves.
@@ -79,4 +79,4 @@ class VirtualCamera : public VirtualCameraBase {
   bool m_HasPrevious = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/input/input.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// The running ones; the current one is first.
@@ -136,4 +136,4 @@ void EventSystem::CancelPointers() {
   }
 }
 
-}  // namespace engine
+}  // namespace display

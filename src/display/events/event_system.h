@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/pointer_tracker.h"
 #include "display/events/raycaster.h"
 #include "display/events/receivers.h"
 
-namespace engine {
+namespace display {
 
 struct Touch;
 
@@ -51,4 +52,4 @@ class EventSystem : public Component {
   Weak<SceneObject> m_Selected;
 };
 
-}  // namespace engine
+}  // namespace display

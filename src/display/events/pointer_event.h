@@ -1,10 +1,10 @@
 // The records that the event system hands to its receivers.
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// How near the viewer something is. Of two ranks, the greater is in front.
 struct HitRank {
@@ -86,4 +86,4 @@ class PointerEvent : public InputEvent {
   bool useDragThreshold = true;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/events/raycaster.h"
 #include "display/events/receivers.h"
 
-namespace engine {
+namespace display {
 
 PointerTracker::PointerTracker(int pointerId) { m_Event->pointerId = pointerId; }
 
@@ -91,4 +91,4 @@ void PointerTracker::EndPress() {
   event.pressReceiver = event.clickReceiver = event.dragReceiver = {};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/pointer_event.h"
 
-namespace engine {
+namespace display {
 
 /// Turns what one pointer does into events.
 class PointerTracker {
@@ -31,4 +32,4 @@ class PointerTracker {
   bool m_HasPosition = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/events/raycaster.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Never destroyed: raycasters that outlive main still leave it.
@@ -26,4 +26,4 @@ void Raycaster::SetCasting(bool casting) {
   if (casting) Raycasters().push_back(this);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/pointer_event.h"
 
-namespace engine {
+namespace display {
 
 /// Finds one sort of thing under a pointer: graphics, or the colliders that a camera sees. Main thread only.
 class Raycaster {
@@ -24,4 +25,4 @@ class Raycaster {
   void SetCasting(bool casting);
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/events/receivers.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// How one kind of event reaches a component.
@@ -70,4 +70,4 @@ Ptr<SceneObject> DeliverUpwards(Ptr<SceneObject> object, EventKind kind, InputEv
   return receiver;
 }
 
-}  // namespace engine
+}  // namespace display

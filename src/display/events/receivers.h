@@ -1,9 +1,10 @@
 // A component receives a kind of event by implementing its interface, for as long as it is running.
 #pragma once
 
+#include "display/common.h"
 #include "display/events/pointer_event.h"
 
-namespace engine {
+namespace display {
 
 enum class EventKind {
   PointerDown,
@@ -117,4 +118,4 @@ bool Deliver(Ptr<SceneObject> object, EventKind kind, InputEvent& event);
 /// Delivers to FindReceiver's answer, and returns that.
 Ptr<SceneObject> DeliverUpwards(Ptr<SceneObject> object, EventKind kind, InputEvent& event);
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "display/window/screen.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Ptr<SceneObject> ObjectUnder(Vec2 position) {
@@ -116,4 +116,4 @@ void PinchRecognizer::Finish() {
   if (std::exchange(m_State, State::Idle) == State::Pinching) ReportGap(GesturePhase::Ended, m_Gesture.gap);
 }
 
-}  // namespace engine
+}  // namespace display

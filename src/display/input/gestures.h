@@ -1,10 +1,11 @@
 // Components that watch Input for gestures. Each works wherever it stands in a scene, for the whole screen.
 #pragma once
 
+#include "display/common.h"
 #include "display/input/input.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 enum class GestureKind { Tap, Swipe, LongPress, Pinch };
 
@@ -133,4 +134,4 @@ class PinchRecognizer : public GestureRecognizer {
   State m_State = State::Idle;
 };
 
-}  // namespace engine
+}  // namespace display

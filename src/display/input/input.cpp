@@ -8,7 +8,7 @@
 #include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class InputState {
@@ -201,4 +201,4 @@ ON_LOAD(InputPhase) {
   });
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/input/key.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -98,4 +98,4 @@ class InputFeed {
   static Event<> OnPoll;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/input/key.h"
 
-namespace engine {
+namespace display {
 
 Key KeyNamed(std::string_view name) {
   static constexpr std::pair<std::string_view, Key> kNames[] = {
@@ -16,4 +16,4 @@ Key KeyNamed(std::string_view name) {
   return printable ? Key(std::tolower(name[0])) : Key::None;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// A key of the keyboard. Content stores these numbers. A key that prints a character has the ASCII code of its
 /// lower-case form, so `Key('w')` is the W key.
@@ -27,4 +27,4 @@ enum class Key : int32_t {
 /// The key called "escape", "left", "w" and so on, or None.
 Key KeyNamed(std::string_view name);
 
-}  // namespace engine
+}  // namespace display

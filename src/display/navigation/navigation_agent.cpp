@@ -3,7 +3,7 @@
 #include "display/navigation/navigation_surface.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(NavigationAgent, "Engine")
     .Field(FIELD(updatePosition))
@@ -93,4 +93,4 @@ std::optional<NavigationAgent::Place> NavigationAgent::PlaceOf(Vec3 position, bo
   return std::nullopt;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/navigation/navigation_mesh.h"
-#include "engine/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 class NavigationSurface;
 
@@ -68,4 +68,4 @@ class NavigationAgent : public Component {
   mutable bool m_Placed = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -13,7 +13,7 @@
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
 
-namespace engine {
+namespace display {
 
 namespace {
 
@@ -123,4 +123,4 @@ void NavigationBuilds::Stop() {
   HandBack();
 }
 
-}  // namespace engine
+}  // namespace display

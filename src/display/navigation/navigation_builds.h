@@ -3,9 +3,10 @@
 
 #include <atomic>
 
+#include "display/common.h"
 #include "display/navigation/navigation_mesh.h"
 
-namespace engine {
+namespace display {
 
 class NavigationSurface;
 
@@ -27,4 +28,4 @@ class NavigationBuilds {
   static void Stop();
 };
 
-}  // namespace engine
+}  // namespace display

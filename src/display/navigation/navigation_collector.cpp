@@ -6,7 +6,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(NavigationCollector, "Engine");
 
@@ -107,4 +107,4 @@ void NavigationCollector::CalculateDefault(Ptr<NavigationSurface> surface, const
   if (extent) state.worldBounds = Bounds::FromMinMax(ToVec3(extent->Min()), ToVec3(extent->Max()));
 }
 
-}  // namespace engine
+}  // namespace display

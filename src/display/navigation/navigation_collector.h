@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/navigation/navigation_source.h"
-#include "engine/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// Gathers the sources of its object's surface, and decides the bounds of its builds. A game derives from it to
 /// change either; a surface without one behaves as if it had this one.
@@ -24,4 +24,4 @@ class NavigationCollector : public Component {
                                NavigationBuildState& state);
 };
 
-}  // namespace engine
+}  // namespace display

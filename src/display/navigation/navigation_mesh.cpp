@@ -2,7 +2,7 @@
 
 #include "display/navigation/recast.h"
 
-namespace engine {
+namespace display {
 
 namespace {
 
@@ -277,4 +277,4 @@ PathStatus NavigationMesh::FindPath(Vec2 from, Vec2 to, float reach, std::vector
   return partial ? PathStatus::Partial : PathStatus::Complete;
 }
 
-}  // namespace engine
+}  // namespace display

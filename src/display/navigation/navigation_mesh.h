@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "display/common.h"
 #include "display/physics/shape.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// What a build reads, taken on the main thread and handed whole to the worker. In the surface's space.
 struct NavigationSnapshot {
@@ -49,4 +49,4 @@ class NavigationMesh {
   std::unique_ptr<Detour> m_Detour;
 };
 
-}  // namespace engine
+}  // namespace display

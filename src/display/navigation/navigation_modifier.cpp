@@ -2,7 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(NavigationModifier, "Engine").Field(FIELD(overrideArea)).Field(FIELD(area)).Field(FIELD(ignoreFromBuild));
 
@@ -30,4 +30,4 @@ Ptr<NavigationModifier> NavigationModifier::For(const SceneObject& object) {
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace display

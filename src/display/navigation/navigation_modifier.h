@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// Gives the sources on its object and below an area, or leaves them out of every build. The nearest modifier that
 /// counts wins: one that is enabled on an active object and that the filter accepts.
@@ -30,4 +30,4 @@ class NavigationModifier : public Component {
   static Ptr<NavigationModifier> For(const SceneObject& object);
 };
 
-}  // namespace engine
+}  // namespace display

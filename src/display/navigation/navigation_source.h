@@ -1,11 +1,14 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/shape.h"
-#include "engine/common.h"
 
 namespace engine {
-
 class Component;
+}  // namespace engine
+
+namespace display {
+
 class NavigationSurface;
 
 /// A component other than a collider that brings areas to a navigation build, such as a tilemap with its cells. The
@@ -39,4 +42,4 @@ struct NavigationBuildState {
   Bounds worldBounds;
 };
 
-}  // namespace engine
+}  // namespace display

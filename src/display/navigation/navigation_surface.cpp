@@ -4,7 +4,7 @@
 #include "display/navigation/navigation_collector.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(CollectObjects, "Engine", All, Volume, Children);
 DESCRIBE(NavigationSurface, "Engine")
@@ -97,4 +97,4 @@ void NavigationSurface::Finish() {
   finished->Fail(job->error);
 }
 
-}  // namespace engine
+}  // namespace display

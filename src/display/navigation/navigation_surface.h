@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "display/common.h"
 #include "display/navigation/navigation_mesh.h"
-#include "engine/common.h"
 #include "engine/frame/operation.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 struct NavigationJob;
 
@@ -67,4 +67,4 @@ class NavigationSurface : public Component {
   std::shared_ptr<NavigationJob> m_Job;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -6,9 +6,9 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 // Our ground is x and y; theirs is x and z, with y up. The floor of every mesh is at this height.
 inline constexpr float kNavigationFloor = 1;
@@ -20,4 +20,4 @@ inline void ToDetour(Vec2 point, float* out) {
 }
 inline Vec2 FromDetour(const float* point) { return {point[0], point[2]}; }
 
-}  // namespace engine
+}  // namespace display

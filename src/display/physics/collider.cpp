@@ -3,7 +3,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/solver.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Far from the origin, rounding alone makes a child seem to shift on its moving body.
@@ -122,4 +122,4 @@ void Collider::Detach() {
   Invalidate();
 }
 
-}  // namespace engine
+}  // namespace display

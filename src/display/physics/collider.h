@@ -1,14 +1,14 @@
 #pragma once
 
 #include "base/object/change.h"
+#include "display/common.h"
 #include "display/physics/contact.h"
 #include "display/physics/physics_body.h"
 #include "display/physics/shape.h"
-#include "engine/common.h"
 
 class b2Fixture;
 
-namespace engine {
+namespace display {
 
 class CompositeCollider;
 struct ContactPair;
@@ -112,4 +112,4 @@ class Collider : public Component {
   std::vector<ContactPair*> m_Pairs;
 };
 
-}  // namespace engine
+}  // namespace display

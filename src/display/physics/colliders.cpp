@@ -1,6 +1,6 @@
 #include "display/physics/colliders.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Contour Parallelogram(Vec2 center, Vec2 halfSide, Vec2 otherHalfSide) {
@@ -54,4 +54,4 @@ void PolygonCollider::SetPath(int index, Contour path) {
   Invalidate();
 }
 
-}  // namespace engine
+}  // namespace display

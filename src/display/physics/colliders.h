@@ -1,10 +1,10 @@
 // The simple shapes. Their measures are in the space of their transforms.
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/collider.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 class BoxCollider : public Collider {
   REFLECTED(BoxCollider);
@@ -77,4 +77,4 @@ class PolygonCollider : public Collider {
   Contours m_Paths;
 };
 
-}  // namespace engine
+}  // namespace display

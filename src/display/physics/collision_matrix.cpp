@@ -1,6 +1,6 @@
 #include "display/physics/physics.h"
 
-namespace engine {
+namespace display {
 
 /// Says which layers do not collide, for as long as it is running.
 class CollisionMatrix final : public Component {
@@ -44,4 +44,4 @@ class CollisionMatrix final : public Component {
 DESCRIBE(CollisionMatrix::Rule, "Engine.CollisionMatrix").Field(FIELD(layer)).Field(FIELD(ignores));
 DESCRIBE(CollisionMatrix, "Engine").Field(FIELD(rules));
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/physics/composite_collider.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(CompositeCollider, "Engine")
     .With(OnePerObject{})
@@ -46,4 +46,4 @@ void CompositeCollider::GatherAreas(const SceneObject& object, const Affine& spa
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/collider.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Merges the colliders of its body that are "used by composite" into outlines. These are walls, solid from both sides,
 /// with nothing between them. The paths of one polygon are merged as well; only a path that lies inside another and
@@ -55,4 +55,4 @@ class CompositeCollider : public Collider {
   mutable Contours m_Outlines;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 class Collider;
 
@@ -43,4 +43,4 @@ class ContactListener {
   ~ContactListener() = default;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/physics/solver.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using ContactHook = void (ContactListener::*)(const Contact&);
@@ -100,4 +100,4 @@ void ContactTable::CollectListeners(const SceneObject& object) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/collider.h"
-#include "engine/common.h"
 
 class b2Contact;
 
-namespace engine {
+namespace display {
 
 /// Two colliders from their first touch until their exit has been delivered, however many pieces each is made of.
 struct ContactPair : RefCounted {
@@ -49,4 +49,4 @@ class ContactTable {
   std::vector<std::pair<Ptr<Component>, ContactListener*>> m_Listeners;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/physics/physics_world.h"
 
-namespace engine {
+namespace display {
 
 void Physics::Step(float seconds) { PhysicsWorld::Instance().Step(seconds); }
 
@@ -16,4 +16,4 @@ std::vector<Ptr<Collider>> Physics::CollidersAt(Vec2 point, uint32_t layerMask) 
   return PhysicsWorld::Instance().CollidersAt(point, layerMask);
 }
 
-}  // namespace engine
+}  // namespace display

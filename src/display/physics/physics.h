@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/collider.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// The world of bodies and colliders, seen from above: there is no gravity. Main thread only.
 class Physics {
@@ -21,4 +21,4 @@ class Physics {
   static std::vector<Ptr<Collider>> CollidersAt(Vec2 point, uint32_t layerMask = ~0u);
 };
 
-}  // namespace engine
+}  // namespace display

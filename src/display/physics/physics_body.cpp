@@ -2,7 +2,7 @@
 
 #include "display/physics/solver.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Box2D finds no contacts unless one body is dynamic, so a kinematic body is a dynamic one too heavy to be pushed.
@@ -105,4 +105,4 @@ void PhysicsBody::AfterStep() {
   m_SeenVersion = transform.WorldVersion();
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/object/change.h"
+#include "display/common.h"
 #include "display/physics/shape.h"
-#include "engine/common.h"
 #include "engine/scene/scene_object.h"
 
 class b2Body;
 
-namespace engine {
+namespace display {
 
 enum class BodyType {
   /// Moved by its velocity, and stopped and pushed by solid colliders.
@@ -82,4 +82,4 @@ class PhysicsBody : public Component {
   Vec2 m_PositionBeforeStep;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 RaycastHit HitOn(const Collider& collider, const Camera& camera, Vec2 point) {
@@ -34,4 +34,4 @@ void PhysicsRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastHit>& hits) 
   hits.insert(hits.end(), found.begin(), found.end());
 }
 
-}  // namespace engine
+}  // namespace display

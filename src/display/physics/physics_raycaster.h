@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/raycaster.h"
-#include "engine/common.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 /// Lets pointers hit the colliders that the camera on its object sees. A collider ranks like the renderer on its
 /// object.
@@ -24,4 +24,4 @@ class PhysicsRaycaster final : public Component, public Raycaster {
   void OnDisabled() override { SetCasting(false); }
 };
 
-}  // namespace engine
+}  // namespace display

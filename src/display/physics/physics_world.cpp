@@ -3,7 +3,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/solver.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kVelocityIterations = 8;
@@ -122,4 +122,4 @@ b2Body* PhysicsWorld::NewHandle() {
 
 void PhysicsWorld::DeleteHandle(b2Body* handle) { m_World->DestroyBody(handle); }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/contact_table.h"
-#include "engine/common.h"
 
 class b2World;
 
-namespace engine {
+namespace display {
 
 /// What is behind Physics. The components hold the truth; the solver's world is a copy, brought up to date by Sync.
 class PhysicsWorld {
@@ -48,4 +48,4 @@ class PhysicsWorld {
   bool m_Stepping = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/physics/clipper_paths.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Clipper counts in integers; this many go to a world unit.
@@ -183,4 +183,4 @@ Contours ConvexPieces(const Contours& outlines) {
   return pieces;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 // Areas bounded by closed paths, and what the physics engine needs made of them.
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 
 /// A closed path; the last point joins the first.
 using Contour = std::vector<Vec2>;
@@ -30,4 +30,4 @@ Contour WithoutClosePoints(const Contour& path, float distance);
 /// Cuts an area, given by its outlines, into counter-clockwise triangles and trapezoids.
 Contours ConvexPieces(const Contours& outlines);
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/physics/shape.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Calls `visit(point, radius)` for everything that bounds the shape.
@@ -32,4 +32,4 @@ bool ColliderShape::IsUsable() const {
   return usable;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/polygons.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// What a collider covers, in some space.
 struct ColliderShape {
@@ -37,4 +37,4 @@ T UsableMeasure(T value, std::string_view setting) {
   return value;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/physics/solver.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 // Box2D asserts that nothing is smaller than about this.
@@ -101,4 +101,4 @@ std::vector<b2Fixture*> AddFixtures(b2Body& body, Collider& collider, const Coll
   return {};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -3,10 +3,10 @@
 
 #include <box2d/box2d.h>
 
+#include "display/common.h"
 #include "display/physics/physics_world.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 inline b2Vec2 ToSolver(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 FromSolver(b2Vec2 v) { return {v.x, v.y}; }
@@ -17,4 +17,4 @@ void PlaceAt(b2Body& body, const Transform& transform);
 /// `shape` is in the body's space. What is too small for the solver is left out.
 std::vector<b2Fixture*> AddFixtures(b2Body& body, Collider& collider, const ColliderShape& shape);
 
-}  // namespace engine
+}  // namespace display

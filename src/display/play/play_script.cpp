@@ -3,7 +3,7 @@
 #include "base/system/clock_offset.h"
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Reads the words of one line. A word in double quotes may hold anything, and is never a keyword.
@@ -263,4 +263,4 @@ PlayScript PlayScript::Parse(std::string name, std::string_view text) {
   return script;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/input/key.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// What a step looks for or points at.
 struct PlayTarget {
@@ -100,4 +100,4 @@ struct PlayScript {
   std::string locale;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -11,7 +11,7 @@
 #include "engine/frame/waiting.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kDragFrames = 10;
@@ -368,4 +368,4 @@ std::optional<std::string> FaultInLogLine(std::string_view line) {
   return std::nullopt;
 }
 
-}  // namespace engine
+}  // namespace display

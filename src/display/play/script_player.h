@@ -3,10 +3,11 @@
 #include <fstream>
 
 #include "base/system/files.h"
+#include "display/common.h"
 #include "display/play/play_script.h"
 #include "engine/frame/routine.h"
 
-namespace engine {
+namespace display {
 
 /// Plays a script against the running program, through its real input, and then quits the application. Steps run at the
 /// ends of frames, when layout and picture are up to date. From the moment it is made, an error or a content warning in
@@ -98,4 +99,4 @@ class ScriptPlayer {
 /// for any other line.
 std::optional<std::string> FaultInLogLine(std::string_view line);
 
-}  // namespace engine
+}  // namespace display

@@ -9,7 +9,7 @@
 #include "display/ui/canvas.h"
 #include "display/window/screen.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Whether the object or its ancestors have these names, outermost first, whatever lies between them.
@@ -241,4 +241,4 @@ Aim AimAt(const PlayTarget& target) {
   return aim;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
 // How the targets of a play script are found in the scene and on the screen.
 #pragma once
 
+#include "display/common.h"
 #include "display/play/play_script.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// Whether the target is active, and on no hidden canvas; an `over` target must also be seen in its place: its middle
 /// on the screen and, for an object of the world, drawn by its renderer.
@@ -35,4 +36,4 @@ std::optional<std::string> WhyNotCovering(const PlayTarget& target);
 /// Whether it is on a canvas that is hidden.
 bool IsHiddenByCanvas(const SceneObject& object);
 
-}  // namespace engine
+}  // namespace display

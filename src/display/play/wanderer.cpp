@@ -10,7 +10,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 #if defined(__has_feature)
@@ -403,4 +403,4 @@ std::string Wanderer::LastMoves() const {
   return lines;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "base/system/random.h"
+#include "display/common.h"
 #include "display/play/script_player.h"
 
-namespace engine {
+namespace display {
 
 class Bitmap;
 
@@ -125,4 +126,4 @@ class Wanderer {
   ScriptPlayer m_Player;
 };
 
-}  // namespace engine
+}  // namespace display

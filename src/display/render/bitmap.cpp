@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-namespace engine {
+namespace display {
 namespace {
 
 using SurfacePointer = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -106,4 +106,4 @@ void Bitmap::Paste(const Bitmap& source, int x, int y) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "display/common.h"
 #include "display/render/rgba32.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 enum class PixelFormat {
   Rgba,   ///< Four bytes a pixel; colour is not multiplied by alpha.
@@ -49,4 +49,4 @@ class Bitmap {
   std::vector<uint8_t> m_Bytes;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/draw_list.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Gives the paint the material and the texture that it will be drawn with.
@@ -94,4 +94,4 @@ DrawList::Batch& DrawList::BatchFor(const Paint& paint) {
   return m_Batches.back();
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/material.h"
 #include "display/render/mesh.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// What triangles are filled with. Everything it points at must last until the frame has been drawn.
 struct Paint {
@@ -69,4 +69,4 @@ class DrawList {
   std::vector<Batch> m_Batches;
 };
 
-}  // namespace engine
+}  // namespace display

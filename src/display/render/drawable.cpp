@@ -1,6 +1,6 @@
 #include "display/render/drawable.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Never destroyed: drawables may outlive any static.
@@ -34,4 +34,4 @@ void Drawable::SetListed(bool listed) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

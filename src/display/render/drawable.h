@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/draw_list.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 class Camera;
 
@@ -60,4 +60,4 @@ class Drawable {
   uint64_t m_ListingNumber = 0;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -5,7 +5,7 @@
 #include "display/window/screen.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 bool Before(const DrawOrder& one, uint64_t oneListing, const DrawOrder& other, uint64_t otherListing) {
@@ -123,4 +123,4 @@ View FrameRenderer::OverlayView() {
   return {.pixelSize = Screen::Size(), .area = area, .worldToClip = FitToClip(area)};
 }
 
-}  // namespace engine
+}  // namespace display

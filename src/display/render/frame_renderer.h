@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/drawable.h"
 
-namespace engine {
+namespace display {
 
 /// Draws each frame, in its Draw phase: every camera by depth, then the overlay. Without a graphics device it does
 /// nothing. Main thread only.
@@ -27,4 +28,4 @@ class FrameRenderer {
   static Event<const RenderTexture&> OnDrawn;
 };
 
-}  // namespace engine
+}  // namespace display

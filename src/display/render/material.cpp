@@ -3,7 +3,7 @@
 #include "display/render/draw_list.h"
 #include "display/render/gpu/graphics_device.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Material, "Engine");
 
@@ -44,4 +44,4 @@ void Blit(const Texture& source, RenderTexture& target, const Material& material
   device->Draw(list, target);
 }
 
-}  // namespace engine
+}  // namespace display

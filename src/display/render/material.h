@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/shader.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A shader and the values it draws with. Whoever shares a material sees each change to it.
 class Material : public Asset, public ShaderProperties {
@@ -32,4 +32,4 @@ void Blit(const Texture& source, RenderTexture& target);
 /// Draws `source` over all of `target` through one pass of a material.
 void Blit(const Texture& source, RenderTexture& target, const Material& material, int pass = 0);
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/mesh.h"
 
-namespace engine {
+namespace display {
 
 void Mesh::Clear() {
   vertices.clear();
@@ -64,4 +64,4 @@ const Bounds& SharedMesh::LocalBounds() const {
   return *m_Bounds;
 }
 
-}  // namespace engine
+}  // namespace display

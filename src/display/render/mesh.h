@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/rgba32.h"
-#include "engine/common.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 
 struct Vertex {
   Vec3 position;
@@ -57,4 +57,4 @@ class SharedMesh : public RefCounted {
   mutable std::optional<Bounds> m_Bounds;
 };
 
-}  // namespace engine
+}  // namespace display

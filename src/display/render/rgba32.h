@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// A colour as pixels and vertices keep it: a byte to a channel, alpha straight.
 struct Rgba32 {
@@ -22,4 +22,4 @@ struct Rgba32 {
   }
 };
 
-}  // namespace engine
+}  // namespace display

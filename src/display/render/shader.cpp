@@ -1,6 +1,6 @@
 #include "display/render/shader.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr Shader kBuiltInShaders[] = {
@@ -105,4 +105,4 @@ const Shader& Shader::Named(std::string_view name) {
   return *found;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/shader_properties.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A kind of material. There is one object of each kind, so kinds are compared by address.
 struct Shader {
@@ -25,4 +25,4 @@ struct Shader {
   bool acceptsAtlas = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/shader_properties.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Vec4, "Engine").Field(FIELD(x)).Field(FIELD(y)).Field(FIELD(z)).Field(FIELD(w));
 
@@ -59,4 +59,4 @@ ShaderProperties::Value& ShaderProperties::FindOrAdd(PropertyId id) {
   return m_Values.emplace_back(Value{id});
 }
 
-}  // namespace engine
+}  // namespace display

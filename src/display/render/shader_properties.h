@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/texture.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 struct Vec4 {
   RECORD(Vec4);
@@ -62,4 +62,4 @@ class ShaderProperties {
   std::vector<Value> m_Values;
 };
 
-}  // namespace engine
+}  // namespace display

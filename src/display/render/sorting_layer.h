@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// A named band of the drawing order. Its id is also its rank: lower ids are drawn first.
 struct SortingLayer {
@@ -21,4 +21,4 @@ constexpr int32_t SortingLayerId(std::string_view name) {
   return 0;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/sprite.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(SpriteBorder, "Engine").Field(FIELD(left)).Field(FIELD(bottom)).Field(FIELD(right)).Field(FIELD(top));
 DESCRIBE(Sprite, "Engine");
@@ -30,4 +30,4 @@ Ref<Asset> Sprite::FindPart(std::string_view name) {
   return found == m_Parts.end() ? nullptr : *found;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/texture.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// The widths, in pixels, of the edges that keep their size when a sprite is drawn sliced.
 struct SpriteBorder {
@@ -65,4 +65,4 @@ class Sprite : public Asset {
   std::vector<Ref<Sprite>> m_Parts;
 };
 
-}  // namespace engine
+}  // namespace display

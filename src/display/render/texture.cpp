@@ -2,7 +2,7 @@
 
 #include "display/render/gpu/graphics_device.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kFramesInPool = 60;
@@ -82,4 +82,4 @@ Bitmap RenderTexture::Read() const {
   return device ? device->Read(*this) : Bitmap(Width(), Height());
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/bitmap.h"
 #include "display/render/gpu/texture_handle.h"
 #include "engine/assets/asset.h"
 
-namespace engine {
+namespace display {
 
 enum class TextureFilter { Linear, Nearest };
 enum class TextureWrap { Clamp, Repeat };
@@ -74,4 +75,4 @@ class RenderTexture : public Texture {
   Bitmap Read() const;
 };
 
-}  // namespace engine
+}  // namespace display

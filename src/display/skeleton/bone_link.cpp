@@ -1,6 +1,6 @@
 #include "display/skeleton/bone_link.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(BoneLink::Mode, "Engine.BoneLink", Follow, Override);
 DESCRIBE(BoneLink, "Engine").Field(FIELD(bone)).Field(FIELD(mode));
@@ -38,4 +38,4 @@ std::optional<int> BoneLink::FindBone() {
   return index;
 }
 
-}  // namespace engine
+}  // namespace display

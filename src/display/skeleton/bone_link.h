@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/skeleton/world_skeleton.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Keeps its object on a bone of the nearest WorldSkeleton above it, so that hit boxes and effects go along.
 class BoneLink : public Component {
@@ -32,4 +32,4 @@ class BoneLink : public Component {
   bool m_Reported = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/skeleton/skeleton.h"
 
-namespace engine {
+namespace display {
 
 Skeleton::Skeleton(Ref<SkeletonData> data)
     : m_Data(std::move(data)),
@@ -99,4 +99,4 @@ Mesh& Skeleton::MeshFor(const SkeletonAttachment& attachment) {
   return piece.mesh;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/mesh.h"
 #include "display/skeleton/skeleton_data.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// The pose and the dress of one figure. Bones and slots have the indices that they have in its data.
 class Skeleton : public RefCounted {
@@ -70,4 +70,4 @@ class Skeleton : public RefCounted {
   Bounds m_Bounds;
 };
 
-}  // namespace engine
+}  // namespace display

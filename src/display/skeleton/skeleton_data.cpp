@@ -2,7 +2,7 @@
 
 #include "display/animation/reading.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(SkeletonData, "Engine")
     .Field(FIELD_AS(m_WrittenBones, "bones"))
@@ -256,4 +256,4 @@ const SkeletonClip* SkeletonData::FindAnimation(std::string_view name) const {
   return index ? &m_Animations[*index] : nullptr;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "display/animation/keys.h"
+#include "display/common.h"
 #include "display/skeleton/skeleton_skin.h"
-#include "engine/common.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 
 /// Relative to the parent bone. The angle is in degrees, counter-clockwise.
 struct BonePose {
@@ -96,4 +96,4 @@ class SkeletonData : public Asset {
   std::vector<SkeletonClip> m_Animations;
 };
 
-}  // namespace engine
+}  // namespace display

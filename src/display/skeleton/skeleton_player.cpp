@@ -2,7 +2,7 @@
 
 #include "display/animation/animator.h"
 
-namespace engine {
+namespace display {
 
 void SkeletonPlayer::SetData(Ref<SkeletonData> data) {
   m_Data = std::move(data);
@@ -114,4 +114,4 @@ void SkeletonPlayer::RaiseDueEvents() {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/animation/stepped.h"
+#include "display/common.h"
 #include "display/skeleton/skeleton.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 class Animator;
 
@@ -103,4 +103,4 @@ class SkeletonPlayer : private Stepped {
   bool m_Refreshing = false;
 };
 
-}  // namespace engine
+}  // namespace display

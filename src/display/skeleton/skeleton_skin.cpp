@@ -1,6 +1,6 @@
 #include "display/skeleton/skeleton_skin.h"
 
-namespace engine {
+namespace display {
 
 Ptr<SkeletonAttachment> SkeletonSkin::Find(int slot, std::string_view name) const {
   const auto entries = m_Slots.find(slot);
@@ -30,4 +30,4 @@ void SkeletonSkin::Subtract(const SkeletonSkin& other) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

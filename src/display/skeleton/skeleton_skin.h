@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/material.h"
 #include "display/render/sprite.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A picture on triangles that follow bones. It never changes, so skins and skeletons share it freely.
 class SkeletonAttachment : public RefCounted {
@@ -70,4 +70,4 @@ class SkeletonSkin : public RefCounted {
   std::map<int, SlotEntries> m_Slots;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/skeleton/skin_composer.h"
 
-namespace engine {
+namespace display {
 
 std::string SkinComposer::PieceName(int slot) const {
   const Ptr<SkeletonSkin> piece = Piece(slot);
@@ -78,4 +78,4 @@ void SkinComposer::Apply(SkeletonPlayer& figure) {
   figure.Refresh();
 }
 
-}  // namespace engine
+}  // namespace display

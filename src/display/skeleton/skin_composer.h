@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/skeleton/skeleton_player.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A figure's own skin, put together from pieces of its data's skins: a piece for each of the caller's slots (a head, a
 /// body, a suit, a tool). Changing a slot takes the old piece out and merges the new one in; applying puts the figure
@@ -52,4 +52,4 @@ class SkinComposer {
   std::vector<Ref<SkeletonSkin>> m_Pieces;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/skeleton/sprite_skin.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 std::vector<Weak<SpriteSkinUpdater>>& AwakeUpdaters() {
@@ -25,4 +25,4 @@ void SpriteSkinUpdater::OnDestroyed() {
                 [this](const Weak<SpriteSkinUpdater>& updater) { return !updater || Same(updater, this); });
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,10 +2,10 @@
 // switches that game code turns together with a sprite's renderer, and there is nothing behind them yet.
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// Beside a SpriteRenderer that bones would deform. Only its switch is kept.
 class SpriteSkin : public Component {
@@ -26,4 +26,4 @@ class SpriteSkinUpdater : public Component {
   void OnDestroyed() override;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/animation/animator.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(UISkeleton, "Engine").Field(FIELD(pixelsPerUnit));
 
@@ -32,4 +32,4 @@ void UISkeleton::Submit(DrawList& list, const Affine& toWorld, Rgba tint) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/skeleton/skeleton_player.h"
 #include "display/ui/graphic.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A skeleton in a canvas, with its origin on the rectangle's pivot. The rectangle's size does not scale it.
 class UISkeleton : public Graphic, public SkeletonPlayer {
@@ -32,4 +32,4 @@ class UISkeleton : public Graphic, public SkeletonPlayer {
   Affine ToCanvasUnits() const { return BonePose{.scale = Vec2::One() * pixelsPerUnit}.ToAffine(); }
 };
 
-}  // namespace engine
+}  // namespace display

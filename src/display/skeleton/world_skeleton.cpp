@@ -2,7 +2,7 @@
 
 #include "display/animation/animator.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(SkeletonRenderer, "Engine").With(OnePerObject());
 DESCRIBE(WorldSkeleton, "Engine").With(OnePerObject()).With(Requires<SkeletonRenderer>());
@@ -45,4 +45,4 @@ Ref<Material> WorldSkeleton::Overridden(const Ref<Material>& material) const {
   return replacement ? *replacement : material;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/renderer.h"
 #include "display/skeleton/skeleton_player.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Draws the WorldSkeleton on its object. Its materials are set by that: one slot for each that the pose uses.
 class SkeletonRenderer : public Renderer {
@@ -49,4 +49,4 @@ class WorldSkeleton : public Component, public SkeletonPlayer {
   std::vector<Ref<Material>> m_Materials;
 };
 
-}  // namespace engine
+}  // namespace display

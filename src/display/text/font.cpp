@@ -2,7 +2,7 @@
 
 #include "engine/assets/asset_kinds.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Ref<Asset> LoadFont(const AssetFile& file) {
@@ -23,4 +23,4 @@ ON_LOAD(FontKinds) {
   RegisterPlaceholder(TypeOf<Font>(), [] { return Make<Font>(); });
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/typeface.h"
 #include "engine/assets/asset.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// A `.ttf`, `.otf` or `.ttc` file. A text without one is set in the default typeface.
 class Font : public Asset {
@@ -22,4 +22,4 @@ class Font : public Asset {
   std::optional<Typeface> m_Typeface;
 };
 
-}  // namespace engine
+}  // namespace display

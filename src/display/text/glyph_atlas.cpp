@@ -1,6 +1,6 @@
 #include "display/text/glyph_atlas.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// White, so that filtering does not darken the edges of glyphs.
@@ -103,4 +103,4 @@ GlyphAtlas::Shelf* GlyphAtlas::ShelfWithRoom(int width, int height) {
   return &m_Shelves.emplace_back(Shelf{.y = top, .height = height, .used = kAtlasGap});
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/sprite.h"
 #include "display/text/typeface.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// One texture with glyphs and inline sprites, each at the size it is drawn at. Nothing in it ever moves: a full atlas
 /// is succeeded by an empty one, and lives on while some text still uses it. Main thread only.
@@ -51,4 +51,4 @@ class GlyphAtlas : public RefCounted {
   std::unordered_map<Weak<Sprite>, std::map<int, Entry>> m_Sprites;
 };
 
-}  // namespace engine
+}  // namespace display

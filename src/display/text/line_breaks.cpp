@@ -5,7 +5,7 @@
 
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Opening one costs far more than a label's layout, so there is just this one.
@@ -47,4 +47,4 @@ bool IsIgnorable(char32_t code) {
          u_hasBinaryProperty(code, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// For each character, whether a line may start with it, by the rules of Unicode. Main thread only.
 std::vector<bool> FindLineBreaks(std::u32string_view text);
@@ -13,4 +13,4 @@ bool IsBreakingSpace(char32_t code);
 /// Whether the character takes no room and draws nothing: controls, joiners and the like.
 bool IsIgnorable(char32_t code);
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 enum class TagKind { Bold, Italic, Underline, Strikethrough, Size, LineHeight, Color, Link };
@@ -226,4 +226,4 @@ std::string Markup::Unclosed(std::string_view source) {
   return {};
 }
 
-}  // namespace engine
+}  // namespace display

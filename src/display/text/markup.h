@@ -1,9 +1,9 @@
 // The tags of rich text; docs/engine/text.md lists them.
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 struct TextStyle {
   /// Sizes and line heights that markup asks for lie between 0 and this.
@@ -64,4 +64,4 @@ struct Markup {
   static std::string Unclosed(std::string_view source);
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 bool IsUsableResolution(float pixelsPerUnit) { return pixelsPerUnit > 1e-4f && pixelsPerUnit < 1e6f; }
@@ -41,4 +41,4 @@ void TextResolution::Guess(const PixelGrid& grid, const Affine& toWorld) {
   if (m_LastDrawn == 0 && IsUsableResolution(grid.Resolution(toWorld))) m_Value = grid.Resolution(toWorld);
 }
 
-}  // namespace engine
+}  // namespace display

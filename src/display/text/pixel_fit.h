@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/drawable.h"
-#include "engine/common.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 
 /// The pixels of a picture, as they lie in the world.
 struct PixelGrid {
@@ -37,4 +37,4 @@ class TextResolution {
   int64_t m_LastFrame = -1;
 };
 
-}  // namespace engine
+}  // namespace display

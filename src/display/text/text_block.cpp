@@ -2,7 +2,7 @@
 
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 int FrameAt(const SpriteTag& tag, double time) {
@@ -123,4 +123,4 @@ void TextBlock::AnimateSprites(double time) {
   if (m_Animated && std::ranges::any_of(Measured().Sprites(), turns)) OnTextChanged(false);
 }
 
-}  // namespace engine
+}  // namespace display

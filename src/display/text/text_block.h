@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/object/change.h"
+#include "display/common.h"
 #include "display/render/mesh.h"
 #include "display/text/font.h"
 #include "display/text/text_quads.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// What UIText and WorldText have in common: a text, how it is set, and which of it shows. Layout and glyphs are worked
 /// out when they are asked for, and kept until something that they depend on changes. Main thread only.
@@ -127,4 +127,4 @@ class TextBlock {
   float m_QuadsPixelsPerUnit = 0;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/text/line_breaks.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr char32_t kMissingSpriteCode = U'□';
@@ -200,4 +200,4 @@ int TextLayout::CaretAt(Vec2 point) const {
   return last;
 }
 
-}  // namespace engine
+}  // namespace display

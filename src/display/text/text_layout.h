@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/markup.h"
 #include "display/text/typeface.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
@@ -89,4 +89,4 @@ class TextLayout {
   std::vector<TextLine> m_Lines;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/text/text_quads.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Larger glyphs are magnified from this size.
@@ -108,4 +108,4 @@ TextQuads TextQuads::Build(const TextLayout& layout, Ptr<const TextSprites> spri
   }
 }
 
-}  // namespace engine
+}  // namespace display

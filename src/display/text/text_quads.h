@@ -1,11 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/glyph_atlas.h"
 #include "display/text/text_layout.h"
 #include "display/text/text_sprites.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 struct TextQuad {
   Rect rect;
@@ -26,4 +26,4 @@ struct TextQuads {
   static TextQuads Build(const TextLayout& layout, Ptr<const TextSprites> sprites, float pixelsPerUnit);
 };
 
-}  // namespace engine
+}  // namespace display

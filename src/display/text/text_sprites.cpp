@@ -2,7 +2,7 @@
 
 #include "engine/assets/assets.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TextSprites, "Engine").Field(FIELD(sprites));
 
@@ -29,4 +29,4 @@ std::span<const Ref<Sprite>> TextSprites::Frames(const SpriteTag& tag) const {
   return {};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/sprite.h"
 #include "display/text/markup.h"
 #include "engine/assets/asset.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// The pictures that sprite tags choose from, by their place in the list or by their names.
 class TextSprites : public Asset {
@@ -26,4 +26,4 @@ class TextSprites : public Asset {
   mutable std::unordered_set<std::string> m_Reported;
 };
 
-}  // namespace engine
+}  // namespace display

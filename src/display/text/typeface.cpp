@@ -7,7 +7,7 @@
 
 #include "base/system/files.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// From the package fonts-wqy-microhei.
@@ -102,4 +102,4 @@ GlyphBitmap Typeface::Rasterize(const GlyphRequest& request) const {
   return bitmap;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
 
-namespace engine {
+namespace display {
 
 /// One glyph as it is to be rasterised.
 struct GlyphRequest {
@@ -69,4 +69,4 @@ class Typeface {
   FT_FaceRec_* m_Face = nullptr;  // belongs to m_Library
 };
 
-}  // namespace engine
+}  // namespace display

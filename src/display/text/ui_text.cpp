@@ -5,7 +5,7 @@
 #include "display/window/screen.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(UIText, "Engine");
 
@@ -47,4 +47,4 @@ void UIText::Submit(DrawList& list, const Affine& toWorld, Rgba tint) {
   AnimateSprites(Frame::UnscaledTime());
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/pixel_fit.h"
 #include "display/text/text_block.h"
 #include "display/ui/graphic.h"
 #include "display/ui/layout/layout.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Rich text in a rectangle of a canvas. A subclass that overrides a hook calls the base's.
 class UIText : public Graphic, public TextBlock, public ILayoutElement {
@@ -37,4 +37,4 @@ class UIText : public Graphic, public TextBlock, public ILayoutElement {
   TextResolution m_Resolution;
 };
 
-}  // namespace engine
+}  // namespace display

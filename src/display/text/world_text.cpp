@@ -2,7 +2,7 @@
 
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(WorldText, "Engine").Field(FIELD_AS(m_Color, "color")).Field(FIELD_AS(m_Size, "size"));
 
@@ -42,4 +42,4 @@ void WorldText::Draw(DrawList& list, const View& view) {
     list.Add(m_Mesh, grid.Snapped(ToWorld()), PaintOf(slot, m_Atlas.Get()));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/renderer.h"
 #include "display/text/pixel_fit.h"
 #include "display/text/text_block.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Rich text that stands in the world and is sorted like a sprite. Its sizes are in the units of its transform.
 class WorldText : public Renderer, public TextBlock {
@@ -40,4 +40,4 @@ class WorldText : public Renderer, public TextBlock {
   TextResolution m_Resolution;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -5,9 +5,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// Values by cell, kept in square chunks of neighbouring cells, so that the cells of one view lie together in memory
 /// whatever the size of the map: a map of a million cells is read as quickly as one of a thousand. Copies are deep.
@@ -138,4 +138,4 @@ class CellChunks {
   mutable Last m_Last;
 };
 
-}  // namespace engine
+}  // namespace display

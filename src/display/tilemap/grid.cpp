@@ -1,6 +1,6 @@
 #include "display/tilemap/grid.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(GridLayout, "Engine", Rectangle, Isometric);
 DESCRIBE(Grid, "Engine").With(OnePerObject{}).Field(FIELD(cellSize)).Field(FIELD(cellLayout));
@@ -31,4 +31,4 @@ std::array<Vec2, 4> Grid::CellCorners(Vec3i cell) const {
   return {at(0, 0), at(1, 0), at(1, 1), at(0, 1)};
 }
 
-}  // namespace engine
+}  // namespace display

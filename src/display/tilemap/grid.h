@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 enum class GridLayout {
   /// Cell (x, y) spans (x, y) to (x + 1, y + 1) times the cell size.
@@ -32,4 +33,4 @@ class Grid : public Component {
   std::array<Vec2, 4> CellCorners(Vec3i cell) const;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "base/math/noise.h"
 #include "display/tilemap/tilemap.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// In the order of TilingRule::neighbors.
@@ -223,4 +223,4 @@ Affine IsometricRuleTile::Oriented(int quarterTurns, bool mirrorX, bool mirrorY)
   return {.x = mirror(x), .y = mirror(y)};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/tilemap/tile.h"
 
-namespace engine {
+namespace display {
 
 /// What a rule asks of one neighbour.
 enum class RuleNeighbor { Any, This, NotThis };
@@ -79,4 +80,4 @@ class IsometricRuleTile : public TileBase {
   }
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/tilemap/tilemap.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(TileColliderType, "Engine", None, Sprite, Grid);
 DESCRIBE_ENUM(TileFlags, "Engine", None, LockColor, LockTransform, LockAll);
@@ -24,4 +24,4 @@ void Tile::GetTileData(Vec3i, const Tilemap&, TileData& data) const {
   data.flags = flags;
 }
 
-}  // namespace engine
+}  // namespace display

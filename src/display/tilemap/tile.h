@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/sprite.h"
 #include "engine/assets/template.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 
 class Tilemap;
 
@@ -81,4 +82,4 @@ class Tile : public TileBase {
   void GetTileData(Vec3i cell, const Tilemap& tilemap, TileData& data) const override;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/tilemap/tilemap_collider.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(CellObject, "Engine").With(OnePerObject{});
 DESCRIBE(CellBox, "Engine").Field(FIELD(position)).Field(FIELD(size));
@@ -308,4 +308,4 @@ void Tilemap::SyncObject(Vec3i cell, Cell& state) {
   state.object = made;
 }
 
-}  // namespace engine
+}  // namespace display

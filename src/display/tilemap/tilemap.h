@@ -1,12 +1,13 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/navigation/navigation_source.h"
 #include "display/physics/polygons.h"
 #include "display/tilemap/cell_chunks.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
 
-namespace engine {
+namespace display {
 
 /// A box of cells: from `position` up to, not including, `position + size`.
 struct CellBox {
@@ -156,4 +157,4 @@ class Tilemap : public Component, public NavigationSourceProvider {
   uint64_t m_Version = 0;
 };
 
-}  // namespace engine
+}  // namespace display

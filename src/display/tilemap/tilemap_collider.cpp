@@ -1,6 +1,6 @@
 #include "display/tilemap/tilemap_collider.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TilemapCollider, "Engine").With(OnePerObject{}).With(Requires<Tilemap>());
 
@@ -42,4 +42,4 @@ const Contours& TilemapCollider::GetOutlines() const {
   return m_Outlines;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/physics/collider.h"
 #include "display/tilemap/tilemap.h"
 
-namespace engine {
+namespace display {
 
 /// The area of the Tilemap on its object: each tile lends a shape by its collider type, and the shapes are merged into
 /// outlines, so that a composite collider takes a whole map as one area.
@@ -27,4 +28,4 @@ class TilemapCollider : public Collider {
   mutable Contours m_Outlines;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TilemapRenderer, "Engine")
     .With(OnePerObject{})
@@ -115,4 +115,4 @@ void TilemapRenderer::Draw(DrawList& list, const View& view) {
   });
 }
 
-}  // namespace engine
+}  // namespace display

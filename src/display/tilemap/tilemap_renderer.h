@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/renderer.h"
 #include "display/tilemap/tilemap.h"
 
-namespace engine {
+namespace display {
 
 /// Draws the Tilemap on its object, as one renderer in the sorting order: within it, far cells first (those higher up
 /// the screen, and lower heights before higher ones), and only the cells in view.
@@ -33,4 +34,4 @@ class TilemapRenderer : public Renderer {
   void ForEachCellInView(const Tilemap& tilemap, const View& view, Visit visit) const;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/timeline/timeline.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 enum class AfterActivation { LeaveAsIs, Active, Inactive, Revert };
@@ -49,4 +49,4 @@ class ActivationTrack : public TimelineTrack {
 DESCRIBE(ActivationTrack, "Engine").Field(FIELD(afterwards));
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,7 +1,7 @@
 #include "display/animation/clip_blender.h"
 #include "display/timeline/timeline.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class AnimationTrackClip : public TimelineClip {
@@ -52,4 +52,4 @@ class AnimationTrack : public TimelineTrack {
 DESCRIBE(AnimationTrack, "Engine");
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

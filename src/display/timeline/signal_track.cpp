@@ -3,7 +3,7 @@
 #include "display/timeline/timeline.h"
 #include "engine/assets/field_reader.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 struct TimelineSignal {
@@ -65,4 +65,4 @@ class SignalTrack : public TimelineTrack {
 DESCRIBE(SignalTrack, "Engine").Field(FIELD(signals));
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

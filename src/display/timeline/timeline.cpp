@@ -3,7 +3,7 @@
 #include "display/animation/reading.h"
 #include "engine/assets/field_reader.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TimelineClip, "Engine")
     .Field(FIELD(name))
@@ -85,4 +85,4 @@ void Timeline::OnLoaded() {
   RequireAmount("duration", Duration());
 }
 
-}  // namespace engine
+}  // namespace display

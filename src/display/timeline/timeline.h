@@ -2,11 +2,11 @@
 // which is made anew for each playing. See docs/engine/timelines.md.
 #pragma once
 
+#include "display/common.h"
 #include "engine/assets/asset_kinds.h"
-#include "engine/common.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// A stretch of a track. A subclass adds the values that it contributes. Times are in seconds.
 class TimelineClip : public PolymorphicRecord {
@@ -133,4 +133,4 @@ class Timeline : public Asset {
   std::optional<double> m_Duration;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/timeline/timeline_director.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(TimelineDirector::Binding, "Engine.TimelineDirector").Field(FIELD(track)).Field(FIELD(target));
 DESCRIBE(TimelineDirector, "Engine").Field(FIELD(timeline)).Field(FIELD(bindings));
@@ -81,4 +81,4 @@ Ref<TimelineMixer> TimelineDirector::CreateMixer(TimelineTrack& track) const {
   return mixer;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "display/animation/stepped.h"
+#include "display/common.h"
 #include "display/timeline/timeline.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// Plays a timeline once through, on the objects that it binds the tracks to. It works once a frame, after updates and
 /// before animators, and stops when it is disabled or its object deactivated.
@@ -70,4 +70,4 @@ class TimelineDirector : public Component, private Stepped {
   Ref<Playing> m_Playing;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// In the order they were made. Ended ones leave after the pass that saw them end.
@@ -216,4 +216,4 @@ void Tweens::StepAll() {
 
 ON_LOAD(TweenPhase) { Frame::On(Phase::Tweens, &Tweens::StepAll); }
 
-}  // namespace engine
+}  // namespace display

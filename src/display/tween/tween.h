@@ -1,10 +1,12 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
 namespace engine {
-
 class Transform;
+}  // namespace engine
+
+namespace display {
 
 /// Drives one value from a start to an end over seconds of game time. It begins at once, or after its delay, and steps
 /// once a frame, after the routines and before the animators, in the order in which tweens were made. The start value
@@ -143,4 +145,4 @@ class Tweens {
   static int CompleteAllUntyped(const RefCounted* target, bool withActions);
 };
 
-}  // namespace engine
+}  // namespace display

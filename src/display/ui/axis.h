@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 enum class Axis { Horizontal, Vertical };
 
@@ -19,4 +19,4 @@ constexpr Vec2 With(Vec2 v, Axis axis, float value) {
 inline float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0; }
 inline Vec2 FiniteOrZero(Vec2 v) { return {FiniteOrZero(v.x), FiniteOrZero(v.y)}; }
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "display/ui/canvas_walk.h"
 #include "display/window/screen.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr float kMinScaleFactor = 0.01f;
@@ -157,4 +157,4 @@ float CanvasScaler::FactorFor(Vec2 screenSize) const {
   return std::pow(ratio.x, 1 - Clamp01(match)) * std::pow(ratio.y, Clamp01(match));
 }
 
-}  // namespace engine
+}  // namespace display

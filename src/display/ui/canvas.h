@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/pointer_event.h"
 #include "display/render/drawable.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 class Camera;
 
@@ -102,4 +103,4 @@ class CanvasScaler final : public UIComponent {
   float match = 1;
 };
 
-}  // namespace engine
+}  // namespace display

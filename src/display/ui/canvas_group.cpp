@@ -1,6 +1,6 @@
 #include "display/ui/canvas_group.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(CanvasGroup, "Engine")
     .With(OnePerObject())
@@ -9,4 +9,4 @@ DESCRIBE(CanvasGroup, "Engine")
 
 DESCRIBE(RectMask, "Engine").With(OnePerObject());
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 // Components that act on all the graphics on their object and below, while they are enabled.
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// Fades a subtree, or lets pointers through it. It rebuilds no mesh.
 class CanvasGroup final : public UIComponent {
@@ -31,4 +32,4 @@ class RectMask final : public UIComponent {
   void OnCreated() override { GetRectTransform()->parts.mask = this; }
 };
 
-}  // namespace engine
+}  // namespace display

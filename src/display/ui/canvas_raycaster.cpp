@@ -3,7 +3,7 @@
 #include "display/events/raycaster.h"
 #include "display/ui/canvas_walk.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 bool PassesFilters(const Graphic& graphic, Vec2 screenPoint) {
@@ -53,4 +53,4 @@ GraphicRaycaster s_GraphicRaycaster;
 
 DESCRIBE(CanvasRaycaster, "Engine").With(Requires<Canvas>()).With(OnePerObject());
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// Lets pointers hit the graphics of the canvas on its object. Those of a nested canvas need that canvas's own.
 class CanvasRaycaster final : public UIComponent {
@@ -18,4 +19,4 @@ struct IRaycastFilter {
   virtual bool AcceptsRaycast(Vec2 screenPoint) const = 0;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/canvas_raycaster.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 template <class T>
@@ -60,4 +60,4 @@ void WalkCanvas(const Canvas& canvas, const GraphicVisitor& visit) {
   WalkObject(object, canvas.GetRectTransform().Get(), CanvasState::At(object), visit);
 }
 
-}  // namespace engine
+}  // namespace display

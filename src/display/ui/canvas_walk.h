@@ -1,10 +1,11 @@
 // What drawing and raycasting share: which graphics a canvas shows, in what order, and under what conditions.
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphic.h"
 
-namespace engine {
+namespace display {
 
 /// What the canvases, groups and masks on an object and above it make of its graphic.
 struct CanvasState {
@@ -30,4 +31,4 @@ using GraphicVisitor = std::function<void(Graphic& graphic, const CanvasState& s
 /// Visits the graphics that are presented in a canvas's turn, back to front. The visitor must not change the scene.
 void WalkCanvas(const Canvas& canvas, const GraphicVisitor& visit);
 
-}  // namespace engine
+}  // namespace display

@@ -3,7 +3,7 @@
 #include "display/ui/canvas_walk.h"
 #include "display/ui/ui_update.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Graphic, "Engine")
     .With(OnePerObject())
@@ -83,4 +83,4 @@ void MeshEffect::SetMeshDirty() {
   if (Ptr<Graphic> graphic = FindComponent<Graphic>()) graphic->SetMeshDirty();
 }
 
-}  // namespace engine
+}  // namespace display

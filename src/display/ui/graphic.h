@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/draw_list.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// Something that a canvas draws and that pointers can hit; an object has at most one. It keeps its mesh, in local
 /// space, until it is marked dirty: moving, fading and changing the material or texture rebuild nothing.
@@ -96,4 +97,4 @@ class MeshEffect : public UIComponent {
   void OnFieldsChanged() override { SetMeshDirty(); }
 };
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "display/ui/canvas.h"
 #include "display/ui/layout/layout_group.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Components that keep resizing each other from their hooks are cut off at this depth.
@@ -173,4 +173,4 @@ void RectTransform::AnnounceChanges() {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/axis.h"
 #include "display/ui/layout/layout.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 class Canvas;
 class CanvasGroup;
@@ -131,4 +132,4 @@ class UIComponent : public Component {
   friend class RectTransform;
 };
 
-}  // namespace engine
+}  // namespace display

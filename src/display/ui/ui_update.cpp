@@ -6,7 +6,7 @@
 #include "display/ui/graphic.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 std::vector<Weak<Graphic>> s_DirtyGraphics;
@@ -56,4 +56,4 @@ void UIUpdate::RebuildMeshes() {
   }
 }
 
-}  // namespace engine
+}  // namespace display

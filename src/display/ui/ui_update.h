@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// The UI's turn in a frame, just before drawing: canvases fit the screen, layouts settle, dirty meshes are rebuilt.
 class UIUpdate {
@@ -32,4 +33,4 @@ class UIUpdate {
   static void RebuildMeshes();
 };
 
-}  // namespace engine
+}  // namespace display

@@ -9,7 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/sdk/html_text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// In canvas units.
@@ -110,4 +110,4 @@ void WebView::PlaceScrollBar(Vec2 position) {
   bar->SetAnchoredPosition({0, -(1 - Clamp01(position.y)) * (view - length)});
 }
 
-}  // namespace engine
+}  // namespace display

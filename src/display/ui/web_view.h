@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 #include "engine/scene/component.h"
 #include "engine/sdk/web_request.h"
 
-namespace engine {
+namespace display {
 
 class RectTransform;
 class ScrollRect;
@@ -52,4 +52,4 @@ class WebView : public Component {
   Weak<RectTransform> m_ScrollBar;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
-namespace engine {
+namespace display {
 namespace {
 
 Reachability ReachabilityThrough(const ifaddrs& interface) {
@@ -38,4 +38,4 @@ bool DesktopPlatform::OpenCheckedLink(const std::string& url) {
   return false;
 }
 
-}  // namespace engine
+}  // namespace display

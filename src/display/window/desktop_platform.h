@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "engine/sdk/platform.h"
 
-namespace engine {
+namespace display {
 
 /// The real network interfaces, clipboard and browser. A desktop has no vibration motor and no host program.
 class DesktopPlatform : public LocalPlatform {
@@ -14,4 +15,4 @@ class DesktopPlatform : public LocalPlatform {
   bool OpenCheckedLink(const std::string& url) override;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/render/bitmap.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 struct {
@@ -40,4 +40,4 @@ void Screen::SetVerticalSync(bool on) { s_Screen.verticalSync = on; }
 int Screen::SleepTimeout() { return s_Screen.sleepTimeout; }
 void Screen::SetSleepTimeout(int seconds) { s_Screen.sleepTimeout = seconds; }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// What the game draws on: the inside of the window or, without one, a surface of 1280 by 720. Positions on it are
 /// pixels from its lower left. The window keeps these values up to date; tests set them. Main thread only.
@@ -32,4 +32,4 @@ class Screen {
   static void SetSleepTimeout(int seconds);
 };
 
-}  // namespace engine
+}  // namespace display

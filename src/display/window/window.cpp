@@ -10,7 +10,7 @@
 #include "display/window/screen.h"
 #include "engine/frame/application.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// What desktops assume of a display that has one pixel to a point.
@@ -201,4 +201,4 @@ Vec2 Window::ToScreen(int x, int y) const {
   return {(x + 0.5f) * m_PixelsPerPoint, Screen::Height() - (y + 0.5f) * m_PixelsPerPoint};
 }
 
-}  // namespace engine
+}  // namespace display

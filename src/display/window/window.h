@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
 struct SDL_Window;
 union SDL_Event;
 
-namespace engine {
+namespace display {
 
 class GraphicsDevice;
 class RenderTexture;
@@ -57,4 +57,4 @@ class Window {
   std::optional<Rect> m_Caret;
 };
 
-}  // namespace engine
+}  // namespace display

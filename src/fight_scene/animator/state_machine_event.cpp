@@ -2,26 +2,26 @@
 #include "display/animation/state_behaviour.h"
 #include "fight_scene/fight.h"
 
-namespace fight::animator {
+namespace fight_scene::animator {
 
-class StateMachineEvent : public engine::StateBehaviour {
+class StateMachineEvent : public display::StateBehaviour {
   REFLECTED(StateMachineEvent);
 
  public:
-  void OnStateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layer) override {
+  void OnStateEnter(display::Animator& animator, const display::AnimatorState& state, int layer) override {
     Fight::StateEnter(animator, state, layer);
   }
-  void OnStateExit(engine::Animator& animator, const engine::AnimatorState& state, int layer) override {
+  void OnStateExit(display::Animator& animator, const display::AnimatorState& state, int layer) override {
     Fight::StateExit(animator, state, layer);
   }
-  void OnMachineEnter(engine::Animator& animator, int32_t pathHash) override {
+  void OnMachineEnter(display::Animator& animator, int32_t pathHash) override {
     Fight::StateMachineEnter(animator, pathHash);
   }
-  void OnMachineExit(engine::Animator& animator, int32_t pathHash) override {
+  void OnMachineExit(display::Animator& animator, int32_t pathHash) override {
     Fight::StateMachineExit(animator, pathHash);
   }
 };
 
 DESCRIBE(StateMachineEvent, "Fight.Animator");
 
-}  // namespace fight::animator
+}  // namespace fight_scene::animator

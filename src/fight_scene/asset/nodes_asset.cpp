@@ -7,13 +7,13 @@
 #include "engine/assets/field_reader.h"
 #include "fight_scene/drawer_attributes.h"
 
-namespace fight::asset {
+namespace fight_scene::asset {
 
 DESCRIBE(NodesAsset, "Fight.Asset");
 DESCRIBE(AbilitiesAsset, "Fight.Asset")
     .Field(FIELD(animatorController))
-    .Field(FIELD(abilityIds), fight::drawer::NodeAttribute{});
-DESCRIBE(BuffAsset, "Fight.Asset").Field(FIELD(buffIds), fight::drawer::NodeAttribute{});
+    .Field(FIELD(abilityIds), fight_scene::drawer::NodeAttribute{});
+DESCRIBE(BuffAsset, "Fight.Asset").Field(FIELD(buffIds), fight_scene::drawer::NodeAttribute{});
 
 ON_LOAD(FightAssets) {
   engine::RegisterAssetKind<AbilitiesAsset>(".abilities", &AbilitiesAsset::Read);
@@ -272,4 +272,4 @@ void NodesAsset::ReadDocument(const engine::AssetFile& file) {
   }
 }
 
-}  // namespace fight::asset
+}  // namespace fight_scene::asset

@@ -5,16 +5,19 @@
 #include <mutex>
 
 #include "engine/assets/asset.h"
+#include "fight_scene/common.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/container/buff.h"
 
-namespace engine {
+namespace display {
 class AnimatorController;
+}  // namespace display
+namespace engine {
 struct AssetFile;
 class Json;
 }  // namespace engine
 
-namespace fight::asset {
+namespace fight_scene::asset {
 
 /// One node as written: its class, its fields as JSON texts, and the engine objects stored at field paths
 /// ("a.Array[2].b": element 2 of the array or list in field a, then its field b).
@@ -120,7 +123,7 @@ class AbilitiesAsset : public NodesAssetOf<AbilitiesAsset, container::Ability> {
   REFLECTED(AbilitiesAsset);
 
  public:
-  Ref<engine::AnimatorController> animatorController;
+  Ref<display::AnimatorController> animatorController;
   std::vector<uint32_t> abilityIds;
 
   const std::vector<Ref<container::Ability>>& Abilities() { return Roots(); }
@@ -145,4 +148,4 @@ class BuffAsset : public NodesAssetOf<BuffAsset, container::Buff> {
 /// ...]}`; a member "$objects" of a record maps field paths to the assets stored there.
 void ReadRecords(const engine::AssetFile& file, const engine::Json& nodes, std::vector<NodeRecord>& records);
 
-}  // namespace fight::asset
+}  // namespace fight_scene::asset

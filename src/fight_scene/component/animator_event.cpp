@@ -5,7 +5,7 @@
 #include "display/animation/animator_controller.h"
 #include "engine/scene/scene_object.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 
 DESCRIBE(AnimatorEvent, "Fight.Component").Method(METHOD(OnCustomEvent));
 
@@ -27,7 +27,7 @@ const std::string& EventNameOf(const std::string& value) {
 uint64_t AnimatorEvent::Register(const std::string& eventName, EventCallback callback) {
   if (!m_EventCallbackMap) {
     m_EventCallbackMap.emplace();
-    m_Animator = Owner()->FindComponent<engine::Animator>();
+    m_Animator = Owner()->FindComponent<display::Animator>();
   }
   if (!callback || !FindEvent(eventName)) return 0;
   const uint64_t token = m_NextToken++;
@@ -50,12 +50,12 @@ void AnimatorEvent::UnRegister(const std::string& eventName) {
 }
 
 bool AnimatorEvent::FindEvent(const std::string& eventName) {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator || !animator->Controller()) return false;
   bool found = false, added = false;
-  for (const Ref<engine::AnimationClip>& clip : animator->Controller()->Clips()) {
-    const std::vector<engine::ClipEvent> events = clip->Events();
-    const bool prepared = std::any_of(events.rbegin(), events.rend(), [&](const engine::ClipEvent& event) {
+  for (const Ref<display::AnimationClip>& clip : animator->Controller()->Clips()) {
+    const std::vector<display::ClipEvent> events = clip->Events();
+    const bool prepared = std::any_of(events.rbegin(), events.rend(), [&](const display::ClipEvent& event) {
       return event.name == kReceiver &&
              (event.text == eventName || (event.text.starts_with(eventName) && event.text.size() > eventName.size() &&
                                           event.text[eventName.size()] == '|'));
@@ -66,7 +66,7 @@ bool AnimatorEvent::FindEvent(const std::string& eventName) {
     }
     for (auto event = events.rbegin(); event != events.rend(); ++event) {
       if (event->name != eventName) continue;
-      engine::ClipEvent copy = *event;
+      display::ClipEvent copy = *event;
       copy.name = kReceiver;
       copy.text = event->text.empty() ? eventName : eventName + "|" + event->text;
       clip->AddEvent(std::move(copy));
@@ -91,4 +91,4 @@ void AnimatorEvent::OnDestroyed() {
   m_Animator.Reset();
 }
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

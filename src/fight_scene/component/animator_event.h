@@ -5,11 +5,11 @@
 #include "engine/scene/component.h"
 #include "fight_scene/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
-namespace fight::component {
+namespace fight_scene::component {
 
 /// Lets code listen to named events of an animator's clips: it copies each such event into one that calls
 /// OnCustomEvent with "name" or "name|text", and dispatches by name.
@@ -37,9 +37,9 @@ class AnimatorEvent : public Component {
     EventCallback callback;
   };
 
-  Weak<engine::Animator> m_Animator;
+  Weak<display::Animator> m_Animator;
   std::optional<std::unordered_map<std::string, std::vector<Entry>>> m_EventCallbackMap;
   uint64_t m_NextToken = 1;
 };
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

@@ -7,7 +7,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 
 DESCRIBE(BarrierProber2D, "Fight.Component");
 
@@ -79,4 +79,4 @@ void BarrierProber2D::ResetNormal() {
   m_NormalCollider2D.Reset();
 }
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

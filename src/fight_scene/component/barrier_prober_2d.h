@@ -6,11 +6,11 @@
 #include "engine/scene/component.h"
 #include "fight_scene/common.h"
 
-namespace engine {
+namespace display {
 class PhysicsBody;
-}
+}  // namespace display
 
-namespace fight::component {
+namespace fight_scene::component {
 
 /// Needs a 2D collider, which it makes solid, and a body.
 class BarrierProber2D : public Component {
@@ -21,7 +21,7 @@ class BarrierProber2D : public Component {
   std::optional<Vec2> GetNormal(Ptr<Collider>& normalCollider);
   /// Forgets the barrier: none for the rest of this frame, and the next starts afresh.
   void ResetNormal();
-  Ptr<engine::PhysicsBody> Rigidbody2D() const { return m_Rigidbody2D.Get(); }
+  Ptr<display::PhysicsBody> Rigidbody2D() const { return m_Rigidbody2D.Get(); }
   Ptr<Collider> Collider2D() const { return m_Collider2D.Get(); }
   const std::vector<ContactPoint>& ContactPoint2DList() const { return m_ContactPoint2DList; }
 
@@ -35,7 +35,7 @@ class BarrierProber2D : public Component {
   std::optional<Vec2> m_Normal;
   Weak<Collider> m_NormalCollider2D;
   Weak<Collider> m_Collider2D;
-  Weak<engine::PhysicsBody> m_Rigidbody2D;
+  Weak<display::PhysicsBody> m_Rigidbody2D;
 };
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

@@ -3,7 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 
 DESCRIBE(TriggerAttach2D, "Fight.Component");
 DESCRIBE(CollisionAttach2D, "Fight.Component");
@@ -117,4 +117,4 @@ void CollisionAttach2D::OnCollisionExited(const Contact& contact) {
   OnCollisionExit.Raise(contact);
 }
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

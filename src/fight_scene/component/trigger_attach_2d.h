@@ -7,7 +7,7 @@
 #include "engine/scene/component.h"
 #include "fight_scene/common.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 
 /// Keeps the colliders inside its own trigger collider. A routine catches exits that the physics never reports, and
 /// exists only while the list is not empty.
@@ -70,4 +70,4 @@ class CollisionAttach2D : public Component, public ContactListener {
   std::vector<Contact> m_CollisionList;
 };
 
-}  // namespace fight::component
+}  // namespace fight_scene::component

@@ -3,11 +3,11 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 DESCRIBE(Ability, "Fight.Container").Field(FIELD(isPassivity));
 
-Ptr<fight::Fight> Ability::Fight() const { return m_Fight.Get(); }
+Ptr<fight_scene::Fight> Ability::Fight() const { return m_Fight.Get(); }
 DESCRIBE_ENUM(Ability::Status, "Fight.Container.Ability", Success, Waiting, Fail);
 
 using effect::FightEffect;
@@ -52,7 +52,7 @@ Ability::Status Ability::Fire(int64_t nowTime) {
   if (!CanFire()) return Status::Fail;
   Ref<Ability> keep(this);
   if (FireState()) Over();
-  Ptr<fight::Fight> fight = Fight();
+  Ptr<fight_scene::Fight> fight = Fight();
   if (fight && HasMainEffect()) {
     const auto& fired = fight->FiredAbilityList();
     for (size_t i = fired.size(); i-- > 0;) {
@@ -100,7 +100,7 @@ void Ability::DoFire(int64_t nowTime) {
     if (effect->RequireWaitFire() || effect->HasWaitLimit()) continue;
     if (!effect->Fire(nowTime)) effect->WaitFire();
   }
-  if (Ptr<fight::Fight> fight = Fight()) {
+  if (Ptr<fight_scene::Fight> fight = Fight()) {
     const auto& fired = fight->FiredAbilityList();
     for (size_t i = fired.size(); i-- > 0;) {
       if (i >= fired.size()) continue;
@@ -150,7 +150,7 @@ bool Ability::Cancel() {
 void Ability::End(bool (effect::FightEffect::*endEffect)(), Event<Ptr<Ability>>& ended) {
   Ref<Ability> keep(this);
   ReleaseWaiting();
-  if (Ptr<fight::Fight> fight = Fight()) fight->RemoveFromFiredAbilities(this);
+  if (Ptr<fight_scene::Fight> fight = Fight()) fight->RemoveFromFiredAbilities(this);
   const auto& effects = m_Children.effects;
   for (size_t i = 0; i < effects.size(); ++i)
     if (effects[i]->followParent) (*Ref<FightEffect>(effects[i]).*endEffect)();
@@ -179,14 +179,14 @@ bool Ability::CheckLimit() {
   return true;
 }
 
-void Ability::AddToTarget(Ptr<fight::Fight> fight) {
+void Ability::AddToTarget(Ptr<fight_scene::Fight> fight) {
   if (m_Fight || !fight) return;
   m_Fight = fight;
   fight->AddAbility(this);
 }
 
 void Ability::RemoveFromTarget() {
-  Ref<fight::Fight> fight = m_Fight.Lock();
+  Ref<fight_scene::Fight> fight = m_Fight.Lock();
   if (!fight) return;
   Ref<Ability> keep(this);
   fight->RemoveAbility(this);
@@ -228,4 +228,4 @@ void Ability::Dispose() {
   m_FireTime = m_OverTime = 0;
 }
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/container/container.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 /// Fires a set of effects together under a set of limits, waits where effects ask it to, and ends when its last main
 /// effect has ended. Game code fires it and reads the Status.
@@ -27,10 +28,10 @@ class Ability : public ContainerNode {
   bool WaitingState() const { return !m_WaitingEffectList.empty(); }
   int64_t FireTime() const { return m_FireTime; }
   int64_t OverTime() const { return m_OverTime; }
-  Ptr<fight::Fight> Fight() const;
+  Ptr<fight_scene::Fight> Fight() const;
   bool HasMainEffect() const;
 
-  void AddToTarget(Ptr<fight::Fight> fight);
+  void AddToTarget(Ptr<fight_scene::Fight> fight);
   void RemoveFromTarget();
   void DoInitialize() { Initialize(); }
   void DoDispose() { Dispose(); }
@@ -58,11 +59,11 @@ class Ability : public ContainerNode {
   void End(bool (effect::FightEffect::*endEffect)(), Event<Ptr<Ability>>& ended);
   void Wait(const Ref<effect::FightEffect>& effect, bool forFireOver);
 
-  Weak<fight::Fight> m_Fight;
+  Weak<fight_scene::Fight> m_Fight;
   int64_t m_FireTime = 0;
   int64_t m_OverTime = 0;
   std::vector<Ref<effect::FightEffect>> m_WaitingEffectList;
   bool m_Firing = false;
 };
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

@@ -4,11 +4,11 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 DESCRIBE(Buff, "Fight.Container").Field(FIELD(asset));
 
-Ptr<fight::Fight> Buff::Fight() const { return m_Fight.Get(); }
+Ptr<fight_scene::Fight> Buff::Fight() const { return m_Fight.Get(); }
 
 Ref<Node> Buff::Clone() const {
   Ref<Node> copy = Node::Clone();
@@ -21,7 +21,7 @@ int64_t Buff::RemainTime() const {
   return Duration() + (m_StartTime >= 1 ? m_StartTime : now) - now;
 }
 
-void Buff::AddToTarget(Ptr<fight::Fight> fight) {
+void Buff::AddToTarget(Ptr<fight_scene::Fight> fight) {
   if (m_Fight || !fight) return;
   m_Fight = fight;
   fight->AddBuff(this);
@@ -29,7 +29,7 @@ void Buff::AddToTarget(Ptr<fight::Fight> fight) {
 }
 
 void Buff::RemoveFromTarget() {
-  Ref<fight::Fight> fight = m_Fight.Lock();
+  Ref<fight_scene::Fight> fight = m_Fight.Lock();
   if (!fight) return;
   Ref<Buff> keep(this);
   fight->RemoveBuff(this);
@@ -80,4 +80,4 @@ void Buff::Dispose() {
   SetDuration(0);
 }
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

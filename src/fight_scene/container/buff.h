@@ -1,8 +1,9 @@
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/container/container.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 /// Effects and limits attached to a fight for a while. Its effects fire once when it is attached; it stays until its
 /// Duration runs out or something removes it. The game clones a template of a buff asset, sets id and Duration, and
@@ -25,9 +26,9 @@ class Buff : public ContainerNode {
   /// Duration before the start, negative when overdue.
   virtual int64_t RemainTime() const;
 
-  Ptr<fight::Fight> Fight() const;
+  Ptr<fight_scene::Fight> Fight() const;
 
-  void AddToTarget(Ptr<fight::Fight> fight);
+  void AddToTarget(Ptr<fight_scene::Fight> fight);
   void RemoveFromTarget();
   void DoInitialize();
   void DoDispose();
@@ -39,9 +40,9 @@ class Buff : public ContainerNode {
  private:
   int64_t m_RequestedStartTime = 0;
   int64_t m_Duration = 0;
-  Weak<fight::Fight> m_Fight;
+  Weak<fight_scene::Fight> m_Fight;
   uint32_t m_Timer = 0;
   int64_t m_StartTime = 0;
 };
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

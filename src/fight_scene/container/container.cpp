@@ -1,6 +1,6 @@
 #include "fight_scene/container/container.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 void Children::Add(ParentNode& owner, Nodes nodes) {
   for (const Ref<Node>& node : nodes) {
@@ -60,4 +60,4 @@ void Children::CloneInto(const Children& from, ParentNode& to) {
   for (const auto& limit : from.limits) to.AddChild(limit->Clone());
 }
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

@@ -1,9 +1,10 @@
 // What abilities and buffs share: effects and limits as children, placed by the effects' own rules.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/effect/fight_effect.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 
 /// The children of a container node.
 class Children {
@@ -39,4 +40,4 @@ class ContainerNode : public ParentNode {
   Children m_Children;
 };
 
-}  // namespace fight::container
+}  // namespace fight_scene::container

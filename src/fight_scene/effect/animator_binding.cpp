@@ -12,18 +12,18 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
-using engine::Animator;
-using engine::AnimatorParameter;
-using engine::AnimatorState;
+using display::Animator;
+using display::AnimatorParameter;
+using display::AnimatorState;
 
 DESCRIBE(FightEffectAnimatorBindingBase::Parameter, "Fight.Effect.FightEffectAnimatorBindingBase")
-    .Field(FIELD(name), "参数名称", fight::drawer::AnimatorParameterAttribute{"animatorAsset"})
-    .Field(FIELD(value), "参数值", fight::drawer::AnimatorParameterValueAttribute{"animatorAsset", "name"});
+    .Field(FIELD(name), "参数名称", fight_scene::drawer::AnimatorParameterAttribute{"animatorAsset"})
+    .Field(FIELD(value), "参数值", fight_scene::drawer::AnimatorParameterValueAttribute{"animatorAsset", "name"});
 DESCRIBE(FightEffectAnimatorBindingBase, "Fight.Effect")
-    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
-    .Field(FIELD(layer), "状态机层级", fight::drawer::AnimatorLayerIndexAttribute{"animatorAsset"});
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight_scene::drawer::AnimatorControllerAutoSelectAttribute{})
+    .Field(FIELD(layer), "状态机层级", fight_scene::drawer::AnimatorLayerIndexAttribute{"animatorAsset"});
 
 namespace {
 
@@ -53,7 +53,7 @@ T Parse(const std::string& text) {
 
 }  // namespace
 
-void FightEffectAnimatorBindingBase::ApplyParameter(engine::Animator& animator, const Parameter& parameter) {
+void FightEffectAnimatorBindingBase::ApplyParameter(display::Animator& animator, const Parameter& parameter) {
   const AnimatorParameter* found = FindParameter(animator, parameter.name);
   if (!found) return;
   switch (found->type) {
@@ -86,13 +86,13 @@ bool FightEffectAnimatorBindingBase::IsBound(const AnimatorState& state) const {
 }
 
 bool FightEffectAnimatorBindingBase::CurrentIsBound() const {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   return animator && IsBound(animator->CurrentState(layer));
 }
 
 bool FightEffectAnimatorBindingBase::IsMainEffect() const {
-  Ptr<engine::Animator> animator = m_Animator.Get();
-  Ptr<fight::Fight> fight = Fight();
+  Ptr<display::Animator> animator = m_Animator.Get();
+  Ptr<fight_scene::Fight> fight = Fight();
   return animator && fight && animator->Controller() && Same(animator->Controller(), fight->MainAnimatorController()) &&
          layer == 0;
 }
@@ -101,20 +101,21 @@ void FightEffectAnimatorBindingBase::Initialize() {
   m_Initialized = false;
   const uint64_t life = ++m_Life;
   if (animatorAsset.empty()) return;
-  orvanta::AssetManager::LoadAssetAsync<engine::AnimatorController>(
-      animatorAsset, [weak = Weak<FightEffectAnimatorBindingBase>(this), life](Ref<engine::AnimatorController> loaded) {
+  orvanta::AssetManager::LoadAssetAsync<display::AnimatorController>(
+      animatorAsset,
+      [weak = Weak<FightEffectAnimatorBindingBase>(this), life](Ref<display::AnimatorController> loaded) {
         Ref<FightEffectAnimatorBindingBase> self = weak.Lock();
         if (self && self->m_Life == life) self->OnControllerLoaded(loaded);
       });
 }
 
-void FightEffectAnimatorBindingBase::OnControllerLoaded(Ref<engine::AnimatorController> controller) {
-  Ptr<fight::Fight> fight = Fight();
+void FightEffectAnimatorBindingBase::OnControllerLoaded(Ref<display::AnimatorController> controller) {
+  Ptr<fight_scene::Fight> fight = Fight();
   if (!fight || !fight->SceneObject()) return;
   if (controller) {
     const auto& animators = fight->Animators();
     for (size_t i = animators.size(); i-- > 0;) {
-      Ptr<engine::Animator> animator = animators[i].Get();
+      Ptr<display::Animator> animator = animators[i].Get();
       if (animator && Same(animator->Controller(), controller)) {
         m_Animator = animator;
         break;
@@ -137,7 +138,7 @@ bool FightEffectAnimatorBindingBase::Fire(int64_t nowTime) {
   }
   if (StateNames().empty() || !CanFire()) return false;
   if (!m_Initialized) return FightEffect::Fire(nowTime);
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator) return false;
   if (animator->IsInitialized() && layer >= animator->LayerCount()) return false;
   if (!animator->Enabled()) animator->SetEnabled(true);
@@ -155,7 +156,7 @@ bool FightEffectAnimatorBindingBase::Fire(int64_t nowTime) {
 bool FightEffectAnimatorBindingBase::CanFire() {
   if (FireState()) {
     if (!AllInterruptBySelf()) return false;
-    Ptr<engine::Animator> animator = m_Animator.Get();
+    Ptr<display::Animator> animator = m_Animator.Get();
     if (animator) {
       const AnimatorState current = animator->CurrentState(layer);
       if (IsBound(current) && current.loops) return false;
@@ -167,7 +168,7 @@ bool FightEffectAnimatorBindingBase::CanFire() {
 bool FightEffectAnimatorBindingBase::CheckLimit() { return m_ForceFire || FightEffect::CheckLimit(); }
 
 void FightEffectAnimatorBindingBase::Action() {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator) return;
   if (!animator->Owner()->ActiveSelf()) animator->Owner()->SetActive(true);
   if (!IsMainEffect()) {
@@ -193,14 +194,14 @@ void FightEffectAnimatorBindingBase::Action() {
 }
 
 void FightEffectAnimatorBindingBase::SetParameters() {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator) return;
   const auto parameters = Parameters();
   for (size_t i = parameters.size(); i-- > 0;) ApplyParameter(*animator, parameters[i]);
 }
 
 void FightEffectAnimatorBindingBase::ResetTriggers() {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator) return;
   for (const Parameter& parameter : Parameters())
     if (const AnimatorParameter* found = FindParameter(*animator, parameter.name);
@@ -211,7 +212,7 @@ void FightEffectAnimatorBindingBase::ResetTriggers() {
 void FightEffectAnimatorBindingBase::ModifyParameters() {
   m_WaitModifyParameter = false;
   if (!FireState()) return;
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   if (!animator || !animator->Owner()->IsActive() || !animator->Enabled()) {
     m_WaitModifyParameter = true;
     return;
@@ -231,7 +232,7 @@ void FightEffectAnimatorBindingBase::ModifyParameters() {
   ResetTriggers();
 }
 
-void FightEffectAnimatorBindingBase::OnStateEnter(engine::Animator& animator, const AnimatorState& state,
+void FightEffectAnimatorBindingBase::OnStateEnter(display::Animator& animator, const AnimatorState& state,
                                                   int layerIndex) {
   const bool mine = layerIndex == layer && m_Animator.Is(&animator);
   if (!mine) return;
@@ -253,7 +254,7 @@ void FightEffectAnimatorBindingBase::OnStateEnter(engine::Animator& animator, co
   if (FireState() && (!WaitFireState() || !CheckLimit())) Over();
 }
 
-void FightEffectAnimatorBindingBase::OnStateExit(engine::Animator& animator, const AnimatorState& state,
+void FightEffectAnimatorBindingBase::OnStateExit(display::Animator& animator, const AnimatorState& state,
                                                  int layerIndex) {
   const bool mine = layerIndex == layer && m_Animator.Is(&animator);
   if (!mine || !IsBound(state)) return;
@@ -294,7 +295,7 @@ bool FightEffectAnimatorBindingBase::Over() {
 }
 
 void FightEffectAnimatorBindingBase::LeaveUsers() {
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   auto& map = AnimatorEffectsMap();
   auto found = animator ? map.find(animator.Get()) : map.end();
   if (found == map.end()) return;
@@ -309,7 +310,7 @@ void FightEffectAnimatorBindingBase::LeaveUsers() {
 void FightEffectAnimatorBindingBase::HideAnimator() {
   if (IsMainEffect()) return;
   bool hide = HideOnOver();
-  Ptr<engine::Animator> animator = m_Animator.Get();
+  Ptr<display::Animator> animator = m_Animator.Get();
   auto& map = AnimatorEffectsMap();
   if (auto found = animator ? map.find(animator.Get()) : map.end(); found != map.end()) {
     std::erase(found->second.bindings, this);
@@ -332,4 +333,4 @@ void FightEffectAnimatorBindingBase::Dispose() {
   ++m_Life;
 }
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -2,14 +2,15 @@
 // state, the fire counts once the state is reached, and leaving the states ends the effect.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 class FightEffectAnimatorBindingBase : public FightEffect, public IStateMachineChange {
   REFLECTED(FightEffectAnimatorBindingBase);
@@ -33,17 +34,17 @@ class FightEffectAnimatorBindingBase : public FightEffect, public IStateMachineC
   bool IsMainEffect() const override;
   bool RequireWaitFire() const override { return true; }
   bool RequireOnlyWaitOneFire() const override { return true; }
-  void OnStateEnter(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) override;
-  void OnStateExit(engine::Animator& animator, const engine::AnimatorState& state, int layerIndex) override;
+  void OnStateEnter(display::Animator& animator, const display::AnimatorState& state, int layerIndex) override;
+  void OnStateExit(display::Animator& animator, const display::AnimatorState& state, int layerIndex) override;
 
   virtual bool AllInterruptBySelf() const = 0;
   virtual bool HideOnOver() const = 0;
   virtual std::span<const std::string> StateNames() const = 0;
   virtual std::span<const Parameter> Parameters() const = 0;
-  Ptr<engine::Animator> Animator() const { return m_Animator.Get(); }
+  Ptr<display::Animator> Animator() const { return m_Animator.Get(); }
 
   /// Applies one parameter's text to the animator by the parameter's type. Names it lacks are skipped.
-  static void ApplyParameter(engine::Animator& animator, const Parameter& parameter);
+  static void ApplyParameter(display::Animator& animator, const Parameter& parameter);
 
  protected:
   void Initialize() override;
@@ -51,7 +52,7 @@ class FightEffectAnimatorBindingBase : public FightEffect, public IStateMachineC
   virtual void Action();
 
  private:
-  bool IsBound(const engine::AnimatorState& state) const;
+  bool IsBound(const display::AnimatorState& state) const;
   bool CurrentIsBound() const;
   void SetParameters();
   void ResetTriggers();
@@ -61,13 +62,13 @@ class FightEffectAnimatorBindingBase : public FightEffect, public IStateMachineC
   void CheckAndOver();
   void CheckAndHideAnimator();
   void LeaveUsers();
-  void OnControllerLoaded(Ref<engine::AnimatorController> controller);
+  void OnControllerLoaded(Ref<display::AnimatorController> controller);
 
-  Weak<engine::Animator> m_Animator;
+  Weak<display::Animator> m_Animator;
   bool m_Initialized = false;
   bool m_ForceFire = false;
   bool m_WaitModifyParameter = false;
   uint64_t m_Life = 0;  // one per Initialize: a load that comes back for an earlier life does nothing
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -3,7 +3,7 @@
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/effect/by_attack.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 void FightEffectAnimatorBinding::Initialize() {
   m_StateNames.clear();
@@ -29,17 +29,17 @@ class FightEffectAnimatorBindingsByAttacked : public ByAttackedGate<FightEffectA
 
 DESCRIBE(FightEffectAnimatorBinding, "Fight.Effect")
     .Menu("基础效果-状态机绑定")
-    .Field(FIELD(stateName), "状态名称", fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
+    .Field(FIELD(stateName), "状态名称", fight_scene::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
     .Field(FIELD(allInterruptBySelf), "允许被自己打断",
-           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateName"})
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
+           fight_scene::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateName"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight_scene::drawer::AnimatorIsMainAttribute{"animatorAsset"})
     .Field(FIELD(parameters), "状态参数");
 DESCRIBE(FightEffectAnimatorBindings, "Fight.Effect")
     .Menu("基础效果-状态机绑定（多个状态）")
     .Field(FIELD(allInterruptBySelf), "允许被自己打断",
-           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
-    .Field(FIELD(stateNames), fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
+           fight_scene::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight_scene::drawer::AnimatorIsMainAttribute{"animatorAsset"})
+    .Field(FIELD(stateNames), fight_scene::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
     .Field(FIELD(parameters), "状态参数");
 DESCRIBE(FightEffectAnimatorBindingByAttack, "Fight.Effect").Menu("基础效果-状态机绑定[通过击中其它战斗对象]");
 DESCRIBE(FightEffectAnimatorBindingByAttacked, "Fight.Effect").Menu("基础效果-状态机绑定[通过被攻击]");
@@ -47,4 +47,4 @@ DESCRIBE(FightEffectAnimatorBindingsByAttack, "Fight.Effect")
     .Menu("基础效果-状态机绑定[通过击中其它战斗对象]（多个状态）");
 DESCRIBE(FightEffectAnimatorBindingsByAttacked, "Fight.Effect").Menu("基础效果-状态机绑定[通过被攻击]（多个状态）");
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

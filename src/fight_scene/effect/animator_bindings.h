@@ -1,9 +1,10 @@
 // The animator bindings of one state and of several.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/effect/animator_binding.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// One state.
 class FightEffectAnimatorBinding : public FightEffectAnimatorBindingBase {
@@ -43,4 +44,4 @@ class FightEffectAnimatorBindings : public FightEffectAnimatorBindingBase {
   std::span<const Parameter> Parameters() const override { return parameters; }
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -1,8 +1,8 @@
 #include "fight_scene/effect/by_attack.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 DESCRIBE(FightEffectByAttack, "Fight.Effect");
 DESCRIBE(FightEffectByAttacked, "Fight.Effect");
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -1,11 +1,12 @@
 // Bases of the effects that fire only from their fight's attack pairings, not when their container fires.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// Fires only while an occasion of the fight calls it, not when its container fires: the gate is open for the length
 /// of that call. A leaf may say what a fire through the gate does.
@@ -37,8 +38,8 @@ class AttackGate : public Base {
 template <class Base>
 class ByAttackGate : public AttackGate<Base>, public IAttack {
  public:
-  void AttackBegin(Ptr<fight::Fight> target) override { this->FireOnOccasion(false); }
-  void AttackEnd(Ptr<fight::Fight> target) override {}
+  void AttackBegin(Ptr<fight_scene::Fight> target) override { this->FireOnOccasion(false); }
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {}
 };
 
 /// Opened when the fight is attacked. With `kRestart`, a new attack ends the run in progress and fires again; without,
@@ -46,11 +47,11 @@ class ByAttackGate : public AttackGate<Base>, public IAttack {
 template <class Base, bool kRestart>
 class ByAttackedGate : public AttackGate<Base>, public IAttacked {
  public:
-  void AttackedBegin(Ptr<fight::Fight> attacker) override {
+  void AttackedBegin(Ptr<fight_scene::Fight> attacker) override {
     if (kRestart) this->Over();
     this->FireOnOccasion(!kRestart);
   }
-  void AttackedEnd(Ptr<fight::Fight> attacker) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight> attacker) override {}
 };
 
 /// Fires when its fight's attack begins. A leaf says what firing does in FireByAttack.
@@ -75,4 +76,4 @@ class FightEffectByAttacked : public ByAttackedGate<FightEffect, false> {
   bool FireThroughGate(int64_t nowTime) final { return FireByAttacked(nowTime); }
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -8,11 +8,11 @@
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/fight.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 namespace {
 
-std::vector<Ptr<Renderer>> RenderersOf(Ptr<fight::Fight> fight) {
+std::vector<Ptr<Renderer>> RenderersOf(Ptr<fight_scene::Fight> fight) {
   Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
   return owner ? owner->FindAllInChildren<Renderer>() : std::vector<Ptr<Renderer>>{};
 }
@@ -127,15 +127,15 @@ void FightEffectDoColorFlash::Flash(Weak<RefCounted> target, Writer write, std::
 
 DESCRIBE(FightEffectDoColor, "Fight.Effect")
     .Menu("基础效果-变色")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(color), "目标颜色")
     .Field(FIELD(duration), "持续时间");
 DESCRIBE(FightEffectDoColorFlash, "Fight.Effect")
     .Menu("基础效果-闪烁")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(startColor), "闪烁开始颜色")
     .Field(FIELD(endColor), "闪烁结束颜色")
     .Field(FIELD(duration), "单次闪烁时长（毫秒）")
     .Field(FIELD(times), "闪烁次数");
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

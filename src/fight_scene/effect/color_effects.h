@@ -5,9 +5,10 @@
 #include <unordered_map>
 
 #include "display/tween/tween.h"
+#include "fight_scene/common.h"
 #include "fight_scene/effect/fight_effect.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// Tweens that an effect runs; an end or a disposal kills them, so that none writes on after its effect.
 class TweenList {
@@ -53,4 +54,4 @@ class FightEffectDoColorFlash : public FightEffect {
   std::unordered_map<const Tween*, std::function<void()>> m_Restores;
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

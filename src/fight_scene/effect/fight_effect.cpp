@@ -6,7 +6,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 DESCRIBE(FightEffect, "Fight.Effect").Field(FIELD(followParent));
 
@@ -14,7 +14,7 @@ FightEffect::~FightEffect() = default;
 
 Ptr<container::Ability> FightEffect::ParentAbility() const { return As<container::Ability>(m_Parent.Get()); }
 
-Ptr<fight::Fight> FightEffect::Fight() const {
+Ptr<fight_scene::Fight> FightEffect::Fight() const {
   Ptr<ParentNode> parent = m_Parent.Get();
   if (auto ability = As<container::Ability>(parent)) return ability->Fight();
   if (auto buff = As<container::Buff>(parent)) return buff->Fight();
@@ -107,7 +107,7 @@ bool FightEffect::Over() {
     Ref<FightEffect> keep(this);  // closing a pairing may let go of this effect
     if (auto* attack = dynamic_cast<IAttack*>(this); attack && attack->AttackBeginState() && attack->AttackTarget()) {
       m_OverExecuteState = true;
-      Ref<fight::Fight> target(attack->AttackTarget());
+      Ref<fight_scene::Fight> target(attack->AttackTarget());
       ScopeExit leave([this] { m_OverExecuteState = false; });
       attack->AttackEnd(target);
       attack->SetAttackTarget(nullptr);
@@ -115,7 +115,7 @@ bool FightEffect::Over() {
     if (auto* attacked = dynamic_cast<IAttacked*>(this);
         attacked && attacked->AttackedBeginState() && attacked->Attacker()) {
       m_OverExecuteState = true;
-      Ref<fight::Fight> attacker(attacked->Attacker());
+      Ref<fight_scene::Fight> attacker(attacked->Attacker());
       ScopeExit leave([this] { m_OverExecuteState = false; });
       attacked->AttackedEnd(attacker);
       attacked->SetAttacker(nullptr);
@@ -181,7 +181,7 @@ void FightEffect::DoInitialize() {
 }
 
 void FightEffect::DoDispose() {
-  Ptr<fight::Fight> fight = Fight();
+  Ptr<fight_scene::Fight> fight = Fight();
   for (size_t i = 0; i < m_LimitWaitList.size(); ++i) m_LimitWaitList[i]->DoDispose();
   m_LimitWaitList.clear();
   for (size_t i = 0; i < m_Limits.size(); ++i) m_Limits[i]->DoDispose();
@@ -199,4 +199,4 @@ void FightEffect::DoDispose() {
   m_FireTime = m_OverTime = 0;
 }
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

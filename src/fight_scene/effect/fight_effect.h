@@ -1,13 +1,14 @@
 // The base of every effect: what happens when its container fires. An effect's children are limits only.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/limit/fight_limit.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 class Ability;
-}
+}  // namespace fight_scene::container
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// Firing exactly while OverTime < FireTime. Fire keeps FireTime above OverTime and Over the reverse, so firing and
 /// ending within one millisecond still change the state. Times are server milliseconds.
@@ -59,7 +60,7 @@ class FightEffect : public ParentNode {
   void SetParent(Ptr<ParentNode> parent) { m_Parent = parent; }
   Ptr<container::Ability> ParentAbility() const;
   /// The fight of its ability or buff, or null.
-  Ptr<fight::Fight> Fight() const;
+  Ptr<fight_scene::Fight> Fight() const;
   const std::vector<Ref<limit::FightLimit>>& Limits() const { return m_Limits; }
   const std::vector<Ref<limit::FightLimitWait>>& WaitLimits() const { return m_LimitWaitList; }
   std::vector<ExternalLimit>& ExternalLimits() { return m_ExternalLimits; }
@@ -100,4 +101,4 @@ class FightEffect : public ParentNode {
   std::vector<Ref<limit::FightLimitAbort>> m_LimitAbortList;
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -4,7 +4,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/timer/timer_manager.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// On from a fire that succeeds to the matching end.
 class FightEffectInvincible : public FightEffect {
@@ -13,12 +13,12 @@ class FightEffectInvincible : public FightEffect {
  public:
   bool Fire(int64_t nowTime) override {
     if (!CanFire()) return false;
-    if (Ptr<fight::Fight> fight = Fight()) fight->SetInvincible(true);
+    if (Ptr<fight_scene::Fight> fight = Fight()) fight->SetInvincible(true);
     return FightEffect::Fire(nowTime);
   }
   bool Over() override {
     if (!FightEffect::Over()) return false;
-    if (Ptr<fight::Fight> fight = Fight()) fight->SetInvincible(false);
+    if (Ptr<fight_scene::Fight> fight = Fight()) fight->SetInvincible(false);
     return true;
   }
 };
@@ -63,10 +63,10 @@ class FightEffectInvincibleByTime : public FightEffectInvincible {
 
 DESCRIBE(FightEffectInvincible, "Fight.Effect")
     .Menu("基础效果-无敌（整个技能生命周期）")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectInvincibleByTime, "Fight.Effect")
     .Menu("基础效果-无敌（固定时间）")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(duration), "持续时间");
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -7,7 +7,7 @@
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/fight.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 DESCRIBE(FightEffectFacing, "Fight.Effect")
     .Field(FIELD(xDirection), "X轴默认朝向")
@@ -30,7 +30,7 @@ Vec2 Normalise(Vec2 v) {
 }
 
 Ptr<SceneObject> OwnerOf(const FightEffect& effect) {
-  Ptr<fight::Fight> fight = effect.Fight();
+  Ptr<fight_scene::Fight> fight = effect.Fight();
   return fight ? fight->SceneObject() : nullptr;
 }
 
@@ -123,7 +123,7 @@ class LineMover : public BodyMover<Base> {
     Ptr<PhysicsBody> body = this->m_Rigidbody2D.Get();
     if (!this->FireState() || !body) return;
     const std::optional<Vec2> goal = Goal();
-    Ptr<fight::Fight> fight = this->Fight();
+    Ptr<fight_scene::Fight> fight = this->Fight();
     if (!goal || (m_LastPosition && fight && body->Velocity().Length() < 0.25f * fight->Velocity())) {
       Over();
       this->SetState(true);
@@ -150,7 +150,7 @@ class LineMover : public BodyMover<Base> {
   /// One frame towards the point `t`.
   void Step(Vec2 t) {
     Ptr<PhysicsBody> body = this->m_Rigidbody2D.Get();
-    Ptr<fight::Fight> fight = this->Fight();
+    Ptr<fight_scene::Fight> fight = this->Fight();
     Ptr<SceneObject> owner = OwnerOf(*this);
     if (!body || !fight || !owner) return;
     const Vec3 o = owner->GetTransform()->Position();
@@ -257,7 +257,7 @@ class FightEffectMoveToTargetByHelical : public BodyMover<FightEffectMoveToTarge
   bool Over() override { return Stop(); }
   void Update() override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<SceneObject> owner = OwnerOf(*this), target = Target();
     if (!FireState() || !body || !fight || !owner) return;
     if (!target) {  // a goal that is gone ends the spiral, as it ends the line
@@ -319,27 +319,27 @@ class FightEffectFaceAttackerByAttacked : public FightEffectFacing, public IAtta
 
  public:
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackedBegin(Ptr<fight::Fight> attacker) override {
+  void AttackedBegin(Ptr<fight_scene::Fight> attacker) override {
     Ptr<SceneObject> from = attacker ? attacker->SceneObject() : nullptr;
     if (FireState() && from) Face(from->GetTransform()->Position());
   }
-  void AttackedEnd(Ptr<fight::Fight> attacker) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight> attacker) override {}
 };
 
 DESCRIBE(FightEffectMoveToTargetByLine, "Fight.Effect")
     .Menu("基础效果-移动[直线移动到目标处]")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectMoveToTargetPositionByLine, "Fight.Effect")
     .Menu("基础效果-移动[直线移动到指定位置]")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectMoveToTargetByHelical, "Fight.Effect")
     .Menu("基础效果-移动[螺旋移动到目标处]")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(factor), "螺旋系数（每世界单位圈数）")
     .Field(FIELD(ratio), "短轴与长轴之比")
     .Field(FIELD(angle), "椭圆长轴与X轴角度");
 DESCRIBE(FightEffectFaceAttackerByAttacked, "Fight.Effect")
     .Menu("基础效果-受击后面向攻击者")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

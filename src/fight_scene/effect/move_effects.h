@@ -4,13 +4,14 @@
 #include <optional>
 
 #include "engine/scene/scene_object.h"
+#include "fight_scene/common.h"
 #include "fight_scene/effect/fight_effect.h"
 
-namespace engine {
+namespace display {
 class PhysicsBody;
-}
+}  // namespace display
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// Which way a sprite faces while its scale is positive.
 enum class Direction : uint32_t { None = 0, Left = 1, Right = 2, Up = 4, Down = 8 };
@@ -19,7 +20,7 @@ enum class Direction : uint32_t { None = 0, Left = 1, Right = 2, Up = 4, Down = 
 void FaceTowards(SceneObject& object, Vec3 point, Direction xDirection, Direction yDirection);
 
 /// The first body in the fight's object or below it, or null with an error naming both.
-Ptr<engine::PhysicsBody> FindBody(const FightEffect& effect);
+Ptr<display::PhysicsBody> FindBody(const FightEffect& effect);
 
 /// An effect that turns the entity's sprite to face a point. Its directions are Direction's values: which way the
 /// sprite faces, on each axis, while its scale is positive.
@@ -89,4 +90,4 @@ class FightEffectMoveToTargetPosition : public FightEffectMover {
   void FaceGoal() override { Face(TargetPosition()); }
 };
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

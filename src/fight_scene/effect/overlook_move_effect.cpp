@@ -10,7 +10,7 @@
 #include "fight_scene/effect/move_effects.h"
 #include "fight_scene/fight.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 namespace {
 
@@ -46,7 +46,7 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
 
   void Update() override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!FireState() || !body || !fight) return;
     Ptr<component::BarrierProber2D> prober = m_BarrierProber2D.Get();
     const float v = fight->Velocity();
@@ -75,7 +75,7 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
 
   /// The velocity that slides along the barrier ahead instead of pressing into it.
   Vec2 DirectionCorrection(Vec2 d) {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<component::BarrierProber2D> prober = m_BarrierProber2D.Get();
     if (fight && !IsStill(fight->MoveDirection().XY() - m_LastMoveDirection)) {
       m_LastCorrectionDirection = {};
@@ -108,7 +108,7 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
 
  protected:
   void Initialize() override {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (!owner) return;
     Ptr<PhysicsBody> body = FindBody(*this);
@@ -164,6 +164,6 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
 
 DESCRIBE(FightEffectMoveForPlayerControl2DOverlook, "Fight.Effect")
     .Menu("基础效果-移动[玩家]（2D俯视角）")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -4,7 +4,7 @@
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/effect/fight_effect.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 /// Puts a group of effects under its own limits. The effects live, fire and end as members of its ability or buff;
 /// each passes its limit test only while the container's limits pass.
@@ -83,7 +83,9 @@ class FightEffectForever : public FightEffect {
 
 DESCRIBE(FightEffectContainer, "Fight.Effect")
     .Menu("基础效果-效果容器")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Container.Buff"}});
-DESCRIBE(FightEffectForever, "Fight.Effect").Menu("基础效果-永不结束").With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Container.Buff"}});
+DESCRIBE(FightEffectForever, "Fight.Effect")
+    .Menu("基础效果-永不结束")
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -6,7 +6,7 @@
 #include "fight_scene/effect/by_attack.h"
 #include "orvanta/asset/asset_manager.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 
 namespace {
 
@@ -17,7 +17,7 @@ void Spawn(Effect& effect, const std::string& asset, Place place) {
       asset, [weak = Weak<Effect>(&effect), place = std::move(place)](Ref<Template> loaded) {
         Ref<Effect> self = weak.Lock();
         if (!self || !loaded) return;
-        Ptr<fight::Fight> fight = self->Fight();
+        Ptr<fight_scene::Fight> fight = self->Fight();
         Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
         if (!owner) return;
         Ptr<SceneObject> instance = loaded->Instantiate();
@@ -38,7 +38,7 @@ class FightEffectLoadTemplateAttack : public FightEffectByAttack {
   /// Stays where it was placed instead of following the entity.
   bool global = false;
 
-  void AttackEnd(Ptr<fight::Fight> target) override { Over(); }
+  void AttackEnd(Ptr<fight_scene::Fight> target) override { Over(); }
 
  protected:
   bool FireByAttack(int64_t nowTime) override { return Load(*this, nowTime); }
@@ -46,7 +46,7 @@ class FightEffectLoadTemplateAttack : public FightEffectByAttack {
   template <class Self>
   static bool Load(Self& self, int64_t nowTime) {
     self.FightEffect::Fire(nowTime);
-    Ptr<fight::Fight> fight = self.Fight();
+    Ptr<fight_scene::Fight> fight = self.Fight();
     const Vec3 at = fight && fight->SceneObject() ? fight->SceneObject()->GetTransform()->Position() : Vec3{};
     Spawn(self, self.asset, [at, global = self.global](FightEffect&, SceneObject& owner, SceneObject& instance) {
       instance.GetTransform()->SetPosition(at);
@@ -83,4 +83,4 @@ DESCRIBE(FightEffectLoadTemplateAttacked, "Fight.Effect")
     .Field(FIELD(asset), "预制体")
     .Field(FIELD(global), "加载到全局区");
 
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -4,13 +4,13 @@
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 
-namespace fight::limit {
+namespace fight_scene::limit {
 
 DESCRIBE(FightLimit, "Fight.Limit");
 DESCRIBE(FightLimitWait, "Fight.Limit").Field(FIELD(ensureExecute));
 DESCRIBE(FightLimitAbort, "Fight.Limit");
 
-Ptr<fight::Fight> FightLimit::Fight() const {
+Ptr<fight_scene::Fight> FightLimit::Fight() const {
   Ptr<ParentNode> parent = m_Parent.Get();
   if (auto ability = As<container::Ability>(parent)) return ability->Fight();
   if (auto effect = As<effect::FightEffect>(parent)) return effect->Fight();
@@ -30,4 +30,4 @@ void FightLimit::DoDispose() {
   m_Parent.Reset();
 }
 
-}  // namespace fight::limit
+}  // namespace fight_scene::limit

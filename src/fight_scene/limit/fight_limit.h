@@ -2,13 +2,14 @@
 // one ends.
 #pragma once
 
+#include "fight_scene/common.h"
 #include "fight_scene/node.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 class FightEffect;
-}
+}  // namespace fight_scene::effect
 
-namespace fight::limit {
+namespace fight_scene::limit {
 
 class FightLimit : public Node {
   REFLECTED(FightLimit);
@@ -21,7 +22,7 @@ class FightLimit : public Node {
   Ptr<ParentNode> Parent() const { return m_Parent.Get(); }
   void SetParent(Ptr<ParentNode> parent) { m_Parent = parent; }
   /// The fight of the parent ability, or of the parent effect; null under a buff or with no parent.
-  Ptr<fight::Fight> Fight() const;
+  Ptr<fight_scene::Fight> Fight() const;
   /// The parent when it is an effect.
   Ptr<effect::FightEffect> ParentEffect() const;
 
@@ -59,4 +60,4 @@ class FightLimitAbort : public FightLimit {
   void Dispose() override { OnAbort.Clear(); }
 };
 
-}  // namespace fight::limit
+}  // namespace fight_scene::limit

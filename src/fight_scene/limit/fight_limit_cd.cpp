@@ -4,7 +4,7 @@
 #include "fight_scene/limit/fight_limit.h"
 #include "orvanta/time/time.h"
 
-namespace fight::limit {
+namespace fight_scene::limit {
 
 class FightLimitCd : public FightLimit {
   REFLECTED(FightLimitCd);
@@ -29,10 +29,10 @@ class FightLimitCd : public FightLimit {
 };
 
 DESCRIBE(FightLimitCd, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
     .Field(FIELD(mode))
     .Field(FIELD(cd));
 DESCRIBE_ENUM(FightLimitCd::Mode, "Fight.Limit.FightLimitCd", Start, Over);
 
-}  // namespace fight::limit
+}  // namespace fight_scene::limit

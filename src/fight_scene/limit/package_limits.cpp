@@ -7,7 +7,7 @@
 #include "fight_scene/limit/fight_limit.h"
 #include "orvanta/timer/timer_manager.h"
 
-namespace fight::limit {
+namespace fight_scene::limit {
 
 using container::Ability;
 using effect::FightEffect;
@@ -15,7 +15,7 @@ using effect::FightEffect;
 namespace {
 
 /// The first ability of the fight with that id.
-Ptr<Ability> NamedAbility(Ptr<fight::Fight> fight, uint32_t abilityId) {
+Ptr<Ability> NamedAbility(Ptr<fight_scene::Fight> fight, uint32_t abilityId) {
   return fight ? FindById(fight->AbilityList(), abilityId) : nullptr;
 }
 
@@ -28,7 +28,7 @@ void SelectEffects(Ptr<Ability> ability, const std::vector<uint32_t>& effectIds,
 }
 
 /// hp × 100 ÷ maxHp in single precision, against `rate`.
-bool HpTest(Ptr<fight::Fight> fight, int32_t mode, float rate, std::optional<int64_t> hp = std::nullopt) {
+bool HpTest(Ptr<fight_scene::Fight> fight, int32_t mode, float rate, std::optional<int64_t> hp = std::nullopt) {
   if (!fight || fight->MaxHp() < 1) return false;
   const float percentage = static_cast<float>(hp.value_or(fight->Hp())) * 100.0f / static_cast<float>(fight->MaxHp());
   return mode == 0 ? percentage >= rate : percentage < rate;
@@ -244,14 +244,14 @@ class HpRateCrossing : public Base {
  private:
   std::vector<Ref<Int64>> Watched() const {
     std::vector<Ref<Int64>> values;
-    Ptr<fight::Fight> fight = this->Fight();
+    Ptr<fight_scene::Fight> fight = this->Fight();
     if (!fight || !fight->HpGetter) return values;
     for (const auto& map : {fight->Attr().AttributeMap, fight->Attr().MaxAttributeMap})
       if (Ref<Int64> value = fight->HpGetter(*map)) values.push_back(value);
     return values;
   }
   void OnChange(Ptr<Object>, const int64_t& oldValue, const int64_t& newValue) {
-    Ptr<fight::Fight> fight = this->Fight();
+    Ptr<fight_scene::Fight> fight = this->Fight();
     if (!fight || fight->MaxHp() < 1) return;
     const auto modeNumber = static_cast<int32_t>(mode);
     if (HpTest(fight, modeNumber, rate, oldValue)) return;
@@ -365,59 +365,59 @@ class FightLimitAbortAnyEffectOver : public AbortAnyEffect<false> {
 };
 
 DESCRIBE(FightLimitAbilityFireState, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
-    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight_scene::drawer::AbilityAttribute{})
     .Field(FIELD(fireState));
 DESCRIBE(EffectsLimit, "Fight.Limit")
-    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
-    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
+    .Field(FIELD(abilityId), fight_scene::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight_scene::drawer::FightEffectAttribute{"abilityId"});
 DESCRIBE(FightLimitAllEffectNotFired, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
 DESCRIBE(FightLimitAnyEffectFired, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability", "Fight.Effect.FightEffect"}});
 DESCRIBE(FightLimitFirstEffect, "Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{
+    .With(fight_scene::drawer::ParentLimitAttribute{
         {"Fight.Container.Ability", "Fight.Container.Buff", "Fight.Effect.FightEffectContainer"}})
-    .Field(FIELD(effectIds), fight::drawer::FightLimitForSiblingAttribute{});
+    .Field(FIELD(effectIds), fight_scene::drawer::FightLimitForSiblingAttribute{});
 DESCRIBE(FightLimitHpRate, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(mode))
     .Field(FIELD(rate));
 DESCRIBE_ENUM(FightLimitHpRate::Mode, "Fight.Limit.FightLimitHpRate", OverTop, Under);
 DESCRIBE(FightLimitWaitAnyEffectOver, "Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
-    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(effectIds), fight_scene::drawer::FightEffectAttribute{});
 DESCRIBE(FightLimitWaitAnyEffectStart, "Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
-    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(effectIds), fight_scene::drawer::FightEffectAttribute{});
 DESCRIBE(FightLimitWaitHpRate, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(mode))
     .Field(FIELD(rate));
 DESCRIBE(FightLimitAbortHpRate, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(mode))
     .Field(FIELD(rate));
 DESCRIBE(FightLimitWaitTime, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(time));
 DESCRIBE(FightLimitAbortTime, "Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(time));
 DESCRIBE(FightLimitAbortAnyEffectFired, "Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
-    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
-    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight_scene::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight_scene::drawer::FightEffectAttribute{"abilityId"});
 DESCRIBE(FightLimitAbortAnyEffectOver, "Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
-    .Field(FIELD(abilityId), fight::drawer::AbilityAttribute{})
-    .Field(FIELD(effectIds), fight::drawer::FightEffectAttribute{"abilityId"});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .Field(FIELD(abilityId), fight_scene::drawer::AbilityAttribute{})
+    .Field(FIELD(effectIds), fight_scene::drawer::FightEffectAttribute{"abilityId"});
 
-}  // namespace fight::limit
+}  // namespace fight_scene::limit

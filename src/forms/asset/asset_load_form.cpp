@@ -2,7 +2,7 @@
 
 #include "forms/form/form_manager.h"
 
-namespace orvanta {
+namespace forms {
 
 DESCRIBE(AssetLoadForm, "Orvanta.Asset");
 
@@ -14,4 +14,4 @@ void AssetLoadForm::DoLoadForm() {
   }
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "forms/common.h"
 #include "orvanta/asset/asset_loaders.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Opens those of its forms that are not open.
 class AssetLoadForm : public AssetLoadBase {
@@ -18,4 +19,4 @@ class AssetLoadForm : public AssetLoadBase {
   ProfilerTag LoadTag() const override { return "AssetLoadForm.LoadForm"; }
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,6 +1,6 @@
 #include "forms/asset/sprite_loading.h"
 
-namespace orvanta {
+namespace forms {
 
 Ref<Sprite> LoadSprite(std::string_view assetName) { return AssetManager::LoadAsset<Sprite>(assetName); }
 
@@ -14,4 +14,4 @@ void LoadTexture2DAsync(std::string_view assetName, AssetManager::Loaded<Texture
   AssetManager::LoadAssetAsync<Texture>(assetName, std::move(callback));
 }
 
-}  // namespace orvanta
+}  // namespace forms

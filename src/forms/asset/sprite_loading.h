@@ -3,9 +3,10 @@
 
 #include "display/render/sprite.h"
 #include "display/render/texture.h"
+#include "forms/common.h"
 #include "orvanta/asset/asset_manager.h"
 
-namespace orvanta {
+namespace forms {
 
 /// None for an empty name, a missing asset or one of another type.
 Ref<Sprite> LoadSprite(std::string_view assetName);
@@ -14,4 +15,4 @@ Ref<Texture> LoadTexture2D(std::string_view assetName);
 void LoadSpriteAsync(std::string_view assetName, AssetManager::Loaded<Sprite> callback);
 void LoadTexture2DAsync(std::string_view assetName, AssetManager::Loaded<Texture> callback);
 
-}  // namespace orvanta
+}  // namespace forms

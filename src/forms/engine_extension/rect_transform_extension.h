@@ -1,9 +1,9 @@
 #pragma once
 
 #include "display/ui/rect_transform.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// These set the size delta: what the rectangle has beyond the span of its anchors.
 struct RectTransformExtension {
@@ -12,4 +12,4 @@ struct RectTransformExtension {
   static void SetSize(Ptr<RectTransform> rt, float width, float height) { rt->SetSizeDelta({width, height}); }
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,6 +1,6 @@
 #include "forms/engine_extension/transform_extension.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 /// The first descendant that passes the test.
@@ -55,4 +55,4 @@ Descendants<SceneObject> TransformExtension::FindsWithLayer(Ptr<SceneItem> trans
                             [=](Ptr<SceneObject> child) { return child->Layer() == layer ? child : nullptr; });
 }
 
-}  // namespace orvanta
+}  // namespace forms

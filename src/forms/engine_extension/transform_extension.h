@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/scene/scene_object.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// What a search of the descendants finds. Nothing is searched until a walk over it begins, and every walk searches
 /// anew, so that it yields the tree as it was at its start. A root that is gone by then is an AbsentError.
@@ -114,4 +114,4 @@ class TransformExtension {
   static void ForeachChild(Ptr<SceneItem> transform, const std::function<void(Ptr<SceneObject>)>& visit);
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -6,7 +6,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
 
-namespace orvanta {
+namespace forms {
 
 DESCRIBE(Form, "Orvanta.UI")
     .With(Requires<Canvas, CanvasRaycaster>())
@@ -88,4 +88,4 @@ void Form::Guard(const std::function<void()>& steps) const {
   }
 }
 
-}  // namespace orvanta
+}  // namespace forms

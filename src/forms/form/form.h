@@ -2,9 +2,9 @@
 
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// A window: the root of a template that FormManager opens. It is invisible until its OnOpen has returned. What a step
 /// or a handler throws is logged, and skips the rest of that operation. Main thread.
@@ -65,4 +65,4 @@ class Form : public Component {
   bool m_OpenFinished = false;
 };
 
-}  // namespace orvanta
+}  // namespace forms

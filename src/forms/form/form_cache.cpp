@@ -3,7 +3,7 @@
 #include "forms/engine_extension/transform_extension.h"
 #include "forms/form/form_manager.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 void DestroyForm(Ptr<Form> form) {
@@ -89,4 +89,4 @@ void FormCache::OnPrimaryEvict(const std::string& key, const Stack& forms, uint6
   for (const Weak<Form>& form : forms) DestroyForm(form);
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "forms/common.h"
 #include "forms/form/form.h"
-#include "orvanta/common.h"
 #include "orvanta/pool/cache_pools.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Counts the openings of each form, for as long as it lives.
 class FormStatistics : public RefCounted {
@@ -65,4 +65,4 @@ class FormCache {
   int32_t m_SecondaryCapacity;
 };
 
-}  // namespace orvanta
+}  // namespace forms

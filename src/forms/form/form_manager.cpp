@@ -7,7 +7,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using FormList = std::vector<Ptr<Form>>;
@@ -253,4 +253,4 @@ int32_t FormManager::CacheCapacity() { return RequireFormCache().Capacity(); }
 
 void FormManager::SetCacheCapacity(int32_t capacity) { RequireFormCache().SetCapacity(capacity); }
 
-}  // namespace orvanta
+}  // namespace forms

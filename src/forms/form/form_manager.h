@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/assets/asset.h"
+#include "forms/common.h"
 #include "forms/form/form.h"
 #include "orvanta/base/singleton.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 enum class FormSortType : int32_t {
   None,
@@ -92,4 +92,4 @@ class FormManager : public SingletonOf<FormManager> {
   void Shutdown() override;
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 
-namespace orvanta {
+namespace forms {
 
 std::string FormNameOfPath(std::string_view path) {
   std::string name = Replace(path, "\\", "/");
@@ -17,4 +17,4 @@ std::string FormNameOfTemplate(std::string_view templateGuid) {
   return FormNameOfPath(AssetManager::GuidToAssetPath(templateGuid));
 }
 
-}  // namespace orvanta
+}  // namespace forms

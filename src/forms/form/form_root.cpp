@@ -6,7 +6,7 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/drawer/attributes.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 constexpr float kAspectTolerance = 0.01f;
@@ -71,4 +71,4 @@ void FormRoot::FitSafeRoot(const Form& form) {
   form.SafeRoot()->SetOffsets(FormManager::SafeOffset, {SnapMargin(upperRight.x), SnapMargin(upperRight.y)});
 }
 
-}  // namespace orvanta
+}  // namespace forms

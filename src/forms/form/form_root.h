@@ -2,9 +2,9 @@
 
 #include "display/ui/rect_transform.h"
 #include "engine/scene/component.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 class Form;
 
@@ -37,4 +37,4 @@ class FormRoot : public Component {
   Vec2 m_NarrowestResolution{1280, 720};
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -2,9 +2,9 @@
 
 #include "display/events/pointer_event.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// The callbacks of one kind of event on one trigger, each with the user data that it was bound with.
 template <class Data>
@@ -43,4 +43,4 @@ class TouchEvent {
   std::vector<Binding> m_Bindings;
 };
 
-}  // namespace orvanta
+}  // namespace forms

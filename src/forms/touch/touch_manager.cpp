@@ -5,7 +5,7 @@
 #include "display/window/screen.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace orvanta {
+namespace forms {
 
 DESCRIBE(TouchManager, "Orvanta.Touch");
 
@@ -30,4 +30,4 @@ void TouchManager::Shutdown() {
   for (auto* event : {&TouchBegin, &Touching, &TouchEnd}) event->Clear();
 }
 
-}  // namespace orvanta
+}  // namespace forms

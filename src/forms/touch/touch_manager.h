@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/common.h"
 #include "orvanta/base/singleton.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Reports every touch, whatever it hits, and the back key.
 class TouchManager : public SingletonOf<TouchManager>, public Singleton::IUpdate {
@@ -25,4 +25,4 @@ class TouchManager : public SingletonOf<TouchManager>, public Singleton::IUpdate
   void Shutdown() override;
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -5,7 +5,7 @@
 #include "display/input/input.h"
 #include "display/ui/widgets/button.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 constexpr float kDefaultLongPressUpdateTime = 0.02f;
@@ -81,4 +81,4 @@ bool TouchUtil::IsTouchBeganOnUI() {
   return IsTouchBegan() && events && events->IsPointerOverUI(Input::Touches().front().fingerId);
 }
 
-}  // namespace orvanta
+}  // namespace forms

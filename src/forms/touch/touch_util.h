@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/common.h"
 #include "forms/touch/triggers.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Binds callbacks to the pointer events of a scene object, adding the trigger that it takes:
 ///
@@ -162,4 +162,4 @@ class TouchUtil {
   }
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -6,7 +6,7 @@
 #include "engine/frame/frame.h"
 #include "forms/form/form.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 /// The object that took the last beginning of a drag that was passed on. The event system goes on telling the trigger
@@ -184,4 +184,4 @@ void BaseSelect::Clear() {
   for (auto* callbacks : {&Select, &UpdateSelect, &Deselect}) callbacks->Clear();
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -3,10 +3,10 @@
 
 #include "display/events/receivers.h"
 #include "engine/frame/routine.h"
+#include "forms/common.h"
 #include "forms/touch/touch_event.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 class BaseTrigger : public Component {
   REFLECTED(BaseTrigger);
@@ -178,4 +178,4 @@ class BaseSelect : public BaseTrigger, public ISelect, public IUpdateSelected, p
   TouchEvent<InputEvent> Select, UpdateSelect, Deselect;
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -13,7 +13,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using ParamAcceptor = Drag::IDragParamAcceptor;
@@ -352,4 +352,4 @@ void DragForTemplate::SetTemplate(std::string name) {
 
 DESCRIBE(DragSelf, "Orvanta.UI");
 
-}  // namespace orvanta
+}  // namespace forms

@@ -5,9 +5,9 @@
 #include "display/ui/rect_transform.h"
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Lets pointers go through the graphics on its object and below.
 class IgnoreRaycast : public Component, public IRaycastFilter {
@@ -201,4 +201,4 @@ class DragSelf : public Drag {
   Targets TargetTransforms() const override { return {}; }
 };
 
-}  // namespace orvanta
+}  // namespace forms

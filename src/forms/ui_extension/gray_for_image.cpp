@@ -1,6 +1,6 @@
 #include "forms/ui_extension/gray_for_image.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 OrderedMap<Weak<Graphic>, Ref<Material>> s_OriginMaterialMap;
@@ -23,4 +23,4 @@ void GrayForImage::SetGray(Ptr<Graphic> graphic, bool isGray) {
   }
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "display/ui/graphic.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// Holds the one material with which graphics are greyed out. The component that woke last serves everybody.
 class GrayForImage : public Component {
@@ -23,4 +23,4 @@ class GrayForImage : public Component {
   static inline Weak<GrayForImage> s_Instance;
 };
 
-}  // namespace orvanta
+}  // namespace forms

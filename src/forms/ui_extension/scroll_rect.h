@@ -1,13 +1,13 @@
 #pragma once
 
 #include "display/ui/widgets/scroll_rect.h"
-#include "orvanta/common.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// The engine's scroll rectangle, reporting its drags. Files call it "UI.ScrollRect", and code above the framework
 /// `orvanta::ScrollRect`.
-class ScrollRect : public engine::ScrollRect {
+class ScrollRect : public display::ScrollRect {
   REFLECTED(ScrollRect);
 
  public:
@@ -28,4 +28,4 @@ class ScrollRect : public engine::ScrollRect {
   bool m_IsDragging = false;
 };
 
-}  // namespace orvanta
+}  // namespace forms

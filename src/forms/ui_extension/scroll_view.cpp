@@ -1,6 +1,6 @@
 #include "forms/ui_extension/scroll_view.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 /// Cells beyond the viewport, on either side, that are worth testing. IsInSight reaches less far than this.
@@ -118,4 +118,4 @@ void ScrollView::ShowItems() {
   }
 }
 
-}  // namespace orvanta
+}  // namespace forms

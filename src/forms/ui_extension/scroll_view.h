@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/common.h"
 #include "forms/ui_extension/scroll_view_base.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// A grid of equal cells that has items only for those in sight, so that its cost does not depend on its length. The
 /// content's pivot and anchor belong at its top left.
@@ -42,4 +42,4 @@ class ScrollView : public ScrollViewBase {
   Vec2i m_ItemLayout{1, 1};
 };
 
-}  // namespace orvanta
+}  // namespace forms

@@ -2,7 +2,7 @@
 
 #include "engine/scene/instantiate.h"
 
-namespace orvanta {
+namespace forms {
 
 DESCRIBE(ScrollPadding, "Orvanta.UI").Field(FIELD(left)).Field(FIELD(top)).Field(FIELD(right)).Field(FIELD(bottom));
 DESCRIBE(ScrollViewBase, "Orvanta.UI").With(Requires<ScrollRect>()).Field(FIELD(m_Item));
@@ -117,4 +117,4 @@ void ScrollViewBase::OnPointerClick(PointerEvent& event) {
   }
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/scene/scene_object.h"
+#include "forms/common.h"
 #include "forms/ui_extension/scroll_rect.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 struct ScrollPadding {
   RECORD(ScrollPadding);
@@ -98,4 +98,4 @@ class ScrollViewBase : public UIComponent, public IPointerClick {
   std::vector<Weak<SceneObject>> m_ItemFreed;
 };
 
-}  // namespace orvanta
+}  // namespace forms

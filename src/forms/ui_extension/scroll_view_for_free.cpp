@@ -5,7 +5,7 @@
 #include "engine/frame/frame.h"
 #include "forms/form/form_manager.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 /// In canvas units.
@@ -143,4 +143,4 @@ Vec2 ScrollViewForFree::ContentPositionFor(int32_t index, Vec2 ratio) const {
   return {Clamp(wanted.x, lowest.x, 0), Clamp(wanted.y, lowest.y, 0)};
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/common.h"
 #include "forms/ui_extension/scroll_view_base.h"
-#include "orvanta/common.h"
 
-namespace orvanta {
+namespace forms {
 
 /// A list whose items all exist and choose their own local positions, as the islands on a chart do. It shifts them as a
 /// whole into a content that leaves half a screen around them. The content's pivot and anchor belong at its lower left.
@@ -62,4 +62,4 @@ class ScrollViewForFree : public ScrollViewBase {
   OrderedMap<int32_t, Vec2> m_LastItemIndexMap;
 };
 
-}  // namespace orvanta
+}  // namespace forms

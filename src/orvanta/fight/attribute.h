@@ -7,7 +7,7 @@
 #include "orvanta/data_structure/dictionary.h"
 #include "orvanta/data_structure/scalar.h"
 
-namespace fight {
+namespace orvanta::fight {
 
 using AttributeMap = orvanta::Dictionary<int64_t, orvanta::Int64>;
 
@@ -19,4 +19,4 @@ class Attribute {
   const base::Ref<AttributeMap> AttributeMap = AttributeMap::New();
 };
 
-}  // namespace fight
+}  // namespace orvanta::fight

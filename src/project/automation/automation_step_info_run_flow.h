@@ -8,7 +8,7 @@
 
 namespace tarnwick {
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 

@@ -9,7 +9,7 @@
 
 namespace tarnwick {
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 

@@ -11,7 +11,7 @@
 
 namespace orvanta {
 class Resource;
-}
+}  // namespace orvanta
 
 namespace project {
 

@@ -7,7 +7,7 @@
 
 namespace orvanta {
 class Resource;
-}
+}  // namespace orvanta
 
 namespace project {
 

@@ -107,9 +107,9 @@ void EntityAutomationUnlock::Initialize() {
 bool EntityAutomationUnlock::TryGetTaskTidByStaticPropId(Ptr<const Entity> entity, int64_t staticPropId, Tid& taskTid) {
   taskTid = 0;
   if (!entity) return false;
-  const auto variant = TarnwickUtility::VariantOf(entity);
+  const auto variant = rules::TarnwickUtility::VariantOf(entity);
   if (!variant) return false;
-  const auto values = TarnwickUtility::GetStaticValue(variant, entity->Uid(), staticPropId);
+  const auto values = rules::TarnwickUtility::GetStaticValue(variant, entity->Uid(), staticPropId);
   if (!values || values->empty()) return false;
   const std::optional<Tid> parsed = ParseBareInt64(values->front());
   if (!parsed) return false;

@@ -9,8 +9,10 @@ class Task;
 enum class TaskState : int32_t;
 }  // namespace orvanta
 
-namespace tarnwick {
+namespace binding {
 class DPEntityBase;
+}  // namespace binding
+namespace tarnwick {
 class Entity;
 }  // namespace tarnwick
 
@@ -26,7 +28,7 @@ class AutomationUnlockTaskStaticProps : public Component {
 
    public:
     /// Its EntityTid names the kind.
-    Weak<tarnwick::DPEntityBase> entity;
+    Weak<binding::DPEntityBase> entity;
     int64_t entityLevel = 0;
     int64_t propIdForDisplayTask = 0;
     int64_t propIdForUnlockTask = 0;

@@ -3,9 +3,11 @@
 
 #include "project/common.h"
 
-namespace project {
-
+namespace rules {
 class DSInsectWorkData;
+}  // namespace rules
+
+namespace project {
 
 struct DSInsectWorkDataExtension {
   /// Whether position `index` is a resource container that exists; its tid, or 0.

@@ -5,9 +5,11 @@
 #include "display/audio/sound_components.h"
 #include "project/common.h"
 
-namespace project {
-
+namespace rules {
 class BatchResourceChangeInfo;
+}  // namespace rules
+
+namespace project {
 
 /// Stands somewhere in a bar's template, which binds its looks to the two storages.
 class ResourceTooltipReceive : public Component {

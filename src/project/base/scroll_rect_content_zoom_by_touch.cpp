@@ -8,7 +8,7 @@ namespace project {
 class ScrollRectContentZoomByTouch : public Component {
   REFLECTED(ScrollRectContentZoomByTouch);
 
-  Weak<orvanta::ScrollRect> scrollRect;
+  Weak<forms::ScrollRect> scrollRect;
   /// Five times what a pixel of spreading takes off the scale.
   float zoomFactor = 0;
 

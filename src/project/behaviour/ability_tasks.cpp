@@ -10,8 +10,8 @@ namespace project::behaviour {
 namespace {
 
 /// The ability, or null with the status to answer: Running before the tree has its sprite, else Failure.
-Ptr<Ability> RequireAbility(const engine::TreeTask& task, SharedSprite& shared, Ref<Ability>& cache, uint32_t abilityId,
-                            TaskStatus& otherwise) {
+Ptr<Ability> RequireAbility(const display::TreeTask& task, SharedSprite& shared, Ref<Ability>& cache,
+                            uint32_t abilityId, TaskStatus& otherwise) {
   const Ptr<SpriteAlive> sprite = shared.Require(task, otherwise);
   if (!sprite) return nullptr;
   otherwise = TaskStatus::Failure;
@@ -19,7 +19,7 @@ Ptr<Ability> RequireAbility(const engine::TreeTask& task, SharedSprite& shared, 
 }
 
 /// A condition on one ability of the sprite.
-class AbilityCondition : public engine::ConditionalTask {
+class AbilityCondition : public display::ConditionalTask {
   REFLECTED(AbilityCondition);
 
  public:
@@ -43,14 +43,14 @@ class AssertAbilityCanFire : public AbilityCondition {
 
   bool Holds(Ability& ability) override { return ability.CanFire(); }
 };
-DESCRIBE(AssertAbilityCanFire, "Project.Behaviour").With(engine::TaskDescription{"判断玩家指定技能是否能释放。"});
+DESCRIBE(AssertAbilityCanFire, "Project.Behaviour").With(display::TaskDescription{"判断玩家指定技能是否能释放。"});
 
 class AssertAbilityFireState : public AbilityCondition {
   REFLECTED(AssertAbilityFireState);
 
   bool Holds(Ability& ability) override { return ability.FireState(); }
 };
-DESCRIBE(AssertAbilityFireState, "Project.Behaviour").With(engine::TaskDescription{"判断玩家指定技能释放状态。"});
+DESCRIBE(AssertAbilityFireState, "Project.Behaviour").With(display::TaskDescription{"判断玩家指定技能释放状态。"});
 
 /// Whether an animator binding of the ability plays, that is, whether its skeletal animation is on.
 class AssertAbilityAnimationFireStateForSkeletonAnimation : public AbilityCondition {
@@ -59,15 +59,15 @@ class AssertAbilityAnimationFireStateForSkeletonAnimation : public AbilityCondit
   bool Holds(Ability& ability) override {
     const auto& effects = ability.Effects();
     for (auto each = effects.rbegin(); each != effects.rend(); ++each)
-      if (Is<fight::effect::FightEffectAnimatorBindingBase>(each->Get()) && (*each)->FireState()) return true;
+      if (Is<fight_scene::effect::FightEffectAnimatorBindingBase>(each->Get()) && (*each)->FireState()) return true;
     return false;
   }
 };
 DESCRIBE(AssertAbilityAnimationFireStateForSkeletonAnimation, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断指定技能的骨骼动画是否正在播放。"});
+    .With(display::TaskDescription{"判断指定技能的骨骼动画是否正在播放。"});
 
 /// A condition on one effect of one ability, kept from its first find to the end of the run.
-class AbilityEffectCondition : public engine::ConditionalTask {
+class AbilityEffectCondition : public display::ConditionalTask {
   REFLECTED(AbilityEffectCondition);
 
  public:
@@ -102,7 +102,7 @@ class AssertAbilityEffectFired : public AbilityEffectCondition {
 
   bool Holds(FightEffect& effect) override { return effect.FireState(); }
 };
-DESCRIBE(AssertAbilityEffectFired, "Project.Behaviour").With(engine::TaskDescription{"判断玩家任意效果正在释放中。"});
+DESCRIBE(AssertAbilityEffectFired, "Project.Behaviour").With(display::TaskDescription{"判断玩家任意效果正在释放中。"});
 
 class AssertAbilityEffectNotFired : public AbilityEffectCondition {
   REFLECTED(AssertAbilityEffectNotFired);
@@ -110,10 +110,10 @@ class AssertAbilityEffectNotFired : public AbilityEffectCondition {
   bool Holds(FightEffect& effect) override { return !effect.FireState(); }
 };
 DESCRIBE(AssertAbilityEffectNotFired, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断玩家指定技能效果都不在释放中。"});
+    .With(display::TaskDescription{"判断玩家指定技能效果都不在释放中。"});
 
 /// An action that fires one ability of the sprite.
-class FireAbilityAction : public engine::ActionTask {
+class FireAbilityAction : public display::ActionTask {
   REFLECTED(FireAbilityAction);
 
  public:
@@ -167,7 +167,7 @@ class SpriteFireAbility : public FollowedFire {
     return fired == Ability::Status::Waiting ? TaskStatus::Running : TaskStatus::Success;
   }
 };
-DESCRIBE(SpriteFireAbility, "Project.Behaviour").With(engine::TaskDescription{"释放精灵指定的技能。"});
+DESCRIBE(SpriteFireAbility, "Project.Behaviour").With(display::TaskDescription{"释放精灵指定的技能。"});
 
 /// Fires the ability and runs until it has ended.
 class SpriteFireAbilityForWaitOver : public FollowedFire {
@@ -191,7 +191,7 @@ class SpriteFireAbilityForWaitOver : public FollowedFire {
   }
 };
 DESCRIBE(SpriteFireAbilityForWaitOver, "Project.Behaviour")
-    .With(engine::TaskDescription{"释放精灵指定的技能并等待技能释放结束。"});
+    .With(display::TaskDescription{"释放精灵指定的技能并等待技能释放结束。"});
 
 /// Fires the ability when it can, and answers at once.
 class SpriteFireAbilityNotWait : public FireAbilityAction {
@@ -207,7 +207,7 @@ class SpriteFireAbilityNotWait : public FireAbilityAction {
   }
 };
 DESCRIBE(SpriteFireAbilityNotWait, "Project.Behaviour")
-    .With(engine::TaskDescription{"释放精灵指定的技能[不需要等待技能释放成功]。"});
+    .With(display::TaskDescription{"释放精灵指定的技能[不需要等待技能释放成功]。"});
 
 }  // namespace
 }  // namespace project::behaviour

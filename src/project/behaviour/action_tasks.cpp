@@ -12,7 +12,7 @@
 namespace project::behaviour {
 namespace {
 
-using fight::effect::Direction;
+using fight_scene::effect::Direction;
 
 /// The new scale on one axis: +1 when the target lies the way the art faces at +1, else -1; kept for None.
 float FacingOn(Direction direction, float scale, float towards, Direction negative, Direction positive) {
@@ -23,7 +23,7 @@ float FacingOn(Direction direction, float scale, float towards, Direction negati
 }
 
 /// Turns the sprite towards its target by mirroring; the directions say which way its art faces at +1.
-class SpriteFaceToTarget : public engine::ActionTask {
+class SpriteFaceToTarget : public display::ActionTask {
   REFLECTED(SpriteFaceToTarget);
 
   Direction xDirection = Direction::None;
@@ -56,7 +56,7 @@ DESCRIBE(SpriteFaceToTarget, "Project.Behaviour")
     .Field(FIELD(allowInactive), "允许选中死亡的精灵");
 
 /// Points an animation effect of an ability at the target; whoever fires the ability moves the animation there.
-class SpriteAnimationToTarget : public engine::ActionTask {
+class SpriteAnimationToTarget : public display::ActionTask {
   REFLECTED(SpriteAnimationToTarget);
 
   uint32_t abilityId = 0;
@@ -91,7 +91,7 @@ DESCRIBE(SpriteAnimationToTarget, "Project.Behaviour")
 
 /// Toggles the player's pose on the target decoration: a pose that has lasted `minStopTime` ends, one that ended as
 /// long ago starts again; ticks in between do nothing.
-class PlayerDecorateInteraction : public engine::ActionTask {
+class PlayerDecorateInteraction : public display::ActionTask {
   REFLECTED(PlayerDecorateInteraction);
 
   uint32_t handSwingAbilityId = 0;
@@ -99,7 +99,7 @@ class PlayerDecorateInteraction : public engine::ActionTask {
   uint32_t sitDownDropAbilityId = 0;
   uint32_t lieDownAbilityId = 0;
   uint32_t minStopTime = 500;
-  Ref<engine::TreeBool> markInteraction;
+  Ref<display::TreeBool> markInteraction;
 
   void OnStart() override {
     if (m_HandSwingAbility || m_SitDownStretchAbility || m_SitDownDropAbility || m_LieDownAbility) return;
@@ -176,7 +176,7 @@ DESCRIBE(PlayerDecorateInteraction, "Project.Behaviour")
     .Field(FIELD(markInteraction), "标记交互中状态");
 
 /// Fires the ability of the tool that the player holds, and waits until it is done.
-class SpriteFireAbilityForWaitOverForUtensil : public engine::ActionTask {
+class SpriteFireAbilityForWaitOverForUtensil : public display::ActionTask {
   REFLECTED(SpriteFireAbilityForWaitOverForUtensil);
 
   /// Chosen in the editor; the task does not read them.

@@ -5,7 +5,7 @@ namespace project::behaviour {
 namespace {
 
 /// Runs its children one after another, all of them, and keeps one status over them.
-class SequentialAll : public engine::Composite {
+class SequentialAll : public display::Composite {
   REFLECTED(SequentialAll);
 
  protected:
@@ -43,7 +43,7 @@ class SequenceAll : public SequentialAll {
   TaskStatus Empty() const override { return TaskStatus::Success; }
 };
 DESCRIBE(SequenceAll, "Project.Behaviour")
-    .With(engine::TaskDescription{"不同于Sequence，Sequence All会执行完所有任务，有一个子任务返回失败则返回失败。"});
+    .With(display::TaskDescription{"不同于Sequence，Sequence All会执行完所有任务，有一个子任务返回失败则返回失败。"});
 
 class SelectorAll : public SequentialAll {
   REFLECTED(SelectorAll);
@@ -52,10 +52,10 @@ class SelectorAll : public SequentialAll {
   TaskStatus Empty() const override { return TaskStatus::Failure; }
 };
 DESCRIBE(SelectorAll, "Project.Behaviour")
-    .With(engine::TaskDescription{"不同于Selector，Selector All会执行完所有任务，有一个子任务返回成功则返回成功。"});
+    .With(display::TaskDescription{"不同于Selector，Selector All会执行完所有任务，有一个子任务返回成功则返回成功。"});
 
 /// Runs all its children side by side, and decides once none runs any more.
-class ParallelAllBase : public engine::Composite {
+class ParallelAllBase : public display::Composite {
   REFLECTED(ParallelAllBase);
 
  protected:
@@ -94,7 +94,7 @@ class ParallelAll : public ParallelAllBase {
   TaskStatus Decide(std::span<const TaskStatus>) const override { return TaskStatus::Failure; }
 };
 DESCRIBE(ParallelAll, "Project.Behaviour")
-    .With(engine::TaskDescription{"不同于Parallel，Parallel All会执行完所有任务，有一个子任务返回失败则返回失败。"});
+    .With(display::TaskDescription{"不同于Parallel，Parallel All会执行完所有任务，有一个子任务返回失败则返回失败。"});
 
 class ParallelSelectorAll : public ParallelAllBase {
   REFLECTED(ParallelSelectorAll);
@@ -104,7 +104,7 @@ class ParallelSelectorAll : public ParallelAllBase {
   }
 };
 DESCRIBE(ParallelSelectorAll, "Project.Behaviour")
-    .With(engine::TaskDescription{
+    .With(display::TaskDescription{
         "不同于Parallel Selector，Parallel Selector All会执行完所有任务，有一个子任务返回成功则返回成功。"});
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace project::behaviour {
 namespace {
 
-class AssertBoolGlobalVariableEqual : public engine::ConditionalTask {
+class AssertBoolGlobalVariableEqual : public display::ConditionalTask {
   REFLECTED(AssertBoolGlobalVariableEqual);
 
   int64_t variableId = 0;
@@ -27,11 +27,11 @@ class AssertBoolGlobalVariableEqual : public engine::ConditionalTask {
   }
 };
 DESCRIBE(AssertBoolGlobalVariableEqual, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断全局变量与目标值相等-布尔类型"})
+    .With(display::TaskDescription{"判断全局变量与目标值相等-布尔类型"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(boolValue), "布尔类型目标值");
 
-class AssertIntGlobalVariableEqual : public engine::ConditionalTask {
+class AssertIntGlobalVariableEqual : public display::ConditionalTask {
   REFLECTED(AssertIntGlobalVariableEqual);
 
   int64_t variableId = 0;
@@ -43,7 +43,7 @@ class AssertIntGlobalVariableEqual : public engine::ConditionalTask {
   }
 };
 DESCRIBE(AssertIntGlobalVariableEqual, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断全局变量与目标值相等-整形"})
+    .With(display::TaskDescription{"判断全局变量与目标值相等-整形"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(intValue), "整形目标值");
 
@@ -55,7 +55,7 @@ DESCRIBE_ENUM(JudgeType, "Project.Behaviour", Contain, ExactlyEqual, ExactlyEqua
 DESCRIBE_ENUM(DataLevel, "Project.Behaviour", One, Two, Three);
 
 /// Whether the player's controls hold the task's bits; only in the scene that the player is in.
-class AssertPlayerControl : public engine::ConditionalTask {
+class AssertPlayerControl : public display::ConditionalTask {
   REFLECTED(AssertPlayerControl);
 
  public:
@@ -90,7 +90,7 @@ class AssertPlayerControl : public engine::ConditionalTask {
   TaskStatus OnTick() override { return SuccessIf(InCurrentScene() && Judge(Entry())); }
 };
 DESCRIBE(AssertPlayerControl, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断玩家当前操作的类型是否包含指定类型。"})
+    .With(display::TaskDescription{"判断玩家当前操作的类型是否包含指定类型。"})
     .Field(FIELD(playerControl), "操控类型")
     .Field(FIELD(judgeType), "判断方式")
     .Field(FIELD(level), "数据源级别");
@@ -109,11 +109,11 @@ class AssertPlayerControlOnce : public AssertPlayerControl {
   uint32_t m_LastControlType = 0;
 };
 DESCRIBE(AssertPlayerControlOnce, "Project.Behaviour")
-    .With(engine::TaskDescription{
+    .With(display::TaskDescription{
         "判断玩家当前操作的类型是否包含指定类型（每次状态判断只通过一次，需要重新按下对应按钮才能再次触发成功）。"});
 
 /// A condition on the sprite itself: Running before the tree has its sprite, Failure without one.
-class SpriteCondition : public engine::ConditionalTask {
+class SpriteCondition : public display::ConditionalTask {
   REFLECTED(SpriteCondition);
 
  protected:
@@ -133,14 +133,14 @@ class AssertSpriteAlive : public SpriteCondition {
 
   bool Holds(SpriteAlive& sprite) override { return sprite.Active(); }
 };
-DESCRIBE(AssertSpriteAlive, "Project.Behaviour").With(engine::TaskDescription{"判断精灵是否存活。"});
+DESCRIBE(AssertSpriteAlive, "Project.Behaviour").With(display::TaskDescription{"判断精灵是否存活。"});
 
 class AssertSpriteDeath : public SpriteCondition {
   REFLECTED(AssertSpriteDeath);
 
   bool Holds(SpriteAlive& sprite) override { return !sprite.Active(); }
 };
-DESCRIBE(AssertSpriteDeath, "Project.Behaviour").With(engine::TaskDescription{"判断精灵是否死亡。"});
+DESCRIBE(AssertSpriteDeath, "Project.Behaviour").With(display::TaskDescription{"判断精灵是否死亡。"});
 
 /// A boolean variable of the sprite; a missing one reads false.
 class AssertSpriteVariable : public SpriteCondition {
@@ -155,7 +155,7 @@ class AssertSpriteVariable : public SpriteCondition {
   }
 };
 DESCRIBE(AssertSpriteVariable, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断精灵布尔变量。"})
+    .With(display::TaskDescription{"判断精灵布尔变量。"})
     .Field(FIELD(variableId), "精灵变量")
     .Field(FIELD(value), "精灵变量值");
 
@@ -173,7 +173,7 @@ class AssertSpriteBeAttacked : public SpriteCondition {
   int32_t m_AttackedFrameCount = 0;
 };
 DESCRIBE(AssertSpriteBeAttacked, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断精灵是否被攻击过（每次攻击只返回一次Success结果）。"});
+    .With(display::TaskDescription{"判断精灵是否被攻击过（每次攻击只返回一次Success结果）。"});
 
 /// Passes for `time` seconds after each new attack.
 class AssertSpriteBeAttackedForTime : public AssertSpriteBeAttacked {
@@ -190,7 +190,7 @@ class AssertSpriteBeAttackedForTime : public AssertSpriteBeAttacked {
   int64_t m_LastTime = std::numeric_limits<int64_t>::min() / 2;
 };
 DESCRIBE(AssertSpriteBeAttackedForTime, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断精灵指定时间内是否被攻击过。"})
+    .With(display::TaskDescription{"判断精灵指定时间内是否被攻击过。"})
     .Field(FIELD(time), "指定时间内（秒）");
 
 class AssertSpriteDistanceForBirthPosition : public SpriteCondition {
@@ -203,7 +203,7 @@ class AssertSpriteDistanceForBirthPosition : public SpriteCondition {
   }
 };
 DESCRIBE(AssertSpriteDistanceForBirthPosition, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断精灵距离出生点位置。"})
+    .With(display::TaskDescription{"判断精灵距离出生点位置。"})
     .Field(FIELD(distance), "距离出生点的距离");
 
 /// A condition on the tree's target: Running before the tree has its sprite, Failure without one or without a target.
@@ -229,7 +229,7 @@ class AssertSpriteTargetExist : public TargetCondition {
 
   bool Holds(SpriteAlive&, SpriteAlive&) override { return true; }
 };
-DESCRIBE(AssertSpriteTargetExist, "Project.Behaviour").With(engine::TaskDescription{"判断精灵是否存在目标。"});
+DESCRIBE(AssertSpriteTargetExist, "Project.Behaviour").With(display::TaskDescription{"判断精灵是否存在目标。"});
 
 class AssertSpriteTargetAlive : public TargetCondition {
   REFLECTED(AssertSpriteTargetAlive);
@@ -239,7 +239,7 @@ class AssertSpriteTargetAlive : public TargetCondition {
   bool Holds(SpriteAlive&, SpriteAlive& target) override { return target.Active() == targetState; }
 };
 DESCRIBE(AssertSpriteTargetAlive, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断目标精灵存活状态"})
+    .With(display::TaskDescription{"判断目标精灵存活状态"})
     .Field(FIELD(targetState), "目标存活状态");
 
 class AssertSpriteTargetDistance : public TargetCondition {
@@ -252,7 +252,7 @@ class AssertSpriteTargetDistance : public TargetCondition {
   }
 };
 DESCRIBE(AssertSpriteTargetDistance, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断目标精灵是否在范围内"})
+    .With(display::TaskDescription{"判断目标精灵是否在范围内"})
     .Field(FIELD(distance), "判定范围");
 
 class AssertSpriteTargetIsAim : public TargetCondition {
@@ -263,7 +263,7 @@ class AssertSpriteTargetIsAim : public TargetCondition {
   bool Holds(SpriteAlive&, SpriteAlive& target) override { return target.spriteId == aimSpriteId; }
 };
 DESCRIBE(AssertSpriteTargetIsAim, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断目标精灵是否是目标"})
+    .With(display::TaskDescription{"判断目标精灵是否是目标"})
     .Field(FIELD(aimSpriteId), "目标精灵编号");
 
 class AssertSpriteTargetType : public TargetCondition {
@@ -277,7 +277,7 @@ class AssertSpriteTargetType : public TargetCondition {
   }
 };
 DESCRIBE(AssertSpriteTargetType, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断目标精灵是否是指定类型"})
+    .With(display::TaskDescription{"判断目标精灵是否是指定类型"})
     .Field(FIELD(spriteType), "目标精灵类型");
 
 /// Whether the target is the sprite that a game-wide variable names; a target that it no longer names is dropped.
@@ -295,7 +295,7 @@ class AssertSpriteTargetInInteraction : public TargetCondition {
   }
 };
 DESCRIBE(AssertSpriteTargetInInteraction, "Project.Behaviour")
-    .With(engine::TaskDescription{"判断当前的目标精灵是否处于交互中"})
+    .With(display::TaskDescription{"判断当前的目标精灵是否处于交互中"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 }  // namespace

@@ -35,7 +35,7 @@ bool CheckInteractionTag(std::span<const Ptr<Collider>> colliders, int64_t inter
 }
 
 /// Whether the sprite touches a collider with the interaction tag.
-class AssertInteractionTag : public engine::ConditionalTask {
+class AssertInteractionTag : public display::ConditionalTask {
   REFLECTED(AssertInteractionTag);
 
   int64_t interactionTagId = 0;
@@ -43,7 +43,7 @@ class AssertInteractionTag : public engine::ConditionalTask {
 
   TaskStatus OnTick() override {
     if (!m_Sprite) {
-      const Ptr<engine::TreeObject> variable = FindObjectVariable(*this, kSpriteVariable);
+      const Ptr<display::TreeObject> variable = FindObjectVariable(*this, kSpriteVariable);
       if (!variable) return TaskStatus::Running;
       m_Sprite = variable->GetAs<SpriteAlive>();
     }
@@ -62,7 +62,7 @@ DESCRIBE(AssertInteractionTag, "Project.Behaviour")
 
 /// Whether any object of the engine tag touches a collider with the interaction tag. The tagged objects are found
 /// once, at the first tick; those made later are not looked at.
-class AssertInteractionTagForTag : public engine::ConditionalTask {
+class AssertInteractionTagForTag : public display::ConditionalTask {
   REFLECTED(AssertInteractionTagForTag);
 
   std::string tag;
@@ -73,12 +73,12 @@ class AssertInteractionTagForTag : public engine::ConditionalTask {
       m_TriggerAttach2Ds.emplace();
       for (const Ptr<SceneObject>& object : engine::Scene::FindAllWithTag(tag)) {
         if (!object->FindComponent<Collider>()) continue;
-        m_TriggerAttach2Ds->emplace_back(object->FindOrAddComponent<fight::component::TriggerAttach2D>());
+        m_TriggerAttach2Ds->emplace_back(object->FindOrAddComponent<fight_scene::component::TriggerAttach2D>());
       }
     }
     std::vector<Ptr<Collider>>& touching = m_Touching;
     for (auto each = m_TriggerAttach2Ds->rbegin(); each != m_TriggerAttach2Ds->rend(); ++each) {
-      const Ptr<fight::component::TriggerAttach2D> trigger = each->Get();
+      const Ptr<fight_scene::component::TriggerAttach2D> trigger = each->Get();
       if (!trigger || trigger->TriggerList().empty()) continue;
       touching.clear();
       for (const Weak<Collider>& collider : trigger->TriggerList()) touching.emplace_back(collider.Get());
@@ -87,7 +87,7 @@ class AssertInteractionTagForTag : public engine::ConditionalTask {
     return TaskStatus::Failure;
   }
 
-  std::optional<std::vector<Weak<fight::component::TriggerAttach2D>>> m_TriggerAttach2Ds;
+  std::optional<std::vector<Weak<fight_scene::component::TriggerAttach2D>>> m_TriggerAttach2Ds;
   /// Reused from tick to tick.
   std::vector<Ptr<Collider>> m_Touching;
 };
@@ -217,7 +217,7 @@ constexpr std::string_view kTaskStateLabels[] = {
 };
 
 /// Whether a game task is in the state; the queries may complete a task that is due.
-class AssertTaskState : public engine::ConditionalTask {
+class AssertTaskState : public display::ConditionalTask {
   REFLECTED(AssertTaskState);
 
   Ref<SharedLong> taskId;

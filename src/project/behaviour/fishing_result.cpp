@@ -25,13 +25,13 @@ int64_t DrawByWeight(std::span<const int64_t> weights, size_t count) {
   return -1;
 }
 
-class AssertFishingResult : public engine::ConditionalTask {
+class AssertFishingResult : public display::ConditionalTask {
   REFLECTED(AssertFishingResult);
 
-  Ref<engine::TreeInt> resultFishTid;
-  Ref<engine::TreeFloat> qteTime;
-  Ref<engine::TreeInt> qteRequiredTapCount;
-  Ref<engine::TreeBool> isStrong;
+  Ref<display::TreeInt> resultFishTid;
+  Ref<display::TreeFloat> qteTime;
+  Ref<display::TreeInt> qteRequiredTapCount;
+  Ref<display::TreeBool> isStrong;
   Ref<SharedLong> islandId;
 
   TaskStatus OnTick() override {

@@ -113,7 +113,7 @@ namespace {
 
 /// Walks to the tree's target position, stopping with its anchor point (offset mirrored by the side it comes from)
 /// on it.
-class SpriteMoveToTargetPosition : public engine::ActionTask {
+class SpriteMoveToTargetPosition : public display::ActionTask {
   REFLECTED(SpriteMoveToTargetPosition);
 
   uint32_t moveAbilityId = 0;
@@ -123,7 +123,7 @@ class SpriteMoveToTargetPosition : public engine::ActionTask {
     const Ptr<SpriteAlive> self = m_SharedSprite.Get<SpriteAlive>(*this);
     if (self && !m_MoveAbility) m_MoveAbility = FindAbility(self, moveAbilityId);
     if (!m_TargetSharedPosition)
-      m_TargetSharedPosition = Tree()->GetVariable<engine::TreeVec3>(kTargetPositionVariable);
+      m_TargetSharedPosition = Tree()->GetVariable<display::TreeVec3>(kTargetPositionVariable);
   }
 
   TaskStatus OnTick() override {
@@ -170,7 +170,7 @@ class SpriteMoveToTargetPosition : public engine::ActionTask {
   }
 
   SharedSprite m_SharedSprite;
-  Ref<engine::TreeVec3> m_TargetSharedPosition;
+  Ref<display::TreeVec3> m_TargetSharedPosition;
   Ref<Ability> m_MoveAbility;
   Ref<FightEffectMoveToTargetPosition> m_MoveEffect;
 };
@@ -179,7 +179,7 @@ DESCRIBE(SpriteMoveToTargetPosition, "Project.Behaviour")
     .Field(FIELD(offset), "目标点偏移");
 
 /// Flees from the sprite's last attacker along the line from it through the sprite, to the safe distance.
-class SpriteMoveByLineForEscape : public engine::ActionTask {
+class SpriteMoveByLineForEscape : public display::ActionTask {
   REFLECTED(SpriteMoveByLineForEscape);
 
   uint32_t moveAbilityId = 0;
@@ -195,7 +195,7 @@ class SpriteMoveByLineForEscape : public engine::ActionTask {
   /// Whether a flight point was chosen: an attacker closer than the safe distance sets one.
   bool SelectPosition() {
     const Ptr<SpriteAlive> self = m_SharedSprite.Get<SpriteAlive>(*this);
-    const Ptr<fight::Fight> attacker = self && self->Fight() ? self->Fight()->Attacker() : nullptr;
+    const Ptr<fight_scene::Fight> attacker = self && self->Fight() ? self->Fight()->Attacker() : nullptr;
     const Ptr<SpriteBase> enemy = attacker ? As<SpriteBase>(attacker->CustomData()) : nullptr;
     if (!enemy) return false;
     const Vec3 from = enemy->Position();
@@ -262,14 +262,14 @@ struct PointApproach {
   float m_Distance = 0;
 
   /// The sprite's attack points when it and the target are fighting sprites, else null; takes the abilities.
-  const SpriteFightAttackPoint* Begin(const engine::TreeTask& task) {
+  const SpriteFightAttackPoint* Begin(const display::TreeTask& task) {
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
     const Ptr<SpriteFightAttackPoint> points = self ? self->FindComponent<SpriteFightAttackPoint>() : nullptr;
     if (!points || points->attackPoints.empty()) return nullptr;
     if (!m_TargetSharedSprite.Get<SpriteFight>(task)) return nullptr;
     return points.Get();
   }
-  void TakeAbilities(const engine::TreeTask& task) {
+  void TakeAbilities(const display::TreeTask& task) {
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
     if (!m_MoveAbility) m_MoveAbility = FindAbility(self, moveAbilityId);
     if (!m_Ability) m_Ability = FindAbility(self, abilityId);
@@ -278,11 +278,11 @@ struct PointApproach {
   /// The attack point of the first binding of the ability that plays a state of the sprite's own animator now.
   void FindAttackPoint(SpriteFight& self) {
     if (!m_Ability) return;
-    const Ptr<engine::Animator> animator = self.FindComponent<engine::Animator>();
+    const Ptr<display::Animator> animator = self.FindComponent<display::Animator>();
     const Ptr<SpriteFightAttackPoint> points = self.FindComponent<SpriteFightAttackPoint>();
     for (const Ref<FightEffect>& effect : m_Ability->Effects()) {
-      const Ptr<fight::effect::FightEffectAnimatorBindingBase> binding =
-          As<fight::effect::FightEffectAnimatorBindingBase>(effect);
+      const Ptr<fight_scene::effect::FightEffectAnimatorBindingBase> binding =
+          As<fight_scene::effect::FightEffectAnimatorBindingBase>(effect);
       if (binding && animator && Same(binding->Animator(), animator) && binding->CheckLimit() && points) {
         const std::span<const std::string> names = binding->StateNames();
         for (const AttackPointInfo& info : points->attackPoints)
@@ -328,7 +328,7 @@ void CalcDirection(SpriteBase& sprite, Vec3 direction) {
 
 /// Brings the sprite's attack point onto the target's attacked point; when it arrives more than 0.05 off, it tries
 /// once more.
-class SpriteMoveToTargetForAttackPoint : public engine::ActionTask, public PointApproach {
+class SpriteMoveToTargetForAttackPoint : public display::ActionTask, public PointApproach {
   REFLECTED(SpriteMoveToTargetForAttackPoint);
 
   void OnStart() override {
@@ -345,7 +345,7 @@ class SpriteMoveToTargetForAttackPoint : public engine::ActionTask, public Point
     if (Done(target)) return TaskStatus::Success;
     if (m_AttackPoint && m_MoveEffect && m_MoveEffect->FireState()) return TaskStatus::Running;
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
-    if (!self || !self->FindComponent<engine::Animator>()) return TaskStatus::Success;
+    if (!self || !self->FindComponent<display::Animator>()) return TaskStatus::Success;
     FindAttackPoint(*self);
     const Ptr<engine::Transform> point = m_AttackPoint;
     const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
@@ -404,7 +404,7 @@ DESCRIBE(SpriteMoveToTargetForAttackPoint, "Project.Behaviour")
 
 /// Brings the sprite's attack point onto the point where a bare-handed gathering touches the target. The player is
 /// not turned.
-class SpriteMoveToTargetForUnarmedPoint : public engine::ActionTask, public PointApproach {
+class SpriteMoveToTargetForUnarmedPoint : public display::ActionTask, public PointApproach {
   REFLECTED(SpriteMoveToTargetForUnarmedPoint);
 
   void OnStart() override {
@@ -426,7 +426,7 @@ class SpriteMoveToTargetForUnarmedPoint : public engine::ActionTask, public Poin
       }
     }
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
-    if (!self || !self->FindComponent<engine::Animator>()) return TaskStatus::Success;
+    if (!self || !self->FindComponent<display::Animator>()) return TaskStatus::Success;
     FindAttackPoint(*self);
     const Ptr<engine::Transform> point = m_AttackPoint;
     const Ptr<SpriteUnarmedOutput> output = target->FindComponent<SpriteUnarmedOutput>();

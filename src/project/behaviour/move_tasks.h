@@ -8,8 +8,8 @@
 
 namespace project::behaviour {
 
-using fight::effect::FightEffectMoveToTarget;
-using fight::effect::FightEffectMoveToTargetPosition;
+using fight_scene::effect::FightEffectMoveToTarget;
+using fight_scene::effect::FightEffectMoveToTargetPosition;
 
 /// The steps that every move task takes with its move ability.
 struct MoveAbility {
@@ -35,7 +35,7 @@ struct MoveAbility {
 };
 
 /// Chases the tree's target sprite. Subclasses choose the anchor offset and when to give up.
-class SpriteMoveToTarget : public engine::ActionTask {
+class SpriteMoveToTarget : public display::ActionTask {
   REFLECTED(SpriteMoveToTarget);
 
  public:

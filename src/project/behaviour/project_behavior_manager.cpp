@@ -7,7 +7,7 @@
 namespace project::behaviour {
 
 /// Ticks all trees in the late pass, after the rest of the frame's updates.
-class ProjectBehaviorManager : public engine::BehaviourManager {
+class ProjectBehaviorManager : public display::BehaviourManager {
   REFLECTED(ProjectBehaviorManager);
 
  protected:
@@ -20,7 +20,7 @@ class ProjectBehaviorManager : public engine::BehaviourManager {
 DESCRIBE(ProjectBehaviorManager, "Project.Behaviour");
 
 /// The class of the game's trees.
-class ExternalBehaviorTree : public engine::TreeAsset {
+class ExternalBehaviorTree : public display::TreeAsset {
   REFLECTED(ExternalBehaviorTree);
 };
 DESCRIBE(ExternalBehaviorTree, "Project.Behaviour");

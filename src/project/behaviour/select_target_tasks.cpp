@@ -17,7 +17,7 @@ namespace project::behaviour {
 namespace {
 
 /// How far the sprite sees: its maximum view-radius attribute over that attribute's scale; 999999 without one.
-float ViewRadius(const fight::Fight& fight) {
+float ViewRadius(const fight_scene::Fight& fight) {
   const auto row = FightAttributeTypeTable::Get(FightAttributeTypeCode::VIEW_RADIUS);
   const float scale = static_cast<float>(row && row->base_value != 0 ? row->base_value : 1);
   const Ref<Int64> radius = fight.Attr().MaxAttributeMap->GetItem(FightAttributeTypeCode::VIEW_RADIUS);
@@ -38,7 +38,7 @@ TaskStatus SelectByDistance(const SpriteSelectTarget& task, Ptr<SpriteAlive> sel
     task.SetTarget(nullptr);
     return TaskStatus::Failure;
   }
-  const Ptr<engine::TreeObject> target = task.GetTarget();
+  const Ptr<display::TreeObject> target = task.GetTarget();
   const float radius = ViewRadius(*self->Fight());
   const Vec3 from = self->Position();
   if (const Ptr<SpriteBase> kept = target->GetAs<SpriteBase>();
@@ -179,7 +179,7 @@ class SpriteSelectTargetPositionByCircle : public SpriteSelectTargetPosition {
   }
   TaskStatus OnTick() override {
     if (anchoringParent || !m_Centre) {
-      const Ptr<engine::TreeObject> variable = FindObjectVariable(*this, kSpriteVariable);
+      const Ptr<display::TreeObject> variable = FindObjectVariable(*this, kSpriteVariable);
       if (!variable) return TaskStatus::Running;
       const Ptr<SpriteAlive> sprite = variable->GetAs<SpriteAlive>();
       if (!sprite) return TaskStatus::Failure;

@@ -25,7 +25,7 @@ namespace project::behaviour {
 namespace {
 
 /// Running at the first tick after it starts, success at the next.
-class DelayOneFrame : public engine::ActionTask {
+class DelayOneFrame : public display::ActionTask {
   REFLECTED(DelayOneFrame);
 
   void OnStart() override { m_State = false; }
@@ -33,19 +33,19 @@ class DelayOneFrame : public engine::ActionTask {
 
   bool m_State = false;
 };
-DESCRIBE(DelayOneFrame, "Project.Behaviour").With(engine::TaskDescription{"延迟一帧后再继续执行。"});
+DESCRIBE(DelayOneFrame, "Project.Behaviour").With(display::TaskDescription{"延迟一帧后再继续执行。"});
 
-class WaitSceneLoaded : public engine::ActionTask {
+class WaitSceneLoaded : public display::ActionTask {
   REFLECTED(WaitSceneLoaded);
 
   TaskStatus OnTick() override {
     return toolkit::SceneLoadingForCircularForm::IsAssetLoading ? TaskStatus::Running : TaskStatus::Success;
   }
 };
-DESCRIBE(WaitSceneLoaded, "Project.Behaviour").With(engine::TaskDescription{"等待场景加载完成。"});
+DESCRIBE(WaitSceneLoaded, "Project.Behaviour").With(display::TaskDescription{"等待场景加载完成。"});
 
 /// Writes the tid of the scene that the tree's object is in.
-class SceneIdForCurrent : public engine::ActionTask {
+class SceneIdForCurrent : public display::ActionTask {
   REFLECTED(SceneIdForCurrent);
 
   Ref<SharedLong> targetValue;
@@ -62,10 +62,10 @@ class SceneIdForCurrent : public engine::ActionTask {
   }
 };
 DESCRIBE(SceneIdForCurrent, "Project.Behaviour")
-    .With(engine::TaskDescription{"场景-获取当前场景编号"})
+    .With(display::TaskDescription{"场景-获取当前场景编号"})
     .Field(FIELD(targetValue), "整型目标值");
 
-class PlayerLanding : public engine::ActionTask {
+class PlayerLanding : public display::ActionTask {
   REFLECTED(PlayerLanding);
 
   TaskStatus OnTick() override {
@@ -75,7 +75,7 @@ class PlayerLanding : public engine::ActionTask {
     return TaskStatus::Success;
   }
 };
-DESCRIBE(PlayerLanding, "Project.Behaviour").With(engine::TaskDescription{"玩家-上登陆艇"});
+DESCRIBE(PlayerLanding, "Project.Behaviour").With(display::TaskDescription{"玩家-上登陆艇"});
 
 /// Sets a game-wide variable of one kind from a tree variable; a variable id that names none changes nothing.
 template <class Value, class Variable>
@@ -86,20 +86,20 @@ TaskStatus SetGlobal(int64_t variableId, const Ref<Variable>& targetValue) {
   return TaskStatus::Success;
 }
 
-class GlobalVariableSetForBool : public engine::ActionTask {
+class GlobalVariableSetForBool : public display::ActionTask {
   REFLECTED(GlobalVariableSetForBool);
 
   int64_t variableId = 0;
-  Ref<engine::TreeBool> targetValue;
+  Ref<display::TreeBool> targetValue;
 
   TaskStatus OnTick() override { return SetGlobal<Boolean>(variableId, targetValue); }
 };
 DESCRIBE(GlobalVariableSetForBool, "Project.Behaviour")
-    .With(engine::TaskDescription{"设置全局变量-布尔值"})
+    .With(display::TaskDescription{"设置全局变量-布尔值"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(targetValue), "布尔类型目标值");
 
-class GlobalVariableSetForInt64 : public engine::ActionTask {
+class GlobalVariableSetForInt64 : public display::ActionTask {
   REFLECTED(GlobalVariableSetForInt64);
 
   int64_t variableId = 0;
@@ -108,12 +108,12 @@ class GlobalVariableSetForInt64 : public engine::ActionTask {
   TaskStatus OnTick() override { return SetGlobal<Int64>(variableId, targetValue); }
 };
 DESCRIBE(GlobalVariableSetForInt64, "Project.Behaviour")
-    .With(engine::TaskDescription{"设置全局变量-整形"})
+    .With(display::TaskDescription{"设置全局变量-整形"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(targetValue), "整型目标值");
 
 /// An action on the sprite itself: Running before the tree has its sprite, Failure without one.
-class SpriteAction : public engine::ActionTask {
+class SpriteAction : public display::ActionTask {
   REFLECTED(SpriteAction);
 
  protected:
@@ -135,14 +135,14 @@ class SpriteAnimatorParameterForBool : public SpriteAction {
   bool value = false;
 
   TaskStatus Act(SpriteAlive& sprite) override {
-    const Ptr<engine::Animator> animator = sprite.GetAnimator();
+    const Ptr<display::Animator> animator = sprite.GetAnimator();
     if (parameterName.empty() || !animator) return TaskStatus::Failure;
     animator->SetBool(parameterName, value);
     return TaskStatus::Success;
   }
 };
 DESCRIBE(SpriteAnimatorParameterForBool, "Project.Behaviour")
-    .With(engine::TaskDescription{"设置精灵的动画状态机参数"})
+    .With(display::TaskDescription{"设置精灵的动画状态机参数"})
     .Field(FIELD(parameterName), "参数名")
     .Field(FIELD(value), "参数值");
 
@@ -158,7 +158,7 @@ class SpriteRendererEnabled : public SpriteAction {
   }
 };
 DESCRIBE(SpriteRendererEnabled, "Project.Behaviour")
-    .With(engine::TaskDescription{"设置精灵渲染器状态。"})
+    .With(display::TaskDescription{"设置精灵渲染器状态。"})
     .Field(FIELD(enable), "是否可用");
 
 class SpriteVisibleState : public SpriteAction {
@@ -172,7 +172,7 @@ class SpriteVisibleState : public SpriteAction {
   }
 };
 DESCRIBE(SpriteVisibleState, "Project.Behaviour")
-    .With(engine::TaskDescription{"设置精灵可视状态。"})
+    .With(display::TaskDescription{"设置精灵可视状态。"})
     .Field(FIELD(state), "是否显示");
 
 class SpriteRevive : public SpriteAction {
@@ -185,7 +185,7 @@ class SpriteRevive : public SpriteAction {
     return TaskStatus::Success;
   }
 };
-DESCRIBE(SpriteRevive, "Project.Behaviour").With(engine::TaskDescription{"复活精灵。"});
+DESCRIBE(SpriteRevive, "Project.Behaviour").With(display::TaskDescription{"复活精灵。"});
 
 /// Revives the sprite with one hit point.
 class SpriteReviveToHpOne : public SpriteRevive {
@@ -203,7 +203,7 @@ class SpriteReviveToHpOne : public SpriteRevive {
     return status;
   }
 };
-DESCRIBE(SpriteReviveToHpOne, "Project.Behaviour").With(engine::TaskDescription{"复活精灵至一滴血。"});
+DESCRIBE(SpriteReviveToHpOne, "Project.Behaviour").With(display::TaskDescription{"复活精灵至一滴血。"});
 
 /// Hides the sprite and destroys the tree's object.
 class SpriteDestroy : public SpriteAction {
@@ -215,14 +215,14 @@ class SpriteDestroy : public SpriteAction {
     return TaskStatus::Success;
   }
 };
-DESCRIBE(SpriteDestroy, "Project.Behaviour").With(engine::TaskDescription{"销毁精灵。"});
+DESCRIBE(SpriteDestroy, "Project.Behaviour").With(display::TaskDescription{"销毁精灵。"});
 
 /// Writes the id of the target's scene object into a tree variable.
-class SpriteComponentInstanceId : public engine::ActionTask {
+class SpriteComponentInstanceId : public display::ActionTask {
   REFLECTED(SpriteComponentInstanceId);
 
   bool allowInactive = false;
-  Ref<engine::TreeInt> targetInstenceId;
+  Ref<display::TreeInt> targetInstenceId;
 
   TaskStatus OnTick() override {
     const Ptr<SpriteAlive> target = targetSharedSprite.Get<SpriteAlive>(*this);
@@ -236,7 +236,7 @@ class SpriteComponentInstanceId : public engine::ActionTask {
   SharedTarget targetSharedSprite;
 };
 DESCRIBE(SpriteComponentInstanceId, "Project.Behaviour")
-    .With(engine::TaskDescription{"获取目标精灵组件的唯一编号"})
+    .With(display::TaskDescription{"获取目标精灵组件的唯一编号"})
     .Field(FIELD(allowInactive), "允许选中死亡的精灵")
     .Field(FIELD(targetInstenceId));
 
@@ -266,11 +266,11 @@ class SpriteContactPlayer : public SpriteAction {
   bool m_HasContact = false;
 };
 DESCRIBE(SpriteContactPlayer, "Project.Behaviour")
-    .With(engine::TaskDescription{"精灵接触到玩家。"})
+    .With(display::TaskDescription{"精灵接触到玩家。"})
     .Field(FIELD(onlyOneFrame), "仅持续一帧，下一帧无论有没有碰到玩家都返回False，直到下一次碰到玩家。");
 
 /// Waits out the sprite's balloon time, from its FightSpriteTable row.
-class SpriteWaitBalloonOver : public engine::ActionTask {
+class SpriteWaitBalloonOver : public display::ActionTask {
   REFLECTED(SpriteWaitBalloonOver);
 
   void OnStart() override {
@@ -286,7 +286,7 @@ class SpriteWaitBalloonOver : public engine::ActionTask {
 
   int64_t m_EndTime = 0;
 };
-DESCRIBE(SpriteWaitBalloonOver, "Project.Behaviour").With(engine::TaskDescription{"等待精灵气球状态结束。"});
+DESCRIBE(SpriteWaitBalloonOver, "Project.Behaviour").With(display::TaskDescription{"等待精灵气球状态结束。"});
 
 class SpriteSelectTargetClear : public SpriteSelectTarget {
   REFLECTED(SpriteSelectTargetClear);
@@ -296,7 +296,7 @@ class SpriteSelectTargetClear : public SpriteSelectTarget {
     return TaskStatus::Success;
   }
 };
-DESCRIBE(SpriteSelectTargetClear, "Project.Behaviour").With(engine::TaskDescription{"清空攻击目标。"});
+DESCRIBE(SpriteSelectTargetClear, "Project.Behaviour").With(display::TaskDescription{"清空攻击目标。"});
 
 /// Takes the sprite's last attacker as its target.
 class SpriteSelectTargetByBeAttacked : public SpriteSelectTarget {
@@ -309,7 +309,7 @@ class SpriteSelectTargetByBeAttacked : public SpriteSelectTarget {
   TaskStatus OnTick() override { return Select(); }
   TaskStatus Select() {
     const Ptr<SpriteAlive> sprite = m_Sprite.Get();
-    const Ptr<fight::Fight> attacker = sprite && sprite->Fight() ? sprite->Fight()->Attacker() : nullptr;
+    const Ptr<fight_scene::Fight> attacker = sprite && sprite->Fight() ? sprite->Fight()->Attacker() : nullptr;
     const Ptr<SpriteBase> enemy = attacker ? As<SpriteBase>(attacker->CustomData()) : nullptr;
     SetTarget(enemy);
     return SuccessIf(static_cast<bool>(enemy));
@@ -318,7 +318,7 @@ class SpriteSelectTargetByBeAttacked : public SpriteSelectTarget {
   Weak<SpriteAlive> m_Sprite;
 };
 DESCRIBE(SpriteSelectTargetByBeAttacked, "Project.Behaviour")
-    .With(engine::TaskDescription{"选择攻击者作为可攻击的目标精灵。"});
+    .With(display::TaskDescription{"选择攻击者作为可攻击的目标精灵。"});
 
 /// Takes the sprite whose uid the interaction chose as the target.
 class InteractionTargetBase : public SpriteSelectTarget {
@@ -349,12 +349,12 @@ DESCRIBE(InteractionTargetBase, "Project.Behaviour");
 class SpriteSelectTargetByInteraction : public InteractionTargetBase {
   REFLECTED(SpriteSelectTargetByInteraction);
 
-  Ref<engine::TreeInt> targetSpriteUid;
+  Ref<display::TreeInt> targetSpriteUid;
 
   int32_t Uid() const override { return targetSpriteUid ? targetSpriteUid->Get() : 0; }
 };
 DESCRIBE(SpriteSelectTargetByInteraction, "Project.Behaviour")
-    .With(engine::TaskDescription{"选择交互选中的目标精灵"})
+    .With(display::TaskDescription{"选择交互选中的目标精灵"})
     .Field(FIELD(targetSpriteUid), "交互目标精灵唯一编号");
 
 class SpriteSelectTargetByInteractionGlobal : public InteractionTargetBase {
@@ -375,7 +375,7 @@ class SpriteSelectTargetByInteractionGlobal : public InteractionTargetBase {
   }
 };
 DESCRIBE(SpriteSelectTargetByInteractionGlobal, "Project.Behaviour")
-    .With(engine::TaskDescription{"选择交互选中的目标精灵（全局变量）"})
+    .With(display::TaskDescription{"选择交互选中的目标精灵（全局变量）"})
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{});
 
 class SpriteSelectTargetPositionForBirthPosition : public SpriteSelectTargetPosition {
@@ -392,7 +392,7 @@ class SpriteSelectTargetPositionForBirthPosition : public SpriteSelectTargetPosi
   SharedSprite m_SharedSprite;
 };
 DESCRIBE(SpriteSelectTargetPositionForBirthPosition, "Project.Behaviour")
-    .With(engine::TaskDescription{"选择出生点作为目标位置。"});
+    .With(display::TaskDescription{"选择出生点作为目标位置。"});
 
 class SpriteSelectTargetPositionByTarget : public SpriteSelectTargetPosition {
   REFLECTED(SpriteSelectTargetPositionByTarget);
@@ -408,7 +408,7 @@ class SpriteSelectTargetPositionByTarget : public SpriteSelectTargetPosition {
   SharedTarget m_Target;
 };
 DESCRIBE(SpriteSelectTargetPositionByTarget, "Project.Behaviour")
-    .With(engine::TaskDescription{"使用目标精灵所在的位置作为目标位置。"});
+    .With(display::TaskDescription{"使用目标精灵所在的位置作为目标位置。"});
 
 /// A random point in the circle round the sprite's birth place, taken when it first runs.
 class SpriteSelectTargetPositionByCircleForBirthPosition : public SpriteSelectTargetPosition {
@@ -432,10 +432,10 @@ class SpriteSelectTargetPositionByCircleForBirthPosition : public SpriteSelectTa
   std::optional<Vec3> m_Centre;
 };
 DESCRIBE(SpriteSelectTargetPositionByCircleForBirthPosition, "Project.Behaviour")
-    .With(engine::TaskDescription{"从出生点为中心圆形范围内随机选取一个目标位置。"})
+    .With(display::TaskDescription{"从出生点为中心圆形范围内随机选取一个目标位置。"})
     .Field(FIELD(radius), "圆形区域半径");
 
-class SpriteVariableSetForBool : public engine::ActionTask {
+class SpriteVariableSetForBool : public display::ActionTask {
   REFLECTED(SpriteVariableSetForBool);
 
   int64_t variableId = 0;
@@ -452,12 +452,12 @@ class SpriteVariableSetForBool : public engine::ActionTask {
   SharedSprite m_SharedSprite;
 };
 DESCRIBE(SpriteVariableSetForBool, "Project.Behaviour")
-    .With(engine::TaskDescription{"精灵变量设置-布尔值"})
+    .With(display::TaskDescription{"精灵变量设置-布尔值"})
     .Field(FIELD(variableId), "精灵变量")
     .Field(FIELD(targetValue), "目标值");
 
 /// Says a text in the sprite's speech bubble; with `waitToOver`, runs until the bubble goes.
-class SpriteShowTalk : public engine::ActionTask {
+class SpriteShowTalk : public display::ActionTask {
   REFLECTED(SpriteShowTalk);
 
   int64_t textId = 0;
@@ -487,7 +487,7 @@ class SpriteShowTalk : public engine::ActionTask {
   std::shared_ptr<bool> m_Over;
 };
 DESCRIBE(SpriteShowTalk, "Project.Behaviour")
-    .With(engine::TaskDescription{"显示精灵对话。"})
+    .With(display::TaskDescription{"显示精灵对话。"})
     .Field(FIELD(textId), "文本编号")
     .Field(FIELD(time), "持续时间（毫秒）")
     .Field(FIELD(waitToOver), "等待结束");
@@ -511,7 +511,7 @@ class SpriteMoveToTargetForNear : public SpriteMoveToTarget {
   }
 };
 DESCRIBE(SpriteMoveToTargetForNear, "Project.Behaviour")
-    .With(engine::TaskDescription{"移动到目标精灵附近。"})
+    .With(display::TaskDescription{"移动到目标精灵附近。"})
     .Field(FIELD(distance), "距离目标的距离");
 
 /// The same, giving up once the target is too far or the sprite has strayed too far from its birth place.
@@ -530,7 +530,7 @@ class SpriteMoveToTargetForNearInDistance : public SpriteMoveToTargetForNear {
   }
 };
 DESCRIBE(SpriteMoveToTargetForNearInDistance, "Project.Behaviour")
-    .With(engine::TaskDescription{"移动到目标精灵附近，当与目标距离超过指定距离时停止追击。"})
+    .With(display::TaskDescription{"移动到目标精灵附近，当与目标距离超过指定距离时停止追击。"})
     .Field(FIELD(stopDistance), "距离目标的距离大于本距离后停止移动")
     .Field(FIELD(maxDistance), "距离出生点的距离大于本距离后停止移动");
 

@@ -8,27 +8,27 @@
 
 namespace project::behaviour {
 
-Ptr<engine::TreeObject> FindObjectVariable(const engine::TreeTask& task, std::string_view name) {
-  const Ptr<engine::BehaviourTree> tree = task.Tree();
-  return tree ? tree->GetVariable<engine::TreeObject>(name) : nullptr;
+Ptr<display::TreeObject> FindObjectVariable(const display::TreeTask& task, std::string_view name) {
+  const Ptr<display::BehaviourTree> tree = task.Tree();
+  return tree ? tree->GetVariable<display::TreeObject>(name) : nullptr;
 }
 
-Ptr<engine::TreeObject> RequireObjectVariable(const engine::TreeTask& task, std::string_view name) {
-  if (Ptr<engine::TreeObject> found = FindObjectVariable(task, name)) return found;
-  Ref<engine::TreeObject> made = Make<engine::TreeObject>();
+Ptr<display::TreeObject> RequireObjectVariable(const display::TreeTask& task, std::string_view name) {
+  if (Ptr<display::TreeObject> found = FindObjectVariable(task, name)) return found;
+  Ref<display::TreeObject> made = Make<display::TreeObject>();
   task.Tree()->SetVariable(std::string(name), made);
   return made;
 }
 
-Ptr<SpriteAlive> FindSprite(const engine::TreeTask& task) {
-  const Ptr<engine::TreeObject> variable = FindObjectVariable(task, kSpriteVariable);
+Ptr<SpriteAlive> FindSprite(const display::TreeTask& task) {
+  const Ptr<display::TreeObject> variable = FindObjectVariable(task, kSpriteVariable);
   return variable ? variable->GetAs<SpriteAlive>() : nullptr;
 }
 
-void SetTargetPosition(const engine::TreeTask& task, Vec3 position) {
-  const Ptr<engine::BehaviourTree> tree = task.Tree();
-  Ptr<engine::TreeVec3> variable = tree->GetVariable<engine::TreeVec3>(kTargetPositionVariable);
-  Ref<engine::TreeVec3> held = variable ? Ref<engine::TreeVec3>(variable) : Make<engine::TreeVec3>();
+void SetTargetPosition(const display::TreeTask& task, Vec3 position) {
+  const Ptr<display::BehaviourTree> tree = task.Tree();
+  Ptr<display::TreeVec3> variable = tree->GetVariable<display::TreeVec3>(kTargetPositionVariable);
+  Ref<display::TreeVec3> held = variable ? Ref<display::TreeVec3>(variable) : Make<display::TreeVec3>();
   held->Set(position);
   tree->SetVariable(std::string(kTargetPositionVariable), held);
 }
@@ -66,20 +66,20 @@ Vec3 DirectionOf(Vec3 v) { return v.Normalized(); }
 
 int64_t NowMilliseconds() { return orvanta::Time::NowMillisecond(); }
 
-Ptr<engine::TreeObject> SharedObject::Variable(const engine::TreeTask& task) {
+Ptr<display::TreeObject> SharedObject::Variable(const display::TreeTask& task) {
   if (!m_Variable) Take(task);
   return m_Variable;
 }
 
 DESCRIBE(SpriteSelectTarget, "Project.Behaviour");
 
-Ptr<engine::TreeObject> SpriteSelectTarget::GetTarget() const { return RequireObjectVariable(*this, kTargetVariable); }
+Ptr<display::TreeObject> SpriteSelectTarget::GetTarget() const { return RequireObjectVariable(*this, kTargetVariable); }
 
 void SpriteSelectTarget::SetTarget(Ptr<SpriteBase> target) const {
-  const Ptr<engine::BehaviourTree> tree = Tree();
-  Ptr<engine::TreeObject> found = FindObjectVariable(*this, kTargetVariable);
-  const Ref<engine::TreeObject> variable = found ? Ref<engine::TreeObject>(found) : Make<engine::TreeObject>();
-  const Ptr<engine::TreeObject> self = FindObjectVariable(*this, kSpriteVariable);
+  const Ptr<display::BehaviourTree> tree = Tree();
+  Ptr<display::TreeObject> found = FindObjectVariable(*this, kTargetVariable);
+  const Ref<display::TreeObject> variable = found ? Ref<display::TreeObject>(found) : Make<display::TreeObject>();
+  const Ptr<display::TreeObject> self = FindObjectVariable(*this, kSpriteVariable);
   if (const Ptr<SpriteFight> selecting = self ? self->GetAs<SpriteFight>() : nullptr) {
     if (const Ptr<SpriteFight> old = variable->GetAs<SpriteFight>()) old->RemoveAttacker(selecting);
     if (const Ptr<SpriteFight> now = As<SpriteFight>(target)) now->AddAttacker(selecting);
@@ -91,14 +91,14 @@ void SpriteSelectTarget::SetTarget(Ptr<SpriteBase> target) const {
 DESCRIBE(AssertSpriteTarget, "Project.Behaviour");
 
 Ptr<SpriteAlive> AssertSpriteTarget::GetTarget() const {
-  const Ptr<engine::TreeObject> variable = FindObjectVariable(*this, kTargetVariable);
+  const Ptr<display::TreeObject> variable = FindObjectVariable(*this, kTargetVariable);
   return variable ? variable->GetAs<SpriteAlive>() : nullptr;
 }
 
 void AssertSpriteTarget::SetTarget(Ptr<SpriteAlive> target) const {
-  const Ptr<engine::TreeObject> variable = RequireObjectVariable(*this, kTargetVariable);
+  const Ptr<display::TreeObject> variable = RequireObjectVariable(*this, kTargetVariable);
   variable->Set(target);
-  Tree()->SetVariable(std::string(kTargetVariable), Ref<engine::TreeObject>(variable));
+  Tree()->SetVariable(std::string(kTargetVariable), Ref<display::TreeObject>(variable));
 }
 
 DESCRIBE(SpriteSelectTargetPosition, "Project.Behaviour");

@@ -7,15 +7,15 @@
 #include "display/behaviour/tree_variable.h"
 #include "project/common.h"
 
-namespace fight {
+namespace fight_scene {
 class Fight;
-}
-namespace fight::container {
+}  // namespace fight_scene
+namespace fight_scene::container {
 class Ability;
-}
-namespace fight::effect {
+}  // namespace fight_scene::container
+namespace fight_scene::effect {
 class FightEffect;
-}
+}  // namespace fight_scene::effect
 
 namespace project {
 class SpriteAlive;
@@ -24,9 +24,9 @@ class SpriteBase;
 
 namespace project::behaviour {
 
-using engine::TaskStatus;
-using fight::container::Ability;
-using fight::effect::FightEffect;
+using display::TaskStatus;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffect;
 
 /// Field annotation: what the tree editor shows for each value of an enum field, in the enum's order.
 struct EnumeratorLabels {
@@ -39,13 +39,13 @@ inline constexpr std::string_view kTargetVariable = "AssertSpriteTarget";
 inline constexpr std::string_view kTargetPositionVariable = "SpriteSelectTargetPosition";
 
 /// The object variable of that name, or null when the tree has none or it holds another kind.
-Ptr<engine::TreeObject> FindObjectVariable(const engine::TreeTask& task, std::string_view name);
+Ptr<display::TreeObject> FindObjectVariable(const display::TreeTask& task, std::string_view name);
 /// The same, or a new empty one registered under the name in place of whatever was there.
-Ptr<engine::TreeObject> RequireObjectVariable(const engine::TreeTask& task, std::string_view name);
+Ptr<display::TreeObject> RequireObjectVariable(const display::TreeTask& task, std::string_view name);
 /// The tree's "SpriteAlive" value, if it is a SpriteAlive; read anew each call.
-Ptr<SpriteAlive> FindSprite(const engine::TreeTask& task);
+Ptr<SpriteAlive> FindSprite(const display::TreeTask& task);
 /// Writes the target position into the tree, making the vector variable when it is missing or of another kind.
-void SetTargetPosition(const engine::TreeTask& task, Vec3 position);
+void SetTargetPosition(const display::TreeTask& task, Vec3 position);
 
 /// The first ability of the sprite's fight, in list order, with that id; null without sprite, fight or match.
 Ptr<Ability> FindAbility(Ptr<const SpriteAlive> sprite, uint32_t abilityId);
@@ -76,21 +76,21 @@ class SharedObject {
   explicit SharedObject(std::string_view name) : m_Name(name) {}
 
   /// The variable, once the tree has one of that name and kind; null until then.
-  Ptr<engine::TreeObject> Variable(const engine::TreeTask& task);
+  Ptr<display::TreeObject> Variable(const display::TreeTask& task);
   /// Its value if it is a T.
   template <class T>
-  Ptr<T> Get(const engine::TreeTask& task) {
-    const Ptr<engine::TreeObject> variable = Variable(task);
+  Ptr<T> Get(const display::TreeTask& task) {
+    const Ptr<display::TreeObject> variable = Variable(task);
     return variable ? variable->GetAs<T>() : nullptr;
   }
   /// Takes the variable if the tree has it now, without asking again later.
-  void Take(const engine::TreeTask& task) { m_Variable = FindObjectVariable(task, m_Name); }
-  void Set(Ptr<engine::TreeObject> variable) { m_Variable = variable; }
+  void Take(const display::TreeTask& task) { m_Variable = FindObjectVariable(task, m_Name); }
+  void Set(Ptr<display::TreeObject> variable) { m_Variable = variable; }
   bool Empty() const { return !m_Variable; }
 
  private:
   std::string_view m_Name;
-  Ref<engine::TreeObject> m_Variable;
+  Ref<display::TreeObject> m_Variable;
 };
 
 /// "SpriteAlive", as tasks keep it.
@@ -100,8 +100,8 @@ struct SharedSprite : SharedObject {
   /// The sprite if it is a T, or null with what a task answers then: Running while the tree has no such variable
   /// yet (the sprite publishes itself once its tree has started), Failure when it holds no T.
   template <class T = SpriteAlive>
-  Ptr<T> Require(const engine::TreeTask& task, TaskStatus& otherwise) {
-    const Ptr<engine::TreeObject> variable = Variable(task);
+  Ptr<T> Require(const display::TreeTask& task, TaskStatus& otherwise) {
+    const Ptr<display::TreeObject> variable = Variable(task);
     otherwise = variable ? TaskStatus::Failure : TaskStatus::Running;
     return variable ? variable->GetAs<T>() : nullptr;
   }
@@ -113,12 +113,12 @@ struct SharedTarget : SharedObject {
 
 /// An action that picks the tree's target sprite. Picking one moves a fighting sprite among the attackers of its
 /// targets, so that a target knows who is after it.
-class SpriteSelectTarget : public engine::ActionTask {
+class SpriteSelectTarget : public display::ActionTask {
   REFLECTED(SpriteSelectTarget);
 
  public:
   /// The tree's target variable, made empty when there is none.
-  Ptr<engine::TreeObject> GetTarget() const;
+  Ptr<display::TreeObject> GetTarget() const;
   /// The target, or null; leaves the old target's attackers and joins the new one's, even when they are the same.
   void SetTarget(Ptr<SpriteBase> target) const;
 
@@ -127,7 +127,7 @@ class SpriteSelectTarget : public engine::ActionTask {
 };
 
 /// A condition that tests or picks the tree's target sprite; it leaves attackers alone.
-class AssertSpriteTarget : public engine::ConditionalTask {
+class AssertSpriteTarget : public display::ConditionalTask {
   REFLECTED(AssertSpriteTarget);
 
  public:
@@ -140,7 +140,7 @@ class AssertSpriteTarget : public engine::ConditionalTask {
 };
 
 /// An action that picks the tree's target position, in scene coordinates.
-class SpriteSelectTargetPosition : public engine::ActionTask {
+class SpriteSelectTargetPosition : public display::ActionTask {
   REFLECTED(SpriteSelectTargetPosition);
 
  public:

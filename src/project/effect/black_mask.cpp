@@ -222,7 +222,7 @@ void BlackMaskEffectOpenForm::OnDestroyed() { m_FormClose = {}; }
 
 void BlackMaskEffectOpenForm::Execute() {
   if (m_isOpenByThis) return;
-  if (const Ptr<tarnwick::DRFormOpen> handler = formOpenHandler) handler->Do();
+  if (const Ptr<binding::DRFormOpen> handler = formOpenHandler) handler->Do();
   m_isOpenByThis = true;
 }
 

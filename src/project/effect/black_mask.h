@@ -141,7 +141,7 @@ class BlackMaskEffectOpenForm : public BlackMaskEffectBase {
  public:
   /// The form asset's GUID.
   std::string formName;
-  Weak<tarnwick::DRFormOpen> formOpenHandler;
+  Weak<binding::DRFormOpen> formOpenHandler;
   void Execute() override;
   const std::string& FormName() const { return m_FormName; }
 
@@ -189,7 +189,7 @@ class BlackMaskPrevent : public Component {
 };
 
 /// Runs its effects behind the black mask when it fires.
-class DRBlackMaskTrigger : public tarnwick::DataRenderer, public IBlackMaskTrigger {
+class DRBlackMaskTrigger : public binding::DataRenderer, public IBlackMaskTrigger {
   REFLECTED(DRBlackMaskTrigger);
 
  public:

@@ -96,7 +96,7 @@ void FormEffectForOpen::OnEnabled() {
   if (direction == Direction::Middle) {
     m_ScrollViews.clear();
     m_ScrollPositions.clear();
-    for (const Ptr<engine::ScrollRect>& scroll : Owner()->FindAllInChildren<engine::ScrollRect>(Inactive::Include)) {
+    for (const Ptr<display::ScrollRect>& scroll : Owner()->FindAllInChildren<display::ScrollRect>(Inactive::Include)) {
       // A view that places itself is not held where it was.
       if (const Ptr<IScrollRectJump> jump = scroll->Owner()->FindComponent<IScrollRectJump>();
           jump && jump->IsDefault()) {
@@ -133,7 +133,7 @@ void FormEffectForOpen::OnEnabled() {
 
 void FormEffectForOpen::KeepScrollPositions() const {
   for (size_t i = 0; i < m_ScrollViews.size(); ++i) {
-    if (const Ptr<engine::ScrollRect> scroll = As<engine::ScrollRect>(m_ScrollViews[i].Get()))
+    if (const Ptr<display::ScrollRect> scroll = As<display::ScrollRect>(m_ScrollViews[i].Get()))
       scroll->SetNormalizedPosition(Axis::Horizontal, m_ScrollPositions[i]);
   }
 }

@@ -4,11 +4,11 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 
-namespace project {
-
-namespace pb {
+namespace rules::pb {
 class net_scene_sub_durability_back;
-}
+}  // namespace rules::pb
+
+namespace project {
 
 /// The one point that the launch pre-deducted from the weapon goes back; the answer's durability replaces it.
 void ReleasePreDeduction(Ptr<orvanta::Resource> weapon);

@@ -34,12 +34,12 @@ std::vector<std::pair<Weak<SpriteFight>, Weak<Collider>>> Snapshot(
 
 void FightArrow::OnCreated() {
   m_SpritePlayer = SpritePlayer::InCurrentScene();
-  m_Rigidbody2D = Owner()->FindComponent<engine::PhysicsBody>();
+  m_Rigidbody2D = Owner()->FindComponent<display::PhysicsBody>();
 }
 
 void FightArrow::OnEnabled() {
-  if (const Ptr<engine::Animator> shown = animator.Get()) shown->SetEnabled(false);
-  const Ptr<engine::PhysicsBody> body = m_Rigidbody2D.Get();
+  if (const Ptr<display::Animator> shown = animator.Get()) shown->SetEnabled(false);
+  const Ptr<display::PhysicsBody> body = m_Rigidbody2D.Get();
   if (body) body->SetVelocity(m_LaunchVelocity);
   m_StartPosition = GetTransform()->Position().XY();
   m_RequestParameter.Clear();
@@ -51,7 +51,7 @@ void FightArrow::OnEnabled() {
     }
   m_RequestParameter.set_resource_uid(m_Weapon ? m_Weapon->Uid() : 0);
   m_RequestParameter.set_value(1);
-  const Ptr<fight::component::TriggerAttach2D> trigger = attach.Get();
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger = attach.Get();
   if (!m_SpritePlayer.Get()) return;
   if (trigger) {
     trigger->OnTriggerEnter.Add(this, &FightArrow::OnAttackTriggerEnter2D);
@@ -62,18 +62,18 @@ void FightArrow::OnEnabled() {
 }
 
 void FightArrow::OnUpdate() {
-  if (const Ptr<engine::Animator> shown = animator.Get(); shown && shown->Enabled()) return;
-  const Ptr<engine::PhysicsBody> body = m_Rigidbody2D.Get();
+  if (const Ptr<display::Animator> shown = animator.Get(); shown && shown->Enabled()) return;
+  const Ptr<display::PhysicsBody> body = m_Rigidbody2D.Get();
   const Vec2 velocity = body ? body->Velocity() : Vec2{};
   if ((velocity - m_LaunchVelocity).Length() >= 0.2f * m_LaunchVelocity.Length()) return Disappear();
   const Ptr<SpritePlayer> shooter = m_SpritePlayer.Get();
-  const Ptr<fight::Fight> fight = shooter ? shooter->Fight() : nullptr;
+  const Ptr<fight_scene::Fight> fight = shooter ? shooter->Fight() : nullptr;
   const Ref<Int64> distance = fight ? fight->Attr().BaseAttributeMap->GetItem(Code::ATTACK_DISTANCE) : nullptr;
   const auto row = FightAttributeTypeTable::Get(Code::ATTACK_DISTANCE);
   const float unit = static_cast<float>(std::max<int64_t>(row ? row->base_value : 1, 1));
   const float range = static_cast<float>(distance ? distance->Value() : 0) / unit;
   if ((GetTransform()->Position().XY() - m_StartPosition).Length() >= range) return Disappear();
-  const Ptr<fight::component::TriggerAttach2D> trigger = attach.Get();
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger = attach.Get();
   if (!trigger || !m_FightAttackMap || m_FightAttackMap->Empty()) return;
   const auto contacts = Snapshot(*m_FightAttackMap);
   for (const auto& [sprite, collider] : contacts) {
@@ -110,14 +110,14 @@ void FightArrow::OnAttackTriggerExit2D(Ptr<Collider> collider) {
   if (m_FightAttackMap) m_FightAttackMap->Remove(target);
 }
 
-void FightArrow::AttackBegin(Ptr<fight::Fight> target) {
+void FightArrow::AttackBegin(Ptr<fight_scene::Fight> target) {
   const Ptr<SpritePlayer> shooter = m_SpritePlayer.Get();
   if (!shooter || !target || !target->ApplyingHarm(shooter->Fight())) return;
   if (m_FightAttackMap && !m_FightAttackMap->Empty()) return;
   AfterShotHit(target, shooter);
 }
 
-void FightArrow::AttackEnd(Ptr<fight::Fight> target, bool destroy) {
+void FightArrow::AttackEnd(Ptr<fight_scene::Fight> target, bool destroy) {
   if (!m_SpritePlayer.Get() || !m_FightAttackMap || !target) return;
   const Ptr<SpriteFight> sprite = As<SpriteFight>(target->CustomData());
   if (!sprite || !m_FightAttackMap->Contains(sprite) || m_RequestParameter.sprites_size() > 0) return;
@@ -134,7 +134,7 @@ void FightArrow::AttackEnd(Ptr<fight::Fight> target, bool destroy) {
 }
 
 void FightArrow::Disappear() {
-  const Ptr<engine::Animator> shown = animator.Get();
+  const Ptr<display::Animator> shown = animator.Get();
   if (shown && shown->Enabled()) return;
   if (shown) {
     shown->SetEnabled(true);
@@ -167,7 +167,7 @@ void FightArrow::Disappear() {
 }
 
 void FightArrow::OnLateUpdate() {
-  const Ptr<engine::Animator> shown = animator.Get();
+  const Ptr<display::Animator> shown = animator.Get();
   if (!shown || !shown->Enabled()) return;
   if (!shown->Controller() || shown->CurrentState(0).normalizedTime >= 1) DestroyNow(Owner());
 }
@@ -189,14 +189,14 @@ void FightArrow::OnDestroyed() {
 void FightArrow::Unsubscribe() {
   if (!m_Subscribed) return;
   m_Subscribed = false;
-  if (const Ptr<fight::component::TriggerAttach2D> trigger = attach.Get()) {
+  if (const Ptr<fight_scene::component::TriggerAttach2D> trigger = attach.Get()) {
     trigger->OnTriggerEnter.Remove(this, &FightArrow::OnAttackTriggerEnter2D);
     trigger->OnTriggerExit.Remove(this, &FightArrow::OnAttackTriggerExit2D);
   }
 }
 
 void FightArrow::Stop() {
-  if (const Ptr<engine::PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({0, 0});
+  if (const Ptr<display::PhysicsBody> body = m_Rigidbody2D.Get()) body->SetVelocity({0, 0});
 }
 
 }  // namespace project

@@ -7,17 +7,17 @@
 #include "project/common.h"
 #include "rules/protobuf/net_scene.pb.h"
 
-namespace engine {
+namespace display {
 class Animator;
 class PhysicsBody;
-}  // namespace engine
+}  // namespace display
 
-namespace fight {
+namespace fight_scene {
 class Fight;
-namespace component {
+}  // namespace fight_scene
+namespace fight_scene::component {
 class TriggerAttach2D;
-}
-}  // namespace fight
+}  // namespace fight_scene::component
 
 namespace project {
 
@@ -29,8 +29,8 @@ class FightArrow : public Component {
   REFLECTED(FightArrow);
 
  public:
-  Weak<fight::component::TriggerAttach2D> attach;
-  Weak<engine::Animator> animator;
+  Weak<fight_scene::component::TriggerAttach2D> attach;
+  Weak<display::Animator> animator;
   /// The sprite types it can hit.
   std::vector<int64_t> spriteTypes;
 
@@ -51,8 +51,8 @@ class FightArrow : public Component {
  private:
   void OnAttackTriggerEnter2D(Ptr<Collider> collider);
   void OnAttackTriggerExit2D(Ptr<Collider> collider);
-  void AttackBegin(Ptr<fight::Fight> target);
-  void AttackEnd(Ptr<fight::Fight> target, bool destroy);
+  void AttackBegin(Ptr<fight_scene::Fight> target);
+  void AttackEnd(Ptr<fight_scene::Fight> target, bool destroy);
   void Disappear();
   void Unsubscribe();
   void Stop();
@@ -61,7 +61,7 @@ class FightArrow : public Component {
   Vec2 m_LaunchVelocity;
   Vec2 m_StartPosition;
   Weak<SpritePlayer> m_SpritePlayer;
-  Weak<engine::PhysicsBody> m_Rigidbody2D;
+  Weak<display::PhysicsBody> m_Rigidbody2D;
   /// Targets in contact, by the collider they entered by; none while disabled or once disappeared.
   std::optional<OrderedMap<Weak<SpriteFight>, Weak<Collider>>> m_FightAttackMap;
   pb::net_scene_sub_durability m_RequestParameter;

@@ -30,7 +30,7 @@
 namespace project {
 
 using Code = FightAttributeTypeCode;
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
 namespace {
 
@@ -152,7 +152,7 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
 
  public:
   Weak<SceneObject> root;
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
   std::vector<int64_t> spriteTypes;
 
   Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
@@ -173,7 +173,7 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
     m_FightAttackMap.emplace();
   }
   void OnUpdate() override {
-    if (const Ptr<engine::Animator> shown = animator.Get()) {
+    if (const Ptr<display::Animator> shown = animator.Get()) {
       const float time = shown->CurrentState(0).normalizedTime;
       if (time > 0) m_Played = true;
       if (m_Played && time >= 1) {
@@ -238,12 +238,12 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
       thrower->Fight()->AttackEnd(target->Fight());
     AttackEnd(target->Fight());
   }
-  void AttackBegin(Ptr<fight::Fight> target) {
+  void AttackBegin(Ptr<fight_scene::Fight> target) {
     const Ptr<SpritePlayer> thrower = m_SpritePlayer.Get();
     if (!thrower || !target->ApplyingHarm(thrower->Fight())) return;
     AfterShotHit(target, thrower);
   }
-  void AttackEnd(Ptr<fight::Fight> target) {
+  void AttackEnd(Ptr<fight_scene::Fight> target) {
     const Ptr<SpriteFight> sprite = As<SpriteFight>(target->CustomData());
     if (!m_SpritePlayer.Get() || !sprite || !m_FightAttackMap || !m_FightAttackMap->Contains(sprite)) return;
     const Ref<Int64> harm = target->Attr().AttributeMap->GetItem(Code::HARM);

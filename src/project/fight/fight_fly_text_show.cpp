@@ -52,8 +52,8 @@ void FightFlyTextShow::ShowHarm(Ptr<Transform> targetTransform, int64_t harm, bo
 
 void FightFlyTextShow::Show(Ptr<SceneObject> text, bool critical, Ptr<Transform> anchor, int64_t harm) {
   if (!text) return;
-  const Ptr<tarnwick::DPStorageForString> storage = text->FindComponent<tarnwick::DPStorageForString>();
-  const Ptr<engine::Animator> animator = text->FindInChildren<engine::Animator>(Inactive::Include);
+  const Ptr<binding::DPStorageForString> storage = text->FindComponent<binding::DPStorageForString>();
+  const Ptr<display::Animator> animator = text->FindInChildren<display::Animator>(Inactive::Include);
   if (!storage || !animator) {
     if (storage) Destroy(storage);
     return;
@@ -88,8 +88,8 @@ void FightFlyTextShow::OnDisabled() {
 
 void FightFlyTextShow::OnUpdate() {
   for (size_t i = m_RunningList.size(); i-- > 0;) {
-    const Weak<engine::Animator> key = m_RunningList[i];
-    const Ptr<engine::Animator> animator = key.Get();
+    const Weak<display::Animator> key = m_RunningList[i];
+    const Ptr<display::Animator> animator = key.Get();
     if (animator && animator->CurrentState(0).normalizedTime < 1) continue;
     m_RunningList.erase(m_RunningList.begin() + static_cast<std::ptrdiff_t>(i));
     const Running running = m_RunningMap.GetOr(key);

@@ -5,9 +5,9 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
 namespace project {
 
@@ -52,8 +52,8 @@ class FightFlyTextShow : public Component {
   Weak<SceneObject> m_Cache;
   Pool m_NormalHarmStack;
   Pool m_CriticalHarmStack;
-  std::vector<Weak<engine::Animator>> m_RunningList;
-  OrderedMap<Weak<engine::Animator>, Running> m_RunningMap;
+  std::vector<Weak<display::Animator>> m_RunningList;
+  OrderedMap<Weak<display::Animator>, Running> m_RunningMap;
 };
 
 }  // namespace project

@@ -29,7 +29,7 @@ void FightSpriteTalk::ShowTalk(Ptr<SpriteAlive> spriteAlive, std::string text, u
       talk->template_,
       [text = std::move(text), time, callback = std::move(callback),
        sprite = Ref<SpriteAlive>(spriteAlive)](Ptr<SceneObject> bubble) {
-        if (const Ptr<tarnwick::DPStorageForString> storage = bubble->FindComponent<tarnwick::DPStorageForString>())
+        if (const Ptr<binding::DPStorageForString> storage = bubble->FindComponent<binding::DPStorageForString>())
           storage->SetValue(toolkit::RichTextSprite::Parse(text));
         bubble->GetTransform()->SetLocalPosition({0, 0, 0});
         bubble->SetActive(true);

@@ -46,11 +46,11 @@
 
 namespace project {
 
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
-void ToolBallBombEffect::SetToolIcon(Ptr<engine::Sprite> sprite) {
-  for (const Weak<engine::SpriteRenderer>& each : IconSpriteRenderers)
-    if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = sprite;
+void ToolBallBombEffect::SetToolIcon(Ptr<display::Sprite> sprite) {
+  for (const Weak<display::SpriteRenderer>& each : IconSpriteRenderers)
+    if (const Ptr<display::SpriteRenderer> renderer = each.Get()) renderer->sprite = sprite;
 }
 
 namespace {
@@ -75,9 +75,9 @@ ON_FRESH_START(FightHarmForEquipmentToolBallOutputs) { s_SpriteOutputCache.clear
 class ToolBallBlast : public Component, public IFightHarmForBomb {
  public:
   Weak<SceneObject> root;
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
   Weak<CapsuleCollider> effectRangeCollider;
-  std::vector<Weak<engine::SpriteRenderer>> attachedResIconRenderers;
+  std::vector<Weak<display::SpriteRenderer>> attachedResIconRenderers;
 
   Ptr<orvanta::Resource> Resource() const override { return m_Resource; }
 
@@ -90,15 +90,15 @@ class ToolBallBlast : public Component, public IFightHarmForBomb {
     if (!info) return nullptr;
     const float coefficient = static_cast<float>(info->effect_range_coefficient);
     if (const Ptr<CapsuleCollider> area = effectRangeCollider.Get()) area->SetSize(area->Size() * coefficient);
-    if (const Ptr<engine::Animator> shown = animator.Get()) {
+    if (const Ptr<display::Animator> shown = animator.Get()) {
       const Vec3 scale = shown->GetTransform()->LocalScale();
       shown->GetTransform()->SetLocalScale({scale.x * coefficient, scale.y * coefficient, scale.z});
     }
     return PackedIn(resource);
   }
-  void ShowPackedIcon(Ptr<engine::Sprite> icon) {
-    for (const Weak<engine::SpriteRenderer>& each : attachedResIconRenderers)
-      if (const Ptr<engine::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
+  void ShowPackedIcon(Ptr<display::Sprite> icon) {
+    for (const Weak<display::SpriteRenderer>& each : attachedResIconRenderers)
+      if (const Ptr<display::SpriteRenderer> renderer = each.Get()) renderer->sprite = icon;
   }
   bool Fired() const { return m_Fired; }
 
@@ -118,7 +118,7 @@ class ToolBallBlast : public Component, public IFightHarmForBomb {
     }
   }
   void OnUpdate() override {
-    const Ptr<engine::Animator> shown = animator.Get();
+    const Ptr<display::Animator> shown = animator.Get();
     if (!shown) return;
     const float time = shown->CurrentState(0).normalizedTime;
     if (time > 0) m_Played = true;
@@ -160,7 +160,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
     m_AttachedRes = packed;
     m_IconSprite = nullptr;
     if (!row->icon.empty()) {
-      LoadSpriteAsync(row->icon, {this, [this](Ref<engine::Sprite> icon) {
+      LoadSpriteAsync(row->icon, {this, [this](Ref<display::Sprite> icon) {
                                     m_IconSprite = icon;
                                     ShowPackedIcon(icon);
                                   }});
@@ -211,7 +211,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
       if (m_MaxAttackCount <= 0) break;
       const Ptr<SpriteToolBallTarget> target = each.Get();
       const Ptr<SpriteAlive> sprite = target ? target->Sprite() : nullptr;
-      const Ptr<fight::Fight> fight = sprite ? sprite->Fight() : nullptr;
+      const Ptr<fight_scene::Fight> fight = sprite ? sprite->Fight() : nullptr;
       if (!fight) continue;
       int64_t total = 0;
       while (fight->Hp() >= 1 && m_MaxAttackCount > 0 && fight->ApplyingHarm(thrower->Fight())) {
@@ -292,7 +292,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
       if (const int64_t output = OutputOf(sprite->spriteId); output != 0)
         flights.emplace_back(sprite->Position(), output);
       if (sprite->uidInScene < 1) continue;
-      const Ptr<fight::Fight> fight = sprite->Fight();
+      const Ptr<fight_scene::Fight> fight = sprite->Fight();
       if (fight && fight->Hp() > 0 && fight->Hp() != entry.hp())
         fight->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HP, entry.hp());
       if (entry.hp() > 0) continue;
@@ -313,7 +313,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
   std::optional<std::vector<Weak<SpriteToolBallTarget>>> m_TargetList;
   Ref<orvanta::Resource> m_AttachedRes;
   int64_t m_MaxAttackCount = 0;
-  Ref<engine::Sprite> m_IconSprite;
+  Ref<display::Sprite> m_IconSprite;
 };
 
 /// The blast of a ball that packs a seed: the seed is planted, through the logic runtime, in every building of a kind

@@ -4,10 +4,10 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Sprite;
 class SpriteRenderer;
-}  // namespace engine
+}  // namespace display
 
 namespace project {
 
@@ -16,9 +16,9 @@ class ToolBallBombEffect : public Component {
   REFLECTED(ToolBallBombEffect);
 
  public:
-  std::vector<Weak<engine::SpriteRenderer>> IconSpriteRenderers;
+  std::vector<Weak<display::SpriteRenderer>> IconSpriteRenderers;
 
-  void SetToolIcon(Ptr<engine::Sprite> sprite);
+  void SetToolIcon(Ptr<display::Sprite> sprite);
 };
 
 }  // namespace project

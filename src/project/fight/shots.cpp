@@ -14,7 +14,7 @@ namespace {
 
 using Code = FightAttributeTypeCode;
 
-Ref<Int64> Current(Ptr<fight::Fight> fight, int64_t id) { return fight->Attr().AttributeMap->GetItem(id); }
+Ref<Int64> Current(Ptr<fight_scene::Fight> fight, int64_t id) { return fight->Attr().AttributeMap->GetItem(id); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, c
   return std::ranges::find(types, row ? row->type : 0) != types.end() ? candidate : nullptr;
 }
 
-void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter) {
+void AfterShotHit(Ptr<fight_scene::Fight> target, Ptr<SpritePlayer> shooter) {
   if (!Current(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
   // A draw below the probability out of the probability itself always succeeds, so none is drawn.
   if (const Ref<Int64> chance = Current(target, Code::STIFFNESS_PROBABILITY); chance && chance->Value() >= 1)

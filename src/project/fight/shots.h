@@ -3,9 +3,9 @@
 
 #include "project/common.h"
 
-namespace fight {
+namespace fight_scene {
 class Fight;
-}
+}  // namespace fight_scene
 
 namespace project {
 
@@ -16,6 +16,6 @@ class SpritePlayer;
 /// resource, of one of the types.
 Ptr<SpriteFight> ShotTarget(Ptr<Collider> collider, Ptr<SpritePlayer> shooter, const std::vector<int64_t>& types);
 /// The stagger and the harm number of a landed shot.
-void AfterShotHit(Ptr<fight::Fight> target, Ptr<SpritePlayer> shooter);
+void AfterShotHit(Ptr<fight_scene::Fight> target, Ptr<SpritePlayer> shooter);
 
 }  // namespace project

@@ -17,7 +17,7 @@
 
 namespace project {
 
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
 namespace {
 
@@ -206,7 +206,7 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
 
  public:
   Weak<Collider> collider2d;
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
   std::string parameterName;
   std::string playerTag;
   ColliderType colliderType = ColliderType::Interaction;
@@ -236,7 +236,7 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
     const Ptr<SceneObject> root = sprite ? sprite->Root() : nullptr;
     if (!root || root->Tag() != playerTag) return;
     const Ptr<Collider> trigger = sprite->Trigger(colliderType);
-    const Ptr<engine::Animator> shown = animator.Get();
+    const Ptr<display::Animator> shown = animator.Get();
     if (trigger && Same(trigger, other) && shown) shown->SetTrigger(parameterName);
   }
   void OnVisible(Ptr<SpriteBase>, bool visible) { EnableArea(m_TriggerAttach2D.Get(), collider2d.Get(), visible); }

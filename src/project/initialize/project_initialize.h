@@ -6,13 +6,15 @@
 #include "project/common.h"
 #include "project/initialize/layout_guard.h"
 
-namespace orvanta {
+namespace forms {
 class Form;
-}
+}  // namespace forms
+
+namespace rules {
+class TarnwickAssetImplement;
+}  // namespace rules
 
 namespace project {
-
-class TarnwickAssetImplement;
 
 /// The game's composition root. Its constructor plugs the game into the framework and the logic runtime, before any
 /// manager is initialised, and starts loading the tables; Initialize, last of all, hooks it into the screens.

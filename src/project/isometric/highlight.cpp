@@ -18,7 +18,7 @@
 
 namespace project {
 
-using tarnwick::DRTemplateLoad;
+using binding::DRTemplateLoad;
 
 namespace {
 
@@ -28,8 +28,8 @@ constexpr float kClear = 9.9999994e-11f;
 /// Half the depth that the cameras' views are given, where the overlay stands.
 constexpr float kOverlayDepth = 500;
 
-Uid UidOf(const Weak<tarnwick::DataProvider>& provider) {
-  const Ptr<tarnwick::DataProvider> source = provider;
+Uid UidOf(const Weak<binding::DataProvider>& provider) {
+  const Ptr<binding::DataProvider> source = provider;
   if (!source) return 0;
   const Ptr<Int64> value = As<Int64>(source->Value());
   return value ? static_cast<Uid>(value->Value()) : 0;
@@ -238,7 +238,7 @@ void BuildHighlightRenderBase::Listen(Ptr<DRTemplateLoad> templateLoad) {
 
 void BuildHighlightRender::Watch() {
   m_ValueChanged = {};
-  const Ptr<tarnwick::DataProvider> provider = dataProvider;
+  const Ptr<binding::DataProvider> provider = dataProvider;
   if (!provider) return;
   if (const Ptr<Object> value = provider->Value()) {
     m_ValueChanged = value->OnValueChanged.Subscribe(
@@ -248,7 +248,7 @@ void BuildHighlightRender::Watch() {
 
 bool BuildHighlightRender::Apply() {
   if (!BuildHighlightRenderBase::Apply()) return false;
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) provider->RegisterDoInitialize(this);
+  if (const Ptr<binding::DataProvider> provider = dataProvider) provider->RegisterDoInitialize(this);
   Watch();
   OnSpriteChanged(UidOf(dataProvider));
   return true;
@@ -256,12 +256,12 @@ bool BuildHighlightRender::Apply() {
 
 bool BuildHighlightRender::Revert() {
   if (!BuildHighlightRenderBase::Revert()) return false;
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
+  if (const Ptr<binding::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
   m_ValueChanged = {};
   return true;
 }
 
-void BuildHighlightRender::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+void BuildHighlightRender::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
   if (!IsRunning()) return;
   Watch();
   OnSpriteChanged(UidOf(dataProvider));
@@ -332,7 +332,7 @@ void BuildHighlightRenderForClass::OnDirty() {
 
 void BuildHighlightRenderPlayer::OnEnabled() {
   HighlightCamera::SetUp(s_Camera, cameraBackgroundColor, false);
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) {
+  if (const Ptr<binding::DataProvider> provider = dataProvider) {
     provider->RegisterDoInitialize(this);
     if (const Ptr<Object> value = provider->Value()) {
       m_ValueChanged = value->OnValueChanged.Subscribe(
@@ -352,12 +352,12 @@ void BuildHighlightRenderPlayer::OnLateUpdate() {
 void BuildHighlightRenderPlayer::OnDisabled() {
   m_Collection.Restore();
   ReleaseLoads(m_Collection, DRTemplateLoad::InstanceCallback(this, &Self::Handle));
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
+  if (const Ptr<binding::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
   m_ValueChanged = {};
   if (const Ptr<Camera> camera = s_Camera) camera->Owner()->SetActive(false);
 }
 
-void BuildHighlightRenderPlayer::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+void BuildHighlightRenderPlayer::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
   if (IsRunning()) OnSpriteChanged(UidOf(dataProvider));
 }
 

@@ -6,14 +6,14 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Camera;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
 class DRTemplateLoad;
-}  // namespace tarnwick
+}  // namespace binding
 
 namespace project {
 
@@ -31,9 +31,9 @@ class HighlightCollection {
   void Start() {
     if (!m_Layers) m_Layers.emplace();
   }
-  bool Holds(Ptr<tarnwick::DRTemplateLoad> load) const;
-  void AddLoad(Ptr<tarnwick::DRTemplateLoad> load);
-  const std::vector<Weak<tarnwick::DRTemplateLoad>>& Loads() const { return m_TemplateLoadList; }
+  bool Holds(Ptr<binding::DRTemplateLoad> load) const;
+  void AddLoad(Ptr<binding::DRTemplateLoad> load);
+  const std::vector<Weak<binding::DRTemplateLoad>>& Loads() const { return m_TemplateLoadList; }
   void ClearLoads();
 
   /// The layer that the highlight camera draws.
@@ -43,7 +43,7 @@ class HighlightCollection {
   void Move(SceneObject& object);
 
   std::optional<OrderedMap<Weak<SceneObject>, int>> m_Layers;
-  std::vector<Weak<tarnwick::DRTemplateLoad>> m_TemplateLoadList;
+  std::vector<Weak<binding::DRTemplateLoad>> m_TemplateLoadList;
 };
 
 /// A camera one depth above the main one that clears nothing and draws only the highlight layer, over a large sprite
@@ -67,9 +67,9 @@ class BuildHighlightRenderBase : public Component {
   virtual bool Apply();
   virtual bool Revert();
   /// A template load's object arrived.
-  void Handle(Ptr<tarnwick::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
+  void Handle(Ptr<binding::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
   /// Listens to the template load; an object it holds already is handled at once.
-  void Listen(Ptr<tarnwick::DRTemplateLoad> templateLoad);
+  void Listen(Ptr<binding::DRTemplateLoad> templateLoad);
 
   void OnCreated() override;
   void OnDestroyed() override { m_Suppression = {}; }
@@ -89,13 +89,13 @@ class BuildHighlightRenderBase : public Component {
 };
 
 /// Highlights the building whose entity uid `dataProvider` gives.
-class BuildHighlightRender : public BuildHighlightRenderBase, public tarnwick::IDataRendering {
+class BuildHighlightRender : public BuildHighlightRenderBase, public binding::IDataRendering {
   REFLECTED(BuildHighlightRender);
 
  public:
-  void ReDoInitializeFrom(Ptr<tarnwick::DataProvider> sourceProvider) override;
+  void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
 
-  Weak<tarnwick::DataProvider> dataProvider;
+  Weak<binding::DataProvider> dataProvider;
 
  protected:
   bool Apply() override;
@@ -128,15 +128,15 @@ class BuildHighlightRenderForClass : public BuildHighlightRenderBase {
 };
 
 /// Highlights a building together with the player, with a camera of its own that survives scene loads.
-class BuildHighlightRenderPlayer : public Component, public tarnwick::IDataRendering {
+class BuildHighlightRenderPlayer : public Component, public binding::IDataRendering {
   REFLECTED(BuildHighlightRenderPlayer);
 
  public:
-  void ReDoInitializeFrom(Ptr<tarnwick::DataProvider> sourceProvider) override;
-  void Handle(Ptr<tarnwick::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
+  void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
+  void Handle(Ptr<binding::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
   static Ptr<Camera> HighlightCameraOf() { return s_Camera; }
 
-  Weak<tarnwick::DataProvider> dataProvider;
+  Weak<binding::DataProvider> dataProvider;
   Rgba cameraBackgroundColor{0, 0, 0, 0};
 
  protected:
@@ -178,7 +178,7 @@ class BuildTag : public Component {
   /// The uid its provider gives; 0 without one.
   Uid EntityUid() const;
 
-  Weak<tarnwick::DataProvider> dataProvider;
+  Weak<binding::DataProvider> dataProvider;
 
  protected:
   void OnEnabled() override;

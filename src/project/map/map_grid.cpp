@@ -154,7 +154,7 @@ void MapGridManager::UnlockArea(Tid areaId) {
 
   if (scrollViewBase && m_Content && m_AreaPolygonMap && m_AreaPolygonMap->Contains(areaId)) {
     const Vec2 point = PolygonUtility::GetPolygonCentroid(m_AreaPolygonMap->At(areaId));
-    const Ptr<orvanta::ScrollRect> scroll = scrollViewBase->GetScrollRect();
+    const Ptr<forms::ScrollRect> scroll = scrollViewBase->GetScrollRect();
     const Vec2 view = scroll && scroll->ViewRect() ? scroll->ViewRect()->Size() : Vec2{};
     const Vec2 size = m_Content->Size();
     const auto clamp = [](float value, float low) { return value < low ? low : value > 0 ? 0 : value; };

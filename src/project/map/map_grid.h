@@ -53,7 +53,7 @@ class MapGridManager : public Component {
  public:
   static Ptr<MapGridManager> Instance() { return s_Instance; }
 
-  Weak<orvanta::ScrollViewForFree> scrollViewBase;
+  Weak<forms::ScrollViewForFree> scrollViewBase;
   Ref<Material> material;
   /// Two by two tiles.
   Ref<Texture> textureAtlas;
@@ -110,7 +110,7 @@ class MapGridManager : public Component {
 };
 
 /// Draws the grid as one mesh: a quad a cell, opaque while the cell is locked.
-class MapGridRenderer : public engine::Graphic {
+class MapGridRenderer : public display::Graphic {
   REFLECTED(MapGridRenderer);
 
  public:
@@ -141,7 +141,7 @@ class MapGridRenderer : public engine::Graphic {
 };
 
 /// Beneath the grid: draws an unlocked area's cells and fades them out from the middle outwards, in random batches.
-class MapGridEffectRenderer : public engine::Graphic {
+class MapGridEffectRenderer : public display::Graphic {
   REFLECTED(MapGridEffectRenderer);
 
  public:

@@ -208,12 +208,12 @@ std::vector<NoteInfo> MiniGameForExtractionWorkTable::RunningNotes() const {
   return notes;
 }
 
-void HitButtonForExtractionWorkTable::OnPointerDown(engine::PointerEvent& event) {
+void HitButtonForExtractionWorkTable::OnPointerDown(display::PointerEvent& event) {
   if (animator) animator->SetBool("是否按下", true);
   if (miniGame) miniGame->Hit();
 }
 
-void HitButtonForExtractionWorkTable::OnPointerUp(engine::PointerEvent& event) {
+void HitButtonForExtractionWorkTable::OnPointerUp(display::PointerEvent& event) {
   if (animator) animator->SetBool("是否按下", false);
 }
 

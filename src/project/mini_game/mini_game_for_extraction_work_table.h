@@ -130,15 +130,15 @@ class MiniGameForExtractionWorkTable : public Component, public IMiniGame, publi
 };
 
 /// Presses the game's button, and shows it pressed.
-class HitButtonForExtractionWorkTable : public Component, public engine::IPointerDown, public engine::IPointerUp {
+class HitButtonForExtractionWorkTable : public Component, public display::IPointerDown, public display::IPointerUp {
   REFLECTED(HitButtonForExtractionWorkTable);
 
  public:
   Weak<MiniGameForExtractionWorkTable> miniGame;
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
 
-  void OnPointerDown(engine::PointerEvent& event) override;
-  void OnPointerUp(engine::PointerEvent& event) override;
+  void OnPointerDown(display::PointerEvent& event) override;
+  void OnPointerUp(display::PointerEvent& event) override;
 };
 
 /// Plays the effect of a perfect hit or of a product.
@@ -147,7 +147,7 @@ class HitObjController : public Component {
 
  public:
   Weak<MiniGameForExtractionWorkTable> miniGame;
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
 
  private:
   void OnCreated() override;

@@ -9,7 +9,7 @@ namespace project {
 DESCRIBE(ReConnectForm, "Project.Runtime").Field(FIELD(template_));
 
 ON_LOAD(ReConnectFormOnLogin) {
-  NetworkManager::SetReConnectScreen({.open = &ReConnectForm::Open, .isOpened = &ReConnectForm::IsOpened});
+  rules::NetworkManager::SetReConnectScreen({.open = &ReConnectForm::Open, .isOpened = &ReConnectForm::IsOpened});
 }
 
 void ReConnectForm::Open() {

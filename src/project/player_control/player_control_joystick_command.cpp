@@ -15,13 +15,13 @@
 
 namespace project {
 
-using engine::Image;
-using engine::PointerEvent;
-using engine::RectTransform;
-using engine::TouchPhase;
-using orvanta::FormManager;
+using display::Image;
+using display::PointerEvent;
+using display::RectTransform;
+using display::TouchPhase;
+using forms::FormManager;
+using forms::TouchUtil;
 using orvanta::RoutineUtility;
-using orvanta::TouchUtil;
 
 DESCRIBE(PlayerControlJoystickCommand, "Project.Player.Control")
     .Field(FIELD_AS(joystickHighlightColor, "m_JoystickHighlightColor"), "摇杆按下高亮颜色")
@@ -53,10 +53,10 @@ constexpr float kEpsilon = 0.00001f;
 
 Ptr<PlayerControlManager> Manager() { return PlayerControlManager::Instance(); }
 
-bool IsUsable(const Weak<Image>& button, const Weak<orvanta::BaseTrigger>& trigger) {
+bool IsUsable(const Weak<Image>& button, const Weak<forms::BaseTrigger>& trigger) {
   Ptr<Image> image = button.Get();
   if (!image || !image->Enabled() || !image->Owner()->IsActive()) return false;
-  Ptr<orvanta::BaseTrigger> touch = trigger.Get();
+  Ptr<forms::BaseTrigger> touch = trigger.Get();
   return !touch || !touch->IsDisable();
 }
 
@@ -113,12 +113,11 @@ void PlayerControlJoystickCommand::OnFirstFrame() {
     TouchUtil::OnDrag(area, {this, &Self::OnJoystickDrag}, {}, true);
     TouchUtil::OnUp(area, {this, &Self::OnJoystickUp}, {}, true);
   }
-  const std::pair<const Weak<Image>*, Weak<orvanta::BaseTrigger>*> buttons[] = {
-      {&interactionBtn, &m_InteractionTrigger},
-      {&unarmedBtn, &m_UnarmedTrigger},
-      {&attackBtn, &m_AttackTrigger},
-      {&pickBtn, &m_PickTrigger},
-      {&useItemBtn, &m_UseItemTrigger}};
+  const std::pair<const Weak<Image>*, Weak<forms::BaseTrigger>*> buttons[] = {{&interactionBtn, &m_InteractionTrigger},
+                                                                              {&unarmedBtn, &m_UnarmedTrigger},
+                                                                              {&attackBtn, &m_AttackTrigger},
+                                                                              {&pickBtn, &m_PickTrigger},
+                                                                              {&useItemBtn, &m_UseItemTrigger}};
   const uint32_t bits[] = {
       static_cast<uint32_t>(PlayerControlType::Interaction), static_cast<uint32_t>(PlayerControlType::Interaction),
       static_cast<uint32_t>(PlayerControlType::Attack), static_cast<uint32_t>(PlayerControlType::FellOrPick),
@@ -129,7 +128,7 @@ void PlayerControlJoystickCommand::OnFirstFrame() {
     Ptr<SceneObject> object = button->Owner();
     TouchUtil::OnDown(object, {this, &Self::OnActionDown}, Any(bits[i]), true);
     TouchUtil::OnUp(object, {this, &Self::OnActionUp}, Any(bits[i]), true);
-    *buttons[i].second = object->FindComponent<orvanta::BaseButton>();
+    *buttons[i].second = object->FindComponent<forms::BaseButton>();
   }
   m_ControlType = 0;
   Report();
@@ -144,7 +143,7 @@ void PlayerControlJoystickCommand::OnDisabled() { m_Subscriptions.clear(); }
 
 void PlayerControlJoystickCommand::OnDestroyed() {
   m_Subscriptions.clear();
-  for (const Ref<engine::Tween>& tween : m_ScaleTweens) tween->Kill();
+  for (const Ref<display::Tween>& tween : m_ScaleTweens) tween->Kill();
   m_ScaleTweens.clear();
   // A joystick destroyed while held would otherwise steer with its last bits for good.
   m_JoystickDownState = false;
@@ -286,13 +285,13 @@ bool PlayerControlJoystickCommand::DoActionDown(Ptr<SceneObject> obj, uint32_t c
   const bool listed = std::any_of(scaleBtnList.begin(), scaleBtnList.end(),
                                   [&](const Weak<SceneObject>& each) { return each.Get() == obj.Get(); });
   if (listed) {
-    for (const Ref<engine::Tween>& tween : m_ScaleTweens) tween->Kill();
+    for (const Ref<display::Tween>& tween : m_ScaleTweens) tween->Kill();
     m_ScaleTweens.clear();
     for (const Weak<SceneObject>& each : scaleBtnList) {
       Ptr<SceneObject> button = each.Get();
       if (!button) continue;
       const Vec3 scale = button.Get() == obj.Get() ? scaleRate : Vec3{1, 1, 1};
-      m_ScaleTweens.push_back(engine::Tweens::ScaleLocal(button->GetTransform(), scale, 0.2f));
+      m_ScaleTweens.push_back(display::Tweens::ScaleLocal(button->GetTransform(), scale, 0.2f));
     }
   }
   return true;
@@ -319,7 +318,7 @@ void PlayerControlJoystickCommand::OnUpdate() {
   if ((m_ControlType & interaction) != 0 && !IsUsable(interactionBtn, m_InteractionTrigger) &&
       !IsUsable(unarmedBtn, m_UnarmedTrigger))
     m_ControlType &= ~interaction;
-  const std::tuple<PlayerControlType, const Weak<Image>*, const Weak<orvanta::BaseTrigger>*> others[] = {
+  const std::tuple<PlayerControlType, const Weak<Image>*, const Weak<forms::BaseTrigger>*> others[] = {
       {PlayerControlType::FellOrPick, &pickBtn, &m_PickTrigger},
       {PlayerControlType::UseItem, &useItemBtn, &m_UseItemTrigger},
       {PlayerControlType::Attack, &attackBtn, &m_AttackTrigger}};
@@ -337,21 +336,21 @@ void PlayerControlJoystickCommand::OnUpdate() {
 
 namespace project {
 
-void PlayerControlJoystickCommand::OnFormOpen(Ptr<orvanta::Form>) {
+void PlayerControlJoystickCommand::OnFormOpen(Ptr<forms::Form>) {
   if (!m_JoystickDownState) return;
   RoutineUtility::EndOfFrameRun(
       this, [this] { JoystickChange(ClickThrough()); }, "PlayerControlJoystickCommand.OnFormOpen", 5);
 }
 
-void PlayerControlJoystickCommand::OnFormClose(Ptr<orvanta::Form>) {
+void PlayerControlJoystickCommand::OnFormClose(Ptr<forms::Form>) {
   if (!m_JoystickDownState) return;
   RoutineUtility::DelayOneFrame(
       this, [this] { JoystickChange(ClickThrough()); }, "PlayerControlJoystickCommand.OnFormClose");
 }
 
-bool PlayerControlJoystickCommand::IsButton(Ptr<SceneObject> obj, const std::vector<engine::RaycastHit>& hits) {
+bool PlayerControlJoystickCommand::IsButton(Ptr<SceneObject> obj, const std::vector<display::RaycastHit>& hits) {
   if (!obj || hits.empty()) return false;
-  return std::ranges::all_of(hits, [&](const engine::RaycastHit& hit) {
+  return std::ranges::all_of(hits, [&](const display::RaycastHit& hit) {
     for (Ptr<SceneObject> each = hit.object.Get(); each; each = each->Parent())
       if (Same(each, obj)) return true;
     return false;
@@ -359,8 +358,8 @@ bool PlayerControlJoystickCommand::IsButton(Ptr<SceneObject> obj, const std::vec
 }
 
 void PlayerControlJoystickCommand::RaycastUI(Vec2 position) {
-  m_TempRaycastList = engine::Raycaster::CastAll(position);
-  std::erase_if(m_TempRaycastList, [](const engine::RaycastHit& hit) { return !hit.isUI || !hit; });
+  m_TempRaycastList = display::Raycaster::CastAll(position);
+  std::erase_if(m_TempRaycastList, [](const display::RaycastHit& hit) { return !hit.isUI || !hit; });
 }
 
 bool PlayerControlJoystickCommand::InRangeOffset(Vec2 screen) const {
@@ -377,9 +376,9 @@ bool PlayerControlJoystickCommand::IsHeldThisTime(Ptr<SceneObject> button) const
 }
 
 Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
-  const std::span<const engine::Touch> touches = engine::Input::Touches();
+  const std::span<const display::Touch> touches = display::Input::Touches();
   const bool anyMoved =
-      std::ranges::any_of(touches, [](const engine::Touch& touch) { return touch.phase == TouchPhase::Moved; });
+      std::ranges::any_of(touches, [](const display::Touch& touch) { return touch.phase == TouchPhase::Moved; });
   m_TempStateMap.clear();
   bool changed = false;
   Ptr<PointerEvent> found;
@@ -390,7 +389,7 @@ Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
       {&useItemBtn, static_cast<uint32_t>(PlayerControlType::UseItem)},
       {&attackBtn, static_cast<uint32_t>(PlayerControlType::Attack)}};
   for (size_t i = 0; i < touches.size(); ++i) {
-    const engine::Touch& touch = touches[i];
+    const display::Touch& touch = touches[i];
     Ref<PointerEvent>& data = m_EventDataMap[touch.fingerId];
     if (!data) {
       data = Make<PointerEvent>();
@@ -423,8 +422,8 @@ Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
       const Ptr<SceneObject> object = image->Owner();
       if (!IsButton(object, m_TempRaycastList)) continue;
       if (DoActionDown(object, bit)) {
-        engine::DeliverUpwards(object, engine::EventKind::PointerDown, *data);
-        engine::DeliverUpwards(object, engine::EventKind::PointerClick, *data);
+        display::DeliverUpwards(object, display::EventKind::PointerDown, *data);
+        display::DeliverUpwards(object, display::EventKind::PointerClick, *data);
         m_LastButtonArgs.push_back({object, bit, i, data});
       }
       m_TempStateMap.emplace_back(object, touch.fingerId);
@@ -435,7 +434,7 @@ Ptr<PointerEvent> PlayerControlJoystickCommand::ClickThrough() {
   if (!changed && m_TouchPhaseMap.size() == touches.size()) return found;
   // The fingers are as they were, or fewer: forget those that are gone, and keep the joystick and the buttons.
   std::erase_if(m_TouchPhaseMap, [&](const auto& entry) {
-    return std::ranges::none_of(touches, [&](const engine::Touch& touch) { return touch.fingerId == entry.first; });
+    return std::ranges::none_of(touches, [&](const display::Touch& touch) { return touch.fingerId == entry.first; });
   });
   for (const ButtonArgs& args : m_LastButtonArgs) m_TempStateMap.emplace_back(args.button, -1);
   return m_JoystickEventData;
@@ -467,7 +466,7 @@ void PlayerControlJoystickCommand::JoystickChange(Ptr<PointerEvent> joystickEven
     if (button && IsHeldThisTime(button)) continue;
     const bool cleared = DoActionUp(button, args.controlType);
     m_LastButtonArgs.erase(m_LastButtonArgs.begin() + static_cast<std::ptrdiff_t>(i));
-    if (cleared && button) engine::DeliverUpwards(button, engine::EventKind::PointerUp, *args.eventData);
+    if (cleared && button) display::DeliverUpwards(button, display::EventKind::PointerUp, *args.eventData);
   }
 }
 

@@ -4,17 +4,17 @@
 #include "project/common.h"
 #include "project/player_control/player_control_command.h"
 
-namespace engine {
+namespace display {
 enum class TouchPhase;
 class Image;
 class RectTransform;
 class Tween;
-}  // namespace engine
+}  // namespace display
 
-namespace orvanta {
+namespace forms {
 class BaseTrigger;
 class Form;
-}  // namespace orvanta
+}  // namespace forms
 
 namespace project {
 
@@ -31,18 +31,18 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   float deadDistance = 10;
   /// Degrees: the width of each sector that gives one direction.
   float singleDirectionAngle = 45;
-  Weak<engine::RectTransform> rangeOffset;
-  Weak<engine::RectTransform> range;
-  Weak<engine::Image> knobImage;
-  Weak<engine::Image> directionUp;
-  Weak<engine::Image> directionDown;
-  Weak<engine::Image> directionLeft;
-  Weak<engine::Image> directionRight;
-  Weak<engine::Image> interactionBtn;
-  Weak<engine::Image> unarmedBtn;
-  Weak<engine::Image> pickBtn;
-  Weak<engine::Image> useItemBtn;
-  Weak<engine::Image> attackBtn;
+  Weak<display::RectTransform> rangeOffset;
+  Weak<display::RectTransform> range;
+  Weak<display::Image> knobImage;
+  Weak<display::Image> directionUp;
+  Weak<display::Image> directionDown;
+  Weak<display::Image> directionLeft;
+  Weak<display::Image> directionRight;
+  Weak<display::Image> interactionBtn;
+  Weak<display::Image> unarmedBtn;
+  Weak<display::Image> pickBtn;
+  Weak<display::Image> useItemBtn;
+  Weak<display::Image> attackBtn;
   /// Buttons that grow while they are the last one of them pressed.
   std::vector<Weak<SceneObject>> scaleBtnList;
   Vec3 scaleRate{1, 1, 1};
@@ -62,14 +62,14 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
 
   /// After a form has taken the touches away: looks at the fingers that are down, presses the buttons under them again,
   /// and gives the pointer that holds the offset area, or none.
-  Ptr<engine::PointerEvent> ClickThrough();
+  Ptr<display::PointerEvent> ClickThrough();
   /// Presses, drags or lets go of the joystick for that pointer, and lets go of the buttons that no finger holds now.
-  void JoystickChange(Ptr<engine::PointerEvent> joystickEventData);
+  void JoystickChange(Ptr<display::PointerEvent> joystickEventData);
   /// Whether there are hits, each on the object or below it.
-  static bool IsButton(Ptr<SceneObject> obj, const std::vector<engine::RaycastHit>& hits);
+  static bool IsButton(Ptr<SceneObject> obj, const std::vector<display::RaycastHit>& hits);
 
   /// Sets the pivot to the centre without moving the rectangle.
-  static void ResetPivotToCenter(Ptr<engine::RectTransform> rect);
+  static void ResetPivotToCenter(Ptr<display::RectTransform> rect);
   /// A screen position in pixels, in the form manager's UI units about the screen's centre.
   static Vec2 ScreenToUI(Vec2 screen);
 
@@ -81,13 +81,13 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   void OnUpdate() override;
   void OnDestroyed() override;
 
-  bool OnJoystickDown(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  bool OnJoystickDrag(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  bool OnJoystickUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  bool OnActionDown(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  bool OnActionUp(Ptr<SceneObject> obj, engine::PointerEvent& eventData, const Any& userData);
-  void OnFormOpen(Ptr<orvanta::Form> form);
-  void OnFormClose(Ptr<orvanta::Form> form);
+  bool OnJoystickDown(Ptr<SceneObject> obj, display::PointerEvent& eventData, const Any& userData);
+  bool OnJoystickDrag(Ptr<SceneObject> obj, display::PointerEvent& eventData, const Any& userData);
+  bool OnJoystickUp(Ptr<SceneObject> obj, display::PointerEvent& eventData, const Any& userData);
+  bool OnActionDown(Ptr<SceneObject> obj, display::PointerEvent& eventData, const Any& userData);
+  bool OnActionUp(Ptr<SceneObject> obj, display::PointerEvent& eventData, const Any& userData);
+  void OnFormOpen(Ptr<forms::Form> form);
+  void OnFormClose(Ptr<forms::Form> form);
 
   bool HasJoystickParts() const;
   void Report();
@@ -103,7 +103,7 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
     uint32_t controlType = 0;
     /// The touch's index in the scan that pressed it.
     size_t touchIndex = 0;
-    Ref<engine::PointerEvent> eventData;
+    Ref<display::PointerEvent> eventData;
   };
 
   Rgba m_JoystickNormalColor, m_DirectionUpNormalColor, m_DirectionDownNormalColor, m_DirectionLeftNormalColor,
@@ -111,19 +111,19 @@ class PlayerControlJoystickCommand : public PlayerControlCommand {
   bool m_JoystickDownState = false;
   Vec3 m_DefaultPosition;
   uint32_t m_ControlType = 0;
-  Weak<orvanta::BaseTrigger> m_InteractionTrigger, m_UnarmedTrigger, m_PickTrigger, m_UseItemTrigger, m_AttackTrigger;
+  Weak<forms::BaseTrigger> m_InteractionTrigger, m_UnarmedTrigger, m_PickTrigger, m_UseItemTrigger, m_AttackTrigger;
   std::optional<Vec3> m_JoystickCenter;
   /// The pointer through which the re-dispatch holds the joystick.
-  Ref<engine::PointerEvent> m_JoystickEventData;
+  Ref<display::PointerEvent> m_JoystickEventData;
   /// One a finger id ever seen, reused.
-  std::map<int, Ref<engine::PointerEvent>> m_EventDataMap;
-  std::map<int, engine::TouchPhase> m_TouchPhaseMap;
+  std::map<int, Ref<display::PointerEvent>> m_EventDataMap;
+  std::map<int, display::TouchPhase> m_TouchPhaseMap;
   std::vector<ButtonArgs> m_LastButtonArgs;
   // Scratch of one re-dispatch.
-  std::vector<engine::RaycastHit> m_TempRaycastList;
+  std::vector<display::RaycastHit> m_TempRaycastList;
   /// The buttons that some finger holds in this re-dispatch, with the finger.
   std::vector<std::pair<Weak<SceneObject>, int>> m_TempStateMap;
-  std::vector<Ref<engine::Tween>> m_ScaleTweens;
+  std::vector<Ref<display::Tween>> m_ScaleTweens;
   std::vector<Subscription> m_Subscriptions;
 };
 

@@ -15,21 +15,21 @@ DESCRIBE_ENUM(PlayerControlKeyCommand::KeyCode, "Project.Player.Control.PlayerCo
 
 PlayerControlKeyCommand::PlayerControlKeyCommand() : controlBinds(1) {}
 
-engine::Key PlayerControlKeyCommand::EngineKey(KeyCode keyCode) {
+display::Key PlayerControlKeyCommand::EngineKey(KeyCode keyCode) {
   const auto code = static_cast<int32_t>(keyCode);
   if (code >= static_cast<int32_t>(KeyCode::A) && code <= static_cast<int32_t>(KeyCode::Z))
-    return static_cast<engine::Key>('a' + (code - static_cast<int32_t>(KeyCode::A)));
+    return static_cast<display::Key>('a' + (code - static_cast<int32_t>(KeyCode::A)));
   switch (keyCode) {
     case KeyCode::UpArrow:
-      return engine::Key::Up;
+      return display::Key::Up;
     case KeyCode::DownArrow:
-      return engine::Key::Down;
+      return display::Key::Down;
     case KeyCode::RightArrow:
-      return engine::Key::Right;
+      return display::Key::Right;
     case KeyCode::LeftArrow:
-      return engine::Key::Left;
+      return display::Key::Left;
     default:
-      return engine::Key::None;
+      return display::Key::None;
   }
 }
 
@@ -43,8 +43,8 @@ void PlayerControlKeyCommand::OnFirstFrame() {
 void PlayerControlKeyCommand::OnUpdate() {
   uint32_t bits = 0;
   for (const auto& [keyCode, controlType] : m_ControlBindMap) {
-    const engine::Key key = EngineKey(keyCode);
-    if (key != engine::Key::None && engine::Input::IsKeyHeld(key)) bits |= static_cast<uint32_t>(controlType);
+    const display::Key key = EngineKey(keyCode);
+    if (key != display::Key::None && display::Input::IsKeyHeld(key)) bits |= static_cast<uint32_t>(controlType);
   }
   if (bits == m_LastControlType) return;
   PlayerSceneClickCommand::Stop();

@@ -47,7 +47,7 @@ class PlayerControlKeyCommand : public PlayerControlCommand {
     LeftArrow = 276,
   };
   /// The engine's key for a bindable key; None for any other code.
-  static engine::Key EngineKey(KeyCode keyCode);
+  static display::Key EngineKey(KeyCode keyCode);
 
   struct ControlBind {
     RECORD(ControlBind);

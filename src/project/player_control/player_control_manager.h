@@ -3,9 +3,9 @@
 #include "orvanta/base/singleton.h"
 #include "project/common.h"
 
-namespace orvanta {
+namespace forms {
 class Form;
-}
+}  // namespace forms
 
 namespace project {
 

@@ -16,8 +16,8 @@
 
 namespace project {
 
-using fight::container::Ability;
-using fight::effect::FightEffectMoveToTargetPosition;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffectMoveToTargetPosition;
 
 DESCRIBE(PlayerSceneClickCommand, "Project.Player.Control")
     .Field(FIELD(asset), "目标技能对象")
@@ -26,10 +26,11 @@ DESCRIBE(PlayerSceneClickCommand, "Project.Player.Control")
 void PlayerSceneClickCommand::Stop() {
   if (s_AbilityList.empty()) return;
   static const std::array<const TypeInfo*, 3> s_MoveTypes = {
-      &TypeOf<fight::effect::FightEffectMoveToTarget>(), &TypeOf<fight::effect::FightEffectMoveToTargetPosition>(),
+      &TypeOf<fight_scene::effect::FightEffectMoveToTarget>(),
+      &TypeOf<fight_scene::effect::FightEffectMoveToTargetPosition>(),
       TypeRegistry::Find("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook")};
   std::vector<Ref<Ability>> abilities = s_AbilityList;
-  if (Ptr<fight::Fight> fight = s_AbilityList.front()->Fight())
+  if (Ptr<fight_scene::Fight> fight = s_AbilityList.front()->Fight())
     for (const Ref<Ability>& fired : fight->GetFiredAbilities()) {
       const bool listed = std::any_of(abilities.begin(), abilities.end(),
                                       [&](const auto& ability) { return ability.Get() == fired.Get(); });
@@ -37,7 +38,7 @@ void PlayerSceneClickCommand::Stop() {
     }
   for (const Ref<Ability>& ability : abilities) {
     bool moves = false;
-    for (const Ref<fight::effect::FightEffect>& effect : ability->Effects())
+    for (const Ref<fight_scene::effect::FightEffect>& effect : ability->Effects())
       for (const TypeInfo* type : s_MoveTypes) moves = moves || (type && effect->GetTypeInfo().IsA(*type));
     if (moves) ability->Over();
   }
@@ -50,12 +51,12 @@ Ptr<Component> PlayerSceneClickCommand::ScenePlayer() const {
   return ScenePlayers::Face(player) ? player : nullptr;
 }
 
-void PlayerSceneClickCommand::OnEnabled() { orvanta::TouchUtil::OnClick(this, {this, &Self::OnClick}); }
+void PlayerSceneClickCommand::OnEnabled() { forms::TouchUtil::OnClick(this, {this, &Self::OnClick}); }
 
-void PlayerSceneClickCommand::OnDisabled() { orvanta::TouchUtil::OffClick(this, {this, &Self::OnClick}); }
+void PlayerSceneClickCommand::OnDisabled() { forms::TouchUtil::OffClick(this, {this, &Self::OnClick}); }
 
-bool PlayerSceneClickCommand::OnClick(Ptr<SceneObject>, engine::PointerEvent& event, const Any&) {
-  const Ptr<engine::Camera> camera = engine::Camera::Main();
+bool PlayerSceneClickCommand::OnClick(Ptr<SceneObject>, display::PointerEvent& event, const Any&) {
+  const Ptr<display::Camera> camera = display::Camera::Main();
   if (!camera) return true;
   Vec3 target = camera->ScreenToWorld({event.position.x, event.position.y, 0});
   target.z = 0;
@@ -68,7 +69,7 @@ void PlayerSceneClickCommand::WalkTo(Vec3 target) {
   m_Player = player;
   IScenePlayer* const face = ScenePlayers::Face(player);
   if (!face) return;
-  const Ptr<engine::NavigationAgent> agent = player->Owner()->FindInChildren<engine::NavigationAgent>();
+  const Ptr<display::NavigationAgent> agent = player->Owner()->FindInChildren<display::NavigationAgent>();
   if (!agent || !agent->IsOnMesh()) return;
   agent->Warp(face->Position());
   if (!agent->CalculatePath(target, m_NavMeshPath)) return;
@@ -126,7 +127,7 @@ void PlayerSceneClickCommand::OnUpdate() {
       CalcDirection(toCorner);
     }
   } else {
-    for (const Ref<fight::effect::FightEffect>& each : m_MoveAbility->Effects()) {
+    for (const Ref<fight_scene::effect::FightEffect>& each : m_MoveAbility->Effects()) {
       if (const Ptr<FightEffectMoveToTargetPosition> mover = As<FightEffectMoveToTargetPosition>(each.Get())) {
         m_MoveEffect = mover;
         break;
@@ -145,7 +146,7 @@ void PlayerSceneClickCommand::OnUpdate() {
   if (m_MoveAbility->Fire(orvanta::Time::NowMillisecond()) == Ability::Status::Fail) EndWalk();
 }
 
-void PlayerSceneClickCommand::OnOver(Ptr<fight::effect::FightEffect> effect) {
+void PlayerSceneClickCommand::OnOver(Ptr<fight_scene::effect::FightEffect> effect) {
   ++m_PathIndex;
   effect->OverEvent.Remove(this, &Self::OnOver);
   m_MoveEffect = nullptr;

@@ -4,19 +4,19 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class PointerEvent;
-}
-namespace fight::asset {
+}  // namespace display
+namespace fight_scene::asset {
 class AbilitiesAsset;
-}
-namespace fight::container {
+}  // namespace fight_scene::asset
+namespace fight_scene::container {
 class Ability;
-}
-namespace fight::effect {
+}  // namespace fight_scene::container
+namespace fight_scene::effect {
 class FightEffect;
 class FightEffectMoveToTargetPosition;
-}  // namespace fight::effect
+}  // namespace fight_scene::effect
 
 namespace project {
 
@@ -27,17 +27,17 @@ class PlayerSceneClickCommand : public Component {
 
  public:
   /// Lets the editor offer the ability ids; not read at run time.
-  Ref<fight::asset::AbilitiesAsset> asset;
+  Ref<fight_scene::asset::AbilitiesAsset> asset;
   uint32_t moveAbilityId = 0;
 
   /// Ends every move ability that a click started, and every fired ability of that fight that moves its owner.
   static void Stop();
   /// Move abilities that clicks started and that have not ended.
-  static std::vector<Ref<fight::container::Ability>>& AbilityList() { return s_AbilityList; }
+  static std::vector<Ref<fight_scene::container::Ability>>& AbilityList() { return s_AbilityList; }
 
   /// A click at a screen position: plans the walk there. Answers true, so that the click goes on to what lies
   /// beneath.
-  bool OnClick(Ptr<SceneObject> object, engine::PointerEvent& event, const Any& userData);
+  bool OnClick(Ptr<SceneObject> object, display::PointerEvent& event, const Any& userData);
   /// Plans the walk to a world point, as a click there does.
   void WalkTo(Vec3 target);
 
@@ -50,20 +50,20 @@ class PlayerSceneClickCommand : public Component {
   void OnUpdate() override;
 
  private:
-  void OnOver(Ptr<fight::effect::FightEffect> effect);
+  void OnOver(Ptr<fight_scene::effect::FightEffect> effect);
   /// Turns the player by the sign of direction.x; straight up or down gives +1.
   void CalcDirection(Vec3 direction);
   void EndWalk();
 
-  engine::NavigationPath m_NavMeshPath;
+  display::NavigationPath m_NavMeshPath;
   std::vector<Vec3> m_Path = std::vector<Vec3>(8);
   int32_t m_PathCount = 0;
   int32_t m_PathIndex = 0;
   Weak<Component> m_Player;
-  Ref<fight::container::Ability> m_MoveAbility;
-  Ref<fight::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
+  Ref<fight_scene::container::Ability> m_MoveAbility;
+  Ref<fight_scene::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
 
-  static inline std::vector<Ref<fight::container::Ability>> s_AbilityList;
+  static inline std::vector<Ref<fight_scene::container::Ability>> s_AbilityList;
 };
 
 }  // namespace project

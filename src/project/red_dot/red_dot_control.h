@@ -144,7 +144,7 @@ class RedDotFixedControl : public RedDotControlComponentBase {
 template <class Node>
 class RedDotKeyedControl : public RedDotControlDRBase<Node> {
  protected:
-  virtual tarnwick::Input<Int64>& Parameter() = 0;
+  virtual binding::Input<Int64>& Parameter() = 0;
 
   void Initialize() override {
     this->Watch(Parameter().Provider());
@@ -156,10 +156,10 @@ class RedDotKeyedControl : public RedDotControlDRBase<Node> {
 }  // namespace project
 
 /// One keyed control: its class, node class and parameter field.
-#define RED_DOT_KEYED_CONTROL(Control, Node, field)                \
-  class Control : public ::project::RedDotKeyedControl<Node> {     \
-    REFLECTED(Control);                                            \
-    tarnwick::Input<Int64> field;                                  \
-    tarnwick::Input<Int64>& Parameter() override { return field; } \
-  };                                                               \
+#define RED_DOT_KEYED_CONTROL(Control, Node, field)               \
+  class Control : public ::project::RedDotKeyedControl<Node> {    \
+    REFLECTED(Control);                                           \
+    binding::Input<Int64> field;                                  \
+    binding::Input<Int64>& Parameter() override { return field; } \
+  };                                                              \
   DESCRIBE(Control, "Project.RedDot").Relied(FIELD(field))

@@ -57,22 +57,22 @@ const pb::task* MatchingRecord(const pb::net_ship_base_info& ship, Tid taskTid, 
 
 void SetBindingHooks(bool on) {
   using Self = OtherPlayerDisplayManager;
-  tarnwick::DDAssertTaskState::IsComplete1Callback =
+  binding::DDAssertTaskState::IsComplete1Callback =
       on ? Callback<bool(Ptr<Component>, Tid)>(
                [](Ptr<Component> target, Tid tid) { return Self::IsComplete(target, tid); })
          : nullptr;
-  tarnwick::DDAssertTaskState::IsComplete2Callback =
+  binding::DDAssertTaskState::IsComplete2Callback =
       on ? Callback<bool(Ptr<Component>, Tid, Uid)>(
                [](Ptr<Component> target, Tid tid, Uid uid) { return Self::IsComplete(target, tid, uid); })
          : nullptr;
-  tarnwick::DDAssertTaskState::GetTaskStateCallback =
+  binding::DDAssertTaskState::GetTaskStateCallback =
       on ? Callback<int64_t(Ptr<Component>, Tid, Uid)>(
                [](Ptr<Component> target, Tid tid, Uid uid) { return Self::GetTaskState(target, tid, uid); })
          : nullptr;
-  tarnwick::DPEntity::FilterCallback = on ? Callback<bool(Ptr<Component>, Uid)>([](Ptr<Component> target, Uid uid) {
+  binding::DPEntity::FilterCallback = on ? Callback<bool(Ptr<Component>, Uid)>([](Ptr<Component> target, Uid uid) {
     return Self::EntityFilter(target, uid);
   })
-                                          : nullptr;
+                                         : nullptr;
 }
 
 /// The main camera's virtual camera and its brain, or none.
@@ -198,12 +198,12 @@ void OtherPlayerDisplayManager::MoveBack() {
 Routine OtherPlayerDisplayManager::NameThePlayer(Weak<Component> uidStorage, Weak<Component> nameStorage,
                                                  int64_t roleUid, std::string name) {
   const auto pending = [](const Weak<Component>& storage) {
-    const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(storage.Get());
+    const Ptr<binding::DPStorage> each = As<binding::DPStorage>(storage.Get());
     return each && !each->Value();
   };
   while (pending(uidStorage) || pending(nameStorage)) co_await Wait::NextFrame();
-  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(uidStorage.Get())) each->SetValue(roleUid);
-  if (const Ptr<tarnwick::DPStorage> each = As<tarnwick::DPStorage>(nameStorage.Get())) {
+  if (const Ptr<binding::DPStorage> each = As<binding::DPStorage>(uidStorage.Get())) each->SetValue(roleUid);
+  if (const Ptr<binding::DPStorage> each = As<binding::DPStorage>(nameStorage.Get())) {
     each->SetValue(name.empty() ? DPRoleName::DefaultName() : name);
   }
 }
@@ -273,8 +273,8 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   if (ShowShipSprites) ShowShipSprites(true);
   if (live && !live->formName.empty()) {
     if (const Ptr<Form> form = FormManager::Open(live->formName)) {
-      const Ptr<Component> uid = form->Owner()->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include);
-      const Ptr<Component> name = form->Owner()->FindInChildren<tarnwick::DPStorageForString>(Inactive::Include);
+      const Ptr<Component> uid = form->Owner()->FindInChildren<binding::DPStorageForInt64>(Inactive::Include);
+      const Ptr<Component> name = form->Owner()->FindInChildren<binding::DPStorageForString>(Inactive::Include);
       live->StartRoutine(NameThePlayer(uid, name, roleUid, reply.name()));
     }
   }
@@ -291,12 +291,12 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
             // Recorded first, so that whoever hears of the addition can tell whose it is.
             ResourceUidMap.Set(stack.uid(), containerTid);
             s_CopiedResources.emplace_back(stack.uid(), containerTid);
-            own->Resources()->AddItem(ResourceUtility::NewResource(stack));
+            own->Resources()->AddItem(rules::ResourceUtility::NewResource(stack));
           }
         }
         for (const auto& [uid, message] : SortedByKey(reply.entity_map())) {
           EntityUidSet.Add(uid);
-          if (logic) logic->GetEntities()->SetItem(uid, TarnwickUtility::ToEntity(DSEntity::New(message)));
+          if (logic) logic->GetEntities()->SetItem(uid, rules::TarnwickUtility::ToEntity(DSEntity::New(message)));
         }
         transaction.Commit(/*requireSync=*/false);
       },

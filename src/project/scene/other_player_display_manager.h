@@ -10,7 +10,7 @@
 
 namespace engine {
 class Scene;
-}
+}  // namespace engine
 
 namespace project {
 

@@ -98,7 +98,7 @@ void SceneManager::OnEnabled() {
         "SceneManager.OnEnable");
   }
   Subscribe();
-  const auto network = NetworkManager::Instance();
+  const auto network = rules::NetworkManager::Instance();
   if (network && network->Connected()) {
     DoLoadScene(0);
   } else if (network) {

@@ -3,9 +3,9 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace fight {
+namespace fight_scene {
 class Fight;
-}
+}  // namespace fight_scene
 
 namespace project {
 
@@ -28,7 +28,7 @@ struct IScenePlayer {
   /// It takes part in the game: moves, fights and is hit.
   virtual bool Active() const = 0;
   /// The fight that it acts in; none before it joins one.
-  virtual const Ref<fight::Fight>& Fight() const = 0;
+  virtual const Ref<fight_scene::Fight>& Fight() const = 0;
   virtual void SetPosition(Vec3 position) = 0;
   virtual Vec3 BirthPosition() const = 0;
   virtual void MarkRevertedLastPosition() = 0;

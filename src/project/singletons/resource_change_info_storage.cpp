@@ -34,15 +34,16 @@ void ResourceChangeInfoStorage::OnBatchResourceChanged(const BatchResourceChange
   for (const Ref<Resource>& old : addResList->Value()) old->Recycle();
   addResList->Clear();
   for (const auto& added : info.AddList()) {
-    ResourceUtility::AddResource(addResList, resources->Create(added.ResTid, added.ResCount - added.ResOldCount));
+    rules::ResourceUtility::AddResource(addResList,
+                                        resources->Create(added.ResTid, added.ResCount - added.ResOldCount));
   }
   for (const auto& currency : info.CurrencyInfoList()) {
     const int64_t rise = currency.Count - currency.OldCount;
     const auto row = table::ResourceContainerTable::Get(currency.ContainerTid);
     if (rise < 1 || !row) continue;
-    ResourceUtility::AddResource(addResList, resources->Create(row->currency_represent, rise));
+    rules::ResourceUtility::AddResource(addResList, resources->Create(row->currency_represent, rise));
   }
-  ResourceUtility::IgnoreSuperposition(addResList, true);
+  rules::ResourceUtility::IgnoreSuperposition(addResList, true);
 }
 
 }  // namespace project

@@ -5,9 +5,11 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 
-namespace project {
-
+namespace rules {
 class BatchResourceChangeInfo;
+}  // namespace rules
+
+namespace project {
 
 /// Keeps what the latest pushed change of the inventory gained, new stacks for each addition and each currency rise,
 /// one entry a tid, for the lists that show it. Main thread.

@@ -7,7 +7,7 @@ namespace project {
 
 /// An isometric rule tile whose `Random` rules pick their sprite by configured weights, the same for a cell every time
 /// the map is drawn, so painted ground shows a chosen mix of variants.
-class OrvantaCustomRuleTile : public engine::IsometricRuleTile {
+class OrvantaCustomRuleTile : public display::IsometricRuleTile {
   REFLECTED(OrvantaCustomRuleTile);
 
  public:
@@ -21,7 +21,7 @@ class OrvantaCustomRuleTile : public engine::IsometricRuleTile {
   static uint32_t CellSeed(int32_t x, int32_t y);
 
  protected:
-  int RandomSpriteIndex(Vec3i cell, const engine::TilingRule&, int spriteCount) const override {
+  int RandomSpriteIndex(Vec3i cell, const display::TilingRule&, int spriteCount) const override {
     return RandomIndexForWeight(cell, spriteCount);
   }
 };

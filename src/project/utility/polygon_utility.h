@@ -3,9 +3,9 @@
 #include "display/physics/polygons.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class PolygonCollider;
-}
+}  // namespace display
 
 namespace project {
 

@@ -1,6 +1,6 @@
 #include "rules/asset/game_assets.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(BaseAsset, "Project.Asset");
 
@@ -27,4 +27,4 @@ DESCRIBE(SpriteVariableAsset::Variable, "Project.Asset.SpriteVariableAsset")
 DESCRIBE(InteractionTagAsset, "Project.Asset").Field(FIELD(m_Assets)).Field(FIELD(interactionTags), "交互标签");
 DESCRIBE(InteractionTagAsset::Tag, "Project.Asset.InteractionTagAsset").Field(FIELD(id)).Field(FIELD(name), "标签名称");
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "engine/assets/asset.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The base of the assets that declare things.
 class BaseAsset : public Asset {
@@ -86,4 +86,4 @@ class InteractionTagAsset : public BaseAsset {
   std::vector<Ref<InteractionTagAsset>> m_Assets;
 };
 
-}  // namespace project
+}  // namespace rules

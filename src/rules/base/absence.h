@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The time between the player's last logout and the present login, in milliseconds. Whoever logs the role in sets it,
 /// on the client and on the local server. For the thread that runs the flows.
@@ -18,4 +18,4 @@ struct Absence {
 
 inline Absence Absence::s_Last;
 
-}  // namespace project
+}  // namespace rules

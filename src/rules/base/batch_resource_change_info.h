@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// What one server push meant for the inventory, for the screens that show gains and losses.
 class BatchResourceChangeInfo {
@@ -46,4 +46,4 @@ class BatchResourceChangeInfo {
   std::vector<CurrencyChangeInfo> m_CurrencyInfoList;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -21,7 +21,7 @@
 #include "rules/table/structure.schema.h"
 #include "rules/table/text.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr ProfilerTag kLoginTag = "DataSyncManager.Login";
@@ -369,4 +369,4 @@ void DataSyncManager::OnLossTimer() {
   Abandon();
 }
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "orvanta/resource/resource.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class data_sync;
@@ -194,4 +194,4 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   std::atomic<bool> m_ReConnected = false;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The scheduler tells its state through this. Any thread.
 class OfflineCalc {
@@ -26,4 +26,4 @@ class OfflineCalc {
   static inline Source s_Source{nullptr, nullptr};
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The handle of the scene that holds the scene manager, which routes work to the emergency lane; 0 without one, as in
 /// a process that shows nothing. The scene manager sets it; the logic's replies are routed by it. Any thread.
@@ -15,4 +15,4 @@ class OwnSceneHandle {
   static inline std::atomic<int32_t> s_Handle = 0;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The texts that wait for a screen: ErrorHandler and TipHandler pass them to the storage that a screen is bound to.
 /// Of several within a frame, the last wins; an empty one shows nothing. Main thread.
@@ -16,4 +16,4 @@ class PendingTexts {
   static inline std::string tip;
 };
 
-}  // namespace project
+}  // namespace rules

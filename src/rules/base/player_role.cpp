@@ -3,7 +3,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "rules/table/text.schema.h"
 
-namespace project {
+namespace rules {
 
 void PlayerRole::SetUid(int64_t uid) {
   s_Uid = uid;
@@ -27,4 +27,4 @@ std::string PlayerRole::DefaultName() {
   return LocalizationManager::Instance()->GetString(TranslateCode::ROLE_NAME).value_or("");
 }
 
-}  // namespace project
+}  // namespace rules

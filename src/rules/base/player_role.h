@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Who the player is, for the whole game: the uid and the name of the player's role. The providers DPRoleUid and
 /// DPRoleName show them.
@@ -28,4 +28,4 @@ class PlayerRole {
   static inline std::string s_Name;
 };
 
-}  // namespace project
+}  // namespace rules

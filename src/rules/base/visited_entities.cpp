@@ -1,6 +1,6 @@
 #include "rules/base/visited_entities.h"
 
-namespace project {
+namespace rules {
 
 bool VisitedEntities::UidSet::Add(Uid uid) {
   return WithUids([uid](OrderedSet<Uid>& uids) { return uids.Add(uid); });
@@ -14,4 +14,4 @@ Tid VisitedEntities::UidMap::Get(Uid uid) const {
   return WithUids([uid](const OrderedMap<Uid, Tid>& uids) { return uids.GetOr(uid, 0); });
 }
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// What a visit copies in of another player: the entities and the resources that stand for theirs in the logic runtime
 /// and the containers, and never reach the server. The display of the other player's ship records them on the worker
@@ -59,4 +59,4 @@ class VisitedEntities {
   static inline UidMap ResourceUids;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "base/math/numbers.h"
 
-namespace project {
+namespace rules {
 
 double RandomExtension::NextDouble(Random& random, double min, double max, uint32_t digits, int32_t range) {
   const double scale = std::pow(10.0, digits);
@@ -12,4 +12,4 @@ double RandomExtension::NextDouble(Random& random, double min, double max, uint3
   return static_cast<double>(random.Int64(low, high)) / scale;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "base/system/random.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 class RandomExtension {
  public:
@@ -15,4 +15,4 @@ class RandomExtension {
                            int32_t range = IncludeMin | IncludeMax);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/table/workshop.schema.h"
 
-namespace project {
+namespace rules {
 
 std::vector<AttributeEntry> AttributeEntries(const FightAttributeTable& set) {
   const size_t count = std::min(set.attributes.size(), set.values.size());
@@ -37,4 +37,4 @@ void WriteBaseAttributes(const fight::Attribute& attr, RowPtr<FightAttributeTabl
   if (!hp || hp->Value() < 1) write(FightAttributeTypeCode::HP, 1);
 }
 
-}  // namespace project
+}  // namespace rules

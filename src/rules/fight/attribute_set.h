@@ -6,7 +6,7 @@
 #include "rules/common.h"
 #include "rules/table/fight.schema.h"
 
-namespace project {
+namespace rules {
 
 /// One entry of an attribute set: an attribute id (FightAttributeTypeCode) and its value, in its type's scale.
 struct AttributeEntry {
@@ -30,4 +30,4 @@ std::optional<int64_t> AttributeValue(const FightAttributeTable& set, int64_t at
 /// maximum 0; then a base HP of 1 when the base map holds none above 0. FightCalculate::Reset derives the rest.
 void WriteBaseAttributes(const fight::Attribute& attr, RowPtr<FightAttributeTable> set);
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "base/system/random.h"
 #include "rules/table/fight.schema.h"
 
-namespace project {
+namespace rules {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool FightCalculate::CalcHarm(fight::Attribute& attacker, fight::Attribute& targ
   return true;
 }
 
-}  // namespace project
+}  // namespace rules

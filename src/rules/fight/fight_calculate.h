@@ -5,7 +5,7 @@
 #include "orvanta/fight/attribute.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Stateless. Main thread.
 class FightCalculate {
@@ -28,4 +28,4 @@ class FightCalculate {
   static __int128_t RoundHalfAway(__int128_t n, __int128_t d);
 };
 
-}  // namespace project
+}  // namespace rules

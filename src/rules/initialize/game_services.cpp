@@ -13,7 +13,7 @@
 #include "rules/interface_implement/task/task_implement.h"
 #include "rules/talk/talk_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 template <class Manager, class Implement>
@@ -43,4 +43,4 @@ void InstallGameServices(Authority authority) {
   if (authority == Authority::Server) RegisterLogicHosts<TarnwickRequesterImplement>();
 }
 
-}  // namespace project
+}  // namespace rules

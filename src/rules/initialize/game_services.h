@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Who decides what happens to the game's state.
 enum class Authority {
@@ -16,4 +16,4 @@ enum class Authority {
 /// logic runtime: everything but the table loader. Before the singletons are initialised.
 void InstallGameServices(Authority authority);
 
-}  // namespace project
+}  // namespace rules

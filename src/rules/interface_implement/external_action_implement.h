@@ -6,7 +6,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The game's side of one of the framework's modules, `Interface` being its external action: whether a server stands
 /// behind it, and the framework's callback for the records of a login, which the leaf calls when it reads them.
@@ -29,4 +29,4 @@ class ExternalActionImplement : public Interface {
   std::atomic<bool> m_ExistServer = true;
 };
 
-}  // namespace project
+}  // namespace rules

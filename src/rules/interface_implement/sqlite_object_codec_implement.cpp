@@ -5,7 +5,7 @@
 #include "engine/assets/json.h"
 #include "orvanta/data_structure/observables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// Each level takes four times the backslashes of the one around it.
@@ -263,4 +263,4 @@ Any SqliteObjectCodecImplement::Decode(const std::string& text, const TypeInfo& 
   return DecodeEnvelope(text, type);
 }
 
-}  // namespace project
+}  // namespace rules

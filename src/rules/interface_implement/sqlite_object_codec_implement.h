@@ -3,7 +3,7 @@
 #include "orvanta/sqlite/sqlite_manager.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Stores an observable, or a plain value that a scalar can hold, as a text that names its type:
 ///
@@ -20,4 +20,4 @@ class SqliteObjectCodecImplement final : public IDataCodec {
   Any Decode(const std::string& text, const TypeInfo& type) override;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -6,7 +6,7 @@
 #include "startup/startup.h"
 #include "tarnwick/table/config_table.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// The row types whose load is in flight.
@@ -122,4 +122,4 @@ void TarnwickAssetImplement::DoLoadOver(const ColumnType* rowType) {
   startup::Startup::ClearTable();
 }
 
-}  // namespace project
+}  // namespace rules

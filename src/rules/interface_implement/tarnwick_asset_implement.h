@@ -6,7 +6,7 @@
 #include "rules/common.h"
 #include "tarnwick/external_action/asset.h"
 
-namespace project {
+namespace rules {
 
 /// Loads tables from the texts of the start-up archive, on parse threads that exist only while there is work. Make it
 /// with std::make_shared. For any thread.
@@ -56,4 +56,4 @@ class TarnwickAssetImplement final : public IAsset, public std::enable_shared_fr
   bool m_ShutDown = false;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -10,7 +10,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// A day or a week, as the two check steps see it.
@@ -261,4 +261,4 @@ void TarnwickAutoRefresh::Run(int64_t entityUid, int64_t next, int64_t flowTid, 
       {}, false);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace project {
+namespace rules {
 
 /// Runs the entities' daily and weekly refresh flows on time while the game is open. A refresh flow is an auto-flush
 /// flow of the client's, without client parameters, that begins with a daily or weekly check step; its refresh points
@@ -69,4 +69,4 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   bool m_Ready = false;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "orvanta/time/time.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(TarnwickBatchExecuteManager, "Project.Tarnwick");
 
@@ -87,4 +87,4 @@ void TarnwickBatchExecuteManager::Submit(Callback<void(bool)> callback) {
   OnExecuteStateChange(true);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/runtime/flow_request.h"
 
-namespace project {
+namespace rules {
 
 /// The flow runs that a screen lines up, to be sent together as one batch. While a batch is on its way, for at most
 /// 5,000 ms by the server's clock, the queue takes no edits. Main thread.
@@ -59,4 +59,4 @@ class TarnwickBatchExecuteManager : public SingletonOf<TarnwickBatchExecuteManag
   int64_t m_ExecuteState = 0;
 };
 
-}  // namespace project
+}  // namespace rules

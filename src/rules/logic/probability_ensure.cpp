@@ -3,7 +3,7 @@
 #include "base/system/random.h"
 #include "rules/table/settings.schema.h"
 
-namespace project {
+namespace rules {
 
 void TarnwickProbabilityEnsure::CalcEnsure(Ptr<Int64> property, int64_t ensureTid, uint32_t count,
                                            const std::function<void()>& callback) {
@@ -26,4 +26,4 @@ void TarnwickProbabilityEnsure::CalcEnsure(Ptr<Int64> property, int64_t ensureTi
   property->SetValue(place(SaturatingAdd(value, count)));
 }
 
-}  // namespace project
+}  // namespace rules

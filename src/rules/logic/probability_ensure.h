@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Rolls that become certain: in each cycle of a chance rule, a run of tries that never hit, then tries whose chance
 /// grows, the last of which always hits. The caller keeps the place in the cycle.
@@ -16,4 +16,4 @@ class TarnwickProbabilityEnsure {
   static void CalcEnsure(Ptr<Int64> property, int64_t ensureTid, uint32_t count, const std::function<void()>& callback);
 };
 
-}  // namespace project
+}  // namespace rules

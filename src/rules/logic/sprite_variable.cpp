@@ -4,7 +4,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "rules/asset/game_assets.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(SpriteVariable, "Project.Tarnwick").Field(FIELD(assets), AssetNameOf<SpriteVariableAsset>());
 
@@ -29,4 +29,4 @@ void SpriteVariable::Declare(Ptr<SpriteVariableAsset> asset) {
   }
 }
 
-}  // namespace project
+}  // namespace rules

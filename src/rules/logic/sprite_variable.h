@@ -3,7 +3,7 @@
 #include "engine/scene/component.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 class SpriteVariableAsset;
 
@@ -32,4 +32,4 @@ class SpriteVariable : public Component {
   OrderedMap<int64_t, const TypeInfo*> m_VariableMap;
 };
 
-}  // namespace project
+}  // namespace rules

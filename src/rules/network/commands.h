@@ -10,10 +10,11 @@
 // gone. Before the client exists, nothing is sent or registered.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/network/command_list.h"
 #include "rules/network/network_manager.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 #define DECLARE_BOTH(id, name, request, reply) \
@@ -107,4 +108,4 @@ struct Port {
 #undef DEFINE_PUSH
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "rules/protobuf/envelope.pb.h"
 #include "rules/protobuf/message.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 // The tags of the envelope's fields, in the one-byte form that every encoder writes.
@@ -71,4 +71,4 @@ std::string NetworkCodecForProtobuf::Encode(const Any& value) {
   return SerializeMessage(*envelope);
 }
 
-}  // namespace project
+}  // namespace rules

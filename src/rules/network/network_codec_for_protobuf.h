@@ -3,7 +3,7 @@
 #include "orvanta/network/network_plugins.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// An `s2c` as the codec reads it. Its `data` stays where it arrived, in the payload, which the envelope keeps: a
 /// login reply is a megabyte or more, and only its handler reads it.
@@ -34,4 +34,4 @@ class NetworkCodecForProtobuf : public NetworkCodec {
   Any Decode(std::string value) override { return ReceivedEnvelope::Decode(std::move(value)); }
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include "rules/common.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct NetworkErrorEventReport {
@@ -20,4 +21,4 @@ struct NetworkErrorEventReport {
 /// A failed reply or a closed connection, in the terms of the analytics event "network_error".
 using NetworkFault = event_info::NetworkErrorEventReport;
 
-}  // namespace project
+}  // namespace rules

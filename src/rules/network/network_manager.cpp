@@ -14,7 +14,7 @@
 #include "rules/protobuf/envelope.pb.h"
 #include "rules/table/text.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr int kGameHeaderLength = 4;
@@ -313,4 +313,4 @@ void NetworkManager::OnFailure(const ReceivedEnvelope& failure) {
   ShowServerFailure(text);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -12,7 +12,7 @@ class NetworkConnectionForTcp;
 enum class NetworkError : int32_t;
 }  // namespace orvanta
 
-namespace project {
+namespace rules {
 
 class ReceivedEnvelope;
 
@@ -146,4 +146,4 @@ class NetworkManager : public SingletonOf<NetworkManager> {
   int32_t m_ExceptionCount = 0;
 };
 
-}  // namespace project
+}  // namespace rules

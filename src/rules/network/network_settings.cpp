@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace project {
+namespace rules {
 
 NetworkSettings& NetworkSettings::Current() {
   static NetworkSettings current = [] {
@@ -14,4 +14,4 @@ NetworkSettings& NetworkSettings::Current() {
   return current;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "orvanta/network/handshake.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Which server the client talks to, and what it says of itself.
 struct NetworkSettings {
@@ -29,4 +29,4 @@ struct NetworkSettings {
   std::string giftCodeService = "http://127.0.0.1:23579";
 };
 
-}  // namespace project
+}  // namespace rules

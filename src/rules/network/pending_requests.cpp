@@ -1,6 +1,6 @@
 #include "rules/network/pending_requests.h"
 
-namespace project {
+namespace rules {
 
 int64_t PendingRequests::NextSeq() const {
   int64_t highest = 0;
@@ -42,4 +42,4 @@ std::vector<PendingRequests::Handlers> PendingRequests::TakeAll() {
   return all;
 }
 
-}  // namespace project
+}  // namespace rules

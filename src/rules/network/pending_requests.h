@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Takes the bytes of a reply or of a push.
 using DataHandler = Callback<void(std::string_view data)>;
@@ -39,4 +39,4 @@ class PendingRequests {
   OrderedMap<int64_t, std::map<int64_t, Handlers>> m_SendCallbackMap;
 };
 
-}  // namespace project
+}  // namespace rules

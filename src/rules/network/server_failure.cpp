@@ -5,7 +5,7 @@
 #include "rules/base/pending_texts.h"
 #include "rules/table/text.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::string PlainArgument(const Json& value) {
@@ -57,4 +57,4 @@ void ShowServerFailure(const std::string& text) {
   ShowErrorCode(table::ErrorCode::SERVER_ERROR);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 struct ServerFailure {
   /// Nothing unless the text is a JSON object with an integer "type".
@@ -21,4 +21,4 @@ void ShowErrorCode(int64_t errorCode);
 /// Shows the player the message of a failure text. One that gives no message is logged, and shown as SERVER_ERROR.
 void ShowServerFailure(const std::string& text);
 
-}  // namespace project
+}  // namespace rules

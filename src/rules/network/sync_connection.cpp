@@ -5,7 +5,7 @@
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/net_login.pb.h"
 
-namespace project {
+namespace rules {
 
 ON_LOAD(SyncConnection) {
   DataSyncManager::SetConnection({
@@ -30,4 +30,4 @@ ON_LOAD(SyncConnection) {
   });
 }
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
 
-namespace project {
+namespace rules {
 
 void MergeMessage(Message& message, std::string_view bytes) {
   bool fits = bytes.size() <= std::numeric_limits<int>::max();
@@ -27,7 +27,7 @@ std::unique_ptr<Message> NewMessage(std::string_view name) {
   constexpr std::string_view kDottedNamespace = "Project.Protobuf.";
   if (name.starts_with(kDottedNamespace)) name.remove_prefix(kDottedNamespace.size());
   const auto* type =
-      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("project.pb." + std::string(name));
+      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("rules.pb." + std::string(name));
   if (!type) return nullptr;
   return std::unique_ptr<Message>(google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
 }
@@ -41,4 +41,4 @@ std::string MessageToString(const Message& message) {
   return google::protobuf::util::MessageToJsonString(message, &json).ok() ? json : message.ShortDebugString();
 }
 
-}  // namespace project
+}  // namespace rules

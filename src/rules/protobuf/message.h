@@ -7,7 +7,7 @@ namespace google::protobuf {
 class Message;
 }
 
-namespace project {
+namespace rules {
 
 /// The base of every class in `pb`.
 using Message = google::protobuf::Message;
@@ -55,4 +55,4 @@ auto SortedByKey(const Map& map) {
   return sorted;
 }
 
-}  // namespace project
+}  // namespace rules

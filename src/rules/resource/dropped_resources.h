@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Whether the player dropped a resource in a scene, to pick it up again: one that comes back so is no gain. The
 /// scenes' record answers, and says so at load; without it nothing was dropped. Any thread.
@@ -20,4 +20,4 @@ class DroppedResources {
   static inline std::atomic<Check> s_Check = nullptr;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -6,7 +6,7 @@
 #include "rules/table/entities.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr Tid kRecyclingListId = logic::DynamicPropertyCode::INSECT_RECYCLE_MACHINE_RECYCLING_INSECT_LIST;
@@ -85,4 +85,4 @@ void Insect::Remember(const Ref<Resource>& resource) {
 
 DESCRIBE(Insect, "Project.Runtime.Resource");
 
-}  // namespace project
+}  // namespace rules

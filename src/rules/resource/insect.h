@@ -8,7 +8,7 @@
 #include "rules/common.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace project {
+namespace rules {
 
 /// Remembers the insects that have been in the ship's recycling machine, so that one coming back from it is not
 /// announced as a new catch. It follows the insect cases of the own ship from login on; the uids stay for the whole
@@ -36,4 +36,4 @@ class Insect : public SingletonOf<Insect> {
   bool m_Shut = false;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr ProfilerTag kResourceAddTag = "ResourceContainerHandleForModuleShip.OnResourceAdd";
@@ -70,4 +70,4 @@ void ResourceContainerHandleForModuleShip::OnResourceAdd(const Ref<Resource>& re
 
 DESCRIBE(ResourceContainerHandleForModuleShip, "Project.Runtime.Resource");
 
-}  // namespace project
+}  // namespace rules

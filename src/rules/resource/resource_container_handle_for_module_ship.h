@@ -4,7 +4,7 @@
 #include "orvanta/resource/resource_container.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Starts the ship-creation flow for every resource that arrives in the module-ship container, on the worker. A
 /// resource copied in for a visited player's ship is not the player's own and starts nothing. Main thread.
@@ -29,4 +29,4 @@ class ResourceContainerHandleForModuleShip : public SingletonOf<ResourceContaine
   Subscription m_ResourceAdd;
 };
 
-}  // namespace project
+}  // namespace rules

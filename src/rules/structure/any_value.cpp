@@ -5,7 +5,7 @@
 #include "rules/structure/value_kinds.h"
 #include "rules/table/structure.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 Ref<Object> ParseRecord(const DataStructureTable& row, std::string_view bytes) {
@@ -106,4 +106,4 @@ std::vector<std::pair<int64_t, Ref<Object>>> UnwrapAll(Dictionary<int64_t, DSAny
   return values;
 }
 
-}  // namespace project
+}  // namespace rules

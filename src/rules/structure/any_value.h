@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class any_value;
@@ -52,4 +53,4 @@ class DSAnyValue final : public MessageRecord<DSAnyValue, DSAnyValueData, pb::an
 std::vector<std::pair<int64_t, Ref<Object>>> UnwrapAll(Dictionary<int64_t, DSAnyValue>& properties,
                                                        const std::function<void(int64_t, int64_t)>& onUnsupported = {});
 
-}  // namespace project
+}  // namespace rules

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/any_value.h"
 
-namespace project {
+namespace rules {
 
 /// A wrapper that gives one collection the form of a record, and with it a name and a message.
 class IDSExtension {
@@ -73,4 +74,4 @@ class DSExtension : public MessageRecord<TRecord, DSExtensionData<TCollection>, 
   }
 };
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/structure/resource_utility.h"
 #include "rules/structure/tarnwick_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -190,4 +190,4 @@ void WriteMessage(const Ref<Object>& mirror, Message& message) {
   }
 }
 
-}  // namespace project
+}  // namespace rules

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "orvanta/data_structure/observables.h"
+#include "rules/common.h"
 #include "rules/protobuf/message.h"
 
-namespace project {
+namespace rules {
 
 /// Brings each member in line with the field at its position, in place. Throws AbsentError at a sub-message that is
 /// not set; the members before it stay changed.
@@ -18,4 +19,4 @@ void WriteMembers(std::span<const Ref<Object>> members, Message& message);
 /// Fills an empty message from the record, resource, buff or collection that mirrors it.
 void WriteMessage(const Ref<Object>& mirror, Message& message);
 
-}  // namespace project
+}  // namespace rules

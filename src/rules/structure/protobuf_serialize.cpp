@@ -2,7 +2,7 @@
 
 #include <google/protobuf/message.h>
 
-namespace project {
+namespace rules {
 
 void IProtobufSerialize::FromProtobuf(const Message& message) {
   CheckType(message);
@@ -26,4 +26,4 @@ void IProtobufSerialize::CheckType(const Message& message) const {
   throw CastError(Format("{0} is no {1}", type->full_name(), MessageName()));
 }
 
-}  // namespace project
+}  // namespace rules

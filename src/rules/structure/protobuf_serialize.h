@@ -1,9 +1,10 @@
 #pragma once
 
 #include "orvanta/data_structure/observables.h"
+#include "rules/common.h"
 #include "rules/protobuf/message.h"
 
-namespace project {
+namespace rules {
 
 /// An observable that mirrors a message, for code that knows the class of neither.
 class IProtobufSerialize {
@@ -28,4 +29,4 @@ class IProtobufSerialize {
   void CheckType(const Message& message) const;
 };
 
-}  // namespace project
+}  // namespace rules

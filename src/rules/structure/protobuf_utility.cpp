@@ -4,7 +4,7 @@
 #include "rules/structure/any_value.h"
 #include "rules/structure/value_kinds.h"
 
-namespace project {
+namespace rules {
 
 int64_t ProtobufUtility::ToCode(Ptr<const Object> value) {
   if (const ValueKind* kind = ValueKind::OfClass(value->GetTypeInfo())) return kind->codes.front();
@@ -33,4 +33,4 @@ pb::any_value ProtobufUtility::Encode(int64_t structureId, Ptr<Object> value) {
 
 Ref<Object> ProtobufUtility::Decode(const pb::any_value& message) { return DSAnyValue::New(message)->Unwrap(); }
 
-}  // namespace project
+}  // namespace rules

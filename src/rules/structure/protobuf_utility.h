@@ -3,7 +3,7 @@
 #include "orvanta/data_structure/observables.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class any_value;  // "rules/protobuf/value.pb.h"
@@ -26,4 +26,4 @@ class ProtobufUtility {
   static Ref<Object> Decode(const pb::any_value& message);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include "rules/structure/through_record.h"
 #include "rules/table/resource.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// `column` picks the same column from a row of ResourceTable or of ResourceTypeTable.
@@ -91,4 +91,4 @@ int64_t ResourceUtility::GetPropertyMaxValue(Tid resourceTid, int64_t propertyId
   return LookUpResourceProperty(resourceTid, propertyId, [](const auto& row) { return row.max_values; });
 }
 
-}  // namespace project
+}  // namespace rules

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/records/resources.h"
 
-namespace project {
+namespace rules {
 
 /// Between resources and their messages ("rules/protobuf/resource.pb.h"). It hides `orvanta::ResourceUtility`, the
 /// arithmetic of stacks. What is made from a record takes over the record's elements, and leaves its collections empty.
@@ -27,4 +28,4 @@ class ResourceUtility {
   static int64_t GetPropertyMaxValue(Tid resourceTid, int64_t propertyId);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -1,6 +1,6 @@
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 void RecycleLeaves(Ptr<const Object> member) {
   const auto collection = As<ICollection>(member);
@@ -30,4 +30,4 @@ Ref<Object> WithOwnScalars(Ptr<Object> member) {
   return copy;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -1,10 +1,11 @@
 // The base of the `DS` records. See docs/logic/records.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/message_mirror.h"
 #include "rules/structure/protobuf_serialize.h"
 
-namespace project {
+namespace rules {
 
 /// Recycles the elements of a collection; of a collection of collections, the innermost ones. Anything else has none.
 void RecycleLeaves(Ptr<const Object> member);
@@ -70,7 +71,7 @@ class LocalRecord : public RecordOf<TRecord, T> {
   void ResetForRecycle() override { this->RecycleMembers(); }
 };
 
-}  // namespace project
+}  // namespace rules
 
 /// First in a class of this folder. With New and the destructor out of line, the record's code is compiled only where
 /// DEFINE_STRUCTURE stands.

@@ -5,7 +5,7 @@
 #include "rules/structure/protobuf_utility.h"
 #include "rules/table/structure.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// A FlowRunning and its record have the same members in the same order, under partly different names.
@@ -100,4 +100,4 @@ std::optional<pb::any_value> TarnwickUtility::ToDynamicProperty(Tid propertyTid,
   }
 }
 
-}  // namespace project
+}  // namespace rules

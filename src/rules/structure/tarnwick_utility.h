@@ -1,9 +1,10 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/records/entities.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace project {
+namespace rules {
 
 /// Between the logic runtime's objects and their messages ("rules/protobuf/entity.pb.h"). It hides
 /// `tarnwick::TarnwickUtility`. What is made from a record takes over the record's elements, and leaves its collections
@@ -27,4 +28,4 @@ class TarnwickUtility {
   static std::optional<pb::any_value> ToDynamicProperty(Tid propertyTid, Ptr<Object> value);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "rules/structure/through_record.h"
 #include "rules/table/structure.schema.h"
 
-namespace project {
+namespace rules {
 
 Ref<Task> TaskUtility::NewTask(const pb::task& message) { return ThroughRecord<DSTask>(message, &ToTask); }
 
@@ -35,4 +35,4 @@ pb::task TaskUtility::ToTask(Ptr<const Task> task) {
   return message;
 }
 
-}  // namespace project
+}  // namespace rules

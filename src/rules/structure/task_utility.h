@@ -1,9 +1,10 @@
 #pragma once
 
 #include "orvanta/task/task.h"
+#include "rules/common.h"
 #include "rules/structure/records/tasks.h"
 
-namespace project {
+namespace rules {
 
 /// Between tasks and their messages ("rules/protobuf/task.pb.h").
 class TaskUtility {
@@ -16,4 +17,4 @@ class TaskUtility {
   static pb::task ToTask(Ptr<const Task> task);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// What `make` gives of the message's record, which lasts only for that: `make` takes over what it keeps of it.
 template <class Record, class Made>
@@ -14,4 +14,4 @@ Made ThroughRecord(const typename Record::MessageType& message, Made (*make)(Ptr
   return made;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -8,7 +8,7 @@
 #include "rules/structure/tarnwick_utility.h"
 #include "rules/table/structure.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Codes = std::vector<int64_t>;
@@ -302,4 +302,4 @@ ValueNesting::ValueNesting() {
 
 ValueNesting::~ValueNesting() { --s_ValueDepth; }
 
-}  // namespace project
+}  // namespace rules

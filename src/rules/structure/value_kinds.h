@@ -3,7 +3,7 @@
 #include "orvanta/data_structure/observables.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class any_value;
@@ -42,4 +42,4 @@ class ValueNesting {
   ~ValueNesting();
 };
 
-}  // namespace project
+}  // namespace rules

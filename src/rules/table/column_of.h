@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/table/rows.h"
 
-namespace project {
+namespace rules {
 
 /// One column of one row, for callers that answer 0 or nothing when the row is missing:
 /// `ColumnOf(&NpcTalkTable::sprite, talkId)`.
@@ -13,4 +13,4 @@ Column ColumnOf(Column Table::* column, Tid tid) {
   return row ? *row.*column : Column{};
 }
 
-}  // namespace project
+}  // namespace rules

@@ -6,7 +6,7 @@
 #include "rules/table/structure.schema.h"
 #include "tarnwick/table/decoded_table.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 void AddCounterIndex(CompiledContent& content) {
@@ -46,4 +46,4 @@ void AddDerivedTables(CompiledContent& content) {
   AddDataStructures(content);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include "rules/table/tasks.schema.h"
 #include "tarnwick/table/decoded_table.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::vector<ConfigTable*> PreloadedTablesOf(std::string_view prefix) {
@@ -45,4 +45,4 @@ void TableLoad::InstallAll(const Path& archive) {
   }
 }
 
-}  // namespace project
+}  // namespace rules

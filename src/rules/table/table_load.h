@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/table/config_table.h"
 
-namespace project {
+namespace rules {
 
 /// The tables that are loaded in the background at start-up.
 class TableLoad {
@@ -19,4 +19,4 @@ class TableLoad {
   static void InstallAll(const Path& archive);
 };
 
-}  // namespace project
+}  // namespace rules

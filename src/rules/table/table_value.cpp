@@ -3,7 +3,7 @@
 #include "base/math/rgba.h"
 #include "base/math/vec.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 template <class Stored, class Plain = Stored>
@@ -57,4 +57,4 @@ std::optional<Any> FindTableValue(std::string_view tableName, int64_t tid, std::
 
 Any TableCellValue(const TableColumn& column, const void* row) { return CopyOfCell(*column.type, column.In(row)); }
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "rules/common.h"
 #include "tarnwick/table/config_table.h"
 
-namespace project {
+namespace rules {
 
 /// The table of `project::table` with that class name ("ResourceTable"); null when there is none, or when it has no
 /// tids. For any thread.
@@ -19,4 +19,4 @@ Any TableCellValue(const TableColumn& column, const void* row);
 /// when the table, the row or the column is missing. For any thread.
 std::optional<Any> FindTableValue(std::string_view tableName, int64_t tid, std::string_view columnName);
 
-}  // namespace project
+}  // namespace rules

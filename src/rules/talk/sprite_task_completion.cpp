@@ -8,7 +8,7 @@
 #include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// Whether one of the task's counters is a talk with that character.
@@ -61,4 +61,4 @@ bool SpriteTaskCompletion::CheckComplete(Tid spriteId, Tid taskId) {
   return all(true) || all(false);
 }
 
-}  // namespace project
+}  // namespace rules

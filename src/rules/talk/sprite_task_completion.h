@@ -4,7 +4,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 struct SpriteTaskCompletion {
   /// False for a task that has not been started. Main thread.
@@ -14,4 +14,4 @@ struct SpriteTaskCompletion {
   static inline bool (*MainMissionComplete)(Tid taskId) = nullptr;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/table/rows.h"
 
-namespace project {
+namespace rules {
 
 /// For the first talk of each chain, the talks of that chain that are over, oldest first.
 using TalkMap = Dictionary<Tid, List<Int64>>;
@@ -48,4 +48,4 @@ class ITalkExternalAction {
   virtual void DataPersistentWriteTalk(const TalkMap& data) = 0;
 };
 
-}  // namespace project
+}  // namespace rules

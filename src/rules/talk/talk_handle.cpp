@@ -3,7 +3,7 @@
 #include "orvanta/task/task_manager.h"
 #include "rules/talk/talk_manager.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(TalkHandle, "Project.Talk");
 DESCRIBE(TalkHandleCondition, "Project.Talk");
@@ -27,4 +27,4 @@ void TalkHandleCondition::KeepOffered(std::vector<Tid>& talkIds) {
   }
 }
 
-}  // namespace project
+}  // namespace rules

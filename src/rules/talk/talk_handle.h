@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// A rule that narrows the talks a sprite may open or go on to. The talk manager makes one of each kind and asks them
 /// in order of priority, lowest first; each may take candidates out of the list, which is sorted ascending.
@@ -32,4 +32,4 @@ class TalkHandleCondition final : public TalkHandle {
   static void KeepOffered(std::vector<Tid>& talkIds);
 };
 
-}  // namespace project
+}  // namespace rules

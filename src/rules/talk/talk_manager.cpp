@@ -11,7 +11,7 @@
 #include "rules/table/tasks.schema.h"
 #include "rules/talk/sprite_task_completion.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// No chain of the tables is longer; a walk that goes further has met a loop.
@@ -268,4 +268,4 @@ void TalkManager::SetTalked(Tid talkStartId, const std::vector<Tid>& talkedIds) 
   transaction.Commit(/*requireSync=*/false);
 }
 
-}  // namespace project
+}  // namespace rules

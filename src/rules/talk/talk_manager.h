@@ -3,10 +3,11 @@
 #include <typeindex>
 
 #include "orvanta/transaction/transaction_manager.h"
+#include "rules/common.h"
 #include "rules/talk/talk_external_action.h"
 #include "rules/talk/talk_handle.h"
 
-namespace project {
+namespace rules {
 
 /// Which talks are over, which talk a sprite opens and which follows, and the finishing of talks. Any thread may ask;
 /// the worker makes the changes.
@@ -75,4 +76,4 @@ class TalkManager : public SingletonOf<TalkManager>, public ITransaction {
   mutable std::unordered_map<Tid, Tid> m_TalkStartCache;
 };
 
-}  // namespace project
+}  // namespace rules

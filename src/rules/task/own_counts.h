@@ -1,7 +1,9 @@
 // What the handlers that count for a client without a server ask first.
 #pragma once
 
-namespace project {
+#include "rules/common.h"
+
+namespace rules {
 
 /// Whether this client counts the manager's changes itself: the manager is up, and no server stands behind it.
 template <class Manager>
@@ -10,4 +12,4 @@ bool KeepsOwnCounts() {
   return bridge && !bridge->HasServer() && Manager::Instance();
 }
 
-}  // namespace project
+}  // namespace rules

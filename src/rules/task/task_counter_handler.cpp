@@ -2,7 +2,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/talk/talk_manager.h"
 
-namespace project {
+namespace rules {
 
 /// Counts each talk that is over, for a client that keeps its own counters (no server behind the talks). Main thread.
 class TaskCounterHandler final : public SingletonOf<TaskCounterHandler> {
@@ -47,4 +47,4 @@ class TaskCounterHandler final : public SingletonOf<TaskCounterHandler> {
 
 DESCRIBE(TaskCounterHandler, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

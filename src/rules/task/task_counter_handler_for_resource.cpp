@@ -8,7 +8,7 @@
 #include "rules/task/own_counts.h"
 #include "rules/task/value_watches.h"
 
-namespace project {
+namespace rules {
 
 /// Counts what the inventory gains, and what the running flow uses, for a client that keeps its own counters (no
 /// server behind the inventory). It runs on the thread that changes the inventory, inside the change, so that a
@@ -145,4 +145,4 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
 
 DESCRIBE(TaskCounterHandlerForResource, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

@@ -6,7 +6,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project {
+namespace rules {
 
 /// Counts the levels that the player's entities reach and the islands the player reaches, from the client's own flows.
 /// With a server the counts go out as requests. Worker thread.
@@ -66,4 +66,4 @@ class TaskCounterHandlerForTarnwick final : public SingletonOf<TaskCounterHandle
 
 DESCRIBE(TaskCounterHandlerForTarnwick, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

@@ -10,7 +10,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project {
+namespace rules {
 
 /// Counts finished tasks, unlocked islands and the levels of the entities that tasks are bound to, for a client that
 /// keeps its own counters (no server behind the tasks). Main thread, but for the property changes, which come on the
@@ -176,4 +176,4 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
 
 DESCRIBE(TaskCounterHandlerForTask, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

@@ -10,7 +10,7 @@
 #include "rules/talk/sprite_task_completion.h"
 #include "rules/talk/talk_manager.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(TaskHandleAutoCompleteForMainMission, "Project.Task");
 
@@ -145,4 +145,4 @@ bool MainMission::CheckReachedAny(Ptr<const Task> task, Ptr<const Dictionary<Tid
   });
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Knows which tasks are complete on this client alone, for the main mission's screens: like the framework's watcher,
 /// but a talk-completion counter counts as reached as soon as one of the task's connected talks can end the task, and
@@ -39,4 +39,4 @@ class TaskHandleAutoCompleteForMainMission : public TaskHandleAutoComplete,
   void Publish() override;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/table/tasks.schema.h"
 #include "rules/table/text.schema.h"
 
-namespace project {
+namespace rules {
 
 int32_t TaskHandleEncourager::TaskType() const { return TaskTypeCode::ENCOURAGER; }
 
@@ -35,4 +35,4 @@ bool TaskHandleEncourager::OnOver(TaskChange& change) {
 
 DESCRIBE(TaskHandleEncourager, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

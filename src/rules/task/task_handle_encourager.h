@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Starts the next tasks of an encourager task that ends with a counter past its upper range.
 class TaskHandleEncourager final : public TaskHandleByType {
@@ -20,4 +20,4 @@ class TaskHandleEncourager final : public TaskHandleByType {
   bool OnOver(TaskChange& change) override;
 };
 
-}  // namespace project
+}  // namespace rules

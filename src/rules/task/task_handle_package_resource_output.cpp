@@ -4,7 +4,7 @@
 #include "orvanta/task/handle/built_in_handles.h"
 #include "orvanta/task/task_manager.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE(TaskHandlePackageResourceOutput, "Project.Task");
 
@@ -36,4 +36,4 @@ bool TaskHandlePackageResourceOutput::OnOver(TaskChange& change) {
   return inventory->Change(0, {.addList = resources}, /*allowPartialAdd=*/true);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "orvanta/task/handle/task_handle.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The game's grant of a finished task's output package, in the framework's place: boxes in the package are opened,
 /// and what does not fit is left out (the inventory keeps it aside) instead of refusing the task's end.
@@ -22,4 +22,4 @@ class TaskHandlePackageResourceOutput : public TaskHandle {
   bool OnOver(TaskChange& change) override;
 };
 
-}  // namespace project
+}  // namespace rules

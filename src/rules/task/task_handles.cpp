@@ -13,7 +13,7 @@
 #include "rules/table/text.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project {
+namespace rules {
 
 /// A main or branch mission: its limit tasks come first, it starts its sub tasks, and it completes once they are all
 /// over or deemed done.
@@ -192,4 +192,4 @@ DESCRIBE(TaskHandleSodaBook, "Project.Task");
 DESCRIBE(TaskHandleDailyTaskForExpress, "Project.Task");
 DESCRIBE(TaskHandlePlanting, "Project.Task");
 
-}  // namespace project
+}  // namespace rules

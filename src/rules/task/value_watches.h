@@ -6,7 +6,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The handlers that one listener keeps on a value of each of many objects, such as the count of every stack: each
 /// object is heard once, until it is let go or all are. The objects are held weakly, and a change reaches the listener
@@ -56,4 +56,4 @@ class ValueWatches {
   std::unordered_map<const Owner*, std::pair<Weak<Owner>, typename ChangeEvent::Handler>> m_Watched;
 };
 
-}  // namespace project
+}  // namespace rules

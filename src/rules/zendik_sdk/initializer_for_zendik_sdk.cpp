@@ -4,7 +4,7 @@
 #include "rules/network/network_manager.h"
 #include "rules/zendik_sdk/reporter/system_reporters.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 // The store issues them to the game; they come with the build's settings.
@@ -92,4 +92,4 @@ void InitializerForZendikSdk::Logout() {
   OnLogout.Raise();
 }
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// Starts the store's SDK, and keeps whether it is up and whether it lets the player play. Main thread; only
 /// `Initialize` and the compliance results write this state.
@@ -30,4 +30,4 @@ class InitializerForZendikSdk {
   static inline Event<> OnLogout;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -60,7 +60,7 @@ struct Resources {
       container->SetCapacity(update.capacity());
       for (const pb::resource& stack : update.resources()) {
         container->DeleteByUid(stack.uid());
-        container->Resources()->AddItem(project::ResourceUtility::NewResource(stack));
+        container->Resources()->AddItem(rules::ResourceUtility::NewResource(stack));
       }
     }
   }

@@ -77,7 +77,7 @@ class CUServerDropShipMainExp : public CUServerDrop {
   Status Run(ComputeUnitParam& param) override {
     const int64_t count = param.GetMemory<int64_t>(logic::role::COUNT);
     if (count < 0) return Fail();
-    if (count > 0) tarnwick::StageCount(param, project::table::ResourceCode::SHIP_MAIN_EXP, count);
+    if (count > 0) tarnwick::StageCount(param, rules::table::ResourceCode::SHIP_MAIN_EXP, count);
     return CUServerDrop::Run(param);
   }
 };

@@ -16,7 +16,7 @@
 namespace server {
 namespace {
 
-using LoginError = project::table::ErrorCode;
+using LoginError = rules::table::ErrorCode;
 
 constexpr size_t kMaxAccountBytes = 256;
 /// What a reply's frame holds besides its message, at most.

@@ -106,7 +106,7 @@ class ScrollRectEffectForFocusOn : public Component, public IBeginDrag, public I
     OnScrolled();
   }
 
-  orvanta::ScrollRect& Scroll() const { return *m_ScrollView->GetScrollRect(); }
+  forms::ScrollRect& Scroll() const { return *m_ScrollView->GetScrollRect(); }
   bool CanScroll() const { return Scroll().vertical || Scroll().horizontal; }
   float Position(const FocusSlots& slots) const { return Along(Scroll().content->LocalPosition().XY(), slots.axis); }
   void MoveTo(const FocusSlots& slots, float position) const {

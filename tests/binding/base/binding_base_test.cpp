@@ -2,10 +2,11 @@
 
 #include "binding/base/data_binding.h"
 #include "binding/base/delayed_binding.h"
+#include "binding/common.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/binding/binding_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using testing::ElementsAre;
@@ -480,4 +481,4 @@ TEST_F(Binding, EveryComponentCanBeMadeByItsName) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

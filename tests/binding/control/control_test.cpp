@@ -1,7 +1,8 @@
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "support/binding/screen_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class Controls : public ScreenTest {
@@ -126,4 +127,4 @@ TEST_F(Controls, ADragRaisesItsFlagsInTurn) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

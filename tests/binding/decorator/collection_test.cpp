@@ -1,9 +1,10 @@
 #include <numeric>
 #include <random>
 
+#include "binding/common.h"
 #include "support/binding/binding_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using Numbers = List<Int64>;
@@ -266,4 +267,4 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

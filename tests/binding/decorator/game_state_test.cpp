@@ -1,9 +1,10 @@
+#include "binding/common.h"
 #include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/binding/binding_test.h"
 #include "support/orvanta/memory_tasks.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class ResourceDecorators : public BindingTest {
@@ -108,4 +109,4 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

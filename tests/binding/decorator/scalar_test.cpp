@@ -1,7 +1,8 @@
+#include "binding/common.h"
 #include "binding/decorator/assert_number.h"
 #include "support/binding/binding_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using Compare = DDAssertNumber::CompareType;
@@ -150,4 +151,4 @@ TEST_F(ScalarDecorators, OptionalSourcesAreFollowedAcrossRebuilds) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

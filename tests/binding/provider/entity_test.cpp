@@ -1,10 +1,11 @@
+#include "binding/common.h"
 #include "binding/provider/entity/main_keys.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
 #include "provider_test.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class EntityProviderTest : public LogicTest {
@@ -258,4 +259,4 @@ TEST_F(EntityProviderTest, CountdownsTickAndFollowFlowsAndChildren) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,3 +1,4 @@
+#include "binding/common.h"
 #include "binding/provider/general/reference.h"
 #include "binding/provider/general/request_param.h"
 #include "binding/provider/storage/storage.h"
@@ -6,7 +7,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "provider_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class GeneralProviderTest : public BindingTest {
@@ -138,4 +139,4 @@ TEST_F(GeneralProviderTest, ResourceExtrasAreTheResourcesOwnObjects) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,3 +1,4 @@
+#include "binding/common.h"
 #include "binding/provider/interaction/toggle_group.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
@@ -8,7 +9,7 @@
 #include "forms/ui_extension/drag.h"
 #include "provider_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class ToggleGroupTest : public BindingTest {
@@ -179,7 +180,7 @@ TEST_F(InteractionTest, PositionsFollowTheirObjectAndTheCamera) {
 }
 
 TEST_F(InteractionTest, AScrollViewSaysWhereItCanGo) {
-  auto view = SceneObject::Create("View")->AddComponent<engine::ScrollRect>();
+  auto view = SceneObject::Create("View")->AddComponent<display::ScrollRect>();
   view->horizontal = false;
   auto directions = [&](Vec2 position) {
     std::vector<Ptr<DataProvider>> providers;
@@ -199,7 +200,7 @@ TEST_F(InteractionTest, AScrollViewSaysWhereItCanGo) {
 }
 
 TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheToggle) {
-  auto slider = SceneObject::Create("Slider")->AddComponent<engine::Slider>();
+  auto slider = SceneObject::Create("Slider")->AddComponent<display::Slider>();
   auto level = AddBound("DPSliderValue", {{"targetSlider", slider}});
   EXPECT_EQ(Shown<Double>(level), 0);
   slider->SetValue(0.3f);
@@ -207,7 +208,7 @@ TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheTo
   slider->SetValue(7);
   EXPECT_EQ(Shown<Double>(level), 1);
 
-  auto toggle = SceneObject::Create("Toggle")->AddComponent<engine::Toggle>();
+  auto toggle = SceneObject::Create("Toggle")->AddComponent<display::Toggle>();
   auto on = AddBound("DPToggleIsOn", {{"targetToggle", toggle}});
   EXPECT_FALSE(Shown<Boolean>(on));
   toggle->SetOn(true);
@@ -232,4 +233,4 @@ TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheTo
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

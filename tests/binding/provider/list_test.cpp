@@ -1,8 +1,9 @@
 #include "base/system/random.h"
+#include "binding/common.h"
 #include "binding/provider/list/list_element.h"
 #include "provider_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using ListProviderTest = BindingTest;
@@ -173,4 +174,4 @@ TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "binding/common.h"
 #include "support/binding/binding_test.h"
 
-namespace tarnwick {
+namespace binding {
 
 using Numbers = std::vector<int64_t>;
 
@@ -15,4 +16,4 @@ inline Numbers NumbersIn(Ptr<Object> list) {
   return numbers;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,3 +1,4 @@
+#include "binding/common.h"
 #include "binding/provider/entity/main_keys.h"
 #include "binding/provider/resource/display_resources.h"
 #include "support/binding/binding_test.h"
@@ -5,7 +6,7 @@
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using Goods = MemoryResources;
@@ -366,4 +367,4 @@ TEST(MainKeyForms, EachFormIsListedUnderItsKindsMenuOrNone) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

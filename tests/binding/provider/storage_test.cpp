@@ -1,8 +1,9 @@
 #include "binding/provider/storage/storage.h"
+#include "binding/common.h"
 
 #include "provider_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using StorageTest = BindingTest;
@@ -149,4 +150,4 @@ TEST_F(StorageTest, FreshElementsFollowTheCount) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

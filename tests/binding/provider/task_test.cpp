@@ -1,10 +1,11 @@
+#include "binding/common.h"
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
 #include "provider_test.h"
 #include "support/orvanta/memory_tasks.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class TaskProviderTest : public TaskTest {
@@ -111,4 +112,4 @@ TEST_F(TaskProviderTest, TasksEnterAndLeaveTheListOfTheirState) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,11 +1,12 @@
 #include "binding/renderer/flow.h"
+#include "binding/common.h"
 
 #include "binding/provider/general/request_param.h"
 #include "display/text/ui_text.h"
 #include "support/binding/screen_test.h"
 #include "support/orvanta/memory_tasks.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using testing::ElementsAre;
@@ -180,4 +181,4 @@ TEST_F(TaskRenderers, MoveATaskThatIsGivenByTidOrAsItself) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,10 +1,11 @@
+#include "binding/common.h"
 #include "binding/renderer/scene_load.h"
 #include "binding/renderer/template_load.h"
 #include "engine/scene/scene.h"
 #include "forms/form/form.h"
 #include "support/binding/screen_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using testing::ElementsAre;
@@ -161,4 +162,4 @@ TEST_F(Loaders, ASceneThatFailsToLoadUnloadsNothingLater) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

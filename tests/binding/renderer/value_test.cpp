@@ -1,3 +1,4 @@
+#include "binding/common.h"
 #include "binding/renderer/activation.h"
 #include "display/animation/animator.h"
 #include "display/render/components/mesh_renderer.h"
@@ -9,7 +10,7 @@
 #include "support/base/heard_events.h"
 #include "support/binding/screen_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 using testing::ElementsAre;
@@ -257,4 +258,4 @@ TEST_F(ValueRenderers, APositionIsWrittenAgainOnlyIfItChangedOrTheTargetDrifted)
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,3 +1,4 @@
+#include "binding/common.h"
 #include "binding/renderer/slider.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/timeline/timeline_director.h"
@@ -8,7 +9,7 @@
 #include "forms/ui_extension/scroll_view_base.h"
 #include "support/binding/screen_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 class SlotProbe : public MeshRenderer {
@@ -168,4 +169,4 @@ TEST_F(WidgetRenderers, DestroyersWaitForTheEndOfTheFrameAndSpareInactiveTaggedO
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,7 +1,8 @@
 #include "binding/base/data_consumer.h"
+#include "binding/common.h"
 #include "support/binding/screen_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 std::string s_Fired;
@@ -140,4 +141,4 @@ TEST_F(Triggers, ASliderFiresEachTimeItFillsUp) {
 }
 
 }  // namespace
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,4 +1,5 @@
 #include "display/animation/animator.h"
+#include "display/common.h"
 
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/instantiate.h"
@@ -6,7 +7,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -343,4 +344,4 @@ TEST_F(AnimatorTest, RefusesMistakesAndSaysWhere) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

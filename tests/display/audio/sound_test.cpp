@@ -1,4 +1,5 @@
 #include "display/audio/sound.h"
+#include "display/common.h"
 
 #include <SDL_mixer.h>
 
@@ -11,7 +12,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -184,4 +185,4 @@ TEST_F(SoundTest, BadFilesAreRefusedByName) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,4 +1,5 @@
 #include "display/behaviour/behaviour_manager.h"
+#include "display/common.h"
 
 #include "base/text/text.h"
 #include "engine/assets/assets.h"
@@ -6,7 +7,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::HasSubstr;
@@ -614,4 +615,4 @@ TEST_F(BehaviourTreeTest, AConstantMayStandForAVariable) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #include "display/behaviour/behaviour_tree.h"
+#include "display/common.h"
 #include "engine/assets/assets.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using EveryTaskTest = EngineTest;
@@ -35,4 +36,4 @@ TEST_F(EveryTaskTest, RunsWithNothingConfigured) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

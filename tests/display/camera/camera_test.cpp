@@ -2,6 +2,7 @@
 
 #include "display/camera/camera_brain.h"
 #include "display/camera/confiner.h"
+#include "display/common.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "display/window/screen.h"
@@ -9,7 +10,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class CameraTest : public EngineTest {
@@ -336,4 +337,4 @@ TEST_F(ConfinerTest, AViewConfinedByAFineShapeStaysWhollyInsideIt) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

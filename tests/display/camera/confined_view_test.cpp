@@ -1,10 +1,11 @@
 #include "display/camera/camera_brain.h"
 #include "display/camera/confiner.h"
+#include "display/common.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
 #include "support/display/drawing_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr Rgba32 kSea{20, 40, 160, 255};
@@ -80,4 +81,4 @@ TEST_F(ConfinedViewTest, OnAScreenNarrowerThanItsShapeTheCameraSeesAsFarAcrossAn
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

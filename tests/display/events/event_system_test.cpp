@@ -1,8 +1,9 @@
+#include "display/common.h"
 #include "display/ui/widgets/button.h"
 #include "support/base/clean_slate.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -208,4 +209,4 @@ TEST_F(EventSystemTest, HitsOfAllRaycastersAreRankedTogether) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

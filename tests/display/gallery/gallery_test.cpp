@@ -5,6 +5,7 @@
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/task.h"
 #include "display/behaviour/tree_variable.h"
+#include "display/common.h"
 #include "display/input/input.h"
 #include "display/navigation/navigation_agent.h"
 #include "display/navigation/navigation_surface.h"
@@ -21,7 +22,7 @@
 #include "engine/frame/application.h"
 #include "support/display/drawing_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 const Path kGalleryFolder = Path(ISLAND_SOURCE_DIR) / "tests/display/gallery";
@@ -248,4 +249,4 @@ TEST_F(GalleryTest, EveryControlWorksAndEveryPictureIsDrawn) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include "display/common.h"
 #include "display/events/raycaster.h"
 #include "display/input/gestures.h"
 #include "display/window/screen.h"
@@ -7,7 +8,7 @@
 #include "support/display/drawing_test.h"
 #include "support/display/pointer_input.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -176,4 +177,4 @@ TEST_F(Gestures, TwoFingersAndTheWheelPinch) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/navigation/navigation_agent.h"
 
 #include "display/navigation/navigation_collector.h"
@@ -10,7 +11,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::IsEmpty;
@@ -426,4 +427,4 @@ TEST_F(NavigationTest, AnAgentWarpsOntoTheMeshAndMovesItsTransformOnlyWhenAllowe
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

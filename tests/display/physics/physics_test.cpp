@@ -1,4 +1,5 @@
 #include "display/physics/physics.h"
+#include "display/common.h"
 
 #include "display/events/raycaster.h"
 #include "display/physics/colliders.h"
@@ -10,7 +11,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -326,4 +327,4 @@ TEST_F(PhysicsTest, BodiesCollidersAndTheMatrixAreAuthoredInFiles) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #include "display/physics/polygons.h"
+#include "display/common.h"
 
 #include <random>
 
-namespace engine {
+namespace display {
 namespace {
 
 Contour SquarePath(float x, float y, float side) {
@@ -43,4 +44,4 @@ TEST(Polygons, ConvexPiecesCoverTangledPathsExactly) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

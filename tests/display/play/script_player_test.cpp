@@ -1,4 +1,5 @@
 #include "display/play/script_player.h"
+#include "display/common.h"
 
 #include "base/system/content_warning.h"
 #include "base/text/text.h"
@@ -12,7 +13,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::HasSubstr;
@@ -340,4 +341,4 @@ TEST_F(HoldingKeys, AHoldLastsAsLongAsTheGameMovesOnInSlowFrames) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,4 +1,5 @@
 #include "display/play/wanderer.h"
+#include "display/common.h"
 
 #include <regex>
 
@@ -10,7 +11,7 @@
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::AllOf;
@@ -184,4 +185,4 @@ TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

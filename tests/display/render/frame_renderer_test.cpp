@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "support/display/drawing_test.h"
 
 #include "base/object/scope_exit.h"
@@ -10,7 +11,7 @@
 #include "display/window/screen.h"
 #include "support/base/heard_events.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
@@ -378,4 +379,4 @@ TEST_F(WithoutDevice, ATemporaryTargetIsReusedOnlyOnceItIsLetGo) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,4 +1,5 @@
 #include "base/system/files.h"
+#include "display/common.h"
 #include "display/render/loading/sprite_atlas.h"
 #include "display/render/loading/texture_packer.h"
 #include "display/render/material.h"
@@ -6,7 +7,7 @@
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::AllOf;
@@ -112,4 +113,4 @@ TEST(TexturePacker, FillsSeveralPagesWithoutOverlap) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

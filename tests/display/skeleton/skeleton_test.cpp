@@ -1,4 +1,5 @@
 #include "display/animation/animator.h"
+#include "display/common.h"
 #include "display/skeleton/bone_link.h"
 #include "display/skeleton/skin_composer.h"
 #include "display/skeleton/ui_skeleton.h"
@@ -7,7 +8,7 @@
 #include "support/display/sample_skeleton.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -221,4 +222,4 @@ TEST_F(SkeletonTest, RefusesMistakesAndSaysWhere) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #include "display/text/markup.h"
+#include "display/common.h"
 
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Markup Parsed(std::string_view source) { return Markup::Parse(source, {.size = 20}); }
@@ -76,4 +77,4 @@ TEST(Markup, WhatIsMalformedStaysText) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,4 +1,5 @@
 #include "base/text/text.h"
+#include "display/common.h"
 #include "display/text/ui_text.h"
 #include "display/text/world_text.h"
 #include "display/ui/canvas.h"
@@ -8,7 +9,7 @@
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr Rgba32 kRed{255, 0, 0, 255};
@@ -201,4 +202,4 @@ TEST_F(EngineTest, TextsAreAuthoredInFilesAndSurviveADamagedFont) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

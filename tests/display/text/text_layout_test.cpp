@@ -1,8 +1,9 @@
 #include "display/text/text_layout.h"
+#include "display/common.h"
 
 #include "base/text/text.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// An ideograph is exactly this wide.
@@ -108,4 +109,4 @@ TEST(TextLayout, CaretsAndPointsAgree) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,4 +1,5 @@
 #include "display/tilemap/tilemap.h"
+#include "display/common.h"
 
 #include <numeric>
 
@@ -17,7 +18,7 @@
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -512,4 +513,4 @@ TEST_F(TilemapDrawing, APaintedIslandShowsSandShoresAroundMixedGrass) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
+#include "display/common.h"
 #include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
 #include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -164,4 +165,4 @@ TEST_F(TimelineTest, RefusesMistakesAndSaysWhere) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #include "display/tween/tween.h"
+#include "display/common.h"
 
 #include "support/engine/engine_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -377,4 +378,4 @@ TEST_F(TweenTest, BadDurationsAndDelaysAreRefused) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

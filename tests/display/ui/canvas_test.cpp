@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/render/frame_renderer.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/canvas_raycaster.h"
@@ -7,7 +8,7 @@
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
@@ -225,4 +226,4 @@ TEST_F(CanvasTest, AGraphicTurnedOnAgainShowsWhatChangedWhileItWasOff) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
+#include "display/common.h"
 #include "display/ui/widgets/button.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "display/ui/widgets/slider.h"
 #include "display/ui/widgets/toggle.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -189,4 +190,4 @@ TEST_F(ScrollRectTest, ItReportsMovesAndResizesOnceAndIsSilentOtherwise) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

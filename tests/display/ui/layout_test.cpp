@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/ui/layout/grid_group.h"
 #include "display/ui/layout/layout_element.h"
 #include "display/ui/layout/linear_group.h"
@@ -8,7 +9,7 @@
 
 #include <random>
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -254,4 +255,4 @@ TEST_F(LayoutTest, AfterAnyChangeTheResultIsThatOfLayingOutEverything) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,7 +1,8 @@
+#include "display/common.h"
 #include "engine/scene/instantiate.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 class ResizeWatcher : public UIComponent {
@@ -82,4 +83,4 @@ TEST_F(RectTransformTest, WhatIsNotANumberCountsAsZero) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

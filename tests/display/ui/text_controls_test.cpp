@@ -1,3 +1,4 @@
+#include "display/common.h"
 #include "display/ui/layout/linear_group.h"
 #include "display/ui/layout/size_fitter.h"
 #include "display/ui/widgets/button.h"
@@ -5,7 +6,7 @@
 #include "display/ui/widgets/input_field.h"
 #include "support/display/ui_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 Ptr<UIText> AddLabel(Ptr<SceneItem> parent) {
@@ -141,4 +142,4 @@ TEST_F(DropdownTest, AtTheBottomOfTheScreenItOpensUpwards) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,12 @@
 #include "display/ui/web_view.h"
+#include "display/common.h"
 #include "display/text/ui_text.h"
 #include "support/base/temp_folder.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 #include "support/engine/http_server.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 using testing::ElementsAre;
@@ -79,4 +80,4 @@ TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace display

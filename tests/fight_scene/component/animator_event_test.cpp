@@ -1,4 +1,5 @@
 #include "fight_scene/component/animator_event.h"
+#include "fight_scene/common.h"
 
 #include "display/animation/animation_clip.h"
 #include "display/animation/animator.h"
@@ -8,7 +9,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 namespace {
 
 class AnimatorEventTest : public EngineTest {
@@ -54,4 +55,4 @@ TEST_F(AnimatorEventTest, ACallbackHearsTheWholeValueOfItsName) {
 }
 
 }  // namespace
-}  // namespace fight::component
+}  // namespace fight_scene::component

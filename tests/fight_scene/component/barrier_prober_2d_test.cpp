@@ -1,4 +1,5 @@
 #include "fight_scene/component/barrier_prober_2d.h"
+#include "fight_scene/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
@@ -7,7 +8,7 @@
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 namespace {
 
 using BarrierProber2DTest = EngineTest;
@@ -42,4 +43,4 @@ TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
 }
 
 }  // namespace
-}  // namespace fight::component
+}  // namespace fight_scene::component

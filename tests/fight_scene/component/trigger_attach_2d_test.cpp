@@ -1,4 +1,5 @@
 #include "fight_scene/component/trigger_attach_2d.h"
+#include "fight_scene/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
@@ -7,7 +8,7 @@
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"
 
-namespace fight::component {
+namespace fight_scene::component {
 namespace {
 
 class TriggerAttach2DTest : public EngineTest {
@@ -105,4 +106,4 @@ TEST_F(TriggerAttach2DTest, ACollisionIsHeardAsItBeginsWhileItLastsAndAsItEnds) 
 }
 
 }  // namespace
-}  // namespace fight::component
+}  // namespace fight_scene::component

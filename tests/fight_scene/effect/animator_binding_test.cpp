@@ -5,6 +5,7 @@
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/common.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -12,7 +13,7 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 namespace {
 
 using container::Ability;
@@ -203,4 +204,4 @@ TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards
 }
 
 }  // namespace
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

@@ -2,12 +2,13 @@
 #include "display/render/material.h"
 #include "display/render/shader.h"
 #include "engine/scene/scene_object.h"
+#include "fight_scene/common.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 namespace {
 
 class ColorEffectsTest : public orvanta::RuntimeTest {
@@ -104,4 +105,4 @@ TEST_F(ColorEffectsTest, AFlashCutShortShowsTheOwnColourAgainAndFlashesNoMore) {
 }
 
 }  // namespace
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

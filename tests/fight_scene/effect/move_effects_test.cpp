@@ -1,4 +1,5 @@
 #include "fight_scene/effect/move_effects.h"
+#include "fight_scene/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
@@ -12,7 +13,7 @@
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace fight::effect {
+namespace fight_scene::effect {
 namespace {
 
 class MoveEffectsTest : public orvanta::RuntimeTest {
@@ -238,4 +239,4 @@ TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) 
 }
 
 }  // namespace
-}  // namespace fight::effect
+}  // namespace fight_scene::effect

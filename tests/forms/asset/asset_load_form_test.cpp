@@ -1,7 +1,8 @@
 #include "forms/asset/asset_load_form.h"
+#include "forms/common.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 class AssetLoadFormTest : public FormTest {
@@ -19,4 +20,4 @@ TEST_F(AssetLoadFormTest, OpensEachFormOnce) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

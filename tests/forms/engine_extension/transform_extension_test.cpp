@@ -1,9 +1,10 @@
 #include "forms/engine_extension/transform_extension.h"
+#include "forms/common.h"
 #include "forms/engine_extension/rect_transform_extension.h"
 #include "orvanta/utility/base_utility.h"
 #include "support/engine/engine_test.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 /// A(B(C), D).
@@ -77,4 +78,4 @@ TEST_F(HierarchyTest, ChildrenAreDestroyedAtOnceOrLater) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

@@ -1,8 +1,9 @@
 #include "forms/form/form_name.h"
+#include "forms/common.h"
 
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using FormNames = FormTest;
@@ -31,4 +32,4 @@ TEST_F(FormNames, AGuidIsTakenForItsTemplatesPath) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

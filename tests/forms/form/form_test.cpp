@@ -1,10 +1,11 @@
 #include "display/window/screen.h"
+#include "forms/common.h"
 #include "forms/form/form_root.h"
 #include "support/base/clean_slate.h"
 #include "support/base/heard_events.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using testing::ElementsAre;
@@ -262,4 +263,4 @@ TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

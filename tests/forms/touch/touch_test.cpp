@@ -2,12 +2,13 @@
 #include "display/physics/colliders.h"
 #include "display/ui/widgets/button.h"
 #include "display/window/screen.h"
+#include "forms/common.h"
 #include "forms/touch/touch_manager.h"
 #include "forms/touch/touch_util.h"
 #include "support/base/heard_events.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using testing::ElementsAre;
@@ -264,4 +265,4 @@ TEST_F(Touches, TheManagerReportsEveryTouchAndTheBackKey) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

@@ -1,4 +1,5 @@
 #include "forms/ui_extension/drag.h"
+#include "forms/common.h"
 
 #include "base/system/clock.h"
 #include "display/ui/ui_update.h"
@@ -6,7 +7,7 @@
 #include "support/base/clean_slate.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using testing::ElementsAre;
@@ -244,4 +245,4 @@ TEST_F(Drags, AHandleCarriesTheObjectThatItsContentNames) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

@@ -1,8 +1,9 @@
+#include "forms/common.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using GrayTest = DrawingTest;
@@ -33,4 +34,4 @@ TEST_F(GrayTest, TakesTheHuesAwayAndGivesTheOwnMaterialBack) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

@@ -1,9 +1,10 @@
 #include "forms/ui_extension/scroll_view.h"
+#include "forms/common.h"
 
 #include "forms/ui_extension/scroll_view_for_free.h"
 #include "support/forms/form_fixture.h"
 
-namespace orvanta {
+namespace forms {
 namespace {
 
 using testing::ElementsAre;
@@ -226,4 +227,4 @@ TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
 }
 
 }  // namespace
-}  // namespace orvanta
+}  // namespace forms

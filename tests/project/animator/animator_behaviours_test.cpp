@@ -9,6 +9,7 @@
 #include "project/animator/animator_effect.h"
 #include "project/animator/state_behaviours.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/favor.schema.h"
 #include "support/engine/temp_content.h"
@@ -76,7 +77,7 @@ table FightConstantTable  value=1
   EXPECT_FALSE(animator->GetBool("boxed")) << "no box: nothing set";
   Back(*animator);
   const Ptr<SceneObject> box = SceneObject::Create("Box", animator->Owner());
-  box->AddComponent<engine::CircleCollider>();
+  box->AddComponent<display::CircleCollider>();
   const auto sprite = Cast<SpriteFight>(box->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteBox")));
   Step();
   Through(*animator);

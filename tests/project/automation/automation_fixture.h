@@ -3,6 +3,7 @@
 #include "orvanta/time/time.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/entity.pb.h"
 #include "rules/protobuf/net_login.pb.h"
@@ -74,7 +75,7 @@ class AutomationTest : public WholeClientTest {
     insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
     const Ref<DSInsectData> data = DSInsectData::New();
     data->Members().WorkEntityUid->SetValue(building);
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
   }
   /// A capsule of a box in the scene, or in the pack.
   void AddCapsule(Uid uid, Tid tid, Tid container = ResourceContainerCode::CAPSULE) {
@@ -163,18 +164,18 @@ class AutomationTest : public WholeClientTest {
                   extraContent,
               Singletons());
     AddEntity(kAutomationUid, 12161);
-    SetGlobal(project::logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, Int64::New(10));
+    SetGlobal(rules::logic::DynamicPropertyCode::G_AUTOMATION_BUBBLE_CURRENT, Int64::New(10));
   }
 
   /// With no replay owed, or with one from `start`; the field's task is due at `fieldTime`, if given.
   void LogInAt(std::optional<int64_t> fieldTime, std::optional<int64_t> replayFrom = std::nullopt) {
     if (fieldTime)
       AddEntity(kFieldUid, kField,
-                {{project::logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(*fieldTime)}});
-    SetGlobal(project::logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE, Boolean::New(replayFrom.has_value()));
+                {{rules::logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(*fieldTime)}});
+    SetGlobal(rules::logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE, Boolean::New(replayFrom.has_value()));
     if (replayFrom) {
-      SetGlobal(project::logic::DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME, Int64::New(*replayFrom));
-      SetGlobal(project::logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, Int64::New(60'000));
+      SetGlobal(rules::logic::DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME, Int64::New(*replayFrom));
+      SetGlobal(rules::logic::DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, Int64::New(60'000));
     }
     if (!replayFrom) return LogIn();
     SendLogin();

@@ -1,4 +1,5 @@
 #include "project/automation/building_locator.h"
+#include "project/common.h"
 
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"

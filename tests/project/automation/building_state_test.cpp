@@ -1,6 +1,7 @@
 #include "automation_fixture.h"
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/automation.schema.h"

@@ -5,6 +5,7 @@
 #include "project/automation/steps/animal_farm.h"
 #include "project/automation/steps/field.h"
 #include "project/automation/steps/materials_processing.h"
+#include "project/common.h"
 #include "rules/table/animals.schema.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/entities.schema.h"

@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 #include "project/automation/selection_steps.h"
+#include "project/common.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"
 
@@ -47,7 +48,7 @@ class ChoiceSteps : public AutomationTest {
                        ->end());
     const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
     for (const int64_t tid : preferred) work->Members().SpecifiedResourceTidList->AddItem(Int64::New(tid));
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
   }
   Ref<AutomationTask> WorkerTask() {
     const Ref<Resource> insect =

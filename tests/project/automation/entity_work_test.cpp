@@ -1,4 +1,5 @@
 #include "automation_fixture.h"
+#include "project/common.h"
 #include "rules/table/automation.schema.h"
 
 namespace project {
@@ -32,7 +33,7 @@ class EntityWork : public AutomationTest {
     data->Members().WorkEntityUid->SetValue(building);
     data->Members().MoveSpeed->SetValue(2);
     data->Members().WorkEfficiencyMap->SetItem(kWorkplace, Double::New(1));
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
   }
 
   /// A step's result and what it parked on.

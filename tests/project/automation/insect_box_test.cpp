@@ -1,6 +1,7 @@
 #include "project/automation/insect_box.h"
 #include "automation_fixture.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/common.h"
 #include "rules/logic/insects/insect.h"
 
 namespace project {

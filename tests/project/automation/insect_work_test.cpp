@@ -1,6 +1,7 @@
 #include "project/automation/steps/insect_work.h"
 #include "automation_fixture.h"
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"
 #include "support/binding/binding_test.h"
@@ -49,8 +50,8 @@ class InsectWork : public AutomationTest {
     const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
     for (const double leg : legs) work->Members().WorkBuildingDistanceList->AddItem(Double::New(leg));
     work->Members().LastExecuteTimeMs->SetValue(lastExecute);
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
   }
   /// The insect's helpers, in the running game.
   void SetGlobalNow(std::vector<int64_t> helpers) {
@@ -60,7 +61,7 @@ class InsectWork : public AutomationTest {
       for (const int64_t uid : helpers) list->AddItem(Int64::New(uid));
       map->SetItem(kInsect, list);
       TarnwickManager::Instance()->GetDynamicProperties()->SetItem(
-          project::logic::DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP, map);
+          rules::logic::DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP, map);
     });
   }
 

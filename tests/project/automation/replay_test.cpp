@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 #include "project/automation/offline_calc_processor.h"
+#include "project/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 
 namespace project {

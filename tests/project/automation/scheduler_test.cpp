@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 
 namespace project {
 namespace {

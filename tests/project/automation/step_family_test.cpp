@@ -3,6 +3,7 @@
 #include "automation_fixture.h"
 #include "project/automation/entity_step_bases.h"
 #include "project/automation/selection_steps.h"
+#include "project/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"
@@ -389,7 +390,7 @@ class GameKinds : public AutomationTest {
       work->Members().WorkBuildingDataList->AddItem(Int64::New(data));
     }
     for (const double distance : distances) work->Members().WorkBuildingDistanceList->AddItem(Double::New(distance));
-    (*insect.mutable_extra())[project::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
   }
   static Ref<Resource> Insect(Uid uid) {
     return ResourceManager::Instance()->GetResourceContainer(ResourceContainerCode::INSECT_PACK)->SelectByUid(uid);

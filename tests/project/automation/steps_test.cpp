@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 #include "project/automation/automation_steps.h"
+#include "project/common.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/scenes.schema.h"
 

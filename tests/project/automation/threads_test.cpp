@@ -2,6 +2,7 @@
 
 #include "automation_fixture.h"
 #include "project/automation/insect_box.h"
+#include "project/common.h"
 
 namespace project {
 namespace {

@@ -1,4 +1,5 @@
 #include "rules/base/data_sync_manager.h"
+#include "project/common.h"
 
 #include "engine/frame/application.h"
 #include "orvanta/data_structure/scalar.h"

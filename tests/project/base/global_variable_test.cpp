@@ -11,7 +11,8 @@
 #include "support/engine/temp_content.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -227,4 +228,4 @@ TEST_F(GlobalVariableTest, WithoutTheComponentSettingsStillCheckClassIdAndLength
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,4 +1,5 @@
 #include "project/base/sound_setting.h"
+#include "project/common.h"
 
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"

@@ -3,6 +3,7 @@
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "orvanta/resource/resource.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_components/sprite_markers.h"
@@ -36,7 +37,7 @@ TEST_F(ActionConditionalTest, FacingTheTargetByTheWayTheArtFaces) {
     const Ptr<SpriteFight> self = AddSprite<SpriteFight>("self");
     self->GetTransform()->SetLocalScale({2, 2, 1});
     const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", each.target);
-    const Ptr<engine::BehaviourTree> tree =
+    const Ptr<display::BehaviourTree> tree =
         Run(self, Format(R"({{"$type": "SpriteFaceToTarget", {0}}})", each.directions));
     SetTarget(tree, target);
     EXPECT_EQ(Tick(tree), TaskStatus::Success);
@@ -52,7 +53,7 @@ TEST_F(ActionConditionalTest, TheHeldToolFiresItsAbilityAndWaitsForIt) {
   const Ptr<SpritePlayer> player = AddSprite<SpritePlayer>("player");
   const Ptr<Ability> axe = AddAbility(player, 7, {"Fight.Effect.FightEffectForever"});
   const Ptr<Ability> bare = AddAbility(player, 0, {"Fight.Effect.FightEffectForever"});
-  const Ptr<engine::BehaviourTree> tree = Run(player, R"({"$type": "SpriteFireAbilityForWaitOverForUtensil"})");
+  const Ptr<display::BehaviourTree> tree = Run(player, R"({"$type": "SpriteFireAbilityForWaitOverForUtensil"})");
   EXPECT_EQ(Tick(tree), TaskStatus::Running) << "holding nothing: the ability with id 0";
   EXPECT_TRUE(bare->FireState());
   bare->Over();
@@ -80,22 +81,22 @@ class DecorationTest : public TaskTest {
 };
 
 TEST_F(DecorationTest, EachTickTogglesThePoseOnceItHasLastedLongEnough) {
-  const Ptr<engine::BehaviourTree> tree = Run(player, R"({"$type": "PlayerDecorateInteraction",
+  const Ptr<display::BehaviourTree> tree = Run(player, R"({"$type": "PlayerDecorateInteraction",
     "handSwingAbilityId": 1, "sitDownStretchAbilityId": 3, "markInteraction": "interacting"})",
-                                              R"({"interacting": {"$type": "TreeBool"}})");
+                                               R"({"interacting": {"$type": "TreeBool"}})");
   EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "no decoration";
   SetTarget(tree, bench);
   base::Clock::AdvanceMilliseconds(1000);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_TRUE(swing->FireState());
-  EXPECT_TRUE(tree->GetVariable<engine::TreeBool>("interacting")->Get());
+  EXPECT_TRUE(tree->GetVariable<display::TreeBool>("interacting")->Get());
   base::Clock::AdvanceMilliseconds(300);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_TRUE(swing->FireState()) << "too soon to end";
   base::Clock::AdvanceMilliseconds(300);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_FALSE(swing->FireState());
-  EXPECT_FALSE(tree->GetVariable<engine::TreeBool>("interacting")->Get());
+  EXPECT_FALSE(tree->GetVariable<display::TreeBool>("interacting")->Get());
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_FALSE(swing->FireState()) << "too soon to start again";
   base::Clock::AdvanceMilliseconds(500);
@@ -138,8 +139,8 @@ TEST_F(TouchTest, AnInteractionTagIsFoundAmongTheTouchedColliders) {
   Ground({0.5f, 0, 0}, 77);
   Ground({20, 0, 0}, 78);
   Settle();
-  const Ptr<engine::BehaviourTree> near = Run(sprite, R"({"$type": "AssertInteractionTag", "interactionTagId": 77})");
-  const Ptr<engine::BehaviourTree> far = Run(sprite, R"({"$type": "AssertInteractionTag", "interactionTagId": 78})");
+  const Ptr<display::BehaviourTree> near = Run(sprite, R"({"$type": "AssertInteractionTag", "interactionTagId": 77})");
+  const Ptr<display::BehaviourTree> far = Run(sprite, R"({"$type": "AssertInteractionTag", "interactionTagId": 78})");
   EXPECT_EQ(Tick(near), TaskStatus::Success);
   EXPECT_EQ(Tick(far), TaskStatus::Failure);
   EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "AssertInteractionTag", "interactionTagId": 77})")), TaskStatus::Running);
@@ -152,10 +153,10 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   const Ptr<SpriteFight> nearer = Toucher("nearer", {-1, 0, 0}, 7);
   Toucher("other", {0.5f, 0, 0}, 0);
   Settle();
-  const Ptr<engine::BehaviourTree> any = Run(sprite, R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3})");
+  const Ptr<display::BehaviourTree> any = Run(sprite, R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3})");
   EXPECT_EQ(Tick(any), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(any), nearer));
-  const Ptr<engine::BehaviourTree> keeping =
+  const Ptr<display::BehaviourTree> keeping =
       Run(sprite, R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3, "workMode": "DontChangeTarget"})");
   SetTarget(keeping, farther);
   EXPECT_EQ(Tick(keeping), TaskStatus::Success);
@@ -175,17 +176,18 @@ TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
       [](SpriteUnarmedOutput& made) { made.mode = SpriteUnarmedOutput::Mode::High; });
   Toucher("plain", {0.2f, 0, 0});
   Settle();
-  const Ptr<engine::BehaviourTree> low = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Low"})");
+  const Ptr<display::BehaviourTree> low = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Low"})");
   EXPECT_EQ(Tick(low), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(low), nearer));
-  const Ptr<engine::BehaviourTree> high = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "High"})");
+  const Ptr<display::BehaviourTree> high = Run(sprite, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "High"})");
   SetTarget(high, farther);
   EXPECT_EQ(Tick(high), TaskStatus::Failure) << "the nearest is of another mode";
   EXPECT_FALSE(TargetOf(high));
 
   const Ptr<SpriteFight> alone = Toucher("alone", {30, 0, 0});
   Settle();
-  const Ptr<engine::BehaviourTree> middle = Run(alone, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Middle"})");
+  const Ptr<display::BehaviourTree> middle =
+      Run(alone, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Middle"})");
   EXPECT_EQ(Tick(middle), TaskStatus::Failure) << "nothing touched";
   EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})")), TaskStatus::Failure);
 }
@@ -195,7 +197,7 @@ TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
   const Ptr<SpriteResource> resource = Toucher<SpriteResource>("drop", {1, 0, 0});
   Toucher("nearer", {0.5f, 0, 0});
   Settle();
-  const Ptr<engine::BehaviourTree> tree = Run(sprite, R"({"$type": "AssertSpriteTargetTypeIsResourceNearest"})");
+  const Ptr<display::BehaviourTree> tree = Run(sprite, R"({"$type": "AssertSpriteTargetTypeIsResourceNearest"})");
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(tree), resource));
   DestroyNow(resource->Owner());

@@ -5,6 +5,7 @@
 #include "display/physics/physics_body.h"
 #include "fight_scene/effect/animator_bindings.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "task_fixture.h"
 
@@ -27,8 +28,8 @@ class ApproachTasksTest : public TaskTest {
     object->GetTransform()->SetPosition(position);
     object->AddComponent<CircleCollider>();
     object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
-    object->AddComponent<engine::Animator>()->SetController(
-        engine::Assets::Require<engine::AnimatorController>("slime"));
+    object->AddComponent<display::Animator>()->SetController(
+        engine::Assets::Require<display::AnimatorController>("slime"));
     const Ptr<SceneObject> point = SceneObject::Create("AttackPoint", object);
     point->GetTransform()->SetLocalPosition({1, 0, 0});
     object->AddComponent<SpriteFightAttackPoint>(
@@ -43,7 +44,7 @@ class ApproachTasksTest : public TaskTest {
   void AddAttack(Ptr<SpriteFight> sprite, std::string state = "Attack", std::string controller = "slime") {
     auto ability = Make<Ability>();
     ability->id = 7;
-    auto binding = Make<fight::effect::FightEffectAnimatorBinding>();
+    auto binding = Make<fight_scene::effect::FightEffectAnimatorBinding>();
     binding->id = 200;
     binding->animatorAsset = controller;
     binding->stateName = std::move(state);
@@ -70,7 +71,7 @@ class ApproachTasksTest : public TaskTest {
     return target;
   }
 
-  TaskStatus RunToEnd(Ptr<engine::BehaviourTree> tree, Ptr<SpriteAlive> walker) {
+  TaskStatus RunToEnd(Ptr<display::BehaviourTree> tree, Ptr<SpriteAlive> walker) {
     TaskStatus status = Tick(tree);
     for (int i = 0; i < 200 && status == TaskStatus::Running; ++i) {
       Physics::Step(0.02f);
@@ -87,7 +88,7 @@ TEST_F(ApproachTasksTest, TheAttackPointIsBroughtOntoTheAttackedPoint) {
   const Ptr<SpriteFight> slime = Slime();
   AddAttack(slime);
   const Ptr<SpriteFight> target = Target({6, 0, 0}, {-1, 0.5f, 0});
-  const Ptr<engine::BehaviourTree> tree =
+  const Ptr<display::BehaviourTree> tree =
       Run(slime, R"({"$type": "SpriteMoveToTargetForAttackPoint", "abilityId": 7, "moveAbilityId": 5})");
   SetTarget(tree, target);
   EXPECT_EQ(Tick(tree), TaskStatus::Running) << "the first pass only measures";
@@ -115,7 +116,7 @@ TEST_F(ApproachTasksTest, AnAttackPointAlreadyThereOrMissingEndsAtOnce) {
     const Ptr<SpriteFight> slime = Slime();
     AddAttack(slime, each.state, each.controller);
     const Ptr<SpriteFight> target = Target(each.target, {-1, 0, 0});
-    const Ptr<engine::BehaviourTree> tree =
+    const Ptr<display::BehaviourTree> tree =
         Run(slime, R"({"$type": "SpriteMoveToTargetForAttackPoint", "abilityId": 7, "moveAbilityId": 5})");
     SetTarget(tree, target);
     EXPECT_EQ(Tick(tree), TaskStatus::Success);
@@ -130,7 +131,7 @@ TEST_F(ApproachTasksTest, ATargetOnTheLeftTurnsTheSpriteSoThatItsPointLeads) {
   const Ptr<SpriteFight> slime = Slime();
   AddAttack(slime);
   const Ptr<SpriteFight> target = Target({-6, 0, 0}, {1, 0, 0});
-  const Ptr<engine::BehaviourTree> tree =
+  const Ptr<display::BehaviourTree> tree =
       Run(slime, R"({"$type": "SpriteMoveToTargetForAttackPoint", "abilityId": 7, "moveAbilityId": 5})");
   SetTarget(tree, target);
   EXPECT_EQ(RunToEnd(tree, slime), TaskStatus::Success);
@@ -142,7 +143,7 @@ TEST_F(ApproachTasksTest, TheUnarmedPointIsReachedTheSameWay) {
   const Ptr<SpriteFight> slime = Slime();
   AddAttack(slime);
   const Ptr<SpriteFight> target = Target({-6, 0, 0}, {}, {1, -0.5f, 0});
-  const Ptr<engine::BehaviourTree> tree =
+  const Ptr<display::BehaviourTree> tree =
       Run(slime, R"({"$type": "SpriteMoveToTargetForUnarmedPoint", "abilityId": 7, "moveAbilityId": 5})");
   SetTarget(tree, target);
   EXPECT_EQ(RunToEnd(tree, slime), TaskStatus::Success);

@@ -8,6 +8,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "rules/table/fight.schema.h"
@@ -46,8 +47,8 @@ class CaveSlimeTest : public TaskTest {
     slime = object->AddComponent<SpriteMonster>([](SpriteMonster& each) {
       each.spriteId = 7;
       each.uidInScene = 11;
-      each.ability = engine::Assets::Require<fight::asset::AbilitiesAsset>("dungeon/slime.abilities");
-      each.behaviorTree = engine::Assets::Require<engine::TreeAsset>("dungeon/slime");
+      each.ability = engine::Assets::Require<fight_scene::asset::AbilitiesAsset>("dungeon/slime.abilities");
+      each.behaviorTree = engine::Assets::Require<display::TreeAsset>("dungeon/slime");
     });
     ASSERT_TRUE(StepUntil([&] { return slime->Fight() && slime->Fight()->Hp() == 6 && slime->BehaviorTree(); }));
   }

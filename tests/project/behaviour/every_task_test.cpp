@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -9,12 +10,12 @@ using EveryGameTaskTest = TaskTest;
 TEST_F(EveryGameTaskTest, RunsWithNothingConfigured) {
   const Ptr<SpriteFight> sprite = AddSprite<SpriteFight>("sprite");
   int classes = 0;
-  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<engine::TreeTask>())) {
+  for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<display::TreeTask>())) {
     if (type->IsAbstract() || !type->CanCreate() || !type->FullName().starts_with("Project.")) continue;
     SCOPED_TRACE(type->FullName());
     ++classes;
     for (const Ptr<SpriteAlive> runFor : {Ptr<SpriteAlive>(sprite), Ptr<SpriteAlive>()}) {
-      const Weak<engine::BehaviourTree> tree = Run(runFor, Format(R"({{"$type": "{0}"}})", type->FullName()));
+      const Weak<display::BehaviourTree> tree = Run(runFor, Format(R"({{"$type": "{0}"}})", type->FullName()));
       ASSERT_TRUE(tree->Root());
       EXPECT_TRUE(tree->Root()->GetTypeInfo() == *type);
       for (int tick = 0; tick < 3 && tree; ++tick) Tick(tree);

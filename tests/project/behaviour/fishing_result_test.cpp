@@ -1,5 +1,6 @@
 #include "base/system/random.h"
 #include "orvanta/resource/resource.h"
+#include "project/common.h"
 #include "rules/table/fishing.schema.h"
 #include "rules/table/resource.schema.h"
 #include "task_fixture.h"
@@ -34,7 +35,7 @@ class FishingResultTest : public TaskTest {
     player->Resource = orvanta::Resource::New(1, 500, 1);
   }
 
-  Ptr<engine::BehaviourTree> Fishing(int64_t island) {
+  Ptr<display::BehaviourTree> Fishing(int64_t island) {
     return Run(player,
                R"({"$type": "AssertFishingResult", "resultFishTid": "fish", "qteTime": "time",
                    "qteRequiredTapCount": "clicks", "isStrong": "strong", "islandId": "island"})",
@@ -44,7 +45,7 @@ class FishingResultTest : public TaskTest {
                       island));
   }
   template <class V>
-  static auto ValueOf(Ptr<engine::BehaviourTree> tree, std::string_view name) {
+  static auto ValueOf(Ptr<display::BehaviourTree> tree, std::string_view name) {
     return tree->GetVariable<V>(name)->Get();
   }
 
@@ -65,23 +66,23 @@ TEST_F(FishingResultTest, ThePoolAndTheFishAreDrawnByWeightAndTheClicksFollowThe
       {0.8, 0.4, 103, 1},    // 1 level above at 2: below 1 is 1
       {0.8, 0.9, 104, 10},   // no fish by its resource type: the table's clicks
   };
-  const Ptr<engine::BehaviourTree> tree = Fishing(1);
+  const Ptr<display::BehaviourTree> tree = Fishing(1);
   for (const Case& each : cases) {
     SCOPED_TRACE(each.fish);
     Random::Script({each.poolDraw, each.fishDraw});
     EXPECT_EQ(Tick(tree), TaskStatus::Success);
-    EXPECT_EQ(ValueOf<engine::TreeInt>(tree, "fish"), each.fish);
-    EXPECT_EQ(ValueOf<engine::TreeInt>(tree, "clicks"), each.clicks);
+    EXPECT_EQ(ValueOf<display::TreeInt>(tree, "fish"), each.fish);
+    EXPECT_EQ(ValueOf<display::TreeInt>(tree, "clicks"), each.clicks);
   }
   Random::Script({0, 0});
   Tick(tree);
-  EXPECT_EQ(ValueOf<engine::TreeFloat>(tree, "time"), 3);
-  EXPECT_TRUE(ValueOf<engine::TreeBool>(tree, "strong"));
+  EXPECT_EQ(ValueOf<display::TreeFloat>(tree, "time"), 3);
+  EXPECT_TRUE(ValueOf<display::TreeBool>(tree, "strong"));
 }
 
 TEST_F(FishingResultTest, NoBiteWithoutARodAnIslandRowOrAChallenge) {
   InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [13], "weight": [1]}})");
-  const Ptr<engine::BehaviourTree> zero = Fishing(1);
+  const Ptr<display::BehaviourTree> zero = Fishing(1);
   EXPECT_EQ(Tick(zero), TaskStatus::Failure) << "weights summing to 0 draw fish 0, which has no challenge";
   EXPECT_EQ(Tick(Fishing(2)), TaskStatus::Failure) << "an island without pools";
   player->Resource = nullptr;

@@ -4,6 +4,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/effect/binding_effects.h"
 #include "project/fight/fight_sprite_talk.h"
 #include "project/fight/sprite_components/sprite_markers.h"
@@ -22,7 +23,7 @@ class FurtherTasksTest : public TaskTest {
     sprite = AddSprite<SpriteFight>("sprite");
   }
   /// A tree over the sprite whose root is that composite over those children.
-  Ptr<engine::BehaviourTree> Over(std::string_view composite, std::vector<std::string_view> children) {
+  Ptr<display::BehaviourTree> Over(std::string_view composite, std::vector<std::string_view> children) {
     std::string written;
     for (std::string_view each : children)
       written += Format(R"({0}{{"$type": "{1}"}})", written.empty() ? "" : ", ", each);
@@ -58,7 +59,7 @@ TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::PrintToString(each.children));
-    const Ptr<engine::BehaviourTree> tree = Over(each.composite, each.children);
+    const Ptr<display::BehaviourTree> tree = Over(each.composite, each.children);
     const bool waits = std::ranges::count(each.children, "DelayOneFrame") > 0;
     if (waits) EXPECT_EQ(Tick(tree), TaskStatus::Running) << "a child still runs, whatever came before";
     EXPECT_EQ(Tick(tree), each.result) << each.composite;
@@ -66,7 +67,7 @@ TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
 }
 
 TEST_F(FurtherTasksTest, DelayOneFrameRunsOnceAtEveryStart) {
-  const Ptr<engine::BehaviourTree> tree = Run(sprite, R"({"$type": "DelayOneFrame"})");
+  const Ptr<display::BehaviourTree> tree = Run(sprite, R"({"$type": "DelayOneFrame"})");
   const std::vector<TaskStatus> expected = {TaskStatus::Running, TaskStatus::Success, TaskStatus::Running,
                                             TaskStatus::Success};
   for (TaskStatus each : expected) EXPECT_EQ(Tick(tree), each);
@@ -74,8 +75,8 @@ TEST_F(FurtherTasksTest, DelayOneFrameRunsOnceAtEveryStart) {
 
 TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
   const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
-  const Ptr<engine::BehaviourTree> once = Run(sprite, R"({"$type": "AssertPlayerControlOnce", "playerControl": 16})");
-  const Ptr<engine::BehaviourTree> held = Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 16})");
+  const Ptr<display::BehaviourTree> once = Run(sprite, R"({"$type": "AssertPlayerControlOnce", "playerControl": 16})");
+  const Ptr<display::BehaviourTree> held = Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 16})");
   struct Step {
     uint32_t bits;
     TaskStatus once;
@@ -89,12 +90,12 @@ TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.bits);
     manager->PlayerControl(step.bits, 1);
-    engine::BehaviourManager::Instance()->Tick();
+    display::BehaviourManager::Instance()->Tick();
     EXPECT_EQ(once->Status(), step.once);
     EXPECT_EQ(held->Status(), step.held);
-    engine::BehaviourManager::Instance()->LateTick();
+    display::BehaviourManager::Instance()->LateTick();
   }
-  const Ptr<engine::BehaviourTree> exact =
+  const Ptr<display::BehaviourTree> exact =
       Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 8, "judgeType": "ExactlyEqualForDirection"})");
   manager->PlayerControl(16 | 8, 1);
   EXPECT_EQ(Tick(exact), TaskStatus::Success) << "the direction bits alone";
@@ -102,8 +103,8 @@ TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
 
 TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
   const Ptr<SpriteFight> wolf = AddSprite<SpriteFight>("wolf");
-  const Ptr<engine::BehaviourTree> once = Run(sprite, R"({"$type": "AssertSpriteBeAttacked"})");
-  const Ptr<engine::BehaviourTree> timed = Run(sprite, R"({"$type": "AssertSpriteBeAttackedForTime"})");
+  const Ptr<display::BehaviourTree> once = Run(sprite, R"({"$type": "AssertSpriteBeAttacked"})");
+  const Ptr<display::BehaviourTree> timed = Run(sprite, R"({"$type": "AssertSpriteBeAttackedForTime"})");
   EXPECT_EQ(Tick(timed), TaskStatus::Failure) << "never attacked";
   sprite->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HP, Int64::New(5));
   Step(2);
@@ -122,15 +123,15 @@ TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
   constexpr int64_t kInteraction = 92701;
   GlobalVariable::Declare(kInteraction, Int64::New(0));
   const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", {2, 0, 0});
-  const Ptr<engine::BehaviourTree> near = Run(sprite, R"({"$type": "AssertSpriteTargetDistance", "distance": 2})");
-  const Ptr<engine::BehaviourTree> exists = Run(sprite, R"({"$type": "AssertSpriteTargetExist"})");
+  const Ptr<display::BehaviourTree> near = Run(sprite, R"({"$type": "AssertSpriteTargetDistance", "distance": 2})");
+  const Ptr<display::BehaviourTree> exists = Run(sprite, R"({"$type": "AssertSpriteTargetExist"})");
   EXPECT_EQ(Tick(exists), TaskStatus::Failure);
   SetTarget(near, target);
   SetTarget(exists, target);
   EXPECT_EQ(Tick(near), TaskStatus::Success) << "at exactly the distance";
   EXPECT_EQ(Tick(exists), TaskStatus::Success);
 
-  const Ptr<engine::BehaviourTree> interaction =
+  const Ptr<display::BehaviourTree> interaction =
       Run(sprite, Format(R"({{"$type": "AssertSpriteTargetInInteraction", "variableId": {0}}})", kInteraction));
   SetTarget(interaction, target);
   As<Int64>(GlobalVariable::GetVariable(kInteraction))->SetValue(target->uidInScene);
@@ -144,41 +145,41 @@ TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
   constexpr int64_t kFlag = 92702;
   GlobalVariable::Declare(kFlag, Boolean::New(false));
   const std::string variables = R"({"on": {"$type": "TreeBool", "value": true}})";
-  const Ptr<engine::BehaviourTree> set =
+  const Ptr<display::BehaviourTree> set =
       Run(sprite, Format(R"({{"$type": "GlobalVariableSetForBool", "variableId": {0}, "targetValue": "on"}})", kFlag),
           variables);
   EXPECT_EQ(Tick(set), TaskStatus::Success);
   EXPECT_TRUE(As<Boolean>(GlobalVariable::GetVariable(kFlag))->Value());
-  const Ptr<engine::BehaviourTree> unknown =
+  const Ptr<display::BehaviourTree> unknown =
       Run(sprite, R"({"$type": "GlobalVariableSetForBool", "variableId": 92799, "targetValue": "on"})", variables);
   EXPECT_EQ(Tick(unknown), TaskStatus::Success);
-  const Ptr<engine::BehaviourTree> test =
+  const Ptr<display::BehaviourTree> test =
       Run(sprite, Format(R"({{"$type": "AssertBoolGlobalVariableEqual", "variableId": {0}}})", kFlag));
   EXPECT_EQ(Tick(test), TaskStatus::Success) << "compared with true by default";
 }
 
 TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
   const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectForever"});
-  const Ptr<engine::BehaviourTree> fire = Run(sprite, R"({"$type": "SpriteFireAbility", "abilityId": 9})");
+  const Ptr<display::BehaviourTree> fire = Run(sprite, R"({"$type": "SpriteFireAbility", "abilityId": 9})");
   EXPECT_EQ(Tick(fire), TaskStatus::Success);
   EXPECT_TRUE(ability->FireState()) << "left firing";
   DestroyNow(fire->Owner());
   ability->Over();
 
-  const Ptr<engine::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 9})");
+  const Ptr<display::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 9})");
   EXPECT_EQ(Tick(wait), TaskStatus::Running) << "fired";
   EXPECT_TRUE(ability->FireState());
   EXPECT_EQ(Tick(wait), TaskStatus::Running) << "while it fires and may not fire again";
   ability->Over();
   EXPECT_EQ(Tick(wait), TaskStatus::Success);
   DestroyNow(wait->Owner());
-  const Ptr<engine::BehaviourTree> missing = Run(sprite, R"({"$type": "SpriteFireAbilityNotWait", "abilityId": 10})");
+  const Ptr<display::BehaviourTree> missing = Run(sprite, R"({"$type": "SpriteFireAbilityNotWait", "abilityId": 10})");
   EXPECT_EQ(Tick(missing), TaskStatus::Failure);
-  const Ptr<engine::BehaviourTree> firing = Run(sprite, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
+  const Ptr<display::BehaviourTree> firing = Run(sprite, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
   EXPECT_EQ(Tick(firing), TaskStatus::Failure);
   ability->Fire(NowMilliseconds());
   EXPECT_EQ(Tick(firing), TaskStatus::Success);
-  const Ptr<engine::BehaviourTree> nobody = Run(nullptr, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
+  const Ptr<display::BehaviourTree> nobody = Run(nullptr, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
   EXPECT_EQ(Tick(nobody), TaskStatus::Running) << "waits for its sprite";
 }
 
@@ -187,12 +188,12 @@ TEST_F(FurtherTasksTest, AnAnimationEffectIsPointedAtTheTargetWhileItMayFire) {
   const auto effect = Cast<FightEffectAnimationToTargetPosition>(ability->GetChild(100));
   const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", {4, 5, 0});
   const auto aim = [&](std::string_view fields) {
-    const Ptr<engine::BehaviourTree> tree =
+    const Ptr<display::BehaviourTree> tree =
         Run(sprite, Format(R"({{"$type": "SpriteAnimationToTarget", {0}}})", fields));
     SetTarget(tree, target);
     return tree;
   };
-  const Ptr<engine::BehaviourTree> tree = aim(R"("abilityId": 9)");
+  const Ptr<display::BehaviourTree> tree = aim(R"("abilityId": 9)");
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_EQ(effect->TargetPosition(), (Vec3{4, 5, 0}));
 
@@ -206,7 +207,7 @@ TEST_F(FurtherTasksTest, AnAnimationEffectIsPointedAtTheTargetWhileItMayFire) {
 }
 
 TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
-  const Ptr<engine::BehaviourTree> revive = Run(sprite, R"({"$type": "SpriteReviveToHpOne"})");
+  const Ptr<display::BehaviourTree> revive = Run(sprite, R"({"$type": "SpriteReviveToHpOne"})");
   EXPECT_EQ(Tick(revive), TaskStatus::Failure) << "alive";
   sprite->SetActive(false);
   EXPECT_EQ(Tick(revive), TaskStatus::Success);
@@ -217,9 +218,9 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
 TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {
   DeclareSpriteVariables(m_Content, {4});
   Settle();
-  const Ptr<engine::BehaviourTree> isFalse =
+  const Ptr<display::BehaviourTree> isFalse =
       Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": false})");
-  const Ptr<engine::BehaviourTree> isTrue =
+  const Ptr<display::BehaviourTree> isTrue =
       Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": true})");
   EXPECT_EQ(Tick(isFalse), TaskStatus::Success) << "missing";
   EXPECT_EQ(Tick(isTrue), TaskStatus::Failure);
@@ -250,16 +251,16 @@ TEST_F(TalkTaskTest, ATalkIsShownAndWaitedForWhenAsked) {
   Step(2);
   const auto bubbles = [&] {
     std::vector<std::string> texts;
-    for (const auto& storage : point->FindAllInChildren<tarnwick::DPStorageForString>())
+    for (const auto& storage : point->FindAllInChildren<binding::DPStorageForString>())
       texts.push_back(Cast<String>(storage->Value())->Value());
     return texts;
   };
 
-  const Ptr<engine::BehaviourTree> quick = Run(npc, R"({"$type": "SpriteShowTalk", "textId": 51, "time": 200})");
+  const Ptr<display::BehaviourTree> quick = Run(npc, R"({"$type": "SpriteShowTalk", "textId": 51, "time": 200})");
   EXPECT_EQ(Tick(quick), TaskStatus::Success);
   quick->Stop();
   // Waiting, the next task starts only once the bubble has gone.
-  const Ptr<engine::BehaviourTree> waiting = Run(npc, R"({"$type": "Sequence", "children": [
+  const Ptr<display::BehaviourTree> waiting = Run(npc, R"({"$type": "Sequence", "children": [
     {"$type": "SpriteShowTalk", "textId": 51, "time": 300, "waitToOver": true},
     {"$type": "SpriteVariableSetForBool", "variableId": 9, "targetValue": true}]})");
   EXPECT_EQ(Tick(waiting), TaskStatus::Running);
@@ -284,16 +285,16 @@ TEST_F(FurtherTasksTest, TheTargetsObjectIdGoesIntoTheVariableWhileTheTargetMayB
                       allowInactive ? "true" : "false"),
                R"({"id": {"$type": "TreeInt"}})");
   };
-  const Ptr<engine::BehaviourTree> strict = idOf(false), lenient = idOf(true);
+  const Ptr<display::BehaviourTree> strict = idOf(false), lenient = idOf(true);
   EXPECT_EQ(Tick(strict), TaskStatus::Failure) << "no target";
   SetTarget(strict, target);
   SetTarget(lenient, target);
   EXPECT_EQ(Tick(strict), TaskStatus::Success);
-  EXPECT_EQ(strict->GetVariable<engine::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
+  EXPECT_EQ(strict->GetVariable<display::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
   target->SetActive(false);
   EXPECT_EQ(Tick(strict), TaskStatus::Failure) << "a dead target";
   EXPECT_EQ(Tick(lenient), TaskStatus::Success);
-  EXPECT_EQ(lenient->GetVariable<engine::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
+  EXPECT_EQ(lenient->GetVariable<display::TreeInt>("id")->Get(), static_cast<int32_t>(target->Owner()->Id()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "fight_scene/effect/move_effects.h"
+#include "project/common.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -23,7 +24,7 @@ class MoveTasksTest : public TaskTest {
 
   /// A frame as the game runs it: physics, the walker's fight, then the trees (and nothing else, which would tick
   /// them again).
-  TaskStatus Frame(Ptr<engine::BehaviourTree> tree, Ptr<SpriteAlive> walker) {
+  TaskStatus Frame(Ptr<display::BehaviourTree> tree, Ptr<SpriteAlive> walker) {
     Physics::Step(0.02f);
     walker->Fight()->Update();
     return Tick(tree);
@@ -35,11 +36,11 @@ TEST_F(MoveTasksTest, AChaseFiresTheMoveAbilityAndEndsItWhereTheTargetIs) {
   const Ptr<SpriteAlive> target = AddSprite("target", {-2, 0, 0});
   const Ptr<Ability> move =
       AddAbility(slime, 5, {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectForever"});
-  const Ptr<engine::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
+  const Ptr<display::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
   SetTarget(tree, target);
   EXPECT_EQ(Tick(tree), TaskStatus::Running);
   EXPECT_TRUE(move->FireState());
-  const auto effect = Cast<fight::effect::FightEffectMoveToTarget>(move->Effects()[0]);
+  const auto effect = Cast<fight_scene::effect::FightEffectMoveToTarget>(move->Effects()[0]);
   EXPECT_TRUE(Same(effect->Target(), target->Owner()));
   EXPECT_EQ(slime->GetTransform()->LocalScale().x, -1) << "turned towards the target on the left";
   TaskStatus status = TaskStatus::Running;
@@ -56,13 +57,13 @@ TEST_F(MoveTasksTest, AChaseEndsAtOnceForADeadTargetUnlessAllowedAndWithoutAMove
       AddAbility(slime, 5, {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectForever"});
   AddAbility(slime, 6, {"Fight.Effect.FightEffectForever"});
   target->SetActive(false);
-  const Ptr<engine::BehaviourTree> strict = Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
+  const Ptr<display::BehaviourTree> strict = Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
   SetTarget(strict, target);
   EXPECT_EQ(Tick(strict), TaskStatus::Success);
   EXPECT_FALSE(move->FireState());
   strict->Stop();
 
-  const Ptr<engine::BehaviourTree> allowing =
+  const Ptr<display::BehaviourTree> allowing =
       Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5, "allowInactive": true})");
   SetTarget(allowing, target);
   EXPECT_EQ(Tick(allowing), TaskStatus::Running);
@@ -70,7 +71,7 @@ TEST_F(MoveTasksTest, AChaseEndsAtOnceForADeadTargetUnlessAllowedAndWithoutAMove
   allowing->Stop();
   EXPECT_FALSE(move->FireState()) << "ended with the task";
 
-  const Ptr<engine::BehaviourTree> wrong =
+  const Ptr<display::BehaviourTree> wrong =
       Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 6, "allowInactive": true})");
   SetTarget(wrong, target);
   EXPECT_EQ(Tick(wrong), TaskStatus::Success);
@@ -85,7 +86,7 @@ TEST_F(MoveTasksTest, AWalkStopsWithTheOffsetMirroredBySide) {
     const Ptr<SpriteFight> walker = Walker("walker");
     const Ptr<Ability> move = AddAbility(
         walker, 5, {"Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
-    const Ptr<engine::BehaviourTree> tree = Run(
+    const Ptr<display::BehaviourTree> tree = Run(
         walker, R"({"$type": "SpriteMoveToTargetPosition", "moveAbilityId": 5, "offset": [0.5, 0.2]})",
         Format(R"({{"SpriteSelectTargetPosition": {{"$type": "TreeVec3", "value": [{0}, {1}, 0]}}}})", goal.x, goal.y));
     TaskStatus status = Tick(tree);
@@ -106,11 +107,11 @@ TEST_F(MoveTasksTest, AWalkEndsTheAbilitysOtherMoveEffectsOnceItFires) {
       AddAbility(walker, 5,
                  {"Fight.Effect.FightEffectMoveToTargetPositionByLine",
                   "Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
-  const Ptr<engine::BehaviourTree> tree =
+  const Ptr<display::BehaviourTree> tree =
       Run(walker, R"({"$type": "SpriteMoveToTargetPosition", "moveAbilityId": 5})",
           R"({"SpriteSelectTargetPosition": {"$type": "TreeVec3", "value": [3, 0, 0]}})");
   // Left alone, the second would walk the other way.
-  Cast<fight::effect::FightEffectMoveToTargetPosition>(move->Effects()[1])->SetTargetPosition({-3, 0, 0});
+  Cast<fight_scene::effect::FightEffectMoveToTargetPosition>(move->Effects()[1])->SetTargetPosition({-3, 0, 0});
   EXPECT_EQ(Tick(tree), TaskStatus::Running);
   ASSERT_TRUE(move->FireState());
   EXPECT_TRUE(move->Effects()[0]->FireState());
@@ -137,12 +138,12 @@ TEST_F(MoveTasksTest, AnEscapeRunsFromTheAttackerToTheSafeDistance) {
     wolf->Fight()->AttackBegin(rabbit->Fight());
     wolf->Fight()->AttackEnd(rabbit->Fight());
     ASSERT_TRUE(Same(rabbit->Fight()->Attacker(), wolf->Fight()));
-    const Ptr<engine::BehaviourTree> tree =
+    const Ptr<display::BehaviourTree> tree =
         Run(rabbit, R"({"$type": "SpriteMoveByLineForEscape", "moveAbilityId": 5, "safeDistance": 3})");
     EXPECT_EQ(Tick(tree), each.flees ? TaskStatus::Running : TaskStatus::Success);
     EXPECT_EQ(move->FireState(), each.flees);
     if (each.flees) {
-      const auto effect = Cast<fight::effect::FightEffectMoveToTargetPosition>(move->Effects()[0]);
+      const auto effect = Cast<fight_scene::effect::FightEffectMoveToTargetPosition>(move->Effects()[0]);
       EXPECT_NEAR(effect->TargetPosition().x, each.goal.x, 1e-5);
       EXPECT_NEAR(effect->TargetPosition().y, each.goal.y, 1e-5);
     }
@@ -156,7 +157,7 @@ TEST_F(MoveTasksTest, ThePlayerIsNeverTurnedByAChase) {
   const Ptr<SpritePlayer> player = Walker<SpritePlayer>("player");
   const Ptr<SpriteAlive> target = AddSprite("target", {-2, 0, 0});
   AddAbility(player, 5, {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectForever"});
-  const Ptr<engine::BehaviourTree> tree = Run(player, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
+  const Ptr<display::BehaviourTree> tree = Run(player, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
   SetTarget(tree, target);
   EXPECT_EQ(Tick(tree), TaskStatus::Running);
   EXPECT_EQ(player->GetTransform()->LocalScale().x, 1);

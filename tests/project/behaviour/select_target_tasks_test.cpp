@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "rules/table/sprites.schema.h"
 #include "task_fixture.h"
 
@@ -20,7 +21,7 @@ TEST_F(SelectTargetTest, ASpriteSelectsTheLastPlayerInItsViewAndOnlyPlayers) {
   const Ptr<SpriteFight> slime = AddSprite<SpriteFight>("slime");
   SetViewRadius(slime, 500);
   const Ptr<SpriteFight> other = AddSprite<SpriteFight>("other", {1, 0, 0});
-  const Ptr<engine::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
+  const Ptr<display::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
   SetTarget(tree, other);
   EXPECT_EQ(Tick(tree), TaskStatus::Success) << "a kept target within view stands, whatever it is";
   SetTarget(tree, nullptr);
@@ -42,7 +43,7 @@ TEST_F(SelectTargetTest, AKeptTargetInViewStaysWithoutBeingSetAgainAndOneThatLef
   SetViewRadius(slime, 300);
   const Ptr<SpritePlayer> kept = AddSprite<SpritePlayer>("kept", {2, 0, 0});
   const Ptr<SpritePlayer> other = AddSprite<SpritePlayer>("other", {0, 1, 0});
-  const Ptr<engine::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
+  const Ptr<display::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
   SetTarget(tree, kept);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(tree), kept));
@@ -60,7 +61,7 @@ TEST_F(SelectTargetTest, AKeptTargetInViewStaysWithoutBeingSetAgainAndOneThatLef
 TEST_F(SelectTargetTest, WithoutAViewRadiusTheViewReachesFar) {
   const Ptr<SpriteFight> slime = AddSprite<SpriteFight>("slime");
   const Ptr<SpritePlayer> player = AddSprite<SpritePlayer>("player", {90000, 0, 0});
-  const Ptr<engine::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
+  const Ptr<display::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteSelectTargetByDistance"})");
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(tree), player));
 }
@@ -82,7 +83,7 @@ TEST_F(SelectTargetTest, APlayerSelectsAnySpriteAndTheRowFiltersSelectByTidAndTy
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.task);
-    const Ptr<engine::BehaviourTree> tree = Run(player, each.task);
+    const Ptr<display::BehaviourTree> tree = Run(player, each.task);
     EXPECT_EQ(Tick(tree), each.expected ? TaskStatus::Success : TaskStatus::Failure);
     EXPECT_TRUE(Same(TargetOf(tree), each.expected));
   }
@@ -92,7 +93,7 @@ TEST_F(SelectTargetTest, SelectingMovesTheFighterAmongItsTargetsAttackers) {
   const Ptr<SpritePlayer> player = AddSprite<SpritePlayer>("player");
   const Ptr<SpriteFight> a = AddSprite<SpriteFight>("a", {1, 0, 0}, 7);
   const Ptr<SpriteFight> b = AddSprite<SpriteFight>("b", {1, 0, 0}, 8);
-  const Ptr<engine::BehaviourTree> tree =
+  const Ptr<display::BehaviourTree> tree =
       Run(player, R"({"$type": "SpriteSelectTargetByDistanceForTid", "spriteId": 7})");
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   EXPECT_EQ(a->AttackerList().size(), 1u);
@@ -112,7 +113,7 @@ TEST_F(SelectTargetTest, APointOnTheLineThroughTheTarget) {
   for (const auto& [distance, expected] :
        {std::pair{0.f, Vec3{3, 4, 2}}, std::pair{5.f, Vec3{6, 8, 2}}, std::pair{-5.f, Vec3{0, 0, 2}}}) {
     SCOPED_TRACE(distance);
-    const Ptr<engine::BehaviourTree> tree = Run(
+    const Ptr<display::BehaviourTree> tree = Run(
         self, Format(R"({{"$type": "SpriteSelectTargetPositionByLineToTarget", "offsetDistance": {0}}})", distance));
     EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "no target yet: the variable was made empty";
     SetTarget(tree, target);
@@ -128,9 +129,9 @@ TEST_F(SelectTargetTest, ACircleStaysWhereItFirstRanOrFollowsTheParent) {
   const Ptr<SceneObject> parent = SceneObject::Create("parent");
   const Ptr<SpriteAlive> sprite = AddSprite("sprite", {2, 0, 1});
   sprite->Owner()->SetParent(parent);
-  const Ptr<engine::BehaviourTree> fixed =
+  const Ptr<display::BehaviourTree> fixed =
       Run(sprite, R"({"$type": "SpriteSelectTargetPositionByCircle", "radius": 0.5})");
-  const Ptr<engine::BehaviourTree> anchored =
+  const Ptr<display::BehaviourTree> anchored =
       Run(sprite, R"({"$type": "SpriteSelectTargetPositionByCircle", "radius": 0.5, "anchoringParent": true})");
   EXPECT_EQ(Tick(fixed), TaskStatus::Success);
   sprite->Owner()->GetTransform()->SetPosition({10, 0, 1});

@@ -4,6 +4,7 @@
 #include "display/render/components/camera.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "rules/table/fight.schema.h"
@@ -48,8 +49,8 @@ TEST_F(SlimeChaseTest, ASlimeChasesThePlayerThroughItsTree) {
   object->AddComponent<CircleCollider>()->SetRadius(0.3f);
   const Ptr<SpriteMonster> slime = object->AddComponent<SpriteMonster>([&](SpriteMonster& each) {
     each.spriteId = 7;
-    each.behaviorTree = engine::Assets::Require<engine::TreeAsset>("slime");
-    each.ability = engine::Assets::Require<fight::asset::AbilitiesAsset>("slime");
+    each.behaviorTree = engine::Assets::Require<display::TreeAsset>("slime");
+    each.ability = engine::Assets::Require<fight_scene::asset::AbilitiesAsset>("slime");
   });
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(slime->BehaviorTree()); }));
   // The game's main loop steps the physics before the frame; the test does the same.

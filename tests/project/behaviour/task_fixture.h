@@ -9,6 +9,7 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/fight.schema.h"
@@ -42,13 +43,13 @@ class TaskTest : public orvanta::RuntimeTest {
   }
 
   /// A tree whose root is the task written as JSON (its "$type" and fields), run for the sprite (or none).
-  Ptr<engine::BehaviourTree> Run(Ptr<SpriteAlive> sprite, std::string_view root, std::string_view variables = "{}") {
+  Ptr<display::BehaviourTree> Run(Ptr<SpriteAlive> sprite, std::string_view root, std::string_view variables = "{}") {
     const std::string name = Format("tree{0}", ++m_Trees);
     m_Content.Write(name + ".tree", Format(R"({{"variables": {0}, "root": {1}}})", variables, root));
     const Ptr<SceneObject> object = SceneObject::Create(name);
-    const Ptr<engine::BehaviourTree> tree =
-        object->AddComponent<engine::BehaviourTree>([&](engine::BehaviourTree& each) {
-          each.tree = engine::Assets::Require<engine::TreeAsset>(name);
+    const Ptr<display::BehaviourTree> tree =
+        object->AddComponent<display::BehaviourTree>([&](display::BehaviourTree& each) {
+          each.tree = engine::Assets::Require<display::TreeAsset>(name);
           each.restartWhenComplete = true;
         });
     if (sprite) tree->SetVariableValue(std::string(kSpriteVariable), Any(Ptr<Reflected>(sprite.Get())));
@@ -56,8 +57,8 @@ class TaskTest : public orvanta::RuntimeTest {
   }
 
   /// One tick of every tree; what this tree's root answered.
-  static TaskStatus Tick(Ptr<engine::BehaviourTree> tree) {
-    const Ptr<engine::BehaviourManager> manager = engine::BehaviourManager::Instance();
+  static TaskStatus Tick(Ptr<display::BehaviourTree> tree) {
+    const Ptr<display::BehaviourManager> manager = display::BehaviourManager::Instance();
     manager->Tick();
     const TaskStatus status = tree->Status();
     manager->LateTick();
@@ -65,15 +66,15 @@ class TaskTest : public orvanta::RuntimeTest {
   }
 
   /// The tree's target sprite.
-  static Ptr<RefCounted> TargetOf(Ptr<engine::BehaviourTree> tree) {
-    const Ptr<engine::TreeObject> target = tree->GetVariable<engine::TreeObject>(kTargetVariable);
+  static Ptr<RefCounted> TargetOf(Ptr<display::BehaviourTree> tree) {
+    const Ptr<display::TreeObject> target = tree->GetVariable<display::TreeObject>(kTargetVariable);
     return target ? target->Get() : nullptr;
   }
-  static void SetTarget(Ptr<engine::BehaviourTree> tree, Ptr<RefCounted> target) {
+  static void SetTarget(Ptr<display::BehaviourTree> tree, Ptr<RefCounted> target) {
     tree->SetVariableValue(std::string(kTargetVariable), Any(Ptr<Reflected>(Cast<Reflected>(target).Get())));
   }
-  static Vec3 TargetPositionOf(Ptr<engine::BehaviourTree> tree) {
-    return tree->GetVariable<engine::TreeVec3>(kTargetPositionVariable)->Get();
+  static Vec3 TargetPositionOf(Ptr<display::BehaviourTree> tree) {
+    return tree->GetVariable<display::TreeVec3>(kTargetPositionVariable)->Get();
   }
 
   /// An ability of the sprite's fight with that id, holding effects of the named classes (ids from 100 up).

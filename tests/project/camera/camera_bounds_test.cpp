@@ -1,6 +1,7 @@
 #include "project/camera/camera_bounds.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
+#include "project/common.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "project/camera/camera_move_by_touch.h"
+#include "project/common.h"
 
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"

@@ -3,6 +3,7 @@
 #include "display/render/components/camera.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/bound/story/story_manager.h"
+#include "project/common.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "display/ui/graphics/image.h"
+#include "project/common.h"
 #include "project/effect/black_mask.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"

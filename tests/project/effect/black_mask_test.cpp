@@ -1,4 +1,5 @@
 #include "project/effect/black_mask.h"
+#include "project/common.h"
 
 #include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"

@@ -5,6 +5,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/effect/color_flash.h"
 #include "project/effect/object_effects.h"
 #include "project/effect/screen_blur_effect.h"

@@ -1,4 +1,5 @@
 #include "project/effect/form_effect_for_open.h"
+#include "project/common.h"
 
 #include "display/ui/canvas.h"
 #include "engine/scene/transform.h"

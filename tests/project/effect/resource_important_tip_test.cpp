@@ -1,4 +1,5 @@
 #include "project/effect/resource_important_tip.h"
+#include "project/common.h"
 
 #include "display/ui/graphics/image.h"
 #include "project/bound/tasks/task_notice.h"

@@ -3,6 +3,7 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -12,7 +13,7 @@ namespace project {
 namespace {
 
 using Code = FightAttributeTypeCode;
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
  protected:
@@ -27,25 +28,25 @@ class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
   }
 
   /// A fight whose first ability holds the effect and a forever effect, with ATTACK at 200.
-  Ref<fight::Fight> FightWith(std::string_view type, std::string_view fields) {
+  Ref<fight_scene::Fight> FightWith(std::string_view type, std::string_view fields) {
     const std::string text = Format(R"({{"abilityIds": [1], "nodes": [
       {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
       {{"$type": "Project.Fight.Effect.{0}", "id": 10, {1}}},
       {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
                                     type, fields);
-    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", text});
-    auto made = Make<fight::Fight>();
-    made->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), nullptr);
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", text});
+    auto made = Make<fight_scene::Fight>();
+    made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), nullptr);
     Settle();
     made->Attr().BaseAttributeMap->SetItem(Code::ATTACK, int64_t{200});
     FightCalculate::Reset(made->Attr());
     return made;
   }
-  static int64_t Base(fight::Fight& fight, int64_t id) {
+  static int64_t Base(fight_scene::Fight& fight, int64_t id) {
     auto value = fight.Attr().BaseAttributeMap->GetItem(id);
     return value ? value->Value() : -1;
   }
-  static int64_t Current(fight::Fight& fight, int64_t id) {
+  static int64_t Current(fight_scene::Fight& fight, int64_t id) {
     auto value = fight.Attr().AttributeMap->GetItem(id);
     return value ? value->Value() : -1;
   }
@@ -91,7 +92,7 @@ TEST_F(AttributeAdditionEffectsTest, ANegativeAdditionIsNotClampedButItsTakeBack
 TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionStartsAtTheEndOfTheFirstHitOnly) {
   auto fight =
       FightWith("FightEffectAttributeAdditionByAttackedForSelf", R"("attributeType": 1003001, "additionValue": 10)");
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   Ptr<Ability> ability = fight->AbilityList()[0];
   ability->Fire(Now());
   EXPECT_EQ(Base(*fight, Code::ATTACK), 200) << "the ability's own fire does not start it";
@@ -107,16 +108,16 @@ TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionStartsAtTheEndOfTheFirst
 TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionWhoseFireFailsStaysClosedToTheAbilitysFire) {
   auto fight =
       FightWith("FightEffectAttributeAdditionByAttackedForSelf", R"("attributeType": 1003001, "additionValue": 10)");
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   Ptr<Ability> ability = fight->AbilityList()[0];
   ability->Fire(Now());
-  Ptr<fight::effect::FightEffect> effect;
+  Ptr<fight_scene::effect::FightEffect> effect;
   for (const auto& each : ability->Effects()) {
-    if (dynamic_cast<fight::IAttacked*>(each.Get())) effect = each;
+    if (dynamic_cast<fight_scene::IAttacked*>(each.Get())) effect = each;
   }
   ASSERT_TRUE(effect);
   bool failed = false;
-  const Subscription failing = effect->FireEvent.Subscribe([&](Ptr<fight::effect::FightEffect>) {
+  const Subscription failing = effect->FireEvent.Subscribe([&](Ptr<fight_scene::effect::FightEffect>) {
     if (std::exchange(failed, true)) return;
     throw Error("a listener of the fire fails");
   });
@@ -148,7 +149,7 @@ TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFire
     SCOPED_TRACE(Format("{0} {1}", each.type, each.attribute));
     auto fight = FightWith(each.type, Format(R"("attributeType": {0}, "additionValue": 50)", each.attribute));
     fight->Attr().BaseAttributeMap->SetItem(each.attribute, int64_t{0});
-    auto target = Make<fight::Fight>();
+    auto target = Make<fight_scene::Fight>();
     Ptr<Ability> ability = fight->AbilityList()[0];
     ability->Fire(Now());
     EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);

@@ -1,4 +1,5 @@
 #include "project/fight/effect/binding_effects.h"
+#include "project/common.h"
 
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
@@ -17,7 +18,7 @@
 namespace project {
 namespace {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 TEST(DirectionMask, EightSectorsWithTheDiagonalsTakingTheirBorders) {
   struct Case {
@@ -56,7 +57,7 @@ class BindingEffectsTest : public orvanta::RuntimeTest {
     body->SetParent(walker);
     animator = body->AddComponent<Animator>();
     animator->SetController(Assets::Require<AnimatorController>("walker"));
-    fight->Initialize(walker, Assets::Require<fight::asset::AbilitiesAsset>("walker"), nullptr);
+    fight->Initialize(walker, Assets::Require<fight_scene::asset::AbilitiesAsset>("walker"), nullptr);
     Settle();
     ASSERT_EQ(fight->AbilityList().size(), 2u);
   }
@@ -64,7 +65,7 @@ class BindingEffectsTest : public orvanta::RuntimeTest {
   engine::TempContent content;
   Ptr<SceneObject> walker;
   Ptr<Animator> animator;
-  Ref<fight::Fight> fight = Make<fight::Fight>();
+  Ref<fight_scene::Fight> fight = Make<fight_scene::Fight>();
 };
 
 TEST_F(BindingEffectsTest, ABoolParameterFollowsTheControlsWhileItFiresAndLetsGoWhenDisposed) {

@@ -7,6 +7,7 @@
 #include "fight_scene/effect/color_effects.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -22,9 +23,9 @@ class ColorFlashEffectTest : public orvanta::RuntimeTest {
     fight->Initialize(shown, nullptr, nullptr);
     other->Initialize(SceneObject::Create("player"), nullptr, nullptr);
 
-    ability = Make<fight::container::Ability>();
+    ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
-    auto made = Cast<fight::effect::FightEffectDoColorFlash>(
+    auto made = Cast<fight_scene::effect::FightEffectDoColorFlash>(
         TypeRegistry::Create("Fight.Effect.FightEffectDoColorFlashByAttacked"));
     ASSERT_TRUE(made);
     flash = made;
@@ -34,7 +35,7 @@ class ColorFlashEffectTest : public orvanta::RuntimeTest {
     flash->duration = 100;
     flash->times = 2;
     ability->AddChild(made);
-    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
     forever->id = 3;
     ability->AddChild(forever);
     ability->AddToTarget(fight);
@@ -48,11 +49,11 @@ class ColorFlashEffectTest : public orvanta::RuntimeTest {
   }
   bool Tinted() const { return renderer->Properties().Has(PropertyId::MainColor()); }
 
-  Ref<fight::Fight> fight = Make<fight::Fight>();
-  Ref<fight::Fight> other = Make<fight::Fight>();
+  Ref<fight_scene::Fight> fight = Make<fight_scene::Fight>();
+  Ref<fight_scene::Fight> other = Make<fight_scene::Fight>();
   Ptr<MeshRenderer> renderer;
-  Ref<fight::container::Ability> ability;
-  Ptr<fight::effect::FightEffectDoColorFlash> flash;
+  Ref<fight_scene::container::Ability> ability;
+  Ptr<fight_scene::effect::FightEffectDoColorFlash> flash;
 };
 
 TEST_F(ColorFlashEffectTest, OnlyAHitStartsTheFlash) {

@@ -5,6 +5,7 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
@@ -18,18 +19,18 @@ class DashEffectsTest : public orvanta::RuntimeTest {
 
   /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance (where the
   /// class has one) and speed.
-  Ptr<fight::container::Ability> Dasher(float distance, float velocity,
-                                        std::string_view type = "Project.Fight.Effect.FightEffectDash") {
+  Ptr<fight_scene::container::Ability> Dasher(float distance, float velocity,
+                                              std::string_view type = "Project.Fight.Effect.FightEffectDash") {
     object = SceneObject::Create("dasher");
     body = object->AddComponent<PhysicsBody>();
-    fight = Make<fight::Fight>();
+    fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
-    auto ability = Make<fight::container::Ability>();
+    auto ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
     auto dash = TypeRegistry::Create(type);
     if (const auto field = dash->GetTypeInfo().FindField("distance")) *static_cast<float*>(field->In(*dash)) = distance;
     *static_cast<float*>(dash->GetTypeInfo().FindField("velocity")->In(*dash)) = velocity;
-    effect = Cast<fight::effect::FightEffect>(dash);
+    effect = Cast<fight_scene::effect::FightEffect>(dash);
     effect->id = 2;
     ability->AddChild(effect);
     ability->AddToTarget(fight);
@@ -39,8 +40,8 @@ class DashEffectsTest : public orvanta::RuntimeTest {
 
   Ptr<SceneObject> object;
   Ptr<PhysicsBody> body;
-  Ref<fight::Fight> fight;
-  Ptr<fight::effect::FightEffect> effect;
+  Ref<fight_scene::Fight> fight;
+  Ptr<fight_scene::effect::FightEffect> effect;
 };
 
 TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
@@ -84,14 +85,14 @@ TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
 }
 
 /// A firing ability of the fight that holds one effect of the class.
-Ptr<fight::effect::FightEffect> Holding(const Ref<fight::Fight>& fight, std::string_view type) {
-  auto ability = Make<fight::container::Ability>();
+Ptr<fight_scene::effect::FightEffect> Holding(const Ref<fight_scene::Fight>& fight, std::string_view type) {
+  auto ability = Make<fight_scene::container::Ability>();
   ability->id = 1;
-  auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+  auto effect = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create(type));
   effect->id = 2;
   ability->AddChild(effect);
   // Keeps the ability firing while the effect waits for its hit.
-  auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
   forever->id = 3;
   ability->AddChild(forever);
   ability->AddToTarget(fight);
@@ -102,11 +103,11 @@ Ptr<fight::effect::FightEffect> Holding(const Ref<fight::Fight>& fight, std::str
 
 TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRestarted) {
   InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
   object = SceneObject::Create("target");
   body = object->AddComponent<PhysicsBody>();
-  auto target = Make<fight::Fight>();
+  auto target = Make<fight_scene::Fight>();
   target->Initialize(object, nullptr, nullptr);
   target->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
   auto pushed = Holding(target, "Project.Fight.Effect.FightEffectRepulsedByAttacked");

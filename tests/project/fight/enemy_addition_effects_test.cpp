@@ -7,6 +7,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
@@ -63,15 +64,16 @@ TEST_F(EnemyAdditionTest, AnEnemyAdditionStaysInTheOwnersScene) {
   ASSERT_NE(owner->SceneHandle(), far->SceneHandle());
   ASSERT_EQ(Attack(near), 200);
 
-  auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", R"({"abilityIds": [1], "nodes": [
+  auto asset =
+      fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
     {"$type": "Project.Fight.Effect.FightEffectAttributeAdditionForEnemy", "id": 10,
      "attributeType": 1003001, "additionValue": 50},
     {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})"});
-  auto fight = Make<fight::Fight>();
-  fight->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), owner);
+  auto fight = Make<fight_scene::Fight>();
+  fight->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
   Settle();
-  Ptr<fight::container::Ability> ability = fight->AbilityList()[0];
+  Ptr<fight_scene::container::Ability> ability = fight->AbilityList()[0];
   ability->Fire(orvanta::Time::NowMillisecond());
   EXPECT_EQ(Attack(owner), 250);
   EXPECT_EQ(Attack(near), 250);

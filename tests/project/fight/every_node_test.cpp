@@ -9,10 +9,10 @@
 namespace project {
 namespace {
 
-using fight::Node;
-using fight::container::Ability;
-using fight::container::Buff;
-using fight::effect::FightEffect;
+using fight_scene::Node;
+using fight_scene::container::Ability;
+using fight_scene::container::Buff;
+using fight_scene::effect::FightEffect;
 
 class EveryNodeTest : public orvanta::RuntimeTest {
  protected:
@@ -27,7 +27,7 @@ TEST_F(EveryNodeTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
     if (!type->CanCreate() || type->IsAbstract()) continue;
     SCOPED_TRACE(type->FullName());
     ++classes;
-    auto fight = Make<fight::Fight>();
+    auto fight = Make<fight_scene::Fight>();
     auto node = Cast<Node>(type->Create())->Clone();
     node->id = 100;
     const int64_t now = orvanta::Time::NowMillisecond();
@@ -67,7 +67,7 @@ TEST_F(EveryNodeTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
 /// The editor's annotations name fields of the same node and node classes that exist, so that a renamed field cannot
 /// leave its drawer pointing at nothing; and a few placements of the node table hold.
 TEST(FightEditorAnnotations, NameFieldsAndClassesThatExist) {
-  namespace drawer = fight::drawer;
+  namespace drawer = fight_scene::drawer;
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Node>())) {
     SCOPED_TRACE(type->FullName());
     for (const FieldInfo* field : type->Fields()) {
@@ -88,7 +88,7 @@ TEST(FightEditorAnnotations, NameFieldsAndClassesThatExist) {
     if (auto* limit = type->Annotation<drawer::ParentLimitAttribute>()) {
       for (std::string_view name : limit->Types) {
         const TypeInfo* parent = TypeRegistry::Find(name);
-        EXPECT_TRUE(parent && parent->IsA(TypeOf<fight::ParentNode>())) << name;
+        EXPECT_TRUE(parent && parent->IsA(TypeOf<fight_scene::ParentNode>())) << name;
       }
     }
   }
@@ -120,7 +120,7 @@ TEST(FightEditorAnnotations, NameFieldsAndClassesThatExist) {
 /// Effects that read their parent as an ability stand only under abilities, and effects that drive one body or one
 /// animation stand once under their parent.
 TEST(FightEditorAnnotations, GameEffectsKeepTheirPlacements) {
-  namespace drawer = fight::drawer;
+  namespace drawer = fight_scene::drawer;
   for (std::string_view name :
        {"Fight.Effect.FightEffectAudioForSoundEvent", "Fight.Effect.FightEffectAudioForSoundEventByAttack",
         "Fight.Effect.FightEffectAudioForSoundEventByAttacked", "Fight.Effect.FightEffectAudioStopForSoundEvent",

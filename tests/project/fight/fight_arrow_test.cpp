@@ -1,4 +1,5 @@
 #include "project/fight/fight_arrow.h"
+#include "project/common.h"
 
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
@@ -59,10 +60,11 @@ class FightArrowTest : public GameClientTest {
   Ptr<FightArrow> Shoot() {
     const Ptr<SceneObject> object = SceneObject::Create("Arrow");
     object->SetActive(false);
-    object->AddComponent<engine::PhysicsBody>()->SetType(BodyType::Kinematic);
+    object->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
     object->AddComponent<CircleCollider>();
-    const Ptr<fight::component::TriggerAttach2D> trigger = object->AddComponent<fight::component::TriggerAttach2D>();
-    const Ptr<engine::Animator> fade = object->AddComponent<engine::Animator>();
+    const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+        object->AddComponent<fight_scene::component::TriggerAttach2D>();
+    const Ptr<display::Animator> fade = object->AddComponent<display::Animator>();
     const Ptr<FightArrow> arrow = object->AddComponent<FightArrow>([&](FightArrow& made) {
       made.attach = trigger;
       made.animator = fade;

@@ -1,5 +1,6 @@
 #include "project/fight/fight_fly_text_show.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
@@ -51,14 +52,14 @@ class FlyTextTest : public orvanta::RuntimeTest {
   /// The texts under a sprite, as their values.
   static std::vector<std::string> Shown(const Ptr<SpriteAlive>& sprite) {
     std::vector<std::string> texts;
-    for (const auto& storage : sprite->Owner()->FindAllInChildren<tarnwick::DPStorageForString>())
+    for (const auto& storage : sprite->Owner()->FindAllInChildren<binding::DPStorageForString>())
       texts.push_back(Cast<String>(storage->Value())->Value());
     return texts;
   }
 
   /// Whether the text's axes point right and up in the world, so that it reads the right way round.
   static bool ReadsUpright(const Ptr<SpriteAlive>& sprite) {
-    const auto storages = sprite->Owner()->FindAllInChildren<tarnwick::DPStorageForString>();
+    const auto storages = sprite->Owner()->FindAllInChildren<binding::DPStorageForString>();
     if (storages.size() != 1) return false;
     const Affine& toWorld = storages[0]->GetTransform()->LocalToWorld();
     return toWorld.x.x > 0 && toWorld.y.y > 0;
@@ -85,7 +86,7 @@ TEST_F(FlyTextTest, NumbersShowForFightsOfThePlayerAndReturnToTheirPool) {
   const Ptr<SceneObject> cache = shower->Owner()->FindChild("FightFlyTextShowCache");
   ASSERT_TRUE(cache);
   EXPECT_FALSE(cache->ActiveSelf());
-  EXPECT_EQ(cache->FindAllInChildren<tarnwick::DPStorageForString>(Inactive::Include).size(), 3u);
+  EXPECT_EQ(cache->FindAllInChildren<binding::DPStorageForString>(Inactive::Include).size(), 3u);
 
   // Taken from the pools now, at once: a critical number only from the critical one.
   FightFlyTextShow::ShowHarm(player, monster, 40, true);

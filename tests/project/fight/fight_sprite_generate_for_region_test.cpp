@@ -4,6 +4,7 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "project/isometric/build/build_grid.h"

@@ -1,5 +1,6 @@
 #include "project/fight/fight_sprite_talk.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/physics/colliders.h"
@@ -41,7 +42,7 @@ class SpriteTalkTest : public orvanta::RuntimeTest {
   }
   static std::vector<std::string> Bubbles(const Ptr<SpriteAlive>& sprite) {
     std::vector<std::string> texts;
-    for (const auto& storage : sprite->Owner()->FindAllInChildren<tarnwick::DPStorageForString>())
+    for (const auto& storage : sprite->Owner()->FindAllInChildren<binding::DPStorageForString>())
       texts.push_back(Cast<String>(storage->Value())->Value());
     return texts;
   }

@@ -1,4 +1,5 @@
 #include "project/fight/fight_tool_ball.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
@@ -239,7 +240,8 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   const Ptr<SceneObject> object = SceneObject::Create("Blast");
   const Ptr<CapsuleCollider> area = object->AddComponent<CapsuleCollider>();
   area->SetSize({2, 1});
-  const Ptr<fight::component::TriggerAttach2D> trigger = object->AddComponent<fight::component::TriggerAttach2D>();
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+      object->AddComponent<fight_scene::component::TriggerAttach2D>();
   const Ptr<Component> blast =
       object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
         *static_cast<int64_t*>(made.GetTypeInfo().FindField("toolType")->In(made)) = ResourceTypeCode::AXE;

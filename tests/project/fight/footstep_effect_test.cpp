@@ -7,6 +7,7 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
@@ -50,13 +51,13 @@ TEST_F(FootstepTest, TheSurfaceUnderTheSpriteHasItsAttributeAtOneInEveryMap) {
     box.SetSize({0.5f, 0.5f});
     box.SetTrigger(true);
   });
-  walker->AddComponent<fight::component::TriggerAttach2D>();
+  walker->AddComponent<fight_scene::component::TriggerAttach2D>();
   const Ptr<SpriteFight> sprite = walker->AddComponent<SpriteFight>();
   Run();
   ASSERT_TRUE(sprite->Fight()->IsInitialized());
   ASSERT_TRUE(sprite->Attach2D());
 
-  auto ability = Make<fight::container::Ability>();
+  auto ability = Make<fight_scene::container::Ability>();
   ability->id = 1;
   auto effect = Make<FightEffectAudioForFootstep>();
   effect->id = 2;
@@ -65,7 +66,7 @@ TEST_F(FootstepTest, TheSurfaceUnderTheSpriteHasItsAttributeAtOneInEveryMap) {
   ability->AddToTarget(sprite->Fight());
   ability->DoInitialize();
   Settle();
-  const fight::Fight::Attribute& attr = sprite->Fight()->Attr();
+  const fight_scene::Fight::Attribute& attr = sprite->Fight()->Attr();
   for (const auto& map : {attr.BaseAttributeMap, attr.AttributeMap, attr.MaxAttributeMap}) {
     EXPECT_EQ(Attribute(map, 9002), 1) << "standing on the surface tagged 6";
     EXPECT_EQ(Attribute(map, 9001), 0);

@@ -11,6 +11,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
@@ -24,10 +25,10 @@ namespace project {
 namespace {
 
 using Code = FightAttributeTypeCode;
-using fight::container::Ability;
-using fight::container::Buff;
-using fight::effect::FightEffect;
-using fight::limit::FightLimit;
+using fight_scene::container::Ability;
+using fight_scene::container::Buff;
+using fight_scene::effect::FightEffect;
+using fight_scene::limit::FightLimit;
 
 constexpr int64_t kA = 4001, kB = 4002;
 
@@ -40,24 +41,24 @@ class GameLimitsTest : public orvanta::RuntimeTest {
   static int64_t Now() { return orvanta::Time::NowMillisecond(); }
 
   /// A fight with one ability, its effect 10 and the limit 11 under that effect.
-  Ref<fight::Fight> FightWith(std::string_view limit, Ptr<RefCounted> owner = nullptr) {
-    auto asset = fight::asset::AbilitiesAsset::Read(
+  Ref<fight_scene::Fight> FightWith(std::string_view limit, Ptr<RefCounted> owner = nullptr) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
         engine::AssetFile{"limits.abilities", Format(R"({{"abilityIds": [1], "nodes": [
           {{"$type": "Fight.Container.Ability", "id": 1, "children": [10]}},
           {{"$type": "Fight.Effect.FightEffectForever", "id": 10, "children": [11]}},
           {{"id": 11, {0}}}]}})",
                                                      limit)});
-    auto fight = Make<fight::Fight>();
-    fight->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), owner);
+    auto fight = Make<fight_scene::Fight>();
+    fight->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
     Settle();
     return fight;
   }
-  static Ptr<Ability> AbilityOf(const Ref<fight::Fight>& fight) { return fight->AbilityList()[0]; }
-  static Ptr<FightEffect> EffectOf(const Ref<fight::Fight>& fight) {
+  static Ptr<Ability> AbilityOf(const Ref<fight_scene::Fight>& fight) { return fight->AbilityList()[0]; }
+  static Ptr<FightEffect> EffectOf(const Ref<fight_scene::Fight>& fight) {
     return Cast<FightEffect>(AbilityOf(fight)->GetChild(10));
   }
-  static Ptr<FightLimit> LimitOf(const Ref<fight::Fight>& fight) { return EffectOf(fight)->Limits()[0]; }
-  static void Set(const Ref<fight::Fight>& fight, int64_t id, int64_t value) {
+  static Ptr<FightLimit> LimitOf(const Ref<fight_scene::Fight>& fight) { return EffectOf(fight)->Limits()[0]; }
+  static void Set(const Ref<fight_scene::Fight>& fight, int64_t id, int64_t value) {
     fight->Attr().AttributeMap->SetItem(id, value);
   }
 };
@@ -85,9 +86,9 @@ TEST_F(GameLimitsTest, AttributeTestsReadTheFightOrItsAttacker) {
     SCOPED_TRACE(Format("{0} {1} {2}", each.type, each.a, each.b));
     auto fight =
         FightWith(Format(R"("$type": "Project.Fight.Limit.{0}", "attributes": [{1}, {2}])", each.type, kA, kB));
-    auto attacker = Make<fight::Fight>();
+    auto attacker = Make<fight_scene::Fight>();
     const bool onAttacker = std::string_view(each.type).find("For") != std::string_view::npos;
-    const Ref<fight::Fight>& subject = onAttacker ? attacker : fight;
+    const Ref<fight_scene::Fight>& subject = onAttacker ? attacker : fight;
     Set(subject, kA, each.a);
     Set(subject, kB, each.b);
     if (each.withAttacker) attacker->AttackBegin(fight);
@@ -146,11 +147,11 @@ TEST_F(GameLimitsTest, ChanceIsRolledOnceAFrameAndOnceAnAttack) {
   base::Random::Shared().Seed(7);  // plays no part
 
   // The rolls of the frames to come, checked twice in each.
-  const auto rolls = [&](std::initializer_list<Ref<fight::Fight>*> fights, int frames) {
+  const auto rolls = [&](std::initializer_list<Ref<fight_scene::Fight>*> fights, int frames) {
     std::vector<std::vector<bool>> seen(fights.size());
     for (int frame = 0; frame < frames; ++frame, Step()) {
       size_t index = 0;
-      for (Ref<fight::Fight>* each : fights) {
+      for (Ref<fight_scene::Fight>* each : fights) {
         seen[index].push_back(LimitOf(*each)->Check());
         EXPECT_EQ(LimitOf(*each)->Check(), seen[index].back()) << "the same frame keeps its roll";
         ++index;
@@ -165,7 +166,7 @@ TEST_F(GameLimitsTest, ChanceIsRolledOnceAFrameAndOnceAnAttack) {
   EXPECT_NE(std::ranges::count(first[0], false), 0) << "a new frame rolls again";
 
   // An attack rolls once more, and its roll holds for its frame: the attacked limit runs one roll ahead of its twin.
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   EXPECT_EQ(LimitOf(fight)->Check(), LimitOf(twin)->Check());
   attacker->AttackBegin(fight);
   const auto attacked = rolls({&fight}, 1)[0];
@@ -179,17 +180,17 @@ TEST_F(GameLimitsTest, ChanceIsRolledOnceAFrameAndOnceAnAttack) {
 }
 
 TEST_F(GameLimitsTest, ABuffEndsAfterItsHolderHasAttackedItsTimes) {
-  auto asset = fight::asset::BuffAsset::Read(engine::AssetFile{"life.buffs", R"({"buffIds": [1], "nodes": [
+  auto asset = fight_scene::asset::BuffAsset::Read(engine::AssetFile{"life.buffs", R"({"buffIds": [1], "nodes": [
     {"$type": "Fight.Container.Buff", "id": 1, "children": [10]},
     {"$type": "Fight.Effect.FightEffectForever", "id": 10, "children": [11]},
     {"$type": "Project.Fight.Limit.FightLimitBuffLifeForTimes", "id": 11, "times": 3}]})"});
-  auto fight = Make<fight::Fight>();
-  auto buff = Cast<Buff>(Cast<fight::asset::BuffAsset>(asset)->Buffs().front()->Clone());
+  auto fight = Make<fight_scene::Fight>();
+  auto buff = Cast<Buff>(Cast<fight_scene::asset::BuffAsset>(asset)->Buffs().front()->Clone());
   buff->AddToTarget(fight);
   const Ptr<FightLimitBuffLifeForTimes> limit = Cast<FightLimitBuffLifeForTimes>(buff->Effects()[0]->Limits()[0]);
   int changes = 0;
   limit->TimesChangeEvent.Add([&] { ++changes; });
-  auto target = Make<fight::Fight>();
+  auto target = Make<fight_scene::Fight>();
   for (int64_t attack = 1; attack <= 3; ++attack) {
     SCOPED_TRACE(attack);
     ASSERT_EQ(fight->BuffList().size(), 1u);
@@ -318,7 +319,7 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
   auto fight = FightWith(R"("$type": "Project.Fight.Limit.FightLimitSpriteType", "spriteTypes": [3])", owner);
   EXPECT_TRUE(LimitOf(fight)->Check()) << "no target";
   auto gated = [&](const char* limit) {
-    auto asset = fight::asset::AbilitiesAsset::Read(
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
         engine::AssetFile{"gated.abilities", Format(R"({{"abilityIds": [1], "nodes": [
           {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
           {{"$type": "Fight.Effect.FightEffectForever", "id": 10}},
@@ -326,8 +327,8 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
             "children": [12]}},
           {{"id": 12, {0}}}]}})",
                                                     limit)});
-    auto made = Make<fight::Fight>();
-    made->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), owner);
+    auto made = Make<fight_scene::Fight>();
+    made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
     Settle();
     made->AbilityList()[0]->Fire(Now());
     return made;
@@ -349,11 +350,12 @@ TEST_F(SpriteLimitsTest, AHitOnTheOwnerHoldsAVariableUntilTheEffectEnds) {
   const Ptr<SpriteFight> owner = AddSprite(1, 7);
   const Ptr<SpriteFight> tree = AddSprite(2, 8);
   StepSeconds(0.1);
-  auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"hit.abilities", R"({"abilityIds": [1], "nodes": [
+  auto asset =
+      fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"hit.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
     {"$type": "Fight.Effect.FightEffectForever", "id": 10},
     {"$type": "Fight.Effect.FightEffectSetSpriteVariableForBoolByAttacked", "id": 11, "variableId": 6}]})"});
-  auto ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+  auto ability = Cast<Ability>(Cast<fight_scene::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
   ability->AddToTarget(owner->Fight());
   ability->DoInitialize();
   ability->Fire(Now());
@@ -373,14 +375,14 @@ TEST_F(SpriteLimitsTest, EnemyFiltersNarrowAnEnemyWideAddition) {
   const Ptr<SpriteFight> tree = AddSprite(2, 8);
   StepSeconds(0.1);
   auto asset =
-      fight::asset::AbilitiesAsset::Read(engine::AssetFile{"filter.abilities", R"({"abilityIds": [1], "nodes": [
+      fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"filter.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
     {"$type": "Project.Fight.Effect.FightEffectAttributeAdditionForEnemy", "id": 10,
      "attributeType": 1003001, "additionValue": 50, "children": [12]},
     {"$type": "Fight.Effect.FightEffectForever", "id": 11},
     {"$type": "Project.Fight.Limit.FightLimitEnemyFilterSpriteType", "id": 12, "spriteType": 3}]})"});
-  auto fight = Make<fight::Fight>();
-  fight->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), owner);
+  auto fight = Make<fight_scene::Fight>();
+  fight->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
   Settle();
   ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success) << "a filter never blocks its owner";
   EXPECT_EQ(Attack(owner), 200);

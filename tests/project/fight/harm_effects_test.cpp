@@ -9,6 +9,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_tid.h"
@@ -22,8 +23,8 @@ namespace project {
 namespace {
 
 using Code = FightAttributeTypeCode;
-using fight::container::Ability;
-using fight::effect::FightEffect;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffect;
 
 /// Sprites of 5 HP (500 in units of 100) whose attack is 2 a hit; sprite 8 is a mineral point that yields a package.
 class HarmEffectsTest : public GameClientTest {
@@ -61,19 +62,19 @@ class HarmEffectsTest : public GameClientTest {
   }
   /// An ability of the attacker's fight: the harm effect 10 and a forever effect.
   Ref<Ability> AbilityWith(std::string_view effect) {
-    auto asset =
-        fight::asset::AbilitiesAsset::Read(engine::AssetFile{"harm.abilities", Format(R"({{"abilityIds": [1], "nodes": [
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
+        engine::AssetFile{"harm.abilities", Format(R"({{"abilityIds": [1], "nodes": [
           {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
           {{"id": 10, {0}}},
           {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
-                                                                                      effect)});
-    auto ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+                                                   effect)});
+    auto ability = Cast<Ability>(Cast<fight_scene::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
     ability->AddToTarget(attacker->Fight());
     ability->DoInitialize();
     return ability;
   }
   void Hit(Ptr<SpriteFight> victim = nullptr) {
-    const Ref<fight::Fight> on = (victim ? victim : target)->Fight();
+    const Ref<fight_scene::Fight> on = (victim ? victim : target)->Fight();
     attacker->Fight()->AttackBegin(on);
     attacker->Fight()->AttackEnd(on);
   }
@@ -88,9 +89,9 @@ class HarmEffectsTest : public GameClientTest {
 
 TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormal")");
-  std::vector<std::pair<Ptr<fight::Fight>, Ptr<fight::Fight>>> heard;
+  std::vector<std::pair<Ptr<fight_scene::Fight>, Ptr<fight_scene::Fight>>> heard;
   const Subscription watch = FightEffectHarmNormal::OnMosAttack.Subscribe(
-      [&](Ptr<fight::Fight> from, Ptr<fight::Fight> to) { heard.emplace_back(from, to); });
+      [&](Ptr<fight_scene::Fight> from, Ptr<fight_scene::Fight> to) { heard.emplace_back(from, to); });
   Hit();
   EXPECT_EQ(Value(target, Code::HP), 500) << "the ability does not fire";
   EXPECT_TRUE(heard.empty());

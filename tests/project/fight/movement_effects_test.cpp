@@ -1,4 +1,5 @@
 #include "project/fight/effect/movement_effects.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
@@ -29,16 +30,16 @@ class MovementEffectsTest : public orvanta::RuntimeTest {
   void SetUp() override { Start(); }
 
   /// A fight on a new object with a circle collider, whose one ability holds an effect of that class.
-  std::pair<Ref<fight::Fight>, Ptr<fight::effect::FightEffect>> Entity(std::string name, Vec2 at,
-                                                                       std::string_view type) {
+  std::pair<Ref<fight_scene::Fight>, Ptr<fight_scene::effect::FightEffect>> Entity(std::string name, Vec2 at,
+                                                                                   std::string_view type) {
     auto object = SceneObject::Create(std::move(name));
     object->GetTransform()->SetPosition({at.x, at.y, 0});
     object->AddComponent<CircleCollider>()->SetRadius(0.5f);
-    auto fight = Make<fight::Fight>();
+    auto fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
-    auto ability = Make<fight::container::Ability>();
+    auto ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
-    auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+    auto effect = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create(type));
     effect->id = 2;
     ability->AddChild(effect);
     ability->AddToTarget(fight);

@@ -20,20 +20,20 @@ class RepulsedTemplateTest : public orvanta::RuntimeTest {
   }
 
   /// A fight at `at` whose one firing ability holds the effect, configured by `configure`.
-  Ref<fight::Fight> Hurt(Vec2 at, const std::function<void(Reflected&)>& configure) {
+  Ref<fight_scene::Fight> Hurt(Vec2 at, const std::function<void(Reflected&)>& configure) {
     auto object = SceneObject::Create("hurt");
     object->GetTransform()->SetPosition({at.x, at.y, 0});
-    auto fight = Make<fight::Fight>();
+    auto fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
-    auto ability = Make<fight::container::Ability>();
+    auto ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
-    auto effect = Cast<fight::effect::FightEffect>(
+    auto effect = Cast<fight_scene::effect::FightEffect>(
         TypeRegistry::Create("Project.Fight.Effect.FightEffectLoadTemplateAttackedForRepulsed"));
     effect->id = 2;
     *static_cast<std::string*>(effect->GetTypeInfo().FindField("asset")->In(*effect)) = "dust";
     configure(*effect);
     ability->AddChild(effect);
-    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
     forever->id = 3;
     ability->AddChild(forever);
     ability->AddToTarget(fight);
@@ -53,7 +53,7 @@ class RepulsedTemplateTest : public orvanta::RuntimeTest {
 
 TEST_F(RepulsedTemplateTest, TheDustTurnsAwayFromTheAttacker) {
   auto target = Hurt({0, 0}, [](Reflected&) {});
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   auto above = SceneObject::Create("attacker");
   above->GetTransform()->SetPosition({0, 2, 0});
   attacker->Initialize(above, nullptr, nullptr);
@@ -71,7 +71,7 @@ TEST_F(RepulsedTemplateTest, MirroringPointsTheArtworkAwayAndTheEntityTurnsToIts
     *static_cast<bool*>(effect.GetTypeInfo().FindField("onlyOverturnX")->In(effect)) = true;
     *static_cast<bool*>(effect.GetTypeInfo().FindField("faceAttacker")->In(effect)) = true;
   });
-  auto attacker = Make<fight::Fight>();
+  auto attacker = Make<fight_scene::Fight>();
   auto right = SceneObject::Create("attacker");
   right->GetTransform()->SetPosition({2, 0, 0});
   attacker->Initialize(right, nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "engine/scene/scene.h"
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_bomb.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
@@ -98,7 +99,7 @@ class SeedBallTest : public WholeClientTest {
   Ptr<Component> Blast() {
     const Ptr<SceneObject> object = SceneObject::Create("Blast");
     object->AddComponent<CapsuleCollider>();
-    object->AddComponent<fight::component::TriggerAttach2D>();
+    object->AddComponent<fight_scene::component::TriggerAttach2D>();
     const Ptr<Component> blast = object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForSeedToolBall"));
     const Ref<Resource> resource = OnWorker([] { return ResourceManager::Instance()->GetResource(kBall); });
     FightPersistenceDataManager::Instance()->PreSubDurability(kBall, 1);
@@ -114,8 +115,8 @@ class SeedBallTest : public WholeClientTest {
     building->EntityUid()->SetValue(entity);
     return object->FindComponent<BoxCollider>();
   }
-  static Ptr<fight::component::TriggerAttach2D> Trigger(Ptr<Component> blast) {
-    return blast->Owner()->FindComponent<fight::component::TriggerAttach2D>();
+  static Ptr<fight_scene::component::TriggerAttach2D> Trigger(Ptr<Component> blast) {
+    return blast->Owner()->FindComponent<fight_scene::component::TriggerAttach2D>();
   }
   static void Enter(Ptr<Component> blast, Ptr<Collider> collider) { Trigger(blast)->OnTriggerEnter(collider); }
   static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreDurability(kBall); }

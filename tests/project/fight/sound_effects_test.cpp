@@ -5,6 +5,7 @@
 #include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "support/display/steady_wave.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -12,7 +13,7 @@
 namespace project {
 namespace {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 class SoundEffectsTest : public orvanta::RuntimeTest {
  protected:
@@ -26,7 +27,7 @@ class SoundEffectsTest : public orvanta::RuntimeTest {
 
   /// An ability of the fight holding the effect (and a Forever, which keeps it firing); the event's asset arrives.
   Ptr<FightEffect> Holding(std::string_view type, bool passive = false) {
-    ability = Make<fight::container::Ability>();
+    ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
     ability->isPassivity = passive;
     auto effect = Cast<FightEffect>(TypeRegistry::Create(type));
@@ -41,16 +42,16 @@ class SoundEffectsTest : public orvanta::RuntimeTest {
     Settle();
     return effect;
   }
-  static Ptr<engine::SoundEmitter> Emitter(Ptr<SceneObject> on) {
-    const Ptr<engine::SoundEmitter> emitter = on->AddComponent<engine::SoundEmitter>();
-    emitter->event = engine::Assets::Require<engine::SoundEvent>("engine");
+  static Ptr<display::SoundEmitter> Emitter(Ptr<SceneObject> on) {
+    const Ptr<display::SoundEmitter> emitter = on->AddComponent<display::SoundEmitter>();
+    emitter->event = engine::Assets::Require<display::SoundEvent>("engine");
     return emitter;
   }
 
   engine::TempContent content;
   Ptr<SceneObject> object;
-  Ref<fight::Fight> fight = Make<fight::Fight>();
-  Ref<fight::container::Ability> ability;
+  Ref<fight_scene::Fight> fight = Make<fight_scene::Fight>();
+  Ref<fight_scene::container::Ability> ability;
 };
 
 TEST_F(SoundEffectsTest, TheLastEmitterOfTheEventIsUsedOrOneIsMadeAndDestroyedWithTheEffect) {
@@ -59,9 +60,9 @@ TEST_F(SoundEffectsTest, TheLastEmitterOfTheEventIsUsedOrOneIsMadeAndDestroyedWi
   Emitter(first);
   const Ptr<SceneObject> second = SceneObject::Create("second");
   second->SetParent(object);
-  const Ptr<engine::SoundEmitter> later = Emitter(second);
+  const Ptr<display::SoundEmitter> later = Emitter(second);
   Holding("Fight.Effect.FightEffectAudioForSoundEvent");
-  ASSERT_TRUE(ability->Fire(orvanta::Time::NowMillisecond()) == fight::container::Ability::Status::Success);
+  ASSERT_TRUE(ability->Fire(orvanta::Time::NowMillisecond()) == fight_scene::container::Ability::Status::Success);
   StepFrames();
   ASSERT_EQ(Sound::NowPlaying().size(), 1u);
   later->SetEnabled(false);
@@ -72,7 +73,7 @@ TEST_F(SoundEffectsTest, TheLastEmitterOfTheEventIsUsedOrOneIsMadeAndDestroyedWi
 
   const Ptr<SceneObject> bare = SceneObject::Create("bare");
   object = bare;
-  fight = Make<fight::Fight>();
+  fight = Make<fight_scene::Fight>();
   fight->Initialize(bare, nullptr, nullptr);
   Holding("Fight.Effect.FightEffectAudioForSoundEvent");
   ASSERT_EQ(bare->ChildCount(), 1);
@@ -82,7 +83,7 @@ TEST_F(SoundEffectsTest, TheLastEmitterOfTheEventIsUsedOrOneIsMadeAndDestroyedWi
 }
 
 TEST_F(SoundEffectsTest, AnAttackSoundsOnceAFiringAndAnAttackedOneOnEveryHit) {
-  const Ref<fight::Fight> other = Make<fight::Fight>();
+  const Ref<fight_scene::Fight> other = Make<fight_scene::Fight>();
   other->Initialize(SceneObject::Create("other"), nullptr, nullptr);
   const Ptr<FightEffect> attack = Holding("Fight.Effect.FightEffectAudioForSoundEventByAttack");
   EXPECT_FALSE(attack->Fire(orvanta::Time::NowMillisecond())) << "not by its ability's own firing";

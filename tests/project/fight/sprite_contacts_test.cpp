@@ -7,6 +7,7 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "fight_scene/fight.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
@@ -75,7 +76,7 @@ TEST_F(AttackAreaTest, OnlyThePlayerInTheAreaIsPairedWithItsSprite) {
   Advance(3);
   player->GetTransform()->SetLocalPosition({0.5f, 0.5f, 0});
   Advance(3);
-  const auto recorder = monster->Owner()->FindChild("Area")->FindComponent<fight::component::TriggerAttach2D>();
+  const auto recorder = monster->Owner()->FindChild("Area")->FindComponent<fight_scene::component::TriggerAttach2D>();
   ASSERT_TRUE(recorder) << "the area got its contact recorder";
   EXPECT_EQ(recorder->TriggerList().size(), 2u);
   EXPECT_FALSE(player->Fight()->Attacker()) << "open while the player is inside";

@@ -1,4 +1,5 @@
 #include "project/fight/effect/state_effects.h"
+#include "project/common.h"
 
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
@@ -15,16 +16,16 @@ class StateEffectsTest : public orvanta::RuntimeTest {
   void SetUp() override { Start(); }
 
   /// An ability of a fight on an object with a 2D body, holding the effect and a Forever.
-  Ptr<fight::effect::FightEffect> Holding(std::string_view type) {
+  Ptr<fight_scene::effect::FightEffect> Holding(std::string_view type) {
     object = SceneObject::Create("fighter");
     body = object->AddComponent<PhysicsBody>();
     fight->Initialize(object, nullptr, nullptr);
-    ability = Make<fight::container::Ability>();
+    ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
-    auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+    auto effect = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create(type));
     effect->id = 2;
     ability->AddChild(effect);
-    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
     forever->id = 3;
     ability->AddChild(forever);
     ability->AddToTarget(fight);
@@ -34,8 +35,8 @@ class StateEffectsTest : public orvanta::RuntimeTest {
 
   Ptr<SceneObject> object;
   Ptr<PhysicsBody> body;
-  Ref<fight::Fight> fight = Make<fight::Fight>();
-  Ref<fight::container::Ability> ability;
+  Ref<fight_scene::Fight> fight = Make<fight_scene::Fight>();
+  Ref<fight_scene::container::Ability> ability;
 };
 
 TEST_F(StateEffectsTest, AStopHoldsTheBodyStillWhileItFires) {
@@ -53,7 +54,7 @@ TEST_F(StateEffectsTest, AStopHoldsTheBodyStillWhileItFires) {
 }
 
 TEST_F(StateEffectsTest, TheFishingNoticesAreRaisedOnEveryFireWithoutFiring) {
-  const Ptr<fight::effect::FightEffect> fail = Holding("Fight.Effect.FightEffectForFishingFail");
+  const Ptr<fight_scene::effect::FightEffect> fail = Holding("Fight.Effect.FightEffectForFishingFail");
   int heard = 0;
   const Subscription listening = FightEffectForFishingFail::OnFishingFail.Subscribe([&] { ++heard; });
   EXPECT_TRUE(fail->Fire(orvanta::Time::NowMillisecond()));

@@ -5,21 +5,22 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
 namespace {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 class StructuralEffectsTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override { Start(); }
 
-  Ref<fight::Fight> FightOf(std::string_view text) {
-    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", std::string(text)});
-    auto made = Make<fight::Fight>();
-    made->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), nullptr);
+  Ref<fight_scene::Fight> FightOf(std::string_view text) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", std::string(text)});
+    auto made = Make<fight_scene::Fight>();
+    made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), nullptr);
     Settle();
     return made;
   }

@@ -11,6 +11,7 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
@@ -26,7 +27,7 @@ namespace project {
 namespace {
 
 using Code = FightAttributeTypeCode;
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 constexpr int64_t kIsland = 1001110101;
 
@@ -58,12 +59,13 @@ class SubDurabilityTest : public GameClientTest {
     for (int32_t uid = 1; uid <= 3; ++uid) trees.push_back(Add<SpriteFight>(uid));
     StepSeconds(0.1);
     player->Resource = Resource::New(50, 9, 1);
-    auto asset = fight::asset::AbilitiesAsset::Read(engine::AssetFile{"axe.abilities", R"({"abilityIds": [1], "nodes": [
+    auto asset =
+        fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"axe.abilities", R"({"abilityIds": [1], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
       {"$type": "Project.Fight.Effect.FightEffectSubDurability", "id": 10},
       {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})"});
     madeTicks = Clock::LocalTicks();
-    ability = Cast<Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+    ability = Cast<Ability>(Cast<fight_scene::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
     ability->AddToTarget(player->Fight());
     ability->DoInitialize();
   }

@@ -6,6 +6,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
@@ -17,7 +18,7 @@
 namespace project {
 namespace {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 class TemplateLoadTest : public orvanta::RuntimeTest {
  protected:
@@ -32,7 +33,7 @@ class TemplateLoadTest : public orvanta::RuntimeTest {
     player->Resource = orvanta::Resource::New(9, 500, 1);
   }
   Ptr<FightEffect> Holding(std::string_view type) {
-    ability = Make<fight::container::Ability>();
+    ability = Make<fight_scene::container::Ability>();
     ability->id = 1;
     auto effect = Cast<FightEffect>(TypeRegistry::Create(type));
     effect->id = 2;
@@ -50,12 +51,12 @@ class TemplateLoadTest : public orvanta::RuntimeTest {
 
   engine::TempContent content;
   Ptr<SpritePlayer> player;
-  Ref<fight::container::Ability> ability;
+  Ref<fight_scene::container::Ability> ability;
 };
 
 TEST_F(TemplateLoadTest, ABoltIsChargedInAdvanceAndLimitedByItsInterval) {
   const Ptr<FightEffect> bolt = Holding("Fight.Effect.FightEffectArrowLoadTemplate");
-  EXPECT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), fight::container::Ability::Status::Waiting);
+  EXPECT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), fight_scene::container::Ability::Status::Waiting);
   EXPECT_EQ(Charged(), 1) << "charged as the load is asked for";
   Settle();
   EXPECT_EQ(Bolts(), 1u);
@@ -106,7 +107,7 @@ TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas)
     *static_cast<uint32_t*>(effect->GetTypeInfo().FindField("count")->In(*effect)) = count;
     *static_cast<bool*>(effect->GetTypeInfo().FindField("global")->In(*effect)) = global;
     EXPECT_FALSE(effect->Fire(orvanta::Time::NowMillisecond())) << "only a hit fires it";
-    dynamic_cast<fight::IAttacked&>(*effect).AttackedBegin(nullptr);
+    dynamic_cast<fight_scene::IAttacked&>(*effect).AttackedBegin(nullptr);
     return effect;
   };
   player->Owner()->GetTransform()->SetPosition({4, 2, 0});

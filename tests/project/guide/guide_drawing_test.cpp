@@ -2,6 +2,7 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/data_structure/reference.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/guide/guide_manager.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"

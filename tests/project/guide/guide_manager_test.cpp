@@ -1,4 +1,5 @@
 #include "project/guide/guide_manager.h"
+#include "project/common.h"
 
 #include "display/render/components/camera.h"
 #include "display/ui/canvas.h"

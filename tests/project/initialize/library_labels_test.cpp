@@ -1,3 +1,5 @@
+
+#include "project/common.h"
 namespace project {
 namespace {
 

@@ -7,6 +7,7 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/dp_role_name.h"
+#include "project/common.h"
 #include "rules/table/text.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "support/engine/temp_content.h"

@@ -1,4 +1,5 @@
 #include "project/initialize/scene_manager_load.h"
+#include "project/common.h"
 #include "support/project/scene_world.h"
 
 namespace project {

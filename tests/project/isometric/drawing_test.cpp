@@ -1,6 +1,7 @@
 #include "support/display/drawing_test.h"
 #include "display/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/build/illegal_area.h"

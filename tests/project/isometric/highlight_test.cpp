@@ -2,6 +2,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
@@ -9,7 +10,7 @@
 namespace project {
 namespace {
 
-class Highlights : public tarnwick::BindingTest {
+class Highlights : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -28,7 +29,7 @@ class Highlights : public tarnwick::BindingTest {
   /// A building under a tag: one sprite with one renderer.
   Ptr<SceneObject> Building(Uid uid) {
     const Ptr<SceneObject> root = SceneObject::Create("Building");
-    root->AddComponent<BuildTag>([&](BuildTag& tag) { tag.dataProvider = tarnwick::Given(Int64::New(uid)); });
+    root->AddComponent<BuildTag>([&](BuildTag& tag) { tag.dataProvider = binding::Given(Int64::New(uid)); });
     const Ptr<SceneObject> body = SceneObject::Create("Body", root);
     const Ptr<SpriteRenderer> renderer = body->AddComponent<SpriteRenderer>();
     body->AddComponent<SpriteBase>()->SetRenderers({renderer});
@@ -36,7 +37,7 @@ class Highlights : public tarnwick::BindingTest {
   }
   Ptr<BuildHighlightRender> Highlight(Ref<Int64> uid) {
     return SceneObject::Create("Highlight")->AddComponent<BuildHighlightRender>([&](BuildHighlightRender& highlight) {
-      highlight.dataProvider = tarnwick::Given(uid);
+      highlight.dataProvider = binding::Given(uid);
     });
   }
   static int Fx() { return HighlightCollection::Layer(); }
@@ -110,7 +111,7 @@ TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsCle
   const Ptr<SceneObject> a = Building(10);
   const auto highlight = SceneObject::Create("Player highlight")
                              ->AddComponent<BuildHighlightRenderPlayer>([&](BuildHighlightRenderPlayer& each) {
-                               each.dataProvider = tarnwick::Given(Int64::New(10));
+                               each.dataProvider = binding::Given(Int64::New(10));
                              });
   EXPECT_EQ(a->Layer(), Fx());
   const Ptr<Camera> camera = BuildHighlightRenderPlayer::HighlightCameraOf();

@@ -1,4 +1,5 @@
 #include "project/map/map_grid.h"
+#include "project/common.h"
 
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"
@@ -8,14 +9,14 @@
 namespace project {
 namespace {
 
-using engine::Rgba32;
+using display::Rgba32;
 using testing::ElementsAre;
 
 constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
 
 /// Quarters: red lower left, green lower right, blue upper left, yellow upper right.
 Ref<Texture> Atlas() {
-  engine::Bitmap pixels(4, 4);
+  display::Bitmap pixels(4, 4);
   for (int x = 0; x < 4; ++x) {
     for (int y = 0; y < 4; ++y) pixels.SetPixel(x, y, y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kYellow));
   }
@@ -24,12 +25,12 @@ Ref<Texture> Atlas() {
 
 Rgba32 ColorOf(const Mesh& mesh, size_t quad) { return mesh.vertices.at(quad * 4).color; }
 
-class MapGridTest : public engine::UITest {
+class MapGridTest : public display::UITest {
  protected:
   void SetUp() override { InstallGameContent("table IslandTable\ntable IslandAreaTable\n"); }
 
   Ptr<MapGridManager> AddManager(Vec2 contentSize) {
-    const Ptr<RectTransform> grid = engine::AddRect(canvas, "Grid", {}, contentSize);
+    const Ptr<RectTransform> grid = display::AddRect(canvas, "Grid", {}, contentSize);
     const Ptr<MapGridManager> manager = SceneObject::Create("Map")->AddComponent<MapGridManager>();
     manager->cellSize = {20, 20};
     manager->textureCellSize = {20, 20};
@@ -85,7 +86,7 @@ TEST_F(MapGridTest, ContentTooSmallForACellMakesNoneAndDrawsNothing) {
 }
 
 TEST_F(MapGridTest, TheGridMeshDrawsLockedCellsOpaqueAndTheTileTable) {
-  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid");
+  const Ptr<RectTransform> rect = display::AddRect(canvas, "Grid");
   const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
   renderer->Init(nullptr, Atlas());
   std::vector<Ref<MapGrid>> grids{Make<MapGrid>(0, 0, 1), Make<MapGrid>(2, 0, 3), Make<MapGrid>(1, 1, 7)};
@@ -113,7 +114,7 @@ TEST_F(MapGridTest, TheGridMeshDrawsLockedCellsOpaqueAndTheTileTable) {
 }
 
 TEST_F(MapGridTest, AnUnlockedAreaFadesOutFromTheMiddleAndEmptiesItsSet) {
-  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid");
+  const Ptr<RectTransform> rect = display::AddRect(canvas, "Grid");
   const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
   renderer->Init(nullptr, Atlas());
   const Ref<MapGridSet> set = Make<MapGridSet>();
@@ -168,15 +169,15 @@ TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
   EXPECT_THAT(faces.front(), testing::UnorderedElementsAre(Vec2{0, 2}, Vec2{0, 0}, Vec2{2, 0})) << "the triangle";
 }
 
-class MapGridDrawing : public engine::DrawingTest {
+class MapGridDrawing : public display::DrawingTest {
  protected:
   MapGridDrawing() : DrawingTest(200, 100) {}
 };
 
 TEST_F(MapGridDrawing, LockedCellsShowTheirTilesAndUnlockedOnesNothing) {
-  const Ptr<engine::Canvas> canvas = engine::AddCanvas();
-  engine::AddImage(canvas, "Sea", {}, {200, 100})->SetColor(Rgba{0, 0, 0.4f, 1});
-  const Ptr<RectTransform> rect = engine::AddRect(canvas, "Grid", {}, {200, 100});
+  const Ptr<display::Canvas> canvas = display::AddCanvas();
+  display::AddImage(canvas, "Sea", {}, {200, 100})->SetColor(Rgba{0, 0, 0.4f, 1});
+  const Ptr<RectTransform> rect = display::AddRect(canvas, "Grid", {}, {200, 100});
   const Ptr<MapGridRenderer> renderer = rect->Owner()->AddComponent<MapGridRenderer>();
   renderer->Init(nullptr, Atlas());
   std::vector<Ref<MapGrid>> grids;
@@ -188,14 +189,14 @@ TEST_F(MapGridDrawing, LockedCellsShowTheirTilesAndUnlockedOnesNothing) {
     }
   }
   renderer->Draw(grids, {20, 20}, {20, 20}, {-110, -60});
-  const engine::Bitmap frame = DrawFrame();
+  const display::Bitmap frame = DrawFrame();
   SaveScreenshot("map_grid");
   // The locked left half shows its tiles; the right half is unlocked and shows the sea.
   const Rgba32 sea{0, 0, 102, 255};
   int tiles = 0;
   for (int x = 0; x < 100; x += 5) tiles += frame.Pixel(x, 50) != sea;
   EXPECT_EQ(tiles, 20);
-  for (int x = 100; x < 200; x += 5) EXPECT_THAT(frame.Pixel(x, 50), engine::IsAbout(sea, 4)) << x;
+  for (int x = 100; x < 200; x += 5) EXPECT_THAT(frame.Pixel(x, 50), display::IsAbout(sea, 4)) << x;
 }
 
 }  // namespace

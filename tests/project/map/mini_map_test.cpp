@@ -1,4 +1,5 @@
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/map/mini_map_show.h"

@@ -1,5 +1,6 @@
 #include "project/mini_game/bubble_game.h"
 #include "base/system/random.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
@@ -71,7 +72,7 @@ TEST_F(BubbleRound, ARoundIsPlayedByTouchingBubblesToItsStars) {
   ASSERT_TRUE(Game().Playing());
   // Two bubbles have entered, at the same point: a press on the popping one goes on to the one below.
   ASSERT_EQ(Shown().size(), 2u);
-  const Vec2 point = engine::ScreenCenterOf(Shown().front()->Owner());
+  const Vec2 point = display::ScreenCenterOf(Shown().front()->Owner());
   for (const int64_t score : {1, 2, 2}) {
     ClickAt(point);
     EXPECT_EQ(Game().Score(), score);
@@ -93,7 +94,7 @@ TEST_F(BubbleRound, ARoundIsPlayedByTouchingBubblesToItsStars) {
   const int64_t settled = Game().Score();
   const std::vector<Ptr<Bubble>> left = Shown();
   ASSERT_FALSE(left.empty());
-  ClickAt(engine::ScreenCenterOf(left.front()->Owner()));
+  ClickAt(display::ScreenCenterOf(left.front()->Owner()));
   StepSeconds(0.3);
   EXPECT_LT(Shown().size(), left.size());
   EXPECT_EQ(Game().Score(), settled);

@@ -1,4 +1,5 @@
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
+#include "project/common.h"
 
 #include "base/system/random.h"
 #include "display/animation/animator.h"
@@ -18,14 +19,14 @@ constexpr std::string_view kConfig = R"({"speed": 20, "notePoint": 3, "productPo
   {"endLength": 100, "noteList": [{"position": 200, "wLeft": 10, "wMiddle": 20, "wRight": 10},
                                   {"position": 100, "wLeft": 10, "wMiddle": 20, "wRight": 10}]}]})";
 
-class ExtractionMiniGameTest : public engine::UITest {
+class ExtractionMiniGameTest : public display::UITest {
  protected:
   void SetUp() override {
-    const Ptr<RectTransform> view = engine::AddRect(canvas, "ViewPort", {}, {300, 100});
-    const Ptr<RectTransform> content = engine::AddRect(view, "Content", {}, {300, 100});
-    const Ptr<RectTransform> hit = engine::AddRect(view, "Hit", {}, {10, 100});
-    const Ptr<RectTransform> note = engine::AddRect(canvas, "Note", {}, {40, 80});
-    note->Owner()->AddComponent<Note>()->successArea = engine::AddRect(note, "Success", {}, {20, 80});
+    const Ptr<RectTransform> view = display::AddRect(canvas, "ViewPort", {}, {300, 100});
+    const Ptr<RectTransform> content = display::AddRect(view, "Content", {}, {300, 100});
+    const Ptr<RectTransform> hit = display::AddRect(view, "Hit", {}, {10, 100});
+    const Ptr<RectTransform> note = display::AddRect(canvas, "Note", {}, {40, 80});
+    note->Owner()->AddComponent<Note>()->successArea = display::AddRect(note, "Success", {}, {20, 80});
     note->Owner()->SetActive(false);
     game = SceneObject::Create("Game")->AddComponent<MiniGameForExtractionWorkTable>();
     game->viewPort = view;
@@ -172,7 +173,7 @@ TEST_F(ExtractionMiniGameTest, TextThatDoesNotParseKeepsTheLaneAndItsSettings) {
 
 TEST_F(ExtractionMiniGameTest, TheBackgroundScrollsWithALoadedLaneAndRestsWithAReset) {
   const Ptr<RawImage> background =
-      engine::AddRect(canvas, "Background", {}, {100, 50})->Owner()->AddComponent<RawImage>();
+      display::AddRect(canvas, "Background", {}, {100, 50})->Owner()->AddComponent<RawImage>();
   const Ptr<RawImageScroller> scroller =
       background->Owner()->AddComponent<RawImageScroller>([&](RawImageScroller& made) {
         made.rawImage = background;

@@ -3,14 +3,15 @@
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "forms/form/form_manager.h"
+#include "project/common.h"
 #include "support/forms/form_fixture.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
 namespace {
 
-using engine::Image;
-using engine::RectTransform;
+using display::Image;
+using display::RectTransform;
 
 // The screen has as many pixels as the form has UI units, so a screen point p is p - 500 in UI units.
 class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
@@ -18,8 +19,8 @@ class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
   void SetUp() override {
     Start<PlayerControlManager>();
     manager = PlayerControlManager::Instance();
-    orvanta::FormManager::Resolution = {1000, 1000};
-    orvanta::FormManager::ScreenResolution = {1000, 1000};
+    forms::FormManager::Resolution = {1000, 1000};
+    forms::FormManager::ScreenResolution = {1000, 1000};
     form = SceneObject::Create("form");
     form->AddComponent<RectTransform>()->SetSize({1000, 1000});
     Ptr<RectTransform> area = Rect("area", {400, 400});
@@ -141,28 +142,28 @@ namespace {
 
 /// The joystick on a form, with the event system off: only the re-dispatch looks at the fingers. The offset area's
 /// centre is at (340, 360) on the screen, the attack button's at (940, 360).
-class JoystickRedispatch : public orvanta::FormTest {
+class JoystickRedispatch : public forms::FormTest {
  protected:
   void SetUp() override {
     StartForms<PlayerControlManager>();
     manager = PlayerControlManager::Instance();
-    orvanta::FormManager::Resolution = {1280, 720};
-    orvanta::FormManager::ScreenResolution = {1280, 720};
-    const Ptr<Image> area = engine::AddImage(root, "area", {-300, 0}, {400, 400});
-    const Ptr<RectTransform> base = engine::AddRect(root, "base", {0, 0}, {100, 100});
-    attack = engine::AddImage(root, "attack", {300, 0}, {100, 100});
+    forms::FormManager::Resolution = {1280, 720};
+    forms::FormManager::ScreenResolution = {1280, 720};
+    const Ptr<Image> area = display::AddImage(root, "area", {-300, 0}, {400, 400});
+    const Ptr<RectTransform> base = display::AddRect(root, "base", {0, 0}, {100, 100});
+    attack = display::AddImage(root, "attack", {300, 0}, {100, 100});
     joystick = root->AddComponent<PlayerControlJoystickCommand>([&](PlayerControlJoystickCommand& command) {
       command.rangeOffset = area->GetRectTransform();
       command.range = base;
-      command.knobImage = engine::AddImage(root, "knob", {}, {40, 40});
-      command.directionUp = engine::AddImage(root, "up", {}, {10, 10});
-      command.directionDown = engine::AddImage(root, "down", {}, {10, 10});
-      command.directionLeft = engine::AddImage(root, "left", {}, {10, 10});
-      command.directionRight = engine::AddImage(root, "right", {}, {10, 10});
+      command.knobImage = display::AddImage(root, "knob", {}, {40, 40});
+      command.directionUp = display::AddImage(root, "up", {}, {10, 10});
+      command.directionDown = display::AddImage(root, "down", {}, {10, 10});
+      command.directionLeft = display::AddImage(root, "left", {}, {10, 10});
+      command.directionRight = display::AddImage(root, "right", {}, {10, 10});
       command.attackBtn = attack;
     });
     engine::StepFrames();
-    engine::EventSystem::Current()->SetEnabled(false);
+    display::EventSystem::Current()->SetEnabled(false);
   }
   void Redispatch() { joystick->JoystickChange(joystick->ClickThrough()); }
 
@@ -178,18 +179,18 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
       PlayerControlJoystickCommand::IsButton(attack->Owner(), {{.object = attack->Owner()}, {.object = root}}));
 
   joystick->DoJoystickDown({340, 360});
-  engine::PressAt({340, 360}, 2);
-  engine::PressAt({940, 360}, 1);
-  engine::MoveTo({360, 360}, 2);
+  display::PressAt({340, 360}, 2);
+  display::PressAt({940, 360}, 1);
+  display::MoveTo({360, 360}, 2);
   Redispatch();
   EXPECT_EQ(joystick->range.Get()->LocalPosition(), (Vec3{-280, 0, 0})) << "pressed again where the finger is";
   EXPECT_EQ(manager->ControlType(), 16u) << "the attack button under the other finger, and no direction yet";
-  engine::MoveTo({440, 360}, 2);
+  display::MoveTo({440, 360}, 2);
   Redispatch();
   EXPECT_EQ(manager->ControlType(), 24u) << "the drag steers";
 
-  engine::ReleaseAt({440, 360}, 2);
-  engine::ReleaseAt({940, 360}, 1);
+  display::ReleaseAt({440, 360}, 2);
+  display::ReleaseAt({940, 360}, 1);
   engine::StepFrames(2);
   Redispatch();
   EXPECT_EQ(manager->ControlType(), 24u) << "the first look at no fingers forgets them and keeps what they held";
@@ -200,13 +201,13 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
 
 TEST_F(JoystickRedispatch, AFormOpeningWhileTheJoystickIsHeldLooksAgainFiveFramesLater) {
   joystick->DoJoystickDown({340, 360});
-  engine::PressAt({340, 360}, 2);
+  display::PressAt({340, 360}, 2);
   content.Write("ui/bag.template", R"({"components": {"Form": {}}})");
-  orvanta::FormManager::Open("bag");
-  for (int frame = 1; frame <= 4; ++frame) engine::MoveTo({340 + 20.0f * frame, 360}, 2);
+  forms::FormManager::Open("bag");
+  for (int frame = 1; frame <= 4; ++frame) display::MoveTo({340 + 20.0f * frame, 360}, 2);
   EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -300) << "not yet";
-  engine::MoveTo({440, 360}, 2);
-  engine::MoveTo({460, 360}, 2);
+  display::MoveTo({440, 360}, 2);
+  display::MoveTo({460, 360}, 2);
   EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -180) << "pressed again under the moving finger";
   EXPECT_EQ(manager->ControlType(), 0u) << "with no direction until the next drag";
 }

@@ -8,6 +8,7 @@
 #include "fight_scene/effect/move_effects.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/player_control/player_scene_click_command.h"
 #include "support/orvanta/runtime_fixture.h"
 
@@ -15,8 +16,8 @@ namespace project {
 namespace {
 
 using KeyCode = PlayerControlKeyCommand::KeyCode;
-using engine::InputFeed;
-using engine::Key;
+using display::InputFeed;
+using display::Key;
 
 TEST(PlayerControlKeyCommandKeys, BindableCodesMapToTheEngineKeys) {
   struct Case {
@@ -94,19 +95,19 @@ TEST_F(PlayerControlKeyCommandTest, AChangeOfTheHeldKeysEndsTheMovesThatAClickSt
   object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
   auto goal = SceneObject::Create("goal");
   goal->GetTransform()->SetPosition({30, 0, 0});
-  auto fight = Make<fight::Fight>();
+  auto fight = Make<fight_scene::Fight>();
   fight->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
   fight->Initialize(object, nullptr, nullptr);
   auto ability = [&](int64_t id, std::string_view effectType) {
-    auto made = Make<fight::container::Ability>();
+    auto made = Make<fight_scene::container::Ability>();
     made->id = id;
     made->isPassivity = true;  // fires without asking its effects
-    auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(effectType));
+    auto effect = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create(effectType));
     effect->id = id * 10;
     made->AddChild(effect);
     made->AddToTarget(fight);
     made->DoInitialize();
-    using fight::effect::FightEffectMoveToTarget, fight::effect::FightEffectMoveToTargetPosition;
+    using fight_scene::effect::FightEffectMoveToTarget, fight_scene::effect::FightEffectMoveToTargetPosition;
     if (effect->GetTypeInfo().IsA(TypeOf<FightEffectMoveToTargetPosition>()))
       Cast<FightEffectMoveToTargetPosition>(effect)->SetTargetPosition({30, 0, 0});
     if (effect->GetTypeInfo().IsA(TypeOf<FightEffectMoveToTarget>()))

@@ -1,5 +1,6 @@
 #include "project/player_control/player_control_manager.h"
 #include "base/system/clock.h"
+#include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
 

@@ -1,4 +1,5 @@
 #include "project/player_control/player_scene_click_command.h"
+#include "project/common.h"
 
 #include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
@@ -44,8 +45,8 @@ class SceneClickTest : public orvanta::RuntimeTest {
         "Ground": {"components": {"BoxCollider": {"size": [20, 10]}}},
         "Inn": {"components": {"BoxCollider": {"size": [4, 4]},
                                "NavigationModifier": {"overrideArea": true, "area": 1}}}}})");
-    const Ptr<engine::NavigationSurface> surface =
-        engine::Assets::Require<Template>("village")->Instantiate()->FindComponent<engine::NavigationSurface>();
+    const Ptr<display::NavigationSurface> surface =
+        engine::Assets::Require<Template>("village")->Instantiate()->FindComponent<display::NavigationSurface>();
     const Ref<Operation> build = surface->BuildAsync();
     ASSERT_TRUE(StepUntil([&] { return build->IsDone(); }));
 
@@ -53,15 +54,15 @@ class SceneClickTest : public orvanta::RuntimeTest {
     object->GetTransform()->SetPosition({-8, 0.5f, 0});
     object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
     object->AddComponent<CircleCollider>()->SetRadius(0.2f);
-    SceneObject::Create("agent", object)->AddComponent<engine::NavigationAgent>()->updatePosition = false;
+    SceneObject::Create("agent", object)->AddComponent<display::NavigationAgent>()->updatePosition = false;
     player = object->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
     player->Fight()->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
-    walk = Make<fight::container::Ability>();
+    walk = Make<fight_scene::container::Ability>();
     walk->id = 5;
     for (auto [id, type] : {std::pair{100u, "Fight.Effect.FightEffectMoveToTargetPositionByLine"},
                             std::pair{101u, "Fight.Effect.FightEffectForever"}}) {
-      auto effect = Cast<fight::effect::FightEffect>(TypeRegistry::Create(type));
+      auto effect = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create(type));
       effect->id = id;
       walk->AddChild(effect);
     }
@@ -80,7 +81,7 @@ class SceneClickTest : public orvanta::RuntimeTest {
 
   engine::TempContent content;
   Ptr<SpritePlayer> player;
-  Ref<fight::container::Ability> walk;
+  Ref<fight_scene::container::Ability> walk;
   Ptr<ClickForTest> click;
 };
 

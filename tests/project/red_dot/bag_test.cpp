@@ -1,6 +1,7 @@
 #include "project/red_dot/bag.h"
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/red_dot/books.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_data_manager.h"

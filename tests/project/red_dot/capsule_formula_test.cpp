@@ -1,4 +1,5 @@
 #include "engine/device/preferences.h"
+#include "project/common.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/singletons/crafting/formulas.h"

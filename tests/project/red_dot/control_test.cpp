@@ -1,5 +1,6 @@
 #include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
+#include "project/common.h"
 #include "project/red_dot/red_dot_control.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "support/binding/screen_test.h"
@@ -39,9 +40,9 @@ class ShownById : public RedDotNodeBaseById<ShownById> {
 class RDCShownById : public RedDotKeyedControl<ShownById> {
   REFLECTED(RDCShownById);
 
-  tarnwick::Input<Int64> dpId;
+  binding::Input<Int64> dpId;
 
-  tarnwick::Input<Int64>& Parameter() override { return dpId; }
+  binding::Input<Int64>& Parameter() override { return dpId; }
   Ptr<ShownById> GetRedDot() override {
     ++ShownById::s_Bindings;
     return RedDotKeyedControl::GetRedDot();

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/red_dot/tasks.h"
 #include "support/project/singleton_fixture.h"

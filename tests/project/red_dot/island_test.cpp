@@ -1,4 +1,5 @@
 #include "project/singletons/island.h"
+#include "project/common.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/red_dot/letters.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "rules/logic/properties.schema.h"

@@ -1,5 +1,6 @@
 #include "project/red_dot/social.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/red_dot/tasks.h"
 #include "rules/logic/properties.schema.h"

@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/red_dot/tasks.h"
 #include "support/orvanta/memory_tasks.h"

@@ -1,5 +1,6 @@
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource.h"
+#include "project/common.h"
 #include "project/red_dot/red_dot_data_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/progress/books.h"

@@ -1,4 +1,5 @@
 #include "rules/resource/resource_container_handle_for_module_ship.h"
+#include "project/common.h"
 
 #include <atomic>
 

@@ -2,6 +2,7 @@
 #include "display/navigation/navigation_collector.h"
 #include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
+#include "project/common.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "project/scene/other_player_display_manager.h"
+#include "project/common.h"
 
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
@@ -131,16 +132,16 @@ TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedP
   server.Reply(*Asked(), Ship());
   Await([] { return !Display::IsLoading(); });
   EXPECT_EQ(shipRoot->GetTransform()->Position(), (Vec3{100, 0, 0}));
-  ASSERT_TRUE(tarnwick::DPEntity::FilterCallback);
-  EXPECT_TRUE(tarnwick::DPEntity::FilterCallback(inside, kTheirFarm));
-  EXPECT_FALSE(tarnwick::DPEntity::FilterCallback(inside, 12)) << "not one of theirs";
-  EXPECT_TRUE(tarnwick::DPEntity::FilterCallback(outside, 12));
-  EXPECT_EQ(tarnwick::DDAssertTaskState::GetTaskStateCallback(inside, 70, 0), 4);
+  ASSERT_TRUE(binding::DPEntity::FilterCallback);
+  EXPECT_TRUE(binding::DPEntity::FilterCallback(inside, kTheirFarm));
+  EXPECT_FALSE(binding::DPEntity::FilterCallback(inside, 12)) << "not one of theirs";
+  EXPECT_TRUE(binding::DPEntity::FilterCallback(outside, 12));
+  EXPECT_EQ(binding::DDAssertTaskState::GetTaskStateCallback(inside, 70, 0), 4);
 
   Display::Hide();
   Settle();
   EXPECT_EQ(shipRoot->GetTransform()->Position(), Vec3{}) << "back where it stood";
-  EXPECT_FALSE(tarnwick::DPEntity::FilterCallback);
+  EXPECT_FALSE(binding::DPEntity::FilterCallback);
 
   // Without the ship scene's component, a show waits for it frame by frame.
   DestroyNow(visits);
@@ -167,7 +168,8 @@ TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
   OnWorker([] {
     TransactionScope transaction;
     const pb::entity own = Ship().entity_map().at(kTheirFarm);
-    TarnwickManager::Instance()->GetEntities()->SetItem(kTheirFarm, TarnwickUtility::ToEntity(DSEntity::New(own)));
+    TarnwickManager::Instance()->GetEntities()->SetItem(kTheirFarm,
+                                                        rules::TarnwickUtility::ToEntity(DSEntity::New(own)));
     transaction.Commit(false);
   });
   server.Reply(*again, Ship());
@@ -189,7 +191,7 @@ TEST_F(OtherShip, AShownConditionTaskIsJudgedByTheShownCountersNotByItsRecord) {
   server.Reply(*Asked(), Ship());
   Await([] { return !Display::IsLoading(); });
 
-  using tarnwick::DDAssertTaskState;
+  using binding::DDAssertTaskState;
   EXPECT_FALSE(DDAssertTaskState::IsComplete2Callback(inside, 70, 0)) << "recorded as over, but at -7 of 5";
   EXPECT_EQ(DDAssertTaskState::GetTaskStateCallback(inside, 70, 0), static_cast<int64_t>(TaskState::Start));
   EXPECT_TRUE(DDAssertTaskState::IsComplete2Callback(inside, 75, 0)) << "no record, but its counter is reached";

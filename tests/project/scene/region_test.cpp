@@ -1,4 +1,5 @@
 #include "project/scene/region.h"
+#include "project/common.h"
 
 #include "support/engine/engine_test.h"
 

@@ -1,5 +1,6 @@
 #include "base/system/clock.h"
 #include "display/navigation/navigation_modifier.h"
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/project/scene_world.h"

@@ -1,5 +1,6 @@
 #include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
@@ -46,7 +47,7 @@ TEST_F(ShipPlayer, APlayerLeftAboardWaitsOnTheShipNotWhereTheShipWasAuthored) {
 }
 
 /// Counts how often it is told to run.
-class KnockOutNote : public tarnwick::ValueRenderer {
+class KnockOutNote : public binding::ValueRenderer {
   REFLECTED(KnockOutNote);
 
  public:
@@ -61,8 +62,8 @@ TEST_F(ShipPlayer, ADungeonsControllerRunsItsRendererWhenThePlayerIsKnockedOutIn
   Boot();
   Settle(SceneCode::SHIP);
   const Ptr<KnockOutNote> note = SceneObject::Create("Note")->AddComponent<KnockOutNote>();
-  tarnwick::AddBound<Component>("RTDungeonController", {{"dataProvider", tarnwick::Given(Int64::New(7))},
-                                                        {"drExecuteOnPlayerDie", Ptr<Component>(note)}});
+  binding::AddBound<Component>("RTDungeonController", {{"dataProvider", binding::Given(Int64::New(7))},
+                                                       {"drExecuteOnPlayerDie", Ptr<Component>(note)}});
   Step(3);
   const Ptr<SpritePlayer> aboard = As<SpritePlayer>(PlayerOf("ship.scene"));
   aboard->SetActive(false);
@@ -84,17 +85,17 @@ TEST_F(ShipPlayer, TheEncouragerFliesToThePlayerSpeaksAndFliesHomeOncePerRiseAls
   Settle(SceneCode::SHIP);
   const Ptr<SpritePlayer> player = As<SpritePlayer>(PlayerOf("ship.scene"));
   ASSERT_TRUE(player);
-  const auto trigger = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Trigger"));
-  const auto talking = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Talking"));
-  const auto finished = tarnwick::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Finished"));
+  const auto trigger = binding::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Trigger"));
+  const auto talking = binding::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Talking"));
+  const auto finished = binding::AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Finished"));
   const Ptr<SceneObject> encourager = SceneObject::Create("Encourager");
-  const Ptr<Component> mover = tarnwick::AddBound<Component>("DREncouragerMove",
-                                                             {{"triggerDataProvider", Ptr<Component>(trigger)},
-                                                              {"talkStateStorage", Ptr<Component>(talking)},
-                                                              {"finishStorage", Ptr<Component>(finished)}},
-                                                             encourager);
-  tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", mover}}, encourager);
-  ASSERT_TRUE(StepUntil([&] { return Cast<tarnwick::DataConsumer>(mover)->Initialized(); }));
+  const Ptr<Component> mover = binding::AddBound<Component>("DREncouragerMove",
+                                                            {{"triggerDataProvider", Ptr<Component>(trigger)},
+                                                             {"talkStateStorage", Ptr<Component>(talking)},
+                                                             {"finishStorage", Ptr<Component>(finished)}},
+                                                            encourager);
+  binding::AddBound<Component>("RTEventListener", {{"dataRenderer", mover}}, encourager);
+  ASSERT_TRUE(StepUntil([&] { return Cast<binding::DataConsumer>(mover)->Initialized(); }));
   ASSERT_TRUE(StepUntil([&] { return talking->Value() && finished->Value(); }));
   // Each storage is written twice in a row; only the writes of true are counted.
   int talks = 0, visits = 0;

@@ -1,4 +1,5 @@
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/scene/asset_load_template_with_loading.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"

@@ -1,4 +1,5 @@
 #include "orvanta/base/singleton_manager.h"
+#include "project/common.h"
 #include "project/singletons/state_singleton.h"
 #include "support/project/singleton_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "project/singletons/island.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "support/project/singleton_fixture.h"

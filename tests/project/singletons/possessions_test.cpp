@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/singletons/player_resource.h"
 #include "project/singletons/storage.h"

@@ -1,6 +1,7 @@
 #include "project/singletons/resource_change_info_storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/base/batch_resource_change_info.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/game_resources.h"

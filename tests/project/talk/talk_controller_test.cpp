@@ -1,4 +1,5 @@
 #include "project/talk/talk_controller.h"
+#include "project/common.h"
 
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"

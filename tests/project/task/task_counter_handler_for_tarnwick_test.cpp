@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "support/rules/game_logic_test.h"

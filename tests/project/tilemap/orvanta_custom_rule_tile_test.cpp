@@ -1,4 +1,5 @@
 #include "project/tilemap/orvanta_custom_rule_tile.h"
+#include "project/common.h"
 
 #include "base/system/random.h"
 #include "display/tilemap/grid.h"
@@ -9,12 +10,12 @@
 namespace project {
 namespace {
 
-using engine::GridLayout;
-using engine::RuleOutput;
-using engine::Tilemap;
+using display::GridLayout;
+using display::RuleOutput;
+using display::Tilemap;
 
 Ref<Sprite> NamedSprite(std::string name) {
-  Ref<Sprite> sprite = engine::SolidSprite(Rgba32::White(), 2, 2);
+  Ref<Sprite> sprite = display::SolidSprite(Rgba32::White(), 2, 2);
   sprite->SetName(std::move(name));
   return sprite;
 }
@@ -30,7 +31,7 @@ class OrvantaCustomRuleTileTest : public EngineTest {
     return tile;
   }
   static Ptr<Tilemap> Painted(const Ref<OrvantaCustomRuleTile>& tile, int size) {
-    const Ptr<engine::Grid> grid = SceneObject::Create("Grid")->AddComponent<engine::Grid>();
+    const Ptr<display::Grid> grid = SceneObject::Create("Grid")->AddComponent<display::Grid>();
     grid->cellLayout = GridLayout::Isometric;
     const Ptr<Tilemap> tilemap = SceneObject::Create("Ground", grid->Owner())->AddComponent<Tilemap>();
     for (int32_t x = -size / 2; x < size / 2; ++x) {

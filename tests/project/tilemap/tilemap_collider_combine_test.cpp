@@ -2,6 +2,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
+#include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
 

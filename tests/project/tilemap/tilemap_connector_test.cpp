@@ -1,4 +1,5 @@
 #include "project/tilemap/tilemap_connector.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "engine/scene/transform.h"

@@ -2,6 +2,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/scene/scene.h"
 #include "orvanta/data_structure/scalar.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/logic/sprite_variable.h"
 #include "support/engine/temp_content.h"

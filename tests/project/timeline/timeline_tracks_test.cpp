@@ -9,6 +9,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/data_structure/reference.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/timeline/timeline_common.h"

@@ -4,6 +4,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/base/global_variable.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/common.h"
 #include "project/ui/main_form_visible_manager.h"
 #include "project/ui/widgets/gray_custom_for_image.h"
 #include "support/forms/form_fixture.h"

@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "project/common.h"
 #include "project/ui/notice_control.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/http_server.h"

@@ -7,6 +7,7 @@
 #include "project/base/loading_dialog.h"
 #include "project/base/resource_tooltip_handler.h"
 #include "project/base/sensitive_word.h"
+#include "project/common.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/text.schema.h"

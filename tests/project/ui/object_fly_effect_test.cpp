@@ -2,6 +2,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 

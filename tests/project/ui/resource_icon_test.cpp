@@ -1,4 +1,5 @@
 #include "project/ui/resource_icon.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/workshop.schema.h"

@@ -3,6 +3,7 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/graphics/raw_image.h"
+#include "project/common.h"
 #include "project/ui/layout/image_fitters.h"
 #include "project/ui/layout/rect_transform_extension.h"
 #include "project/ui/widgets/raw_image_scroller.h"

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/network/re_connect_form.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
@@ -26,7 +27,7 @@ class SmallWidgets : public ScreenTest {
               "children": {)" +
          items + "}}}}");
   }
-  engine::ScrollRect& View() const { return Part<engine::ScrollRect>("View"); }
+  display::ScrollRect& View() const { return Part<display::ScrollRect>("View"); }
 };
 
 TEST_F(SmallWidgets, ATrackedItemStaysCentred) {

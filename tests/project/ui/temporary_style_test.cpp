@@ -1,5 +1,6 @@
 #include "project/ui/style/temporary_style.h"
 #include "display/ui/graphics/image.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "project/ui/top_display.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

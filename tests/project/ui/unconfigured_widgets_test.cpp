@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/ui/list/item_list.h"
 #include "support/binding/screen_test.h"
 

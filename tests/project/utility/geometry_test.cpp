@@ -1,6 +1,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "base/system/random.h"
+#include "project/common.h"
 #include "project/utility/collider_utility.h"
 #include "project/utility/line_utility.h"
 #include "project/utility/polygon_utility.h"

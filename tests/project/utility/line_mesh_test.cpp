@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/utility/line_vertex_utility.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"

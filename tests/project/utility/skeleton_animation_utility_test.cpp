@@ -1,4 +1,5 @@
 #include "project/utility/skeleton_animation_utility.h"
+#include "project/common.h"
 
 #include "support/display/drawing_test.h"
 #include "support/display/sample_skeleton.h"

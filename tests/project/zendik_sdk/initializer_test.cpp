@@ -1,5 +1,6 @@
 #include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
+#include "project/common.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/open_protocol.h"
 #include "project/zendik_sdk/store_login.h"

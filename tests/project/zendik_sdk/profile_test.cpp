@@ -1,6 +1,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/base/dp_role_uid.h"
+#include "project/common.h"
 #include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
 #include "project/zendik_sdk/store_login.h"
 #include "rules/logic/properties.schema.h"

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
 #include "rules/network/network_manager.h"
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
@@ -122,8 +123,8 @@ TEST_F(ReporterTest, ADriverSendsOnlyTheLatestPreparedRecord) {
 }
 
 TEST_F(ReporterTest, TheConnectionsFaultsGoOutAsNetworkErrors) {
-  ASSERT_NE(NetworkManager::ReportToAnalytics, nullptr);
-  NetworkManager::ReportToAnalytics({NetworkFault::EventType::Timeout, NetworkFault::Action::Game, 1201});
+  ASSERT_NE(rules::NetworkManager::ReportToAnalytics, nullptr);
+  rules::NetworkManager::ReportToAnalytics({NetworkFault::EventType::Timeout, NetworkFault::Action::Game, 1201});
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(network_error {"error_type":1,"scene":2,"request_type":1201})"));
 }
 

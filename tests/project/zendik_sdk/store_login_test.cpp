@@ -1,6 +1,7 @@
 #include "project/zendik_sdk/store_login.h"
 #include "engine/sdk/store.h"
 #include "project/base/error_handler.h"
+#include "project/common.h"
 #include "project/zendik_sdk/sdk_enabled.h"
 #include "rules/network/server_failure.h"
 #include "rules/table/text.schema.h"

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "project/zendik_sdk/handle/task_handle_for_zendik_sdk.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"

@@ -1,10 +1,11 @@
 #include "rules/fight/attribute_set.h"
+#include "rules/common.h"
 
 #include "rules/table/workshop.schema.h"
 #include "support/engine/engine_test.h"
 #include "support/tarnwick/tables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Code = FightAttributeTypeCode;
@@ -74,4 +75,4 @@ TEST_F(AttributeSets, ACreatureStartsWithItsSetAsBaseAndAtLeastOneHp) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

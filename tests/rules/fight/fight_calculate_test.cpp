@@ -1,4 +1,5 @@
 #include "rules/fight/fight_calculate.h"
+#include "rules/common.h"
 
 #include <set>
 
@@ -7,7 +8,7 @@
 #include "support/engine/engine_test.h"
 #include "support/tarnwick/tables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Code = FightAttributeTypeCode;
@@ -226,4 +227,4 @@ TEST_F(FightCalculateTest, AnAttributeWithoutARowIsLeftOutWithALogLine) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,10 +1,11 @@
+#include "rules/common.h"
 #include "rules/network/network_codec_for_protobuf.h"
 
 #include "base/text/text.h"
 #include "rules/protobuf/envelope.pb.h"
 #include "rules/protobuf/message.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::string BytesOf(const std::vector<int>& values) { return {values.begin(), values.end()}; }
@@ -52,4 +53,4 @@ TEST(ReceivedEnvelope, KeepsItsDataWhenMoved) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -2,6 +2,7 @@
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/network/network_manager.h"
+#include "rules/common.h"
 #include "rules/network/server_failure.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
@@ -10,7 +11,7 @@
 #include "support/rules/error_texts.h"
 #include "support/rules/scripted_server.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -357,4 +358,4 @@ TEST_F(GameClientWithScenes, TheLoginIsNotAbandonedInTheMiddleOfASceneLoad) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,4 +1,5 @@
 #include "rules/protobuf/message.h"
+#include "rules/common.h"
 
 #include <google/protobuf/text_format.h>
 
@@ -6,7 +7,7 @@
 #include "rules/protobuf/envelope.pb.h"
 #include "rules/protobuf/value.pb.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::string BytesOf(const std::vector<int>& values) { return {values.begin(), values.end()}; }
@@ -99,4 +100,4 @@ TEST(Message, MapsAreReadInKeyOrder) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

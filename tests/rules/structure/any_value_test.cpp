@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/structure/value_kinds.h"
 #include "structure_fixture.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Code = DataStructureCode;
@@ -159,7 +160,7 @@ TEST_F(AnyValueTest, RecyclesItsValueOnceUnlessThatWasTaken) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules
 
 // The thread sanitizer's deadlock detector hangs past 64 held locks, and a deeply nested value holds one a level.
 extern "C" const char* __tsan_default_options() { return "detect_deadlocks=0"; }

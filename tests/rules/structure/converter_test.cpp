@@ -1,10 +1,11 @@
+#include "rules/common.h"
 #include "rules/structure/resource_utility.h"
 #include "rules/structure/tarnwick_utility.h"
 #include "rules/structure/task_utility.h"
 #include "rules/table/resource.schema.h"
 #include "structure_fixture.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 class ConverterTest : public StructureTest {
@@ -82,4 +83,4 @@ TEST_F(ConverterTest, AResourcesOwnRowComesBeforeItsTypes) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
+#include "rules/common.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/creature.pb.h"
 #include "rules/protobuf/record.pb.h"
 #include "structure_fixture.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 class RecordTest : public StructureTest {
@@ -153,4 +154,4 @@ TEST_F(RecordTest, ContentCanNameAWrapperOrItsCollection) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

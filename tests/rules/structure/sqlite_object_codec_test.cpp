@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/interface_implement/sqlite_object_codec_implement.h"
 #include "rules/structure/task_utility.h"
 #include "structure_fixture.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 class ObjectCodecTest : public StructureTest {
@@ -56,4 +57,4 @@ TEST_F(ObjectCodecTest, FallsBackOnTheWantedTypeAndRefusesWhatDoesNotFit) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

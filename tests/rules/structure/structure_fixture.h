@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/tables.schema.h"
 #include "rules/protobuf/entity.pb.h"
 #include "rules/protobuf/task.pb.h"
@@ -11,7 +12,7 @@
 
 #include <google/protobuf/text_format.h>
 
-namespace project {
+namespace rules {
 
 class StructureTest : public TransactionTest {
  protected:
@@ -94,6 +95,6 @@ class StructureTest : public TransactionTest {
   }
 };
 
-}  // namespace project
+}  // namespace rules
 
 #define EXPECT_SAME_MESSAGE(actual, expected) EXPECT_EQ((actual).ShortDebugString(), (expected).ShortDebugString())

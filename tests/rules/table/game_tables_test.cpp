@@ -1,3 +1,4 @@
+#include "rules/common.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/settings.schema.h"
 #include "rules/table/story.schema.h"
@@ -7,7 +8,7 @@
 #include "support/common.h"
 #include "support/rules/tables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 TEST(GameTables, ValuesAreFoundByTableAndColumnName) {
@@ -76,4 +77,4 @@ TEST(GameTables, ThePreloadListHasAllButTheTwoThatAreAskedForApart) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,3 +1,4 @@
+#include "rules/common.h"
 #include "rules/interface_implement/tarnwick_asset_implement.h"
 
 #include <latch>
@@ -11,7 +12,7 @@
 #include "support/rules/recorded_analytics.h"
 #include "tarnwick/table/logic.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using startup::Startup;
@@ -110,4 +111,4 @@ TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 #include "rules/talk/sprite_task_completion.h"
+#include "rules/common.h"
 
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// 1 and 2 count 3 catches, and 2 is deemed completed; 3 waits for a talk with character 4; 10 is held by its running
@@ -64,4 +65,4 @@ TEST_F(SpriteTaskCompletionTest, ATaskCountsByItsHandleItsMarkOrItsSubTasks) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

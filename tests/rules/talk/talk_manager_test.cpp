@@ -1,10 +1,11 @@
 #include "rules/talk/talk_manager.h"
+#include "rules/common.h"
 
 #include "rules/table/talks.schema.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/scripted_talks.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -264,4 +265,4 @@ TEST_F(Talks, ASpriteOpensTheTalkOfTheTasksState) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/logic/resource/operation_type.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using logic::CUResourceOperationTypeAdd;
@@ -78,4 +79,4 @@ TEST_F(ResourceCounters, AFlowThatUsesCountsWhatItTakes) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "rules/common.h"
 #include "rules/table/tasks.schema.h"
 #include "support/rules/game_logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr int64_t kBoundLevel = tarnwick::table::DynamicPropertyCode::LEVEL;
@@ -107,4 +108,4 @@ TEST_F(TaskCounters, ABoundTaskFollowsItsEntitysLevelUntilItEnds) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

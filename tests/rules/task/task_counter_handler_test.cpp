@@ -1,10 +1,11 @@
 #include "orvanta/localization/localization_manager.h"
+#include "rules/common.h"
 #include "rules/initialize/game_services.h"
 #include "rules/talk/talk_manager.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/scripted_talks.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// Talk 30 and then 31 make a chain; a counter waits for each.
@@ -59,4 +60,4 @@ TEST_F(TalkCounters, WithAServerTheServerCounts) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,4 +1,5 @@
 #include "rules/task/task_handle_auto_complete_for_main_mission.h"
+#include "rules/common.h"
 
 #include <thread>
 
@@ -7,7 +8,7 @@
 #include "rules/table/tasks.schema.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using MainMission = TaskHandleAutoCompleteForMainMission;
@@ -187,4 +188,4 @@ TEST_F(MainMissionHandle, ComparesEachCounterWithItsOwnTarget) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,8 +1,9 @@
 #include "rules/task/task_handle_package_resource_output.h"
 #include "orvanta/task/handle/built_in_handles.h"
+#include "rules/common.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// Task 40 yields a gift of three wood, and ten wood; 41 more wood than the backpack holds.
@@ -53,4 +54,4 @@ TEST_F(PackageOutput, InstallingItAgainKeepsOneGrant) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

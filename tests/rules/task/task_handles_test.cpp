@@ -1,9 +1,10 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -198,4 +199,4 @@ TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

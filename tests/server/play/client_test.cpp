@@ -3,6 +3,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/error_handler.h"
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "support/rules/error_texts.h"
 #include "support/rules/game_tasks.h"
@@ -10,6 +11,7 @@
 #include "support/server/wire_client.h"
 
 namespace server {
+using namespace ::project;
 namespace {
 
 using namespace small_game;

@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/network/commands.h"
@@ -16,6 +17,7 @@
 #include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace server {
+using namespace ::project;
 namespace {
 
 using logic::DynamicPropertyCode;

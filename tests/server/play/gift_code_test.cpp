@@ -29,15 +29,14 @@ class GiftCodeScreen : public ServedClientTest {
 TEST_F(GiftCodeScreen, ACodeIsRedeemedOrRefusedAndTheButtonComesBack) {
   ASSERT_TRUE(LogIn());
   const Ref<String> code = String::New("SPRING");
-  const Ptr<tarnwick::DPStorageForString> message =
-      tarnwick::AddBound<tarnwick::DPStorageForString>("DPStorageForString");
-  const Ptr<tarnwick::DPStorageForBool> disabled = tarnwick::AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
-  const Ptr<DataRenderer> redeem = tarnwick::AddBound<DataRenderer>(
-      "Project.Tarnwick.DataProvider.DRGiftCodeGet", {{"codeDataProvider", tarnwick::Given(code)},
+  const Ptr<binding::DPStorageForString> message = binding::AddBound<binding::DPStorageForString>("DPStorageForString");
+  const Ptr<binding::DPStorageForBool> disabled = binding::AddBound<binding::DPStorageForBool>("DPStorageForBool");
+  const Ptr<DataRenderer> redeem = binding::AddBound<DataRenderer>(
+      "Project.Tarnwick.DataProvider.DRGiftCodeGet", {{"codeDataProvider", binding::Given(code)},
                                                       {"errorDataProvider", Ptr<DataProvider>(message)},
                                                       {"disableStateDataProvider", Ptr<DataProvider>(disabled)}});
-  const auto shown = [&] { return tarnwick::Shown<String>(message); };
-  const auto off = [&] { return tarnwick::Shown<Boolean>(disabled); };
+  const auto shown = [&] { return binding::Shown<String>(message); };
+  const auto off = [&] { return binding::Shown<Boolean>(disabled); };
 
   redeem->Do();
   EXPECT_TRUE(off());

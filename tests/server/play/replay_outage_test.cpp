@@ -1,6 +1,7 @@
 // The replay of an absence through a broken connection: the login ends all the same, and so does the server's replay.
 #include "project/automation/automation_task_manager.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "support/server/cutting_proxy.h"
@@ -8,6 +9,7 @@
 #include "support/server/wire_client.h"
 
 namespace server {
+using namespace ::project;
 namespace {
 
 class ReplayOutages : public ServedClientTest, public testing::WithParamInterface<int> {

@@ -89,14 +89,14 @@ TEST(Pushes, ACounterIsToldOfARiseOrAFallAndOfNothingElse) {
   const int64_t add = Cmd::CounterAdd.id, reset = Cmd::CounterReset.id;
   const int64_t rise = Port::CounterChangeAdd.id, fall = Port::CounterChangeReset.id;
   const Step steps[] = {
-      {reset, Counter(project::kPets, 9, 0), {}},  // the 0 that it had without a value
-      {add, Counter(project::kPets, 8, 4), {rise}},
-      {reset, Counter(project::kPets, 8, 4), {}},  // where it is
-      {add, Counter(project::kPets, 8, 0), {}},
-      {reset, Counter(project::kPets, 8, 1), {fall}},
-      {add, Counter(project::kCatches, 0, INT64_MAX), {rise}},
-      {add, Counter(project::kCatches, 0, 1), {}},  // at its largest
-      {reset, Counter(project::kCatches, 0, INT64_MAX), {}},
+      {reset, Counter(rules::kPets, 9, 0), {}},  // the 0 that it had without a value
+      {add, Counter(rules::kPets, 8, 4), {rise}},
+      {reset, Counter(rules::kPets, 8, 4), {}},  // where it is
+      {add, Counter(rules::kPets, 8, 0), {}},
+      {reset, Counter(rules::kPets, 8, 1), {fall}},
+      {add, Counter(rules::kCatches, 0, INT64_MAX), {rise}},
+      {add, Counter(rules::kCatches, 0, 1), {}},  // at its largest
+      {reset, Counter(rules::kCatches, 0, INT64_MAX), {}},
   };
   int64_t seq = 1;
   for (const Step& step : steps) {

@@ -169,7 +169,7 @@ TEST_P(Chain, IsPlayedThrough) {
   ASSERT_EQ(chain.problem, "");
   int64_t clockOffset = 0;
   for (size_t i = 0; i < chain.scripts.size(); ++i) {
-    const engine::PlayScript& script = chain.scripts[i];
+    const display::PlayScript& script = chain.scripts[i];
     const int64_t offset = script.clockOffset.value_or(0);
     if (script.restartsServer || offset != clockOffset) {
       localServer.Process().Kill();
@@ -260,7 +260,7 @@ TEST(ScriptChecks, FollowScriptsThatArePlayed) {
 /// A game that `./dev play` starts redeems its codes on its own server's service, though another listens on the port
 /// that a game asks by default: another game's server, say, which knows other codes.
 TEST_F(Sample, AGamePlayedBesideAnotherServerRedeemsItsGiftCodesOnItsOwn) {
-  const std::string service = project::NetworkSettings::Current().giftCodeService;
+  const std::string service = rules::NetworkSettings::Current().giftCodeService;
   std::optional<engine::HttpServer> other;
   try {
     other.emplace([](const engine::HttpServer::Request&) { return engine::HttpServer::Reply(400, "{}"); },
@@ -344,7 +344,7 @@ TEST_F(Sample, AVoyageThatAServerRestartCutsEndsOnAnIslandThatTheServerAgreesOnA
   const auto accounts = Database(localServer.Data() / "server").Query("SELECT account FROM roles");
   const RoleState saved = WireClient(port).LogIn(At(accounts, 0)[0]);
   constexpr Tid kPalmIsle = 1202;
-  EXPECT_EQ(saved.logic.dynamic_property_map().at(project::logic::DynamicPropertyCode::G_ISLAND).int64_value(),
+  EXPECT_EQ(saved.logic.dynamic_property_map().at(rules::logic::DynamicPropertyCode::G_ISLAND).int64_value(),
             kPalmIsle);
 }
 
@@ -539,14 +539,14 @@ pb::net_tarnwick Hoist(Uid pennant, Uid ship, const pb::any_value& spot) {
 Uid EntityOf(const RoleState& state, Tid tid, std::optional<Tid> shipTid = std::nullopt) {
   for (const auto& [uid, entity] : state.logic.entity_map()) {
     if (entity.tid() != tid) continue;
-    if (shipTid && PropertyOf(state, uid, project::logic::DynamicPropertyCode::F_SHIP_TID) != *shipTid) continue;
+    if (shipTid && PropertyOf(state, uid, rules::logic::DynamicPropertyCode::F_SHIP_TID) != *shipTid) continue;
     return uid;
   }
   return 0;
 }
 
 TEST_F(Sample, ThePennantIsHoistedOnlyToASpotGivenAsAPointAndMovedByHoistingItAgain) {
-  using project::logic::ResourcePropertyCode;
+  using rules::logic::ResourcePropertyCode;
   // A second login takes the role over, so each look at what is stored goes on with the device that looked.
   auto client = std::make_unique<WireClient>(port);
   const RoleState start = client->LogIn("ann");

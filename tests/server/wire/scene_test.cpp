@@ -211,7 +211,7 @@ TEST_F(Scenes, AFlowsDropsLieInTheSceneFetchedLastUntilTheyArePickedUp) {
 
 /// A cellar placed in a scene of its own (8), which is also a dungeon's.
 constexpr Tid kCellar = 8;
-constexpr Tid kShipExperience = project::table::ResourceCode::SHIP_MAIN_EXP;
+constexpr Tid kShipExperience = rules::table::ResourceCode::SHIP_MAIN_EXP;
 
 std::string CellarGame() {
   return SceneGame().append(R"(

@@ -1,8 +1,9 @@
 #include "support/binding/bare_sweep.h"
+#include "binding/common.h"
 
 #include "support/binding/binding_test.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 // The engine's guard logs an exception that escapes a hook and goes on, so a sweep asks the log after each step of a
@@ -95,4 +96,4 @@ void SweepBareComponents(orvanta::RuntimeTest& test, std::string_view prefix, st
   });
 }
 
-}  // namespace tarnwick
+}  // namespace binding

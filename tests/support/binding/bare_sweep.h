@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "binding/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// How long each class of a sweep lives, in frames.
 struct BareLife {
@@ -36,4 +37,4 @@ void SweepBareRenderers(orvanta::RuntimeTest& test, std::string_view prefix, std
 void SweepBareComponents(orvanta::RuntimeTest& test, std::string_view prefix, std::span<const std::string_view> names,
                          BareLife life, const BareErrors& errors = {});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,9 +1,10 @@
 #include "support/binding/binding_test.h"
+#include "binding/common.h"
 
 #include "binding/base/data_binding.h"
 #include "orvanta/transaction/transaction_manager.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 void UnboxField(const TypeInfo& type, void* address, const Any& value) {
@@ -40,4 +41,4 @@ void BindingDriver::LateUpdate(float, float) { DataBinding::LateUpdate(); }
 
 void BindingTest::SetUp() { Start<TransactionManager, BindingDriver>(); }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,9 +2,10 @@
 
 #include "binding/base/data_consumer.h"
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Provides whatever object a test gives it.
 class GivenProvider : public DataProvider {
@@ -62,4 +63,4 @@ class BindingTest : public RuntimeTest {
   void SetUp() override;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #include "support/binding/screen_test.h"
+#include "binding/common.h"
 
 #include "forms/form/form.h"
 
-namespace tarnwick {
+namespace binding {
 
 void PrepareForms(const TempContent& content) {
   content.Write("form_root.template", R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
@@ -49,4 +50,4 @@ Ptr<SceneObject> ScreenTest::Node(std::string_view path) const {
   return found;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/common.h"
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "forms/form/form_manager.h"
@@ -10,7 +11,7 @@
 #include "support/engine/temp_content.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// For a fixture that starts the game its own way: the forms' root, before AssetManager and FormManager start.
 void PrepareForms(const TempContent& content);
@@ -54,4 +55,4 @@ class ScreenTest : public LogicTest {
   int m_Screens = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

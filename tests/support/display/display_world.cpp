@@ -1,12 +1,13 @@
 // What the screen's modules keep from one test to the next, dropped before each. The programs over the screen name
 // island_display_world_cleaned when they link, so that this file is in each of them although no test names it.
+#include "display/common.h"
 #include "display/tween/tween.h"
 #include "display/window/screen.h"
 #include "support/base/clean_slate.h"
 
 extern "C" void island_display_world_cleaned() {}
 
-namespace engine {
+namespace display {
 
 ON_EACH_TEST(DisplayWorld) {
   Tweens::Clear();  // those on values rather than objects outlive the scenes
@@ -15,4 +16,4 @@ ON_EACH_TEST(DisplayWorld) {
   Screen::SetDpi(96);
 }
 
-}  // namespace engine
+}  // namespace display

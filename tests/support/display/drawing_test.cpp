@@ -1,9 +1,10 @@
 #include "support/display/drawing_test.h"
+#include "display/common.h"
 
 #include "display/render/frame_renderer.h"
 #include "display/window/screen.h"
 
-namespace engine {
+namespace display {
 
 void PrintTo(Rgba32 color, std::ostream* out) { *out << '#' << color.ToRgba().ToHex(); }
 
@@ -44,4 +45,4 @@ void DrawingTest::SaveScreenshot(std::string_view name) {
   DrawFrame().SavePng(Format("{0}/screenshots/{1}.png", ISLAND_BINARY_DIR, name));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/camera.h"
 #include "display/render/sprite.h"
 #include "display/window/window.h"
 #include "support/engine/engine_test.h"
 
-namespace engine {
+namespace display {
 
 void PrintTo(Rgba32 color, std::ostream* out);
 
@@ -34,4 +35,4 @@ class DrawingTest : public EngineTest {
   Window m_Window;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #include "support/display/pointer_input.h"
+#include "display/common.h"
 
 #include "support/engine/engine_test.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 void StepUntilDrained() {
@@ -48,4 +49,4 @@ void TypeText(std::string text) {
   StepUntilDrained();
 }
 
-}  // namespace engine
+}  // namespace display

@@ -2,9 +2,10 @@
 // pixels from the lower left; `pointer` is the mouse, or any other number for a finger.
 #pragma once
 
+#include "display/common.h"
 #include "display/input/input.h"
 
-namespace engine {
+namespace display {
 
 void PressAt(Vec2 position, int64_t pointer = InputFeed::kMouse);
 void MoveTo(Vec2 position, int64_t pointer = InputFeed::kMouse);
@@ -16,4 +17,4 @@ void DragBetween(Vec2 from, Vec2 to, int steps = 5, int64_t pointer = InputFeed:
 void StrikeKey(Key key);
 void TypeText(std::string text);
 
-}  // namespace engine
+}  // namespace display

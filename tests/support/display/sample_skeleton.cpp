@@ -1,6 +1,7 @@
 #include "support/display/sample_skeleton.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 void WriteSampleSkeleton(const TempContent& content) {
   const auto writePicture = [&](std::string_view name, int width, int height, std::string_view fill) {
@@ -31,4 +32,4 @@ void WriteSampleSkeleton(const TempContent& content) {
       "bow": {"duration": 0.5, "events": [[0.25, "doff"]], "slots": {"hat": {"attachment": [[0, "hat"], [0.25, ""]]}}}}})");
 }
 
-}  // namespace engine
+}  // namespace display

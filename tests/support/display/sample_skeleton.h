@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "support/engine/temp_content.h"
 
-namespace engine {
+namespace display {
 
 /// Writes "figure.skeleton" and its pictures, at 100 pixels a unit. The figure stands on its origin.
 ///
@@ -12,4 +13,4 @@ namespace engine {
 ///     0.25 s)
 void WriteSampleSkeleton(const TempContent& content);
 
-}  // namespace engine
+}  // namespace display

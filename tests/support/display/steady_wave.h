@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 inline constexpr int16_t kWaveLevel = 16000;
 
@@ -18,4 +18,4 @@ inline std::string SteadyWave(double seconds) {
          bytesOf(kRate * 2) + bytesOf(uint16_t{2}) + bytesOf(uint16_t{16}) + "data" + bytesOf(size) + samples;
 }
 
-}  // namespace engine
+}  // namespace display

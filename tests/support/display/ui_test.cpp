@@ -1,10 +1,11 @@
 #include "support/display/ui_test.h"
+#include "display/common.h"
 
 #include "display/render/components/camera.h"
 #include "display/ui/canvas_raycaster.h"
 #include "display/ui/ui_update.h"
 
-namespace engine {
+namespace display {
 
 Ptr<Canvas> AddCanvas(std::string name) {
   if (!EventSystem::Current()) SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
@@ -49,4 +50,4 @@ void DragTo(Ptr<SceneItem> item, Ptr<SceneItem> destination, int steps) {
   DragBy(item, ScreenCenterOf(destination) - ScreenCenterOf(item), steps);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/event_system.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
 #include "support/display/pointer_input.h"
 #include "support/engine/engine_test.h"
 
-namespace engine {
+namespace display {
 
 /// An overlay canvas with a raycaster, a unit to the pixel. It adds an event system if there is none.
 Ptr<Canvas> AddCanvas(std::string name = "Canvas");
@@ -34,4 +35,4 @@ class UITest : public EngineTest {
   const Weak<Canvas> canvas = AddCanvas();
 };
 
-}  // namespace engine
+}  // namespace display

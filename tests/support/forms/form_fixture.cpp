@@ -1,6 +1,7 @@
 #include "support/forms/form_fixture.h"
+#include "forms/common.h"
 
-namespace orvanta {
+namespace forms {
 
 FormTest::FormTest() {
   const std::string layer = ToText(kDefaultLayer);
@@ -10,4 +11,4 @@ FormTest::FormTest() {
   FormManager::LoadThroughAssetManager();
 }
 
-}  // namespace orvanta
+}  // namespace forms

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/common.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "support/display/pointer_input.h"
@@ -7,7 +8,7 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace orvanta {
+namespace forms {
 
 /// The runtime with an empty content folder, and a FormRoot of 1280 by 720 that has an event system.
 class FormTest : public RuntimeTest {
@@ -26,4 +27,4 @@ class FormTest : public RuntimeTest {
   Weak<SceneObject> root;
 };
 
-}  // namespace orvanta
+}  // namespace forms

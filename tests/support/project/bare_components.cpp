@@ -1,4 +1,5 @@
 #include "support/project/bare_components.h"
+#include "project/common.h"
 
 namespace project {
 
@@ -6,13 +7,13 @@ void BareComponentsTest::SweepBare(std::initializer_list<Group> groups) {
   for (const Group& group : groups) {
     switch (group.kind) {
       case Kind::Provider:
-        tarnwick::SweepBareProviders(*this, group.prefix, group.names, group.life);
+        binding::SweepBareProviders(*this, group.prefix, group.names, group.life);
         break;
       case Kind::Renderer:
-        tarnwick::SweepBareRenderers(*this, group.prefix, group.names, group.life);
+        binding::SweepBareRenderers(*this, group.prefix, group.names, group.life);
         break;
       case Kind::Other:
-        tarnwick::SweepBareComponents(*this, group.prefix, group.names, group.life);
+        binding::SweepBareComponents(*this, group.prefix, group.names, group.life);
         break;
     }
   }

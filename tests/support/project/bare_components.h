@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+#include "project/common.h"
 #include "support/binding/bare_sweep.h"
 #include "support/rules/feature_test.h"
 
@@ -23,7 +24,7 @@ class BareComponentsTest : public logic::FeatureTest {
     Kind kind;
     std::string_view prefix;
     std::span<const std::string_view> names;
-    tarnwick::BareLife life;
+    binding::BareLife life;
   };
 
  protected:

@@ -23,12 +23,12 @@ void WriteLook(const engine::TempContent& content) {
       "sword": {"tool": {"tool": ["sword", [0, 0]]}}}})");
 }
 
-std::string ShownIn(const engine::SkeletonPlayer& figure, int slot) {
+std::string ShownIn(const display::SkeletonPlayer& figure, int slot) {
   const auto attachment = figure.GetSkeleton()->AttachmentOf(slot);
   return attachment ? attachment->sprite->Name() : "";
 }
 
-std::string LookOf(const engine::SkeletonPlayer& figure) {
+std::string LookOf(const display::SkeletonPlayer& figure) {
   return Format("{0} {1} {2}", ShownIn(figure, kHeadSlot), ShownIn(figure, kBodySlot), ShownIn(figure, kBagSlot));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/skeleton/skeleton_player.h"
+#include "project/common.h"
 #include "support/engine/temp_content.h"
 
 namespace project {
@@ -29,8 +30,8 @@ table FightConstantTable  value=1
 /// Writes "look.skeleton": every skin shows its own picture, named after it ("head", "body" and "bag" by default).
 void WriteLook(const engine::TempContent& content);
 /// The picture's name in the slot, or empty.
-std::string ShownIn(const engine::SkeletonPlayer& figure, int slot);
+std::string ShownIn(const display::SkeletonPlayer& figure, int slot);
 /// Head, body and bag.
-std::string LookOf(const engine::SkeletonPlayer& figure);
+std::string LookOf(const display::SkeletonPlayer& figure);
 
 }  // namespace project

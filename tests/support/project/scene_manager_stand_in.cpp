@@ -1,4 +1,5 @@
 #include "support/project/scene_manager_stand_in.h"
+#include "project/common.h"
 
 #include "engine/scene/scene.h"
 #include "support/base/clean_slate.h"

@@ -1,6 +1,7 @@
 // The scenes' manager that the view check of sprites asks for, for tests that have no game around their sprites.
 #pragma once
 
+#include "project/common.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "support/project/scene_world.h"
+#include "project/common.h"
 
 #include "rules/structure/protobuf_utility.h"
 

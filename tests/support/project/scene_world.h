@@ -7,6 +7,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/scene/scene_manager.h"
@@ -40,7 +41,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   void ResetCombine(bool) override { ++resets; }
   Vec3 Position() const override { return GetTransform()->Position(); }
   bool Active() const override { return true; }
-  const Ref<fight::Fight>& Fight() const override { return m_Fight; }
+  const Ref<fight_scene::Fight>& Fight() const override { return m_Fight; }
   void SetPosition(Vec3 position) override { GetTransform()->SetPosition(position); }
   Vec3 BirthPosition() const override { return {}; }
   void MarkRevertedLastPosition() override {}
@@ -55,7 +56,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
 
  private:
   bool m_Visible = false;
-  Ref<fight::Fight> m_Fight;
+  Ref<fight_scene::Fight> m_Fight;
   Event<> m_RenderStateChange;
 };
 

@@ -1,4 +1,5 @@
 #include "support/project/singleton_fixture.h"
+#include "project/common.h"
 
 #include "orvanta/utility/code_module.h"
 #include "project/singletons/progress/chapter_task.h"

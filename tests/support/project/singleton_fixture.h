@@ -8,6 +8,7 @@
 #pragma once
 
 #include "orvanta/task/task.h"
+#include "project/common.h"
 #include "rules/protobuf/entity.pb.h"
 #include "rules/table/entities.schema.h"
 #include "support/project/whole_client.h"

@@ -1,4 +1,5 @@
 #include "support/project/sprite_variables.h"
+#include "project/common.h"
 
 #include "base/text/format.h"
 #include "engine/scene/scene_object.h"

@@ -1,6 +1,7 @@
 // The declarations that a scene's SpriteVariable carries, for tests whose sprites set variables.
 #pragma once
 
+#include "project/common.h"
 #include "rules/logic/sprite_variable.h"
 #include "support/engine/temp_content.h"
 

@@ -1,4 +1,5 @@
 #include "support/project/whole_client.h"
+#include "project/common.h"
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"

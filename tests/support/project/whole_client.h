@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/login_section.pb.h"

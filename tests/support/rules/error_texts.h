@@ -1,10 +1,11 @@
 #pragma once
 
 #include "orvanta/localization/localization_manager.h"
+#include "rules/common.h"
 #include "rules/table/text.schema.h"
 #include "support/tarnwick/tables.h"
 
-namespace project {
+namespace rules {
 
 /// Describes SERVER_ERROR as "server error", LOGIN_ALREADY as "wait {0} {1}", LOGIN_OTHER as "elsewhere" and
 /// NET_NO_ANSWER as "no answer".
@@ -16,4 +17,4 @@ inline void InstallErrorTexts() {
   }
 }
 
-}  // namespace project
+}  // namespace rules

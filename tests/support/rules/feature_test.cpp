@@ -1,8 +1,9 @@
 #include "support/rules/feature_test.h"
+#include "rules/common.h"
 
 #include <sstream>
 
-namespace project::logic {
+namespace rules::logic {
 
 std::string FeatureTest::BaseContent() const {
   return GameLogicTest::BaseContent() + R"(
@@ -62,4 +63,4 @@ FeatureTest::Texts FeatureTest::Reports() {
   return m_Analytics->Take();
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/common_steps.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// GameLogicTest for a feature whose units are fed from memory:
 ///
@@ -53,4 +54,4 @@ class FeatureTest : public GameLogicTest {
   const std::shared_ptr<RecordedAnalytics> m_Analytics = RecordedAnalytics::Start();
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

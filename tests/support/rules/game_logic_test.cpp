@@ -1,4 +1,5 @@
 #include "support/rules/game_logic_test.h"
+#include "rules/common.h"
 
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/error_handler.h"
@@ -7,12 +8,12 @@
 #include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
 
-namespace project {
+namespace rules {
 
 // What the last test's flows gave to show, and no screen took.
 ON_EACH_TEST(PendingTexts) {
-  ErrorHandler::_text.clear();
-  TipHandler::_text.clear();
+  project::ErrorHandler::_text.clear();
+  project::TipHandler::_text.clear();
 }
 
 void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {
@@ -47,4 +48,4 @@ CountMap GameLogicTest::ByTid(const Amounts& amounts) const {
   return counts;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,12 +3,13 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "rules/common.h"
 #include "rules/logic/compute_unit_code.schema.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace project {
+namespace rules {
 
 /// LogicTest over the game's own services and tables, with no server: the codec, buffs (TwBuffTable), formulas, error
 /// texts, inventory, tasks, counters and talks.
@@ -53,9 +54,9 @@ class GameLogicTest : public tarnwick::LogicTest {
   CountMap ByTid(const Amounts& amounts) const;
 };
 
-}  // namespace project
+}  // namespace rules
 
-namespace project::logic {
+namespace rules::logic {
 
 // Tests name a unit's slots and errors by the schema's long constants; units name them by role.
 using PropertyCode = ComputeUnitCode::PropertyCode;
@@ -63,4 +64,4 @@ using InputMemoryCode = ComputeUnitCode::InputMemoryCode;
 using OutputMemoryCode = ComputeUnitCode::OutputMemoryCode;
 using ErrorCode = ComputeUnitCode::ErrorCode;
 
-}  // namespace project::logic
+}  // namespace rules::logic

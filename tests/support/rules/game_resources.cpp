@@ -1,10 +1,11 @@
 #include "support/rules/game_resources.h"
+#include "rules/common.h"
 
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/structure/resource_utility.h"
 #include "rules/table/container.schema.h"
 
-namespace project {
+namespace rules {
 
 std::shared_ptr<ResourceImplement> InstallGameResources() {
   auto implement = std::make_shared<ResourceImplement>();
@@ -39,4 +40,4 @@ void LogInInventory(const CountMap& holdings) {
   rules->Login(login);
 }
 
-}  // namespace project
+}  // namespace rules

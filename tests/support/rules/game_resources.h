@@ -6,11 +6,12 @@
 //     OnWorker([&] { LogInInventory({{kWood, 12}, {kCoin, 50}}); });
 #pragma once
 
+#include "rules/common.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 #include "support/orvanta/memory_resources.h"
 #include "support/rules/tables.h"
 
-namespace project {
+namespace rules {
 
 /// A backpack (6 stacks), its child the warehouse (20) and a purse (1,000,000); the storage classes RESOURCE (stacks of
 /// 10), UTENSIL (1) and MONEY. It has no resources.
@@ -32,4 +33,4 @@ std::shared_ptr<ResourceImplement> InstallGameResources();
 /// containers. The stacks have their default extras, and uids from 1 in the order given.
 void LogInInventory(const CountMap& holdings = {});
 
-}  // namespace project
+}  // namespace rules

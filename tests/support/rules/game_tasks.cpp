@@ -1,9 +1,10 @@
 #include "support/rules/game_tasks.h"
+#include "rules/common.h"
 
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/structure/task_utility.h"
 
-namespace project {
+namespace rules {
 
 void InstallGameTasks(bool hasServer) {
   TaskCounterManager::SetExternalAction(std::make_shared<TaskCounterImplement>());
@@ -21,4 +22,4 @@ void LogInTasks(const std::vector<Ref<Task>>& instances, const CountMap& counter
   TaskImplement::Installed()->Login(login);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -7,12 +7,13 @@
 // Tasks with an input or an output also need an inventory: see game_resources.h.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/interface_implement/task/task_counter_implement.h"
 #include "rules/interface_implement/task/task_implement.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/rules/tables.h"
 
-namespace project {
+namespace rules {
 
 /// Two task types, and three counters with their types. It has no tasks.
 inline constexpr std::string_view kTaskContent = R"(
@@ -35,4 +36,4 @@ void InstallGameTasks(bool hasServer = false);
 /// Logs in with these instances and plain counters. Worker thread, after the inventory's login if there is one.
 void LogInTasks(const std::vector<Ref<Task>>& instances = {}, const CountMap& counterValues = {});
 
-}  // namespace project
+}  // namespace rules

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The insect pack holds an ant, a bee and a moth, which have been watering since the test began. In their box each
 /// walks 2 a second and does 1 work point; asleep, it needs 10 seconds.
@@ -58,4 +59,4 @@ class InsectTest : public GameLogicTest {
   }
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

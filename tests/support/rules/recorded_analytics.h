@@ -1,9 +1,10 @@
 #pragma once
 
 #include "engine/sdk/analytics.h"
+#include "rules/common.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
-namespace project {
+namespace rules {
 
 /// Keeps what the game reports, each event as `name {"property":1}`, and apart from them, in call order, what it says
 /// of the player to both services (see TakeProperties). Reports arrive on the main thread, so Settle first.
@@ -51,4 +52,4 @@ class RecordedAnalytics : public Analytics {
   std::shared_ptr<std::vector<std::string>> m_Properties = std::make_shared<std::vector<std::string>>();
 };
 
-}  // namespace project
+}  // namespace rules

@@ -1,11 +1,12 @@
 #include "support/rules/scripted_server.h"
+#include "rules/common.h"
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/network/network_manager.h"
 #include "project/base/error_handler.h"
 #include "rules/network/network_settings.h"
 
-namespace project {
+namespace rules {
 
 std::string ReplyPayload(int64_t cmd, int64_t seq, bool status, std::string data) {
   pb::s2c envelope;
@@ -66,6 +67,6 @@ void GameClientTest::Drain(std::source_location where) {
   Await([&] { return std::erase_if(server.received, isMarker) != 0; }, where);
 }
 
-std::string GameClientTest::TakeShownError() { return std::exchange(ErrorHandler::_text, {}); }
+std::string GameClientTest::TakeShownError() { return std::exchange(project::ErrorHandler::_text, {}); }
 
-}  // namespace project
+}  // namespace rules

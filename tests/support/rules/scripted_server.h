@@ -1,11 +1,12 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/envelope.pb.h"
 #include "support/orvanta/loopback_peer.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace project {
+namespace rules {
 
 std::string ReplyPayload(int64_t cmd, int64_t seq, bool status, std::string data);
 
@@ -53,4 +54,4 @@ class GameClientTest : public RuntimeTest {
   Ptr<NetworkManager> client;
 };
 
-}  // namespace project
+}  // namespace rules

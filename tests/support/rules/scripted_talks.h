@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/talk/talk_external_action.h"
 
-namespace project {
+namespace rules {
 
 /// The game's tables, with a server that the test plays.
 class ScriptedTalks final : public ITalkExternalAction {
@@ -35,4 +36,4 @@ class ScriptedTalks final : public ITalkExternalAction {
   std::shared_ptr<ITalkExternalAction> m_Tables;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -1,4 +1,5 @@
 #include "support/rules/socketless_client.h"
+#include "rules/common.h"
 
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/localization/localization_manager.h"
@@ -8,7 +9,7 @@
 #include "rules/network/network_codec_for_protobuf.h"
 #include "rules/network/network_settings.h"
 
-namespace project {
+namespace rules {
 
 SocketlessClient::SocketlessClient() {
   NetworkSettings::Current().UrlForQuorleSdk.clear();
@@ -42,4 +43,4 @@ void SocketlessClient::Receive(std::string_view bytes) {
   while (!Guarded([this] { m_Wire.Update(0); })) continue;
 }
 
-}  // namespace project
+}  // namespace rules

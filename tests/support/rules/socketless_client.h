@@ -1,9 +1,10 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/network/commands.h"
 #include "support/orvanta/memory_connection.h"
 
-namespace project {
+namespace rules {
 
 /// The game client's whole receive path without a socket, for figures and fuzzing. It starts the singletons that it
 /// needs. The client has no address, so its requests only become pending; what is given to Receive reaches it as if
@@ -22,4 +23,4 @@ class SocketlessClient {
   MemoryConnection m_Wire;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/table/derived_tables.h"
 #include "support/tarnwick/tables.h"
 
-namespace project {
+namespace rules {
 
 /// InstallContent, with the tables that the packer derives for the game.
 inline CompiledContent InstallGameContent(std::string_view text) {
@@ -13,4 +14,4 @@ inline CompiledContent InstallGameContent(std::string_view text) {
   return content;
 }
 
-}  // namespace project
+}  // namespace rules

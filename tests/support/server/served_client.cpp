@@ -23,16 +23,11 @@ void ServedClientTest::StartClient(int port, const std::vector<const TypeInfo*>&
   LoadTables(localServer.Package());
   NetworkSettings::Current() = {.port = port};
   InstallGameServices(Authority::Server);
-  std::vector<const TypeInfo*> singletons{&TypeOf<LocalizationManager>(),
-                                          &TypeOf<TransactionManager>(),
-                                          &TypeOf<ResourceManager>(),
-                                          &TypeOf<TaskCounterManager>(),
-                                          &TypeOf<TaskManager>(),
-                                          &TypeOf<TalkManager>(),
-                                          &TypeOf<TarnwickManager>(),
-                                          &TypeOf<orvanta::NetworkManager>(),
-                                          &TypeOf<project::NetworkManager>(),
-                                          &TypeOf<DataSyncManager>()};
+  std::vector<const TypeInfo*> singletons{&TypeOf<LocalizationManager>(),   &TypeOf<TransactionManager>(),
+                                          &TypeOf<ResourceManager>(),       &TypeOf<TaskCounterManager>(),
+                                          &TypeOf<TaskManager>(),           &TypeOf<TalkManager>(),
+                                          &TypeOf<TarnwickManager>(),       &TypeOf<orvanta::NetworkManager>(),
+                                          &TypeOf<rules::NetworkManager>(), &TypeOf<DataSyncManager>()};
   singletons.insert(singletons.end(), more.begin(), more.end());
   Start(singletons);
 }
@@ -45,7 +40,7 @@ bool ServedClientTest::LogIn(const std::string& account) {
   WaitUntil([&] { return result->load().has_value(); });
   if (!*result->load()) return false;
 
-  project::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
+  rules::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
     SendLogin(/*reconnect=*/true, 4, done, [] { DataSyncManager::Instance()->EnterLogin(); });
   });
   // The login is announced on the main thread, which may take more than one frame on a slow machine.

@@ -54,7 +54,7 @@ namespace {
 /// A talk's chain may be unknown: the reply to a finished talk lists its chain's talks, and not the chain.
 constexpr Tid kUnknownChain = 0;
 
-std::string Shown(const project::Message& value) {
+std::string Shown(const rules::Message& value) {
   // Enough to tell two apart in a report; a whole entity can run to pages.
   constexpr size_t kLongest = 300;
   std::string text = MessageToString(value);
@@ -205,7 +205,7 @@ void RoleRows::Set(Key row, std::string exact, std::string shown) {
   m_Rows[row] = {std::move(exact), std::move(shown)};
 }
 
-void RoleRows::Set(Key row, const project::Message& value) { Set(row, SerializeMessage(value), Shown(value)); }
+void RoleRows::Set(Key row, const rules::Message& value) { Set(row, SerializeMessage(value), Shown(value)); }
 
 void RoleRows::SetCounter(Key row, int64_t value) {
   // A counter starts at 0, so one at 0 may or may not have a row.
@@ -530,7 +530,7 @@ constexpr std::string_view kComeBack = "timeout 60\nwait Play\nclick Play\nwait 
 
 /// What a script declares: the milliseconds that the game's and its server's clocks must be ahead.
 int64_t ClockOffsetOf(const Path& script) {
-  return engine::PlayScript::Parse(script.string(), ReadFile(script)).clockOffset.value_or(0);
+  return display::PlayScript::Parse(script.string(), ReadFile(script)).clockOffset.value_or(0);
 }
 std::vector<std::string> ClockOffsetOptions(int64_t milliseconds) {
   if (milliseconds == 0) return {};

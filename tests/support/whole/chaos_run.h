@@ -10,7 +10,7 @@
 #include "server/store/role_store.h"
 #include "support/server/cutting_proxy.h"
 
-namespace project::pb {
+namespace rules::pb {
 class net_counter_change;
 class net_res_change;
 class net_talk_over_back;
@@ -18,7 +18,7 @@ class net_tarnwick_back;
 class net_tarnwick_change;
 class net_task_change;
 class net_unlock_res_change;
-}  // namespace project::pb
+}  // namespace rules::pb
 
 namespace server {
 
@@ -55,7 +55,7 @@ class RoleRows {
   };
 
   void Set(Key row, std::string exact, std::string shown);
-  void Set(Key row, const project::Message& value);
+  void Set(Key row, const rules::Message& value);
   void SetCounter(Key row, int64_t value);
   /// Every row of that kind whose key is `key`.
   void EraseAll(Kind kind, int64_t key);

@@ -12,13 +12,13 @@ std::vector<ScriptChain> ScriptChains(const Path& folder) {
   std::ranges::sort(names);
 
   std::vector<ScriptChain> chains;
-  std::map<std::string, engine::PlayScript> scripts;
+  std::map<std::string, display::PlayScript> scripts;
   std::map<std::string, std::string> before;
   std::map<std::string, std::vector<std::string>> after;
   for (const std::string& name : names) {
     const Path file = folder / (name + ".play");
     try {
-      engine::PlayScript script = engine::PlayScript::Parse(file.string(), ReadFile(file));
+      display::PlayScript script = display::PlayScript::Parse(file.string(), ReadFile(file));
       std::string previous;
       if (!script.after.empty()) {
         previous = script.after.ends_with(".play") ? script.after.substr(0, script.after.size() - 5) : script.after;

@@ -10,7 +10,7 @@ struct ScriptChain {
   /// The first script's name, without `.play`.
   std::string name;
   std::vector<Path> files;
-  std::vector<engine::PlayScript> scripts;
+  std::vector<display::PlayScript> scripts;
   /// What stands in the way of playing them, such as a script named by `after` that is not there; empty when none.
   std::string problem;
 

@@ -5,7 +5,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DPEntityTid : public ComputedProvider<Int64> {
   REFLECTED(DPEntityTid);
@@ -130,4 +130,4 @@ ON_LOAD(DynamicProperties) {
   DescribeForValueTypes<Typed<DPDynamicPropertyBase>::For>("Tarnwick.DataProvider.DPDynamicProperty");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

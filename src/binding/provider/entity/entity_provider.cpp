@@ -4,7 +4,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 Ref<Entity> FindRuntimeEntity(Uid entityUid) {
@@ -172,4 +172,4 @@ class DPEntityIndexes : public DataProviderOf<List<Int64>> {
 };
 DESCRIBE(DPEntityIndexes, "Tarnwick.DataProvider").Field(FIELD(entityTid), "目标对象", EntityTidAttribute{});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The provider of one logic entity, which every component that works on an entity points at.
 class DPEntityBase : public DataProvider {
@@ -82,4 +83,4 @@ class ChildrenReader : public DataProvider {
   std::vector<Ref<Entity>> ChildrenOfKind() const;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

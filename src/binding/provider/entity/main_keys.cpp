@@ -2,7 +2,7 @@
 
 #include "tarnwick/table/logic.schema.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(MainKeyAny, "Tarnwick.DataProvider")
     .Field(FIELD(dynamicPropertyId), "动态属性编号")
@@ -26,4 +26,4 @@ OrderedMap<Tid, Ref<Int64>> MainKeysOf(const Entity& entity) {
   return mainKeys;
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "binding/base/value_types.h"
+#include "binding/common.h"
 #include "binding/provider/entity/entity_provider.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The entity's dynamic properties that take part in choosing variants. One that is no Int64 is a CastError.
 OrderedMap<Tid, Ref<Int64>> MainKeysOf(const Entity& entity);
@@ -102,4 +103,4 @@ void DescribeMainKeyForms(const std::string& name, std::string_view menu = {},
   describe(TypeOf<WithMainKeys<Base, MainKeyCustomOffset>>(), "ForCustomOffset", "（自定义相对动态属性）");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,7 +1,7 @@
 #include "binding/provider/entity/main_keys.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A configured value of the entity's variant, as its buffs rewrite it; empty when there is none.
 template <class T>
@@ -52,4 +52,4 @@ ON_LOAD(StaticProperties) {
   DescribeMainKeyForms<DPStaticPropertyToArray>("Tarnwick.DataProvider.DPStaticPropertyToArray");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -6,7 +6,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic.schema.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// In the catalogue's order; what is researched later goes to the end.
 class FormulaList : public DataProviderOf<List<Int64>> {
@@ -113,4 +113,4 @@ ON_LOAD(FormulaLists) {
   DescribeAs<FormulaListOf<IResourceConversion, true>>(space + "DPResourceConversionFormulasByCondition");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 #include "binding/provider/resource/display_resources.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// What chooses among a formula's inputs: nothing, the entity, or how often the formula has been made.
 enum class LimitType : int32_t { None, IndexOrMainDynamicProperty, Count };
@@ -153,4 +153,4 @@ ON_LOAD(FormulaPackages) {
   DescribeAs<ConversionByUid>(space + "DPResourceConversionFormulaByResourceUid");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 #include "display/render/material.h"
 #include "display/render/sprite.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The name of an asset of that kind.
 template <class Kind>
@@ -21,4 +21,4 @@ ON_LOAD(AssetNames) {
   DescribeAs<DPAssetFor<Sprite>>("Tarnwick.DataProvider.DPAssetForSprite");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,6 +1,6 @@
 #include "binding/base/value_types.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The value of the first entry whose condition holds; none if no condition does.
 class DPDataByCondition : public DataProvider {
@@ -39,4 +39,4 @@ DESCRIBE(DPDataByCondition::Condition, "Tarnwick.DataProvider.DPDataByCondition"
     .Field(FIELD(conditionDataProvider))
     .Field(FIELD(valueDataProvider));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(FormattedTextProvider, "Tarnwick.DataProvider")
     .Field(FIELD(dataProviders), DataProviderByType<String, Int64, Double>());
@@ -45,4 +45,4 @@ class DPLocalizeTextForDataProvider : public FormattedTextProvider {
 DESCRIBE(DPLocalizeTextForDataProvider, "Tarnwick.DataProvider")
     .Field(FIELD(dataProvider), DataProviderByType<Int64>());
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A text whose placeholders are filled with the values of other providers. It does not watch the language.
 class FormattedTextProvider : public ComputedProvider<String> {
@@ -28,4 +29,4 @@ class DPLocalizeText : public FormattedTextProvider {
   std::string Compute() override;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -6,7 +6,7 @@
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/utility/base_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DPReferenceBase, "Tarnwick.DataProvider")
     .Implements<ISourceDataType>()
@@ -87,4 +87,4 @@ void DataProviderReference::BindOutputs(Ptr<SceneObject> instance, std::span<con
     outputs[i]->SetReferenced(storages[i], instance);
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DPStorage;
 
@@ -71,4 +72,4 @@ class DataProviderReference : public Component {
   static void BindOutputs(Ptr<SceneObject> instance, std::span<const Weak<DPStorage>> storages, Inactive inactive);
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,6 +1,6 @@
 #include "binding/provider/general/request_param.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DPRequestParam, "Tarnwick.DataProvider").Field(FIELD(requestParams));
 DESCRIBE(DPRequestParam::RequestParam, "Tarnwick.DataProvider.DPRequestParam")
@@ -13,4 +13,4 @@ void DPRequestParam::GetDataProviderRelied(ProviderList& list) {
   }
 }
 
-}  // namespace tarnwick
+}  // namespace binding

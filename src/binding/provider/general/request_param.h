@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Names the providers of the request parameters of the flow-running component on the same object. Its own value is
 /// always empty: it lets that component wait for them all.
@@ -25,4 +26,4 @@ class DPRequestParam : public DataProviderOf<Dictionary<int64_t, Object>> {
   Ref<Object> Initialize() override { return Dictionary<int64_t, Object>::New(); }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,7 +3,7 @@
 #include "binding/base/value_types.h"
 #include "forms/ui_extension/drag.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// On the dragged side: hands out its source's own object.
 class DPDragParamProviderBase : public DataProvider, public Drag::IDragParamProvider {
@@ -47,4 +47,4 @@ class DPDragStatusAcceptor : public DataProviderOf<Boolean>, public Drag::IDragS
 };
 DESCRIBE(DPDragStatusAcceptor, "Tarnwick.DataProvider").Implements<Drag::IDragSuccessHandler>();
 
-}  // namespace tarnwick
+}  // namespace binding

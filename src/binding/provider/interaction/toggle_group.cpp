@@ -1,6 +1,6 @@
 #include "binding/provider/interaction/toggle_group.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DPToggleGroup, "Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider), DataProviderBySourceDataTypeAttribute{})
@@ -98,4 +98,4 @@ void DPToggleGroup::OnEachValueChange(const ValueChange& change) {
   if (!hasToggle) SwitchOnIfRequired(AddToggle(*Result(), key));
 }
 
-}  // namespace tarnwick
+}  // namespace binding

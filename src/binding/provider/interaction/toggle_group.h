@@ -1,9 +1,10 @@
 #pragma once
 
 #include "binding/base/source_type.h"
+#include "binding/common.h"
 #include "binding/provider/storage/storage.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// One toggle for each element of a list, or each key of a dictionary, by its plain value. At most one is on, and its
 /// key is written into a storage; with none on, the storage is empty.
@@ -44,4 +45,4 @@ class DPToggleGroup
   OrderedMap<Ref<Object>, Any> m_KeyOf;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -5,7 +5,7 @@
 #include "display/ui/widgets/slider.h"
 #include "display/ui/widgets/toggle.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 /// The double that reads as the slider's number: 0.3f is 0.3, not 0.30000001192092896, so that a value that went
@@ -48,4 +48,4 @@ class DPToggleIsOn : public DataProviderOf<Boolean> {
 };
 DESCRIBE(DPToggleIsOn, "Tarnwick.DataProvider").Field(FIELD(targetToggle));
 
-}  // namespace tarnwick
+}  // namespace binding

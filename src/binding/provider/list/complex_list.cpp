@@ -2,7 +2,7 @@
 #include "binding/base/value_types.h"
 #include "binding/provider/list/list_element.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A column that comes from no list.
 class DPComplexListElementDefaultValue : public DataProvider {
@@ -190,4 +190,4 @@ ON_LOAD(ComplexLists) {
   DescribeForValueTypes<Typed<DPComplexListElementFieldBase>::For>("Tarnwick.DataProvider.DPComplexListElementField");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

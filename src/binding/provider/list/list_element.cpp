@@ -4,7 +4,7 @@
 #include "binding/base/borrowing_provider.h"
 #include "binding/base/value_types.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DPListElementInterface, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "目标列表数据提供器");
 DESCRIBE(DPListElementBase, "Tarnwick.DataProvider");
@@ -134,4 +134,4 @@ DESCRIBE(DPListElementIndex, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 列表-元素索引")
     .Relied(FIELD(dataProvider), "目标列表数据提供器");
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Offers one element of a list: the object itself, not a copy. At a position outside the list it has no value.
 class DPListElementInterface : public DataProvider {
@@ -28,4 +29,4 @@ class DPListElementBase : public DPListElementInterface {
   virtual void SetIndex(int32_t index) = 0;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

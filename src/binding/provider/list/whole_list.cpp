@@ -1,6 +1,6 @@
 #include "binding/base/data_provider_of.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// 0 while there is no list.
 class DPListLength : public ComputedProvider<Int64> {
@@ -29,4 +29,4 @@ class DPListByCustom : public DataProviderOf<List<Object>> {
 };
 DESCRIBE(DPListByCustom, "Tarnwick.DataProvider").Menu("数据提供器/ 列表-自定义组装");
 
-}  // namespace tarnwick
+}  // namespace binding

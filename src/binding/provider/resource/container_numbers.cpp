@@ -3,7 +3,7 @@
 #include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 class ContainerNumber : public DataProviderOf<Int64> {
   REFLECTED(ContainerNumber);
@@ -63,4 +63,4 @@ DESCRIBE(DPResourceCurrencyCount, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源数量-货币")
     .Field(FIELD(containerTid), "货币容器类型", CurrencyContainerTidAttribute{}, RowOf{"ResourceContainerTable"});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,7 +3,7 @@
 #include "orvanta/resource/resource_utility.h"
 #include "orvanta/task/task_manager.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 CountMap AmountsIn(Tid packageTid) { return ResourceManager::Instance()->ParsePackageResourceCount(packageTid); }
@@ -186,4 +186,4 @@ ON_LOAD(TaskPackages) {
       .Menu("数据提供器/ 资源-任务产出的资源");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 #include "orvanta/resource/resource_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Provides one new stack, and another whenever a relied input changes.
 class CreatedResource : public DataProviderOf<Resource> {
@@ -70,4 +71,4 @@ class MergedPackageContents : public PackageContents {
   bool Merges() const override { return ignoreSuperposition; }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

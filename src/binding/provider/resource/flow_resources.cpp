@@ -4,7 +4,7 @@
 #include "tarnwick/runtime/tarnwick_utility.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 
-namespace tarnwick {
+namespace binding {
 
 class FlowResourceReader : public VariantReader {
   REFLECTED(FlowResourceReader);
@@ -133,4 +133,4 @@ ON_LOAD(FlowResources) {
       .Menu("数据提供器/ 资源-运行中计算流程暂存器中的资源");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -7,7 +7,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 
-namespace tarnwick {
+namespace binding {
 
 // The selections.
 
@@ -277,4 +277,4 @@ DESCRIBE(DPResourceByUid, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源-按唯一编号")
     .Relied(FIELD(dataProvider), "资源唯一编号");
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,7 +1,7 @@
 #include "binding/base/authored_value.h"
 #include "binding/base/value_types.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// One extra field of a resource: its own object, or none if it has no such field.
 class DPResourceExtraBase : public DataProvider {
@@ -27,4 +27,4 @@ DESCRIBE(DPResourceExtraTid, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源-扩展数据编号")
     .Field(FIELD_AS(value, "extraTid"), "资源扩展数据", ResourceExtraTidAttribute{});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,7 +1,7 @@
 #include "binding/base/data_provider_of.h"
 #include "display/ui/widgets/scroll_rect.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Whether a scroll view can go further along an axis: towards position 1 (up, right) if `rising`, else towards 0.
 template <Axis axis, bool rising>
@@ -32,4 +32,4 @@ ON_LOAD(CanScroll) {
   DescribeAs<DPScrollViewCanScroll<Axis::Horizontal, true>>("Tarnwick.DataProvider.DPScrollViewCanScrollToRight");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 #include "display/render/components/camera.h"
 #include "display/window/screen.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DPLocalPosition : public ComputedProvider<Vector3> {
   REFLECTED(DPLocalPosition);
@@ -40,4 +40,4 @@ class DPPositionForScreenCenter : public ComputedProvider<Vector3> {
 };
 DESCRIBE(DPPositionForScreenCenter, "Tarnwick.DataProvider").Field(FIELD(autoFlush));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -1,7 +1,7 @@
 #include "binding/base/data_provider_of.h"
 #include "display/physics/collider.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Whether the trigger on its object overlaps a collider that matches.
 class TriggerContactProvider : public ComputedProvider<Boolean>, public ContactListener {
@@ -43,4 +43,4 @@ class DPTriggerEnter2DForTag : public TriggerContactProvider {
 };
 DESCRIBE(DPTriggerEnter2DForTag, "Tarnwick.DataProvider").Field(FIELD(tag));
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,7 +3,7 @@
 #include "binding/base/value_types.h"
 #include "binding/provider/storage/storage.h"
 
-namespace tarnwick {
+namespace binding {
 
 class ConstantProvider : public DataProvider {
   REFLECTED(ConstantProvider);
@@ -180,4 +180,4 @@ ON_LOAD(Constants) {
   DescribeAs<DPDefaultForDictionaryBy<std::string>>(space + "DPDefaultForDictionaryString");
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -2,7 +2,7 @@
 
 #include "binding/base/value_types.h"
 
-namespace tarnwick {
+namespace binding {
 namespace {
 
 Any StoredKey(const ICollectionDictionary& map, Ptr<Object> key) {
@@ -84,4 +84,4 @@ void DPStorageForDictionary::Delete(Ptr<Object> key) {
   if (Ptr<ICollectionDictionary> map = Cast<ICollectionDictionary>(Value())) map->DelItem(StoredKey(*map, key));
 }
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -3,8 +3,9 @@
 
 #include "binding/base/borrowing_provider.h"
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Owns one observable, and keeps it when its last dependent leaves. A write copies into that object; a value of
 /// another class is a CastError. A collection takes the very elements of the one written to it. While the storage has
@@ -118,4 +119,4 @@ class DPStorageForAny : public BorrowingProvider<DPStorage> {
   const TypeInfo* m_Type = nullptr;
 };
 
-}  // namespace tarnwick
+}  // namespace binding

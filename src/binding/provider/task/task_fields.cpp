@@ -4,7 +4,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 class DPTask : public DataProviderOf<Int64> {
   REFLECTED(DPTask);
@@ -160,4 +160,4 @@ class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
 };
 DESCRIBE(DPTaskCounterValue, "Tarnwick.DataProvider");
 
-}  // namespace tarnwick
+}  // namespace binding

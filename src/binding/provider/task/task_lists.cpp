@@ -8,7 +8,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The tids of the tasks that a flow requires, in the variant that holds when the provider initialises.
 class DPTasks : public DataProviderOf<List<Int64>, EntityReader> {
@@ -133,4 +133,4 @@ DESCRIBE(DPTasksByTypeAndState, "Tarnwick.DataProvider")
     .Field(FIELD(taskState))
     .Field(FIELD(taskType), TaskTypeAttribute{});
 
-}  // namespace tarnwick
+}  // namespace binding

@@ -4,7 +4,7 @@
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// A wait that has begun.
 struct TimedWait {
@@ -125,4 +125,4 @@ class DPChildFlowRunningTime : public ChildFlowTimes<ClockedProvider> {
 };
 DESCRIBE(DPChildFlowRunningTime, "Tarnwick.DataProvider");
 
-}  // namespace tarnwick
+}  // namespace binding

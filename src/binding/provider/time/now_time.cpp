@@ -2,7 +2,7 @@
 
 #include "orvanta/time/time.h"
 
-namespace tarnwick {
+namespace binding {
 
 DESCRIBE(DPNowTime, "Tarnwick.DataProvider");
 DESCRIBE_ENUM(TimeType, "Tarnwick.DataProvider.DPNowTime", Local, Server);
@@ -21,4 +21,4 @@ uint32_t FlushInterval(FlushType flushType) {
   throw Error(Format("flushType {0} is out of range", flushType));
 }
 
-}  // namespace tarnwick
+}  // namespace binding

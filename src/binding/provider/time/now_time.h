@@ -1,8 +1,9 @@
 #pragma once
 
 #include "binding/base/data_provider_of.h"
+#include "binding/common.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// The device's clock, or that corrected to the server's.
 enum class TimeType : int32_t { Local, Server };
@@ -38,12 +39,12 @@ class DPNowTime : public ClockedProvider<Int64> {
   REFLECTED(DPNowTime);
 
  public:
-  using TimeType = tarnwick::TimeType;
-  using FlushType = tarnwick::FlushType;
+  using TimeType = binding::TimeType;
+  using FlushType = binding::FlushType;
 
  private:
   void Subscribe() override { StartClock("DPNowTime.OnTimer"); }
   int64_t Compute() override { return Now(); }
 };
 
-}  // namespace tarnwick
+}  // namespace binding

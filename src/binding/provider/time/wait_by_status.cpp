@@ -1,7 +1,7 @@
 #include "binding/base/data_provider_of.h"
 #include "orvanta/timer/timer_manager.h"
 
-namespace tarnwick {
+namespace binding {
 
 /// Turns true `time` milliseconds after a status has; with a time of 0 it is always true.
 class DPWaitByStatus : public DataProviderOf<Boolean> {
@@ -50,4 +50,4 @@ DESCRIBE(DPWaitByStatus, "Tarnwick.DataProvider")
     .Field(FIELD(doByInitialize))
     .Field(FIELD(stopOnFalse));
 
-}  // namespace tarnwick
+}  // namespace binding

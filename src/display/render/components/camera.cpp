@@ -2,7 +2,7 @@
 
 #include "display/window/screen.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 std::vector<Weak<Camera>> s_RunningCameras;
@@ -71,4 +71,4 @@ void Camera::OnEnabled() { s_RunningCameras.push_back(this); }
 
 void Camera::OnDisabled() { std::erase(s_RunningCameras, Weak<Camera>(this)); }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/drawable.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// For components on a camera's object that rework its picture. They run in their order on the object, while enabled.
 class PostProcess {
@@ -67,4 +68,4 @@ class Camera : public Component {
   float PixelsPerUnit() const { return PixelSize().y / (2 * HalfHeight()); }
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/components/line_mesh.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int kMostArcVertices = 64;
@@ -75,4 +75,4 @@ void AddLine(Mesh& mesh, std::span<const Vec3> points, const LineStyle& style) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/mesh.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// How a line is stroked. Width and colour change evenly along its length.
 struct LineStyle {
@@ -21,4 +21,4 @@ struct LineStyle {
 /// Adds a line through the points. The texture is stretched along it (u) and across it (v).
 void AddLine(Mesh& mesh, std::span<const Vec3> points, const LineStyle& style);
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/render/components/line_renderer.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(LineRenderer, "Engine")
     .Field(FIELD_AS(m_Points, "points"))
@@ -30,4 +30,4 @@ const SharedMesh& LineRenderer::Stroke() const {
   return *m_Stroke;
 }
 
-}  // namespace engine
+}  // namespace display

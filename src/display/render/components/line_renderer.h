@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/line_mesh.h"
 #include "display/render/components/renderer.h"
 
-namespace engine {
+namespace display {
 
 /// Draws a line through points.
 class LineRenderer : public Renderer {
@@ -34,4 +35,4 @@ class LineRenderer : public Renderer {
   mutable Ref<SharedMesh> m_Stroke;
 };
 
-}  // namespace engine
+}  // namespace display

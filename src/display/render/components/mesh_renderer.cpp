@@ -1,6 +1,6 @@
 #include "display/render/components/mesh_renderer.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(MeshRenderer, "Engine");
 
@@ -14,4 +14,4 @@ void MeshRenderer::Draw(DrawList& list, const View&) {
   for (int slot = 0; slot < SlotCount(); ++slot) list.Add(mesh->Read(), ToWorld(), PaintOf(slot));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/renderer.h"
 
-namespace engine {
+namespace display {
 
 /// Draws a mesh that code has made, once with each of its materials.
 class MeshRenderer : public Renderer {
@@ -18,4 +19,4 @@ class MeshRenderer : public Renderer {
   void Draw(DrawList& list, const View& view) override;
 };
 
-}  // namespace engine
+}  // namespace display

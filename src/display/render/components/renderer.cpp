@@ -2,7 +2,7 @@
 
 #include "display/render/components/camera.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Renderer, "Engine")
     .Field(FIELD(sortingLayer))
@@ -50,4 +50,4 @@ Paint Renderer::PaintOf(int slot, const Texture* texture) const {
           .properties = own == m_SlotProperties.end() ? &m_Properties : &own->second};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/drawable.h"
 #include "display/render/sorting_layer.h"
 #include "engine/scene/scene_object.h"
 
-namespace engine {
+namespace display {
 
 /// The base of the components that draw something in the world. A subclass gives its bounds, and draws with PaintOf.
 class Renderer : public Component, public Drawable {
@@ -60,4 +61,4 @@ class Renderer : public Component, public Drawable {
   std::map<int, ShaderProperties> m_SlotProperties;
 };
 
-}  // namespace engine
+}  // namespace display

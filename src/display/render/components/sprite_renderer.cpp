@@ -1,6 +1,6 @@
 #include "display/render/components/sprite_renderer.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(SpriteRenderer, "Engine").Field(FIELD(sprite)).Field(FIELD(color));
 
@@ -8,4 +8,4 @@ void SpriteRenderer::Draw(DrawList& list, const View&) {
   list.AddQuad(sprite->LocalRect(), sprite->Uv(), ToWorld(), PaintOf(0, sprite->GetTexture().Get()), color);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/components/renderer.h"
 #include "display/render/sprite.h"
 
-namespace engine {
+namespace display {
 
 /// Draws a sprite with its pivot on the object. A negative scale mirrors it.
 class SpriteRenderer : public Renderer {
@@ -19,4 +20,4 @@ class SpriteRenderer : public Renderer {
   void Draw(DrawList& list, const View& view) override;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-namespace engine {
+namespace display {
 namespace {
 
 GraphicsDevice* s_CurrentDevice = nullptr;
@@ -234,4 +234,4 @@ void GraphicsDevice::UsePaint(const Paint& paint, const RenderTexture& target) {
   }
 }
 
-}  // namespace engine
+}  // namespace display

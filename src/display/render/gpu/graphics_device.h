@@ -1,10 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/draw_list.h"
 #include "display/render/gpu/shader_program.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// The engine's one user of OpenGL ES. It lives as long as the window's context; logic tests and the server have none.
 /// Main thread only.
@@ -45,4 +45,4 @@ class GraphicsDevice {
   int64_t m_DrawCallCount = 0;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr char kVertexStage[] = R"(#version 300 es
@@ -86,4 +86,4 @@ void ShaderProgram::ListUniforms() {
   }
 }
 
-}  // namespace engine
+}  // namespace display

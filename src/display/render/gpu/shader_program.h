@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/shader.h"
-#include "engine/common.h"
 
-namespace engine {
+namespace display {
 
 /// One pass of a shader, compiled for the current context.
 class ShaderProgram {
@@ -34,4 +34,4 @@ class ShaderProgram {
   std::vector<Uniform> m_Uniforms;
 };
 
-}  // namespace engine
+}  // namespace display

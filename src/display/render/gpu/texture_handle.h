@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/common.h"
+#include "display/common.h"
 
-namespace engine {
+namespace display {
 
 /// A texture's share of the graphics card. It may be destroyed on any thread, and after its device.
 struct TextureHandle {
@@ -22,4 +22,4 @@ struct TextureHandle {
   int staleEnd = 0;
 };
 
-}  // namespace engine
+}  // namespace display

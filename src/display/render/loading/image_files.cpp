@@ -5,7 +5,7 @@
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/assets.h"
 
-namespace engine {
+namespace display {
 
 /// A named sprite within an image. What it leaves out is as for the whole image.
 struct ImagePart {
@@ -103,4 +103,4 @@ ON_LOAD(ImageFiles) {
   RegisterPlaceholder(TypeOf<Texture>(), Texture::NewPlaceholder);
 }
 
-}  // namespace engine
+}  // namespace display

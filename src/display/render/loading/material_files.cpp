@@ -4,7 +4,7 @@
 #include "display/render/sorting_layer.h"
 #include "engine/assets/asset_kinds.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 void ReadShaderProperty(const AssetFile& file, PropertyId id, const Json& value, Material& material) {
@@ -55,4 +55,4 @@ ON_LOAD(MaterialFiles) {
   RegisterConstants(FindSortingLayerConstant);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -4,7 +4,7 @@
 #include "engine/assets/asset_kinds.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// By name, every atlas that has been asked for or loaded. Those still on their way are not set.
@@ -62,4 +62,4 @@ void SpriteAtlas::Pack() const {
   PackTextures(std::move(textures));
 }
 
-}  // namespace engine
+}  // namespace display

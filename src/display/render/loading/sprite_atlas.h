@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/sprite.h"
 
-namespace engine {
+namespace display {
 
 /// Sprites whose images are packed together when it is loaded, so that they can be drawn in one call.
 class SpriteAtlas : public Asset {
@@ -34,4 +35,4 @@ class SpriteAtlas : public Asset {
   std::vector<Ref<Sprite>> m_Sprites;
 };
 
-}  // namespace engine
+}  // namespace display

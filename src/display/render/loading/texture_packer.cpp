@@ -1,6 +1,6 @@
 #include "display/render/loading/texture_packer.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// The least that OpenGL ES 3 promises.
@@ -74,4 +74,4 @@ void PackTextures(std::vector<Ref<Texture>> textures) {
   if (!places.empty()) MakePage(places);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/ui/graphics/image.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr float kReferencePixelsPerUnit = 100;
@@ -143,4 +143,4 @@ void Image::BuildSliced(Mesh& mesh) const {
   }
 }
 
-}  // namespace engine
+}  // namespace display

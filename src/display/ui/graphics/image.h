@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/render/sprite.h"
 #include "display/ui/graphic.h"
 
-namespace engine {
+namespace display {
 
 enum class ImageType {
   Simple,
@@ -56,4 +57,4 @@ class Image : public Graphic, public ILayoutElement {
   float m_FillAmount = 1;
 };
 
-}  // namespace engine
+}  // namespace display

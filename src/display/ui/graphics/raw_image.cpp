@@ -1,6 +1,6 @@
 #include "display/ui/graphics/raw_image.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(RawImage, "Engine").Field(FIELD_AS(m_Texture, "texture")).Field(FIELD_AS(m_UvRect, "uvRect"));
 
@@ -13,4 +13,4 @@ void RawImage::BuildMesh(Mesh& mesh) {
   if (!rect.IsEmpty()) mesh.AddQuad(rect, m_UvRect, Rgba32::From(Color()));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/graphic.h"
 
-namespace engine {
+namespace display {
 
 /// Shows any part of any texture, a render texture too.
 class RawImage : public Graphic {
@@ -25,4 +26,4 @@ class RawImage : public Graphic {
   Rect m_UvRect{0, 0, 1, 1};
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "base/object/change.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Shadow, "Engine")
     .Field(FIELD_AS(m_Color, "color"))
@@ -40,4 +40,4 @@ void Outline::Modify(Mesh& mesh) const {
   AddCopiesBehind(mesh, {{x, y}, {x, -y}, {-x, y}, {-x, -y}});
 }
 
-}  // namespace engine
+}  // namespace display

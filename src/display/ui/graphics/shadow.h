@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/graphic.h"
 
-namespace engine {
+namespace display {
 
 /// Draws a shifted, recoloured copy of a graphic behind it.
 class Shadow : public MeshEffect {
@@ -36,4 +37,4 @@ class Outline final : public Shadow {
   void Modify(Mesh& mesh) const override;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/ui/layout/size_fitter.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// Keeps a rounding error from costing a column.
@@ -81,4 +81,4 @@ bool GridGroup::Reconsider(RectTransform& child, Axis axis) {
   return true;
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/layout/layout_group.h"
 
-namespace engine {
+namespace display {
 
 /// Puts its children into equal cells, row by row; with a fixed number of rows, column by column.
 class GridGroup final : public LayoutGroup {
@@ -37,4 +38,4 @@ class GridGroup final : public LayoutGroup {
   int32_t m_Count = 1;
 };
 
-}  // namespace engine
+}  // namespace display

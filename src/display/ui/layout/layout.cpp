@@ -4,7 +4,7 @@
 #include "display/ui/layout/size_fitter.h"
 #include "display/ui/ui_update.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// One round lays out, and a second finds nothing left to do. More are needed only where hooks resize things.
@@ -152,4 +152,4 @@ std::vector<Weak<RectTransform>> Layout::Settle() {
   return {rebuilt.begin(), rebuilt.end()};
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/axis.h"
 #include "engine/scene/component.h"
 
-namespace engine {
+namespace display {
 
 class RectTransform;
 
@@ -52,4 +53,4 @@ class Layout {
   static std::vector<Weak<RectTransform>> Settle();
 };
 
-}  // namespace engine
+}  // namespace display

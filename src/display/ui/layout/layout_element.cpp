@@ -2,7 +2,7 @@
 
 #include "display/ui/layout/layout_group.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(LayoutElement, "Engine")
     .Field(FIELD_AS(m_Min, "min"))
@@ -32,4 +32,4 @@ void LayoutElement::MarkDirty() {
   LayoutGroup::NoteMembershipChange(*rect);
 }
 
-}  // namespace engine
+}  // namespace display

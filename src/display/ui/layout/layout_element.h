@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// Authored sizes, which overrule those of an image, a text or a group on the same object.
 class LayoutElement final : public UIComponent, public ILayoutElement {
@@ -31,4 +32,4 @@ class LayoutElement final : public UIComponent, public ILayoutElement {
   bool m_IgnoreLayout = false;
 };
 
-}  // namespace engine
+}  // namespace display

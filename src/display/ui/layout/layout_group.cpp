@@ -3,7 +3,7 @@
 #include "display/ui/layout/layout_element.h"
 #include "display/ui/ui_update.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(Alignment, "Engine", TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight);
 DESCRIBE(Padding, "Engine").Field(FIELD(left)).Field(FIELD(top)).Field(FIELD(right)).Field(FIELD(bottom));
@@ -74,4 +74,4 @@ void LayoutGroup::Place(RectTransform& child, Axis axis, float start, float size
   child.PlaceFromEdge(axis, start, size);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 enum class Alignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
@@ -69,4 +70,4 @@ class LayoutGroup : public UIComponent, public ILayoutElement {
   Vec2 m_AppliedSize;
 };
 
-}  // namespace engine
+}  // namespace display

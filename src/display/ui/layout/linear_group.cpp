@@ -2,7 +2,7 @@
 
 #include "display/ui/layout/size_fitter.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(LinearGroup, "Engine")
     .Field(FIELD_AS(m_Spacing, "spacing"))
@@ -100,4 +100,4 @@ void LinearGroup::PlaceAcross(RectTransform& child) {
   Place(child, axis, AlignedStart(axis, size), size);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/layout/layout_group.h"
 
-namespace engine {
+namespace display {
 
 /// Puts its children one after the other.
 class LinearGroup : public LayoutGroup {
@@ -55,4 +56,4 @@ class VerticalGroup final : public LinearGroup {
   VerticalGroup() : LinearGroup(Axis::Vertical) {}
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/ui/ui_update.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(Fit, "Engine", None, Min, Preferred);
 DESCRIBE(SizeFitter, "Engine")
@@ -28,4 +28,4 @@ void SizeFitter::ApplyLayout(Axis axis) {
   rect.SetSize(axis, GetFit(axis) == Fit::Min ? sizes.min : sizes.preferred);
 }
 
-}  // namespace engine
+}  // namespace display

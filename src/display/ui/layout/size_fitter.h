@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 enum class Fit { None, Min, Preferred };
 
@@ -32,4 +33,4 @@ class SizeFitter final : public UIComponent {
   Fit m_Vertical = Fit::None;
 };
 
-}  // namespace engine
+}  // namespace display

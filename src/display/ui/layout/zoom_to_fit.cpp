@@ -1,6 +1,6 @@
 #include "display/ui/layout/zoom_to_fit.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(ZoomToFit, "Engine").With(OnePerObject()).Field(FIELD(referenceResolution));
 
@@ -34,4 +34,4 @@ void ZoomToFit::OnDisabled() {
   rect.Stretch();
 }
 
-}  // namespace engine
+}  // namespace display

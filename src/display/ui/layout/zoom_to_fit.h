@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// Zooms a rectangle in where its parent has room to spare, as on a window much taller than it is wide: it covers its
 /// parent exactly, but is laid out smaller and scaled up, as far as `referenceResolution` still fits in it. It never
@@ -30,4 +31,4 @@ class ZoomToFit final : public UIComponent {
   void Refit();
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/ui/widgets/button.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Button, "Engine");
 
@@ -8,4 +8,4 @@ void Button::OnPointerClick(PointerEvent& event) {
   if (IsUsable()) OnClick.Raise();
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/widgets/selectable.h"
 
-namespace engine {
+namespace display {
 
 class Button : public Selectable, public IPointerClick {
   REFLECTED(Button);
@@ -13,4 +14,4 @@ class Button : public Selectable, public IPointerClick {
   void OnPointerClick(PointerEvent& event) override;
 };
 
-}  // namespace engine
+}  // namespace display

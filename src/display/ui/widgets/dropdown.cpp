@@ -9,7 +9,7 @@
 #include "display/window/screen.h"
 #include "engine/scene/instantiate.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr int32_t kListOrder = 30000;
@@ -148,4 +148,4 @@ void Dropdown::OnDisabled() {
   Close();
 }
 
-}  // namespace engine
+}  // namespace display

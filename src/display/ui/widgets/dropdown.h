@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/ui_text.h"
 #include "display/ui/widgets/toggle.h"
 
-namespace engine {
+namespace display {
 
 /// One of several texts, chosen from a list that a click opens. The list is authored, inactive, as a descendant. It is
 /// drawn over everything else, and a click beside it closes it.
@@ -54,4 +55,4 @@ class Dropdown : public Selectable, public IPointerClick {
   Weak<RectTransform> m_OpenList;
 };
 
-}  // namespace engine
+}  // namespace display

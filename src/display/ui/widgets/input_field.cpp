@@ -6,7 +6,7 @@
 #include "display/ui/graphics/image.h"
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 constexpr float kCaretWidth = 2;
@@ -180,4 +180,4 @@ void InputField::Slide(float distance) {
   rect->SetAnchoredPosition(rect->AnchoredPosition() - Vec2{step, 0});
 }
 
-}  // namespace engine
+}  // namespace display

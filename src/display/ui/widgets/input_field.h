@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/text/ui_text.h"
 #include "display/ui/widgets/selectable.h"
 
-namespace engine {
+namespace display {
 
 struct Keystroke;
 
@@ -61,4 +62,4 @@ class InputField : public Selectable, public IUpdateSelected {
   float m_Slid = 0;
 };
 
-}  // namespace engine
+}  // namespace display

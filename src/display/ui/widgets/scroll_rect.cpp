@@ -2,7 +2,7 @@
 
 #include "engine/frame/frame.h"
 
-namespace engine {
+namespace display {
 namespace {
 
 /// In units a second. Anything slower has stopped.
@@ -170,4 +170,4 @@ void ScrollRect::ReportChange() {
   if (std::exchange(m_Reported, sight) != sight) OnValueChanged.Raise(NormalizedPosition());
 }
 
-}  // namespace engine
+}  // namespace display

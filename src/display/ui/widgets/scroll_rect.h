@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/receivers.h"
 #include "display/ui/rect_transform.h"
 
-namespace engine {
+namespace display {
 
 /// What happens when the content is pulled past its end.
 enum class ScrollMovement {
@@ -92,4 +93,4 @@ class ScrollRect : public UIComponent,
   std::optional<Sight> m_Reported;
 };
 
-}  // namespace engine
+}  // namespace display

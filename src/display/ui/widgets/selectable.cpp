@@ -2,7 +2,7 @@
 
 #include "display/events/event_system.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Selectable, "Engine")
     .With(OnePerObject())
@@ -67,4 +67,4 @@ void Selectable::ShowState() {
   if (graphic) graphic->SetTint(StateTint());
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/events/receivers.h"
 #include "display/ui/graphic.h"
 
-namespace engine {
+namespace display {
 
 /// A control. A press selects it, and it shows its state by tinting a graphic. Subclasses call the hooks they override.
 class Selectable : public UIComponent,
@@ -63,4 +64,4 @@ class Selectable : public UIComponent,
   bool m_Selected = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -2,7 +2,7 @@
 
 #include "display/ui/graphics/image.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE_ENUM(Slider::Direction, "Engine.Slider", LeftToRight, RightToLeft, BottomToTop, TopToBottom);
 DESCRIBE(Slider, "Engine")
@@ -89,4 +89,4 @@ void Slider::ShowValue() {
   IsReversed() ? span(*fillRect, edge, 1) : span(*fillRect, 0, edge);
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/widgets/selectable.h"
 
-namespace engine {
+namespace display {
 
 /// A number in a range, shown by a fill and a handle. It sets the anchors of both, so each runs the length of its own
 /// parent. A fill that is a filled image gets its fill amount set instead.
@@ -53,4 +54,4 @@ class Slider : public Selectable, public IInitializePotentialDrag, public IDrag 
   Vec2 m_Grip;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -1,6 +1,6 @@
 #include "display/ui/widgets/toggle.h"
 
-namespace engine {
+namespace display {
 
 DESCRIBE(Toggle, "Engine").Field(FIELD_AS(m_IsOn, "isOn")).Field(FIELD(checkmark));
 
@@ -18,4 +18,4 @@ void Toggle::ShowValue() {
   if (checkmark) checkmark->SetTint(Rgba::White().WithAlpha(m_IsOn ? 1 : 0));
 }
 
-}  // namespace engine
+}  // namespace display

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "display/common.h"
 #include "display/ui/widgets/selectable.h"
 
-namespace engine {
+namespace display {
 
 /// A switch that a click turns over.
 class Toggle : public Selectable, public IPointerClick {
@@ -25,4 +26,4 @@ class Toggle : public Selectable, public IPointerClick {
   bool m_IsOn = false;
 };
 
-}  // namespace engine
+}  // namespace display

@@ -79,9 +79,9 @@ bool MaterialsProcessing::TryGetStaticQueueCount(Ptr<const Entity> machine, int6
   const auto row = tarnwick::table::EntityTable::Get(EntityCodeCode::MATERIALS_PROCESSING);
   if (!row) return false;
   const auto variant =
-      TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(row->entities, machine->Index()), machine);
+      rules::TarnwickUtility::SelectEntity(rules::TarnwickUtility::GroupAt(row->entities, machine->Index()), machine);
   if (!variant) return false;
-  const auto values = TarnwickUtility::GetStaticValue(variant, machine->Uid(), props->propIdForQueueCount);
+  const auto values = rules::TarnwickUtility::GetStaticValue(variant, machine->Uid(), props->propIdForQueueCount);
   if (!values || values->empty()) return false;
   const std::optional<int64_t> parsed = ParseBareInt64(values->front());
   if (!parsed) return false;

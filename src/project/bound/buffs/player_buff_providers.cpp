@@ -8,7 +8,7 @@
 
 namespace project {
 
-using fight::container::Buff;
+using fight_scene::container::Buff;
 
 /// The fight buffs on the player's sprite, by node id, with four tables beside the list: each buff's player-buff tid,
 /// the remaining time of timed buffs (refreshed twice a second), and the uses left and allowed of buffs with a limit.
@@ -32,7 +32,7 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
 
   Ref<Object> Initialize() override {
     Listen(SceneManager::SceneChange, &Self::OnSceneChange);
-    const Ptr<fight::Fight> fight = PlayerFight();
+    const Ptr<fight_scene::Fight> fight = PlayerFight();
     if (!fight) return nullptr;
     Ref<List<Int64>> list = List<Int64>::New();
     for (const Ref<Buff>& buff : fight->BuffList()) Record(*list, *buff);
@@ -80,7 +80,7 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
     }
   }
   void OnTimer() {
-    const Ptr<fight::Fight> fight = PlayerFight();
+    const Ptr<fight_scene::Fight> fight = PlayerFight();
     const Ptr<Dictionary<int64_t, Int64>> times = Table(remainTimeDataDataProvider);
     if (!fight || !times) return;
     for (const auto& [id, left] : *times) {
@@ -93,8 +93,8 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
   void Record(List<Int64>& list, const Buff& buff, bool startRefresh = false) {
     const int64_t key = buff.id;
     Ptr<FightLimitBuffLifeForTimes> limit;
-    for (const Ref<fight::effect::FightEffect>& effect : buff.Effects()) {
-      for (const Ref<fight::limit::FightLimit>& each : effect->Limits()) {
+    for (const Ref<fight_scene::effect::FightEffect>& effect : buff.Effects()) {
+      for (const Ref<fight_scene::limit::FightLimit>& each : effect->Limits()) {
         if (const Ptr<FightLimitBuffLifeForTimes> found = As<FightLimitBuffLifeForTimes>(each)) {
           limit = found;
           break;
@@ -121,7 +121,7 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
     if (m_Timer != 0) TimerManager::Remove(std::exchange(m_Timer, 0));
   }
 
-  static Ptr<fight::Fight> PlayerFight() {
+  static Ptr<fight_scene::Fight> PlayerFight() {
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     const Ptr<SpriteAlive> player = scenes ? As<SpriteAlive>(scenes->GetPlayer()) : nullptr;
     return player ? player->Fight() : nullptr;

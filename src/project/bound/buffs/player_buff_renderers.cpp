@@ -22,8 +22,8 @@
 
 namespace project {
 
-using fight::container::Buff;
-using fight::effect::FightEffect;
+using fight_scene::container::Buff;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
@@ -62,7 +62,7 @@ class DRPlayerBuffHandle : public SourceRenderer<Int64> {
   void OnValueChange() override { Execute(); }
   void Dispose() override {
     const Ptr<SpritePlayer> player = spritePlayer;
-    const Ptr<fight::Fight> fight = player ? player->Fight() : nullptr;
+    const Ptr<fight_scene::Fight> fight = player ? player->Fight() : nullptr;
     if (!fight) return;
     const std::vector<Ref<Buff>> buffs = fight->BuffList();
     for (auto each = buffs.rbegin(); each != buffs.rend(); ++each) (*each)->RemoveFromTarget();
@@ -70,13 +70,13 @@ class DRPlayerBuffHandle : public SourceRenderer<Int64> {
   void Execute() override { ApplyFoodBuff(); }
 
  private:
-  Ptr<fight::Fight> PlayerFight() const {
+  Ptr<fight_scene::Fight> PlayerFight() const {
     const Ptr<SpritePlayer> player = spritePlayer;
     return player ? player->Fight() : nullptr;
   }
   /// Last first, those whose food the test picks.
   void RemoveTableBuffs(const std::function<bool(int64_t food)>& picks) {
-    const Ptr<fight::Fight> fight = PlayerFight();
+    const Ptr<fight_scene::Fight> fight = PlayerFight();
     if (!fight) return;
     const std::vector<Ref<Buff>> buffs = fight->BuffList();
     for (auto each = buffs.rbegin(); each != buffs.rend(); ++each) {
@@ -119,7 +119,7 @@ class DRPlayerBuffHandle : public SourceRenderer<Int64> {
 
   void ApplyFoodBuff() {
     RemoveTableBuffs([](int64_t food) { return food != 0; });
-    const Ptr<fight::Fight> fight = PlayerFight();
+    const Ptr<fight_scene::Fight> fight = PlayerFight();
     const RowPtr<FoodInfoTable> food = FoodInfoTable::Get(foodTidDataProvider.Or(0));
     if (!fight || !food || food->buff == 0) return;
     const RowPtr<PlayerFightBuffTable> row = PlayerFightBuffTable::Get(food->buff);

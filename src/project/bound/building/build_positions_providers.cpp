@@ -59,7 +59,7 @@ Vec3 InPlayerFrame(Vec3 position) {
 class DPBuildPosition : public DataProviderOf<Vector3> {
   REFLECTED(DPBuildPosition);
 
-  tarnwick::Input<Int64> uidDataProvider;
+  binding::Input<Int64> uidDataProvider;
   bool allowBuildNotExist = false;
   Vec3 m_Position;
 
@@ -104,7 +104,7 @@ DESCRIBE(DPBuildPosition, kBuildPositions).Relied(FIELD(uidDataProvider)).Field(
 class DPBuildPositionForGlobal : public ComputedProvider<Vector3> {
   REFLECTED(DPBuildPositionForGlobal);
 
-  tarnwick::Input<Int64> uidDataProvider;
+  binding::Input<Int64> uidDataProvider;
 
   Vec3 Compute() override {
     const Ptr<Scene> scene = PlayerScene();
@@ -122,7 +122,7 @@ DESCRIBE(DPBuildPositionForGlobal, kBuildPositions).Relied(FIELD(uidDataProvider
 class DPBuildPositionByBuildForGlobal : public DataProviderOf<Vector3> {
   REFLECTED(DPBuildPositionByBuildForGlobal);
 
-  tarnwick::Input<Int64> uidDataProvider;
+  binding::Input<Int64> uidDataProvider;
   RoutineHandle m_Routine;
 
   Ref<Object> Initialize() override {
@@ -169,7 +169,7 @@ DESCRIBE(DPBuildPortalCount, kBuildPositions).Field(FIELD(entityTid));
 class DDActuallyDropPosition : public ComputedDecorator<Vector3, Vector3> {
   REFLECTED(DDActuallyDropPosition);
 
-  tarnwick::Input<Vector3> dataProvider;
+  binding::Input<Vector3> dataProvider;
 
   Vec3 Compute() override { return InPlayerFrame(*dataProvider); }
 };

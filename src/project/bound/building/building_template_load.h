@@ -21,7 +21,7 @@ class DRBuildingTemplateBuildLoad : public SourceRenderer<Int64> {
     int64_t interactionTagId = 0;
   };
 
-  tarnwick::Input<Int64> dataProvider;
+  binding::Input<Int64> dataProvider;
   /// The first whose type the resource has decides the build area.
   std::vector<InteractionTag> interactionTags;
 
@@ -56,8 +56,8 @@ class DRBuildingTemplateEditLoad : public SourceRenderer<Int64> {
   REFLECTED(DRBuildingTemplateEditLoad);
 
  public:
-  tarnwick::Input<Int64> dataProvider;
-  tarnwick::Input<Vector3> offsetDataProvider;
+  binding::Input<Int64> dataProvider;
+  binding::Input<Vector3> offsetDataProvider;
 
   const OrderedMap<Uid, Weak<SceneObject>>& SceneObjectMap() const { return m_SceneObjectMap; }
 

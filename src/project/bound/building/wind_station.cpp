@@ -154,7 +154,7 @@ void BuildWindStationGrid::OnGridRebuild() {
   const Area area = AreaOf(footprint->GridSize(), footprint->Size(), radius);
   grid->BuildMesh(area.left, area.right, area.top, area.bottom);
 
-  const Ptr<tarnwick::DPStorageForList> storage = inRadiusUidListStorage;
+  const Ptr<binding::DPStorageForList> storage = inRadiusUidListStorage;
   if (!storage) return;
   storage->Clear();
   const std::array<Vec2, 4> polygon{at + area.bottom.XY(), at + area.left.XY(), at + area.top.XY(),
@@ -232,7 +232,7 @@ void BuildWindPlantingCheckStation::OnFirstFrame() {
 }
 
 void BuildWindPlantingCheckStation::CheckInRadius() {
-  const Ptr<tarnwick::DPStorage> storage = storageForBindStation;
+  const Ptr<binding::DPStorage> storage = storageForBindStation;
   if (!storage) return;
   const Vec3 position = GetTransform()->Position();
   if (m_Position && *m_Position == position) return;

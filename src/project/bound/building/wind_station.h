@@ -6,10 +6,10 @@
 #include "project/common.h"
 #include "project/isometric/build/illegal_area.h"
 
-namespace tarnwick {
+namespace binding {
 class DPStorage;
 class DPStorageForList;
-}  // namespace tarnwick
+}  // namespace binding
 
 namespace project {
 
@@ -71,7 +71,7 @@ class BuildWindStationGrid : public Component, public IBuildMultipleGridForWindS
   /// The kind of the buildings that count.
   int64_t spriteTid = 0;
   /// Receives the entity uids of the buildings in the area.
-  Weak<tarnwick::DPStorageForList> inRadiusUidListStorage;
+  Weak<binding::DPStorageForList> inRadiusUidListStorage;
 
  protected:
   void OnCreated() override;
@@ -116,7 +116,7 @@ class BuildWindPlantingCheckStation : public Component {
  public:
   void CheckInRadius();
 
-  Weak<tarnwick::DPStorage> storageForBindStation;
+  Weak<binding::DPStorage> storageForBindStation;
   /// The kind of station it belongs to.
   int64_t spriteTid = 0;
 

@@ -26,7 +26,7 @@
 namespace project {
 
 // The touch camera brings the engine's input in beside the providers' inputs.
-using tarnwick::Input;
+using binding::Input;
 
 namespace {
 

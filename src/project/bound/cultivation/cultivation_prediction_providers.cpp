@@ -430,9 +430,9 @@ class DPCultivatePrimaryAnimalMaxAccelerateTime : public DataProviderOf<Int64> {
   }
   /// From a static property of the farm's variant; 0 when that is no whole number.
   int64_t MaxOutputs(Ptr<Entity> farm) const {
-    const RowPtr<EntityVariant> variant = TarnwickUtility::VariantOf(farm);
+    const RowPtr<EntityVariant> variant = rules::TarnwickUtility::VariantOf(farm);
     if (!variant) return 0;
-    return TarnwickUtility::GetStaticNumber(variant, farm->Uid(), maxOutputCountPropertyTid).value_or(0);
+    return rules::TarnwickUtility::GetStaticNumber(variant, farm->Uid(), maxOutputCountPropertyTid).value_or(0);
   }
 
   OneTimer m_Timer;

@@ -24,7 +24,7 @@ class DPAnimatorFrameEventState : public DataProviderOf<Boolean> {
 
   Ref<Object> Initialize() override {
     if (animator) {
-      const auto events = animator->Owner()->FindOrAddComponent<fight::component::AnimatorEvent>();
+      const auto events = animator->Owner()->FindOrAddComponent<fight_scene::component::AnimatorEvent>();
       m_Token = events->Register(eventName, [self = Weak<Self>(this)](const std::string&) {
         if (self) self->OnFrameEvent();
       });
@@ -33,7 +33,7 @@ class DPAnimatorFrameEventState : public DataProviderOf<Boolean> {
   }
   void Dispose() override {
     if (!animator || m_Token == 0) return;
-    if (const auto events = animator->Owner()->FindComponent<fight::component::AnimatorEvent>()) {
+    if (const auto events = animator->Owner()->FindComponent<fight_scene::component::AnimatorEvent>()) {
       events->UnRegister(eventName, std::exchange(m_Token, 0));
     }
   }

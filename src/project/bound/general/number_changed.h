@@ -14,7 +14,7 @@ class DDNumberChanged : public DataDecoratorOf<Boolean, Int64, Double> {
   enum class ChangeType : int32_t { All, Add, Sub };
 
  private:
-  tarnwick::Input<> dpNumber;
+  binding::Input<> dpNumber;
   ChangeType changeType = ChangeType::All;
 
   Ref<Object> Initialize() override {

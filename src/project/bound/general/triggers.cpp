@@ -198,7 +198,7 @@ class DCStoreStateByClickAndCondition : public ByClick<Reaction<DataControl>> {
 
   void React() override {
     WalkConditions(conditions, ConditionWalk::Every,
-                   [](const StorageCondition& condition) { tarnwick::Pulse(condition.targetStorage); });
+                   [](const StorageCondition& condition) { binding::Pulse(condition.targetStorage); });
   }
 };
 DESCRIBE(DCStoreStateByClickAndCondition, "Tarnwick.DataControl").Field(FIELD(conditions));
@@ -220,6 +220,6 @@ DESCRIBE(DCStoreValueByClickAndCondition, "Tarnwick.DataControl")
     .Relied(FIELD(sourceDataProvider))
     .Field(FIELD(conditions));
 
-ON_LOAD(GameStoreControls) { DescribeAs<ByStatus<tarnwick::StoreState>>("Tarnwick.DataControl.DCStoreStateByStatus"); }
+ON_LOAD(GameStoreControls) { DescribeAs<ByStatus<binding::StoreState>>("Tarnwick.DataControl.DCStoreStateByStatus"); }
 
 }  // namespace project

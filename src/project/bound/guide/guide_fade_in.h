@@ -31,7 +31,7 @@ class DRGuideFadeIn : public DataRenderer, public ISourceDataType, public HeldBa
   /// "assembly|type" of the parameter's value, for the editor.
   std::string typeName;
   /// An Int64, a Double or a Boolean.
-  tarnwick::Input<> parameterDataProvider;
+  binding::Input<> parameterDataProvider;
   Weak<DPStorageForBool> statusStorage;
   /// Holds the mask image under which the element shows.
   Weak<Transform> maskTrans;

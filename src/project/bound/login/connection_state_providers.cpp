@@ -11,7 +11,7 @@ class DPLoginEnterState : public DataProviderOf<Boolean> {
   REFLECTED(DPLoginEnterState);
 
   Ref<Object> Initialize() override {
-    if (const auto client = NetworkManager::Instance()) Listen(client->EnterLoginEvent, &Self::OnEnterLogin);
+    if (const auto client = rules::NetworkManager::Instance()) Listen(client->EnterLoginEvent, &Self::OnEnterLogin);
     return Boolean::New(false);
   }
   void OnEnterLogin() {
@@ -55,7 +55,7 @@ class DPNetworkExceptionState : public DataProviderOf<Boolean> {
 
   void OnNetworkError(Ptr<NetworkConnection>, NetworkError error, const std::string&) {
     if (error != NetworkError::ConnectException) return;
-    const Ptr<NetworkManager> client = NetworkManager::Instance();
+    const Ptr<rules::NetworkManager> client = rules::NetworkManager::Instance();
     const int32_t earlierFailures = client->ExceptionCount() - 1;  // the client has heard of this one first
     if (earlierFailures < client->IpCount()) return;
     Publish(false);
@@ -85,7 +85,7 @@ class DPServersForDev : public ComputedProvider<Dictionary<std::string, String>>
 
   OrderedMap<std::string, std::string> Compute() override {
     OrderedMap<std::string, std::string> servers;
-    servers.Add("Marrowin", NetworkManager::Instance()->Ip());
+    servers.Add("Marrowin", rules::NetworkManager::Instance()->Ip());
     return servers;
   }
 };

@@ -75,10 +75,12 @@ pb::net_login LoginFlow::LoginRequest() {
 
 // Asking
 
-bool LoginFlow::IsLocked(int64_t now) { return now - NetworkManager::Instance()->LoginLock() < kLoginLockMilliseconds; }
+bool LoginFlow::IsLocked(int64_t now) {
+  return now - rules::NetworkManager::Instance()->LoginLock() < kLoginLockMilliseconds;
+}
 
 void LoginFlow::Start(const std::string& server, std::string account, int64_t startTime, Screen screen) {
-  const Ptr<NetworkManager> client = NetworkManager::Instance();
+  const Ptr<rules::NetworkManager> client = rules::NetworkManager::Instance();
   ShowLoginProgress(TranslateCode::LOGIN_START);
   s_Screen = std::move(screen);
   s_Account = std::move(account);
@@ -101,20 +103,20 @@ void LoginFlow::Start(const std::string& server, std::string account, int64_t st
 
 void LoginFlow::LogIn(const std::string& knownAs, int64_t startTime) {
   if (s_Account.find(':') == std::string::npos) s_Account = knownAs;
-  NetworkManager::Instance()->SetLoginLock(startTime);
+  rules::NetworkManager::Instance()->SetLoginLock(startTime);
   Cmd::Login(LoginRequest(), &LoginSuccess);
 }
 
 void LoginFlow::Detach() {
   StopTimer();
   s_FailureHandlers.clear();
-  if (const auto client = NetworkManager::Instance()) client->SetLoginLock(0);
+  if (const auto client = rules::NetworkManager::Instance()) client->SetLoginLock(0);
 }
 
 void LoginFlow::DoConnect(int count) {
   pb::net_login request = LoginRequest();
   request.set_reconnect(true);
-  request.set_packet_loss(NetworkManager::Instance()->PacketLoss());
+  request.set_packet_loss(rules::NetworkManager::Instance()->PacketLoss());
 
   using Outcome = NetworkReconnectEventReport::EventType;
   const auto report = [count, startTime = Time::LocalNowMillisecond()](Outcome outcome) {
@@ -144,7 +146,7 @@ void LoginFlow::LoginSuccess(const pb::net_login_back& reply) {
   // Nothing of the player goes to the services before the agreement is accepted.
   if (InitializerForZendikSdk::Initialized) Analytics::Get()->Login(ToText(reply.role_id()));
   ForgetOtherData(reply.db_ver());
-  NetworkManager::Instance()->SetReConnectDoCallback([](Action done) {
+  rules::NetworkManager::Instance()->SetReConnectDoCallback([](Action done) {
     s_Callback = std::move(done);
     DoConnect(0);
   });
@@ -180,7 +182,7 @@ void LoginFlow::Apply(std::shared_ptr<const pb::net_login_back> reply) {
 void LoginFlow::DoComplete(int64_t roleId) {
   // What the worker posted has run by now, so a login that is not complete has been abandoned, with its own message.
   if (!DataSyncManager::Instance()->DataSyncComplete()) {
-    NetworkManager::Instance()->SetLoginLock(0);
+    rules::NetworkManager::Instance()->SetLoginLock(0);
     return LoadingDialog::Close();
   }
   DPRoleUid::SetRoleUid(roleId);

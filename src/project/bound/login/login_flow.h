@@ -2,13 +2,13 @@
 
 #include "project/common.h"
 
-namespace project {
-
-namespace pb {
+namespace rules::pb {
 class login_queuing_lookup_back;
 class net_login;
 class net_login_back;
-}  // namespace pb
+}  // namespace rules::pb
+
+namespace project {
 
 /// The way from an account's name to a game state that is ready: role lookup, login, queue, and the same again after a
 /// lost connection. It outlives the login screen, which only starts it and hears of it. Main thread.

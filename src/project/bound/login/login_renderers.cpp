@@ -93,7 +93,7 @@ class DRQueryServerRolesCount : public AccountRenderer {
 
   void Execute() override {
     if (const std::string server = *serverDataProvider; !server.empty()) {
-      NetworkManager::Instance()->SwitchIp(server, false);
+      rules::NetworkManager::Instance()->SwitchIp(server, false);
     }
     Cmd::LookupRoles(LoginFlow::Request(*accountDataProvider), {this, &Self::OnAnswer});
   }
@@ -112,7 +112,7 @@ DESCRIBE(DRQueryServerRolesCount, "Project.Tarnwick.DataProvider")
 class DRReConnect : public DataRenderer {
   REFLECTED(DRReConnect);
 
-  void Execute() override { NetworkManager::Instance()->ReConnect(); }
+  void Execute() override { rules::NetworkManager::Instance()->ReConnect(); }
 };
 
 DESCRIBE(DRReConnect, "Project.Tarnwick.DataProvider");

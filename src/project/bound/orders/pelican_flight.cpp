@@ -298,7 +298,7 @@ class DROrderPelicanFly : public DataRenderer {
   /// Lifts the sprite's renderers to the sorting layer after the one it had.
   void LiftLayer(const PelicanData& data, SpriteBase& sprite) const {
     const auto& layers = kSortingLayers;
-    const auto own = std::ranges::find(layers, data.SortingLayer, &engine::SortingLayer::id);
+    const auto own = std::ranges::find(layers, data.SortingLayer, &display::SortingLayer::id);
     const auto next = own == std::end(layers) ? std::end(layers) : own + 1;
     if (next == std::end(layers) || next->id < 1) return;
     for (const Ptr<Renderer>& renderer : sprite.Renderers()) renderer->sortingLayer = next->id;

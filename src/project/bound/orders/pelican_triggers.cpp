@@ -27,9 +27,9 @@ class RTOrderInteract : public RendererTrigger {
 
   Input<Boolean> stateDataProvider;
   Input<Int64> orderEntityUid;
-  Weak<tarnwick::DRFormOpen> executeOpenForm;
+  Weak<binding::DRFormOpen> executeOpenForm;
   Weak<DataRenderer> executeGetReward;
-  Weak<tarnwick::DRFormOpen> executeAccelerate;
+  Weak<binding::DRFormOpen> executeAccelerate;
   Weak<DPStorageForInt64> indexStorage;
 
   void Initialize() override { TouchUtil::OnClick(Owner(), {this, &Self::OnClick}, {}, 0, true); }
@@ -80,8 +80,8 @@ class RTOrderInteract : public RendererTrigger {
     const auto writeIndex = [&] {
       if (const Ptr<DPStorageForInt64> storage = indexStorage) storage->SetValue(int64_t{pelican->value});
     };
-    const auto open = [&](const Weak<tarnwick::DRFormOpen>& renderer) {
-      if (const Ptr<tarnwick::DRFormOpen> form = renderer) {
+    const auto open = [&](const Weak<binding::DRFormOpen>& renderer) {
+      if (const Ptr<binding::DRFormOpen> form = renderer) {
         // A direct trigger leaves the form it sits in open.
         form->closeSelf = !Direct();
         form->Do();

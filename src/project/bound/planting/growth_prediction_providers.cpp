@@ -18,9 +18,9 @@ constexpr double kAtThreshold = 1e-5F;
 
 /// The plant's largest water, from a static property of its variant; none unless that is a whole number.
 std::optional<int64_t> MaxWater(Ptr<Entity> entity, int64_t propertyTid) {
-  const RowPtr<EntityVariant> variant = TarnwickUtility::VariantOf(entity);
+  const RowPtr<EntityVariant> variant = rules::TarnwickUtility::VariantOf(entity);
   if (!variant) return std::nullopt;
-  return TarnwickUtility::GetStaticNumber(variant, entity->Uid(), propertyTid);
+  return rules::TarnwickUtility::GetStaticNumber(variant, entity->Uid(), propertyTid);
 }
 
 }  // namespace

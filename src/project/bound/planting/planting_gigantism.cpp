@@ -41,26 +41,26 @@ void PlantingGigantismAnimatorController::Do() {
 
 void PlantingGigantismController::OnEnabled() {
   Resolve();
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) provider->RegisterDoInitialize(this);
-  if (const Ptr<tarnwick::DRTemplateLoad> loader = Owner()->FindComponent<tarnwick::DRTemplateLoad>())
+  if (const Ptr<binding::DataProvider> provider = dataProvider) provider->RegisterDoInitialize(this);
+  if (const Ptr<binding::DRTemplateLoad> loader = Owner()->FindComponent<binding::DRTemplateLoad>())
     loader->Handle(m_Handle, true);
 }
 
 void PlantingGigantismController::OnDisabled() {
   Unsubscribe();
   m_Display = nullptr;
-  if (const Ptr<tarnwick::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
-  if (const Ptr<tarnwick::DRTemplateLoad> loader = Owner()->FindComponent<tarnwick::DRTemplateLoad>())
+  if (const Ptr<binding::DataProvider> provider = dataProvider) provider->UnRegisterDoInitialize(this);
+  if (const Ptr<binding::DRTemplateLoad> loader = Owner()->FindComponent<binding::DRTemplateLoad>())
     loader->Handle(m_Handle, false);
 }
 
-void PlantingGigantismController::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+void PlantingGigantismController::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
   Unsubscribe();
   Resolve();
   Refresh();
 }
 
-void PlantingGigantismController::Handle(Ptr<tarnwick::DRTemplateLoad>, Ptr<SceneObject> obj) {
+void PlantingGigantismController::Handle(Ptr<binding::DRTemplateLoad>, Ptr<SceneObject> obj) {
   m_Display = obj;
   const Ref<tarnwick::Entity> entity = Entity();
   if (!obj || !entity) return;
@@ -71,7 +71,7 @@ void PlantingGigantismController::Handle(Ptr<tarnwick::DRTemplateLoad>, Ptr<Scen
 }
 
 Ref<tarnwick::Entity> PlantingGigantismController::Entity() const {
-  const Ptr<tarnwick::DataProvider> provider = dataProvider;
+  const Ptr<binding::DataProvider> provider = dataProvider;
   const Ptr<Int64> uid = provider ? As<Int64>(provider->Value()) : nullptr;
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   return uid && logic ? logic->GetEntity(uid->Value()) : nullptr;

@@ -7,12 +7,14 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
+}  // namespace binding
+namespace tarnwick {
 class Entity;
 }  // namespace tarnwick
 
@@ -36,20 +38,20 @@ class PlantingGigantismAnimatorController : public Component {
 
 /// Beside a field's display loader: follows PLANTING_GIGANTISM on the field's entity, waiting for the property when it
 /// is not there yet, and hands it to the animator holder in the loaded display.
-class PlantingGigantismController : public Component, public tarnwick::IDataRendering {
+class PlantingGigantismController : public Component, public binding::IDataRendering {
   REFLECTED(PlantingGigantismController);
 
  public:
   /// The field's entity uid.
-  Weak<tarnwick::DataProvider> dataProvider;
+  Weak<binding::DataProvider> dataProvider;
 
   /// The loader's callback for each display it has wired; with no loader, a refresh.
-  void Handle(Ptr<tarnwick::DRTemplateLoad> loader, Ptr<SceneObject> obj);
+  void Handle(Ptr<binding::DRTemplateLoad> loader, Ptr<SceneObject> obj);
 
-  void ReInitializingStart(Ptr<tarnwick::DataProvider>) override {}
-  void ReInitializing(Ptr<tarnwick::DataProvider>) override {}
-  void ReInitializingEnd(Ptr<tarnwick::DataProvider>) override {}
-  void ReDoInitializeFrom(Ptr<tarnwick::DataProvider> sourceProvider) override;
+  void ReInitializingStart(Ptr<binding::DataProvider>) override {}
+  void ReInitializing(Ptr<binding::DataProvider>) override {}
+  void ReInitializingEnd(Ptr<binding::DataProvider>) override {}
+  void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
 
   void OnItemAdd(Ptr<Object> map, const int64_t& key, const Ref<Object>& value);
   void OnDynamicPropertyChanged(Ptr<Object> value, const bool& old, const bool& now);
@@ -69,7 +71,7 @@ class PlantingGigantismController : public Component, public tarnwick::IDataRend
   Ref<Boolean> m_RegisterBoolValue;
   Ref<Dictionary<int64_t, Object>> m_RegisterMapValue;
   Subscription m_MapSubscription, m_ValueSubscription;
-  const tarnwick::DRTemplateLoad::InstanceCallback m_Handle{this, &Self::Handle};
+  const binding::DRTemplateLoad::InstanceCallback m_Handle{this, &Self::Handle};
 };
 
 }  // namespace project

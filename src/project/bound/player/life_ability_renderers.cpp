@@ -335,7 +335,7 @@ DESCRIBE(DRLifeAbility, "Project.Tarnwick.DataRenderer")
 class DPDisplayingLifeAbilityStageTid : public DataProviderOf<List<Int64>> {
   REFLECTED(DPDisplayingLifeAbilityStageTid);
 
-  Weak<orvanta::ScrollRect> targetScrollRect;
+  Weak<forms::ScrollRect> targetScrollRect;
   Weak<DRLifeAbility> dRLifeAbility;
   Weak<DPStorageForList> dpsStagePositionList;
   Weak<DPStorageForInt64> dpsLastStageTid;

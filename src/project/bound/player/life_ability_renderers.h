@@ -38,8 +38,8 @@ class DRLifeAbility : public SourceRenderer<List<Int64>> {
     Weak<Image> point, leftLine, rightLine;
   };
 
-  tarnwick::Input<List<Int64>> dpLearnedAbilityList;
-  tarnwick::Input<Int64> dpLevel;
+  binding::Input<List<Int64>> dpLearnedAbilityList;
+  binding::Input<Int64> dpLevel;
   Weak<SceneObject> itemTemplate;
   float horizontalDistance = 0;
   float verticalDistance = 0;

@@ -29,9 +29,9 @@ namespace project {
 namespace {
 
 void SetTreeBool(Ptr<SpritePlayer> player, const std::string& name, bool value) {
-  const Ptr<engine::BehaviourTree> tree = player ? player->BehaviorTree() : nullptr;
-  if (const Ptr<engine::TreeVariableOf<bool>> variable =
-          tree ? tree->GetVariable<engine::TreeVariableOf<bool>>(name) : nullptr) {
+  const Ptr<display::BehaviourTree> tree = player ? player->BehaviorTree() : nullptr;
+  if (const Ptr<display::TreeVariableOf<bool>> variable =
+          tree ? tree->GetVariable<display::TreeVariableOf<bool>>(name) : nullptr) {
     variable->Set(value);
   }
 }

@@ -34,12 +34,12 @@ void DCPlayerEquipManager::OnFirstFrame() {
   DataControl::OnFirstFrame();
 }
 
-Ptr<engine::WorldSkeleton> DCPlayerEquipManager::Figure() const {
+Ptr<display::WorldSkeleton> DCPlayerEquipManager::Figure() const {
   const Ptr<SpritePlayer> player = m_Player.Get();
   if (!player) return nullptr;
   for (const Ptr<Renderer>& renderer : player->Renderers())
-    if (const Ptr<engine::WorldSkeleton> figure = renderer->FindComponent<engine::WorldSkeleton>()) return figure;
-  return player->Owner()->FindInChildren<engine::WorldSkeleton>(Inactive::Include);
+    if (const Ptr<display::WorldSkeleton> figure = renderer->FindComponent<display::WorldSkeleton>()) return figure;
+  return player->Owner()->FindInChildren<display::WorldSkeleton>(Inactive::Include);
 }
 
 void DCPlayerEquipManager::UpdateWeaponScale() {
@@ -78,16 +78,16 @@ void DCPlayerEquipManager::Dispose() {
 }
 
 void DCPlayerEquipManager::WhenSkeletonReady(std::function<void()> action) {
-  const Ptr<engine::WorldSkeleton> figure = Figure();
+  const Ptr<display::WorldSkeleton> figure = Figure();
   if (!figure) return;
   if (figure->GetSkeleton()) return action();
-  When([figure = Weak<engine::WorldSkeleton>(figure)] { return figure && figure->GetSkeleton(); }, action,
+  When([figure = Weak<display::WorldSkeleton>(figure)] { return figure && figure->GetSkeleton(); }, action,
        "DCPlayerEquipManager.WaitSkeleton");
 }
 
 void DCPlayerEquipManager::InitialLook(int64_t suit, int64_t head, int64_t body, int64_t bag) {
   const Ptr<SpritePlayer> player = m_Player.Get();
-  if (const Ptr<fight::Fight> fight = player ? player->Fight() : nullptr) {
+  if (const Ptr<fight_scene::Fight> fight = player ? player->Fight() : nullptr) {
     m_StateEnter = fight->OnStateEnter.Subscribe(this, &Self::StateEnter);
     m_StateExit = fight->OnStateExit.Subscribe(this, &Self::StateExit);
   }
@@ -106,7 +106,7 @@ void DCPlayerEquipManager::InitialLook(int64_t suit, int64_t head, int64_t body,
 }
 
 void DCPlayerEquipManager::InitSkin() {
-  const Ptr<engine::WorldSkeleton> figure = Figure();
+  const Ptr<display::WorldSkeleton> figure = Figure();
   if (m_Look.Skin() || !figure) return;
   const std::pair<int, std::string> defaults[] = {{kHead, SkinNameOf(defaultHeadSkinTid)},
                                                   {kBody, SkinNameOf(defaultBodySkinTid)},
@@ -115,11 +115,11 @@ void DCPlayerEquipManager::InitSkin() {
 }
 
 void DCPlayerEquipManager::SetSkin(Slot slot, const std::string& name) {
-  const Ptr<engine::WorldSkeleton> figure = Figure();
+  const Ptr<display::WorldSkeleton> figure = Figure();
   if (!figure) return;
   const bool dirty = !m_Look.Skin();
   InitSkin();
-  if (m_Look.SetPiece(*figure, slot, name, dirty) == engine::SkinComposer::Change::Missing)
+  if (m_Look.SetPiece(*figure, slot, name, dirty) == display::SkinComposer::Change::Missing)
     Log::Error("The animation {0} has no skin {1}", BaseUtility::GetPath(figure->Owner(), true), name);
 }
 
@@ -169,19 +169,19 @@ void DCPlayerEquipManager::OnEachValueChange(const ValueChange& change) {
   }
 }
 
-bool DCPlayerEquipManager::Matches(const std::vector<std::string>& states, const engine::AnimatorState& state) {
+bool DCPlayerEquipManager::Matches(const std::vector<std::string>& states, const display::AnimatorState& state) {
   return std::ranges::any_of(states, [&](const std::string& name) { return !name.empty() && state.Is(name); });
 }
 
-void DCPlayerEquipManager::StateEnter(engine::Animator& entered, const engine::AnimatorState& stateInfo, int) {
+void DCPlayerEquipManager::StateEnter(display::Animator& entered, const display::AnimatorState& stateInfo, int) {
   if (!Same(animator, &entered)) return;
   const Input<Int64>* source = nullptr;
   if (Matches(weaponStates, stateInfo)) {
-    if (const Ptr<engine::BoneLink> bone = scaleSkeletonUtilityBone.Get()) {
+    if (const Ptr<display::BoneLink> bone = scaleSkeletonUtilityBone.Get()) {
       if (m_Scale == Vec3{}) {
-        bone->mode = engine::BoneLink::Mode::Follow;
+        bone->mode = display::BoneLink::Mode::Follow;
       } else {
-        bone->mode = engine::BoneLink::Mode::Override;
+        bone->mode = display::BoneLink::Mode::Override;
         bone->GetTransform()->SetLocalScale(m_Scale);
       }
     }
@@ -197,11 +197,12 @@ void DCPlayerEquipManager::StateEnter(engine::Animator& entered, const engine::A
   SetSkin(kUtensil, *source && source->Value() ? UtensilSkinOf(source->Or(0)) : std::string());
 }
 
-void DCPlayerEquipManager::StateExit(engine::Animator& left, const engine::AnimatorState& stateInfo, int layerIndex) {
+void DCPlayerEquipManager::StateExit(display::Animator& left, const display::AnimatorState& stateInfo, int layerIndex) {
   if (!Same(animator, &left)) return;
   if (Matches(weaponStates, stateInfo)) {
     m_UtensilState = false;
-    if (const Ptr<engine::BoneLink> bone = scaleSkeletonUtilityBone.Get()) bone->mode = engine::BoneLink::Mode::Follow;
+    if (const Ptr<display::BoneLink> bone = scaleSkeletonUtilityBone.Get())
+      bone->mode = display::BoneLink::Mode::Follow;
     if (!Matches(weaponStates, left.CurrentState(layerIndex))) SetSkin(kUtensil, {});
   } else if (Matches(utensilStates, stateInfo)) {
     m_UtensilState = false;

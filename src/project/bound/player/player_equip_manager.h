@@ -5,12 +5,12 @@
 #include "display/skeleton/skin_composer.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
 class BoneLink;
 struct AnimatorState;
 class WorldSkeleton;
-}  // namespace engine
+}  // namespace display
 
 namespace project {
 
@@ -27,21 +27,21 @@ class DCPlayerEquipManager : public DataControl {
   enum Slot { kHead, kBody, kBag, kSuit, kUtensil, kSlotCount };
   static constexpr std::string_view kSkinName = "DCPlayerEquipManager";
 
-  Weak<engine::Animator> animator;
+  Weak<display::Animator> animator;
   /// Each an Int64 tid of UtensilTable.
-  tarnwick::Input<Int64> utensilDataProvider;
+  binding::Input<Int64> utensilDataProvider;
   std::vector<std::string> utensilStates{""};
-  tarnwick::Input<Int64> weaponDataProvider;
+  binding::Input<Int64> weaponDataProvider;
   std::vector<std::string> weaponStates{""};
   /// Each an Int64 tid of SkinStoreTable.
-  tarnwick::Input<Int64> suitSkinDataProvider;
-  tarnwick::Input<Int64> headSkinDataProvider;
-  tarnwick::Input<Int64> bodySkinDataProvider;
-  tarnwick::Input<Int64> bagSkinDataProvider;
+  binding::Input<Int64> suitSkinDataProvider;
+  binding::Input<Int64> headSkinDataProvider;
+  binding::Input<Int64> bodySkinDataProvider;
+  binding::Input<Int64> bagSkinDataProvider;
   int64_t defaultHeadSkinTid = 0;
   int64_t defaultBodySkinTid = 0;
   int64_t defaultBagSkinTid = 0;
-  Weak<engine::BoneLink> scaleSkeletonUtilityBone;
+  Weak<display::BoneLink> scaleSkeletonUtilityBone;
 
   /// The skeleton's name of a SkinStoreTable tid; empty without a row.
   static std::string SkinNameOf(int64_t skinTid);
@@ -49,10 +49,10 @@ class DCPlayerEquipManager : public DataControl {
   /// (0, 0, 0) for none.
   Vec3 Scale() const { return m_Scale; }
   bool UtensilState() const { return m_UtensilState; }
-  const engine::SkinComposer& Look() const { return m_Look; }
+  const display::SkinComposer& Look() const { return m_Look; }
 
-  void StateEnter(engine::Animator& animator, const engine::AnimatorState& stateInfo, int layerIndex);
-  void StateExit(engine::Animator& animator, const engine::AnimatorState& stateInfo, int layerIndex);
+  void StateEnter(display::Animator& animator, const display::AnimatorState& stateInfo, int layerIndex);
+  void StateExit(display::Animator& animator, const display::AnimatorState& stateInfo, int layerIndex);
 
  protected:
   void OnFirstFrame() override;
@@ -61,7 +61,7 @@ class DCPlayerEquipManager : public DataControl {
   void OnEachValueChange(const ValueChange& change) override;
 
  private:
-  Ptr<engine::WorldSkeleton> Figure() const;
+  Ptr<display::WorldSkeleton> Figure() const;
   void UpdateWeaponScale();
   /// Runs the action once the player's skeleton exists: now, or in the first frame that it does.
   void WhenSkeletonReady(std::function<void()> action);
@@ -70,10 +70,10 @@ class DCPlayerEquipManager : public DataControl {
   void SetSkin(Slot slot, const std::string& name);
   /// Puts the defaults into the empty ones of these slots.
   void FillDefaults(std::initializer_list<Slot> slots);
-  static bool Matches(const std::vector<std::string>& states, const engine::AnimatorState& state);
+  static bool Matches(const std::vector<std::string>& states, const display::AnimatorState& state);
 
   Weak<SpritePlayer> m_Player;
-  engine::SkinComposer m_Look{std::string(kSkinName), kSlotCount};
+  display::SkinComposer m_Look{std::string(kSkinName), kSlotCount};
   bool m_UtensilState = false;
   Vec3 m_Scale;
   Subscription m_StateEnter, m_StateExit;

@@ -35,7 +35,7 @@ Outfit OutfitOf(const DCPlayerEquipManager& equip) {
 /// Dresses one figure in an outfit, changing only the parts whose names change.
 class Dresser {
  public:
-  void Dress(engine::SkeletonPlayer& figure, const Component& shown, const Outfit& outfit) {
+  void Dress(display::SkeletonPlayer& figure, const Component& shown, const Outfit& outfit) {
     InitSkin(figure, outfit);
     if (outfit.suit != 0) {
       SetSkin(figure, shown, outfit, kHead, {});
@@ -56,22 +56,22 @@ class Dresser {
  private:
   enum Slot { kSuit, kBody, kBag, kHead, kSlotCount };
 
-  void InitSkin(engine::SkeletonPlayer& figure, const Outfit& outfit) {
+  void InitSkin(display::SkeletonPlayer& figure, const Outfit& outfit) {
     if (m_Look.Skin()) return;
     const std::pair<int, std::string> defaults[] = {{kHead, DCPlayerEquipManager::SkinNameOf(outfit.defaultHead)},
                                                     {kBody, DCPlayerEquipManager::SkinNameOf(outfit.defaultBody)},
                                                     {kBag, DCPlayerEquipManager::SkinNameOf(outfit.defaultBag)}};
     m_Look.Create(figure, defaults);
   }
-  void SetSkin(engine::SkeletonPlayer& figure, const Component& shown, const Outfit& outfit, Slot slot,
+  void SetSkin(display::SkeletonPlayer& figure, const Component& shown, const Outfit& outfit, Slot slot,
                const std::string& name) {
     const bool dirty = !m_Look.Skin();
     InitSkin(figure, outfit);
-    if (m_Look.SetPiece(figure, slot, name, dirty) == engine::SkinComposer::Change::Missing)
+    if (m_Look.SetPiece(figure, slot, name, dirty) == display::SkinComposer::Change::Missing)
       Log::Error("The animation {0} has no skin {1}", BaseUtility::GetPath(shown.Owner(), true), name);
   }
 
-  engine::SkinComposer m_Look{std::string(DCPlayerEquipManager::kSkinName), kSlotCount};
+  display::SkinComposer m_Look{std::string(DCPlayerEquipManager::kSkinName), kSlotCount};
 };
 
 /// Dresses the figure once its skeleton exists: now, or in the first frame that it does. Only while `owner` runs.
@@ -94,7 +94,7 @@ class PlayerSkinSync : public Component {
 
  protected:
   void OnEnabled() override {
-    m_Skeleton = Owner()->FindComponent<engine::WorldSkeleton>();
+    m_Skeleton = Owner()->FindComponent<display::WorldSkeleton>();
     m_SpritePlayer = nullptr;
     for (const Ptr<SpritePlayer>& player : SpritePlayer::PlayerList()) {
       if (player->GetScene().Get() == GetScene().Get()) {
@@ -111,13 +111,13 @@ class PlayerSkinSync : public Component {
     const Ptr<DCPlayerEquipManager> equip = player ? player->Owner()->FindComponent<DCPlayerEquipManager>() : nullptr;
     if (!equip) return;
     const Outfit outfit = OutfitOf(*equip);
-    WhenBuilt<engine::WorldSkeleton>(*this, m_Skeleton.Get(), [this, outfit] {
-      if (const Ptr<engine::WorldSkeleton> figure = m_Skeleton.Get()) m_Dresser.Dress(*figure, *figure, outfit);
+    WhenBuilt<display::WorldSkeleton>(*this, m_Skeleton.Get(), [this, outfit] {
+      if (const Ptr<display::WorldSkeleton> figure = m_Skeleton.Get()) m_Dresser.Dress(*figure, *figure, outfit);
     });
   }
 
   Dresser m_Dresser;
-  Weak<engine::WorldSkeleton> m_Skeleton;
+  Weak<display::WorldSkeleton> m_Skeleton;
   Weak<SpritePlayer> m_SpritePlayer;
 };
 
@@ -136,8 +136,8 @@ class PlayerSkinSyncForGraphic : public Component {
     Watch(m_BagObj, equip->bagSkinDataProvider);
     Watch(m_HeadObj, equip->headSkinDataProvider);
     const Outfit outfit = OutfitOf(*equip);
-    WhenBuilt<engine::UISkeleton>(*this, m_Skeleton.Get(), [this, outfit] {
-      if (const Ptr<engine::UISkeleton> figure = m_Skeleton.Get()) m_Dresser.Dress(*figure, *figure, outfit);
+    WhenBuilt<display::UISkeleton>(*this, m_Skeleton.Get(), [this, outfit] {
+      if (const Ptr<display::UISkeleton> figure = m_Skeleton.Get()) m_Dresser.Dress(*figure, *figure, outfit);
     });
   }
   void OnSceneChange() {
@@ -152,7 +152,7 @@ class PlayerSkinSyncForGraphic : public Component {
  protected:
   void OnFirstFrame() override {
     m_SceneChange = SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange);
-    m_Skeleton = Owner()->FindComponent<engine::UISkeleton>();
+    m_Skeleton = Owner()->FindComponent<display::UISkeleton>();
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     m_SpritePlayer = scenes ? As<SpritePlayer>(scenes->GetPlayer()) : nullptr;
     if (m_SpritePlayer) ReInit();
@@ -178,12 +178,12 @@ class PlayerSkinSyncForGraphic : public Component {
 
   Dresser m_Dresser;
   Watched m_SuitObj, m_BodyObj, m_BagObj, m_HeadObj;
-  Weak<engine::UISkeleton> m_Skeleton;
+  Weak<display::UISkeleton> m_Skeleton;
   Weak<SpritePlayer> m_SpritePlayer;
   Subscription m_SceneChange;
 };
 
-DESCRIBE(PlayerSkinSync, "Project.Misc").With(Requires<engine::WorldSkeleton>()).With(OnePerObject());
-DESCRIBE(PlayerSkinSyncForGraphic, "Project.Misc").With(Requires<engine::UISkeleton>()).With(OnePerObject());
+DESCRIBE(PlayerSkinSync, "Project.Misc").With(Requires<display::WorldSkeleton>()).With(OnePerObject());
+DESCRIBE(PlayerSkinSyncForGraphic, "Project.Misc").With(Requires<display::UISkeleton>()).With(OnePerObject());
 
 }  // namespace project

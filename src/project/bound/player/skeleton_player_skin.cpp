@@ -24,12 +24,12 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
   std::string defaultHeadSkinName;
   std::string defaultBodySkinName;
 
-  Weak<engine::UISkeleton> m_PreviewSkeleton;
-  engine::SkinComposer m_Skin{"DRSkeletonGraphicPlayerSkin", 0};
+  Weak<display::UISkeleton> m_PreviewSkeleton;
+  display::SkinComposer m_Skin{"DRSkeletonGraphicPlayerSkin", 0};
   // Kept while a part is off, so that what they brought can be taken out later.
-  Ref<engine::SkeletonSkin> m_SuitSkin;
-  Ref<engine::SkeletonSkin> m_HeadSkin;
-  Ref<engine::SkeletonSkin> m_BodySkin;
+  Ref<display::SkeletonSkin> m_SuitSkin;
+  Ref<display::SkeletonSkin> m_HeadSkin;
+  Ref<display::SkeletonSkin> m_BodySkin;
   bool m_Changing = false;
 
   void Initialize() override {
@@ -58,7 +58,7 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
   void Execute() override {
     if (m_Changing) return;
     m_Changing = true;
-    m_PreviewSkeleton = Owner()->FindComponent<engine::UISkeleton>();
+    m_PreviewSkeleton = Owner()->FindComponent<display::UISkeleton>();
     const int64_t suit = suitDataProvider.Or(0);
     if (suit != 0) {
       const auto row = table::SkinStoreTable::Get(suit);
@@ -85,12 +85,12 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
 
   /// Once the skeleton is built: a suit when one is named, else the head and the body.
   Routine Dress(std::string suit, std::string head, std::string body) {
-    const Weak<engine::UISkeleton> figure = m_PreviewSkeleton;
+    const Weak<display::UISkeleton> figure = m_PreviewSkeleton;
     if (!figure) co_return;
     co_await Wait::Until("DRSkeletonGraphicPlayerSkin.Dress", [figure] { return !figure || figure->GetSkeleton(); });
     if (!figure) co_return;
     m_Skin.RequireSkin();
-    for (const Ref<engine::SkeletonSkin>* piece : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin}) m_Skin.TakeOut(*piece);
+    for (const Ref<display::SkeletonSkin>* piece : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin}) m_Skin.TakeOut(*piece);
     if (!suit.empty()) {
       Choose(*figure, m_SuitSkin, suit);
       m_Skin.MergeIn(m_SuitSkin);
@@ -104,9 +104,9 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
   }
 
   /// Keeps the piece for an empty name, its own name, or a name that the data lacks.
-  void Choose(engine::UISkeleton& figure, Ref<engine::SkeletonSkin>& piece, const std::string& name) {
+  void Choose(display::UISkeleton& figure, Ref<display::SkeletonSkin>& piece, const std::string& name) {
     if (name.empty() || (piece && piece->Name() == name)) return;
-    const Ref<engine::SkeletonSkin> found = figure.Data() ? figure.Data()->FindSkin(name) : nullptr;
+    const Ref<display::SkeletonSkin> found = figure.Data() ? figure.Data()->FindSkin(name) : nullptr;
     if (!found)
       return Log::Error("{0}: the skeleton has no skin {1}", BaseUtility::GetPath(figure.Owner(), true), name);
     piece = found;

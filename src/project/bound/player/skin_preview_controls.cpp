@@ -87,7 +87,7 @@ class DCPlayerSkinPreview : public DataControl {
 
  protected:
   void OnFirstFrame() override {
-    m_PreviewSkeleton = Owner()->FindComponent<engine::UISkeleton>();
+    m_PreviewSkeleton = Owner()->FindComponent<display::UISkeleton>();
     DataControl::OnFirstFrame();
   }
   void Initialize() override {
@@ -145,26 +145,26 @@ class DCPlayerSkinPreview : public DataControl {
       SetSkin(m_HeadSkin, head);
       SetSkin(m_BodySkin, body);
       SetSkin(m_BagSkin, bag);
-      for (const Ref<engine::SkeletonSkin>* part : {&m_HeadSkin, &m_BodySkin, &m_BagSkin}) m_Look.MergeIn(*part);
+      for (const Ref<display::SkeletonSkin>* part : {&m_HeadSkin, &m_BodySkin, &m_BagSkin}) m_Look.MergeIn(*part);
       ApplyLook();
     });
   }
   void WhenSkeletonReady(std::function<void()> action) {
-    const Ptr<engine::UISkeleton> figure = m_PreviewSkeleton.Get();
+    const Ptr<display::UISkeleton> figure = m_PreviewSkeleton.Get();
     if (!figure) return;
     if (figure->GetSkeleton()) return action();
     When([figure = m_PreviewSkeleton] { return figure && figure->GetSkeleton(); }, action,
          "DCPlayerSkinPreview.WaitSkeleton");
   }
   void TakeOutAll() {
-    for (const Ref<engine::SkeletonSkin>* part : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin, &m_BagSkin})
+    for (const Ref<display::SkeletonSkin>* part : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin, &m_BagSkin})
       m_Look.TakeOut(*part);
   }
   /// A name that the figure lacks leaves the part as it was.
-  void SetSkin(Ref<engine::SkeletonSkin>& cache, const std::string& name) {
+  void SetSkin(Ref<display::SkeletonSkin>& cache, const std::string& name) {
     if (name.empty() || (cache && cache->Name() == name)) return;
-    const Ptr<engine::UISkeleton> figure = m_PreviewSkeleton.Get();
-    const Ref<engine::SkeletonSkin> found = figure && figure->Data() ? figure->Data()->FindSkin(name) : nullptr;
+    const Ptr<display::UISkeleton> figure = m_PreviewSkeleton.Get();
+    const Ref<display::SkeletonSkin> found = figure && figure->Data() ? figure->Data()->FindSkin(name) : nullptr;
     if (!found) {
       Log::Error("The animation {0} has no skin {1}", figure ? BaseUtility::GetPath(figure->Owner(), true) : "", name);
       return;
@@ -173,17 +173,17 @@ class DCPlayerSkinPreview : public DataControl {
   }
   void ApplyLook() {
     m_Look.RequireSkin();
-    if (const Ptr<engine::UISkeleton> figure = m_PreviewSkeleton.Get()) m_Look.Apply(*figure);
+    if (const Ptr<display::UISkeleton> figure = m_PreviewSkeleton.Get()) m_Look.Apply(*figure);
   }
 
-  Weak<engine::UISkeleton> m_PreviewSkeleton;
-  engine::SkinComposer m_Look{"DCPlayerSkinPreview", 0};
-  Ref<engine::SkeletonSkin> m_SuitSkin, m_HeadSkin, m_BodySkin, m_BagSkin;
+  Weak<display::UISkeleton> m_PreviewSkeleton;
+  display::SkinComposer m_Look{"DCPlayerSkinPreview", 0};
+  Ref<display::SkeletonSkin> m_SuitSkin, m_HeadSkin, m_BodySkin, m_BagSkin;
   bool m_Changing = false;
 };
 DESCRIBE(DCPlayerSkinPreview, "Project.Tarnwick.DataControl")
     .Menu("数据控制器/玩家-玩家装扮预览")
-    .With(Requires<engine::UISkeleton>())
+    .With(Requires<display::UISkeleton>())
     .With(OnePerObject())
     .Relied(FIELD(suitSkinDataProvider), "套装装扮数据暂存器")
     .Relied(FIELD(headSkinDataProvider), "头部装扮数据暂存器")

@@ -23,7 +23,7 @@ class DPResourceCountForPlayer : public RebuiltProvider<Int64> {
   static std::vector<Tid> BackpackContainers(bool onlyMainContainer);
 
  private:
-  tarnwick::Input<Int64> dpResTid;
+  binding::Input<Int64> dpResTid;
   bool excludeStorage = false;
   bool includeDungeonPack = false;
   bool includeInsectCasePack = false;

@@ -97,12 +97,12 @@ class DPResourceListByResourcePackage : public RebuiltProvider<List<Resource>> {
     Ref<List<Resource>> list = List<Resource>::New();
     const Tid package = *dataProvider;
     if (resourceType == ResourceFilter::All) {
-      ResourceUtility::AddResource(list, ResourceManager::Instance()->ParsePackage(package, nullptr, false));
+      rules::ResourceUtility::AddResource(list, ResourceManager::Instance()->ParsePackage(package, nullptr, false));
     } else {
       for (const auto& [tid, count] : ResourceManager::Instance()->ParsePackageResourceCount(package, nullptr, false))
-        if (Admits(resourceType, tid)) ResourceUtility::AddResource(list, Made(tid, count));
+        if (Admits(resourceType, tid)) rules::ResourceUtility::AddResource(list, Made(tid, count));
     }
-    if (ignoreSuperposition) ResourceUtility::IgnoreSuperposition(list, true);
+    if (ignoreSuperposition) rules::ResourceUtility::IgnoreSuperposition(list, true);
     if (showResBoxAllContent) OpenBoxes(*list);
     return list;
   }
@@ -155,8 +155,9 @@ class DPResourceListByResourceType : public RebuiltProvider<List<Resource>> {
     WatchItems(dataProvider);
     Ref<List<Resource>> list = List<Resource>::New();
     for (const Ref<Resource>& entry : *dataProvider.Value())
-      if (Admits(resourceType, entry->Tid())) ResourceUtility::AddResource(list, Made(entry->Tid(), entry->Count()));
-    if (ignoreSuperposition) ResourceUtility::IgnoreSuperposition(list, true);
+      if (Admits(resourceType, entry->Tid()))
+        rules::ResourceUtility::AddResource(list, Made(entry->Tid(), entry->Count()));
+    if (ignoreSuperposition) rules::ResourceUtility::IgnoreSuperposition(list, true);
     return list;
   }
   void Dispose() override { RecycleElements(Result()); }
@@ -244,8 +245,8 @@ class DPResourceListForBatchAdd : public DataProviderOf<List<Resource>> {
     RecycleElements(list);
     list->Clear();
     for (const auto& added : batch.AddList())
-      ResourceUtility::AddResource(list, Made(added.ResTid, added.ResCount - added.ResOldCount));
-    ResourceUtility::IgnoreSuperposition(list, true);
+      rules::ResourceUtility::AddResource(list, Made(added.ResTid, added.ResCount - added.ResOldCount));
+    rules::ResourceUtility::IgnoreSuperposition(list, true);
   }
   void Dispose() override {
     RecycleElements(Result());

@@ -120,11 +120,11 @@ class DPResourceExtraMaximum : public DataProviderOf<Int64> {
   Ref<Object> Initialize() override {
     Watch(dataProvider);
     const std::optional<Tid> tid = TidOf(dataProvider.Value());
-    return tid ? Int64::New(ResourceUtility::GetPropertyMaxValue(*tid, extraTid)) : nullptr;
+    return tid ? Int64::New(rules::ResourceUtility::GetPropertyMaxValue(*tid, extraTid)) : nullptr;
   }
   void OnValueChange() override {
     const std::optional<Tid> tid = TidOf(dataProvider.Value());
-    Publish(tid ? ResourceUtility::GetPropertyMaxValue(*tid, extraTid) : 0);
+    Publish(tid ? rules::ResourceUtility::GetPropertyMaxValue(*tid, extraTid) : 0);
   }
 };
 DESCRIBE(DPResourceExtraMaximum, "Project.Tarnwick.DataProvider")

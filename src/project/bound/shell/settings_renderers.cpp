@@ -32,8 +32,8 @@ std::string Localized(Tid textId) { return LocalizationManager::Instance()->GetS
 class DRGiftCodeGet : public DataRenderer {
   REFLECTED(DRGiftCodeGet);
 
-  tarnwick::Input<String> codeDataProvider;
-  tarnwick::Input<String, DPStorageForString> errorDataProvider;
+  binding::Input<String> codeDataProvider;
+  binding::Input<String, DPStorageForString> errorDataProvider;
   Weak<DPStorageForBool> disableStateDataProvider;
 
   void Execute() override {
@@ -83,7 +83,7 @@ DESCRIBE(DRGiftCodeGet, kSettingComponents)
 class DRLanguageSetting : public SourceRenderer<String> {
   REFLECTED(DRLanguageSetting);
 
-  tarnwick::Input<String> dataProvider;
+  binding::Input<String> dataProvider;
 
   void Execute() override {
     const std::string chosen = *dataProvider;
@@ -105,7 +105,7 @@ template <class T, auto kRead, auto& kChanged>
 class SoundGroupProvider : public ComputedProvider<T> {
   REFLECTED(SoundGroupProvider);
 
-  tarnwick::Input<Int64> dpSoundSettingTid;
+  binding::Input<Int64> dpSoundSettingTid;
 
   static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD(dpSoundSettingTid)); }
   void Subscribe() override {

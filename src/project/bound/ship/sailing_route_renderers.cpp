@@ -168,10 +168,10 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
                                           Ptr<DataProvider>(targetStateStorage), freeSailingDataProvider.Provider()}) {
       RegisterChangeEvent(ProvidedValue(each));
     }
-    if (const Ptr<orvanta::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.AddUnique(this, &Self::OnScroll);
+    if (const Ptr<forms::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.AddUnique(this, &Self::OnScroll);
   }
   void Dispose() override {
-    if (const Ptr<orvanta::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.Remove(this, &Self::OnScroll);
+    if (const Ptr<forms::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.Remove(this, &Self::OnScroll);
   }
   void Execute() override {}
 
@@ -222,7 +222,7 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     const std::optional<Vec2i> own = Own();
     return current && own && current->Value() == *own;
   }
-  Ptr<orvanta::ScrollRect> ScrollRectOf() const {
+  Ptr<forms::ScrollRect> ScrollRectOf() const {
     const Ptr<ScrollViewBase> view = m_ScrollView;
     return view ? view->GetScrollRect() : nullptr;
   }
@@ -300,7 +300,7 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
 
   void OnScroll() {
     if (BoolOf(targetStateStorage) || !IsCurrent()) return;
-    const Ptr<orvanta::ScrollRect> scroll = ScrollRectOf();
+    const Ptr<forms::ScrollRect> scroll = ScrollRectOf();
     const Vec2 moved = CentredPosition() - (scroll && scroll->content ? scroll->content->AnchoredPosition() : Vec2{});
     const Ptr<SailingLineAcceptor> here = Here();
     if (const Ptr<SailingLineAcceptor> target = Target()) {
@@ -366,7 +366,7 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     const Ptr<ScrollViewBase> view = m_ScrollView;
     if (!view) return;
     view->JumpToItem(static_cast<int32_t>(itemIndexDataProvider.Or(0)), {0.5f, 0.5f});
-    if (const Ptr<orvanta::ScrollRect> scroll = view->GetScrollRect()) scroll->StopMovement();
+    if (const Ptr<forms::ScrollRect> scroll = view->GetScrollRect()) scroll->StopMovement();
   }
 
   void Commit() {
@@ -495,7 +495,7 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
   void OnValueChange() override { Execute(); }
 
   void Execute() override {
-    const Ptr<orvanta::ScrollRect> scroll = m_scrollRect;
+    const Ptr<forms::ScrollRect> scroll = m_scrollRect;
     const Ptr<RectTransform> content = scroll ? Ptr<RectTransform>(scroll->content) : nullptr;
     if (!content) return;
     if (isFullDataProvider.Or(false)) {
@@ -519,7 +519,7 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
         this, [this] { Execute(); }, "DRSailingScrollRectContentFullScreen.OnScrollRectChange");
   }
 
-  Weak<orvanta::ScrollRect> m_scrollRect;
+  Weak<forms::ScrollRect> m_scrollRect;
   /// The content's anchored position on entering full screen.
   Vec2 m_InitializePosition;
 };

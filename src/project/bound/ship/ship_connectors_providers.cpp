@@ -52,8 +52,8 @@ std::vector<Uid> ValuesOf(Ptr<ConnectorMap> map) {
 class DPShipConnectorState : public DataProviderOf<Boolean> {
   REFLECTED(DPShipConnectorState);
 
-  tarnwick::Input<Int64> entityUidDataProvider;
-  tarnwick::Input<ConnectorMap> connectorsForEntityUidDataProvider;
+  binding::Input<Int64> entityUidDataProvider;
+  binding::Input<ConnectorMap> connectorsForEntityUidDataProvider;
   int64_t shipTypeMain = 0;
 
   /// Those that exist, in the order in which they were made.

@@ -13,7 +13,7 @@
 
 namespace project {
 
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
 /// The first entity of the kind whose property equals a value.
 class DPEntityForDynamicProperty : public EntityPicker {

@@ -23,11 +23,11 @@ class DRShipModuleTemplateBuildLoad : public SourceRenderer<Int64> {
  public:
   static constexpr int64_t kLoadLockMs = 5000;
 
-  tarnwick::Input<Boolean> statusDataProvider;
+  binding::Input<Boolean> statusDataProvider;
   /// The ship tid of the module.
-  tarnwick::Input<Int64> dataProvider;
+  binding::Input<Int64> dataProvider;
   /// A change of it releases the load lock.
-  tarnwick::Input<> countDataProvider;
+  binding::Input<> countDataProvider;
 
   /// Where the module loaded last stands; zero once it is gone.
   static Vec3 GetLastShipPosition();
@@ -68,7 +68,7 @@ class DRShipModuleTemplateEditLoad : public SourceRenderer<Entity> {
   REFLECTED(DRShipModuleTemplateEditLoad);
 
  public:
-  tarnwick::Input<Entity> dataProvider;
+  binding::Input<Entity> dataProvider;
   int64_t shipTidDynamicPropertyId = 0;
   int64_t inUseDynamicPropertyId = 0;
 

@@ -87,8 +87,8 @@ class ShipSceneMove : public DataRenderer {
 
   /// Once the scene is there.
   void Place(Vec3 at) const {
-    if (customPosition && tarnwick::DRSceneLoad::LoadSceneSuccess) {
-      tarnwick::DRSceneLoad::LoadSceneSuccess(AssetManager::CurrentScene(), at);
+    if (customPosition && binding::DRSceneLoad::LoadSceneSuccess) {
+      binding::DRSceneLoad::LoadSceneSuccess(AssetManager::CurrentScene(), at);
     }
   }
 };

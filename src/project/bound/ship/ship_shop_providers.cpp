@@ -38,7 +38,7 @@ class DPShipShopModuleShipPrice : public DataProviderOf<List<Resource>> {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (!module || !resources) return;
     ResourceArray stacks = resources->ParsePackage(logic::ModuleShipPrice(*module, shipCountProvider.Or(0) + 1));
-    ResourceUtility::IgnoreSuperposition(stacks, true);
+    rules::ResourceUtility::IgnoreSuperposition(stacks, true);
     price.AddItems(stacks);
   }
 };

@@ -153,7 +153,7 @@ class DRSailing : public SourceRenderer<Int64> {
 
   void Place(Vec2 at) {
     const Ptr<ScrollViewBase> view = m_ScrollView;
-    const Ptr<orvanta::ScrollRect> scroll = view ? view->GetScrollRect() : nullptr;
+    const Ptr<forms::ScrollRect> scroll = view ? view->GetScrollRect() : nullptr;
     if (lockScrollViewDataProvider.Or(false) && scroll && scroll->content) {
       const Rect content = scroll->content->LocalRect();
       const Ptr<RectTransform> viewport =

@@ -36,7 +36,7 @@ T At(const TableArray<T>& values, int index) {
 class DCDailyActivityLevelIndex : public DataControl {
   REFLECTED(DCDailyActivityLevelIndex);
 
-  tarnwick::Input<Int64> dataProvider;
+  binding::Input<Int64> dataProvider;
   Weak<DPStorageForInt64> scoreTextStorage;
   Weak<DPStorageForInt64> packageStorage;
   Weak<DPStorageForString> iconStorage;
@@ -76,7 +76,7 @@ DESCRIBE(DPDailyActivityCurrentTableTid, kDailyActivity);
 class DPDailyActivitySliderValue : public ComputedProvider<Double> {
   REFLECTED(DPDailyActivitySliderValue);
 
-  tarnwick::Input<Int64> dataProvider;
+  binding::Input<Int64> dataProvider;
 
   double Compute() override {
     const int64_t amount = *dataProvider;
@@ -94,7 +94,7 @@ DESCRIBE(DPDailyActivitySliderValue, kDailyActivity).Relied(FIELD(dataProvider))
 class DPDailyActivityMaxSellSoda : public ComputedProvider<Int64> {
   REFLECTED(DPDailyActivityMaxSellSoda);
 
-  tarnwick::Input<DailyAmounts> dataProvider;
+  binding::Input<DailyAmounts> dataProvider;
   int32_t days = 0;
 
   int64_t Compute() override {
@@ -114,7 +114,7 @@ DESCRIBE(DPDailyActivityMaxSellSoda, kDailyActivity).Relied(FIELD(dataProvider))
 class DPDailyActivityValue : public DataProviderOf<Int64> {
   REFLECTED(DPDailyActivityValue);
 
-  tarnwick::Input<DailyAmounts> activityMapProvider;
+  binding::Input<DailyAmounts> activityMapProvider;
   uint32_t offset = 0;
 
   Ref<Object> Initialize() override {

@@ -6,9 +6,9 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_interaction/sprite_in_interaction.h"
 
-namespace orvanta {
+namespace forms {
 class Form;
-}
+}  // namespace forms
 
 namespace project {
 
@@ -27,7 +27,7 @@ class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
 
  private:
   /// The player's sprite.
-  tarnwick::Input<Int64> spriteDataProvider;
+  binding::Input<Int64> spriteDataProvider;
   /// The types of sprite, other than resources, that may be chosen.
   std::vector<int64_t> spriteTypes;
 

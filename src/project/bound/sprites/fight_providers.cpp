@@ -10,7 +10,7 @@
 
 namespace project {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 /// Whether one of the sprite's abilities is being fired. An ability found only later counts from its next event.
 class DPSpriteAbilityFired : public DataProviderOf<Boolean> {

@@ -16,7 +16,7 @@
 
 namespace project {
 
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
 namespace {
 

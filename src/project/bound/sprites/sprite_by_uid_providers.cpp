@@ -17,10 +17,10 @@ Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite) {
   return nullptr;
 }
 
-Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type) {
+Ptr<fight_scene::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type) {
   if (!sprite) return nullptr;
   const Ptr<Collider> trigger = sprite->Trigger(type);
-  return trigger ? trigger->Owner()->FindOrAddComponent<fight::component::TriggerAttach2D>() : nullptr;
+  return trigger ? trigger->Owner()->FindOrAddComponent<fight_scene::component::TriggerAttach2D>() : nullptr;
 }
 
 void SpriteFollowingProvider::FollowSprite(const Input<Int64>& uid) {

@@ -21,7 +21,7 @@ Ptr<SpriteAlive> FindSpriteByUid(const Component& owner, int64_t uid);
 Ptr<Int64> LinkedEntityUid(Ptr<SpriteBase> sprite);
 
 /// The contact recorder of that trigger, added to it when missing; none while the sprite has no such trigger.
-Ptr<fight::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type);
+Ptr<fight_scene::component::TriggerAttach2D> SpriteTrigger(Ptr<SpriteBase> sprite, ColliderType type);
 
 /// What `Read` makes of the sprite that a uid names, as the uid changes, or of none: a sprite that comes later under
 /// the same uid is not noticed. Each leaf is a line of a table: `SpriteValueByUid<"DPName", Int64, &Read>::Name(...)`.

@@ -23,7 +23,7 @@
 
 namespace project {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 namespace {
 
@@ -260,7 +260,7 @@ class DRSpriteFightAttributeSync : public SourceRenderer<Int64> {
     return nullptr;
   }
   void Reset(SpritePlayer& player) {
-    fight::Fight::Attribute& attr = player.Fight()->Attr();
+    fight_scene::Fight::Attribute& attr = player.Fight()->Attr();
     const int64_t max = maxValueDataProvider.Or(0);
     attr.BaseAttributeMap->SetItem(FightAttributeTypeCode::HP, max);
     attr.MaxAttributeMap->SetItem(FightAttributeTypeCode::HP, max);

@@ -14,7 +14,7 @@ class SpriteTriggerProvider : public DataProviderOf<Boolean> {
   REFLECTED(SpriteTriggerProvider);
 
  protected:
-  using TriggerAttach2D = fight::component::TriggerAttach2D;
+  using TriggerAttach2D = fight_scene::component::TriggerAttach2D;
 
   /// The sprite, looked up anew each frame while it is missing.
   virtual Ptr<SpriteBase> FindSprite() = 0;

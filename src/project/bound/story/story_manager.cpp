@@ -311,7 +311,7 @@ void StoryManager::CheckPrevent(std::function<void()> callback, bool ignore) {
 }
 
 void StoryManager::DoTalk(Tid talkId) {
-  const Ptr<tarnwick::DPStorageForInt64> provider = talkIdProvider;
+  const Ptr<binding::DPStorageForInt64> provider = talkIdProvider;
   if (!provider) return;
   if (TalkController::IsShowing()) {
     // Asked while the window was waking, the talk may be the one that it shows by now: then it is handed over, and
@@ -340,7 +340,7 @@ void StoryManager::FollowTalk(Tid talkId) {
   const Ptr<TalkController> controller = TalkController::Instance();
   if (!controller) return;
   if (!controller->IsRunning()) {
-    const Ptr<tarnwick::DPStorageForInt64> provider = talkIdProvider;
+    const Ptr<binding::DPStorageForInt64> provider = talkIdProvider;
     if (const Ptr<Int64> value = provider ? Cast<Int64>(provider->Value()) : nullptr) {
       value->SetValue(0);
       value->SetValue(talkId);
@@ -348,7 +348,7 @@ void StoryManager::FollowTalk(Tid talkId) {
     RoutineUtility::EndOfFrameNextRun(this, [this, talkId] { FollowTalk(talkId); }, "StoryManager.DoTalk");
     return;
   }
-  const Ptr<tarnwick::DPStorageForInt64> shown = controller->currentTalkIdStorage;
+  const Ptr<binding::DPStorageForInt64> shown = controller->currentTalkIdStorage;
   const Ptr<Int64> current = shown ? Cast<Int64>(shown->Value()) : nullptr;
   if (current && current->Value() == 0) {
     RoutineUtility::EndOfFrameNextRun(this, [this, talkId] { FollowTalk(talkId); }, "StoryManager.DoTalk");

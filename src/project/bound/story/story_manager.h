@@ -91,7 +91,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   static inline Event<>& OnLoadOver = StoryLoadOver::OnLoadOver;
 
   /// The storage through which a story talk reaches the dialogue window; may be absent.
-  Weak<tarnwick::DPStorageForInt64> talkIdProvider;
+  Weak<binding::DPStorageForInt64> talkIdProvider;
 
  protected:
   void OnCreated() override;

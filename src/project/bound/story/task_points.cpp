@@ -30,7 +30,7 @@ namespace {
 Ptr<TaskManager> Tasks() { return TaskManager::Instance(); }
 
 bool Connected() {
-  const Ptr<NetworkManager> network = NetworkManager::Instance();
+  const Ptr<rules::NetworkManager> network = rules::NetworkManager::Instance();
   return network && network->Connected();
 }
 

@@ -27,7 +27,7 @@ class DRRichTextUITypePrinterEffectForString : public RendererOf<String>, public
   using PrinterState = TalkPrinterState;
 
   /// A change of its value prints again.
-  tarnwick::Input<> textTidProvider;
+  binding::Input<> textTidProvider;
   Weak<toolkit::RichTextUI> targetText;
   PrinterType printerType = PrinterType::TypeWriter;
   /// Characters per second in Chinese.
@@ -43,7 +43,7 @@ class DRRichTextUITypePrinterEffectForString : public RendererOf<String>, public
   int64_t completedDelay = 0;
   bool completedFlag = false;
   /// Whether the whole text shows.
-  Weak<tarnwick::DPStorageFor<Boolean>> completedStorage;
+  Weak<binding::DPStorageFor<Boolean>> completedStorage;
 
   /// Raised with the new state on every change.
   Event<PrinterState> OnStateChange;

@@ -8,7 +8,7 @@ namespace project {
 
 /// The logic package's task-state test, but a task that a talk with the character can conclude is judged complete by
 /// the main mission's handle, which counts that talk as done; any other task by the framework's handle.
-class DDAssertTaskStateForMainMission : public tarnwick::DDAssertTaskState {
+class DDAssertTaskStateForMainMission : public binding::DDAssertTaskState {
   REFLECTED(DDAssertTaskStateForMainMission);
 
   using MainMission = TaskHandleAutoCompleteForMainMission;

@@ -93,7 +93,7 @@ DESCRIBE(DRAnimatorParameterTriggerForState, kAnimatorRenderers)
 class DRAnimatorPauseState : public ValueRenderer {
   REFLECTED(DRAnimatorPauseState);
 
-  tarnwick::Input<Boolean> dpPauseState;
+  binding::Input<Boolean> dpPauseState;
   Weak<Animator> animator;
 
   void Execute() override {
@@ -195,7 +195,7 @@ DESCRIBE(DRAnimatorSequence, kAnimatorRenderers).Field(FIELD(stateNames));
 class DRAnimatorSetNormalizedTime : public AnimatorRenderer {
   REFLECTED(DRAnimatorSetNormalizedTime);
 
-  tarnwick::Input<Double> dpNormalizedTime;
+  binding::Input<Double> dpNormalizedTime;
 
   void Execute() override {
     if (animator) animator->Play(stateName, layer, static_cast<float>(*dpNormalizedTime));

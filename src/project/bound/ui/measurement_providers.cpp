@@ -43,7 +43,7 @@ DESCRIBE(DPItemViewIndex, kShellProviders).Field(FIELD(uiPar));
 class DPScrollRectDisplayingItemIndex : public ComputedProvider<Int64> {
   REFLECTED(DPScrollRectDisplayingItemIndex);
 
-  Weak<orvanta::ScrollRect> targetScrollRect;
+  Weak<forms::ScrollRect> targetScrollRect;
 
   Ref<Object> Initialize() override {
     if (!targetScrollRect) return nullptr;

@@ -20,7 +20,7 @@ namespace {
 constexpr char kUiRenderers[] = "Project.Tarnwick.DataProvider";
 
 /// Sets the view's normalised position on each axis along which it scrolls.
-void SetScrollPosition(engine::ScrollRect& view, Axis axis, float position) {
+void SetScrollPosition(display::ScrollRect& view, Axis axis, float position) {
   if (view.Scrolls(axis)) view.SetNormalizedPosition(axis, position);
 }
 
@@ -43,7 +43,7 @@ Ptr<Transform> ChosenJumpItem(Ptr<Transform> transform) {
 class DRScrollRectAutoJump : public DataRenderer {
   REFLECTED(DRScrollRectAutoJump);
 
-  Weak<engine::ScrollRect> targetScrollRect;
+  Weak<display::ScrollRect> targetScrollRect;
 
   void Execute() override {
     if (!Owner()->IsActive() || !targetScrollRect) return;
@@ -67,8 +67,8 @@ DESCRIBE(DRScrollRectAutoJump, kUiRenderers).Field(FIELD(targetScrollRect));
 class DRScrollRectJumpPosition : public DataRenderer {
   REFLECTED(DRScrollRectJumpPosition);
 
-  Weak<engine::ScrollRect> targetScrollRect;
-  tarnwick::Input<Double> dpPosition;
+  Weak<display::ScrollRect> targetScrollRect;
+  binding::Input<Double> dpPosition;
 
   void Execute() override {
     if (!targetScrollRect) return;
@@ -102,7 +102,7 @@ DESCRIBE(DRScrollRectJumpTo, kUiRenderers).Field(FIELD(m_JumpItem));
 class DRScrollRectJumpTop : public DataRenderer, public IScrollRectJump {
   REFLECTED(DRScrollRectJumpTop);
 
-  Weak<engine::ScrollRect> targetScrollRect;
+  Weak<display::ScrollRect> targetScrollRect;
   bool isDefault = false;
 
  public:
@@ -127,7 +127,7 @@ class DRScrollRectTrackItem : public ValueRenderer {
   REFLECTED(DRScrollRectTrackItem);
 
   Weak<ScrollRectTrackItem> tracker;
-  tarnwick::Input<Int64> dpItemIndex;
+  binding::Input<Int64> dpItemIndex;
 
   void Execute() override {
     if (tracker) tracker->SetTrackIndex(static_cast<int32_t>(*dpItemIndex));
@@ -142,9 +142,9 @@ DESCRIBE(DRScrollRectTrackItem, kUiRenderers)
 class DRDropdownForRichText : public DataRenderer {
   REFLECTED(DRDropdownForRichText);
 
-  Weak<engine::Dropdown> dropdown;
-  tarnwick::Input<List<String>> valuesDataProvider;
-  tarnwick::Input<String, DPStorageForString> selectedDataProvider;
+  Weak<display::Dropdown> dropdown;
+  binding::Input<List<String>> valuesDataProvider;
+  binding::Input<String, DPStorageForString> selectedDataProvider;
 
   void Initialize() override {
     Watch(selectedDataProvider);
@@ -203,7 +203,7 @@ DESCRIBE(DRLandingBoatArrive, kUiRenderers);
 class DRLoadMiniGameJsonConfig : public ValueRenderer {
   REFLECTED(DRLoadMiniGameJsonConfig);
 
-  tarnwick::Input<String> dpJson;
+  binding::Input<String> dpJson;
   Weak<Component> miniGame;
   std::string m_lastLoadedJson;
 
@@ -222,7 +222,7 @@ DESCRIBE(DRLoadMiniGameJsonConfig, kUiRenderers)
 class DRSetRawImageScrollerSpeed : public ValueRenderer {
   REFLECTED(DRSetRawImageScrollerSpeed);
 
-  tarnwick::Input<Double> dpSpeed;
+  binding::Input<Double> dpSpeed;
   Weak<RawImageScroller> scroller;
 
   void Initialize() override {
@@ -243,7 +243,7 @@ DESCRIBE(DRSetRawImageScrollerSpeed, kUiRenderers)
 class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
   REFLECTED(DRSceneObjectChildrenEnableByConditionList);
 
-  tarnwick::Input<ICollectionList> dataProvider;
+  binding::Input<ICollectionList> dataProvider;
   bool hideOnDefault = true;
   bool m_Execute = false;
 

@@ -38,7 +38,7 @@ class DRSetImageSprite : public WithSourceType<WatchingRenderer, String>, public
 
  public:
   Weak<Image> targetImage;
-  tarnwick::Input<String> dpSprite;
+  binding::Input<String> dpSprite;
   /// Its sprites stay loaded for good.
   bool persistent = false;
   bool asyncLoad = false;

@@ -103,7 +103,7 @@ DESCRIBE(DPInputFieldTextForRichText, "Project.Tarnwick.DataProvider").Menu("数
 class DPInputForAnyKey : public ComputedProvider<Boolean> {
   REFLECTED(DPInputForAnyKey);
 
-  bool Compute() override { return engine::Input::IsAnyKeyHeld(); }
+  bool Compute() override { return display::Input::IsAnyKeyHeld(); }
   void OnUpdate() override { Refresh(); }
 };
 
@@ -113,7 +113,7 @@ DESCRIBE(DPInputForAnyKey, "Project.Tarnwick.DataProvider").Menu("数据提供�
 class DPScrollRectDragging : public ComputedProvider<Boolean> {
   REFLECTED(DPScrollRectDragging);
 
-  Weak<orvanta::ScrollRect> targetScrollRect;
+  Weak<forms::ScrollRect> targetScrollRect;
 
   bool Compute() override { return targetScrollRect && targetScrollRect->IsDragging(); }
   void OnUpdate() override {
@@ -132,7 +132,7 @@ class DPScrollRectScrolling : public DataProviderOf<Boolean> {
 
   static constexpr float kRest = 0.2f;
 
-  Weak<orvanta::ScrollRect> targetScrollRect;
+  Weak<forms::ScrollRect> targetScrollRect;
   int64_t m_FrameCount = 0;
   Vec2 m_LastPosition;
   Subscription m_OnScroll;

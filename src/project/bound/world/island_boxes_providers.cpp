@@ -77,7 +77,7 @@ class DPIslandBoxResourceList : public RebuiltProvider<List<Resource>> {
       const ResourceArray stacks = resources->Create(tid, remaining);
       inside.insert(inside.end(), stacks.begin(), stacks.end());
     }
-    ResourceUtility::IgnoreSuperposition(inside, false);
+    rules::ResourceUtility::IgnoreSuperposition(inside, false);
     const Ref<List<Resource>> list = List<Resource>::New();
     list->AddItems(inside);
     return list;

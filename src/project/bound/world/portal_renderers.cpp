@@ -141,8 +141,8 @@ class DRBuildPortalEnter : public PortalRenderer {
     const Weak<SceneObject>* there = display->EntityMap().Find(target);
     if (!here || !*here || !there || !*there) return;
     static const TypeInfo* const custom = TypeRegistry::Find("Tarnwick.DataRenderer.DRSceneLoadByCustom");
-    for (const Ptr<tarnwick::SceneLoaderWithPosition>& loader :
-         (*there)->FindAllInChildren<tarnwick::SceneLoaderWithPosition>()) {
+    for (const Ptr<binding::SceneLoaderWithPosition>& loader :
+         (*there)->FindAllInChildren<binding::SceneLoaderWithPosition>()) {
       if (!custom || !loader->GetTypeInfo().IsA(*custom)) continue;
       loader->customPosition = true;
       loader->position = (*here)->GetTransform()->Position();

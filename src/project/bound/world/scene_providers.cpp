@@ -16,7 +16,7 @@
 
 namespace project {
 
-using fight::component::TriggerAttach2D;
+using fight_scene::component::TriggerAttach2D;
 
 /// The tid of the asset manager's current scene; 0 before any has loaded.
 class DPSceneTid : public ComputedProvider<Int64> {

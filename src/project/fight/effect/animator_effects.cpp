@@ -10,10 +10,11 @@
 
 namespace project {
 
-using fight::effect::FightEffectAnimatorBindingBase;
+using fight_scene::effect::FightEffectAnimatorBindingBase;
 
 /// A binding whose shortest playing clip lasts as many milliseconds as the fight's attribute says.
-class FightEffectAnimatorBindingForShake : public fight::effect::FightEffectAnimatorBinding, public fight::IUpdate {
+class FightEffectAnimatorBindingForShake : public fight_scene::effect::FightEffectAnimatorBinding,
+                                           public fight_scene::IUpdate {
   REFLECTED(FightEffectAnimatorBindingForShake);
 
  public:
@@ -21,8 +22,8 @@ class FightEffectAnimatorBindingForShake : public fight::effect::FightEffectAnim
   int64_t attribute = 0;
 
   void Update() override {
-    Ptr<engine::Animator> animator = Animator();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<display::Animator> animator = Animator();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!FireState() || WaitFireState() || !animator || !fight) return;
     Ref<Int64> value = fight->Attr().AttributeMap->GetItem(attribute);
     if (!value || value->Value() == 0) return;
@@ -34,13 +35,13 @@ class FightEffectAnimatorBindingForShake : public fight::effect::FightEffectAnim
   }
   bool Over() override {
     if (!FightEffectAnimatorBinding::Over()) return false;
-    if (Ptr<engine::Animator> animator = Animator()) animator->speed = 1;
+    if (Ptr<display::Animator> animator = Animator()) animator->speed = 1;
     return true;
   }
 };
 
 /// Sets the animator's parameters when its ability ends, once for each fire.
-class FightEffectAnimatorParameterOnAbilityOver : public fight::effect::FightEffect {
+class FightEffectAnimatorParameterOnAbilityOver : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectAnimatorParameterOnAbilityOver);
 
  public:
@@ -59,15 +60,15 @@ class FightEffectAnimatorParameterOnAbilityOver : public fight::effect::FightEff
  protected:
   void Initialize() override {
     if (animatorAsset.empty()) return;
-    orvanta::AssetManager::LoadAssetAsync<engine::AnimatorController>(
+    orvanta::AssetManager::LoadAssetAsync<display::AnimatorController>(
         animatorAsset,
-        [weak = Weak<FightEffectAnimatorParameterOnAbilityOver>(this)](Ref<engine::AnimatorController> controller) {
+        [weak = Weak<FightEffectAnimatorParameterOnAbilityOver>(this)](Ref<display::AnimatorController> controller) {
           Ref<FightEffectAnimatorParameterOnAbilityOver> self = weak.Lock();
-          Ptr<fight::Fight> fight = self ? self->Fight() : nullptr;
+          Ptr<fight_scene::Fight> fight = self ? self->Fight() : nullptr;
           if (!fight || !fight->SceneObject() || !controller) return;
           const auto& animators = fight->Animators();
           for (size_t i = animators.size(); i-- > 0;) {
-            if (Ptr<engine::Animator> animator = animators[i].Get();
+            if (Ptr<display::Animator> animator = animators[i].Get();
                 animator && Same(animator->Controller(), controller)) {
               self->m_Animator = animator;
               return;
@@ -78,15 +79,15 @@ class FightEffectAnimatorParameterOnAbilityOver : public fight::effect::FightEff
   void Dispose() override { m_Animator.Reset(); }
 
  private:
-  void OnAbilityOver(Ptr<fight::container::Ability> ability) {
+  void OnAbilityOver(Ptr<fight_scene::container::Ability> ability) {
     ability->OverEvent.Remove(this, &FightEffectAnimatorParameterOnAbilityOver::OnAbilityOver);
-    Ptr<engine::Animator> animator = m_Animator.Get();
+    Ptr<display::Animator> animator = m_Animator.Get();
     if (!animator || !animator->IsInitialized()) return;
     for (size_t i = parameters.size(); i-- > 0;)
       FightEffectAnimatorBindingBase::ApplyParameter(*animator, parameters[i]);
   }
 
-  Weak<engine::Animator> m_Animator;
+  Weak<display::Animator> m_Animator;
 };
 
 DESCRIBE(FightEffectAnimatorBindingForShake, "Project.Fight.Effect")
@@ -94,9 +95,9 @@ DESCRIBE(FightEffectAnimatorBindingForShake, "Project.Fight.Effect")
     .Field(FIELD(attribute), "前后摇属性");
 DESCRIBE(FightEffectAnimatorParameterOnAbilityOver, "Project.Fight.Effect")
     .Menu("基础效果-设置状态机参数[技能结束设置]")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
-    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight_scene::drawer::AnimatorControllerAutoSelectAttribute{})
     .Field(FIELD(parameters));
 
 }  // namespace project

@@ -15,12 +15,12 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
 /// Adds `value` to the base entry of `type` (made with 0 when missing) and recomputes.
-void AddTo(fight::Fight::Attribute& attr, int64_t type, int64_t value) {
+void AddTo(fight_scene::Fight::Attribute& attr, int64_t type, int64_t value) {
   if (type == 0) return;
   Ref<Int64> base = attr.BaseAttributeMap->GetItem(type);
   const int64_t now = base ? base->Value() : 0;
@@ -29,7 +29,7 @@ void AddTo(fight::Fight::Attribute& attr, int64_t type, int64_t value) {
 }
 
 /// Lowers the base entry of `type` by `value`, never below 0, and recomputes; nothing for a missing entry.
-void TakeBackFrom(fight::Fight::Attribute& attr, int64_t type, int64_t value) {
+void TakeBackFrom(fight_scene::Fight::Attribute& attr, int64_t type, int64_t value) {
   if (type == 0) return;
   Ref<Int64> base = attr.BaseAttributeMap->GetItem(type);
   if (!base) return;
@@ -75,17 +75,17 @@ class FightEffectAttributeAdditionForSelf : public FightEffectAttributeAdditionB
 
  protected:
   void Add() override {
-    if (Ptr<fight::Fight> fight = Fight()) AddTo(fight->Attr(), attributeType, additionValue);
+    if (Ptr<fight_scene::Fight> fight = Fight()) AddTo(fight->Attr(), attributeType, additionValue);
   }
   void TakeBack() override {
-    if (Ptr<fight::Fight> fight = Fight()) TakeBackFrom(fight->Attr(), attributeType, additionValue);
+    if (Ptr<fight_scene::Fight> fight = Fight()) TakeBackFrom(fight->Attr(), attributeType, additionValue);
   }
 };
 
 /// Changes the owner by the resource the player holds: a velocity attribute for the whole fire, any other only between
 /// the start and the end of each attack. `kRequire` picks between the two readings of `resourceTypes`.
 template <bool kRequire>
-class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public fight::IAttack {
+class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public fight_scene::IAttack {
  public:
   int64_t entityTid = 0;
   int64_t propertyTid = 0;
@@ -109,21 +109,21 @@ class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public 
     if (!IsVelocity()) WriteBack(kept);
     return true;
   }
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     if (attributeType == 0 || m_AdditionState || IsVelocity()) return;
     if (kRequire && resourceTypes.empty()) return;
     if (!resourceTypes.empty()) {
       const std::optional<bool> held = HoldsListedType();
       if (!held || *held != kRequire) return;
     }
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!fight) return;
     AddTo(fight->Attr(), attributeType, additionValue);
     m_AdditionState = true;
   }
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (!m_AdditionState || attributeType == 0 || IsVelocity()) return;
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!fight || !fight->Attr().BaseAttributeMap->GetItem(attributeType)) return;
     TakeBackFrom(fight->Attr(), attributeType, additionValue);
     m_AdditionState = false;
@@ -141,12 +141,12 @@ class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public 
            attributeType == FightAttributeTypeCode::VELOCITY_ADDITION;
   }
   int64_t OwnBase() const {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ref<Int64> base = fight ? fight->Attr().BaseAttributeMap->GetItem(attributeType) : nullptr;
     return base ? base->Value() : 0;
   }
   void WriteBack(int64_t value) {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!fight || attributeType == 0) return;
     fight->Attr().BaseAttributeMap->SetItem(attributeType, value);
     FightCalculate::Reset(fight->Attr());
@@ -200,7 +200,7 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
  private:
   /// The engine scene of the owner's sprite; 0 when the owner has none.
   int32_t OwnScene() const {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<SpriteBase> sprite = fight ? As<SpriteBase>(fight->CustomData()) : nullptr;
     return sprite ? sprite->SceneHandle() : 0;
   }
@@ -209,7 +209,7 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
   Ptr<SpriteFight> Matching(Ptr<SpriteBase> sprite, int32_t scene) const {
     Ptr<SpriteFight> fighting = As<SpriteFight>(sprite);
     if (!fighting || !fighting->Fight() || scene == 0 || fighting->SceneHandle() != scene) return nullptr;
-    for (const Ref<fight::limit::FightLimit>& limit : Limits())
+    for (const Ref<fight_scene::limit::FightLimit>& limit : Limits())
       if (const Ptr<FightLimitEnemyFilter> filter = As<FightLimitEnemyFilter>(limit); filter && !filter->Filter(sprite))
         return nullptr;
     return fighting;
@@ -238,11 +238,11 @@ class FightEffectAttributeAdditionForEnemy : public FightEffectAttributeAddition
 
 /// Starts when an attack on the owner ends; the container's own fire never starts it.
 template <class Base>
-class ByAttackedAddition : public fight::effect::AttackGate<Base>, public fight::IAttacked {
+class ByAttackedAddition : public fight_scene::effect::AttackGate<Base>, public fight_scene::IAttacked {
  public:
   bool IsLast() const override { return true; }
-  void AttackedBegin(Ptr<fight::Fight> attacker) override {}
-  void AttackedEnd(Ptr<fight::Fight> attacker) override { this->FireOnOccasion(true); }
+  void AttackedBegin(Ptr<fight_scene::Fight> attacker) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight> attacker) override { this->FireOnOccasion(true); }
 };
 
 class FightEffectAttributeAdditionByAttackedForSelf : public ByAttackedAddition<FightEffectAttributeAdditionForSelf> {

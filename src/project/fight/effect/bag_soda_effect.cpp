@@ -12,8 +12,8 @@
 namespace project {
 
 DESCRIBE(FightEffectBagSodaAddForPercent, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Buff"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Buff"}})
     .Field(FIELD(percent))
     .Field(FIELD(entityTid))
     .Field(FIELD(flowTid));

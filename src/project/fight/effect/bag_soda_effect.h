@@ -8,7 +8,7 @@ namespace project {
 
 /// Runs a logic flow with its percentage when it fires and with 0 when it ends. The pending reset is kept in two device
 /// preferences until the server accepts it, and is sent again after each login.
-class FightEffectBagSodaAddForPercent : public fight::effect::FightEffect {
+class FightEffectBagSodaAddForPercent : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectBagSodaAddForPercent);
 
  public:

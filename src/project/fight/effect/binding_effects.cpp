@@ -17,8 +17,8 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
-using fight::effect::FightEffectAnimatorBindingBase;
+using fight_scene::effect::FightEffect;
+using fight_scene::effect::FightEffectAnimatorBindingBase;
 
 uint32_t DirectionMaskOf(Vec3 direction) {
   const double lengths = std::sqrt(static_cast<double>(direction.x) * direction.x + direction.y * direction.y);
@@ -45,14 +45,14 @@ uint32_t DirectionMaskOfAngle(double angle) {
 }
 
 bool FightEffectAnimatorBindingsByDirection::Fire(int64_t nowTime) {
-  const Ptr<fight::Fight> fight = Fight();
+  const Ptr<fight_scene::Fight> fight = Fight();
   CalcDirection(fight ? fight->MoveDirection() : Vec3{});
   return FightEffectAnimatorBindingBase::Fire(nowTime);
 }
 
 void FightEffectAnimatorBindingsByDirection::Initialize() {
   FightEffectAnimatorBindingBase::Initialize();
-  if (const Ptr<fight::Fight> fight = Fight())
+  if (const Ptr<fight_scene::Fight> fight = Fight())
     m_DirectionWatch = fight->OnMoveDirectionChange.Subscribe(this, &Self::OnMoveDirectionChange);
 }
 
@@ -88,9 +88,9 @@ std::span<const FightEffectAnimatorBindingBase::Parameter> FightEffectAnimatorBi
 DESCRIBE(FightEffectAnimatorBindingsByDirection, "Fight.Effect")
     .Menu("基础效果-状态机绑定根据移动方向")
     .Field(FIELD(allInterruptBySelf), "允许被自己打断",
-           fight::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
-    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight::drawer::AnimatorIsMainAttribute{"animatorAsset"})
-    .Field(FIELD(stateNames), "状态名称", fight::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
+           fight_scene::drawer::AnimatorStateNotLoopAttribute{"animatorAsset", "stateNames"})
+    .Field(FIELD(hideOnOver), "结束后隐藏动画节点", fight_scene::drawer::AnimatorIsMainAttribute{"animatorAsset"})
+    .Field(FIELD(stateNames), "状态名称", fight_scene::drawer::AnimatorStateNameAttribute{"animatorAsset", "layer"})
     .Field(FIELD(parameters), "通用状态参数")
     .Field(FIELD(directions))
     .Field(FIELD(directionParameters), "各方向参数");
@@ -119,10 +119,10 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
  protected:
   void Initialize() override {
     if (animatorAsset.empty()) return;
-    orvanta::AssetManager::LoadAssetAsync<engine::AnimatorController>(
-        animatorAsset, [weak = Weak<Self>(this)](Ref<engine::AnimatorController> loaded) {
+    orvanta::AssetManager::LoadAssetAsync<display::AnimatorController>(
+        animatorAsset, [weak = Weak<Self>(this)](Ref<display::AnimatorController> loaded) {
           const Ref<Self> self = weak.Lock();
-          const Ptr<fight::Fight> fight = self ? self->Fight() : nullptr;
+          const Ptr<fight_scene::Fight> fight = self ? self->Fight() : nullptr;
           if (!loaded || !fight || !fight->SceneObject()) return;
           const auto& animators = fight->Animators();
           for (auto each = animators.rbegin(); each != animators.rend(); ++each) {
@@ -141,7 +141,7 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
  private:
   void ControlTypeChange() {
     const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance();
-    const Ptr<engine::Animator> animator = m_Animator;
+    const Ptr<display::Animator> animator = m_Animator;
     if (!manager || !animator) return;
     const auto& list = playerControl > PlayerControlManager::DIRECTION_CONTROL ? manager->ControlTypeList()
                                                                                : manager->DirectionControlTypeList();
@@ -150,17 +150,17 @@ class FightEffectBoolAnimatorParameterBindPlayerControl : public FightEffect {
   }
   void UndoFire() override {
     m_ControlWatch = {};
-    if (const Ptr<engine::Animator> animator = m_Animator; animator && !parameterName.empty())
+    if (const Ptr<display::Animator> animator = m_Animator; animator && !parameterName.empty())
       animator->SetBool(parameterName, false);
   }
 
-  Weak<engine::Animator> m_Animator;
+  Weak<display::Animator> m_Animator;
   Subscription m_ControlWatch;
 };
 DESCRIBE(FightEffectBoolAnimatorParameterBindPlayerControl, "Fight.Effect")
     .Menu("基础效果-布尔类型状态机参数绑定指定操作类型")
-    .Field(FIELD(animatorAsset), "状态机资源对象", fight::drawer::AnimatorControllerAutoSelectAttribute{})
-    .Field(FIELD(parameterName), "参数名称", fight::drawer::AnimatorParameterAttribute{"animatorAsset"})
+    .Field(FIELD(animatorAsset), "状态机资源对象", fight_scene::drawer::AnimatorControllerAutoSelectAttribute{})
+    .Field(FIELD(parameterName), "参数名称", fight_scene::drawer::AnimatorParameterAttribute{"animatorAsset"})
     .Field(FIELD(playerControl), "操控类型");
 
 }  // namespace
@@ -172,14 +172,14 @@ bool FightEffectAnimationToTargetPosition::Fire(int64_t nowTime) {
 }
 
 void FightEffectAnimationToTargetPosition::SetAnimationPosition() {
-  Ptr<fight::ParentNode> node = Parent();
+  Ptr<fight_scene::ParentNode> node = Parent();
   if (const Ptr<FightEffect> parentEffect = As<FightEffect>(node)) node = parentEffect->Parent();
   if (node) {
     if (const Ptr<FightEffectAnimatorBindingBase> binding =
             As<FightEffectAnimatorBindingBase>(node->GetChild(effectId)))
       m_Animation = binding->Animator();
   }
-  const Ptr<engine::Animator> animation = m_Animation;
+  const Ptr<display::Animator> animation = m_Animation;
   if (animation && m_TargetPosition) animation->GetTransform()->SetPosition(*m_TargetPosition + RelativePosition);
 }
 
@@ -190,7 +190,7 @@ void FightEffectAnimationToTargetPosition::Dispose() {
 
 DESCRIBE(FightEffectAnimationToTargetPosition, "Fight.Effect")
     .Menu("基础效果-设置动画到目标位置")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(RelativePosition), "相对目标位置偏移")
     .Field(FIELD(effectId), "指定的效果");
 

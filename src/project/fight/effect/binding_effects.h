@@ -6,9 +6,9 @@
 #include "fight_scene/effect/animator_binding.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
 namespace project {
 
@@ -19,7 +19,7 @@ uint32_t DirectionMaskOfAngle(double degrees);
 
 /// Plays its states with the common parameters and those of the sprite's move direction, which it follows while it
 /// fires.
-class FightEffectAnimatorBindingsByDirection : public fight::effect::FightEffectAnimatorBindingBase {
+class FightEffectAnimatorBindingsByDirection : public fight_scene::effect::FightEffectAnimatorBindingBase {
   REFLECTED(FightEffectAnimatorBindingsByDirection);
 
  public:
@@ -53,7 +53,7 @@ class FightEffectAnimatorBindingsByDirection : public fight::effect::FightEffect
 };
 
 /// Moves the animator of a sibling binding to a target position that a tree task hands it.
-class FightEffectAnimationToTargetPosition : public fight::effect::FightEffect {
+class FightEffectAnimationToTargetPosition : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectAnimationToTargetPosition);
 
  public:
@@ -70,7 +70,7 @@ class FightEffectAnimationToTargetPosition : public fight::effect::FightEffect {
 
  private:
   std::optional<Vec3> m_TargetPosition;
-  Weak<engine::Animator> m_Animation;
+  Weak<display::Animator> m_Animation;
 };
 
 }  // namespace project

@@ -7,7 +7,7 @@ namespace project {
 
 /// Each hit on its fight stops a running flash, gives the colours back and flashes again from the start.
 class FightEffectDoColorFlashByAttacked
-    : public fight::effect::ByAttackedGate<fight::effect::FightEffectDoColorFlash, true> {
+    : public fight_scene::effect::ByAttackedGate<fight_scene::effect::FightEffectDoColorFlash, true> {
   REFLECTED(FightEffectDoColorFlashByAttacked);
 };
 

@@ -13,7 +13,7 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
@@ -27,7 +27,7 @@ int64_t UnitOf(int64_t id) {
 
 /// The dashes' common run: velocity along the look direction at the fire, and at the end of the dash time a body
 /// that overshot is put back onto its path at exactly the distance.
-class DashBase : public FightEffect, public fight::IUpdate {
+class DashBase : public FightEffect, public fight_scene::IUpdate {
  public:
   float velocity = 0;
 
@@ -60,7 +60,7 @@ class DashBase : public FightEffect, public fight::IUpdate {
     if (distance <= 0.00001f || velocity <= 0.00001f) return true;
     FightEffect::Fire(nowTime);
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!body || !fight) return true;
     const Vec2 at = body->Position();
     m_StartPosition = {at.x, at.y, 0};
@@ -69,7 +69,7 @@ class DashBase : public FightEffect, public fight::IUpdate {
     return true;
   }
   void Initialize() override {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr)
       m_Rigidbody2D = owner->FindInChildren<PhysicsBody>(Inactive::Include);
   }
@@ -106,7 +106,7 @@ class FightEffectDashForSpear : public DashBase {
  public:
   bool Fire(int64_t nowTime) override {
     if (!CanFire()) return false;
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ref<Int64> base = fight ? fight->Attr().BaseAttributeMap->GetItem(FightAttributeTypeCode::DASH_DISTANCE) : nullptr;
     const float distance = static_cast<float>(static_cast<double>(base ? base->Value() : 0) /
                                               static_cast<double>(UnitOf(FightAttributeTypeCode::DASH_DISTANCE)));
@@ -116,14 +116,14 @@ class FightEffectDashForSpear : public DashBase {
 };
 
 /// Writes the knockback distance into the target of each attack.
-class FightEffectRepulse : public FightEffect, public fight::IAttack {
+class FightEffectRepulse : public FightEffect, public fight_scene::IAttack {
   REFLECTED(FightEffectRepulse);
 
  public:
   float repulseDistance = 2;
 
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     if (!target) return;
     const double value =
         static_cast<double>(repulseDistance) * static_cast<double>(UnitOf(FightAttributeTypeCode::REPULSED_DISTANCE));
@@ -131,12 +131,12 @@ class FightEffectRepulse : public FightEffect, public fight::IAttack {
     target->Attr().AttributeMap->SetItem(FightAttributeTypeCode::REPULSED_DISTANCE,
                                          int64_t{static_cast<int32_t>(clamped)});
   }
-  void AttackEnd(Ptr<fight::Fight> target) override {}
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {}
 };
 
 /// The target's side of a knockback: the distance written by the attacker becomes a push away from it, for the time
 /// that distance takes at the fight's speed.
-class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacked, public fight::IUpdate {
+class FightEffectRepulsedByAttacked : public FightEffect, public fight_scene::IAttacked, public fight_scene::IUpdate {
   REFLECTED(FightEffectRepulsedByAttacked);
 
  public:
@@ -146,8 +146,8 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
   bool IsLast() const override { return true; }
   bool Fire(int64_t nowTime) override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    Ptr<fight::Fight> attacker = Attacker();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> attacker = Attacker();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!m_AttackedState || !CanFire() || !body || !attacker || !fight) return false;
     m_StartMoveTime = orvanta::Time::NowMillisecond();
     Vec2 direction = SpritePosition(fight) - SpritePosition(attacker);
@@ -167,7 +167,7 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
   }
   void Update() override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     if (!FireState() || !body || !fight) return;
     if (orvanta::Time::NowMillisecond() - m_StartMoveTime >= m_MoveTime) {
       Over();
@@ -175,8 +175,8 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
     }
     body->SetVelocity(m_Direction * fight->Velocity() * Factor());
   }
-  void AttackedBegin(Ptr<fight::Fight> attacker) override {
-    Ptr<fight::Fight> fight = Fight();
+  void AttackedBegin(Ptr<fight_scene::Fight> attacker) override {
+    Ptr<fight_scene::Fight> fight = Fight();
     if (m_AttackedState || FireState() || !fight) return;
     const double speed = static_cast<double>(fight->Velocity()) * Factor() / 1000.0;
     Ref<Int64> written = fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE);
@@ -191,11 +191,11 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
     Fire(orvanta::Time::NowMillisecond());
     m_AttackedState = false;
   }
-  void AttackedEnd(Ptr<fight::Fight> attacker) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight> attacker) override {}
 
  protected:
   void Initialize() override {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (!owner) return;
     m_Rigidbody2D = owner->FindInChildren<PhysicsBody>(Inactive::Include);
@@ -211,7 +211,7 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
 
  private:
   double Factor() const { return 1.0 + static_cast<double>(velocityAddition) / 10000.0; }
-  static Vec2 SpritePosition(const Ptr<fight::Fight>& fight) {
+  static Vec2 SpritePosition(const Ptr<fight_scene::Fight>& fight) {
     Ptr<SpriteBase> sprite = As<SpriteBase>(fight->CustomData());
     return sprite ? sprite->Position().XY() : Vec2{};
   }
@@ -225,20 +225,20 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight::IAttacke
 
 DESCRIBE(FightEffectDash, "Project.Fight.Effect")
     .Menu("基础效果-冲刺")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(distance), "冲刺距离")
     .Field(FIELD(velocity), "冲刺速度");
 DESCRIBE(FightEffectDashForSpear, "Project.Fight.Effect")
     .Menu("基础效果-冲刺[矛]")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(velocity), "冲刺速度");
 DESCRIBE(FightEffectRepulse, "Project.Fight.Effect")
     .Menu("基础效果-击退目标")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(repulseDistance), "击退距离");
 DESCRIBE(FightEffectRepulsedByAttacked, "Project.Fight.Effect")
     .Menu("基础效果-被击退-通过被攻击")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(velocityAddition), "击退移动速度加成（基数:10000）");
 
 }  // namespace project

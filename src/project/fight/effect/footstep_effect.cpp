@@ -11,7 +11,7 @@ DESCRIBE(FightEffectAudioForFootstep::Event, "Fight.Effect.FightEffectAudioForFo
     .Field(FIELD(attributeType), "属性类型");
 DESCRIBE(FightEffectAudioForFootstep, "Fight.Effect")
     .Menu("基础效果-声音[玩家脚步声]")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
     .Field(FIELD(animatorAsset), "状态机资源对象")
     .Field(FIELD(eventName), "帧事件名称", Any(AnimatorFrameEventAttribute("animatorAsset")))
     .Field(FIELD(defaultEvent), "默认声音事件")

@@ -23,7 +23,7 @@
 namespace project {
 
 /// Posts its step sound on a frame event of its animator; the floor under the sprite picks the switch.
-class FightEffectAudioForFootstep : public fight::effect::FightEffect {
+class FightEffectAudioForFootstep : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectAudioForFootstep);
 
  public:
@@ -44,38 +44,38 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
   std::vector<Event> events;
 
   bool Fire(int64_t nowTime) override {
-    const Ptr<fight::container::Ability> ability = ParentAbility();
+    const Ptr<fight_scene::container::Ability> ability = ParentAbility();
     if (!m_Animator || (!(ability && ability->isPassivity) && !CanFire())) return false;
-    return fight::effect::FightEffect::Fire(nowTime);
+    return fight_scene::effect::FightEffect::Fire(nowTime);
   }
 
  protected:
   void Initialize() override {
     const Weak<FightEffectAudioForFootstep> weak(this);
     for (const Event& each : events) {
-      orvanta::AssetManager::LoadAssetAsync<engine::SoundSwitchValue>(
-          each.sSwitch, [weak, name = each.sSwitch](Ref<engine::SoundSwitchValue> loaded) {
+      orvanta::AssetManager::LoadAssetAsync<display::SoundSwitchValue>(
+          each.sSwitch, [weak, name = each.sSwitch](Ref<display::SoundSwitchValue> loaded) {
             if (const Ref<FightEffectAudioForFootstep> self = weak.Lock()) self->m_Switches[name] = loaded;
           });
     }
     if (!animatorAsset.empty()) {
-      orvanta::AssetManager::LoadAssetAsync<engine::AnimatorController>(
-          animatorAsset, [weak](Ref<engine::AnimatorController> loaded) {
+      orvanta::AssetManager::LoadAssetAsync<display::AnimatorController>(
+          animatorAsset, [weak](Ref<display::AnimatorController> loaded) {
             if (const Ref<FightEffectAudioForFootstep> self = weak.Lock()) self->FindAnimator(loaded);
           });
     }
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (owner) {
-      m_Event = owner->FindComponent<engine::SoundEmitter>();
-      m_Switch = owner->FindComponent<engine::SoundSwitch>();
+      m_Event = owner->FindComponent<display::SoundEmitter>();
+      m_Switch = owner->FindComponent<display::SoundSwitch>();
     }
-    if (const Ptr<fight::component::TriggerAttach2D> trigger = Trigger()) {
+    if (const Ptr<fight_scene::component::TriggerAttach2D> trigger = Trigger()) {
       const auto [name, attribute] = PickFloor(*trigger);
       SwitchFloor(attribute);
       if (!name.empty() && m_Switch) {
-        orvanta::AssetManager::LoadAssetAsync<engine::SoundSwitchValue>(
-            name, [weak](Ref<engine::SoundSwitchValue> loaded) {
+        orvanta::AssetManager::LoadAssetAsync<display::SoundSwitchValue>(
+            name, [weak](Ref<display::SoundSwitchValue> loaded) {
               const Ref<FightEffectAudioForFootstep> self = weak.Lock();
               if (!self || !self->HasScene() || !self->m_Switch || !loaded) return;
               self->m_Switch->value = loaded;
@@ -85,7 +85,7 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
       m_Subscriptions.push_back(trigger->OnTriggerEnter.Subscribe(this, &Self::OnBlockChange));
       m_Subscriptions.push_back(trigger->OnTriggerExit.Subscribe(this, &Self::OnBlockChange));
     }
-    if (const Ptr<engine::SoundSwitch> soundSwitch = m_Switch) soundSwitch->Post();
+    if (const Ptr<display::SoundSwitch> soundSwitch = m_Switch) soundSwitch->Post();
   }
 
   void Dispose() override {
@@ -93,9 +93,9 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
     m_Subscriptions.clear();
     m_Event = nullptr;
     m_Switch = nullptr;
-    if (const Ptr<engine::Animator> animator = m_Animator) {
-      if (const Ptr<fight::component::AnimatorEvent> events =
-              animator->FindComponent<fight::component::AnimatorEvent>())
+    if (const Ptr<display::Animator> animator = m_Animator) {
+      if (const Ptr<fight_scene::component::AnimatorEvent> events =
+              animator->FindComponent<fight_scene::component::AnimatorEvent>())
         events->UnRegister(eventName, m_StepToken);
     }
     m_Renderer = nullptr;
@@ -108,23 +108,23 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
   bool HasScene() const { return Fight() && Fight()->SceneObject(); }
 
   /// The trigger attachment of the owner sprite's body.
-  Ptr<fight::component::TriggerAttach2D> Trigger() const {
-    const Ptr<fight::Fight> fight = Fight();
+  Ptr<fight_scene::component::TriggerAttach2D> Trigger() const {
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SpriteBase> sprite = fight ? As<SpriteBase>(fight->CustomData()) : nullptr;
     const Ptr<Collider> body = sprite ? sprite->Attach2D() : nullptr;
-    return body ? body->Owner()->FindComponent<fight::component::TriggerAttach2D>() : nullptr;
+    return body ? body->Owner()->FindComponent<fight_scene::component::TriggerAttach2D>() : nullptr;
   }
 
-  void FindAnimator(Ptr<engine::AnimatorController> controller) {
-    const Ptr<fight::Fight> fight = Fight();
+  void FindAnimator(Ptr<display::AnimatorController> controller) {
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (!controller || !fight || !fight->SceneObject()) return;
     const auto& animators = fight->Animators();
     for (auto each = animators.rbegin(); each != animators.rend(); ++each) {
-      const Ptr<engine::Animator> animator = each->Get();
+      const Ptr<display::Animator> animator = each->Get();
       if (!animator || !Same(animator->Controller(), controller)) continue;
       m_Animator = animator;
       m_Renderer = animator->FindComponent<Renderer>();
-      m_StepToken = animator->Owner()->FindOrAddComponent<fight::component::AnimatorEvent>()->Register(
+      m_StepToken = animator->Owner()->FindOrAddComponent<fight_scene::component::AnimatorEvent>()->Register(
           eventName, [weak = Weak<FightEffectAudioForFootstep>(this)](const std::string&) {
             if (const Ref<FightEffectAudioForFootstep> self = weak.Lock()) self->OnStepChange();
           });
@@ -134,13 +134,13 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
 
   void OnStepChange() {
     const Ptr<Renderer> renderer = m_Renderer;
-    if (const Ptr<engine::SoundEmitter> emitter = m_Event; emitter && (!renderer || renderer->Enabled()))
+    if (const Ptr<display::SoundEmitter> emitter = m_Event; emitter && (!renderer || renderer->Enabled()))
       emitter->Post();
   }
 
   void OnBlockChange(Ptr<Collider>) {
     if (events.empty()) return;
-    const Ptr<fight::component::TriggerAttach2D> trigger = Trigger();
+    const Ptr<fight_scene::component::TriggerAttach2D> trigger = Trigger();
     if (!trigger) return;
     const auto [name, attribute] = PickFloor(*trigger);
     SwitchFloor(attribute);
@@ -159,7 +159,7 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
   }
 
   /// The surface under the sprite: the first tagged contact, replaced only by one drawn strictly higher.
-  std::pair<std::string, int64_t> PickFloor(const fight::component::TriggerAttach2D& trigger) {
+  std::pair<std::string, int64_t> PickFloor(const fight_scene::component::TriggerAttach2D& trigger) {
     std::string chosen;
     int64_t attribute = 0;
     int32_t best = std::numeric_limits<int32_t>::min();
@@ -183,7 +183,7 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
 
   /// Only the surface under the sprite has its attribute at 1, in all three maps.
   void SwitchFloor(int64_t attributeType) {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (attributeType == m_AttributeType || !fight) return;
     for (const Event& each : events) {
       const int64_t value = each.attributeType == attributeType ? 1 : 0;
@@ -199,13 +199,13 @@ class FightEffectAudioForFootstep : public fight::effect::FightEffect {
     m_AttributeType = attributeType;
   }
 
-  Weak<engine::Animator> m_Animator;
+  Weak<display::Animator> m_Animator;
   Weak<Renderer> m_Renderer;
-  Weak<engine::SoundSwitch> m_Switch;
-  Weak<engine::SoundEmitter> m_Event;
+  Weak<display::SoundSwitch> m_Switch;
+  Weak<display::SoundEmitter> m_Event;
   int64_t m_AttributeType = 0;
   uint64_t m_StepToken = 0;
-  std::unordered_map<std::string, Ref<engine::SoundSwitchValue>> m_Switches;
+  std::unordered_map<std::string, Ref<display::SoundSwitchValue>> m_Switches;
   std::vector<Subscription> m_Subscriptions;
   /// One collider's tags, for the floor pick; main thread.
   static inline std::vector<Ptr<InteractionTag>> s_TempInteractionTags;

@@ -30,21 +30,23 @@
 namespace project {
 
 using Code = FightAttributeTypeCode;
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
-Ref<Int64> Current(Ptr<fight::Fight> fight, int64_t id) { return fight->Attr().AttributeMap->GetItem(id); }
+Ref<Int64> Current(Ptr<fight_scene::Fight> fight, int64_t id) { return fight->Attr().AttributeMap->GetItem(id); }
 
-bool Above0(Ptr<fight::Fight> fight, int64_t id) {
+bool Above0(Ptr<fight_scene::Fight> fight, int64_t id) {
   const Ref<Int64> value = Current(fight, id);
   return value && value->Value() > 0;
 }
 
-Ptr<SpriteAlive> SpriteOf(Ptr<fight::Fight> fight) { return fight ? As<SpriteAlive>(fight->CustomData()) : nullptr; }
+Ptr<SpriteAlive> SpriteOf(Ptr<fight_scene::Fight> fight) {
+  return fight ? As<SpriteAlive>(fight->CustomData()) : nullptr;
+}
 
 /// The living sprite on the fight's scene object or under it.
-Ptr<SpriteAlive> SpriteUnder(Ptr<fight::Fight> fight) {
+Ptr<SpriteAlive> SpriteUnder(Ptr<fight_scene::Fight> fight) {
   const Ptr<SceneObject> object = fight ? fight->SceneObject() : nullptr;
   return object ? object->FindInChildren<SpriteAlive>(Inactive::Include) : nullptr;
 }
@@ -52,36 +54,36 @@ Ptr<SpriteAlive> SpriteUnder(Ptr<fight::Fight> fight) {
 }  // namespace
 
 std::span<const TypeInfo* const> FightEffectHarm::BeforeAt() const {
-  static const TypeInfo* const kTypes[] = {&TypeOf<fight::effect::FightEffectAnimatorBindingBase>()};
+  static const TypeInfo* const kTypes[] = {&TypeOf<fight_scene::effect::FightEffectAnimatorBindingBase>()};
   return kTypes;
 }
 
-bool FightEffectHarm::Hit(Ptr<fight::Fight> target) {
-  const Ptr<fight::Fight> own = Fight();
+bool FightEffectHarm::Hit(Ptr<fight_scene::Fight> target) {
+  const Ptr<fight_scene::Fight> own = Fight();
   return FireState() && own && target && target->ApplyingHarm(own);
 }
 
-void FightEffectHarm::ShowNumber(Ptr<fight::Fight> target) {
+void FightEffectHarm::ShowNumber(Ptr<fight_scene::Fight> target) {
   const Ref<Int64> harm = Current(target, Code::HARM);
   if (!harm || harm->Value() <= 0) return;
   FightFlyTextShow::ShowHarm(SpriteOf(Fight()), SpriteOf(target), harm->Value(), Above0(target, Code::CRITICAL_STATE));
 }
 
-void FightEffectHarm::OverAfterDeath(Ptr<fight::Fight> target) {
-  const Ptr<fight::Fight> own = Fight();
+void FightEffectHarm::OverAfterDeath(Ptr<fight_scene::Fight> target) {
+  const Ptr<fight_scene::Fight> own = Fight();
   if (!own || target->Hp() >= 1) return;
   own->DoInAttackEndOver([weak = Weak<FightEffectHarm>(this)] {
     const Ref<FightEffectHarm> effect = weak.Lock();
-    if (const Ptr<fight::container::Ability> ability =
-            effect ? As<fight::container::Ability>(effect->Parent()) : nullptr)
+    if (const Ptr<fight_scene::container::Ability> ability =
+            effect ? As<fight_scene::container::Ability>(effect->Parent()) : nullptr)
       ability->Cancel();
   });
 }
 
-void FightEffectHarmNormal::AttackEnd(Ptr<fight::Fight> target) {
+void FightEffectHarmNormal::AttackEnd(Ptr<fight_scene::Fight> target) {
   if (!Landed(target)) return;
   CloseHit(target, overAfterTargetDeath);
-  if (const Ptr<fight::Fight> own = Fight(); own && !OnMosAttack.Empty()) OnMosAttack.Raise(own, target);
+  if (const Ptr<fight_scene::Fight> own = Fight(); own && !OnMosAttack.Empty()) OnMosAttack.Raise(own, target);
 }
 
 /// Ordinary combat that may stagger the target for a while.
@@ -94,14 +96,14 @@ class FightEffectHarmNormalForStiffnessTime : public FightEffectHarmNormal {
   /// Out of 10000.
   int32_t probability = 10000;
 
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     FightEffectHarmNormal::AttackBegin(target);
     if (!m_AttackState) return;
     if (FightCalculate::Draw(0, 10000) >= probability) return;
     target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
     target->Attr().AttributeMap->SetItem(Code::STIFFNESS_TIME, int64_t{stiffnessTime});
   }
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     FightEffectHarmNormal::AttackEnd(target);
     if (target) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
   }
@@ -115,14 +117,14 @@ class FightEffectHarmSprite : public FightEffectHarm {
   bool overAfterTargetDeath = false;
 
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     m_AttackState = Hit(target);
     if (!m_AttackState) return;
     // A draw below the probability out of the probability itself always succeeds, so none is drawn.
     const Ref<Int64> chance = Current(target, Code::STIFFNESS_PROBABILITY);
     if (chance && chance->Value() >= 1) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{1});
   }
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (!Landed(target)) return;
     if (Above0(target, Code::STIFFNESS)) target->Attr().AttributeMap->SetItem(Code::STIFFNESS, int64_t{0});
     CloseHit(target, overAfterTargetDeath);
@@ -135,7 +137,7 @@ class FightEffectHarmTree : public FightEffectHarm {
  public:
   bool overAfterTargetDeath = false;
 
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (Landed(target)) CloseHit(target, overAfterTargetDeath);
   }
 };
@@ -147,12 +149,12 @@ class FightEffectHarmMineral : public FightEffectHarm {
  public:
   bool overAfterTargetDeath = false;
 
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (Landed(target)) CloseHit(target, overAfterTargetDeath && YieldsPackages(target));
   }
 
  private:
-  static bool YieldsPackages(Ptr<fight::Fight> target) {
+  static bool YieldsPackages(Ptr<fight_scene::Fight> target) {
     const Ptr<SpriteAlive> sprite = SpriteUnder(target);
     const auto row = sprite ? FightSpriteTable::Get(sprite->spriteId) : nullptr;
     return row && !row->package.empty();
@@ -165,7 +167,7 @@ class FightEffectHarmInteract : public FightEffectHarm {
 
  public:
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (!Landed(target)) return;
     const Ptr<SpriteAlive> sprite = SpriteUnder(target);
     const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance();
@@ -174,7 +176,7 @@ class FightEffectHarmInteract : public FightEffectHarm {
   }
 };
 
-void FightEffectHarmCollection::AttackEnd(Ptr<fight::Fight> target) {
+void FightEffectHarmCollection::AttackEnd(Ptr<fight_scene::Fight> target) {
   if (!Landed(target)) return;
   const Ptr<SpriteAlive> sprite = SpriteOf(target);
   if (!sprite) return;
@@ -229,8 +231,8 @@ class FightEffectHarmPickup : public FightEffectHarm {
  public:
   std::string resourceFlyTemplate;
 
-  void AttackBegin(Ptr<fight::Fight>) override {}
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight>) override {}
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (!FireState() || !target) return;
     const Ptr<SceneObject> object = target->SceneObject();
     const Ptr<SpriteResource> drop = object ? object->FindInChildren<SpriteResource>(Inactive::Include) : nullptr;
@@ -254,27 +256,27 @@ class FightEffectHarmPickup : public FightEffectHarm {
 
 DESCRIBE(FightEffectHarm, "Project.Fight.Effect");
 DESCRIBE(FightEffectHarmNormal, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmNormalForStiffnessTime, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(stiffnessTime))
     .Field(FIELD(probability));
 DESCRIBE(FightEffectHarmSprite, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmTree, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(overAfterTargetDeath));
 DESCRIBE(FightEffectHarmMineral, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(overAfterTargetDeath));
-DESCRIBE(FightEffectHarmInteract, "Project.Fight.Effect").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightEffectHarmInteract, "Project.Fight.Effect").With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectHarmCollection, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(resourceFlyTemplate));
 DESCRIBE(FightEffectHarmPickup, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(resourceFlyTemplate));
 
 }  // namespace project

@@ -6,35 +6,35 @@
 #include "fight_scene/fight.h"
 #include "project/common.h"
 
-namespace project {
-
-namespace pb {
+namespace rules::pb {
 class net_scene_sub_durability_back;
 class resource;
-}  // namespace pb
+}  // namespace rules::pb
+
+namespace project {
 
 class SpriteAlive;
 
 /// The family's base. A harm effect goes into its container before the first animator binding there.
-class FightEffectHarm : public fight::effect::FightEffect, public fight::IAttack {
+class FightEffectHarm : public fight_scene::effect::FightEffect, public fight_scene::IAttack {
   REFLECTED(FightEffectHarm);
 
  public:
   std::span<const TypeInfo* const> BeforeAt() const override;
   /// One hit when the pairing opens.
-  void AttackBegin(Ptr<fight::Fight> target) override { m_AttackState = Hit(target); }
+  void AttackBegin(Ptr<fight_scene::Fight> target) override { m_AttackState = Hit(target); }
 
  protected:
   /// One hit while firing; says whether it landed.
-  bool Hit(Ptr<fight::Fight> target);
+  bool Hit(Ptr<fight_scene::Fight> target);
   /// Whether the pairing that `target` closes opened with a hit that landed.
-  bool Landed(Ptr<fight::Fight> target) const { return m_AttackState && target; }
+  bool Landed(Ptr<fight_scene::Fight> target) const { return m_AttackState && target; }
   /// The harm number, when the hit did harm.
-  void ShowNumber(Ptr<fight::Fight> target);
+  void ShowNumber(Ptr<fight_scene::Fight> target);
   /// Cancels the ability once the fight's attack-end walk is over, when the target has died.
-  void OverAfterDeath(Ptr<fight::Fight> target);
+  void OverAfterDeath(Ptr<fight_scene::Fight> target);
   /// The close of a landed hit: the harm number, and with `overAfterDeath` the end of the ability at a death.
-  void CloseHit(Ptr<fight::Fight> target, bool overAfterDeath) {
+  void CloseHit(Ptr<fight_scene::Fight> target, bool overAfterDeath) {
     ShowNumber(target);
     if (overAfterDeath) OverAfterDeath(target);
   }
@@ -51,10 +51,10 @@ class FightEffectHarmNormal : public FightEffectHarm {
   bool overAfterTargetDeath = false;
 
   /// The attacker and the target, at the close of each pairing that landed.
-  static inline Event<Ptr<fight::Fight>, Ptr<fight::Fight>> OnMosAttack;
+  static inline Event<Ptr<fight_scene::Fight>, Ptr<fight_scene::Fight>> OnMosAttack;
 
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
-  void AttackEnd(Ptr<fight::Fight> target) override;
+  void AttackEnd(Ptr<fight_scene::Fight> target) override;
 };
 
 /// Collectable points: a landed hit is sent to the server, whose reply sets the point's presence and flies what it
@@ -68,7 +68,7 @@ class FightEffectHarmCollection : public FightEffectHarm {
   /// The collected sprite and what the hit yields.
   static inline Event<Ptr<SpriteAlive>, const std::vector<pb::resource>&> OnCollectEnd;
 
-  void AttackEnd(Ptr<fight::Fight> target) override;
+  void AttackEnd(Ptr<fight_scene::Fight> target) override;
 
  private:
   void OnReply(const pb::net_scene_sub_durability_back& back, Ptr<SpriteAlive> sprite, int64_t sceneTid, Vec3 position);

@@ -13,7 +13,7 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8;
 
 Ptr<SceneObject> OwnerOf(const FightEffect& effect) {
-  Ptr<fight::Fight> fight = effect.Fight();
+  Ptr<fight_scene::Fight> fight = effect.Fight();
   return fight ? fight->SceneObject() : nullptr;
 }
 
@@ -50,7 +50,7 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
  public:
   bool Fire(int64_t nowTime) override {
     if (!FightEffect::Fire(nowTime)) return false;
-    if (Ptr<fight::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
+    if (Ptr<fight_scene::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
     return true;
   }
   bool Over() override {
@@ -64,11 +64,11 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
 
  protected:
   void Initialize() override {
-    if (Ptr<fight::Fight> fight = Fight())
+    if (Ptr<fight_scene::Fight> fight = Fight())
       fight->OnMoveDirectionChange.Add(this, &FightEffectPlayerControlByMoveDirection::OnMoveDirectionChange);
   }
   void Dispose() override {
-    if (Ptr<fight::Fight> fight = Fight())
+    if (Ptr<fight_scene::Fight> fight = Fight())
       fight->OnMoveDirectionChange.Remove(this, &FightEffectPlayerControlByMoveDirection::OnMoveDirectionChange);
   }
 
@@ -101,17 +101,17 @@ class FightEffectFlip : public FightEffect {
 
   bool Fire(int64_t nowTime) override {
     if (!FightEffect::Fire(nowTime)) return false;
-    if (Ptr<fight::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
+    if (Ptr<fight_scene::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
     return true;
   }
 
  protected:
   void Initialize() override {
-    if (Ptr<fight::Fight> fight = Fight())
+    if (Ptr<fight_scene::Fight> fight = Fight())
       fight->OnMoveDirectionChange.Add(this, &FightEffectFlip::OnMoveDirectionChange);
   }
   void Dispose() override {
-    if (Ptr<fight::Fight> fight = Fight())
+    if (Ptr<fight_scene::Fight> fight = Fight())
       fight->OnMoveDirectionChange.Remove(this, &FightEffectFlip::OnMoveDirectionChange);
   }
 
@@ -134,7 +134,7 @@ class FightEffectFlip : public FightEffect {
 };
 
 /// Holds the body still while it fires.
-class FightEffectStand : public FightEffect, public fight::IUpdate {
+class FightEffectStand : public FightEffect, public fight_scene::IUpdate {
   REFLECTED(FightEffectStand);
 
  public:
@@ -154,7 +154,7 @@ class FightEffectStand : public FightEffect, public fight::IUpdate {
 };
 
 /// Pushes apart entities whose circle colliders overlap, half the overlap each, while it fires.
-class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
+class FightEffectNonOverlapping : public FightEffect, public fight_scene::IUpdate {
   REFLECTED(FightEffectNonOverlapping);
 
  public:
@@ -216,19 +216,19 @@ class FightEffectNonOverlapping : public FightEffect, public fight::IUpdate {
 
 DESCRIBE(FightEffectPlayerControlByMoveDirection, "Project.Fight.Effect")
     .Menu("基础效果-玩家操控（通过移动方向）")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectFlip::FlipInfo, "Project.Fight.Effect.FightEffectFlip")
     .Field(FIELD(control), "玩家操作")
     .Field(FIELD(flip), "翻转方向");
 DESCRIBE(FightEffectFlip, "Project.Fight.Effect")
     .Menu("基础效果-翻转")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(flips), "翻转配置");
 DESCRIBE(FightEffectStand, "Project.Fight.Effect")
     .Menu("基础效果-保持停止移动")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightEffectNonOverlapping, "Project.Fight.Effect")
     .Menu("基础效果-精灵不允许重叠")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project

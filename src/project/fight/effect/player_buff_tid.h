@@ -6,7 +6,7 @@
 namespace project {
 
 /// Marks a player buff built from the tables: its buff row and, for a food buff, its food row. Carries no behaviour.
-class FightBuffEffectPlayerBuffTid : public fight::effect::FightEffect {
+class FightBuffEffectPlayerBuffTid : public fight_scene::effect::FightEffect {
   REFLECTED(FightBuffEffectPlayerBuffTid);
 
  public:

@@ -21,7 +21,7 @@ float SignedAngle(Vec2 v) {
 
 }  // namespace
 
-class FightEffectLoadTemplateAttackedForRepulsed : public fight::effect::FightEffectByAttacked {
+class FightEffectLoadTemplateAttackedForRepulsed : public fight_scene::effect::FightEffectByAttacked {
   REFLECTED(FightEffectLoadTemplateAttackedForRepulsed);
 
  public:
@@ -38,8 +38,8 @@ class FightEffectLoadTemplateAttackedForRepulsed : public fight::effect::FightEf
  protected:
   bool FireByAttacked(int64_t nowTime) override {
     FightEffect::Fire(nowTime);
-    Ptr<fight::Fight> fight = Fight();
-    Ptr<fight::Fight> attacker = Attacker();
+    Ptr<fight_scene::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> attacker = Attacker();
     Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     Ptr<SceneObject> from = attacker ? attacker->SceneObject() : nullptr;
     if (!owner || !from) return false;
@@ -59,7 +59,7 @@ class FightEffectLoadTemplateAttackedForRepulsed : public fight::effect::FightEf
 
  private:
   void Place(Template& loaded, Vec3 s, Vec3 r) {
-    Ptr<fight::Fight> fight = Fight();
+    Ptr<fight_scene::Fight> fight = Fight();
     Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (!owner) return;
     Ptr<SceneObject> instance = loaded.Instantiate();

@@ -13,7 +13,7 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 /// What the game's sound effects share: the emitter of their event, found under the fight's object or made there
 /// once the event's asset has arrived, and the gate that lets them fire only in a passive ability or when they may.
@@ -28,7 +28,7 @@ class FightEffectSoundEventBase : public FightEffect {
 
   bool Fire(int64_t nowTime) override {
     if (!m_Event) return false;
-    const Ptr<fight::container::Ability> ability = ParentAbility();
+    const Ptr<fight_scene::container::Ability> ability = ParentAbility();
     if (!(ability && ability->isPassivity) && !CanFire()) return false;
     FightEffect::Fire(nowTime);
     Sound(*m_Event);
@@ -37,18 +37,18 @@ class FightEffectSoundEventBase : public FightEffect {
 
  protected:
   /// What firing does with the emitter.
-  virtual void Sound(engine::SoundEmitter& emitter) = 0;
+  virtual void Sound(display::SoundEmitter& emitter) = 0;
 
   void Initialize() override {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (!fight || !fight->SceneObject() || eEvent.empty()) return;
-    orvanta::AssetManager::LoadAssetAsync<engine::SoundEvent>(
-        eEvent, [weak = Weak<FightEffectSoundEventBase>(this)](Ref<engine::SoundEvent> loaded) {
+    orvanta::AssetManager::LoadAssetAsync<display::SoundEvent>(
+        eEvent, [weak = Weak<FightEffectSoundEventBase>(this)](Ref<display::SoundEvent> loaded) {
           if (const Ref<FightEffectSoundEventBase> self = weak.Lock()) self->Bind(loaded);
         });
   }
   void Dispose() override {
-    const Ptr<engine::SoundEmitter> emitter = m_Event;
+    const Ptr<display::SoundEmitter> emitter = m_Event;
     if (m_RequireDestroy && emitter && emitter->Owner()) DestroyNow(emitter->Owner());
     m_Event = nullptr;
     m_RequireDestroy = false;
@@ -57,11 +57,11 @@ class FightEffectSoundEventBase : public FightEffect {
  private:
   /// The last active emitter of the event under the fight's object, or a new one on a child of its own. An event
   /// that could not be loaded leaves the effect unbound, so that it never fires.
-  void Bind(Ptr<engine::SoundEvent> event) {
-    const Ptr<fight::Fight> fight = Fight();
+  void Bind(Ptr<display::SoundEvent> event) {
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr;
     if (!owner || !event) return;
-    for (const Ptr<engine::SoundEmitter>& each : owner->FindAllInChildren<engine::SoundEmitter>()) {
+    for (const Ptr<display::SoundEmitter>& each : owner->FindAllInChildren<display::SoundEmitter>()) {
       if (!Same(each->event, event)) continue;
       m_Event = each;
       m_RequireDestroy = false;
@@ -72,20 +72,20 @@ class FightEffectSoundEventBase : public FightEffect {
     made->GetTransform()->SetLocalPosition({});
     made->GetTransform()->SetLocalAngles({});
     made->GetTransform()->SetLocalScale(Vec3::One());
-    m_Event = made->AddComponent<engine::SoundEmitter>([&](engine::SoundEmitter& emitter) {
-      emitter.trigger = engine::SoundTrigger::Never;
+    m_Event = made->AddComponent<display::SoundEmitter>([&](display::SoundEmitter& emitter) {
+      emitter.trigger = display::SoundTrigger::Never;
       emitter.event = event;
       emitter.isStatic = isStatic;
     });
     m_RequireDestroy = true;
   }
 
-  Weak<engine::SoundEmitter> m_Event;
+  Weak<display::SoundEmitter> m_Event;
   bool m_RequireDestroy = false;
 };
 // Every sound effect reads its parent as an ability, so the editor places them under abilities only.
 DESCRIBE(FightEffectSoundEventBase, "Fight.Effect")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}})
     .Field(FIELD(eEvent), "声音事件")
     .Field(FIELD(isStatic), "声源位置不变");
 
@@ -95,19 +95,19 @@ class FightEffectAudioForSoundEvent : public FightEffectSoundEventBase {
   REFLECTED(FightEffectAudioForSoundEvent);
 
  protected:
-  void Sound(engine::SoundEmitter& emitter) override { emitter.Post(); }
+  void Sound(display::SoundEmitter& emitter) override { emitter.Post(); }
 };
 DESCRIBE(FightEffectAudioForSoundEvent, "Fight.Effect").Menu("基础效果-声音");
 
 /// Sounds on the first hit of each firing of its ability.
-class FightEffectAudioForSoundEventByAttack : public fight::effect::ByAttackGate<FightEffectAudioForSoundEvent> {
+class FightEffectAudioForSoundEventByAttack : public fight_scene::effect::ByAttackGate<FightEffectAudioForSoundEvent> {
   REFLECTED(FightEffectAudioForSoundEventByAttack);
 };
 DESCRIBE(FightEffectAudioForSoundEventByAttack, "Fight.Effect").Menu("基础效果-声音[通过击中其它战斗对象]");
 
 /// Sounds on every hit: each ends the last before it fires.
 class FightEffectAudioForSoundEventByAttacked
-    : public fight::effect::ByAttackedGate<FightEffectAudioForSoundEvent, true> {
+    : public fight_scene::effect::ByAttackedGate<FightEffectAudioForSoundEvent, true> {
   REFLECTED(FightEffectAudioForSoundEventByAttacked);
 };
 DESCRIBE(FightEffectAudioForSoundEventByAttacked, "Fight.Effect").Menu("基础效果-声音[通过被攻击]");
@@ -116,7 +116,7 @@ class FightEffectAudioStopForSoundEvent : public FightEffectSoundEventBase {
   REFLECTED(FightEffectAudioStopForSoundEvent);
 
  protected:
-  void Sound(engine::SoundEmitter& emitter) override { emitter.Stop(0); }
+  void Sound(display::SoundEmitter& emitter) override { emitter.Stop(0); }
 };
 DESCRIBE(FightEffectAudioStopForSoundEvent, "Fight.Effect").Menu("基础效果-声音停止");
 

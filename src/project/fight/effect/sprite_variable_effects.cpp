@@ -18,18 +18,18 @@ bool FightEffectSetSpriteVariableForBool::Over() {
 }
 
 void FightEffectSetSpriteVariableForBool::SetSpriteVariable(bool value) {
-  const Ptr<fight::Fight> fight = Fight();
+  const Ptr<fight_scene::Fight> fight = Fight();
   if (const Ptr<SpriteAlive> sprite = fight ? As<SpriteAlive>(fight->CustomData()) : nullptr)
     sprite->SetVariable(variableId, value);
 }
 
 /// Sets the variable when its fight hits something; a new hit first ends the run of the last one.
 class FightEffectSetSpriteVariableForBoolByAttack
-    : public fight::effect::ByAttackGate<FightEffectSetSpriteVariableForBool> {
+    : public fight_scene::effect::ByAttackGate<FightEffectSetSpriteVariableForBool> {
   REFLECTED(FightEffectSetSpriteVariableForBoolByAttack);
 
  public:
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     Over();
     ByAttackGate::AttackBegin(target);
   }
@@ -37,7 +37,7 @@ class FightEffectSetSpriteVariableForBoolByAttack
 
 /// Sets the variable when its fight is hit; a new hit first ends the run of the last one.
 class FightEffectSetSpriteVariableForBoolByAttacked
-    : public fight::effect::ByAttackedGate<FightEffectSetSpriteVariableForBool, true> {
+    : public fight_scene::effect::ByAttackedGate<FightEffectSetSpriteVariableForBool, true> {
   REFLECTED(FightEffectSetSpriteVariableForBoolByAttacked);
 };
 

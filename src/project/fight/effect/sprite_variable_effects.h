@@ -7,7 +7,7 @@
 namespace project {
 
 /// Sets the variable to `targetValue` at the fire and to its opposite at the end.
-class FightEffectSetSpriteVariableForBool : public fight::effect::FightEffect {
+class FightEffectSetSpriteVariableForBool : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectSetSpriteVariableForBool);
 
  public:

@@ -9,7 +9,7 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 bool FightEffectForFishingEndPrematurely::Fire(int64_t) {
   // The base is not called: it never fires, so that it may be fired again at once.
@@ -18,7 +18,7 @@ bool FightEffectForFishingEndPrematurely::Fire(int64_t) {
 }
 DESCRIBE(FightEffectForFishingEndPrematurely, "Fight.Effect")
     .Menu("事件效果-通知钓鱼提前收杆")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 bool FightEffectForFishingFail::Fire(int64_t) {
   OnFishingFail.Raise();
@@ -26,12 +26,12 @@ bool FightEffectForFishingFail::Fire(int64_t) {
 }
 DESCRIBE(FightEffectForFishingFail, "Fight.Effect")
     .Menu("事件效果-通知钓鱼失败")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 namespace {
 
 /// Holds the fight's 2D body still from its fire to its end.
-class FightEffectStopMove : public FightEffect, public fight::IUpdate {
+class FightEffectStopMove : public FightEffect, public fight_scene::IUpdate {
   REFLECTED(FightEffectStopMove);
 
  public:
@@ -46,7 +46,7 @@ class FightEffectStopMove : public FightEffect, public fight::IUpdate {
 
  protected:
   void Initialize() override {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (const Ptr<SceneObject> owner = fight ? fight->SceneObject() : nullptr)
       m_Rigidbody2D = owner->FindInChildren<PhysicsBody>();
   }
@@ -57,7 +57,7 @@ class FightEffectStopMove : public FightEffect, public fight::IUpdate {
 };
 DESCRIBE(FightEffectStopMove, "Fight.Effect")
     .Menu("基础效果-停止移动（2D俯视角）")
-    .With(fight::drawer::DisallowMultipleAttribute{});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
 }  // namespace
 }  // namespace project

@@ -7,7 +7,7 @@
 namespace project {
 
 /// Tells whoever listens that the player reeled in too early.
-class FightEffectForFishingEndPrematurely : public fight::effect::FightEffect {
+class FightEffectForFishingEndPrematurely : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectForFishingEndPrematurely);
 
  public:
@@ -18,7 +18,7 @@ class FightEffectForFishingEndPrematurely : public fight::effect::FightEffect {
 };
 
 /// Tells whoever listens that the fish got away.
-class FightEffectForFishingFail : public fight::effect::FightEffect {
+class FightEffectForFishingFail : public fight_scene::effect::FightEffect {
   REFLECTED(FightEffectForFishingFail);
 
  public:

@@ -12,8 +12,8 @@
 
 namespace project {
 
-using fight::container::Ability;
-using fight::effect::FightEffect;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffect;
 
 /// Fires an ability of the same fight, and again `interval` ms after each of its ends, for as long as this effect
 /// exists or until the ability refuses.
@@ -34,8 +34,8 @@ class FightEffectFireAbilitySequential : public FightEffect {
 
  protected:
   void Initialize() override {
-    Ptr<fight::Fight> fight = Fight();
-    m_Ability = fight ? fight::FindById(fight->AbilityList(), abilityId) : nullptr;
+    Ptr<fight_scene::Fight> fight = Fight();
+    m_Ability = fight ? fight_scene::FindById(fight->AbilityList(), abilityId) : nullptr;
     if (Ptr<Ability> ability = m_Ability.Get()) {
       ability->OverEvent.Add(this, &FightEffectFireAbilitySequential::OnAbilityOver);
       ability->CancelEvent.Add(this, &FightEffectFireAbilitySequential::OnAbilityCancel);
@@ -113,13 +113,14 @@ class FightEffectGlobalVariableBoolean : public FightEffect {
 
 DESCRIBE(FightEffectFireAbilitySequential, "Project.Fight.Effect")
     .Menu("基础效果-释放技能-持续多次")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .Field(FIELD(abilityId), "技能编号", fight::drawer::AbilityAttribute{}, fight::drawer::NonBuffSerializedAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .Field(FIELD(abilityId), "技能编号", fight_scene::drawer::AbilityAttribute{},
+           fight_scene::drawer::NonBuffSerializedAttribute{})
     .Field(FIELD(interval), "释放间隔（毫秒）");
 DESCRIBE(FightEffectGlobalVariableBoolean, "Project.Fight.Effect")
     .Menu("基础效果-全局变量[布尔值]")
     .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(value), "全局变量值");
-DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightBuffEffectPlayerBuffTid, "Project.Fight.Effect").With(fight_scene::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project

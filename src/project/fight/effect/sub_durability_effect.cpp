@@ -23,7 +23,7 @@
 namespace project {
 
 using Code = FightAttributeTypeCode;
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 namespace {
 
@@ -40,7 +40,7 @@ OrderedMap<Weak<Ability>, PendingReport> s_SpritesMap;
 
 ON_FRESH_START(FightEffectSubDurability) { s_SpritesMap.Clear(); }
 
-class FightEffectSubDurability : public fight::effect::FightEffect, public fight::IAttack {
+class FightEffectSubDurability : public fight_scene::effect::FightEffect, public fight_scene::IAttack {
   REFLECTED(FightEffectSubDurability);
 
  public:
@@ -54,7 +54,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
     return kTypes;
   }
 
-  void AttackBegin(Ptr<fight::Fight> target) override {
+  void AttackBegin(Ptr<fight_scene::Fight> target) override {
     const Ptr<SpriteAlive> sprite = target ? As<SpriteAlive>(target->CustomData()) : nullptr;
     const Ptr<Ability> ability = ParentAbility();
     if (sprite && ability) {
@@ -66,7 +66,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
           }
       }
     }
-    const Ptr<fight::Fight> own = Fight();
+    const Ptr<fight_scene::Fight> own = Fight();
     const Ref<Int64> reduce = own ? own->Attr().AttributeMap->GetItem(Code::DURABILITY_PROBABILITY_REDUCE) : nullptr;
     m_DurabilityProbabilityReduce = reduce ? reduce->Value() : 0;
     // This effect goes before the harm, so the target's hit points are still those from before the swing. A target
@@ -76,7 +76,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
     if (target && target->MaxHp() >= 1 && target->Hp() < 1) m_DownAtBegin.push_back(target.Get());
   }
 
-  void AttackEnd(Ptr<fight::Fight> target) override {
+  void AttackEnd(Ptr<fight_scene::Fight> target) override {
     if (!target) return;
     const auto down = std::ranges::find(m_DownAtBegin, target.Get());
     if (down != m_DownAtBegin.end()) {
@@ -84,7 +84,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
       return;
     }
     if (!FireState()) return;
-    const Ptr<fight::Fight> own = Fight();
+    const Ptr<fight_scene::Fight> own = Fight();
     const Ptr<SpritePlayer> player = own ? As<SpritePlayer>(own->CustomData()) : nullptr;
     if (!player || !player->Resource) return;
     const Ptr<SpriteAlive> sprite = As<SpriteAlive>(target->CustomData());
@@ -158,7 +158,7 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
       const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(static_cast<int32_t>(entry.sprite_id()));
       if (!sprite) continue;
       if (sprite->uidInScene >= 1) {
-        const Ptr<fight::Fight> fight = sprite->Fight();
+        const Ptr<fight_scene::Fight> fight = sprite->Fight();
         const Ref<Int64> hp = fight ? fight->Attr().AttributeMap->GetItem(Code::HP) : nullptr;
         if (hp && hp->Value() >= 1 && entry.hp() != pending.hp) hp->SetValue(entry.hp());
         if (entry.hp() < 1) {
@@ -185,11 +185,11 @@ class FightEffectSubDurability : public fight::effect::FightEffect, public fight
   /// Seeded from the local time's ticks when the effect is made.
   Random m_Random = Random::SeededByLocalTicks();
   /// The targets of running attacks that had no hit points left when the attack began.
-  std::vector<const fight::Fight*> m_DownAtBegin;
+  std::vector<const fight_scene::Fight*> m_DownAtBegin;
 };
 
 DESCRIBE(FightEffectSubDurability, "Project.Fight.Effect")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Container.Ability"}});
 
 }  // namespace project

@@ -25,7 +25,7 @@
 
 namespace project {
 
-using fight::effect::FightEffect;
+using fight_scene::effect::FightEffect;
 
 namespace {
 
@@ -39,7 +39,7 @@ Ptr<SpritePlayer> CurrentPlayer() {
 
 /// The fight's object while the effect still has a fight that has one.
 Ptr<SceneObject> OwnerObject(const FightEffect& effect) {
-  const Ptr<fight::Fight> fight = effect.Fight();
+  const Ptr<fight_scene::Fight> fight = effect.Fight();
   return fight ? fight->SceneObject() : nullptr;
 }
 
@@ -202,7 +202,7 @@ DESCRIBE(FightEffectBombLoadTemplate, "Fight.Effect")
     .Field(FIELD(preSubDurability), "需要预扣除");
 
 /// Fires only from a hit on its fight, and not again while a hit is being handled.
-class FightEffectLoadTemplateByAttacked : public fight::effect::FightEffectByAttacked {
+class FightEffectLoadTemplateByAttacked : public fight_scene::effect::FightEffectByAttacked {
   REFLECTED(FightEffectLoadTemplateByAttacked);
 
  public:
@@ -246,7 +246,7 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
   }
 
   void Arrived(const engine::Template& model, SceneObject& owner) {
-    if (!model.Root() || !model.Root()->FindInChildren<engine::Animator>(Inactive::Include)) {
+    if (!model.Root() || !model.Root()->FindInChildren<display::Animator>(Inactive::Include)) {
       Log::Error("The chosen template object {0} has no Animator", BaseUtility::GetPath(&owner, true));
       return;
     }
@@ -262,7 +262,7 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
   }
 
   void Play(Ptr<SceneObject> instance) {
-    const Ptr<engine::Animator> animator = instance->FindInChildren<engine::Animator>(Inactive::Include);
+    const Ptr<display::Animator> animator = instance->FindInChildren<display::Animator>(Inactive::Include);
     if (!animator) return;
     instance->SetActive(true);
     animator->SetTrigger(startTriggerName);
@@ -270,8 +270,8 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
   }
 
   /// Waits for the over state, then resets the leaves and puts the instance away for the next hit.
-  static Routine WatchOver(Ref<Self> self, Weak<engine::Animator> animator, Weak<SceneObject> instance) {
-    engine::AnimatorState state = animator->CurrentState(self->layerIndex);
+  static Routine WatchOver(Ref<Self> self, Weak<display::Animator> animator, Weak<SceneObject> instance) {
+    display::AnimatorState state = animator->CurrentState(self->layerIndex);
     for (;;) {
       if (state.Is(self->overStateName)) {
         if (animator && instance) {
@@ -281,7 +281,7 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
         co_return;
       }
       if (!animator) co_return;
-      const engine::AnimatorState before = animator->CurrentState(self->layerIndex);
+      const display::AnimatorState before = animator->CurrentState(self->layerIndex);
       co_await Wait::NextFrame();
       state = before;
     }

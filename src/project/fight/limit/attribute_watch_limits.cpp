@@ -13,10 +13,10 @@
 
 namespace project {
 
-using fight::container::Ability;
-using fight::effect::FightEffect;
-using fight::limit::FightLimitAbort;
-using fight::limit::FightLimitWait;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffect;
+using fight_scene::limit::FightLimitAbort;
+using fight_scene::limit::FightLimitWait;
 
 /// Subscribes to the listed attributes of the fight's current map, making the missing ones with 0, and acts when the
 /// condition over the whole list holds after a change. `kPresent` picks all present or all absent.
@@ -29,7 +29,7 @@ class AttributeWatch : public Base {
 
  protected:
   void Initialize() override {
-    const Ptr<fight::Fight> fight = this->Fight();
+    const Ptr<fight_scene::Fight> fight = this->Fight();
     if (!fight) return;
     for (const int64_t id : attributes) {
       Ref<Int64> value = fight->Attr().AttributeMap->GetItem(id);
@@ -42,7 +42,7 @@ class AttributeWatch : public Base {
   }
   void Dispose() override {
     Base::Dispose();
-    const Ptr<fight::Fight> fight = this->Fight();
+    const Ptr<fight_scene::Fight> fight = this->Fight();
     if (!fight) return;
     for (const int64_t id : attributes)
       if (const Ref<Int64> value = fight->Attr().AttributeMap->GetItem(id))
@@ -52,7 +52,7 @@ class AttributeWatch : public Base {
 
  private:
   void OnChange(Ptr<Object>, const int64_t&, const int64_t&) {
-    const Ptr<fight::Fight> fight = this->Fight();
+    const Ptr<fight_scene::Fight> fight = this->Fight();
     if (!fight) return;
     for (const int64_t id : attributes) {
       const Ref<Int64> value = fight->Attr().AttributeMap->GetItem(id);
@@ -129,7 +129,7 @@ class FightLimitAbortStiffnessTime : public FightLimitAbort {
 
  private:
   void OnFire(Ptr<FightEffect>) {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (!fight) return;
     const Ref<Int64> stiffness = fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::STIFFNESS_TIME);
     const float time = std::max(static_cast<float>(stiffness ? stiffness->Value() : 0), static_cast<float>(minTime));
@@ -156,22 +156,22 @@ class FightLimitAbortStiffnessTime : public FightLimitAbort {
 };
 
 DESCRIBE(FightLimitAbortAttributeExist, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitAbortAttributeNotExist, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitWaitAttributeExist, "Project.Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitWaitAttributeNotExist, "Project.Fight.Limit")
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitAbortStiffnessTime, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(minTime));
 
 }  // namespace project

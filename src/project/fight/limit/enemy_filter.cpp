@@ -30,9 +30,9 @@ class FightLimitEnemyFilterSpriteType : public FightLimitEnemyFilter {
 };
 
 DESCRIBE(FightLimitEnemyFilter, "Project.Fight.Limit");
-DESCRIBE(FightLimitEnemyFilterAttacked, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitEnemyFilterAttacked, "Project.Fight.Limit").With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightLimitEnemyFilterSpriteType, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(spriteType));
 
 }  // namespace project

@@ -8,7 +8,7 @@ namespace project {
 
 class SpriteBase;
 
-class FightLimitEnemyFilter : public fight::limit::FightLimit {
+class FightLimitEnemyFilter : public fight_scene::limit::FightLimit {
   REFLECTED(FightLimitEnemyFilter);
 
  public:

@@ -21,22 +21,22 @@
 
 namespace project {
 
-using fight::limit::FightLimit;
+using fight_scene::limit::FightLimit;
 
 namespace {
 
 /// The current value of an attribute; 0 when the fight or the entry is missing.
-int64_t ValueOf(Ptr<fight::Fight> fight, int64_t attribute) {
+int64_t ValueOf(Ptr<fight_scene::Fight> fight, int64_t attribute) {
   if (!fight) return 0;
   const Ref<Int64> value = fight->Attr().AttributeMap->GetItem(attribute);
   return value ? value->Value() : 0;
 }
 
-bool Present(Ptr<fight::Fight> fight, int64_t attribute) { return ValueOf(fight, attribute) > 0; }
+bool Present(Ptr<fight_scene::Fight> fight, int64_t attribute) { return ValueOf(fight, attribute) > 0; }
 
 /// The attack target of the limit's parent effect, when that takes part in attacks.
-Ptr<fight::Fight> TargetOf(const FightLimit& limit, bool& takesPart) {
-  auto* attack = dynamic_cast<fight::IAttack*>(limit.ParentEffect().Get());
+Ptr<fight_scene::Fight> TargetOf(const FightLimit& limit, bool& takesPart) {
+  auto* attack = dynamic_cast<fight_scene::IAttack*>(limit.ParentEffect().Get());
   takesPart = attack != nullptr;
   return attack ? attack->AttackTarget() : nullptr;
 }
@@ -80,10 +80,10 @@ class FightLimitAttributeNotExist : public FightLimit {
 };
 
 /// Hears of the attacks on its fight and keeps the last attacker.
-class AttackedLimit : public FightLimit, public fight::IAttacked {
+class AttackedLimit : public FightLimit, public fight_scene::IAttacked {
  public:
-  void AttackedBegin(Ptr<fight::Fight>) override {}
-  void AttackedEnd(Ptr<fight::Fight>) override {}
+  void AttackedBegin(Ptr<fight_scene::Fight>) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight>) override {}
 };
 
 /// At least one listed attribute present on the attacker.
@@ -95,7 +95,7 @@ class FightLimitAttributeExistForAttacker : public AttackedLimit {
 
   bool Check() override {
     if (attributes.empty()) return true;
-    const Ptr<fight::Fight> attacker = Attacker();
+    const Ptr<fight_scene::Fight> attacker = Attacker();
     return attacker && std::ranges::any_of(attributes, [&](int64_t id) { return Present(attacker, id); });
   }
 };
@@ -109,7 +109,7 @@ class FightLimitAttributeNotExistForEnemy : public AttackedLimit {
 
   bool Check() override {
     if (attributes.empty()) return true;
-    const Ptr<fight::Fight> attacker = Attacker();
+    const Ptr<fight_scene::Fight> attacker = Attacker();
     return attacker && std::ranges::any_of(attributes, [&](int64_t id) { return !Present(attacker, id); });
   }
 };
@@ -124,18 +124,18 @@ class FightLimitRandom : public AttackedLimit {
 
   bool Check() override {
     const int64_t frame = engine::Frame::Count();
-    const Ptr<fight::effect::FightEffect> effect = ParentEffect();
+    const Ptr<fight_scene::effect::FightEffect> effect = ParentEffect();
     if (frame != m_AttackedFrameCount && frame != m_FrameCount && !(effect && effect->FireState())) {
       m_FrameCount = frame;
       Roll();
     }
     return m_State;
   }
-  void AttackedBegin(Ptr<fight::Fight>) override {
+  void AttackedBegin(Ptr<fight_scene::Fight>) override {
     m_FrameCount = m_AttackedFrameCount = engine::Frame::Count();
     Roll();
   }
-  void AttackedEnd(Ptr<fight::Fight>) override { m_FrameCount = m_AttackedFrameCount = engine::Frame::Count(); }
+  void AttackedEnd(Ptr<fight_scene::Fight>) override { m_FrameCount = m_AttackedFrameCount = engine::Frame::Count(); }
 
  private:
   void Roll() { m_State = m_Random.Int32(0, 10000) < probability; }
@@ -147,12 +147,13 @@ class FightLimitRandom : public AttackedLimit {
   bool m_State = false;
 };
 
-void FightLimitBuffLifeForTimes::AttackEnd(Ptr<fight::Fight>) {
+void FightLimitBuffLifeForTimes::AttackEnd(Ptr<fight_scene::Fight>) {
   Ref<FightLimitBuffLifeForTimes> keep(this);
   TimesChangeEvent.Raise();
   if (m_FiredTimes < static_cast<int64_t>(times)) return;
-  const Ptr<fight::effect::FightEffect> effect = ParentEffect();
-  if (const Ptr<fight::container::Buff> buff = effect ? As<fight::container::Buff>(effect->Parent()) : nullptr)
+  const Ptr<fight_scene::effect::FightEffect> effect = ParentEffect();
+  if (const Ptr<fight_scene::container::Buff> buff =
+          effect ? As<fight_scene::container::Buff>(effect->Parent()) : nullptr)
     buff->RemoveFromTarget();
 }
 
@@ -164,7 +165,7 @@ class FightLimitLastDirectionControl : public FightLimit {
   std::vector<uint32_t> playerControls;
 
   bool Check() override {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     if (!fight) return false;
     const Vec3 look = fight->LookAtDirection();
     constexpr float kEpsilon = 1e-5f;
@@ -197,7 +198,7 @@ class FightLimitResourceOfSprite : public FightLimit {
 
   bool Check() override {
     bool takesPart = false;
-    const Ptr<fight::Fight> target = TargetOf(*this, takesPart);
+    const Ptr<fight_scene::Fight> target = TargetOf(*this, takesPart);
     if (resources.empty() || !target) return true;
     const std::optional<Tid> tid = ResourceTidOfSprite(target->CustomData());
     return !tid || std::ranges::find(resources, *tid) != resources.end();
@@ -213,7 +214,7 @@ class FightLimitResourceTypeOfSprite : public FightLimit {
 
   bool Check() override {
     bool takesPart = false;
-    const Ptr<fight::Fight> target = TargetOf(*this, takesPart);
+    const Ptr<fight_scene::Fight> target = TargetOf(*this, takesPart);
     if (resourceType == 0 || !target) return true;
     const std::optional<Tid> tid = ResourceTidOfSprite(target->CustomData());
     return tid && RowHasType(*tid, resourceType);
@@ -228,7 +229,7 @@ class FightLimitResourceTypeOfSpriteByPickup : public FightLimit {
   int64_t resourceType = 0;
 
   bool Check() override {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SpritePlayer> player = fight ? As<SpritePlayer>(fight->CustomData()) : nullptr;
     if (resourceType == 0 || !player) return true;
     return RowHasType(player->PickupResourceTid()->Value(), resourceType);
@@ -244,7 +245,7 @@ class FightLimitSpriteType : public FightLimit {
 
   bool Check() override {
     bool takesPart = false;
-    const Ptr<fight::Fight> target = TargetOf(*this, takesPart);
+    const Ptr<fight_scene::Fight> target = TargetOf(*this, takesPart);
     if (spriteTypes.empty() || !target) return true;
     const Ptr<SpriteAlive> sprite = As<SpriteAlive>(target->CustomData());
     const auto row = sprite ? SpriteTable::Get(sprite->spriteId) : nullptr;
@@ -262,50 +263,50 @@ class FightLimitSpriteVariableForBool : public FightLimit {
   bool value = false;
 
   bool Check() override {
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SpriteAlive> sprite = fight ? As<SpriteAlive>(fight->CustomData()) : nullptr;
     const Ref<Boolean> variable = sprite ? As<Boolean>(sprite->GetVariable(variableId)) : nullptr;
     return (variable && variable->Value()) == value;
   }
 };
 
-DESCRIBE(FightLimitAlive, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitAlive, "Project.Fight.Limit").With(fight_scene::drawer::DisallowMultipleAttribute{});
 DESCRIBE(FightLimitAttributeExist, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitAttributeNotExist, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitAttributeExistForAttacker, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitAttributeNotExistForEnemy, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(attributes));
 DESCRIBE(FightLimitRandom, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(probability));
 DESCRIBE(FightLimitBuffLifeForTimes, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
-    .With(fight::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::ParentLimitAttribute{{"Fight.Effect.FightEffect"}})
     .Field(FIELD(times));
 DESCRIBE(FightLimitLastDirectionControl, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(playerControls));
 DESCRIBE(FightLimitResource, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(resources));
 DESCRIBE(FightLimitResourceOfSprite, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(resources));
 DESCRIBE(FightLimitResourceTypeOfSprite, "Project.Fight.Limit").Field(FIELD(resourceType));
 DESCRIBE(FightLimitResourceTypeOfSpriteByPickup, "Project.Fight.Limit").Field(FIELD(resourceType));
 DESCRIBE(FightLimitSpriteType, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(spriteTypes));
 DESCRIBE(FightLimitSpriteVariableForBool, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(variableId))
     .Field(FIELD(value));
 

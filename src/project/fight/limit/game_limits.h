@@ -8,7 +8,7 @@
 namespace project {
 
 /// Ends its buff once the holder has attacked `times` times.
-class FightLimitBuffLifeForTimes : public fight::limit::FightLimit, public fight::IAttack {
+class FightLimitBuffLifeForTimes : public fight_scene::limit::FightLimit, public fight_scene::IAttack {
   REFLECTED(FightLimitBuffLifeForTimes);
 
  public:
@@ -19,8 +19,8 @@ class FightLimitBuffLifeForTimes : public fight::limit::FightLimit, public fight
   Event<> TimesChangeEvent;
 
   bool Check() override { return true; }
-  void AttackBegin(Ptr<fight::Fight>) override { ++m_FiredTimes; }
-  void AttackEnd(Ptr<fight::Fight>) override;
+  void AttackBegin(Ptr<fight_scene::Fight>) override { ++m_FiredTimes; }
+  void AttackEnd(Ptr<fight_scene::Fight>) override;
 
  protected:
   void Initialize() override { m_FiredTimes = 0; }

@@ -51,12 +51,12 @@ Ref<Object> FightLimitWear::DynamicProperty() const {
   return entities.empty() ? nullptr : entities.front()->DynamicPropertyMap()->GetItem(propertyTid);
 }
 
-void FightLimitWear::ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource) {
+void FightLimitWear::ResetFightAttr(Ptr<fight_scene::Fight> fight, Ptr<orvanta::Resource> resource) {
   const Ptr<SpritePlayer> player = fight ? As<SpritePlayer>(fight->CustomData()) : nullptr;
   if (!player) return;
   const Ref<orvanta::Resource> worn = player->Resource;
   if ((!worn && !resource) || (worn && resource && worn->Tid() == resource->Tid())) return;
-  fight::Fight::Attribute& attr = fight->Attr();
+  fight_scene::Fight::Attribute& attr = fight->Attr();
   if (worn) {
     if (const auto set = UtensilAttributeSet(worn->Tid())) {
       for (const auto [id, value] : AttributeEntries(*set))
@@ -127,7 +127,7 @@ class FightLimitWearUtensilForToolBall : public FightLimitWear {
     if (!included) return false;
     const Ref<orvanta::Resource> inner = FromContainer(included->Value(), ResourceContainerCode::TOOL_BALL_SPACE);
     if (!inner) return false;
-    const Ptr<fight::Fight> fight = Fight();
+    const Ptr<fight_scene::Fight> fight = Fight();
     const Ptr<SpritePlayer> player = fight ? As<SpritePlayer>(fight->CustomData()) : nullptr;
     if (player && !Same(player->Resource, ball)) {
       ResetFightAttr(HasType(*inner, ResourceTypeCode::TOOLKIT) ? Ptr<orvanta::Resource>(inner) : nullptr);
@@ -139,9 +139,10 @@ class FightLimitWearUtensilForToolBall : public FightLimitWear {
 
 DESCRIBE(FightLimitWear, "Project.Fight.Limit").Field(FIELD(entityTid)).Field(FIELD(propertyTid));
 DESCRIBE(FightLimitWearUtensil, "Project.Fight.Limit")
-    .With(fight::drawer::DisallowMultipleAttribute{})
+    .With(fight_scene::drawer::DisallowMultipleAttribute{})
     .Field(FIELD(utensilType));
-DESCRIBE(FightLimitWearWeapon, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
-DESCRIBE(FightLimitWearUtensilForToolBall, "Project.Fight.Limit").With(fight::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitWearWeapon, "Project.Fight.Limit").With(fight_scene::drawer::DisallowMultipleAttribute{});
+DESCRIBE(FightLimitWearUtensilForToolBall, "Project.Fight.Limit")
+    .With(fight_scene::drawer::DisallowMultipleAttribute{});
 
 }  // namespace project

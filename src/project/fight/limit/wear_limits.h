@@ -10,7 +10,7 @@
 namespace project {
 
 /// Reads the worn item's uid from a dynamic property of a logic entity.
-class FightLimitWear : public fight::limit::FightLimit {
+class FightLimitWear : public fight_scene::limit::FightLimit {
   REFLECTED(FightLimitWear);
 
  public:
@@ -19,7 +19,7 @@ class FightLimitWear : public fight::limit::FightLimit {
 
   /// Makes `resource` (or nothing) the worn item of the player that owns `fight`: takes the old item's attributes off
   /// (never below 0) and puts the new one's on. An item of the same tid changes nothing.
-  static void ResetFightAttr(Ptr<fight::Fight> fight, Ptr<orvanta::Resource> resource);
+  static void ResetFightAttr(Ptr<fight_scene::Fight> fight, Ptr<orvanta::Resource> resource);
 
   /// Without a worn uid the player wears nothing, and the check fails.
   bool Check() override;

@@ -25,7 +25,7 @@ bool IsPlayerInBoard() {
 }
 
 bool IsConnected() {
-  const Ptr<NetworkManager> client = NetworkManager::Instance();
+  const Ptr<rules::NetworkManager> client = rules::NetworkManager::Instance();
   if (client && client->Connected()) return true;
   if (const auto sync = DataSyncManager::Instance()) sync->EnterLogin();
   return false;
@@ -211,7 +211,7 @@ void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_
     SceneResourceInfo* info = scene.SceneResourceMap.Find(uid);
     if (!info) {
       info = &scene.SceneResourceMap.Add(
-          uid, {.SvrSceneId = sceneId, .Resource = ResourceUtility::NewResource(lying.resource())});
+          uid, {.SvrSceneId = sceneId, .Resource = rules::ResourceUtility::NewResource(lying.resource())});
     }
     info->Position = Narrowed(lying.position());
     if (lying.drop()) m_playerDropResUidList.Add(uid);

@@ -56,7 +56,7 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   };
 
   /// A position whose coordinates all round to this means none (see scene_positions.h).
-  static constexpr double kNoPosition = project::kNoPosition;
+  static constexpr double kNoPosition = rules::kNoPosition;
 
   // Scenes
 

@@ -176,7 +176,7 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
     }
     for (const int64_t sceneTid : dropScenes) {
       SceneResourceInfo info{.SvrSceneId = push.scene_id(),
-                             .Resource = ResourceUtility::NewResource(lying.resource()),
+                             .Resource = rules::ResourceUtility::NewResource(lying.resource()),
                              .Position = Narrowed(lying.position())};
       if (const Ptr<SceneTid> marker = LoadedMarker(sceneTid)) {
         info.SpriteResourceSceneObject = SpriteResource::CreateForNonOverlapping(

@@ -26,7 +26,7 @@ using Code = FightAttributeTypeCode;
 /// Uid -> sprite, per scene handle.
 OrderedMap<int32_t, OrderedMap<int32_t, Weak<SpriteAlive>>> s_UidSpriteMap;
 
-void WriteAll(const fight::Fight::Attribute& attr, int64_t id, int64_t current, int64_t max, int64_t base) {
+void WriteAll(const fight_scene::Fight::Attribute& attr, int64_t id, int64_t current, int64_t max, int64_t base) {
   attr.AttributeMap->SetItem(id, current);
   attr.MaxAttributeMap->SetItem(id, max);
   attr.BaseAttributeMap->SetItem(id, base);
@@ -57,7 +57,7 @@ Ptr<SpriteAlive> SpriteAlive::GetSpriteByUid(int32_t sceneHandle, int32_t uid) {
 
 void SpriteAlive::OnCreated() {
   SpriteBase::OnCreated();
-  m_Fight = Make<fight::Fight>();
+  m_Fight = Make<fight_scene::Fight>();
   m_Fight->SetMoveDirection({1, 0, 0});
   const auto velocityRow = FightAttributeTypeTable::Get(Code::VELOCITY);
   const float velocityScale = velocityRow ? static_cast<float>(velocityRow->base_value) : 0.f;
@@ -69,7 +69,7 @@ void SpriteAlive::OnCreated() {
     const Ref<Int64> velocity = map.GetItem(Code::VELOCITY);
     return velocity && velocityScale != 0 ? static_cast<float>(velocity->Value()) / velocityScale : 0.f;
   };
-  m_Fight->InvincibleSetter = [](fight::Fight::Attribute& attr, bool state) {
+  m_Fight->InvincibleSetter = [](fight_scene::Fight::Attribute& attr, bool state) {
     attr.BaseAttributeMap->SetItem(Code::INVINCIBLE, int64_t{state ? 1 : 0});
   };
   m_Fight->PositionSetter = [sprite = Weak<SpriteAlive>(this)](Vec3 position) {
@@ -87,7 +87,7 @@ void SpriteAlive::OnCreated() {
 }
 
 void SpriteAlive::InitializeAttributes() {
-  fight::Fight::Attribute& attr = m_Fight->Attr();
+  fight_scene::Fight::Attribute& attr = m_Fight->Attr();
   WriteBaseAttributes(attr, FightAttributeTable::Get(FightAttributeTid()));
   if (const auto row = FightSpriteTable::Get(spriteId)) {
     WriteAll(attr, Code::ATTACK_LEVEL, row->level, row->level, row->level);
@@ -149,7 +149,7 @@ void SpriteAlive::OnDisabled() {
 
 void SpriteAlive::OnDestroyed() {
   SpriteBase::OnDestroyed();
-  if (const Ptr<engine::BehaviourTree> tree = m_BehaviorTree) DestroyNow(tree);
+  if (const Ptr<display::BehaviourTree> tree = m_BehaviorTree) DestroyNow(tree);
   m_TreeStarted = {};
   if (m_Fight) m_Fight->Dispose();
   m_Fight = nullptr;
@@ -187,16 +187,16 @@ void SpriteAlive::OnFirstFrame() {
   });
   if (const Ptr<SceneObject> parent = root->Parent()) {
     if (parent->FindAllInChildren<SpriteAlive>(Inactive::Include).size() == 1) {
-      for (const Ptr<engine::Animator>& animator : parent->FindAllInChildren<engine::Animator>(Inactive::Include)) {
+      for (const Ptr<display::Animator>& animator : parent->FindAllInChildren<display::Animator>(Inactive::Include)) {
         const auto& held = m_Fight->Animators();
-        if (std::ranges::none_of(held, [&](const Weak<engine::Animator>& each) { return Same(each, animator); }))
+        if (std::ranges::none_of(held, [&](const Weak<display::Animator>& each) { return Same(each, animator); }))
           m_Fight->AddAnimator(animator);
       }
     }
   }
   if (!behaviorTree) return;
-  const Ptr<engine::BehaviourTree> tree =
-      Owner()->AddComponent<engine::BehaviourTree>([&](engine::BehaviourTree& made) {
+  const Ptr<display::BehaviourTree> tree =
+      Owner()->AddComponent<display::BehaviourTree>([&](display::BehaviourTree& made) {
         made.SetEnabled(false);
         made.startWhenEnabled = true;
         made.pauseWhenDisabled = true;
@@ -216,7 +216,7 @@ void SpriteAlive::OnFirstFrame() {
 void SpriteAlive::OnTreeStarted() {
   m_TreeStarted = {};
   m_BehaviorTreeInitialized = true;
-  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  const Ptr<display::BehaviourTree> tree = m_BehaviorTree;
   if (!tree) return;
   tree->SetVariableValue(std::string(kTreeVariable), Any(Ptr<Reflected>(this)));
   if (!m_FightInitialized) {
@@ -240,7 +240,7 @@ void SpriteAlive::OnFightInitialized() {
   if (!m_BehaviorTreeInitialized) return;
   PostToMainThread([sprite = Weak<SpriteAlive>(this)] {
     if (!sprite) return;
-    if (const Ptr<engine::BehaviourTree> tree = sprite->m_BehaviorTree) {
+    if (const Ptr<display::BehaviourTree> tree = sprite->m_BehaviorTree) {
       tree->SetEnabled(true);
       tree->Restart();
     }
@@ -250,7 +250,7 @@ void SpriteAlive::OnFightInitialized() {
 }
 
 void SpriteAlive::ApplyTree() {
-  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  const Ptr<display::BehaviourTree> tree = m_BehaviorTree;
   if (!tree) return;
   const bool on = Visible() && m_BehaviorTreeState;
   tree->SetEnabled(on);
@@ -271,7 +271,7 @@ void SpriteAlive::WakeTree() {
 void SpriteAlive::ApplyBehaviorTreeState(bool state) {
   if (IsDestroyed() || state == m_BehaviorTreeState) return;
   m_BehaviorTreeState = state;
-  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  const Ptr<display::BehaviourTree> tree = m_BehaviorTree;
   if (!IsRunning() || !m_BehaviorTreeInitialized || !tree) return;
   if (Visible()) {
     if (tree->Enabled() == state) return;
@@ -286,10 +286,10 @@ void SpriteAlive::SetVisible(bool state) {
   if (IsDestroyed()) return;
   const bool shown = InView() && IsRunning() && state;
   SpriteBase::SetVisible(state);
-  const Ptr<engine::BehaviourTree> tree = m_BehaviorTree;
+  const Ptr<display::BehaviourTree> tree = m_BehaviorTree;
   if (!IsRunning() || !m_BehaviorTreeInitialized || !tree || tree->Enabled() == (shown && m_BehaviorTreeState)) return;
   const auto apply = [this] {
-    if (const Ptr<engine::Animator> animator = GetAnimator()) animator->SetEnabled(Visible());
+    if (const Ptr<display::Animator> animator = GetAnimator()) animator->SetEnabled(Visible());
     ApplyTree();
   };
   if (Visible() && m_BehaviorTreeState) return apply();

@@ -21,8 +21,8 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   int32_t uidInScene = 0;
   /// Its rows in SpriteTable and FightSpriteTable.
   int64_t spriteId = 0;
-  Ref<engine::TreeAsset> behaviorTree;
-  Ref<fight::asset::AbilitiesAsset> ability;
+  Ref<display::TreeAsset> behaviorTree;
+  Ref<fight_scene::asset::AbilitiesAsset> ability;
 
   Event<> OnBirthPositionInitialize;
   /// (id, value) when a variable is first made, by its first write.
@@ -34,15 +34,15 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t sceneHandle, int32_t uid);
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t uid) { return GetSpriteByUid(0, uid); }
 
-  const Ref<fight::Fight>& Fight() const { return m_Fight; }
+  const Ref<fight_scene::Fight>& Fight() const { return m_Fight; }
   /// The FightAttributeTable row of its attributes; the fighting kinds have one.
   virtual int64_t FightAttributeTid() const { return 0; }
   Vec3 BirthPosition() const { return m_BirthPosition; }
   void SetBirthPosition(Vec3 position) { m_BirthPosition = position; }
   bool BirthPositionInitialized() const { return m_BirthPositionInitialized; }
   /// The tree component once it has started.
-  Ptr<engine::BehaviourTree> BehaviorTree() const {
-    return m_BehaviorTreeInitialized ? Ptr<engine::BehaviourTree>(m_BehaviorTree) : nullptr;
+  Ptr<display::BehaviourTree> BehaviorTree() const {
+    return m_BehaviorTreeInitialized ? Ptr<display::BehaviourTree>(m_BehaviorTree) : nullptr;
   }
   bool BehaviorTreeState() const { return m_BehaviorTreeState; }
   /// The sprite variable of that id, or null.
@@ -79,11 +79,11 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
 
   static inline int32_t s_UidForDynamic = std::numeric_limits<int32_t>::min();
 
-  Ref<fight::Fight> m_Fight;
+  Ref<fight_scene::Fight> m_Fight;
   Vec3 m_BirthPosition;
   bool m_BirthPositionInitialized = false;
   bool m_FightInitialized = false;
-  Weak<engine::BehaviourTree> m_BehaviorTree;
+  Weak<display::BehaviourTree> m_BehaviorTree;
   bool m_BehaviorTreeInitialized = false;
   bool m_BehaviorTreeState = false;
   /// Whether SetBehaviorTreeState has been called: a state asked for while the sprite wakes holds after it.

@@ -67,8 +67,8 @@ void SpriteFight::ApplyColliderRule(bool enabled) {
 
 void SpriteFight::SetActive(bool state) {
   SpriteBase::SetActive(state);
-  if (const Ref<fight::Fight>& fight = Fight()) {
-    fight::Fight::Attribute& attr = fight->Attr();
+  if (const Ref<fight_scene::Fight>& fight = Fight()) {
+    fight_scene::Fight::Attribute& attr = fight->Attr();
     if (state && fight->Hp() < 1) {
       for (const auto& [id, value] : attr.AttributeMap->Value()) value->SetValue(0);
       FightCalculate::Reset(attr);
@@ -96,7 +96,7 @@ void SpriteFight::SetInteractionState(bool state) {
 }
 
 void SpriteFight::RefillHp() {
-  const Ref<fight::Fight>& fight = Fight();
+  const Ref<fight_scene::Fight>& fight = Fight();
   if (!fight || fight->Hp() >= 1) return;
   const Ref<Int64> max = fight->Attr().MaxAttributeMap->GetItem(Code::HP);
   fight->Attr().AttributeMap->SetItem(Code::HP, max ? max->Value() : int64_t{0});

@@ -62,7 +62,7 @@ class SpriteBox : public SpriteFightIntelligent {
   void SetActive(bool state) override {
     SpriteFightIntelligent::SetActive(state);
     if (state) {
-      const Ref<fight::Fight>& fight = Fight();
+      const Ref<fight_scene::Fight>& fight = Fight();
       if (!fight) return;
       const Ref<Int64> max = fight->Attr().MaxAttributeMap->GetItem(FightAttributeTypeCode::HP);
       fight->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HP, max ? max->Value() : int64_t{0});

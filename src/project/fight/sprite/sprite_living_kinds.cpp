@@ -10,7 +10,7 @@ namespace project {
 
 void RearmAnimatorParameters(const SpriteBase& sprite) {
   const Ptr<SceneObject> root = sprite.Root() ? sprite.Root() : sprite.Owner();
-  for (const Ptr<tarnwick::DRAnimatorParameter>& each : root->FindAllInChildren<tarnwick::DRAnimatorParameter>()) {
+  for (const Ptr<binding::DRAnimatorParameter>& each : root->FindAllInChildren<binding::DRAnimatorParameter>()) {
     const Ptr<SceneObject> object = each->Owner();
     object->SetActive(false);
     object->SetActive(true);

@@ -65,7 +65,7 @@ void SpritePlayer::OnCreated() {
   const Ptr<Scene> scene = GetScene();
   m_DeathPrefsKey = "SpritePlayer." + (scene ? scene->Path() : std::string()) + ".death";
   const Ptr<SceneObject> top = Root() ? Root() : Owner();
-  if (const Ptr<engine::NavigationAgent> agent = top->FindInChildren<engine::NavigationAgent>(Inactive::Include)) {
+  if (const Ptr<display::NavigationAgent> agent = top->FindInChildren<display::NavigationAgent>(Inactive::Include)) {
     agent->updatePosition = false;
     agent->updateRotation = false;
     agent->updateUpAxis = false;
@@ -76,14 +76,14 @@ void SpritePlayer::OnFirstFrame() {
   SpriteFight::OnFirstFrame();
   ResetCombine(false);
   SnapCamera(true);
-  if (const Ptr<engine::BehaviourTree> tree = BehaviorTree()) tree->resetValuesOnRestart = true;
+  if (const Ptr<display::BehaviourTree> tree = BehaviorTree()) tree->resetValuesOnRestart = true;
   if (!m_RevertPosition)
     m_Combine2DInitialized = false;
   else if (!m_Combine2DInitialized)
     ResetCombine(false);
   if (const Ptr<Collider> body = Attach2D()) {
-    if (const Ptr<fight::component::TriggerAttach2D> trigger =
-            body->FindComponent<fight::component::TriggerAttach2D>()) {
+    if (const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+            body->FindComponent<fight_scene::component::TriggerAttach2D>()) {
       m_BlockEnter = trigger->OnTriggerEnter.Subscribe(this, &Self::OnBlockEnter);
       m_BlockExit = trigger->OnTriggerExit.Subscribe(this, &Self::OnBlockExit);
     }
@@ -138,10 +138,10 @@ void SpritePlayer::SnapCamera(bool includeInactive) {
   const Ptr<Camera> camera = Camera::Main();
   if (!camera) return;
   if (includeInactive && !Same(camera->GetScene(), GetScene())) return;
-  const Ptr<engine::CameraBrain> brain =
-      camera->Owner()->FindInChildren<engine::CameraBrain>(includeInactive ? Inactive::Include : Inactive::Skip);
+  const Ptr<display::CameraBrain> brain =
+      camera->Owner()->FindInChildren<display::CameraBrain>(includeInactive ? Inactive::Include : Inactive::Skip);
   if (!brain) return;
-  const Ptr<engine::VirtualCameraBase> active = brain->ActiveVirtualCamera();
+  const Ptr<display::VirtualCameraBase> active = brain->ActiveVirtualCamera();
   if (!active || !Same(active->Follow(), GetTransform())) return;
   active->UpdateCameraState(brain->defaultWorldUp, 0);
   const Vec3 at = GetTransform()->Position();
@@ -209,7 +209,7 @@ void SpritePlayer::SaveLastPosition() {
 }
 
 void SpritePlayer::SetTreeEnabled(bool enabled) {
-  const Ptr<engine::BehaviourTree> tree = BehaviorTree();
+  const Ptr<display::BehaviourTree> tree = BehaviorTree();
   if (!tree) return;
   if (enabled) {
     tree->SetEnabled(true);
@@ -272,14 +272,14 @@ void SpritePlayer::ControlTypeChange() {
   if (!WaitForAbility()) ResetMoveDirection();
 }
 
-void SpritePlayer::OnAbilityFire(Ptr<fight::container::Ability>) {
+void SpritePlayer::OnAbilityFire(Ptr<fight_scene::container::Ability>) {
   m_AbilityWatch = {};
   if (!WaitForAbility()) ResetMoveDirection();
 }
 
 bool SpritePlayer::WaitForAbility() {
   if (!Fight()) return false;
-  for (const Ref<fight::container::Ability>& ability : Fight()->FiredAbilityList()) {
+  for (const Ref<fight_scene::container::Ability>& ability : Fight()->FiredAbilityList()) {
     if (!ability || ability->isPassivity || !ability->WaitingState()) continue;
     m_AbilityWatch = ability->FireEvent.Subscribe(this, &Self::OnAbilityFire);
     return true;

@@ -5,13 +5,13 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_player.h"
 
-namespace fight::asset {
+namespace fight_scene::asset {
 class BuffAsset;
-}  // namespace fight::asset
+}  // namespace fight_scene::asset
 
-namespace fight::container {
+namespace fight_scene::container {
 class Ability;
-}
+}  // namespace fight_scene::container
 
 namespace project {
 
@@ -30,7 +30,7 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   /// The death preference is written only once the position has been restored.
   bool waitRevertPosition = true;
   /// The templates of the buffs that the tables give the player.
-  Ref<fight::asset::BuffAsset> buff;
+  Ref<fight_scene::asset::BuffAsset> buff;
 
   /// The resource it holds, set by the fight content.
   Ref<orvanta::Resource> Resource;
@@ -80,7 +80,7 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
   void ResetCombine(bool force) override;
   Vec3 Position() const override { return SpriteBase::Position(); }
   bool Active() const override { return SpriteBase::Active(); }
-  const Ref<fight::Fight>& Fight() const override { return SpriteAlive::Fight(); }
+  const Ref<fight_scene::Fight>& Fight() const override { return SpriteAlive::Fight(); }
   void SetPosition(Vec3 position) override { SpriteBase::SetPosition(position); }
   Vec3 BirthPosition() const override { return SpriteAlive::BirthPosition(); }
   void MarkRevertedLastPosition() override { m_RevertPosition = true; }
@@ -101,7 +101,7 @@ class SpritePlayer : public SpriteFight, public ISpriteDynamic, public IScenePla
  private:
   void ControlTypeChange();
   void DirectionChange() { ResetMoveDirection(); }
-  void OnAbilityFire(Ptr<fight::container::Ability> ability);
+  void OnAbilityFire(Ptr<fight_scene::container::Ability> ability);
   /// Waits for the first non-passive fired ability that still waits for its effects; false when there is none.
   bool WaitForAbility();
   void ResetMoveDirection();

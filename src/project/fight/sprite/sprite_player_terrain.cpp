@@ -197,7 +197,8 @@ void SpritePlayer::OnBlockEnter(Ptr<Collider> other) {
     SetCombine2D(current);
     return;
   }
-  if (const Ptr<fight::component::TriggerAttach2D> trigger = body->FindComponent<fight::component::TriggerAttach2D>()) {
+  if (const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+          body->FindComponent<fight_scene::component::TriggerAttach2D>()) {
     for (const Weak<Collider>& each : trigger->TriggerList()) {
       const Ptr<Collider> touching = each;
       if (!touching || Same(touching, other)) continue;
@@ -223,7 +224,8 @@ void SpritePlayer::OnBlockExit(Ptr<Collider> other) {
   if (current && current->LayerIndex() > left->LayerIndex() && OnGround(current, Position())) return;
   if (TouchesOwnLayer(mask)) return;
   Ptr<TilemapColliderCombine2D> best;
-  if (const Ptr<fight::component::TriggerAttach2D> trigger = body->FindComponent<fight::component::TriggerAttach2D>()) {
+  if (const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+          body->FindComponent<fight_scene::component::TriggerAttach2D>()) {
     for (const Weak<Collider>& each : trigger->TriggerList()) {
       const Ptr<Collider> touching = each;
       if (!touching) continue;

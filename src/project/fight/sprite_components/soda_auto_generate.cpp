@@ -28,13 +28,13 @@ class SodaAutoGenerate : public Component {
   uint32_t gapTime = 15000;
   int64_t resourceTid = 0;
   /// The stored sodas, a resource; they count toward `maxCount`.
-  Weak<tarnwick::DataProvider> dataProvider;
+  Weak<binding::DataProvider> dataProvider;
   int32_t maxCount = 5;
 
   void OnTimer(uint32_t) { GenerateSoda(); }
 
   void GenerateSoda() {
-    const Ptr<tarnwick::DataProvider> provider = dataProvider;
+    const Ptr<binding::DataProvider> provider = dataProvider;
     const Ptr<Resource> stored = provider ? As<Resource>(provider->Value()) : nullptr;
     const int64_t count = (stored ? stored->Count() : 0) + static_cast<int64_t>(Owner()->Children().size());
     if (count >= maxCount) return;

@@ -136,18 +136,18 @@ void SpriteFacilityHelper::OnFirstFrame() {
 }
 
 void SpriteOnTopForTemplateLoad::OnEnabled() {
-  const Ptr<tarnwick::DRTemplateLoad> renderer = templateLoad;
+  const Ptr<binding::DRTemplateLoad> renderer = templateLoad;
   if (!renderer) return;
-  m_Callback = tarnwick::DRTemplateLoad::InstanceCallback(this, &Self::OnLoaded);
+  m_Callback = binding::DRTemplateLoad::InstanceCallback(this, &Self::OnLoaded);
   renderer->Handle(m_Callback, true);
 }
 
 void SpriteOnTopForTemplateLoad::OnDisabled() {
-  if (const Ptr<tarnwick::DRTemplateLoad> renderer = templateLoad; renderer && m_Callback)
+  if (const Ptr<binding::DRTemplateLoad> renderer = templateLoad; renderer && m_Callback)
     renderer->Handle(m_Callback, false);
 }
 
-void SpriteOnTopForTemplateLoad::OnLoaded(Ptr<tarnwick::DRTemplateLoad>, Ptr<SceneObject> instance) {
+void SpriteOnTopForTemplateLoad::OnLoaded(Ptr<binding::DRTemplateLoad>, Ptr<SceneObject> instance) {
   const Ptr<SpriteBase> sprite = FindComponent<SpriteBase>();
   if (!sprite || !instance || sprite->layerSort != SpriteBase::SortType::Auto) return;
   for (const Ptr<SpriteBase>& child : instance->FindAllInChildren<SpriteBase>()) {
@@ -164,7 +164,7 @@ void SpriteToolBallTarget::OnEnabled() {
   if (!m_Sprite) Destroy(Ptr<SceneItem>(this));
 }
 
-void SpriteToolBallTarget::ShowHarmEffect(Ptr<engine::Sprite> toolSprite) {
+void SpriteToolBallTarget::ShowHarmEffect(Ptr<display::Sprite> toolSprite) {
   if (effectAsset.empty()) return;
   // Only a pooled animator effect, which goes back to its pool when it has played: any other template would stay.
   const Ptr<SceneObject> effect = AnimatorEffect::GetEffect(effectAsset);

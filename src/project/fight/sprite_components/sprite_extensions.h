@@ -153,16 +153,16 @@ class SpriteOnTopForTemplateLoad : public Component {
   REFLECTED(SpriteOnTopForTemplateLoad);
 
  public:
-  Weak<tarnwick::DRTemplateLoad> templateLoad;
+  Weak<binding::DRTemplateLoad> templateLoad;
 
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
 
  private:
-  void OnLoaded(Ptr<tarnwick::DRTemplateLoad> renderer, Ptr<SceneObject> instance);
+  void OnLoaded(Ptr<binding::DRTemplateLoad> renderer, Ptr<SceneObject> instance);
 
-  tarnwick::DRTemplateLoad::InstanceCallback m_Callback;
+  binding::DRTemplateLoad::InstanceCallback m_Callback;
 };
 
 /// A sprite that tool balls can hit, with the effect shown where they do.
@@ -176,7 +176,7 @@ class SpriteToolBallTarget : public Component {
   std::vector<int64_t> toolTypes;
 
   Ptr<SpriteAlive> Sprite() const { return m_Sprite; }
-  void ShowHarmEffect(Ptr<engine::Sprite> toolSprite);
+  void ShowHarmEffect(Ptr<display::Sprite> toolSprite);
 
  protected:
   void OnCreated() override { m_Sprite = FindComponent<SpriteAlive>(); }

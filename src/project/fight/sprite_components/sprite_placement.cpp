@@ -199,7 +199,7 @@ void SpriteRandomFlush::Check() {
     }
     sprite->SetActive(false);
   }
-  if (const Ptr<engine::BehaviourTree> tree = sprite->BehaviorTree()) {
+  if (const Ptr<display::BehaviourTree> tree = sprite->BehaviorTree()) {
     tree->SetEnabled(true);
     tree->Restart();
   }

@@ -2,9 +2,9 @@
 
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Renderer;
-}
+}  // namespace display
 
 namespace project {
 

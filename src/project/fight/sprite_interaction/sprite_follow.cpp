@@ -10,9 +10,9 @@
 
 namespace project {
 
-using fight::container::Ability;
-using fight::effect::FightEffect;
-using fight::effect::FightEffectMoveToTargetPosition;
+using fight_scene::container::Ability;
+using fight_scene::effect::FightEffect;
+using fight_scene::effect::FightEffectMoveToTargetPosition;
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "display/navigation/navigation_agent.h"
 #include "project/fight/sprite/sprite_npc.h"
 
-namespace fight::container {
+namespace fight_scene::container {
 class Ability;
-}
-namespace fight::effect {
+}  // namespace fight_scene::container
+namespace fight_scene::effect {
 class FightEffect;
 class FightEffectMoveToTargetPosition;
-}  // namespace fight::effect
+}  // namespace fight_scene::effect
 
 namespace project {
 
@@ -36,7 +36,7 @@ class SpriteFollow : public Component {
   /// Plans a path from the character to the player; false when there is none.
   bool CalculatePath();
   /// The move effect ended: on to the next corner.
-  void OnOver(Ptr<fight::effect::FightEffect> effect);
+  void OnOver(Ptr<fight_scene::effect::FightEffect> effect);
 
   /// Where a character that fell behind lands: on the path from the player back, where it is `maxDistance` from the
   /// player, interpolated between the corners around that point; none when no corner is that far.
@@ -61,9 +61,9 @@ class SpriteFollow : public Component {
 
   Weak<SpriteNpc> m_Sprite;
   Weak<NavigationAgent> m_NavMeshAgent;
-  Ref<fight::container::Ability> m_DefaultAbility;
-  Ref<fight::container::Ability> m_MoveAbility;
-  Ref<fight::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
+  Ref<fight_scene::container::Ability> m_DefaultAbility;
+  Ref<fight_scene::container::Ability> m_MoveAbility;
+  Ref<fight_scene::effect::FightEffectMoveToTargetPosition> m_MoveEffect;
   Subscription m_FightEffectOverCallback;
   std::optional<Vec3> m_PlayerPosition;
   NavigationPath m_NavMeshPath;

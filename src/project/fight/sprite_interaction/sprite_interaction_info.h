@@ -86,8 +86,8 @@ class SpriteInteractionInfoReceiver : public Component {
   static inline Event<> OnSourceChanged;
 
   Weak<SpriteInteractionInfoBase> usingComponent;
-  Weak<tarnwick::DPReference> displayNameRef;
-  Weak<tarnwick::DPReference> interactionTypeRef;
+  Weak<binding::DPReference> displayNameRef;
+  Weak<binding::DPReference> interactionTypeRef;
 
   /// Both need an active receiver.
   static void Set(Ptr<SpriteInteractionInfoBase> info);
@@ -109,8 +109,8 @@ class SpriteNameReceiver : public Component {
   REFLECTED(SpriteNameReceiver);
 
  public:
-  Weak<tarnwick::DPStorageForInt64> spriteUid;
-  Weak<tarnwick::DPStorageForInt64> entityId;
+  Weak<binding::DPStorageForInt64> spriteUid;
+  Weak<binding::DPStorageForInt64> entityId;
 };
 
 }  // namespace project

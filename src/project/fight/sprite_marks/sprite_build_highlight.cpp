@@ -17,12 +17,12 @@ DESCRIBE(SpriteBuildHighlightExt, "Project.Runtime.Scene").Field(FIELD(canvasLis
 ON_FRESH_START(BuildHighlightId) { BuildHighlightId::Reset(); }
 
 Ptr<Int64> BuildHighlightId::Id() const {
-  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  const Ptr<binding::DataProvider> provider = dpHighlightId;
   return provider ? As<Int64>(provider->Value()) : nullptr;
 }
 
 void BuildHighlightId::OnEnabled() {
-  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  const Ptr<binding::DataProvider> provider = dpHighlightId;
   if (!provider) return;
   provider->RegisterDoInitialize(this);
   if (const Ptr<Int64> id = Id()) {
@@ -32,7 +32,7 @@ void BuildHighlightId::OnEnabled() {
 }
 
 void BuildHighlightId::OnDisabled() {
-  const Ptr<tarnwick::DataProvider> provider = dpHighlightId;
+  const Ptr<binding::DataProvider> provider = dpHighlightId;
   if (!provider) return;
   provider->UnRegisterDoInitialize(this);
   if (const Ptr<Int64> id = Id()) {
@@ -41,7 +41,7 @@ void BuildHighlightId::OnDisabled() {
   }
 }
 
-void BuildHighlightId::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+void BuildHighlightId::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
   if (!IsRunning()) return;
   if (const Ptr<Int64> id = Id()) Publish(0, id->Value());
 }
@@ -132,8 +132,8 @@ std::vector<Ptr<SceneObject>> SpriteBuildHighlightExt::GetObjects() {
     for (const Ptr<Renderer>& renderer : sprite->Renderers())
       if (renderer) objects.push_back(renderer->Owner());
   }
-  for (const Weak<engine::Canvas>& each : canvasList)
-    if (const Ptr<engine::Canvas> canvas = each) objects.push_back(canvas->Owner());
+  for (const Weak<display::Canvas>& each : canvasList)
+    if (const Ptr<display::Canvas> canvas = each) objects.push_back(canvas->Owner());
   return objects;
 }
 

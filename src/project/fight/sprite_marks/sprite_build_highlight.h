@@ -3,22 +3,22 @@
 #include "binding/base/data_rendering.h"
 #include "project/common.h"
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
-}
+}  // namespace binding
 
-namespace engine {
+namespace display {
 class Canvas;
-}
+}  // namespace display
 
 namespace project {
 
 /// Publishes the building id its provider holds as highlighted, while it is enabled. Main thread.
-class BuildHighlightId : public Component, public tarnwick::IDataRendering {
+class BuildHighlightId : public Component, public binding::IDataRendering {
   REFLECTED(BuildHighlightId);
 
  public:
-  Weak<tarnwick::DataProvider> dpHighlightId;
+  Weak<binding::DataProvider> dpHighlightId;
 
   /// In the order published; one entry per publisher.
   static const std::vector<int64_t>& IdList() { return s_IdList; }
@@ -26,7 +26,7 @@ class BuildHighlightId : public Component, public tarnwick::IDataRendering {
   static inline Event<int64_t> OnHighlightIdRemove;
   static void Reset() { s_IdList.clear(); }
 
-  void ReDoInitializeFrom(Ptr<tarnwick::DataProvider> sourceProvider) override;
+  void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
 
  protected:
   void OnEnabled() override;
@@ -75,7 +75,7 @@ class SpriteBuildHighlightExt : public LayerControllerForBuildHighlight {
   REFLECTED(SpriteBuildHighlightExt);
 
  public:
-  std::vector<Weak<engine::Canvas>> canvasList;
+  std::vector<Weak<display::Canvas>> canvasList;
 
   std::vector<Ptr<SceneObject>> GetObjects() override;
 };

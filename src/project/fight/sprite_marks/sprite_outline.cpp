@@ -30,7 +30,7 @@ bool IsAncestorOrSelf(const Ptr<Transform>& ancestor, Ptr<Transform> of) {
 // The renderer batch.
 
 Ref<Material> SpriteBatchForSpriteRenderer::QuadMaterial() const {
-  const Ptr<engine::MeshRenderer> quad = m_MeshRenderer;
+  const Ptr<display::MeshRenderer> quad = m_MeshRenderer;
   if (!quad || !quad->SharedMaterial()) return nullptr;
   return quad->OwnMaterial();
 }
@@ -38,7 +38,7 @@ Ref<Material> SpriteBatchForSpriteRenderer::QuadMaterial() const {
 void SpriteBatchForSpriteRenderer::OnCreated() {
   m_SpriteBase = FindComponent<SpriteBase>();
   const Ref<SceneObject> object = SceneObject::CreateDormant("SpriteBatchForSpriteRenderer");
-  const Ptr<engine::MeshRenderer> quad = object->AddComponent<engine::MeshRenderer>();
+  const Ptr<display::MeshRenderer> quad = object->AddComponent<display::MeshRenderer>();
   quad->SetSharedMaterial(rendererMaterial);
   m_MeshFilter = Make<SharedMesh>();
   quad->mesh = m_MeshFilter;
@@ -68,7 +68,7 @@ bool SpriteBatchForSpriteRenderer::Excluded(const Ptr<SpriteRenderer>& renderer)
 }
 
 void SpriteBatchForSpriteRenderer::OnLateUpdate() {
-  const Ptr<engine::MeshRenderer> quad = m_MeshRenderer;
+  const Ptr<display::MeshRenderer> quad = m_MeshRenderer;
   const Ptr<SceneObject> batch = m_BatchObject;
   const Ref<Material> material = QuadMaterial();
   if (!quad || !batch || !material) return;
@@ -139,7 +139,7 @@ void SpriteBatchForSpriteRenderer::OnLateUpdate() {
   const int width = PowerOfTwo(ppu * frameSize.x + 16);
   const int height = PowerOfTwo(ppu * frameSize.y + 16);
   if (!m_RenderTexture || m_RenderTexture->Width() != width || m_RenderTexture->Height() != height) {
-    m_RenderTexture = engine::RenderTexture::Temporary(width, height);
+    m_RenderTexture = display::RenderTexture::Temporary(width, height);
     material->SetMainTexture(m_RenderTexture);
   }
   m_RenderTexture->Clear(Rgba{0, 0, 0, 0});

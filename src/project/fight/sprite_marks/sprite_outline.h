@@ -38,12 +38,12 @@ class SpriteBatchForSpriteRenderer : public Component {
   void OnLateUpdate() override;
   bool Excluded(const Ptr<SpriteRenderer>& renderer) const;
 
-  Weak<engine::MeshRenderer> m_MeshRenderer;
+  Weak<display::MeshRenderer> m_MeshRenderer;
   Weak<SpriteBase> m_SpriteBase;
   Weak<SceneObject> m_BatchObject;
   /// The quad's mesh.
   Ref<SharedMesh> m_MeshFilter;
-  Ref<engine::RenderTexture> m_RenderTexture;
+  Ref<display::RenderTexture> m_RenderTexture;
   /// The kept renderers of the pass; its storage is reused from frame to frame.
   std::vector<Ptr<SpriteRenderer>> m_List;
 

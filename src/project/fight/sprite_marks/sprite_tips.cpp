@@ -163,9 +163,9 @@ void SpriteFavorTip::OnFavorValueChange(Ptr<Object>, const double& oldValue, con
 void SpriteFavorTip::WriteValues(Ptr<SceneObject> tip) const {
   const Ptr<SpriteFavorHelper> helper = tip->FindComponent<SpriteFavorHelper>();
   if (!helper) return;
-  if (const Ptr<tarnwick::DPStorageForDouble> value = helper->favorValue) value->SetValue(m_Value);
-  if (const Ptr<tarnwick::DPStorageForDouble> old = helper->favorOldValue) old->SetValue(m_OldValue);
-  if (const Ptr<tarnwick::DPStorageForInt64> tid = helper->spriteTid; tid && m_Sprite)
+  if (const Ptr<binding::DPStorageForDouble> value = helper->favorValue) value->SetValue(m_Value);
+  if (const Ptr<binding::DPStorageForDouble> old = helper->favorOldValue) old->SetValue(m_OldValue);
+  if (const Ptr<binding::DPStorageForInt64> tid = helper->spriteTid; tid && m_Sprite)
     tid->SetValue(int64_t{m_Sprite.Get()->spriteId});
 }
 

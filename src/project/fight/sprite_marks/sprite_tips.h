@@ -55,9 +55,9 @@ class SpriteFavorHelper : public Component {
   REFLECTED(SpriteFavorHelper);
 
  public:
-  Weak<tarnwick::DPStorageForDouble> favorValue;
-  Weak<tarnwick::DPStorageForDouble> favorOldValue;
-  Weak<tarnwick::DPStorageForInt64> spriteTid;
+  Weak<binding::DPStorageForDouble> favorValue;
+  Weak<binding::DPStorageForDouble> favorOldValue;
+  Weak<binding::DPStorageForInt64> spriteTid;
 };
 
 /// Shows a character's favour above it when that changes while the player is at it.

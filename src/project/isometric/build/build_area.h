@@ -8,10 +8,10 @@
 #include "project/isometric/build/outline.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
 
-namespace engine {
+namespace display {
 class LineRenderer;
 class Material;
-}  // namespace engine
+}  // namespace display
 
 namespace project {
 

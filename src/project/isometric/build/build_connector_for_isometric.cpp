@@ -32,16 +32,16 @@ std::vector<Ref<Info>> InfoInstances() {
   return infos;
 }
 
-std::optional<Uid> ModuleUidOf(const Weak<tarnwick::DataProvider>& provider) {
-  const Ptr<tarnwick::DataProvider> source = provider;
+std::optional<Uid> ModuleUidOf(const Weak<binding::DataProvider>& provider) {
+  const Ptr<binding::DataProvider> source = provider;
   if (!source) return std::nullopt;
   const Ptr<Int64> value = As<Int64>(source->Value());
   if (!value) return std::nullopt;
   return value->Value();
 }
 
-Ptr<ICollectionDictionary> DictionaryOf(const Weak<tarnwick::DPStorageForDictionary>& storage) {
-  const Ptr<tarnwick::DPStorageForDictionary> provider = storage;
+Ptr<ICollectionDictionary> DictionaryOf(const Weak<binding::DPStorageForDictionary>& storage) {
+  const Ptr<binding::DPStorageForDictionary> provider = storage;
   return provider ? As<ICollectionDictionary>(provider->Value()) : nullptr;
 }
 
@@ -237,7 +237,7 @@ void Info::RemoveFromDisplay() {
   if (const Ptr<ShipDisplayForIsometric> display = m_ShipDisplay) display->RebuildSet().Remove(Weak<Component>(this));
 }
 
-bool Info::Write(Ptr<tarnwick::DPStorageForDictionary> storage, std::optional<int64_t> value) const {
+bool Info::Write(Ptr<binding::DPStorageForDictionary> storage, std::optional<int64_t> value) const {
   const Ptr<ICollectionDictionary> dictionary = DictionaryOf(storage);
   if (!dictionary) return false;
   const Any key(connectTid);
@@ -328,7 +328,7 @@ void Info::Rebuild() {
   const Ref<Info> previousInfo = As<Info>(previous);
   if ((!partner || !infoPartner) && previousInfo && previousInfo->HasOwnEntry()) previousInfo->CheckConnector(true);
   if (infoPartner) {
-    const auto lacks = [&](const Weak<tarnwick::DPStorageForDictionary>& storage) {
+    const auto lacks = [&](const Weak<binding::DPStorageForDictionary>& storage) {
       const Ptr<ICollectionDictionary> dictionary = DictionaryOf(storage);
       return dictionary && !dictionary->Value().ContainsKey(Any(infoPartner->connectTid));
     };

@@ -5,10 +5,10 @@
 #include "project/common.h"
 #include "rules/logic/ship/ship_links.h"
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
 class DPStorageForDictionary;
-}  // namespace tarnwick
+}  // namespace binding
 
 namespace project {
 
@@ -45,7 +45,7 @@ class BuildConnectorForIsometric : public Component {
   /// What it snaps against before its first frame.
   Weak<SceneObject> alignmentTransform;
   /// Yields its module's entity uid.
-  Weak<tarnwick::DataProvider> entityUidDataProvider;
+  Weak<binding::DataProvider> entityUidDataProvider;
 
  protected:
   void OnCreated() override;
@@ -96,9 +96,9 @@ class BuildConnectorAndInfoForIsometric : public BuildConnectorForIsometric {
   bool BuildState() const { return m_BuildState; }
 
   /// Connector id to the paired connector's id.
-  Weak<tarnwick::DPStorageForDictionary> connectors;
+  Weak<binding::DPStorageForDictionary> connectors;
   /// Connector id to the paired connector's module entity uid.
-  Weak<tarnwick::DPStorageForDictionary> connectorsForEntityUid;
+  Weak<binding::DPStorageForDictionary> connectorsForEntityUid;
 
  protected:
   void OnEnabled() override;
@@ -109,7 +109,7 @@ class BuildConnectorAndInfoForIsometric : public BuildConnectorForIsometric {
   void Schedule();
   void RemoveFromDisplay();
   /// Writes the partner's value under its own id, or deletes the entry; true when that changed the storage.
-  bool Write(Ptr<tarnwick::DPStorageForDictionary> storage, std::optional<int64_t> value) const;
+  bool Write(Ptr<binding::DPStorageForDictionary> storage, std::optional<int64_t> value) const;
   bool HasOwnEntry() const;
   /// Deletes its own entries and sets them again, so that bindings on them refresh.
   void Rewrite() const;

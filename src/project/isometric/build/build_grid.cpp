@@ -15,7 +15,7 @@ bool Near(Rgba a, Rgba b) {
   return std::sqrt(dr * dr + dg * dg + db * db + da * da) < kSame;
 }
 
-void Fill(engine::Mesh& mesh, const std::array<Vec3, 4>& corners, Rgba fill, float width, Rgba outline) {
+void Fill(display::Mesh& mesh, const std::array<Vec3, 4>& corners, Rgba fill, float width, Rgba outline) {
   const auto& [left, top, right, bottom] = corners;
   const Rgba32 inner = Rgba32::From(fill), band = Rgba32::From(outline);
   mesh.Clear();
@@ -118,7 +118,7 @@ void BuildGridForIsometric::Combine() {
 void BuildGridForIsometric::Merge() {
   struct Group {
     CombineKey key;
-    engine::Mesh merged;
+    display::Mesh merged;
   };
   auto same = [](const CombineKey& a, const CombineKey& b) {
     return a.sortingLayer == b.sortingLayer && a.sortingOrder == b.sortingOrder && Same(a.material, b.material);

@@ -13,7 +13,7 @@ class BuildRenderOverturnOffsetForDecorationBuildRenderOverturnOffset : public C
 
  protected:
   void OnCreated() override {
-    if (const Ptr<tarnwick::DPStorageForInt64> storage = FindInParents<tarnwick::DPStorageForInt64>()) {
+    if (const Ptr<binding::DPStorageForInt64> storage = FindInParents<binding::DPStorageForInt64>()) {
       const Ptr<SceneObject> parent = storage->Owner()->Parent();
       if (const Ptr<BuildRenderOverturnOffset> flip =
               parent ? parent->FindInChildren<BuildRenderOverturnOffset>() : nullptr) {

@@ -19,7 +19,7 @@
 
 namespace project {
 
-using tarnwick::DRTemplateLoad;
+using binding::DRTemplateLoad;
 
 namespace {
 
@@ -63,7 +63,7 @@ bool BuildEditMode::BuildMode() const {
 }
 
 Uid BuildEditMode::BuildingUid() const {
-  const Ptr<tarnwick::DataProvider> provider = buildIdStorage;
+  const Ptr<binding::DataProvider> provider = buildIdStorage;
   const Ptr<Int64> uid = provider ? As<Int64>(provider->Value()) : nullptr;
   return uid ? static_cast<Uid>(uid->Value()) : 0;
 }
@@ -75,7 +75,7 @@ bool BuildEditMode::Edited() const {
 
 void BuildEditMode::OnEnabled() { Enable(); }
 
-void BuildEditMode::ReDoInitializeFrom(Ptr<tarnwick::DataProvider>) {
+void BuildEditMode::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
   if (IsRunning()) Enable();
 }
 
@@ -89,7 +89,7 @@ void BuildEditMode::Enable() {
     m_Subscriptions.push_back(editing->OnValueChanged.Subscribe(this, [this] { OnEditingChanged(); }));
   }
   OnGridRebuild();
-  const Ptr<tarnwick::DataProvider> provider = buildIdStorage;
+  const Ptr<binding::DataProvider> provider = buildIdStorage;
   if (provider) provider->RegisterDoInitialize(this);
   if (const Ptr<BuildGridForIsometric> grid = buildMultipleGrid) {
     m_Subscriptions.push_back(grid->OnRebuildEvent.Subscribe(Action(this, &BuildEditMode::OnGridRebuild)));
@@ -101,7 +101,7 @@ void BuildEditMode::Enable() {
 }
 
 void BuildEditMode::OnDisabled() {
-  if (const Ptr<tarnwick::DataProvider> provider = buildIdStorage) provider->UnRegisterDoInitialize(this);
+  if (const Ptr<binding::DataProvider> provider = buildIdStorage) provider->UnRegisterDoInitialize(this);
   m_Subscriptions.clear();
   m_RendererState = true;
   // Registering again tells an object loaded already at once, so its sprites come back now.

@@ -5,10 +5,10 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
 class DRTemplateLoad;
-}  // namespace tarnwick
+}  // namespace binding
 
 namespace project {
 
@@ -17,18 +17,18 @@ class SpriteBase;
 
 /// On a building's edit-icon object. Build mode and the edited building are two global variables; every building
 /// follows their changes. Main thread.
-class BuildEditMode : public Component, public tarnwick::IDataRendering {
+class BuildEditMode : public Component, public binding::IDataRendering {
   REFLECTED(BuildEditMode);
 
  public:
-  void ReDoInitializeFrom(Ptr<tarnwick::DataProvider> sourceProvider) override;
+  void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
   /// Gives the sprites of an object that a template load brought the state of the current look.
-  void Handle(Ptr<tarnwick::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
+  void Handle(Ptr<binding::DRTemplateLoad> templateLoad, Ptr<SceneObject> obj);
 
   /// The renderer that mirrors the building's visual; its target names the roots that build mode hides.
   Weak<Component> targetObject;
   /// Gives the building's entity uid.
-  Weak<tarnwick::DataProvider> buildIdStorage;
+  Weak<binding::DataProvider> buildIdStorage;
   Weak<BuildGridForIsometric> buildMultipleGrid;
   /// The Boolean variable of build mode.
   int64_t iconGlobalVariableId = 0;

@@ -58,8 +58,8 @@ Vec2i SizeOf(const IBuildMultipleGridBaseForIsometric& footprint, const Componen
   return size;
 }
 
-void WriteStatus(const Weak<tarnwick::DPStorage>& storage, bool value) {
-  if (const Ptr<tarnwick::DPStorage> status = storage) status->SetValue(value);
+void WriteStatus(const Weak<binding::DPStorage>& storage, bool value) {
+  if (const Ptr<binding::DPStorage> status = storage) status->SetValue(value);
 }
 
 }  // namespace
@@ -477,7 +477,7 @@ void BuildGridIllegalAreaForShipNotConnected::CalcIllegalGird(bool) {
     return connector && connector->Connector() && connector->ConnectorToMain();
   });
   m_CheckFrame = Frame::Count();
-  const Ptr<tarnwick::DPStorage> status = statusStorage;
+  const Ptr<binding::DPStorage> status = statusStorage;
   if (!status) return;
   const Ptr<Boolean> shown = As<Boolean>(status->Value());
   const bool illegal = shown && shown->Value();

@@ -6,13 +6,13 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class MeshRenderer;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 class DPStorage;
-}
+}  // namespace binding
 
 namespace project {
 
@@ -44,7 +44,7 @@ class BuildGridIllegalAreaBase : public Component {
 
   Rgba illegalGridColor = Rgba::White();
   /// Told whether any cell is illegal.
-  Weak<tarnwick::DPStorage> statusStorage;
+  Weak<binding::DPStorage> statusStorage;
 
  protected:
   struct Block {
@@ -181,7 +181,7 @@ class BuildGridIllegalAreaForShipNotConnected : public Component {
   void CalcIllegalGird(bool force = false);
 
   Rgba illegalGridColor = Rgba::White();
-  Weak<tarnwick::DPStorage> statusStorage;
+  Weak<binding::DPStorage> statusStorage;
   /// Its connectors are under it.
   Weak<SceneObject> connectorRoot;
 

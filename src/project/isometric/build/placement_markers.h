@@ -7,10 +7,10 @@
 
 namespace orvanta {
 class Object;
-}
+}  // namespace orvanta
 namespace tarnwick {
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 

@@ -102,7 +102,7 @@ bool BuildDisplayForIsometric::IsLoading() const { return m_State.IsLoading(stat
 
 void BuildDisplayForIsometric::Start() {
   if (!m_State.on) return;
-  if (!m_SceneTid) m_SceneTid = display::SceneMarkerOf(*this);
+  if (!m_SceneTid) m_SceneTid = isometric::SceneMarkerOf(*this);
   if (!m_SceneTid) {
     RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "BuildDisplayForIsometric.Start");
     return;
@@ -113,7 +113,7 @@ void BuildDisplayForIsometric::Start() {
 
 void BuildDisplayForIsometric::Populate() {
   if (!m_State.on || m_State.loadingStart) return;
-  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) AddEntity(entity);
+  for (const Ref<Entity>& entity : isometric::EntitiesOnSide(onlyBase)) AddEntity(entity);
   m_State.loadingStart = true;
   m_Subscriptions.clear();
   if (const Ptr<TarnwickManager> logic = TarnwickManager::Instance(); logic && logic->GetEntities()) {
@@ -152,14 +152,14 @@ void BuildDisplayForIsometric::TearDown() {
 
 void BuildDisplayForIsometric::OnItemAdd(const Reference& value) {
   const Ref<Entity> entity = value.Is<Entity>() ? value.Get<Ref<Entity>>() : nullptr;
-  if (entity && display::OnSide(onlyBase, entity->Uid())) AddEntity(entity);
+  if (entity && isometric::OnSide(onlyBase, entity->Uid())) AddEntity(entity);
 }
 
 void BuildDisplayForIsometric::OnItemDeleted(const Reference& key) {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   if (!logic || !logic->Initialized() || !key.Is<int64_t>()) return;
   const Uid uid = key.int64Value();
-  if (!display::OnSide(onlyBase, uid)) return;
+  if (!isometric::OnSide(onlyBase, uid)) return;
   Unwatch(uid);
   m_InviewCheckSet.Remove(uid);
   m_State.ClearMarks(uid);
@@ -215,8 +215,8 @@ void BuildDisplayForIsometric::AddEntity(Ptr<Entity> entity) {
 }
 
 void BuildDisplayForIsometric::OnDynamicPropertyChange(Uid uid, const Reference& first, const Reference& second) {
-  if (!display::OnSide(onlyBase, uid)) return;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!isometric::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
   const bool state = EntityState(uid);
   const bool added = first.Is<int64_t>() && !second.Is<int64_t>() && !second.Is<bool>();
@@ -245,8 +245,8 @@ void BuildDisplayForIsometric::OnDynamicPropertyChange(Uid uid, const Reference&
 }
 
 void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
-  if (!display::OnSide(onlyBase, uid)) return;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!isometric::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
   const std::optional<bool> show = ShowInScene(*entity);
   if (m_Editting && (show != true || !visible)) {
@@ -266,7 +266,7 @@ void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   if (shown && *shown) SetVisible(shown->Get(), effective);
   if (!show) {
     // Not a building: what it holds follows it.
-    for (const Ref<Entity>& held : display::SubEntitiesOnSide(*entity, onlyBase)) {
+    for (const Ref<Entity>& held : isometric::SubEntitiesOnSide(*entity, onlyBase)) {
       // Removal sees to every held entity again; the others still follow the holder.
       if (ShowInScene(*held) == false) RemoveSceneObject(entity);
       if (const Weak<SceneObject>* object = m_EntityMap.Find(held->Uid()); object && *object) {
@@ -276,7 +276,7 @@ void BuildDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   }
 }
 
-bool BuildDisplayForIsometric::SimpleLoad() const { return display::SimpleLoad(m_ShipDisplay); }
+bool BuildDisplayForIsometric::SimpleLoad() const { return isometric::SimpleLoad(m_ShipDisplay); }
 
 DESCRIBE(BuildDisplayForIsometric, "Project.Scene")
     .Field(FIELD(editGlobalVariableId), "编辑全局变量", GlobalVariableIdAttribute{})

@@ -9,8 +9,10 @@
 #include "project/common.h"
 #include "project/isometric/display/entity_display.h"
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
+}  // namespace binding
+namespace tarnwick {
 class Entity;
 }  // namespace tarnwick
 
@@ -22,7 +24,7 @@ class ShipDisplayForIsometric;
 /// Shows the synchronized building entities, one scene object each, made from the template of the building's capsule
 /// and placed on its ship. Buildings off the main ship wait until they come into view; objects removed in build mode
 /// are kept for it. A second kind, with onlyBase, shows another player's buildings. Main thread.
-class BuildDisplayForIsometric : public display::EntityDisplayOf<BuildDisplayForIsometric> {
+class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayForIsometric> {
   REFLECTED(BuildDisplayForIsometric);
 
  public:
@@ -117,7 +119,7 @@ class BuildDisplayForIsometric : public display::EntityDisplayOf<BuildDisplayFor
   OrderedMap<Uid, Vec3> m_EntityPositionMap;
   Weak<SceneTid> m_SceneTid;
   Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  display::TemplateObjects m_TemplateMap;
+  isometric::TemplateObjects m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
   OrderedSet<Uid> m_OnlyShowSet;
   bool m_OnlyShow = false;
@@ -133,7 +135,7 @@ class BuildDisplayForIsometric : public display::EntityDisplayOf<BuildDisplayFor
 /// Shows the decorations of one resource container, one scene object per resource: on a ship, relative to it, or
 /// standing in a scene. Those off the main ship wait until they come into view. A second kind, with onlyBase, shows
 /// another player's decorations. Main thread.
-class DecorationDisplayForIsometric : public display::EntityDisplayOf<DecorationDisplayForIsometric> {
+class DecorationDisplayForIsometric : public isometric::EntityDisplayOf<DecorationDisplayForIsometric> {
   REFLECTED(DecorationDisplayForIsometric);
 
  public:
@@ -176,7 +178,7 @@ class DecorationDisplayForIsometric : public display::EntityDisplayOf<Decoration
   void AddSceneObject(Ptr<Resource> resource);
   void RetryAdd(Uid uid);
   void LoadedDo(Uid uid, const std::string& templateName, Ptr<SceneObject> reused);
-  Routine WriteUid(Weak<tarnwick::DataProvider> storage, Uid uid);
+  Routine WriteUid(Weak<binding::DataProvider> storage, Uid uid);
   void ShowDecoration(Uid uid, Weak<SceneObject> object);
   void RemoveSceneObject(Uid uid);
   bool Editing() const;
@@ -189,7 +191,7 @@ class DecorationDisplayForIsometric : public display::EntityDisplayOf<Decoration
   OrderedMap<Uid, Vec3> m_PositionMap;
   Weak<SceneTid> m_SceneTid;
   Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  display::TemplateObjects m_TemplateMap;
+  isometric::TemplateObjects m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
   OrderedMap<Uid, Subscription> m_ResourceVisibleChangeCallbackMap;
   bool m_Visible = true;

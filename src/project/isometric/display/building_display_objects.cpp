@@ -78,14 +78,14 @@ void BuildDisplayForIsometric::RetryAdd(Uid uid, bool animate) {
   RoutineUtility::DelayOneFrame(
       this,
       [this, uid, animate] {
-        if (const Ref<Entity> entity = display::FindEntity(uid)) AddSceneObject(entity, animate, true);
+        if (const Ref<Entity> entity = isometric::FindEntity(uid)) AddSceneObject(entity, animate, true);
       },
       "BuildDisplayForIsometric.AddSceneObject");
 }
 
 void BuildDisplayForIsometric::ShowSubEntities(const Entity& entity, bool parentShown) {
   std::vector<Ref<Entity>> add, remove;
-  for (const Ref<Entity>& held : display::SubEntitiesOnSide(entity, onlyBase)) {
+  for (const Ref<Entity>& held : isometric::SubEntitiesOnSide(entity, onlyBase)) {
     const bool shown = parentShown && ShowInScene(*held) == true && EntityState(held->Uid());
     (shown ? add : remove).push_back(held);
   }
@@ -95,10 +95,10 @@ void BuildDisplayForIsometric::ShowSubEntities(const Entity& entity, bool parent
 
 void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, bool checkView) {
   const Uid uid = given->Uid();
-  const Ref<Entity> entity = display::FindEntity(uid);
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
-  const Tid shipTid = display::OwnerShipTid(*entity);
-  const bool onMainShip = display::IsMainShip(shipTid);
+  const Tid shipTid = isometric::OwnerShipTid(*entity);
+  const bool onMainShip = isometric::IsMainShip(shipTid);
   Vec3 shipPosition;
   if (checkView && !onMainShip) {
     const Ptr<Scene> scene = GetScene();
@@ -111,8 +111,8 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
       return;
     }
     bool wrongFrame = false;
-    const Vec3 stored = display::CorrectedShipPosition(StoredPosition(*entity), wrongFrame);
-    if (!display::BoxInView(shipPosition + Vec3{stored.x, stored.y, 0})) {
+    const Vec3 stored = isometric::CorrectedShipPosition(StoredPosition(*entity), wrongFrame);
+    if (!isometric::BoxInView(shipPosition + Vec3{stored.x, stored.y, 0})) {
       m_InviewCheckSet.Add(uid);
       return;
     }
@@ -132,7 +132,7 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
     return;
   }
   if (!m_State.loading.Add(uid)) return;  // a load is under way
-  if (display::HasMainShipRow(shipTid)) m_State.loadingMain.Add(uid);
+  if (isometric::HasMainShipRow(shipTid)) m_State.loadingMain.Add(uid);
 
   const std::string templateName = TemplateOf(*entity);
   const Weak<SceneObject>* shown = m_EntityMap.Find(uid);
@@ -166,11 +166,11 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
 void BuildDisplayForIsometric::LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool atOnce) {
   AssetManager::LoadAssetAsync<Template>(
       templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, animate, atOnce](Ref<Template>) {
-        display::PaceInstantiation(*this, atOnce || m_Editting, "BuildDisplayForIsometric.Instantiate",
-                                   [this, uid, templateName, animate] {
-                                     if (!m_State.loading.Contains(uid)) return;  // removed meanwhile
-                                     LoadedDo(uid, templateName, nullptr, animate);
-                                   });
+        isometric::PaceInstantiation(*this, atOnce || m_Editting, "BuildDisplayForIsometric.Instantiate",
+                                     [this, uid, templateName, animate] {
+                                       if (!m_State.loading.Contains(uid)) return;  // removed meanwhile
+                                       LoadedDo(uid, templateName, nullptr, animate);
+                                     });
       }));
 }
 
@@ -189,7 +189,7 @@ void BuildDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName
 Routine BuildDisplayForIsometric::DoInitialize(Uid uid, std::string templateName, Weak<SceneObject> made,
                                                bool animate) {
   const Ptr<SceneObject> object = made;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   m_State.ClearMarks(uid);
   if (!object) co_return;
   Vec3 shipPosition;
@@ -201,10 +201,9 @@ Routine BuildDisplayForIsometric::DoInitialize(Uid uid, std::string templateName
     m_TemplateMap.Drop(earlier->Get());
     DestroyNow(earlier->Get());
   }
-  const Ptr<tarnwick::DPStorageForInt64> uidStorage =
-      object->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include);
-  const Ptr<tarnwick::DPStorageForBool> animation =
-      object->FindInChildren<tarnwick::DPStorageForBool>(Inactive::Include);
+  const Ptr<binding::DPStorageForInt64> uidStorage =
+      object->FindInChildren<binding::DPStorageForInt64>(Inactive::Include);
+  const Ptr<binding::DPStorageForBool> animation = object->FindInChildren<binding::DPStorageForBool>(Inactive::Include);
   Place(object, *entity, shipPosition);
   object->BroadcastTransformChanged();
   m_EntityPositionMap.Set(uid, WorldOf(object));
@@ -212,12 +211,12 @@ Routine BuildDisplayForIsometric::DoInitialize(Uid uid, std::string templateName
   m_TemplateMap.Add(templateName, object);
   if (SimpleLoad()) SetVisible(object, false);
 
-  const Weak<tarnwick::DPStorageForInt64> uidInput = uidStorage;
+  const Weak<binding::DPStorageForInt64> uidInput = uidStorage;
   while (uidInput && !uidInput->Value()) {
     co_await Wait::NextFrame();
     if (!made) co_return;
   }
-  if (const Ptr<tarnwick::DPStorageForInt64> input = uidInput) input->SetValue(uid);
+  if (const Ptr<binding::DPStorageForInt64> input = uidInput) input->SetValue(uid);
   if (animate && animation) animation->SetValue(true);
   if (made) made->SetActive(true);
   OnDirtyEvent.Raise();
@@ -226,7 +225,7 @@ Routine BuildDisplayForIsometric::DoInitialize(Uid uid, std::string templateName
 void BuildDisplayForIsometric::Place(Ptr<SceneObject> object, const Entity& entity, Vec3 shipPosition) {
   bool wrongFrame = false;
   const Vec3 stored = StoredPosition(entity);
-  const Vec3 p = display::CorrectedShipPosition(stored, wrongFrame);
+  const Vec3 p = isometric::CorrectedShipPosition(stored, wrongFrame);
   if (wrongFrame) Log::Error("建筑在船上位置异常: {0}, {1}", stored, BaseUtility::GetPath(object));
   const Ptr<BuildGridForIsometric> grid = object->FindInChildren<BuildGridForIsometric>(Inactive::Include);
   const Vec3 q = WorldOf(object);
@@ -256,7 +255,7 @@ void BuildDisplayForIsometric::DropObject(Uid uid, Ptr<SceneObject> object, Prof
     m_EntityCacheMap.Add(uid, Cached{object, templateName});
     RegisterFootprints(object, false);
   } else {
-    display::DestroyNextFrame(*this, object, tag);
+    isometric::DestroyNextFrame(*this, object, tag);
   }
   OnDirtyEvent.Raise();
 }
@@ -264,14 +263,14 @@ void BuildDisplayForIsometric::DropObject(Uid uid, Ptr<SceneObject> object, Prof
 // Filters.
 
 void BuildDisplayForIsometric::SetVisible(Ptr<SceneObject> object, bool visible) {
-  display::SetPartsVisible(object, visible, true);
+  isometric::SetPartsVisible(object, visible, true);
 }
 
 void BuildDisplayForIsometric::AddOnlyShowEntities(std::span<const Uid> uids) {
   m_OnlyShow = true;
   for (const Uid uid : uids) {
     if (m_InviewCheckSet.Remove(uid)) {
-      if (const Ref<Entity> entity = display::FindEntity(uid)) AddSceneObject(entity, false, false);
+      if (const Ref<Entity> entity = isometric::FindEntity(uid)) AddSceneObject(entity, false, false);
     }
     if (const Weak<SceneObject>* shown = m_EntityMap.Find(uid); shown && *shown) SetVisible(shown->Get(), true);
     m_OnlyShowSet.Add(uid);
@@ -297,7 +296,7 @@ void BuildDisplayForIsometric::RaiseCounters(const Entity& entity) {
   const auto counterOf = [](Tid tid) { return CounterIndexTable::Get(kNear, std::array{tid}); };
   if (!isBuff && counterOf(entity.Tid()) == 0) return;
   const Uid owner = entity.Owner() ? entity.Owner()->Value() : 0;
-  const std::vector<Ref<Entity>> entities = display::EntitiesOnSide(onlyBase);
+  const std::vector<Ref<Entity>> entities = isometric::EntitiesOnSide(onlyBase);
   const auto sameOwner = [&](const Ref<Entity>& each) { return each->Owner() && each->Owner()->Value() == owner; };
   const bool ownerHasBuff = isBuff || std::ranges::any_of(entities, [&](const Ref<Entity>& each) {
                               return sameOwner(each) && each->Tid() == EntityCodeCode::BUFF_BUILDING;
@@ -321,7 +320,7 @@ void BuildDisplayForIsometric::RaiseCounters(const Entity& entity) {
 
 void BuildDisplayForIsometric::OnEditBuildingChanged(bool editing) {
   m_Editting = editing;
-  display::SimulateIndoorNpcs(*this, editing);
+  isometric::SimulateIndoorNpcs(*this, editing);
   if (!editing) {
     RoutineUtility::DelayOneFrame(this, [this] { DestroyEntity(); }, "BuildDisplayForIsometric.OnEditBuildingChanged");
   }
@@ -342,7 +341,7 @@ void BuildDisplayForIsometric::DestroyEntity() {
 }
 
 void BuildDisplayForIsometric::EnsureDisplay() {
-  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
+  for (const Ref<Entity>& entity : isometric::EntitiesOnSide(onlyBase)) {
     const Weak<SceneObject>* shown = m_EntityMap.Find(entity->Uid());
     if (ShowInScene(*entity) == true && !(shown && *shown)) AddSceneObject(entity, false, true);
   }
@@ -351,12 +350,12 @@ void BuildDisplayForIsometric::EnsureDisplay() {
 // Following the ship, and the buildings that wait for the view.
 
 void BuildDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3 position) {
-  const Ref<Entity> ship = display::FindEntity(shipUid);
+  const Ref<Entity> ship = isometric::FindEntity(shipUid);
   if (!ship || !ship->Entities()) return;
   for (const Ref<Int64>& held : ship->Entities()->Value()) {
     const Uid uid = held ? held->Value() : 0;
     const Weak<SceneObject>* shown = m_EntityMap.Find(uid);
-    const Ref<Entity> entity = shown && *shown ? display::FindEntity(uid) : nullptr;
+    const Ref<Entity> entity = shown && *shown ? isometric::FindEntity(uid) : nullptr;
     if (!entity || !entity->GetDynamicProperty<Vector3>(kPositionInScene)) continue;
     const Ptr<SceneObject> object = shown->Get();
     Place(object, *entity, position);
@@ -368,15 +367,15 @@ void BuildDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3 position) 
 void BuildDisplayForIsometric::OnUpdate() { CheckInView(); }
 
 void BuildDisplayForIsometric::CheckInView() {
-  if (!m_State.on || m_InviewCheckSet.Empty() || m_OnlyShow || !display::MayShowInView(*this, onlyBase)) return;
+  if (!m_State.on || m_InviewCheckSet.Empty() || m_OnlyShow || !isometric::MayShowInView(*this, onlyBase)) return;
   std::vector<Ref<Entity>> inView;
   for (const Uid uid : m_InviewCheckSet) {
-    const Ref<Entity> entity = display::FindEntity(uid);
+    const Ref<Entity> entity = isometric::FindEntity(uid);
     Vec3 shipPosition;
     if (!entity || !ShipPositionOf(*entity, shipPosition)) continue;
     bool wrongFrame = false;
-    const Vec3 p = display::CorrectedShipPosition(StoredPosition(*entity), wrongFrame);
-    if (display::BoxInView({shipPosition.x + p.x, shipPosition.y + p.y, shipPosition.z - 100})) {
+    const Vec3 p = isometric::CorrectedShipPosition(StoredPosition(*entity), wrongFrame);
+    if (isometric::BoxInView({shipPosition.x + p.x, shipPosition.y + p.y, shipPosition.z - 100})) {
       inView.push_back(entity);
     }
   }

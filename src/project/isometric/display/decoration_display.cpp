@@ -82,7 +82,7 @@ void DecorationDisplayForIsometric::Start() {
     RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "DecorationDisplayForIsometric.Start");
     return;
   }
-  if (!m_SceneTid) m_SceneTid = display::SceneMarkerOf(*this);
+  if (!m_SceneTid) m_SceneTid = isometric::SceneMarkerOf(*this);
   if (!m_SceneTid) {
     RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "DecorationDisplayForIsometric.Start");
     return;
@@ -155,7 +155,7 @@ bool DecorationDisplayForIsometric::Editing() const {
   return editing && editing->Value();
 }
 
-bool DecorationDisplayForIsometric::SimpleLoad() const { return display::SimpleLoad(m_ShipDisplay); }
+bool DecorationDisplayForIsometric::SimpleLoad() const { return isometric::SimpleLoad(m_ShipDisplay); }
 
 void DecorationDisplayForIsometric::OnVisibleChange(Uid uid, bool visible) {
   if (!ResourceOnSide(onlyBase, uid)) return;
@@ -185,11 +185,11 @@ void DecorationDisplayForIsometric::RetryAdd(Uid uid) {
 void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
   const Uid uid = resource->Uid();
   const Uid shipUid = ShipOf(*resource);
-  const Ref<Entity> ship = shipUid != 0 ? display::FindEntity(shipUid) : nullptr;
+  const Ref<Entity> ship = shipUid != 0 ? isometric::FindEntity(shipUid) : nullptr;
   if (shipUid != 0 && !ship) return;
   const Ref<Int64> shipTid = ship ? ship->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID) : nullptr;
   const Tid model = shipTid ? shipTid->Value() : 0;
-  const bool onMainShip = display::IsMainShip(model);
+  const bool onMainShip = isometric::IsMainShip(model);
   const Ptr<ShipDisplayForIsometric> ships = m_ShipDisplay;
   const Ptr<SceneTid> marker = m_SceneTid;
   if (shipUid != 0) {
@@ -204,7 +204,7 @@ void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
         RetryAdd(uid);
         return;
       }
-      if (!display::BoxInView(shipPosition + StoredPosition(*resource))) {
+      if (!isometric::BoxInView(shipPosition + StoredPosition(*resource))) {
         m_InviewCheckSet.Add(uid);
         return;
       }
@@ -218,7 +218,7 @@ void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
     if (!scene || !marker || scene->Value() != marker->sceneTid) return;
   }
   if (!m_State.loading.Contains(uid)) {
-    if (display::HasMainShipRow(model)) m_State.loadingMain.Add(uid);
+    if (isometric::HasMainShipRow(model)) m_State.loadingMain.Add(uid);
     m_State.loading.Add(uid);
   }
   const auto row = ResourceSceneEditTable::Get(resource->Tid());
@@ -243,8 +243,8 @@ void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
       onlyBase || Editing() || (onMainShip && GetScene() && GetScene()->Handle() == SceneManager::CurrentScene());
   AssetManager::LoadAssetAsync<Template>(
       templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, atOnce](Ref<Template>) {
-        display::PaceInstantiation(*this, atOnce, "DecorationDisplayForIsometric.Instantiate",
-                                   [this, uid, templateName] { LoadedDo(uid, templateName, nullptr); });
+        isometric::PaceInstantiation(*this, atOnce, "DecorationDisplayForIsometric.Instantiate",
+                                     [this, uid, templateName] { LoadedDo(uid, templateName, nullptr); });
       }));
 }
 
@@ -260,7 +260,7 @@ void DecorationDisplayForIsometric::LoadedDo(Uid uid, const std::string& templat
   const Ptr<SceneObject> object = reused ? reused : AssetManager::InstantiateAsset(templateName, Owner());
   m_State.ClearMarks(uid);
   if (!object) return;
-  const Ptr<tarnwick::DPStorageForInt64> storage = object->FindInChildren<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DPStorageForInt64> storage = object->FindInChildren<binding::DPStorageForInt64>();
   m_ResourceMap.Set(uid, object);
   m_TemplateMap.Add(templateName, object);
   if (storage) StartRoutine(WriteUid(storage.Get(), uid));
@@ -271,9 +271,9 @@ void DecorationDisplayForIsometric::LoadedDo(Uid uid, const std::string& templat
   OnDirtyEvent.Raise();
 }
 
-Routine DecorationDisplayForIsometric::WriteUid(Weak<tarnwick::DataProvider> storage, Uid uid) {
+Routine DecorationDisplayForIsometric::WriteUid(Weak<binding::DataProvider> storage, Uid uid) {
   while (storage && !storage->Value()) co_await Wait::NextFrame();
-  if (const Ptr<tarnwick::DPStorage> input = Cast<tarnwick::DPStorage>(storage.Get())) input->SetValue(uid);
+  if (const Ptr<binding::DPStorage> input = Cast<binding::DPStorage>(storage.Get())) input->SetValue(uid);
 }
 
 void DecorationDisplayForIsometric::ShowDecoration(Uid uid, Weak<SceneObject> weak) {
@@ -331,7 +331,7 @@ void DecorationDisplayForIsometric::RemoveSceneObject(Uid uid) {
 // Filters and build mode.
 
 void DecorationDisplayForIsometric::SetVisible(Ptr<SceneObject> object, bool visible) {
-  display::SetPartsVisible(object, visible, false);
+  isometric::SetPartsVisible(object, visible, false);
 }
 
 void DecorationDisplayForIsometric::SetVisibleAll(bool visible) {
@@ -341,7 +341,9 @@ void DecorationDisplayForIsometric::SetVisibleAll(bool visible) {
   }
 }
 
-void DecorationDisplayForIsometric::OnEditBuildingChanged(bool editing) { display::SimulateIndoorNpcs(*this, editing); }
+void DecorationDisplayForIsometric::OnEditBuildingChanged(bool editing) {
+  isometric::SimulateIndoorNpcs(*this, editing);
+}
 
 void DecorationDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3) {
   for (const auto& [uid, object] : std::vector(m_ResourceMap.begin(), m_ResourceMap.end())) {
@@ -353,14 +355,14 @@ void DecorationDisplayForIsometric::OnShipPositionChange(Uid shipUid, Vec3) {
 void DecorationDisplayForIsometric::OnUpdate() { CheckInView(); }
 
 void DecorationDisplayForIsometric::CheckInView() {
-  if (!m_State.on || m_InviewCheckSet.Empty() || !m_Visible || !display::MayShowInView(*this, onlyBase)) return;
+  if (!m_State.on || m_InviewCheckSet.Empty() || !m_Visible || !isometric::MayShowInView(*this, onlyBase)) return;
   const Ptr<ShipDisplayForIsometric> ships = m_ShipDisplay;
   std::vector<Ref<Resource>> inView;
   for (const Uid uid : m_InviewCheckSet) {
     const Ref<Resource> resource = FindResource(uid);
     Vec3 shipPosition;
     if (!resource || ShipOf(*resource) == 0 || !ships || !ships->GetPosition(ShipOf(*resource), shipPosition)) continue;
-    if (display::BoxInView(shipPosition + StoredPosition(*resource))) inView.push_back(resource);
+    if (isometric::BoxInView(shipPosition + StoredPosition(*resource))) inView.push_back(resource);
   }
   for (const Ref<Resource>& resource : inView) {
     m_InviewCheckSet.Remove(resource->Uid());

@@ -21,7 +21,7 @@
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project::display {
+namespace project::isometric {
 
 bool OnSide(bool onlyBase, Uid uid) { return OtherPlayerDisplayManager::EntityUidSet.Contains(uid) == onlyBase; }
 
@@ -200,4 +200,4 @@ bool DisplayState::IsLoading(bool hasMarker, bool onlyBase) const {
   return onlyBase ? !loading.Empty() : !loadingMain.Empty();
 }
 
-}  // namespace project::display
+}  // namespace project::isometric

@@ -9,7 +9,7 @@
 
 namespace tarnwick {
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 
@@ -17,7 +17,7 @@ class SceneTid;
 class ShipDisplayForIsometric;
 class SpriteBase;
 
-namespace display {
+namespace isometric {
 
 /// The ordinary display shows the own entities; the one of another player's ship (onlyBase) only those that the
 /// other-player display loaded.
@@ -109,5 +109,5 @@ struct DisplayState {
   }
 };
 
-}  // namespace display
+}  // namespace isometric
 }  // namespace project

@@ -9,7 +9,7 @@
 #include "project/isometric/display/display_common.h"
 #include "project/scene/other_player_display.h"
 
-namespace project::display {
+namespace project::isometric {
 
 /// A display of the entities on a ship. `Display` is the leaf, with a public `onlyBase`: another player's display
 /// (onlyBase) is never listed, and its objects go with it. Main thread.
@@ -85,4 +85,4 @@ class EntityDisplayOf : public Component, public IOtherPlayerDisplay {
   static inline std::vector<Weak<Display>> s_Instances;
 };
 
-}  // namespace project::display
+}  // namespace project::isometric

@@ -29,7 +29,7 @@ using BridgeDirection = BuildConnectorForIsometric::Direction;
 constexpr int64_t kBridgeSliceMilliseconds = 10;
 
 std::optional<Uid> BridgeModuleUid(const BridgeConnector& connector) {
-  const Ptr<tarnwick::DataProvider> source = connector.entityUidDataProvider;
+  const Ptr<binding::DataProvider> source = connector.entityUidDataProvider;
   if (!source) return std::nullopt;
   const Ptr<Int64> value = As<Int64>(source->Value());
   if (!value) return std::nullopt;
@@ -47,8 +47,8 @@ void RequireDirection(BridgeDirection direction) {
   }
 }
 
-Ptr<ICollectionDictionary> BridgeDictionary(const Weak<tarnwick::DPStorageForDictionary>& storage) {
-  const Ptr<tarnwick::DPStorageForDictionary> provider = storage;
+Ptr<ICollectionDictionary> BridgeDictionary(const Weak<binding::DPStorageForDictionary>& storage) {
+  const Ptr<binding::DPStorageForDictionary> provider = storage;
   return provider ? As<ICollectionDictionary>(provider->Value()) : nullptr;
 }
 

@@ -157,7 +157,7 @@ void ShipDisplayForIsometric::Start() {
     if (HasPreplacedShips()) {
       // Ships placed in the scene by hand: each entity whose ship tid a marker names takes its marked object.
       const std::vector<Ptr<BuildShip>> markers = Owner()->FindAllInChildren<BuildShip>(Inactive::Include);
-      for (const Ref<Entity>& entity : display::EntitiesOnSide(false)) {
+      for (const Ref<Entity>& entity : isometric::EntitiesOnSide(false)) {
         const Tid tid = ShipTidOf(*entity);
         if (!std::ranges::any_of(markers, [&](const Ptr<BuildShip>& marker) { return marker->shipTid == tid; })) {
           continue;
@@ -170,8 +170,8 @@ void ShipDisplayForIsometric::Start() {
       return;
     }
   }
-  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
-    if (entity->Tid() != entityTid || !display::HasMainShipRow(ShipTidOf(*entity))) continue;
+  for (const Ref<Entity>& entity : isometric::EntitiesOnSide(onlyBase)) {
+    if (entity->Tid() != entityTid || !isometric::HasMainShipRow(ShipTidOf(*entity))) continue;
     // Written here rather than through the setter, which switches from a main ship that is already shown.
     m_MainShipTid = ShipTidOf(*entity);
     m_MainShipEntityUid = entity->Uid();
@@ -194,7 +194,7 @@ void ShipDisplayForIsometric::Populate() {
     m_Subscriptions.push_back(
         logic->GetEntities()->OnItemAdd.Subscribe(this, [this](Ptr<Object>, const Reference&, const Reference& value) {
           const Ref<Entity> entity = value.Is<Entity>() ? value.Get<Ref<Entity>>() : nullptr;
-          if (entity && display::OnSide(onlyBase, entity->Uid())) AddEntity(entity);
+          if (entity && isometric::OnSide(onlyBase, entity->Uid())) AddEntity(entity);
         }));
     m_Subscriptions.push_back(logic->GetEntities()->OnItemDeleted.Subscribe(
         this, [this](Ptr<Object>, const Reference& key, const Reference&) {
@@ -204,8 +204,8 @@ void ShipDisplayForIsometric::Populate() {
   if (const Ptr<Boolean> simple = As<Boolean>(GlobalVariable::GetVariable(simpleLoadVariableId))) {
     m_SimpleLoadSubscription = simple->OnValueChanged.Subscribe(this, &ShipDisplayForIsometric::OnSimpleLoadChanged);
   }
-  for (const Ref<Entity>& entity : display::EntitiesOnSide(onlyBase)) {
-    if (entity->Tid() != entityTid || display::HasMainShipRow(ShipTidOf(*entity))) continue;
+  for (const Ref<Entity>& entity : isometric::EntitiesOnSide(onlyBase)) {
+    if (entity->Tid() != entityTid || isometric::HasMainShipRow(ShipTidOf(*entity))) continue;
     const Ptr<PolygonColliderCombine2D> combine = m_ColliderCombine2D;
     if (!AddEntity(entity) && combine) combine->Combine(m_LoadingSet.Empty());
   }
@@ -298,14 +298,14 @@ void ShipDisplayForIsometric::Unwatch(Uid uid) {
 
 void ShipDisplayForIsometric::OnItemDeleted(Uid uid) {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  if (!logic || !logic->Initialized() || !display::OnSide(onlyBase, uid) || !m_CallbackMap.Contains(uid)) return;
+  if (!logic || !logic->Initialized() || !isometric::OnSide(onlyBase, uid) || !m_CallbackMap.Contains(uid)) return;
   Unwatch(uid);
   RemoveSceneObject(uid, true);
 }
 
 void ShipDisplayForIsometric::OnDynamicPropertyChange(Uid uid, const Reference& first, const Reference& second) {
-  if (!display::OnSide(onlyBase, uid)) return;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!isometric::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
   const Ref<Boolean> pickUp = PickUpOf(uid);
   const bool visible = EntityVisible(uid);
@@ -334,8 +334,8 @@ void ShipDisplayForIsometric::OnDynamicPropertyChange(Uid uid, const Reference& 
 }
 
 void ShipDisplayForIsometric::OnVisibleChange(Uid uid) {
-  if (!display::OnSide(onlyBase, uid)) return;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!isometric::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
   const Ref<Boolean> state = StateOf(*entity);
   const Ref<Boolean> pickUp = PickUpOf(uid);
@@ -347,8 +347,8 @@ void ShipDisplayForIsometric::OnVisibleChange(Uid uid) {
 }
 
 void ShipDisplayForIsometric::OnPickUpStateChange(Uid uid, bool now) {
-  if (!display::OnSide(onlyBase, uid)) return;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  if (!isometric::OnSide(onlyBase, uid)) return;
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!entity) return;
   const Ref<Boolean> state = StateOf(*entity);
   if (state && state->Value() && now && EntityVisible(uid)) {

@@ -8,15 +8,17 @@
 #include "project/common.h"
 #include "project/isometric/display/entity_display.h"
 
-namespace engine {
+namespace display {
 class Collider;
 class SpriteRenderer;
+}  // namespace display
+namespace engine {
 class Template;
 }  // namespace engine
 
 namespace tarnwick {
 class Entity;
-}
+}  // namespace tarnwick
 
 namespace project {
 
@@ -48,7 +50,7 @@ class ShipConnectionInfo : public Component {
 /// Shows the player's ship, one scene object per ship entity in use: the main ship at the display's origin, each module
 /// on the main ship's connector it is docked to. Earlier main ships are parked far away for reuse. A second kind, with
 /// onlyBase, shows another player's ship. Main thread.
-class ShipDisplayForIsometric : public display::EntityDisplayOf<ShipDisplayForIsometric> {
+class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayForIsometric> {
   REFLECTED(ShipDisplayForIsometric);
 
  public:
@@ -96,7 +98,7 @@ class ShipDisplayForIsometric : public display::EntityDisplayOf<ShipDisplayForIs
   /// The ship entities whose detail display waits until their ship object is in view.
   const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
   /// The detail display objects made or moved, by template.
-  const OrderedMap<std::string, std::vector<display::TemplateObjects::Made>>& TemplateMap() const {
+  const OrderedMap<std::string, std::vector<isometric::TemplateObjects::Made>>& TemplateMap() const {
     return m_TemplateMap;
   }
 
@@ -215,7 +217,7 @@ class ShipDisplayForIsometric : public display::EntityDisplayOf<ShipDisplayForIs
   OrderedMap<Tid, Weak<SceneObject>> m_MainShipCacheMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
   std::vector<Subscription> m_Subscriptions;
-  OrderedMap<std::string, std::vector<display::TemplateObjects::Made>> m_TemplateMap;
+  OrderedMap<std::string, std::vector<isometric::TemplateObjects::Made>> m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
   /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
   OrderedSet<Uid> m_DisplayLoadingSet;

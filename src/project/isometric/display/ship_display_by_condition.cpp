@@ -65,10 +65,10 @@ class ShipDisplayByCondition : public Component {
     const Weak<SceneObject>* found = display->EntityMap().Find(uid);
     const Ptr<SceneObject> part = found ? found->Get() : nullptr;
     if (!part) return;
-    const Ref<tarnwick::Entity> entity = display::FindEntity(uid);
+    const Ref<tarnwick::Entity> entity = isometric::FindEntity(uid);
     const Ref<Int64> shipTid =
         entity ? entity->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID) : nullptr;
-    if (display::HasMainShipRow(shipTid ? shipTid->Value() : 0)) return;  // main bodies are never hidden
+    if (isometric::HasMainShipRow(shipTid ? shipTid->Value() : 0)) return;  // main bodies are never hidden
 
     part->SetActive(IsOver());
     const bool skipInactive = !part->IsActive();

@@ -54,7 +54,7 @@ void ShipDisplayForIsometric::LoadDisplay(Uid uid, Ptr<SceneObject> ship) {
     m_InviewCheckSet.Add(uid);
     return;
   }
-  if (std::vector<display::TemplateObjects::Made>* list = m_TemplateMap.Find(templateName)) {
+  if (std::vector<isometric::TemplateObjects::Made>* list = m_TemplateMap.Find(templateName)) {
     const Weak<SceneObject>* owner = m_EntityMap.Find(uid);
     for (size_t i = list->size(); i-- > 0;) {
       const Ptr<SceneObject> object = (*list)[i].object;
@@ -65,7 +65,7 @@ void ShipDisplayForIsometric::LoadDisplay(Uid uid, Ptr<SceneObject> ship) {
       if (owner && *owner && Same(object->Parent(), owner->Get())) return;  // it has its display already
     }
     for (size_t i = list->size(); i-- > 0;) {
-      const display::TemplateObjects::Made& made = (*list)[i];
+      const isometric::TemplateObjects::Made& made = (*list)[i];
       const bool anyVisible =
           std::ranges::any_of(made.sprites, [](const Weak<SpriteBase>& sprite) { return sprite && sprite->Visible(); });
       if (anyVisible) continue;
@@ -92,8 +92,8 @@ void ShipDisplayForIsometric::LoadDisplay(Uid uid, Ptr<SceneObject> ship) {
           m_DisplayLoadingSet.Remove(uid);
           return;
         }
-        display::PaceInstantiation(*this, false, "ShipDisplayForIsometric.LoadDisplay",
-                                   [this, uid, ship, templateName] { LoadedDo(uid, ship, templateName, nullptr); });
+        isometric::PaceInstantiation(*this, false, "ShipDisplayForIsometric.LoadDisplay",
+                                     [this, uid, ship, templateName] { LoadedDo(uid, ship, templateName, nullptr); });
       }));
 }
 
@@ -113,7 +113,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
     m_DisplayLoadingSet.Remove(uid);
     return;
   }
-  const Ptr<tarnwick::DPStorageForInt64> storage = object->FindComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DPStorageForInt64> storage = object->FindComponent<binding::DPStorageForInt64>();
   if (storage && !storage->Value()) {
     const Weak<SceneObject> waiting = object;
     RoutineUtility::DelayOneFrame(
@@ -134,7 +134,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
   object->GetTransform()->SetLocalAngles({});
   object->GetTransform()->SetLocalScale({1, 1, 1});
   object->BroadcastTransformChanged();
-  display::TemplateObjects::Made made{object, {}};
+  isometric::TemplateObjects::Made made{object, {}};
   for (const Ptr<SpriteBase>& sprite : object->FindAllInChildren<SpriteBase>(Inactive::Include)) {
     made.sprites.emplace_back(sprite);
   }
@@ -151,7 +151,7 @@ void ShipDisplayForIsometric::CheckDisplayInView() {
   std::vector<Uid> inView;
   for (const Uid uid : m_InviewCheckSet) {
     const Weak<SceneObject>* object = m_EntityMap.Find(uid);
-    if (!display::FindEntity(uid) || !object || !*object) continue;
+    if (!isometric::FindEntity(uid) || !object || !*object) continue;
     if (ShipInView(object->Get())) inView.push_back(uid);
   }
   for (const Uid uid : inView) {
@@ -213,7 +213,7 @@ void ShipDisplayForIsometric::OnSimpleLoadChanged(Ptr<Object>, const bool&, cons
   if (v) {
     SpreadSortingOrders(groups);
   } else {
-    const Ref<tarnwick::Entity> main = display::FindEntity(m_MainShipEntityUid);
+    const Ref<tarnwick::Entity> main = isometric::FindEntity(m_MainShipEntityUid);
     OnShipMainChange(main ? ShipTidOf(*main) : 0);
     for (const auto& [tid, parked] : m_MainShipCacheMap) {
       if (parked) DestroyNow(parked.Get());

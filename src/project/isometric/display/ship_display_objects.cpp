@@ -50,7 +50,7 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
     return;
   }
   const Tid tid = ShipTidOf(*entity);
-  const bool main = display::HasMainShipRow(tid);
+  const bool main = isometric::HasMainShipRow(tid);
   std::string templateName;
   if (main) {
     const auto row = ShipMainInfoTable::Get(m_MainShipTid);
@@ -65,7 +65,7 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
       const Ptr<BuildShip> marker = child->FindInChildren<BuildShip>(Inactive::Include);
       if (!marker || marker->shipTid != m_MainShipTid) continue;
       m_EntityUidMap.Set(child, uid);
-      if (const auto storage = child->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
+      if (const auto storage = child->FindInChildren<binding::DPStorageForInt64>(Inactive::Include)) {
         StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
       }
       Ptr<TransformChangedReceiver> receiver = child->FindComponent<TransformChangedReceiver>();
@@ -104,8 +104,8 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
         const Ptr<Scene> scene = GetScene();
         const bool paced = !main && !SceneLoadingForCircularForm::IsAssetLoading && !onlyBase &&
                            (!scene || scene->Handle() != SceneManager::CurrentScene());
-        display::PaceInstantiation(*this, !paced, "ShipDisplayForIsometric.Instantiate",
-                                   [this, uid, templateName] { LoadedDo(uid, templateName); });
+        isometric::PaceInstantiation(*this, !paced, "ShipDisplayForIsometric.Instantiate",
+                                     [this, uid, templateName] { LoadedDo(uid, templateName); });
       }));
 }
 
@@ -125,7 +125,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName)
 
 void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
   m_EntityUidMap.Set(object, uid);
-  if (const auto storage = object->FindInChildren<tarnwick::DPStorageForInt64>(Inactive::Include)) {
+  if (const auto storage = object->FindInChildren<binding::DPStorageForInt64>(Inactive::Include)) {
     StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
   }
   Ptr<TransformChangedReceiver> receiver = object->FindComponent<TransformChangedReceiver>();
@@ -139,7 +139,7 @@ void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
 
 Routine ShipDisplayForIsometric::ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid) {
   for (;;) {
-    const Ptr<tarnwick::DPStorage> input = Cast<tarnwick::DPStorage>(storage.Get());
+    const Ptr<binding::DPStorage> input = Cast<binding::DPStorage>(storage.Get());
     if (!input) co_return;
     if (input->Value()) {
       input->SetValue(uid);
@@ -151,12 +151,12 @@ Routine ShipDisplayForIsometric::ShipDisplayAddSceneObject(Weak<Component> stora
 
 void ShipDisplayForIsometric::ShowShip(Uid uid, Weak<SceneObject> weak) {
   const Ptr<SceneObject> object = weak;
-  const Ref<Entity> entity = display::FindEntity(uid);
+  const Ref<Entity> entity = isometric::FindEntity(uid);
   if (!object || !entity) return;
   const auto retry = [&] {
     RoutineUtility::DelayOneFrame(this, [this, uid, weak] { ShowShip(uid, weak); }, "ShipDisplayForIsometric.ShowShip");
   };
-  if (display::HasMainShipRow(ShipTidOf(*entity))) {
+  if (isometric::HasMainShipRow(ShipTidOf(*entity))) {
     if (const Ptr<BuildGridAlignmentForIsometric> alignment =
             object->FindInChildren<BuildGridAlignmentForIsometric>(Inactive::Include)) {
       alignment->Alignment(true);
@@ -217,8 +217,8 @@ void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
   const Ptr<SceneObject> object = weak;
   if (!object) return;
   m_EntityUidMap.Remove(weak);
-  const Ref<Entity> entity = display::FindEntity(uid);
-  const bool main = entity && display::HasMainShipRow(ShipTidOf(*entity));
+  const Ref<Entity> entity = isometric::FindEntity(uid);
+  const bool main = entity && isometric::HasMainShipRow(ShipTidOf(*entity));
   if (main) {
     for (const Ptr<SpriteNpc>& npc : object->FindAllInChildren<SpriteNpc>(Inactive::Include)) {
       m_NpcStateMap.Set(npc->spriteId, npc->RenderState() && npc->BehaviorTreeState());
@@ -244,7 +244,7 @@ void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
 
 void ShipDisplayForIsometric::OnShipMainChange(Tid tid) {
   if (tid == m_MainShipTid) return;
-  const Ref<Entity> main = display::FindEntity(m_MainShipEntityUid);
+  const Ref<Entity> main = isometric::FindEntity(m_MainShipEntityUid);
   if (!main) return;
   RemoveSceneObject(m_MainShipEntityUid, true);
   m_MainShipTid = tid;

@@ -176,7 +176,8 @@ void OceanLife::Recycle() {
 
 bool OceanLife::CheckValidForPhysics() const {
   if (!lifeObj) return true;
-  const Ptr<fight::component::TriggerAttach2D> trigger = lifeObj->FindInChildren<fight::component::TriggerAttach2D>();
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+      lifeObj->FindInChildren<fight_scene::component::TriggerAttach2D>();
   const Ptr<OceanLifeManager> manager = OceanLifeManager::Instance();
   if (!trigger || !manager) return true;
   const auto& colliders = trigger->TriggerList();

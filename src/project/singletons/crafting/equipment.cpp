@@ -56,10 +56,10 @@ void Equipment::Derive() {
 
 void Equipment::ReadBaseLevels(Ptr<Entity> entity) {
   const Ptr<EquipmentStaticProps> props = EquipmentStaticProps::Instance();
-  const RowPtr<EntityVariant> variant = TarnwickUtility::VariantOf(entity);
+  const RowPtr<EntityVariant> variant = rules::TarnwickUtility::VariantOf(entity);
   if (!props || !variant) return;
-  const auto types = TarnwickUtility::GetStaticValue(variant, entity->Uid(), props->propIdForTypeList);
-  const auto levels = TarnwickUtility::GetStaticValue(variant, entity->Uid(), props->propIdForLevelList);
+  const auto types = rules::TarnwickUtility::GetStaticValue(variant, entity->Uid(), props->propIdForTypeList);
+  const auto levels = rules::TarnwickUtility::GetStaticValue(variant, entity->Uid(), props->propIdForLevelList);
   if (!types || !levels) return;
   for (size_t index = 0; index < types->size() && index < levels->size(); ++index) {
     const auto type = ParseBareInt64((*types)[index]);

@@ -2,12 +2,12 @@
 
 #include "project/singletons/state_singleton.h"
 
-namespace project {
-
-namespace pb {
+namespace rules::pb {
 class net_lookup_role_info_back;
 class net_lookup_roles_info_back;
-}  // namespace pb
+}  // namespace rules::pb
+
+namespace project {
 
 /// What the server tells of other players' roles (pushes for the friend and referral lists, and role lookups), and the
 /// roles that the player has sent a friend request to in this run. It starts at once, without waiting for a login.

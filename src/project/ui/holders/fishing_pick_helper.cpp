@@ -15,13 +15,13 @@ DESCRIBE(FishingPickHelper, "Project.Runtime.Function")
 
 void FishingPickHelper::OpenFishingResultForm() {
   try {
-    const Weak<tarnwick::DataProvider> fish = FishTid, weight = FishWeight;
+    const Weak<binding::DataProvider> fish = FishTid, weight = FishWeight;
     FormManager::Open(formName, FormManager::kOwnLayer, {}, {}, [fish, weight](Ptr<Form> form) {
       const Ptr<FishingFormHelper> helper =
           form ? form->Owner()->FindInChildren<FishingFormHelper>(Inactive::Include) : nullptr;
       if (!helper) return;
-      if (const Ptr<tarnwick::DPReference> reference = helper->fishTid) reference->SetDataProvider(fish.Get());
-      if (const Ptr<tarnwick::DPReference> reference = helper->Weight) reference->SetDataProvider(weight.Get());
+      if (const Ptr<binding::DPReference> reference = helper->fishTid) reference->SetDataProvider(fish.Get());
+      if (const Ptr<binding::DPReference> reference = helper->Weight) reference->SetDataProvider(weight.Get());
     });
   } catch (const std::exception& error) {
     Log::Exception(error);

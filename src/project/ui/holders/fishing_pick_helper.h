@@ -3,9 +3,9 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
-}
+}  // namespace binding
 
 namespace project {
 
@@ -15,8 +15,8 @@ class FishingPickHelper : public Component {
 
  public:
   std::string formName;
-  Weak<tarnwick::DataProvider> FishTid;
-  Weak<tarnwick::DataProvider> FishWeight;
+  Weak<binding::DataProvider> FishTid;
+  Weak<binding::DataProvider> FishWeight;
 
   /// An error while opening is logged, and goes no further.
   void OpenFishingResultForm();

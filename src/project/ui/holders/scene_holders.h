@@ -5,14 +5,14 @@
 #include "engine/scene/component.h"
 #include "project/common.h"
 
-namespace engine {
+namespace display {
 class Animator;
-}
+}  // namespace display
 
-namespace tarnwick {
+namespace binding {
 class DataProvider;
 class DPReference;
-}  // namespace tarnwick
+}  // namespace binding
 
 namespace project {
 
@@ -21,7 +21,7 @@ class ErrorReceiver : public Component {
   REFLECTED(ErrorReceiver);
 
  public:
-  Weak<tarnwick::DPStorageForString> storageForString;
+  Weak<binding::DPStorageForString> storageForString;
 };
 
 /// On the fishing result form: the references that the opener points at its own providers.
@@ -29,8 +29,8 @@ class FishingFormHelper : public Component {
   REFLECTED(FishingFormHelper);
 
  public:
-  Weak<tarnwick::DPReference> fishTid;
-  Weak<tarnwick::DPReference> Weight;
+  Weak<binding::DPReference> fishTid;
+  Weak<binding::DPReference> Weight;
 };
 
 /// On a talk function button: the talking sprite's uid, and whether this button is the current trigger.
@@ -38,8 +38,8 @@ class InteractionButtonReceiver : public Component {
   REFLECTED(InteractionButtonReceiver);
 
  public:
-  Weak<tarnwick::DPStorageForInt64> spriteUid;
-  Weak<tarnwick::DPReference> isCurrentTrigger;
+  Weak<binding::DPStorageForInt64> spriteUid;
+  Weak<binding::DPReference> isCurrentTrigger;
 };
 
 /// On a pelican delivery sprite: what the delivery-order renderers play. The camera follows `focalPoint`.
@@ -70,8 +70,8 @@ class SailingLineAcceptor : public Component {
  public:
   /// A stand-in line graphic whose look the drawn line copies.
   Weak<Component> targetLine;
-  Weak<tarnwick::DataProvider> islandDataProvider;
-  Weak<tarnwick::DataProvider> islandPositionDataProvider;
+  Weak<binding::DataProvider> islandDataProvider;
+  Weak<binding::DataProvider> islandPositionDataProvider;
 
   /// The enabled acceptors of each line's object, in order of registration; an emptied list stays. Main thread.
   static void Register(Ptr<Component> line, Ptr<SailingLineAcceptor> acceptor);

@@ -16,7 +16,7 @@ class ScrollToItem : public Component {
   /// once.
   void JumpTo(Ptr<Transform> item);
 
-  Weak<engine::ScrollRect> targetScrollRect;
+  Weak<display::ScrollRect> targetScrollRect;
   Ref<FormEffectForOpenAsset> asset;
 
  private:
@@ -50,7 +50,7 @@ class JumpItem : public Component {
   REFLECTED(JumpItem);
 
  public:
-  tarnwick::Input<Boolean> dpJump;
+  binding::Input<Boolean> dpJump;
 };
 
 }  // namespace project

@@ -13,7 +13,7 @@ void ScrollRectTrackItem::SetTrackIndex(int32_t index) {
 }
 
 void ScrollRectTrackItem::OnCreated() {
-  m_TargetScrollRect = FindComponent<engine::ScrollRect>();
+  m_TargetScrollRect = FindComponent<display::ScrollRect>();
   if (!HasView()) return;
   TrackOnResize(m_TargetScrollRect->content);
   TrackOnResize(m_TargetScrollRect->viewport);

@@ -37,7 +37,7 @@ class ScrollRectTrackItem : public Component {
   Ptr<RectTransform> Item() const;
   void Track();
 
-  Weak<engine::ScrollRect> m_TargetScrollRect;
+  Weak<display::ScrollRect> m_TargetScrollRect;
   int32_t m_Index = -1;
   Weak<RectSizeChanger> m_TrackingItem;
 };

@@ -2,7 +2,7 @@
 
 #include "rules/table/column_of.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Numbers = TableArray<int64_t>;
@@ -134,4 +134,4 @@ auto TarnwickResourceComposeDynamicImplement::GetIngredientOutput(Tid resourceTi
   return IngredientOutput{row->ingredient.ToVector(), row->count.ToVector()};
 }
 
-}  // namespace project
+}  // namespace rules

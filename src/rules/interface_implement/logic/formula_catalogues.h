@@ -5,7 +5,7 @@
 #include "rules/table/crafting.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project {
+namespace rules {
 
 /// What synthesis and conversion answer alike, from tables whose columns have the same names.
 ///
@@ -54,4 +54,4 @@ class TarnwickResourceComposeDynamicImplement final : public IResourceComposeDyn
   float GetStudyProbability(Tid, int64_t, const OrderedMap<Tid, int64_t>&) override { return 1; }
 };
 
-}  // namespace project
+}  // namespace rules

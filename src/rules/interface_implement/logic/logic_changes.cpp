@@ -3,7 +3,7 @@
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/structure/tarnwick_utility.h"
 
-namespace project {
+namespace rules {
 
 void WriteCommittedEntities(const EntityMap& entities, pb::data_sync& sync) {
   const auto [written, removed] = entities.CommittedChanges();
@@ -21,4 +21,4 @@ void WriteCommittedProperties(const PropertyMap& properties, pb::data_sync& sync
   for (const Tid tid : removed) sync.add_delete_dynamic_properties(tid);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "rules/common.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class data_sync;
@@ -16,4 +16,4 @@ void WriteCommittedEntities(const EntityMap& entities, pb::data_sync& sync);
 /// A value that does not fit its DynamicPropertyTable row is logged and left out.
 void WriteCommittedProperties(const PropertyMap& properties, pb::data_sync& sync);
 
-}  // namespace project
+}  // namespace rules

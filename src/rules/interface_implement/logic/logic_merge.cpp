@@ -6,7 +6,7 @@
 #include "rules/structure/protobuf_utility.h"
 #include "rules/structure/tarnwick_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 /// Deletes what `incoming` lacks, merges what both have, and appends the rest.
@@ -145,4 +145,4 @@ void ResetDynamicProperty(PropertyMap& properties, Tid propertyTid, Ptr<Object> 
   MergeEntry(properties, propertyTid, value);
 }
 
-}  // namespace project
+}  // namespace rules

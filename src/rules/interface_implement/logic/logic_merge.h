@@ -5,7 +5,7 @@
 #include "rules/common.h"
 #include "tarnwick/data_structure/entity.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class any_value;
@@ -25,4 +25,4 @@ std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message);
 /// also in lists and dictionaries. A value of another class than the one held replaces it.
 void ResetDynamicProperty(PropertyMap& properties, Tid propertyTid, Ptr<Object> value);
 
-}  // namespace project
+}  // namespace rules

@@ -14,7 +14,7 @@
 #include "rules/table/text.schema.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 
-namespace project {
+namespace rules {
 
 std::string TarnwickCodecImplement::EncodeServer(Ptr<Object> value) {
   return value ? SerializeMessage(ProtobufUtility::Encode(ProtobufUtility::ToCode(value), value)) : "";
@@ -103,4 +103,4 @@ std::vector<Tid> TarnwickResourceImplement::GetLinkedDynamicProperties() {
   return properties;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
-namespace project {
+namespace rules {
 
 /// A client parameter travels as an `any_value` of its own class.
 class TarnwickCodecImplement final : public ICodec {
@@ -46,4 +46,4 @@ class TarnwickResourceImplement final : public IResource {
   std::vector<Tid> GetLinkedDynamicProperties() override;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include "rules/protobuf/net_logic.pb.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 // After a reconnect the runtime holds most of the login already. It would copy lists position by position, and a stack
@@ -77,4 +77,4 @@ void TarnwickDataPersistentImplement::WriteDynamicProperties(Ptr<PropertyMap> dy
       if (const auto owner = TarnwickDataPersistentImplement::Installed()) owner->Login(login.logic);
     });
 
-}  // namespace project
+}  // namespace rules

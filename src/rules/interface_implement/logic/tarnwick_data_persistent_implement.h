@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class tarnwick_login;
@@ -28,4 +28,4 @@ class TarnwickDataPersistentImplement final : public IDataPersistent {
   LoginCallback m_LoginCallback;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -15,7 +15,7 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr ProfilerTag kLogicRequestTag = "TarnwickRequesterImplement.Request";
@@ -173,4 +173,4 @@ void TarnwickRequesterImplement::OnPush(const pb::net_tarnwick_change& change) c
   DoBack(change, nullptr, m_PushCallback);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/external_action/requester.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class net_tarnwick_change;
@@ -27,4 +27,4 @@ class TarnwickRequesterImplement final : public IRequester {
   PushCallback m_PushCallback;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
 
-namespace project {
+namespace rules {
 
 /// Gives all of its entries.
 class ResourceBoxAll : public ResourceBox {
@@ -64,4 +64,4 @@ DESCRIBE(ResourceBoxAll, "Project.InterfaceImplement.Resource");
 DESCRIBE(ResourceBoxAny, "Project.InterfaceImplement.Resource");
 DESCRIBE(ResourceBoxRandom, "Project.InterfaceImplement.Resource");
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/structure/resource_utility.h"
 
-namespace project {
+namespace rules {
 
 std::vector<ContainerChange> CommittedContainerChanges(const ResourceContainerMap& containers) {
   std::vector<ContainerChange> changes;
@@ -41,4 +41,4 @@ void WriteCommittedUnlocks(const List<Int64>& unlocks, pb::data_sync& sync) {
   for (const Ref<Int64>& tid : unlocks) sync.add_update_unlock_resources(tid->Value());
 }
 
-}  // namespace project
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include "orvanta/resource/resource_container.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class data_sync;
@@ -28,4 +28,4 @@ void WriteCommittedCurrencies(const CurrencyContainerMap& currencies, pb::data_s
 /// The whole list, if it has changed.
 void WriteCommittedUnlocks(const List<Int64>& unlocks, pb::data_sync& sync);
 
-}  // namespace project
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include "rules/table/resource.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 RowPtr<ResourceDBTypeTable> StorageClassOf(Tid resourceTid) {
@@ -189,4 +189,4 @@ void ResourceImplement::Sorting(Ptr<ResourceContainer> container) {
   });
 }
 
-}  // namespace project
+}  // namespace rules

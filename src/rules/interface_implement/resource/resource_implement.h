@@ -6,7 +6,7 @@
 #include "rules/interface_implement/external_action_implement.h"
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class resource_login;
@@ -69,4 +69,4 @@ class ResourceImplement : public ExternalActionImplement<IResourceExternalAction
   void DataPersistentWriteUnlock(const List<Int64>& data) override;
 };
 
-}  // namespace project
+}  // namespace rules

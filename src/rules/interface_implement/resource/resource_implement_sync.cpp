@@ -16,7 +16,7 @@
 #include "rules/table/resource.schema.h"
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr ProfilerTag kResourcePushTag = "ResourceImplement.RegisterResourceChange";
@@ -137,4 +137,4 @@ void ResourceImplement::DataPersistentWriteUnlock(const List<Int64>& data) {
       if (const auto owner = ResourceImplement::Installed()) owner->Login(login.resources);
     });
 
-}  // namespace project
+}  // namespace rules

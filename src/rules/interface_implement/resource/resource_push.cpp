@@ -4,7 +4,7 @@
 #include "rules/protobuf/net_resource.pb.h"
 #include "rules/structure/resource_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using PushedStack = pb::net_res_change_resource;
@@ -141,4 +141,4 @@ ResourcePush ResourcePush::Read(const pb::net_res_change& push) {
   return result;
 }
 
-}  // namespace project
+}  // namespace rules

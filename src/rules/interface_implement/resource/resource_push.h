@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class net_res_change;
@@ -20,4 +21,4 @@ struct ResourcePush {
   std::vector<ResourceEventInfo> currencyEvents;
 };
 
-}  // namespace project
+}  // namespace rules

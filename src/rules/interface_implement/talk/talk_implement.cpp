@@ -9,7 +9,7 @@
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::unordered_set<Tid> SpeakersOfChain(const NpcTalkTable& start) {
@@ -97,4 +97,4 @@ void TalkImplement::DataPersistentWriteTalk(const TalkMap& data) {
       if (const auto owner = TalkImplement::Installed()) owner->Login(login.talks);
     });
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "rules/talk/talk_external_action.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class talk_login;
@@ -45,4 +45,4 @@ class TalkImplement final : public ITalkExternalAction {
   LoginCallback m_LoginCallback;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/structure/task_utility.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 bool ChangedInThisCommit(const auto& dictionary) {
@@ -73,4 +73,4 @@ pb::net_counter_change CounterChangeMessage(const TaskCounterReceiveMessage& cha
   return message;
 }
 
-}  // namespace project
+}  // namespace rules

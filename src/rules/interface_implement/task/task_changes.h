@@ -5,7 +5,7 @@
 #include "orvanta/task/counter/task_counter_external_action.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class data_sync;
@@ -31,4 +31,4 @@ std::vector<pb::net_counter_change> CommittedCounterPushes(const DynamicCounterM
 
 pb::net_counter_change CounterChangeMessage(const TaskCounterReceiveMessage& change);
 
-}  // namespace project
+}  // namespace rules

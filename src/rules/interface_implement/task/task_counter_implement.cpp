@@ -9,7 +9,7 @@
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/table/counters.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using CounterCommand = RequestCommand<pb::net_counter_change, pb::net_task_request_back>;
@@ -172,4 +172,4 @@ void TaskCounterImplement::DataPersistentWriteDynamicCounter(const DynamicCounte
       if (const auto owner = TaskCounterImplement::Installed()) owner->Login(login.tasks);
     });
 
-}  // namespace project
+}  // namespace rules

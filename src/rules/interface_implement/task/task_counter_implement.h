@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "rules/interface_implement/external_action_implement.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class task_login;
@@ -60,4 +60,4 @@ class TaskCounterImplement : public ExternalActionImplement<ITaskCounterExternal
   mutable std::vector<Tid> m_AllCounterIds;
 };
 
-}  // namespace project
+}  // namespace rules

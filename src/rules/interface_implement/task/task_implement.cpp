@@ -11,7 +11,7 @@
 #include "rules/table/islands.schema.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 template <class Table>
@@ -183,4 +183,4 @@ void TaskImplement::DataPersistentWriteTask(const TaskMap& data) {
       if (const auto owner = TaskImplement::Installed()) owner->Login(login.tasks, {login.serverId, login.roleId});
     });
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "rules/interface_implement/external_action_implement.h"
 
-namespace project {
+namespace rules {
 
 namespace pb {
 class task_login;
@@ -77,4 +77,4 @@ class TaskImplement : public ExternalActionImplement<ITaskExternalAction> {
   RoleKey m_Role;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include "rules/table/tasks.schema.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 bool IsDone(TaskKey key, TaskRequests::DoneStates done) {
@@ -94,4 +94,4 @@ void TaskRequests::Answer(int64_t cmd, const TaskKeys& tasks, bool accepted) {
   for (const ResultCallback& callback : callbacks) Guarded([&] { callback(accepted); });
 }
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "orvanta/task/task_external_action.h"
+#include "rules/common.h"
 #include "rules/network/commands.h"
 
-namespace project {
+namespace rules {
 
 /// Whether the caller is a flow that is only being tried out, and so must not reach the server.
 bool IsInCheckRun();
@@ -30,4 +31,4 @@ class TaskRequests : public RefCounted {
   std::map<std::pair<int64_t, TaskKey>, std::vector<ResultCallback>> m_RequestCallbackMap;
 };
 
-}  // namespace project
+}  // namespace rules

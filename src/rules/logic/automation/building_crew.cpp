@@ -5,7 +5,7 @@
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 #include "tarnwick/compute_unit/value/client_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 ON_LOAD(WorkInsectUidList) {
@@ -57,4 +57,4 @@ COMPUTE_UNIT(CUFAutomationUpdateDistanceTemp, ComputeUnitCode::F_AUTOMATION_UPDA
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

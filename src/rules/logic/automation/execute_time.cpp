@@ -5,7 +5,7 @@
 #include "rules/table/container.schema.h"
 #include "tarnwick/compute_unit/base/held_amount.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// How far a building's work may lag behind the present in live play.
@@ -200,4 +200,4 @@ COMPUTE_UNIT(CUFAutomationCheckEntityExecuteTime, ComputeUnitCode::F_AUTOMATION_
                                           DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP}))
     .TakesRequestParam();
 
-}  // namespace project::logic
+}  // namespace rules::logic

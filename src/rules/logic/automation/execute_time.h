@@ -3,9 +3,10 @@
 // docs/game/insects.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/insects/insect_energy.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// For an insect's own work: it and its helpers must have had the time to walk to the buildings and do the work.
 class CUFInsectCheckInsectExecuteTime : public ComputeUnit {
@@ -30,4 +31,4 @@ class CUFAutomationCheckEntityExecuteTime : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

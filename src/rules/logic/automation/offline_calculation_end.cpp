@@ -1,7 +1,7 @@
 // The end of the replay of an absence, which the server's answer to the replay's batch carries out.
 #include "rules/logic/properties.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Closes the replay: the login goes on when the state is false. A second batch finds it false already and changes
@@ -19,4 +19,4 @@ COMPUTE_UNIT(CUAutomationOfflineCalculationEnd, ComputeUnitCode::F_AUTOMATION_OF
            DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 
 #include "rules/logic/cultivation/satiety_level.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 int64_t SatietyLevelOf(const DSAnimal& record) {
   const DSAnimalData animal = record.Value();
@@ -11,4 +11,4 @@ int64_t SatietyLevelOf(const DSAnimal& record) {
   return SatietyLevelFor(*kind, ValueOf(animal.SatietyValue), true);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

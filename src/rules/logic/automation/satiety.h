@@ -4,10 +4,10 @@
 #include "rules/common.h"
 #include "rules/structure/records/creatures.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// A CultivateSatietyLevelTable tid: -1 for an animal of no known kind, 0 for a kind without levels. Any thread: it
 /// reads the record under its lock.
 int64_t SatietyLevelOf(const DSAnimal& record);
 
-}  // namespace project::logic
+}  // namespace rules::logic

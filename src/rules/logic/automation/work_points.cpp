@@ -6,7 +6,7 @@
 #include "rules/table/column_of.h"
 #include "rules/table/resource.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 bool TryGetPointAt(TableArray<double> points, int64_t index, double& workPoint) {
@@ -117,4 +117,4 @@ ComputeUnit::Status CUFAutomationCalcWorkPointByResourceConversionFormula::Run(C
 COMPUTE_UNIT(CUFAutomationCalcWorkPointByResourceConversionFormula,
              ComputeUnitCode::F_AUTOMATION_CALC_WORK_POINT_BY_RESOURCE_CONVERSION_FORMULA);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,9 +2,10 @@
 // whether there is a positive size, and sets `workPoint` to what the table has, or to 0.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 class CUFAutomationCalcWorkPointByResLevel : public ComputeUnit {
  public:
@@ -21,4 +22,4 @@ class CUFAutomationCalcWorkPointByResourceConversionFormula : public ComputeUnit
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

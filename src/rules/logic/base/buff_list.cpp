@@ -3,7 +3,7 @@
 #include "rules/table/buffs.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 bool IsBuffOfType(Tid buffTid, int64_t buffType) {
   const auto row = TwBuffTable::Get(buffTid);
@@ -40,4 +40,4 @@ void RenewBuff(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now, int64
   param.entity->BuffList()->AddItem(renewed);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

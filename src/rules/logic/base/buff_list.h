@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/compute_unit_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The life of a buff that is meant to last for ever, in milliseconds.
 inline constexpr int64_t kEndlessLife = std::numeric_limits<int32_t>::max();
@@ -26,4 +26,4 @@ void RemoveBuffs(const Entity& entity, const BuffTest& test);
 /// expired is credited with what it had left when the flow's wait began. An endless buff stays as it is.
 void RenewBuff(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now, int64_t life);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,6 @@
 #include "rules/logic/base/common_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 bool Holds(Ptr<const IdList> list, int64_t id) { return list && list->GetItemIndexByValue(id) >= 0; }
 
@@ -28,4 +28,4 @@ bool ClientAgreesOnTimeLeft(ComputeUnitParam& param, int64_t timeLeft) {
   return shown >= 0 && timeLeft >= shown - kTolerance && timeLeft <= SaturatingAdd(shown, kTolerance);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

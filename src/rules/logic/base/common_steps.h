@@ -1,10 +1,11 @@
 // Small steps that units of many features take.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/base/unit_utility.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 // With Counts, the commonest dynamic properties. Where one is only read, none counts as empty.
 using IdList = List<Int64>;
@@ -37,4 +38,4 @@ class EmptyStep : public ComputeUnit {
   Status Run(ComputeUnitParam&) override { return Success; }
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -9,7 +9,7 @@
 #include "rules/common.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 template <class Reporter>
 void ReportOnSuccess(typename Reporter::EventInfo info) {
@@ -22,4 +22,4 @@ void ReportOnSuccessUnlessOffline(typename Reporter::EventInfo info) {
   if (!OfflineCalc::Replaying()) ReportOnSuccess<Reporter>(std::move(info));
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

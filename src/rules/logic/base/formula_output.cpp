@@ -4,7 +4,7 @@
 #include "tarnwick/external_action/formula_catalogues.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 Tid OutputPackageOf(Tid formulaTid) {
@@ -35,4 +35,4 @@ ResourceArray OutputStacksOf(Tid formulaTid) {
   return package == 0 ? ResourceArray() : Inventory().ParsePackage(package);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/compute_unit_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The last task in QUEUE_ALL_TASK, which the unit must declare.
 std::optional<Tid> NewestQueuedFormula(const ComputeUnitParam& param);
@@ -17,4 +17,4 @@ Tid FirstOutputOf(Tid formulaTid);
 /// The same contents as new stacks.
 ResourceArray OutputStacksOf(Tid formulaTid);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -19,11 +19,11 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 // A unit names its slots by role (docs/logic/logic.md); the schema's long constants are for tests and tools.
 
 inline TaskManager& Tasks() { return *TaskManager::Instance(); }
 inline TaskCounterManager& Counters() { return *TaskCounterManager::Instance(); }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "rules/table/resource.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 int64_t CountIn(const ComputeUnitParam& param, Tid propertyId, int64_t key) {
   const Ref<Counts> counts = param.GetDynamicProperty<Counts>(propertyId);
@@ -31,4 +31,4 @@ std::string ResourceNameOr(Tid resourceTid, int64_t number) {
   return (rules ? rules->GetResourceName(resourceTid) : std::nullopt).value_or(std::to_string(number));
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/compute_unit_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The usual property that maps tids to numbers.
 using Counts = Dictionary<int64_t, Int64>;
@@ -23,4 +23,4 @@ bool IsOfResourceType(Tid resourceTid, Tid resourceType);
 /// For the text of an error: the resource's name, or else the number.
 std::string ResourceNameOr(Tid resourceTid, int64_t number);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 
 #include "base/math/numbers.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 std::optional<int32_t> PickIndexByWeight(std::span<const int64_t> weights) {
   int64_t total = 0;
@@ -15,4 +15,4 @@ std::optional<int32_t> PickIndexByWeight(std::span<const int64_t> weights) {
   return index;
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "base/system/random.h"
 #include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Makes one draw in [0, the weights' sum), and gives the first position whose running sum exceeds it. Nothing unless
 /// that sum is positive.
@@ -25,4 +25,4 @@ auto PickByWeight(const Items& items, WeightOf weightOf) -> decltype(&*items.beg
   return index ? &*std::ranges::next(items.begin(), *index) : nullptr;
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

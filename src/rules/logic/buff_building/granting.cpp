@@ -4,7 +4,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/buildings.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// One of a building's entries, at its level.
@@ -126,4 +126,4 @@ void ReleaseTarget(const Entity& target, Ptr<const BuffLevelMap> levelMap, List<
   activeList.DelItem(activeList.GetItemIndexByValue(target.Uid()));
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

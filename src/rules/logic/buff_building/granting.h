@@ -7,7 +7,7 @@
 #include "rules/logic/properties.schema.h"
 #include "tarnwick/compute_unit/base/compute_unit_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The level of each of a building's entries, by its row of BuildingBuffTable.
 using BuffLevelMap = Dictionary<int64_t, Int64>;
@@ -29,4 +29,4 @@ void HandleRemoveBuff(Ptr<const BuffLevelMap> levelMap, List<Int64>& activeList)
 /// Takes every entry's buff from one listed target, matching or not.
 void ReleaseTarget(const Entity& target, Ptr<const BuffLevelMap> levelMap, List<Int64>& activeList);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/buff_building/granting.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 std::vector<Ref<Entity>> OtherShownOfKind(const Entity& building) {
@@ -123,4 +123,4 @@ using CUFBuffBuildingTargetMoveHandleBuff =
 COMPUTE_UNIT(CUFBuffBuildingTargetMoveHandleBuff, ComputeUnitCode::F_BUFF_BUILDING_TARGET_MOVE_HANDLE_BUFF);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

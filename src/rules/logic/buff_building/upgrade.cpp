@@ -4,7 +4,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using UpgradeReporter = BuffBuildingUpgradeEventReporter;
@@ -56,4 +56,4 @@ COMPUTE_UNIT(CUFBuffBuildingUpgradeForBuilding, ComputeUnitCode::F_BUFF_BUILDING
     .Uses({kActiveListId, kLevelMapId, tarnwick::DynamicPropertyCode::LEVEL});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/food.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 Tid QualityWeightPoolOf(const FoodFormulaTable& formula, Tid majorIngredient) {
   const int ingredient = formula.major_ingredient.IndexOf(majorIngredient);
@@ -49,4 +49,4 @@ class CUFCookFoodByFormula : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFCookFoodByFormula, ComputeUnitCode::F_COOK_FOOD_BY_FORMULA).TakesRequestParam();
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/table/food.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 Ref<DSAnimal> CUFCultivatePrimaryAddAnimal::AnimInit(Uid animalUid, Uid entityUid, Tid animalTid, int64_t slotId) {
   const auto& kind = RequireRow<CultivatePrimaryAnimalInfoTable>(animalTid);
@@ -106,4 +106,4 @@ class CUFCultivatePrimaryRemoveAnimal : public ComputeUnit {
 COMPUTE_UNIT(CUFCultivatePrimaryRemoveAnimal, ComputeUnitCode::F_CULTIVATE_PRIMARY_REMOVE_ANIMAL)
     .Uses({DynamicPropertyCode::CULTIVATE_SLOT_ANIMAL_MAP});
 
-}  // namespace project::logic
+}  // namespace rules::logic

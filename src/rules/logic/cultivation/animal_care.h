@@ -1,9 +1,10 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/structure/records/creatures.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Puts an egg into a free slot. Its uid is one more than the count of animals added, which the flow must raise.
 class CUFCultivatePrimaryAddAnimal : public ComputeUnit {
@@ -16,4 +17,4 @@ class CUFCultivatePrimaryAddAnimal : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/logic/cultivation/satiety_level.h"
 #include "rules/table/buffs.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr double kAnimalTolerance = 0.00001f;
@@ -193,4 +193,4 @@ void AnimalProgress::PauseIfFull(int64_t storeSize) {
   if (Stored() >= storeSize) m_Animal.State->SetValue(CultivateAnimalStateCode::OUTPUT_PAUSE_STATE);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

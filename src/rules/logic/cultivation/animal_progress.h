@@ -1,12 +1,13 @@
 // What the units of an animal farm share. See docs/game/farming.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/buff_list.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// CULTIVATE_SLOT_ANIMAL_MAP.
 using AnimalMap = Dictionary<int64_t, DSAnimal>;
@@ -92,4 +93,4 @@ class AnimalProgress {
   Ref<Buff> m_GearBuff, m_HungerBuff;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

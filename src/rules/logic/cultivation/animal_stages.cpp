@@ -3,7 +3,7 @@
 #include "rules/table/buffs.schema.h"
 #include "rules/table/counters.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 using AnimalState = CultivateAnimalStateCode;
 
@@ -176,4 +176,4 @@ COMPUTE_UNIT(CUFCultivatePrimaryAccelerateOutputAnimalData,
            DynamicPropertyCode::CULTIVATE_SHIP_MAIN_EXP})
     .TakesRequestParam();
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,6 @@
 #include "rules/logic/cultivation/satiety_level.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 Tid SatietyLevelFor(const CultivatePrimaryAnimalInfoTable& kind, double satiety, bool boundHolds) {
   if (kind.satiety_level.empty()) return 0;
@@ -11,4 +11,4 @@ Tid SatietyLevelFor(const CultivatePrimaryAnimalInfoTable& kind, double satiety,
   return kind.satiety_level[kind.satiety_level.Count() - 1];
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "rules/table/animals.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The kind's `satiety_level` for a satiety: the first level whose bound the satiety does not pass, the last one for a
 /// satiety beyond every bound, 0 for a kind without levels. A bound that the shorter column lacks reads as absent.
@@ -12,4 +12,4 @@ namespace project::logic {
 /// otherwise (the farm's own reckoning, which decides the hunger buff and the bonus output).
 Tid SatietyLevelFor(const CultivatePrimaryAnimalInfoTable& kind, double satiety, bool boundHolds);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/table/crafting.schema.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 class CUFDecorateProduceForSdk : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -14,4 +14,4 @@ class CUFDecorateProduceForSdk : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFDecorateProduceForSdk, ComputeUnitCode::F_DECORATE_PRODUCE_FOR_SDK);
 
-}  // namespace project::logic
+}  // namespace rules::logic

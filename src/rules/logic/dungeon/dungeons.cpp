@@ -5,7 +5,7 @@
 #include "rules/table/tasks.schema.h"
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kDungeon = DynamicPropertyCode::G_DUNGEON;
@@ -142,4 +142,4 @@ ON_LOAD(DungeonServerSteps) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -6,7 +6,7 @@
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 #include "tarnwick/compute_unit/formula/formula_book.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUFCapsuleCheckResourceBindEntity : public FamilyUnit {
@@ -112,4 +112,4 @@ class CUFCapsuleProduceForSdk : public FamilyUnit {
 COMPUTE_UNIT(CUFCapsuleProduceForSdk, ComputeUnitCode::F_CAPSULE_PRODUCE_FOR_SDK);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "tarnwick/compute_unit/formula/formula_book.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Finds the first of the entity's products that the offered ingredients can make.
@@ -71,4 +71,4 @@ COMPUTE_UNIT(CUResourceComposeDynamicIngredientInput, ComputeUnitCode::RESOURCE_
     .Uses({kIngredientStore});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/capsule.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kMachineLevel = tarnwick::DynamicPropertyCode::LEVEL;
@@ -64,4 +64,4 @@ ON_LOAD(MachineLevelUnits) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 #include "tarnwick/compute_unit/formula/work_queue.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kBoughtPlaces = DynamicPropertyCode::EXTEND_QUEUE_COUNT;
@@ -95,4 +95,4 @@ class CUResourceConversionOutputFirstTid : public FamilyUnit {
 COMPUTE_UNIT(CUResourceConversionOutputFirstTid, ComputeUnitCode::RESOURCE_CONVERSION_OUTPUT_FIRST_TID);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

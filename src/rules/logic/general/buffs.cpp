@@ -3,7 +3,7 @@
 #include "rules/table/buffs.schema.h"
 #include "tarnwick/compute_unit/buff/buff_units.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUBuffAddByTidesMemory : public CUBuffAdd {
@@ -66,4 +66,4 @@ class CUBuffExtractByConditionForRunningFlow : public FamilyUnit {
 COMPUTE_UNIT(CUBuffExtractByConditionForRunningFlow, ComputeUnitCode::BUFF_EXTRACT_BY_CONDITION_FOR_RUNNING_FLOW);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kHeapLevel = tarnwick::DynamicPropertyCode::LEVEL;
@@ -37,4 +37,4 @@ COMPUTE_UNIT(CUFManureRemoveRemainFertility, ComputeUnitCode::F_MANURE_REMOVE_RE
     .Uses({kHeapLevel, DynamicPropertyCode::COMPOST_POWER});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -8,7 +8,7 @@
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 void AddToCounter(Tid counterType, int64_t value, ExtTypes extTypes = {}) {
@@ -161,4 +161,4 @@ void AddCountForNormalSoda(Tid sodaTid, int64_t count) {
   AddToCounter(CounterTypeCode::MAKE_NORMAL_SODA, count, {sodaTid});
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "tarnwick/compute_unit/base/held_amount.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUDurabilityCalculateIncrementByTime : public FamilyUnit {
@@ -42,4 +42,4 @@ class CUResourceHandleDurabilityReduceForMemory : public FamilyUnit {
 COMPUTE_UNIT(CUResourceHandleDurabilityReduceForMemory, ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

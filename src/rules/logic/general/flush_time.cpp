@@ -4,7 +4,7 @@
 #include "orvanta/time/time.h"
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// A day or a week.
@@ -116,4 +116,4 @@ class CUTimeNowDayZeroTime : public ComputeUnit {
 COMPUTE_UNIT(CUTimeNowDayZeroTime, ComputeUnitCode::TIME_NOW_DAY_ZERO_TIME);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

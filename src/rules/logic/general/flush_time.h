@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The last daily refresh moment that has come, in ms: the latest of today's times of day (seconds from the start of
 /// the day) that has passed, or else the latest of yesterday's. A refresh is due while the last one is before it.
@@ -14,4 +14,4 @@ int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMilliseco
 /// ends before it starts goes on into the next period.
 bool IsInWindow(int64_t start, int64_t end, int64_t offset);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "base/system/fresh_start.h"
 #include "rules/structure/extension.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::mutex s_VariableMutex;
@@ -42,4 +42,4 @@ Ref<Object> GlobalVariables::New(const std::string& typeName) {
   return wrapper ? wrapper->ExtensionValue() : value;
 }
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/asset/game_assets.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// The game-wide variables, by id, in the order of their declarations. The map lasts for the process, and a fresh
 /// start empties it; the GlobalVariable component builds it from its assets and keeps every change. Any thread.
@@ -23,4 +23,4 @@ class GlobalVariables {
   static Ref<Object> New(const std::string& typeName);
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 // memory.
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 template <class T>
@@ -43,4 +43,4 @@ class CUMemoryParamInt64Int64MapByKeyValue : public FamilyUnit {
 COMPUTE_UNIT(CUMemoryParamInt64Int64MapByKeyValue, ComputeUnitCode::MEMORY_PARAM_INT64_INT64_MAP_BY_KEY_VALUE);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

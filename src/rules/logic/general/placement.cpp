@@ -3,7 +3,7 @@
 #include "rules/table/scenes.schema.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using PlacedKind = DecorateEventReporter::EventType;
@@ -86,4 +86,4 @@ ON_LOAD(PlacementUnits) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

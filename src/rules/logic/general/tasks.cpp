@@ -1,7 +1,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUAssertTaskOverForMemory : public FamilyUnit {
@@ -21,4 +21,4 @@ class CUTaskOver : public ComputeUnit {
 COMPUTE_UNIT(CUTaskOver, ComputeUnitCode::TASK_OVER).TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 int64_t CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(int64_t time) {
   if (time < 1) return 0;
@@ -120,4 +120,4 @@ class CUTimeAccelerateTimeCheck : public ComputeUnit {
 COMPUTE_UNIT(CUTimeAccelerateTimeCheck, ComputeUnitCode::TIME_ACCELERATE_TIME_CHECK);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/family_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Stages the price of skipping some time, for a later step to take.
 class CUTimeAccelerateCalculateTimeCurrency : public FamilyUnit {
@@ -17,4 +17,4 @@ class CUTimeAccelerateCalculateTimeCurrency : public FamilyUnit {
   void Charge(ComputeUnitParam& param, int64_t time) const;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,7 @@
 // Units that compute a value, or read one into memory.
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Wraps around.
@@ -83,4 +83,4 @@ class CUShowError : public ComputeUnit {
 COMPUTE_UNIT(CUShowError, ComputeUnitCode::SHOW_ERROR);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/insects.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// By slot; a free slot has no entry.
@@ -72,4 +72,4 @@ COMPUTE_UNIT(CUFInsectCaseMachineOpenLockInsectCase, ComputeUnitCode::F_INSECT_C
     .Uses({kCaseMapId, kCaseTimesId});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 
 #include "rules/table/container.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 Ref<Resource> FindInsect(Uid insectUid) {
   return ResourceManager::Instance()->GetResourceFromContainer(insectUid, ResourceContainerCode::INSECT);
@@ -30,4 +30,4 @@ const DSInsectWorkDataData& RequireInsectWork(Ptr<const Resource> insect) {
   return Require(InsectWorkOf(insect), "the insect's work record")->Members();
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,10 +1,11 @@
 // An insect is a resource with two records among its extras: its own values, and its work. See docs/game/insects.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/structure/records/creatures.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// G_INSECT_COLLABORATOR_MAP: by an insect's uid, the uids of those that help it.
 using CollaboratorMap = Dictionary<int64_t, List<Int64>>;
@@ -20,4 +21,4 @@ Ref<Resource> RequireInsect(const ComputeUnitParam& param, Role input);
 const DSInsectDataData& RequireInsectData(Ptr<const Resource> insect);
 const DSInsectWorkDataData& RequireInsectWork(Ptr<const Resource> insect);
 
-}  // namespace project::logic
+}  // namespace rules::logic

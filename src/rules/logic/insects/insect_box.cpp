@@ -4,7 +4,7 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/insects.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 class CUFInsectBoxGetInsectResByUid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -65,4 +65,4 @@ class CUFInsectBoxCheckAndInitInt64List : public ComputeUnit {
 COMPUTE_UNIT(CUFInsectBoxCheckAndInitInt64List, ComputeUnitCode::F_INSECT_BOX_CHECK_AND_INIT_INT64_LIST)
     .Uses({tarnwick::DynamicPropertyCode::INT64_ARRAY});
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,6 @@
 #include "rules/logic/insects/insect_energy.h"
 
-namespace project::logic {
+namespace rules::logic {
 double MaxInsectEnergy(const InsectBoxInfoTable& box, const DSInsectDataData& insect) {
   return box.base_insect_max_energy * insect.MaxEnergyCoefficient->Value();
 }
@@ -101,4 +101,4 @@ ComputeUnit::Status CUFInsectDeductInsectEnergy::Run(ComputeUnitParam& param) {
 COMPUTE_UNIT(CUFInsectDeductInsectEnergy, ComputeUnitCode::F_INSECT_DEDUCT_INSECT_ENERGY)
     .Uses({DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP});
 
-}  // namespace project::logic
+}  // namespace rules::logic

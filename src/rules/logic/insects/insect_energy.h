@@ -2,11 +2,12 @@
 // the energy as a proportion of the maximum.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/insects.schema.h"
 #include "rules/table/resource.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The most energy that the insect holds in that box.
 double MaxInsectEnergy(const InsectBoxInfoTable& box, const DSInsectDataData& insect);
@@ -36,4 +37,4 @@ class CUFInsectDeductInsectEnergy : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/logic/insects/insect.h"
 #include "rules/table/insects.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kRecyclingListId = DynamicPropertyCode::INSECT_RECYCLE_MACHINE_RECYCLING_INSECT_LIST;
@@ -92,4 +92,4 @@ COMPUTE_UNIT(CUFInsectRecycleMachineGetBackRecyclingInsect,
     .Uses({kRecyclingListId, kHandInTimesId});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

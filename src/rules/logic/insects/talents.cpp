@@ -5,7 +5,7 @@
 #include "rules/table/buildings.schema.h"
 #include "rules/table/insect_talents.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// The roll is in hundredths, from 0.01 to 1.
@@ -133,4 +133,4 @@ class CUFGetInsectTalentBuff : public ComputeUnit {
 COMPUTE_UNIT(CUFGetInsectTalentBuff, ComputeUnitCode::F_GET_INSECT_TALENT_BUFF).TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

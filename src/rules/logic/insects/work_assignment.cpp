@@ -7,7 +7,7 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/insects.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 class CUFInsectBoxSetInsectWorkTypeTid : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
@@ -151,4 +151,4 @@ class CUFInsectBoxCancelInsectWork : public ComputeUnit {
 COMPUTE_UNIT(CUFInsectBoxCancelInsectWork, ComputeUnitCode::F_INSECT_BOX_CANCEL_INSECT_WORK)
     .Uses({DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP});
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/table/tasks.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 bool IsShipped(const DSExpressOrderData& order) { return order.DeliveryTime->Value() > 0; }
 
@@ -117,4 +117,4 @@ class CUFExpressOrderClaimReward : public ComputeUnit {
 COMPUTE_UNIT(CUFExpressOrderClaimReward, ComputeUnitCode::F_EXPRESS_ORDER_CLAIM_REWARD).Uses({kExpressOrders});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

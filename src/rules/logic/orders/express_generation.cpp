@@ -2,7 +2,7 @@
 #include "rules/logic/orders/express_order_utility.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Deals the available tasks out to orders, each at most once.
@@ -127,4 +127,4 @@ class CUFExpressOrderDailyTaskFlush : public ComputeUnit {
 COMPUTE_UNIT(CUFExpressOrderDailyTaskFlush, ComputeUnitCode::F_EXPRESS_ORDER_DAILY_TASK_FLUSH);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -8,7 +8,7 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// 0 while it is locked, and once it has been retired.
@@ -109,4 +109,4 @@ int64_t ExpressOrderUtility::GetResourceOwnCount(Tid resource) {
   return m_OwnResTidCountMap.Add(resource, count);
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,12 +1,13 @@
 // Express orders: numbered slots, each with a few tasks that ask for drinks. See docs/game/trade.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/common_steps.h"
 #include "rules/structure/records/orders.h"
 #include "rules/table/orders.schema.h"
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// F_EXPRESS_ORDER_MAP: the orders by slot.
 using ExpressOrderMap = Dictionary<int64_t, DSExpressOrder>;
@@ -53,4 +54,4 @@ class ExpressOrderUtility {
   CountMap m_OwnResTidCountMap;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -6,7 +6,7 @@
 #include "rules/structure/records/orders.h"
 #include "rules/table/orders.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 std::optional<int> ReachedGrade(const TimeBoundOrderChallengeTable& row, int64_t handedIn, int64_t orders) {
   std::optional<int> reached;
@@ -190,4 +190,4 @@ COMPUTE_UNIT(CUFTimeBoundOrderChallengeGetReward, ComputeUnitCode::F_TIME_BOUND_
     .Uses({kChallenge});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,6 @@
 #include "rules/logic/planting/crop.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr double kWaterHour = 3'600'000;
@@ -71,4 +71,4 @@ int64_t ManureFertility(Tid manureTid) {
   return row ? row->fertility : 0;
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

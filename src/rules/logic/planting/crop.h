@@ -1,11 +1,12 @@
 // What the units of a planting plot share. See docs/game/farming.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/buff_list.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/planting.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Where a growth value lies in a seed's life.
 struct GrowthStage {
@@ -57,4 +58,4 @@ struct WaterBands {
 int64_t FertilityNeed(Tid seedTid);
 int64_t ManureFertility(Tid manureTid);
 
-}  // namespace project::logic
+}  // namespace rules::logic

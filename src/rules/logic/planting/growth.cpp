@@ -3,7 +3,7 @@
 #include "rules/logic/planting/crop.h"
 #include "rules/table/counters.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Pauses or resumes the crop, and opens the window.
 class CUFPlantingGrowTime : public ComputeUnit {
@@ -169,4 +169,4 @@ COMPUTE_UNIT(CUFPlantingAccelerateTime, ComputeUnitCode::F_PLANTING_ACCELERATE_T
            DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME, DynamicPropertyCode::PLANTING_GROWTH_VALUE,
            DynamicPropertyCode::PLANTING_WATER});
 
-}  // namespace project::logic
+}  // namespace rules::logic

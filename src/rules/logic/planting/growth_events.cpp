@@ -3,7 +3,7 @@
 #include "rules/table/tasks.schema.h"
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Those of all plots, whatever their state.
@@ -145,4 +145,4 @@ COMPUTE_UNIT(CUFPlantingGrowthEventCalculate, ComputeUnitCode::F_PLANTING_GROWTH
            DynamicPropertyCode::PLANTING_EVENT_GROWTH_VALUE, DynamicPropertyCode::PLANTING_GROWTH_VALUE,
            DynamicPropertyCode::PLANTING_STATE, DynamicPropertyCode::PLANTING_LAST_CALCULATE_TIME});
 
-}  // namespace project::logic
+}  // namespace rules::logic

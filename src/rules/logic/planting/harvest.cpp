@@ -9,7 +9,7 @@
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 const FightSpriteTable& CropOfSeed(Tid seedTid) {
   const auto seed = SeedInfoTable::Get(seedTid);
@@ -127,4 +127,4 @@ class CUFPlantingGetWorkPointAndEnergySpentForPlanting : public ComputeUnit {
 COMPUTE_UNIT(CUFPlantingGetWorkPointAndEnergySpentForPlanting,
              ComputeUnitCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING);
 
-}  // namespace project::logic
+}  // namespace rules::logic

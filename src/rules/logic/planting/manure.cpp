@@ -4,7 +4,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/zendik_sdk/reporter/farming_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 void CUFPlantingAddFertilizer::Do(ComputeUnitParam& param, Tid manureTid) {
   const auto& manure = RequireRow<ManureInfoTable>(manureTid);
@@ -54,4 +54,4 @@ class CUFPlantingEverAddFertilizer : public ComputeUnit {
 COMPUTE_UNIT(CUFPlantingEverAddFertilizer, ComputeUnitCode::F_PLANTING_EVER_ADD_FERTILIZER)
     .Uses({DynamicPropertyCode::PLANTING_FERTILITY});
 
-}  // namespace project::logic
+}  // namespace rules::logic

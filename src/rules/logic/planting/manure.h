@@ -1,8 +1,9 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Applies manure, once for each crop.
 class CUFPlantingAddFertilizer : public ComputeUnit {
@@ -13,4 +14,4 @@ class CUFPlantingAddFertilizer : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

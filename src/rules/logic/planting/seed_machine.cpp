@@ -3,7 +3,7 @@
 #include "rules/table/planting.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using SeedPacketLevels = Dictionary<int64_t, Int64>;
@@ -133,4 +133,4 @@ class CUFSeedMachineUpdateDurance : public ComputeUnit {
 COMPUTE_UNIT(CUFSeedMachineUpdateDurance, ComputeUnitCode::F_SEED_MACHINE_UPDATE_DURANCE)
     .Uses({DynamicPropertyCode::SEED_MACHINE_DURANCE, DynamicPropertyCode::SEED_MACHINE_DURANCE_LAST_UPDATE_TIME});
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/table/resource.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Whether the seed may be sown on the plot; if so, starts the crop's clock. The flow itself stores the seed.
 class CUFPlantingCheck : public ComputeUnit {
@@ -66,4 +66,4 @@ class CUFPlantingSeedExchange : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFPlantingSeedExchange, ComputeUnitCode::F_PLANTING_SEED_EXCHANGE);
 
-}  // namespace project::logic
+}  // namespace rules::logic

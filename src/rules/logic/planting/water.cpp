@@ -2,7 +2,7 @@
 #include "rules/table/buffs.schema.h"
 #include "rules/table/counters.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 std::optional<int64_t> WaterBands::TimeInBand(double water) const {
   // A shorter column reads as absent: the band has no bounds.
@@ -94,4 +94,4 @@ class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
 COMPUTE_UNIT(CUFPlantingGrowthWaterBuffCalculate, ComputeUnitCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE)
     .Uses({DynamicPropertyCode::PLANTING_SEED_TID, DynamicPropertyCode::PLANTING_WATER});
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/planting.schema.h"
 #include "tarnwick/compute_unit/buff/buff_units.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 void SetStationOf(const ComputeUnitParam& param, const Entity& plot, Uid stationUid) {
@@ -118,4 +118,4 @@ class CUFPlantingWindLevelBuffAdd : public CUBuffAdd {
 COMPUTE_UNIT(CUFPlantingWindLevelBuffAdd, ComputeUnitCode::F_PLANTING_WIND_LEVEL_BUFF_ADD)
     .Uses({DynamicPropertyCode::PLANTING_BINDING_WIND_POWER_STATION});
 
-}  // namespace project::logic
+}  // namespace rules::logic

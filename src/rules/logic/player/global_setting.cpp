@@ -7,7 +7,7 @@
 #include "rules/table/entities.schema.h"
 #include "rules/table/settings.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using SettingFlow = EntityFlowCodeCode;
@@ -84,4 +84,4 @@ const GlobalSetting* GlobalSetting::Of(const Object& value) {
   return nullptr;
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

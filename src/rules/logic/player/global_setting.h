@@ -3,7 +3,7 @@
 #include "orvanta/data_structure/object.h"
 #include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// How the global variables of one class reach the server.
 struct GlobalSetting {
@@ -17,4 +17,4 @@ struct GlobalSetting {
   const char* unitName;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/table/life_abilities.schema.h"
 #include "rules/table/resource.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kStudiedAbilities = DynamicPropertyCode::F_LIFE_ABILITY_STUDIED_LIST;
@@ -58,4 +58,4 @@ COMPUTE_UNIT(CUFLifeAbilityStudy, ComputeUnitCode::F_LIFE_ABILITY_STUDY)
     .Uses({kStudiedAbilities, DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/resource.schema.h"
 #include "rules/table/social.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 // Parallel to the client parameter.
@@ -61,4 +61,4 @@ COMPUTE_UNIT(CUFGlobalPlayerToolsQuickbarCanUsage, ComputeUnitCode::F_GLOBAL_PLA
     .Uses({DynamicPropertyCode::PLAYER_TOOLS_QUICKBAR_TYPE});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/table/social.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 std::function<int64_t()> CUFGlobalSignGetAward::ActiveDays = [] {
   const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
@@ -23,4 +23,4 @@ ComputeUnit::Status CUFGlobalSignGetAward::Run(ComputeUnitParam& param) {
 }
 COMPUTE_UNIT(CUFGlobalSignGetAward, ComputeUnitCode::F_GLOBAL_SIGN_GET_AWARD).Uses({DynamicPropertyCode::G_SIGN_DAY});
 
-}  // namespace project::logic
+}  // namespace rules::logic

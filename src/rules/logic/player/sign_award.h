@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Stages the next daily award. There is one for each day on which the player has been active.
 class CUFGlobalSignGetAward : public ComputeUnit {
@@ -14,4 +14,4 @@ class CUFGlobalSignGetAward : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/table/soda_making.schema.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using UpgradedBag = BackpackUpgradeEventReporter::EventType;
@@ -32,4 +32,4 @@ ON_LOAD(BagUpgradeReports) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUFGlobalManagementScaleAdd : public ComputeUnit {
@@ -85,4 +85,4 @@ class CUFManagementScaleTaskUnlock : public ComputeUnit {
 COMPUTE_UNIT(CUFManagementScaleTaskUnlock, ComputeUnitCode::F_MANAGEMENT_SCALE_TASK_UNLOCK);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "rules/logic/base/common_steps.h"
 #include "rules/table/settings.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Three parallel lists, oldest first. A target is a kind and an id within that kind.
@@ -89,4 +89,4 @@ COMPUTE_UNIT(CUFTargetTrackingRemove, ComputeUnitCode::T_GLOBAL_TARGET_TRACKING_
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/table/resource.schema.h"
 #include "rules/table/story.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Ticks off each resource of one type among those handed in as RESOURCES, and fails if there is none. It takes nothing
@@ -71,4 +71,4 @@ COMPUTE_UNIT(CUFStoryBookSeaAreaRewardAvailable, ComputeUnitCode::F_STORY_BOOK_S
     .Uses({kClaimedStories, kClaimedSeaAreas});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "tarnwick/compute_unit/resource/timed_wait.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Takes the counts once, and then waits. Linked properties play no part.
@@ -71,4 +71,4 @@ COMPUTE_UNIT(CUSetRemainResourcesToList, ComputeUnitCode::SET_REMAIN_RESOURCES_T
     .Uses({DynamicPropertyCode::G_UNACQUIRED_INSECT_CASE_LIST});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 ComputeUnit::Status CUResourceOperationTypeAdd::Run(ComputeUnitParam& param) {
   OperationTypeList.push_back(param.RequireStaticValue<Tid>(role::OPERATION_TYPE));
@@ -28,4 +28,4 @@ class CUResourceOperationTypeClear : public ComputeUnit {
 COMPUTE_UNIT(CUResourceOperationTypeClear, ComputeUnitCode::RESOURCE_OPERATION_TYPE_CLEAR);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/compute_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Says how the player comes by whatever the flow delivers from here on, so that tasks can count it that way.
 class CUResourceOperationTypeAdd : public ComputeUnit {
@@ -17,4 +17,4 @@ class CUResourceOperationTypeAdd : public ComputeUnit {
   void FlowFail(ComputeUnitParam& param) override;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

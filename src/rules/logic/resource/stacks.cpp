@@ -3,7 +3,7 @@
 #include "rules/structure/resource_utility.h"
 #include "tarnwick/compute_unit/value/client_param.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CUResourceHandleExtractForUidCountMapFirstByMemory : public FamilyUnit {
@@ -130,4 +130,4 @@ ON_LOAD(ContainerClientParam) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -2,7 +2,7 @@
 #include "orvanta/resource/resource_utility.h"
 #include "rules/logic/base/common_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kAccumulated = DynamicPropertyCode::ACCUMULATED_RESOURCE_LIST;
@@ -128,4 +128,4 @@ ON_LOAD(ForgetKeptResourcesUnits) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

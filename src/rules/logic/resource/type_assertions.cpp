@@ -1,7 +1,7 @@
 // Units that refuse the resources which the player has chosen, unless all are of a certain type.
 #include "rules/logic/base/game_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 std::vector<int64_t> ChosenIds(int64_t id) { return {id}; }
@@ -55,4 +55,4 @@ ON_LOAD(ResourceTypeAssertions) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/resource.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 std::vector<Tid> CUResourceUnlock::UnlockProperties() {
   return {DynamicPropertyCode::G_UNLOCKED_RESOURCES, DynamicPropertyCode::G_WAIT_UNLOCK_RESOURCES};
@@ -94,4 +94,4 @@ COMPUTE_UNIT(CUResourceUnlockByConversionFormulaBatchStudy,
     .Uses(CUResourceUnlock::UnlockProperties());
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

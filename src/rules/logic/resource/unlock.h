@@ -3,7 +3,7 @@
 #include "rules/common.h"
 #include "tarnwick/compute_unit/base/family_unit.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// Unlocks resources. One that needs others first waits, until the last of those names it among its `next_resources`.
 class CUResourceUnlock : public FamilyUnit {
@@ -21,4 +21,4 @@ class CUResourceUnlock : public FamilyUnit {
 /// What a conversion formula makes, with its boxes unopened. Empty without a catalogue.
 std::vector<Tid> ConversionProducts(Tid formulaTid);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/ships.schema.h"
 #include "tarnwick/compute_unit/resource/timed_wait.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// A voyage: the flow waits here for as long as it takes.
@@ -125,4 +125,4 @@ class CUFBaseLeaveFirstSeaAreaCheck : public ComputeUnit {
 COMPUTE_UNIT(CUFBaseLeaveFirstSeaAreaCheck, ComputeUnitCode::F_BASE_LEAVE_FIRST_SEA_AREA_CHECK);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

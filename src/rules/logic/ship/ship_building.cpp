@@ -9,7 +9,7 @@
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using DockAction = ShipModuleLayoutEventReporter::EventType;
@@ -216,4 +216,4 @@ ON_LOAD(DockReports) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// One connector of a ship part.
 struct ShipLink {
@@ -33,4 +33,4 @@ class ShipLinks {
   static inline std::atomic<Source> s_Source = nullptr;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include "rules/zendik_sdk/reporter/progress_reporters.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 Tid ModuleShipPrice(const ShipModuleInfoTable& module, int64_t ordinal) {
   if (module.input.empty()) return 0;
@@ -93,4 +93,4 @@ COMPUTE_UNIT(CUFShipStoreBuyModuleShip, ComputeUnitCode::F_SHIP_STORE_BUY_MODULE
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -6,7 +6,7 @@
 #include "rules/table/social.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using FavorMap = Dictionary<int64_t, Double>;
@@ -95,4 +95,4 @@ COMPUTE_UNIT(CUFFavorSatietyCalculate, ComputeUnitCode::F_FAVOR_SATIETY_CALCULAT
     .Uses({DynamicPropertyCode::NPC_SATIETY_MAP, DynamicPropertyCode::NPC_FEED_TIME_MAP});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

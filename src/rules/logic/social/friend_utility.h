@@ -2,7 +2,7 @@
 
 #include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 class FriendUtility {
  public:
@@ -20,4 +20,4 @@ class FriendUtility {
   static inline RoleCheck s_RoleCheck;
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -7,7 +7,7 @@
 #include "rules/table/social.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kFriends = DynamicPropertyCode::FRIEND_LIST;
@@ -112,4 +112,4 @@ ON_LOAD(FriendServerSteps) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

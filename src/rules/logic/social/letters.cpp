@@ -6,7 +6,7 @@
 #include "rules/table/letters.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kTableLetters = DynamicPropertyCode::AVAILABLE_LETTER_LIST;
@@ -218,4 +218,4 @@ COMPUTE_UNIT(CUFLetterReceiveTask, ComputeUnitCode::F_LETTER_TASK_RECEIVE)
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -9,7 +9,7 @@
 #include "rules/table/soda_making.schema.h"
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kProficiencyMapId = DynamicPropertyCode::G_SODA_MAKER_PROFICIENCY_MAP;
@@ -169,4 +169,4 @@ class CUFSodaMakerSodaEnergyCostForMemory : public ComputeUnit {
 COMPUTE_UNIT(CUFSodaMakerSodaEnergyCostForMemory, ComputeUnitCode::F_SODA_MAKER_SODA_ENERGY_COST_FOR_MEMORY);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,7 @@
 
 #include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The points at which each taste-proficiency level is complete, in the table's order: its rows' points added up,
 /// saturated.
@@ -11,4 +11,4 @@ std::vector<int64_t> TasteProficiencyThresholds();
 /// The level being filled, from 1; past the last threshold, one more than the rows.
 int64_t GetTasteProficiencyLevel(int64_t proficiency);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -7,7 +7,7 @@
 #include "rules/table/soda_making.schema.h"
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kUnlockListId = DynamicPropertyCode::SODA_RESEARCH_UNLOCK_LIST;
@@ -129,4 +129,4 @@ class CUFSodaResearchBuffAdd : public ComputeUnit {
 COMPUTE_UNIT(CUFSodaResearchBuffAdd, ComputeUnitCode::F_SODA_RESEARCH_BUFF_ADD);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

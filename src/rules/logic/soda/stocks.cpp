@@ -6,7 +6,7 @@
 #include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/compute_unit/buff/buff_units.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Fills the preserve by the hour. It waits from one whole unit to the next, and is done when the preserve is full.
@@ -141,4 +141,4 @@ class CUFSodaLifeAbilityStudy : public ComputeUnit {
 COMPUTE_UNIT(CUFSodaLifeAbilityStudy, ComputeUnitCode::F_SODA_LIFE_ABILITY_STUDY);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/soda_selling.schema.h"
 #include "rules/table/workshop.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Grows with each draw below the best bonus, until that is guaranteed.
@@ -135,4 +135,4 @@ COMPUTE_UNIT(CUFSodaSellHotTasteFlushManuallyDurationCheck,
     .Uses(CUFSodaSellHotTasteFlushManuallyDurationCheck::Properties());
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,9 +1,10 @@
 // At any time one taste may be hot, and sell with a bonus. See docs/game/trade.md.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/common_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// A taste tag and a row of HotSellBonusTable; 0 for none.
 struct HotTaste {
@@ -34,4 +35,4 @@ inline constexpr HotTasteSlot kManualHotTaste{DynamicPropertyCode::G_SODA_SELL_H
 /// Those that can be drawn, in the order of their unlocking.
 inline constexpr Tid kUnlockedTastes = DynamicPropertyCode::G_SODA_SELL_UNLOCKED_TASTE;
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -10,7 +10,7 @@
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kQueuedSales = tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK;
@@ -164,4 +164,4 @@ class CUFSodaSellClaimReward : public ComputeUnit {
 COMPUTE_UNIT(CUFSodaSellClaimReward, ComputeUnitCode::F_SODA_SELL_CLAIM_REWARD).Uses({kTakings});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,9 +4,9 @@
 #include "rules/common.h"
 #include "rules/table/soda_making.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// How long selling one of the soda takes before the shop's buffs, in ms; saturated.
 int64_t SaleTime(const SodaWikiTable& soda);
 
-}  // namespace project::logic
+}  // namespace rules::logic

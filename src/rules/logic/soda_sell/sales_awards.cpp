@@ -8,7 +8,7 @@
 #include "rules/table/soda_selling.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// By the day's start in seconds. A day counts only if a flow has given it an entry.
@@ -97,4 +97,4 @@ COMPUTE_UNIT(CUFGlobalBillboardSodaSellGetAward, ComputeUnitCode::F_GLOBAL_BILLB
     .Uses({DynamicPropertyCode::G_BILLBOARD_SODA_SELL_RANK});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/common.h"
 #include "rules/table/soda_selling.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The band of the activity that a day's money falls in: its minimum is inclusive, its maximum exclusive. A band
 /// without both bounds reads as absent.
@@ -12,4 +12,4 @@ std::optional<int> MoneyBandOf(const DailyActivityForSodaSellTable& activity, in
 /// The band of the billboard's awards that a rank falls in, both bounds inclusive. A band without both reads as absent.
 std::optional<int> RankBandOf(const BillboardSodaSellTable& awards, int64_t rank);
 
-}  // namespace project::logic
+}  // namespace rules::logic

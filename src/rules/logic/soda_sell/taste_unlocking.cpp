@@ -6,7 +6,7 @@
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 void UnlockTastesOf(ComputeUnitParam& param, const std::vector<Tid>& formulas) {
@@ -70,4 +70,4 @@ COMPUTE_UNIT(CUFSodaSellUnlockTasteBySodaMachine, ComputeUnitCode::F_SODA_SELL_U
     .Uses({kUnlockedTastes, kMachinesTasted, DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

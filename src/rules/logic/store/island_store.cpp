@@ -7,7 +7,7 @@
 #include "rules/table/stores.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// By store, then by group.
@@ -144,4 +144,4 @@ COMPUTE_UNIT(CUFIslandStoreHandleSale, ComputeUnitCode::F_ISLAND_STORE_HANDLE_SA
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

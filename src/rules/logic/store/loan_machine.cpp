@@ -3,7 +3,7 @@
 #include "rules/table/resource.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kLoan = DynamicPropertyCode::LOAN_MACHINE_RESOURCE_TID_COUNT;
@@ -49,4 +49,4 @@ class CUFLoanMachineCalcPrice : public ComputeUnit {
 COMPUTE_UNIT(CUFLoanMachineCalcPrice, ComputeUnitCode::F_LOAN_MACHINE_CALC_PRICE).Uses({kLoan});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

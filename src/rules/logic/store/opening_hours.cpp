@@ -2,7 +2,7 @@
 
 #include "orvanta/time/time.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 bool IsStoreOpenAt(const IslandStoreTable& store, int64_t secondOfDay) {
   const int64_t opens = store.opening_time, closes = store.closing_time;
@@ -11,4 +11,4 @@ bool IsStoreOpenAt(const IslandStoreTable& store, int64_t secondOfDay) {
   return secondOfDay > opens && secondOfDay < closes;
 }
 
-}  // namespace project::logic
+}  // namespace rules::logic

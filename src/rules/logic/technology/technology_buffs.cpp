@@ -7,7 +7,7 @@
 #include "rules/table/entities.schema.h"
 #include "rules/table/soda_making.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using TechnologySlots = Dictionary<int64_t, DSCuttingEdgeTechnology>;
@@ -121,4 +121,4 @@ class CUBuffAddOnUpgradeByTechnology : public ComputeUnit {
 };
 COMPUTE_UNIT(CUBuffAddOnUpgradeByTechnology, ComputeUnitCode::BUFF_ADD_ON_UPGRADE_BY_TECHNOLOGY);
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "tarnwick/compute_unit/base/family_unit.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// What a formula asks for.
@@ -133,4 +133,4 @@ ON_LOAD(FormulaStudyUnits) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

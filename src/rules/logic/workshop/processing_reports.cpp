@@ -4,7 +4,7 @@
 #include "rules/logic/base/game_unit.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using ProcessingEvent = MaterialsProcessingEventReporter::EventType;
@@ -42,4 +42,4 @@ class CUFMaterialsProcessingEndForSdk : public ComputeUnit {
 COMPUTE_UNIT(CUFMaterialsProcessingEndForSdk, ComputeUnitCode::F_MATERIALS_PROCESSING_END_FOR_SDK);
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -8,7 +8,7 @@
 #include "tarnwick/compute_unit/base/held_amount.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kMakingId = tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK;
@@ -152,4 +152,4 @@ class CUFWeaponMakerSuccess : public ComputeUnit {
 COMPUTE_UNIT(CUFWeaponMakerSuccess, ComputeUnitCode::F_WEAPON_MAKER_SUCCESS).Uses({kMakingId, kWeaponExpId});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,7 @@
 #include "rules/table/workshop.schema.h"
 #include "tarnwick/compute_unit/base/held_amount.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kStagedMapId = DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUNT_MAP;
@@ -85,4 +85,4 @@ COMPUTE_UNIT(CUFWorkTableGetBuffTidListByMachiningResult,
     .TakesRequestParam();
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

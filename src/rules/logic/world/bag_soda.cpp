@@ -6,7 +6,7 @@
 #include "rules/table/scenes.schema.h"
 #include "rules/table/soda_making.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr Tid kBagSoda = DynamicPropertyCode::G_SODA_FOR_BAG;
@@ -102,4 +102,4 @@ COMPUTE_UNIT(CUFGlobalSodaHandleForAutoForBag, ComputeUnitCode::F_GLOBAL_SODA_HA
            DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -5,7 +5,7 @@
 #include "rules/table/resource.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Stages the catch, unless one of its fish does not live at the island.
@@ -101,4 +101,4 @@ COMPUTE_UNIT(CUFFishingWeightCalculate, ComputeUnitCode::F_FISHING_CALCULATE_WEI
     .Uses({DynamicPropertyCode::RESULT_FISH_TID, DynamicPropertyCode::RESULT_FISH_WEIGHT});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

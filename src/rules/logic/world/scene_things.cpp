@@ -4,7 +4,7 @@
 #include "rules/table/islands.schema.h"
 #include "tarnwick/compute_unit/resource/resource_steps.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// The row of EntityInSceneTable that an entity was made from.
@@ -65,4 +65,4 @@ COMPUTE_UNIT(CUFGlobalIslandBoxCollect, ComputeUnitCode::F_GLOBAL_ISLAND_BOX_COL
     .Uses({kTakenFromBoxes, kEmptyBoxes});
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,9 +1,10 @@
 // What the server keeps about accounts and leaderboards. Only content reads these, by member name.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 struct DSAccountData {
   Ref<String> X, Y;
@@ -54,4 +55,4 @@ class DSBillboardCache final : public LocalRecord<DSBillboardCache, DSBillboardC
   STRUCTURE(DSBillboardCache)
 };
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 // Animals and insects. creature.proto says what the members mean.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 /// One animal in a cultivation slot.
 struct DSAnimalData {
@@ -51,4 +52,4 @@ struct DSInsectWorkDataData {
 };
 STATE_RECORD(DSInsectWorkData, insect_work_data);
 
-}  // namespace project
+}  // namespace rules

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "orvanta/resource/resource.h"
+#include "rules/common.h"
 #include "rules/structure/any_value.h"
 #include "tarnwick/data_structure/buff.h"
 
-namespace project {
+namespace rules {
 
 struct DSBuffData {
   Ref<Int64> Tid, Start, Life;
@@ -37,4 +38,4 @@ struct DSEntityData {
 };
 STATE_RECORD(DSEntity, entity);
 
-}  // namespace project
+}  // namespace rules

@@ -1,6 +1,6 @@
 #include "rules/structure/records/extensions.h"
 
-namespace project {
+namespace rules {
 
 // Content may name the collection as well as its wrapper.
 #define PROJECT_DEFINE_EXTENSION(Class, message, ...) \
@@ -8,4 +8,4 @@ namespace project {
   ON_LOAD(CollectionOf##Class) { TypeOf<__VA_ARGS__>(); }
 PROJECT_FOR_EACH_EXTENSION(PROJECT_DEFINE_EXTENSION)
 
-}  // namespace project
+}  // namespace rules

@@ -2,6 +2,7 @@
 // which collection it means.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/extension.h"
 #include "rules/structure/records/account.h"
 #include "rules/structure/records/creatures.h"
@@ -12,7 +13,7 @@
 #include "rules/structure/records/tasks.h"
 #include "rules/structure/records/vectors.h"
 
-namespace project {
+namespace rules {
 
 /// DO(class, message, collection)
 #define PROJECT_FOR_EACH_EXTENSION(DO)                                                                               \
@@ -62,4 +63,4 @@ namespace project {
 PROJECT_FOR_EACH_EXTENSION(PROJECT_DECLARE_EXTENSION)
 #undef PROJECT_DECLARE_EXTENSION
 
-}  // namespace project
+}  // namespace rules

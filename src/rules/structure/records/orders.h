@@ -1,9 +1,10 @@
 // Orders and sales lines. order.proto says what the members mean.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 struct DSExpressOrderData {
   Ref<Int64> Tid, DeliveryTime;
@@ -37,4 +38,4 @@ struct DSSellTasklineData {
 };
 STATE_RECORD(DSSellTaskline, sell_taskline);
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 // Letters, notices, trackers and technology slots. record.proto says what the members mean.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 struct DSLetterData {
   Ref<Int64> Id;
@@ -38,4 +39,4 @@ struct DSCuttingEdgeTechnologyData {
 };
 STATE_RECORD(DSCuttingEdgeTechnology, cutting_edge_technology);
 
-}  // namespace project
+}  // namespace rules

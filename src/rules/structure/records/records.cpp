@@ -7,7 +7,7 @@
 #include "rules/structure/records/tasks.h"
 #include "rules/structure/records/vectors.h"
 
-namespace project {
+namespace rules {
 
 DEFINE_STRUCTURE(DSVector)
 DEFINE_STRUCTURE(DSVectorInt)
@@ -50,4 +50,4 @@ DEFINE_STRUCTURE(DSBuff)
 DEFINE_STRUCTURE(DSFlowRunning)
 DEFINE_STRUCTURE(DSEntity)
 
-}  // namespace project
+}  // namespace rules

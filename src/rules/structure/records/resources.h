@@ -2,10 +2,11 @@
 #pragma once
 
 #include "orvanta/resource/resource_container.h"
+#include "rules/common.h"
 #include "rules/structure/any_value.h"
 #include "rules/structure/records/vectors.h"
 
-namespace project {
+namespace rules {
 
 struct DSResourceData {
   Ref<Int64> Tid, Uid, Count;
@@ -36,4 +37,4 @@ struct DSSceneResourceData {
 };
 STATE_RECORD(DSSceneResource, scene_resource);
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 // A task on its way from a message to the framework; see TaskUtility.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/any_value.h"
 
-namespace project {
+namespace rules {
 
 struct DSTaskData {
   Ref<Int64> Tid, State;
@@ -13,4 +14,4 @@ struct DSTaskData {
 };
 STATE_RECORD(DSTask, task);
 
-}  // namespace project
+}  // namespace rules

@@ -1,9 +1,10 @@
 // Vectors at the full width of their messages, as the elements of collections. Alone they travel as scalars.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/structure/state_record.h"
 
-namespace project {
+namespace rules {
 
 struct DSVectorData {
   Ref<Double> X, Y;
@@ -43,4 +44,4 @@ struct DSColorData {
 };
 STATE_RECORD(DSColor, color);
 
-}  // namespace project
+}  // namespace rules

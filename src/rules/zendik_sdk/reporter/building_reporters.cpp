@@ -2,7 +2,7 @@
 
 #include "rules/table/decoration.schema.h"
 
-namespace project {
+namespace rules {
 
 DESCRIBE_ENUM(BuildingInteractionEventReport::EventType, "Project.ZendikSdk.Reporter.BuildingInteractionEventReport",
               Enter, Exit);
@@ -56,4 +56,4 @@ void BackpackUpgradeEventReporter::OnReport() {
   AddProperty("lv_up", Event.level);
 }
 
-}  // namespace project
+}  // namespace rules

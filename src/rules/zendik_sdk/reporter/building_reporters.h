@@ -1,9 +1,10 @@
 // Machines, buildings, decorations and the bag.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct MaterialsProcessingEventReporter {
@@ -128,4 +129,4 @@ struct BackpackUpgradeEventReporter
   void OnReport() override;
 };
 
-}  // namespace project
+}  // namespace rules

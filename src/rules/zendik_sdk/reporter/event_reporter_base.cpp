@@ -3,7 +3,7 @@
 #include "engine/sdk/analytics.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
-namespace project {
+namespace rules {
 
 void EventReporterBase<>::Send(const std::string& eventName, const EventProperties& table) {
   if (!InitializerForZendikSdk::Initialized) return;
@@ -15,4 +15,4 @@ void EventReporterBase<>::LogDuplicate(const std::string& eventName, std::string
   Log::Error("在事件[{0}]中添加上报属性[{1}]出错：{2}", eventName, propName, error.what());
 }
 
-}  // namespace project
+}  // namespace rules

@@ -6,7 +6,7 @@
 #include "engine/sdk/event_properties.h"
 #include "rules/common.h"
 
-namespace project {
+namespace rules {
 
 /// What an event's record must be: a plain value with a default.
 template <class T>
@@ -123,4 +123,4 @@ struct SharedEventReporter : EventReport<Info, Name> {
   static inline Self& Reporter = *new Self();
 };
 
-}  // namespace project
+}  // namespace rules

@@ -3,7 +3,7 @@
 #include "base/text/text.h"
 #include "rules/table/resource.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::optional<int64_t> InsectKind(Tid resourceTid) {
@@ -51,4 +51,4 @@ void InsectEventReporter::OnReport() {
   AddProperty("mach_id", Event.entityTid);
 }
 
-}  // namespace project
+}  // namespace rules

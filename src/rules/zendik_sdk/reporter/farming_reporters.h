@@ -1,9 +1,10 @@
 // Crops, compost and insects.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct PlantingEventReporter {
@@ -92,4 +93,4 @@ struct InsectEventReporter : SharedEventReporter<InsectEventReporter, event_info
   void OnReport() override;
 };
 
-}  // namespace project
+}  // namespace rules

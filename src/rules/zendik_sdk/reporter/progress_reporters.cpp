@@ -3,7 +3,7 @@
 #include "rules/table/resource.schema.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 std::vector<Tid> TypesOfResource(Tid resourceTid) {
@@ -58,4 +58,4 @@ void ShipUpgradeEventReporter::OnReport() { AddProperty("ship_lv", Event.level);
 
 void BackToShipSceneEventReport::OnReport() { AddProperty("island_id", Event.islandId); }
 
-}  // namespace project
+}  // namespace rules

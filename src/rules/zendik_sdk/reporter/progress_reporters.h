@@ -2,9 +2,10 @@
 #pragma once
 
 #include "orvanta/task/task.h"
+#include "rules/common.h"
 #include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct ResourceEventReporter {
@@ -129,4 +130,4 @@ struct ShipUpgradeEventReporter
   void OnReport() override;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include "rules/table/resource.schema.h"
 #include "rules/table/tasks.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr Tid kMissionTypes[] = {TaskTypeCode::MAIN,
@@ -80,4 +80,4 @@ void SodaChallengeEventReporter::OnReport() {
   AddProperty("soda_num", Event.count);
 }
 
-}  // namespace project
+}  // namespace rules

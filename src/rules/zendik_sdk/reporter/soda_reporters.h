@@ -1,9 +1,10 @@
 // Making, selling and drinking soda.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct SodaEventReporter {
@@ -63,4 +64,4 @@ struct SodaChallengeEventReporter
   void OnReport() override;
 };
 
-}  // namespace project
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/network/network_manager.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr std::array kButtonTypeNames{"按钮", "邮件", "链接"};
@@ -40,4 +40,4 @@ void NetworkReconnectEventReport::OnReport() {
   AddProperty("attempt_count", Event.count);
 }
 
-}  // namespace project
+}  // namespace rules

@@ -1,10 +1,11 @@
 // Buttons, start-up and the connection.
 #pragma once
 
+#include "rules/common.h"
 #include "rules/network/network_fault.h"
 #include "rules/zendik_sdk/reporter/event_reporter_base.h"
 
-namespace project {
+namespace rules {
 namespace event_info {
 
 struct MapFormClickEventReport {
@@ -80,4 +81,4 @@ struct NetworkReconnectEventReport
   void OnReport() override;
 };
 
-}  // namespace project
+}  // namespace rules

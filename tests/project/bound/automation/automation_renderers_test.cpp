@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource.h"
 #include "project/automation/building_locator.h"
 #include "project/automation/entity_automation_state.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
@@ -10,8 +11,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class AutomationRenderers : public logic::FeatureTest {
  protected:
@@ -51,8 +52,8 @@ table ResourceTable
     return names;
   }
   static bool Leaving(Ptr<SceneObject> insect) {
-    const auto storages = insect->FindComponents<tarnwick::DPStorageForBool>();
-    return !storages.empty() && tarnwick::Shown<Boolean>(storages.back());
+    const auto storages = insect->FindComponents<binding::DPStorageForBool>();
+    return !storages.empty() && binding::Shown<Boolean>(storages.back());
   }
 
   engine::TempContent content;

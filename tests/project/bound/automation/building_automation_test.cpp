@@ -1,6 +1,7 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "project/automation/automation_fixture.h"
 #include "project/automation/entity_automation_unlock.h"
+#include "project/common.h"
 #include "rules/table/automation.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
@@ -120,9 +121,9 @@ entity Hut = 41  infinitely
 )",
                     {&TypeOf<EntityAutomationUnlock>()});
     const Ptr<SceneObject> root = SceneObject::Create("Automation");
-    const Ptr<tarnwick::DPEntity> shed = root->AddComponent<tarnwick::DPEntity>();
+    const Ptr<binding::DPEntity> shed = root->AddComponent<binding::DPEntity>();
     shed->entityTid = 40;
-    const Ptr<tarnwick::DPEntity> hut = root->AddComponent<tarnwick::DPEntity>();
+    const Ptr<binding::DPEntity> hut = root->AddComponent<binding::DPEntity>();
     hut->entityTid = 41;
     const Ptr<AutomationUnlockTaskStaticProps> props = root->AddComponent<AutomationUnlockTaskStaticProps>();
     props->items = {{shed, 0, Id("Shed.DisplayTask"), Id("Shed.UnlockTask")},

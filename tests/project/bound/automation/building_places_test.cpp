@@ -5,7 +5,8 @@
 #include "support/binding/binding_test.h"
 #include "support/rules/insect_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 /// Watering works at a well (kind 901) and then at a field (902); sweeping needs no building.
@@ -113,4 +114,4 @@ TEST_F(BuildingProviders, AnInsectsWorkTypesAndItsActiveStrength) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,8 @@
 #include "support/binding/binding_test.h"
 #include "support/rules/insect_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 class InsectEfficiency : public InsectTest {};
@@ -46,4 +47,4 @@ TEST_F(InsectEfficiency, TheInsectsOwnEfficienciesAtAPlaceAndANewInsectJoins) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

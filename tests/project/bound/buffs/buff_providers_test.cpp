@@ -2,6 +2,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
 #include "project/bound/buffs/buff_expiry.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"
 #include "support/tarnwick/logic_test.h"

@@ -4,6 +4,7 @@
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -14,8 +15,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class PlayerBuffs : public logic::FeatureTest {
  protected:
@@ -40,7 +41,8 @@ table SceneTable
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
     player->SetCombine2DInitialized(true);
-    player->buff = Cast<fight::asset::BuffAsset>(fight::asset::BuffAsset::Read(engine::AssetFile{"player.buffs", R"({
+    player->buff =
+        Cast<fight_scene::asset::BuffAsset>(fight_scene::asset::BuffAsset::Read(engine::AssetFile{"player.buffs", R"({
       "buffIds": [1], "nodes": [{"$type": "Fight.Container.Buff", "id": 1, "children": [10]},
                                 {"$type": "Fight.Effect.FightEffectForever", "id": 10}]})"}));
     SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 90; });

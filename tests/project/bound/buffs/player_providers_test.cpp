@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "fight_scene/container/buff.h"
+#include "project/common.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -28,8 +29,8 @@ class PlayerProviders : public SceneWorldTest {
   }
 
   /// A buff of that node id, with a player-buff tid and, if asked, a use limit of three.
-  static Ref<fight::container::Buff> MakeBuff(uint32_t id, int64_t duration, bool limited) {
-    auto buff = Make<fight::container::Buff>();
+  static Ref<fight_scene::container::Buff> MakeBuff(uint32_t id, int64_t duration, bool limited) {
+    auto buff = Make<fight_scene::container::Buff>();
     buff->id = id;
     buff->SetDuration(duration);
     auto marker = Make<FightBuffEffectPlayerBuffTid>();
@@ -39,9 +40,9 @@ class PlayerProviders : public SceneWorldTest {
       auto limit = Make<FightLimitBuffLifeForTimes>();
       limit->id = id + 2;
       limit->times = 3;
-      marker->AddChild(std::vector<Ref<fight::Node>>{limit});
+      marker->AddChild(std::vector<Ref<fight_scene::Node>>{limit});
     }
-    buff->AddChild(std::vector<Ref<fight::Node>>{marker});
+    buff->AddChild(std::vector<Ref<fight_scene::Node>>{marker});
     return buff;
   }
   static Ptr<DPStorageForDictionary> Table() {
@@ -55,7 +56,7 @@ TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
   Settle(SceneCode::SHIP);
   const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
   ASSERT_TRUE(player);
-  const Ptr<fight::Fight> fight = player->Fight();
+  const Ptr<fight_scene::Fight> fight = player->Fight();
   MakeBuff(10, 5000, false)->AddToTarget(fight);
   const auto tids = Table(), times = Table(), left = Table(), most = Table();
   const Ptr<DataProvider> buffs =
@@ -68,7 +69,7 @@ TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
   EXPECT_EQ(Entries(times), "{10: 5000}");
 
   // A limited buff counts uses, not time; a buff of neither is only listed.
-  const Ref<fight::container::Buff> limited = MakeBuff(20, 5000, true);
+  const Ref<fight_scene::container::Buff> limited = MakeBuff(20, 5000, true);
   limited->AddToTarget(fight);
   MakeBuff(30, 0, false)->AddToTarget(fight);
   StepSeconds(0.6);

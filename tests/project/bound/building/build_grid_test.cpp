@@ -1,4 +1,5 @@
 #include "project/bound/building/build_grid_renderers.h"
+#include "project/common.h"
 
 #include "engine/scene/transform.h"
 #include "project/isometric/build/build_grid.h"
@@ -10,8 +11,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 using testing::ElementsAre;
 
 class BuildGridRenderers : public logic::FeatureTest {
@@ -28,13 +29,13 @@ table ResourceSceneEditTable
     for (const auto& vertex : grid.Mesh()->Read().vertices) corners.push_back(vertex.position);
     return corners;
   }
-  Ptr<DRBuildMultipleGridForIsometric> Footprint(tarnwick::FieldValues more = {}) {
+  Ptr<DRBuildMultipleGridForIsometric> Footprint(binding::FieldValues more = {}) {
     std::vector<std::pair<std::string_view, Any>> fields{{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 3}}};
     fields.insert(fields.end(), more.begin(), more.end());
     const Ptr<SceneObject> object = SceneObject::Create("House");
     const auto footprint = Cast<DRBuildMultipleGridForIsometric>(
-        tarnwick::AddComponentByName("DRBuildMultipleGridForIsometric", {}, object));
-    for (const auto& [name, value] : fields) tarnwick::SetField(*footprint, name, value);
+        binding::AddComponentByName("DRBuildMultipleGridForIsometric", {}, object));
+    for (const auto& [name, value] : fields) binding::SetField(*footprint, name, value);
     return footprint;
   }
 };

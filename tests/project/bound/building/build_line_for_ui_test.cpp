@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/screen_test.h"
 

@@ -1,4 +1,5 @@
 #include "engine/scene/scene.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
@@ -31,8 +32,8 @@ TEST_F(BuildPositions, ADropAboardIsInTheMainShipsFrameAndAshoreOnlyInTheScenes)
   display->SetMainShipEntityUid(7);
 
   const auto dropped = [] {
-    const auto drop = tarnwick::AddBound<tarnwick::DataProvider>(
-        "DDActuallyDropPosition", {{"dataProvider", tarnwick::Given(Vector3::New(Vec3{10, 20, 0}))}});
+    const auto drop = binding::AddBound<binding::DataProvider>(
+        "DDActuallyDropPosition", {{"dataProvider", binding::Given(Vector3::New(Vec3{10, 20, 0}))}});
     return Cast<Vector3>(drop->Value())->Value();
   };
   const Vec3 dropAt{10, 20, 0}, shipAt{3, 4, 0};

@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/base/error_handler.h"
+#include "project/common.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "rules/logic/properties.schema.h"
@@ -9,8 +10,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class DisplayStates : public logic::FeatureTest {
  protected:
@@ -26,7 +27,7 @@ table ResourceTable
     ErrorHandler::_text.clear();
     FeatureTest::TearDown();
   }
-  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields) {
+  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
     const auto renderer = AddBound<DataRenderer>(type, fields);
     AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
     Settle();

@@ -1,4 +1,5 @@
 #include "support/display/drawing_test.h"
+#include "project/common.h"
 
 #include "display/skeleton/world_skeleton.h"
 #include "engine/scene/transform.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr Rgba32 kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
 
 /// A screen of 200 by 100, one pixel a world unit, under the binding layer.
-class WorldRendererDrawing : public tarnwick::BindingTest {
+class WorldRendererDrawing : public binding::BindingTest {
  protected:
   Window window{{.width = 200, .height = 100, .headless = true}};
 };
@@ -31,9 +32,9 @@ TEST_F(WorldRendererDrawing, AStationsRangeLiesUnderItsFootprint) {
   const Ptr<SceneObject> range = SceneObject::Create("Range", station);
   const Ptr<Component> grid =
       range->AddComponent(*TypeRegistry::Find("Project.Tarnwick.DataRenderer.DRBuildWindStationGrid"));
-  tarnwick::SetField(*grid, "buildingGrid", Ptr<Component>(footprint));
-  tarnwick::SetField(*grid, "radius", int32_t{2});
-  tarnwick::SetField(*grid, "gridColor", Rgba{0, 0, 1, 1});
+  binding::SetField(*grid, "buildingGrid", Ptr<Component>(footprint));
+  binding::SetField(*grid, "radius", int32_t{2});
+  binding::SetField(*grid, "gridColor", Rgba{0, 0, 1, 1});
   station->SetActive(true);
   DrawingTest::DrawFrame();
   const Bitmap screen = DrawingTest::DrawFrame();
@@ -55,10 +56,10 @@ TEST_F(WorldRendererDrawing, ASkeletonsTintOutlivesANewSkeleton) {
   const Ptr<WorldSkeleton> skeleton = figure->AddComponent<WorldSkeleton>();
   skeleton->SetData(Assets::Require<SkeletonData>("figure"));
   const Ptr<SkeletonRenderer> renderer = figure->FindOrAddComponent<SkeletonRenderer>();
-  const auto tint = tarnwick::AddBound<DataRenderer>(
-      "DRSkeletonRendererColor", {{"dataProvider", tarnwick::Given(Color::New(Rgba{0.5f, 0.5f, 0.5f, 1}))},
+  const auto tint = binding::AddBound<DataRenderer>(
+      "DRSkeletonRendererColor", {{"dataProvider", binding::Given(Color::New(Rgba{0.5f, 0.5f, 0.5f, 1}))},
                                   {"targetRenderer", Ptr<Component>(renderer)}});
-  tarnwick::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(tint)}});
+  binding::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(tint)}});
   DrawingTest::DrawFrame();
   const Rgba32 dimBlue{0, 0, 128, 255};
   EXPECT_THAT(DrawingTest::DrawFrame().Pixel(100, 40), IsAbout(dimBlue, 2));

@@ -7,6 +7,7 @@
 #include "project/bound/building/building_template_load.h"
 #include "project/bound/ship/ship_module_template_load.h"
 #include "project/camera/camera_bounds.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_area_config.h"
@@ -25,8 +26,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 constexpr int64_t kGround = 7;
 constexpr Vec2 kCell{1, 0.5f};
@@ -251,7 +252,7 @@ table ShipConnectorInfoTable
       made.size = {2, 2};
     });
     hull->AddComponent<BuildGridIllegalAreaForShip>(
-        [](auto& made) { made.statusStorage = AddBound<tarnwick::DPStorage>("DPStorageForBool"); });
+        [](auto& made) { made.statusStorage = AddBound<binding::DPStorage>("DPStorageForBool"); });
     Connector(module, 0, facing, {});
     return module;
   }

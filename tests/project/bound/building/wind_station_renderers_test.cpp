@@ -2,6 +2,7 @@
 #include "engine/scene/transform.h"
 #include "project/bound/building/build_grid_renderers.h"
 #include "project/bound/building/wind_station.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
@@ -12,10 +13,10 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
+using binding::AddBound;
 constexpr int64_t kPlot = 5, kHouse = 6;
 
-class WindStationRenderers : public tarnwick::BindingTest {
+class WindStationRenderers : public binding::BindingTest {
  protected:
   /// A 2 by 2 station at the origin with a range of 2 more cells: the diamond (-4, 1), (0, 3), (4, 1), (0, -1).
   void SetUp() override {
@@ -26,7 +27,7 @@ class WindStationRenderers : public tarnwick::BindingTest {
     const Ptr<SceneObject> object = SceneObject::Create("Station");
     footprint = AddBound<DRBuildMultipleGridForIsometric>("DRBuildMultipleGridForIsometric",
                                                           {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
-    storage = AddBound<tarnwick::DPStorageForList>("DPStorageForList", {{"typeName", std::string("Int64")}});
+    storage = AddBound<binding::DPStorageForList>("DPStorageForList", {{"typeName", std::string("Int64")}});
     station = AddBound<DataRenderer>("DRBuildWindStationGrid",
                                      {{"buildingGrid", Ptr<Component>(footprint)},
                                       {"radius", int32_t{2}},
@@ -61,7 +62,7 @@ class WindStationRenderers : public tarnwick::BindingTest {
   }
 
   Ptr<DRBuildMultipleGridForIsometric> footprint;
-  Ptr<tarnwick::DPStorageForList> storage;
+  Ptr<binding::DPStorageForList> storage;
   Ptr<DataRenderer> station;
 };
 
@@ -99,7 +100,7 @@ TEST_F(WindStationRenderers, ARangeMeshLiesUnderTheFootprintAndAPlotFootprintDra
   EXPECT_EQ(mesh.vertices[0].position, (Vec3{-4, 1, 0})) << "left";
 
   const auto plot = AddBound<IBuildMultipleGridBaseForIsometric>(
-      "DRWindStationBindPlantingUidList", {{"dataProvider", tarnwick::Given(Vector2Int::New(Vec2i{3, 1}))},
+      "DRWindStationBindPlantingUidList", {{"dataProvider", binding::Given(Vector2Int::New(Vec2i{3, 1}))},
                                            {"gridSize", Vec2{1, 0.5f}},
                                            {"size", Vec2i{1, 1}}});
   AddBound<Component>("RTEventListener", {{"dataRenderer", As<Component>(plot)}});

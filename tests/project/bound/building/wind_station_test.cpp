@@ -2,6 +2,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/building_display.h"
@@ -12,7 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 
-class WindStations : public tarnwick::BindingTest {
+class WindStations : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -73,7 +74,7 @@ TEST_F(WindStations, OverlaysPaintCellsInsideAStationAndAreasThatOverlap) {
   const auto first = AddStation({}, 2), second = AddStation({3, 1.5f, 0}, 2);
   const auto overlap =
       first->Owner()->AddComponent<BuildWindStationGridIllegalArea>([](BuildWindStationGridIllegalArea& each) {
-        each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+        each.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool");
       });
   const Ptr<SceneObject> planting = SceneObject::Create("Planting");
   planting->GetTransform()->SetPosition({20, 0, 0});
@@ -82,7 +83,7 @@ TEST_F(WindStations, OverlaysPaintCellsInsideAStationAndAreasThatOverlap) {
     each.size = {1, 1};
   });
   const auto inside = planting->AddComponent<BuildGridAreaForWindStation>([](BuildGridAreaForWindStation& each) {
-    each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+    each.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool");
   });
   Step(2);
   EXPECT_TRUE(Status(*overlap)) << "the two areas share cells";
@@ -104,7 +105,7 @@ TEST_F(WindStations, APlantingWithoutItsStorageSaysSoAndOneOutsideEveryAreaStore
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("names no storage")));
 
   AddStation({}, 2);
-  const auto storage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForInt64");
+  const auto storage = binding::AddBound<binding::DPStorage>("DPStorageForInt64");
   storage->SetValue(int64_t{5});
   const Ptr<SceneObject> other = SceneObject::Create("Other");
   other->AddComponent<BuildMultipleGridForIsometric>();

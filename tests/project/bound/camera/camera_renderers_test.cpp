@@ -4,6 +4,7 @@
 #include "project/automation/building_locator.h"
 #include "project/camera/camera_move_by_touch.h"
 #include "project/camera/camera_transform_manager.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
@@ -15,15 +16,15 @@
 namespace project {
 
 // The touch camera brings the engine's input in beside the providers' inputs.
-using tarnwick::Input;
+using binding::Input;
 
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 /// A main camera with a brain, a virtual camera following the hero, the camera stack ready, and a state to steer by.
-class CameraRenderers : public tarnwick::BindingTest {
+class CameraRenderers : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -47,7 +48,7 @@ class CameraRenderers : public tarnwick::BindingTest {
     BindingTest::TearDown();
   }
   /// A renderer of that class, listening, steered by `state`.
-  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields) {
+  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
     const auto renderer = AddBound<DataRenderer>(type, fields);
     AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
     Settle();

@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "rules/table/counters.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"

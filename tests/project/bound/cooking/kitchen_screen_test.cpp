@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_logic_test.h"
 

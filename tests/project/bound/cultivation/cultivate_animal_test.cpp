@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
@@ -7,8 +8,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 using State = CultivateAnimalStateCode;
 
 class CultivatedAnimals : public logic::FeatureTest {

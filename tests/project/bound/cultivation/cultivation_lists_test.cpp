@@ -1,5 +1,6 @@
 #include "orvanta/task/task_manager.h"
 #include "project/bound/cultivation/animal.h"
+#include "project/common.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"

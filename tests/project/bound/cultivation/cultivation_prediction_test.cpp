@@ -1,6 +1,7 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"

@@ -1,5 +1,6 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
@@ -16,7 +17,7 @@ int s_Due = 0;
 class PenDueCount : public ValueRenderer {
   REFLECTED(PenDueCount);
 
-  std::vector<tarnwick::Input<>> needs;
+  std::vector<binding::Input<>> needs;
 
   void Execute() override { ++s_Due; }
 };
@@ -30,7 +31,7 @@ class PenScreen : public GameLogicTest {
   static constexpr int64_t kSecond = 1000;
 
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       const Poultry=1 Grain=1
@@ -151,7 +152,7 @@ class PenScreen : public GameLogicTest {
         "PenDueCount": {"needs": [":DPCultivatePrimaryFlushState"]}, "RTEventListener": {"dataRenderer": ":PenDueCount"}}})");
   }
   void Show(std::string_view children) {
-    screen = tarnwick::OpenForm(content, "pen", children);
+    screen = binding::OpenForm(content, "pen", children);
     Step(3);
   }
   template <class T>

@@ -1,5 +1,6 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 
 namespace project {

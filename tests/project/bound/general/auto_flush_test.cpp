@@ -1,4 +1,5 @@
 #include "project/bound/general/auto_flush.h"
+#include "project/common.h"
 
 #include "orvanta/timer/timer_manager.h"
 #include "support/binding/binding_test.h"

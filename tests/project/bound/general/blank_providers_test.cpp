@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "binding/provider/provider_test.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

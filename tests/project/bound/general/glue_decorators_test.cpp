@@ -5,6 +5,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/bound/buffs/buff_settlement_decorators.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 #include "support/tarnwick/logic_test.h"
@@ -106,7 +107,7 @@ TEST_F(TimeDecorators, TheRemainingTimeFollowsTheListAndItsFlushType) {
                {{"dataProvider", Given(times)}});
   const Ptr<DataProvider> ticking =
       AddBound("Project.Tarnwick.DataDecorator.DDRemainTimeSinceNextFlushTimeForFixedEveryday",
-               {{"dataProvider", Given(times)}, {"flushType", tarnwick::FlushType::Second}});
+               {{"dataProvider", Given(times)}, {"flushType", binding::FlushType::Second}});
   EXPECT_EQ(Shown<Int64>(still), 0);
   times->AddItem(Int64::New(43200));
   Step();

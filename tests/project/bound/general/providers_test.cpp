@@ -1,6 +1,7 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "project/bound/login/accounts.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

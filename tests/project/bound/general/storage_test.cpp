@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "binding/provider/provider_test.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "display/ui/widgets/input_field.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

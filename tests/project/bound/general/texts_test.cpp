@@ -2,6 +2,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/shell/localization_config_file_name_map.h"
 #include "project/bound/shell/shell_fixture.h"
+#include "project/common.h"
 #include "support/rules/tables.h"
 
 namespace project {

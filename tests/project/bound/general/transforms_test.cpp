@@ -1,4 +1,5 @@
 #include "project/bound/shell/shell_fixture.h"
+#include "project/common.h"
 #include "support/rules/tables.h"
 
 namespace project {

@@ -2,6 +2,7 @@
 #include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"

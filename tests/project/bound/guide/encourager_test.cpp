@@ -1,5 +1,6 @@
 #include "orvanta/task/task_manager.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"

@@ -1,5 +1,6 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/table/resource.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"

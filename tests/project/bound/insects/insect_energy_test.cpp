@@ -2,7 +2,8 @@
 #include "support/binding/binding_test.h"
 #include "support/rules/insect_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 /// Box 1 holds 10 energy and gives back 1 a second; box 2 gives back nothing.
@@ -90,4 +91,4 @@ TEST_F(InsectEnergyProviders, EachRarityLevelHasItsBitInTableOrder) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

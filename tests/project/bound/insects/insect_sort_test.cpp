@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

@@ -9,6 +9,7 @@
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/bound/login/accounts.h"
+#include "project/common.h"
 #include "project/network/re_connect_form.h"
 #include "project/zendik_sdk/store_login.h"
 #include "rules/interface_implement/tarnwick_asset_implement.h"

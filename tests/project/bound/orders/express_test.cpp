@@ -1,5 +1,6 @@
 #include "orvanta/time/time.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 #include "rules/structure/records/orders.h"
 
 namespace project {

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"

@@ -1,4 +1,5 @@
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/ui/holders/scene_holders.h"
 #include "rules/logic/properties.schema.h"
@@ -10,8 +11,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class PelicanFlight : public logic::FeatureTest {
  protected:

@@ -1,16 +1,17 @@
 #include "binding/base/data_consumer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/orders/pelican_index.h"
+#include "project/common.h"
 #include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
-class PelicanBubbles : public tarnwick::BindingTest {};
+class PelicanBubbles : public binding::BindingTest {};
 
 TEST_F(PelicanBubbles, TheBubbleComesAndGoesWhileTheStateHoldsAndSaysWhetherTheOrderCanGo) {
   const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
@@ -22,14 +23,14 @@ TEST_F(PelicanBubbles, TheBubbleComesAndGoesWhileTheStateHoldsAndSaysWhetherTheO
   const Ptr<SceneObject> bubble = SceneObject::Create("Bubble", pelican);
   const auto state = AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("State"));
   const auto enough = AddBound<DPStorage>("DPStorageForBool", {}, SceneObject::Create("Enough"));
-  const auto cycle = AddBound<tarnwick::DataConsumer>("Project.RendererTrigger.RTTalkCycleForPelican",
-                                                      {{"stateDataProvider", state},
-                                                       {"orderMapDataProvider", Given(orders)},
-                                                       {"talkObj", bubble},
-                                                       {"playTime", 3000.f},
-                                                       {"intervalTime", 5000.f},
-                                                       {"resEnoughStorage", enough}},
-                                                      SceneObject::Create("Cycle", pelican));
+  const auto cycle = AddBound<binding::DataConsumer>("Project.RendererTrigger.RTTalkCycleForPelican",
+                                                     {{"stateDataProvider", state},
+                                                      {"orderMapDataProvider", Given(orders)},
+                                                      {"talkObj", bubble},
+                                                      {"playTime", 3000.f},
+                                                      {"intervalTime", 5000.f},
+                                                      {"resEnoughStorage", enough}},
+                                                     SceneObject::Create("Cycle", pelican));
   ASSERT_TRUE(StepUntil([&] { return cycle->Initialized(); }));
   EXPECT_FALSE(bubble->ActiveSelf()) << "hidden while the state is false";
 

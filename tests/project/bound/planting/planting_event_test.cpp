@@ -1,5 +1,6 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"

@@ -2,6 +2,7 @@
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
@@ -35,7 +36,7 @@ TEST_F(GiantCrop, TheCropTurnsGiantOnceThePropertyComesAndItsAnimatorRuns) {
   });
   const Ptr<PlantingGigantismController> controller =
       SceneObject::Create("Field")->AddComponent<PlantingGigantismController>(
-          [&](PlantingGigantismController& made) { made.dataProvider = tarnwick::Given(Int64::New(field->Uid())); });
+          [&](PlantingGigantismController& made) { made.dataProvider = binding::Given(Int64::New(field->Uid())); });
   controller->Handle(nullptr, display);  // as the field's loader does once the display is in place
   Step();
 

@@ -1,4 +1,5 @@
 #include "base/text/text.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 
 namespace project {

@@ -2,6 +2,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/general/auto_flush.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 

@@ -1,4 +1,5 @@
 #include "project/bound/player/life_ability_renderers.h"
+#include "project/common.h"
 
 #include "rules/table/life_abilities.schema.h"
 #include "support/binding/screen_test.h"

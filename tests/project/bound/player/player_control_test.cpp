@@ -1,18 +1,19 @@
 #include "base/system/clock.h"
 #include "engine/scene/transform.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/player_control/player_control_manager.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
-class PlayerControls : public tarnwick::BindingTest {
+class PlayerControls : public binding::BindingTest {
  protected:
-  void SetUp() override { Start<TransactionManager, tarnwick::BindingDriver, PlayerControlManager>(); }
+  void SetUp() override { Start<TransactionManager, binding::BindingDriver, PlayerControlManager>(); }
 };
 
 TEST_F(PlayerControls, TheArrowPointsTheLastWayMovedAndTheFlagForbidsOperation) {

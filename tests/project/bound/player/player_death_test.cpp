@@ -1,6 +1,7 @@
 #include "display/behaviour/tree_asset.h"
 #include "engine/assets/assets.h"
 #include "fight_scene/fight.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/talk/talk_controller.h"
 #include "support/binding/binding_test.h"
@@ -10,8 +11,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class PlayerDeath : public logic::FeatureTest {
  protected:
@@ -82,7 +83,7 @@ TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
   content.Write("idle.tree", R"({"root": {"$type": "Wait", "waitTime": 100000}})");
   SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
   player = SceneObject::Create("Walker")->AddComponent<SpritePlayer>(
-      [](SpritePlayer& each) { each.behaviorTree = engine::Assets::Require<engine::TreeAsset>("idle"); });
+      [](SpritePlayer& each) { each.behaviorTree = engine::Assets::Require<display::TreeAsset>("idle"); });
   ASSERT_TRUE(StepUntil([&] { return player->Fight()->IsInitialized() && player->BehaviorTree(); }));
   player->SetCombine2DInitialized(true);
   const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();

@@ -1,4 +1,5 @@
 #include "project/bound/player/player_equip_manager.h"
+#include "project/common.h"
 
 #include "display/animation/state_behaviour.h"
 #include "display/skeleton/bone_link.h"
@@ -13,9 +14,9 @@
 namespace project {
 namespace {
 
-using engine::WorldSkeleton;
+using display::WorldSkeleton;
 
-class PlayerEquip : public tarnwick::BindingTest {
+class PlayerEquip : public binding::BindingTest {
  protected:
   void SetUp() override {
     InstallGameContent(std::string(kPlayerLookContent) + R"(
@@ -29,13 +30,13 @@ table FightAttributeTable
     BindingTest::SetUp();
     player = SceneObject::Create("Player");
     figure = SceneObject::Create("Figure", player)->AddComponent<WorldSkeleton>([](WorldSkeleton& made) {
-      made.SetData(engine::Assets::Require<engine::SkeletonData>("look"));
+      made.SetData(engine::Assets::Require<display::SkeletonData>("look"));
     });
-    bone = SceneObject::Create("Scale", figure->Owner())->AddComponent<engine::BoneLink>([](engine::BoneLink& link) {
+    bone = SceneObject::Create("Scale", figure->Owner())->AddComponent<display::BoneLink>([](display::BoneLink& link) {
       link.bone = "root";
     });
     player->AddComponent<SpritePlayer>();
-    for (const Ptr<tarnwick::GivenProvider>& each : {suit, head, body, bag, utensil, weapon}) each->SetEnabled(true);
+    for (const Ptr<binding::GivenProvider>& each : {suit, head, body, bag, utensil, weapon}) each->SetEnabled(true);
   }
   Ptr<DCPlayerEquipManager> Equip(bool withSuit = true) {
     const Ptr<DCPlayerEquipManager> equip = player->AddComponent<DCPlayerEquipManager>([&](DCPlayerEquipManager& made) {
@@ -61,22 +62,21 @@ table FightAttributeTable
     return attachment ? attachment->sprite->Name() : "";
   }
   std::string Look() const { return Format("{0} {1} {2}", Shown(kHeadSlot), Shown(kBodySlot), Shown(kBagSlot)); }
-  static void Set(Ptr<tarnwick::GivenProvider> provider, int64_t tid) {
+  static void Set(Ptr<binding::GivenProvider> provider, int64_t tid) {
     Cast<Int64>(provider->Value())->SetValue(tid);
     StepFrames(3);
   }
-  static engine::AnimatorState State(const char* name) {
-    return {.nameHash = engine::AnimatorName(name).hash, .pathHash = 1};
+  static display::AnimatorState State(const char* name) {
+    return {.nameHash = display::AnimatorName(name).hash, .pathHash = 1};
   }
 
   engine::TempContent content;
-  const Ptr<tarnwick::GivenProvider> suit = tarnwick::Given(Int64::New(0)), head = tarnwick::Given(Int64::New(4)),
-                                     body = tarnwick::Given(Int64::New(0)), bag = tarnwick::Given(Int64::New(0)),
-                                     utensil = tarnwick::Given(Int64::New(10)),
-                                     weapon = tarnwick::Given(Int64::New(11));
+  const Ptr<binding::GivenProvider> suit = binding::Given(Int64::New(0)), head = binding::Given(Int64::New(4)),
+                                    body = binding::Given(Int64::New(0)), bag = binding::Given(Int64::New(0)),
+                                    utensil = binding::Given(Int64::New(10)), weapon = binding::Given(Int64::New(11));
   Ptr<SceneObject> player;
   Ptr<WorldSkeleton> figure;
-  Ptr<engine::BoneLink> bone;
+  Ptr<display::BoneLink> bone;
 };
 
 TEST_F(PlayerEquip, PartsAndSuitTakeEachOthersPlaceAndAZeroChangesNothing) {
@@ -98,7 +98,7 @@ TEST_F(PlayerEquip, PartsAndSuitTakeEachOthersPlaceAndAZeroChangesNothing) {
 TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {
   const Ptr<DCPlayerEquipManager> equip = Equip(false);
   EXPECT_EQ(equip->Scale(), (Vec3{2, 1, 0})) << "a missing axis becomes 1";
-  engine::Animator& animator = *player->AddComponent<engine::Animator>();
+  display::Animator& animator = *player->AddComponent<display::Animator>();
   equip->animator = &animator;
   equip->StateEnter(animator, State("Chop"), 0);
   EXPECT_EQ(Shown(kToolSlot), "axe");
@@ -109,10 +109,10 @@ TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {
 
   equip->StateEnter(animator, State("Slash"), 0);
   EXPECT_EQ(Shown(kToolSlot), "sword");
-  EXPECT_EQ(bone->mode, engine::BoneLink::Mode::Override);
+  EXPECT_EQ(bone->mode, display::BoneLink::Mode::Override);
   EXPECT_EQ(bone->GetTransform()->LocalScale(), (Vec3{2, 1, 0}));
   equip->StateExit(animator, State("Slash"), 0);
-  EXPECT_EQ(bone->mode, engine::BoneLink::Mode::Follow);
+  EXPECT_EQ(bone->mode, display::BoneLink::Mode::Follow);
   EXPECT_EQ(Shown(kToolSlot), "") << "the animator is in no weapon state now";
 
   Set(weapon, 10);

@@ -1,6 +1,7 @@
 #include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
 #include "project/bound/player/player_equip_manager.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
@@ -9,10 +10,10 @@
 namespace project {
 namespace {
 
-using engine::WorldSkeleton;
+using display::WorldSkeleton;
 
 /// A player wearing a cap, with no head or bag provider, and a figure of it in the same scene.
-class PlayerSkinSyncTest : public tarnwick::BindingTest {
+class PlayerSkinSyncTest : public binding::BindingTest {
  protected:
   void SetUp() override {
     InstallGameContent(kPlayerLookContent);
@@ -35,14 +36,14 @@ class PlayerSkinSyncTest : public tarnwick::BindingTest {
     copy->Owner()->AddComponent(*TypeRegistry::Find("Project.Misc.PlayerSkinSync"));
     StepFrames(2);
   }
-  static Ref<engine::SkeletonData> Look() { return engine::Assets::Require<engine::SkeletonData>("look"); }
+  static Ref<display::SkeletonData> Look() { return engine::Assets::Require<display::SkeletonData>("look"); }
   void Dress() {
     copy->Owner()->SetActive(false);
     copy->Owner()->SetActive(true);
   }
 
   engine::TempContent content;
-  const Ptr<tarnwick::GivenProvider> suit = tarnwick::Given(Int64::New(0)), body = tarnwick::Given(Int64::New(5));
+  const Ptr<binding::GivenProvider> suit = binding::Given(Int64::New(0)), body = binding::Given(Int64::New(5));
   Ptr<WorldSkeleton> copy;
 };
 

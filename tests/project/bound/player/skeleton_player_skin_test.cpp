@@ -1,6 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "engine/assets/assets.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
 #include "support/rules/tables.h"
@@ -8,10 +9,10 @@
 namespace project {
 namespace {
 
-using tarnwick::DPStorage;
+using binding::DPStorage;
 
 /// A figure in a form dressed by the renderer, with a cap as the default head.
-class PlayerSkinOnAForm : public tarnwick::BindingTest {
+class PlayerSkinOnAForm : public binding::BindingTest {
  protected:
   void SetUp() override {
     InstallGameContent(R"(
@@ -25,15 +26,15 @@ table SkinStoreTable
     WriteLook(content);
     BindingTest::SetUp();
     for (Ptr<DPStorage>* store : {&suit, &head, &body})
-      *store = tarnwick::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
-    figure = SceneObject::Create("Figure")->AddComponent<engine::UISkeleton>(
-        [](engine::UISkeleton& made) { made.SetData(engine::Assets::Require<engine::SkeletonData>("look")); });
-    renderer = tarnwick::AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRSkeletonGraphicPlayerSkin",
-                                                {{"suitDataProvider", Ptr<tarnwick::DataProvider>(suit)},
-                                                 {"headDataProvider", Ptr<tarnwick::DataProvider>(head)},
-                                                 {"bodyDataProvider", Ptr<tarnwick::DataProvider>(body)},
-                                                 {"defaultHeadSkinName", std::string("cap")}},
-                                                figure->Owner());
+      *store = binding::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
+    figure = SceneObject::Create("Figure")->AddComponent<display::UISkeleton>(
+        [](display::UISkeleton& made) { made.SetData(engine::Assets::Require<display::SkeletonData>("look")); });
+    renderer = binding::AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRSkeletonGraphicPlayerSkin",
+                                               {{"suitDataProvider", Ptr<binding::DataProvider>(suit)},
+                                                {"headDataProvider", Ptr<binding::DataProvider>(head)},
+                                                {"bodyDataProvider", Ptr<binding::DataProvider>(body)},
+                                                {"defaultHeadSkinName", std::string("cap")}},
+                                               figure->Owner());
     renderer->OpenEventListen();
     WaitUntil([&] { return renderer->Initialized(); });
     renderer->Do();
@@ -46,7 +47,7 @@ table SkinStoreTable
 
   engine::TempContent content;
   Ptr<DPStorage> suit, head, body;
-  Ptr<engine::UISkeleton> figure;
+  Ptr<display::UISkeleton> figure;
   Ptr<DataRenderer> renderer;
 };
 

@@ -2,6 +2,7 @@
 #include "display/skeleton/ui_skeleton.h"
 #include "engine/assets/assets.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/project/player_look.h"
 #include "support/rules/tables.h"
@@ -9,12 +10,12 @@
 namespace project {
 namespace {
 
-using tarnwick::DPStorage;
+using binding::DPStorage;
 
 constexpr int64_t kWornHead = 93401;
 
 /// A wardrobe: four preview stores, the selection, and a figure that shows the preview with a cap as its default head.
-class Wardrobe : public tarnwick::BindingTest {
+class Wardrobe : public binding::BindingTest {
  protected:
   void SetUp() override {
     InstallGameContent(R"(
@@ -29,26 +30,26 @@ table SkinStoreTable
     BindingTest::SetUp();
     GlobalVariable::Declare(kWornHead, Int64::New(0));
     for (Ptr<DPStorage>* store : {&suit, &head, &body, &bag, &selected})
-      *store = tarnwick::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
+      *store = binding::AddBound<DPStorage>("Tarnwick.DataProvider.DPStorageForInt64");
     const Ptr<SceneObject> form = SceneObject::Create("Wardrobe");
-    const auto handler = tarnwick::AddBound<DataControl>("Project.Tarnwick.DataRenderer.DCHandleSelectSkinChange",
-                                                         {{"dpSelectSkinTid", Ptr<tarnwick::DataProvider>(selected)},
-                                                          {"variableIdForHead", kWornHead},
-                                                          {"dpStorageForHead", Ptr<tarnwick::DataProvider>(head)},
-                                                          {"dpStorageForBody", Ptr<tarnwick::DataProvider>(body)},
-                                                          {"dpStorageForBag", Ptr<tarnwick::DataProvider>(bag)},
-                                                          {"dpStorageForSuit", Ptr<tarnwick::DataProvider>(suit)}},
-                                                         form);
-    figure = SceneObject::Create("Figure", form)->AddComponent<engine::UISkeleton>([](engine::UISkeleton& made) {
-      made.SetData(engine::Assets::Require<engine::SkeletonData>("look"));
+    const auto handler = binding::AddBound<DataControl>("Project.Tarnwick.DataRenderer.DCHandleSelectSkinChange",
+                                                        {{"dpSelectSkinTid", Ptr<binding::DataProvider>(selected)},
+                                                         {"variableIdForHead", kWornHead},
+                                                         {"dpStorageForHead", Ptr<binding::DataProvider>(head)},
+                                                         {"dpStorageForBody", Ptr<binding::DataProvider>(body)},
+                                                         {"dpStorageForBag", Ptr<binding::DataProvider>(bag)},
+                                                         {"dpStorageForSuit", Ptr<binding::DataProvider>(suit)}},
+                                                        form);
+    figure = SceneObject::Create("Figure", form)->AddComponent<display::UISkeleton>([](display::UISkeleton& made) {
+      made.SetData(engine::Assets::Require<display::SkeletonData>("look"));
     });
-    const auto preview = tarnwick::AddBound<DataControl>("Project.Tarnwick.DataControl.DCPlayerSkinPreview",
-                                                         {{"suitSkinDataProvider", Ptr<tarnwick::DataProvider>(suit)},
-                                                          {"headSkinDataProvider", Ptr<tarnwick::DataProvider>(head)},
-                                                          {"bodySkinDataProvider", Ptr<tarnwick::DataProvider>(body)},
-                                                          {"bagSkinDataProvider", Ptr<tarnwick::DataProvider>(bag)},
-                                                          {"defaultHeadSkinName", std::string("cap")}},
-                                                         figure->Owner());
+    const auto preview = binding::AddBound<DataControl>("Project.Tarnwick.DataControl.DCPlayerSkinPreview",
+                                                        {{"suitSkinDataProvider", Ptr<binding::DataProvider>(suit)},
+                                                         {"headSkinDataProvider", Ptr<binding::DataProvider>(head)},
+                                                         {"bodySkinDataProvider", Ptr<binding::DataProvider>(body)},
+                                                         {"bagSkinDataProvider", Ptr<binding::DataProvider>(bag)},
+                                                         {"defaultHeadSkinName", std::string("cap")}},
+                                                        figure->Owner());
     // Initialising may wait for the frame's budget.
     WaitUntil([&] { return handler->Initialized() && preview->Initialized(); });
     StepFrames(3);
@@ -61,7 +62,7 @@ table SkinStoreTable
 
   engine::TempContent content;
   Ptr<DPStorage> suit, head, body, bag, selected;
-  Ptr<engine::UISkeleton> figure;
+  Ptr<display::UISkeleton> figure;
 };
 
 TEST_F(Wardrobe, ASuitEmptiesThePartsAndAPartTheSuit) {

@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/singletons/player_resource.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"

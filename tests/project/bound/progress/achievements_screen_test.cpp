@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_logic_test.h"
@@ -12,7 +13,7 @@ namespace {
 class AchievementScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table TaskTable
@@ -41,7 +42,7 @@ class AchievementScreen : public GameLogicTest {
     for (const Tid tid : {5, 10, 11, 12, 20, 21, 50, 90, 91}) tasks.push_back(MakeTask(tid, TaskState::Start));
     LogIn({}, tasks, {{"Catches", 3}});
     Step(2);
-    screen = tarnwick::OpenForm(content, "achievements", R"(
+    screen = binding::OpenForm(content, "achievements", R"(
       "Chosen": {"components": {"DPStorageForInt64": {}}},
       "Types": {"components": {"RectTransform": {}, "DPAchievementsTypeList#types": {},
           "DRList": {"dataProvider": ":types", "root": ".", "element": "Row"},

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/singletons/progress/chapter_task.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"

@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_logic_test.h"
@@ -13,7 +14,7 @@ namespace {
 class BusinessScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table TaskTable
@@ -39,7 +40,7 @@ class BusinessScreen : public GameLogicTest {
     for (const Tid tid : {301, 302, 303, 401, 402}) tasks.push_back(MakeTask(tid, TaskState::Start));
     LogIn({}, tasks);
     Step(2);
-    screen = tarnwick::OpenForm(content, "business", R"(
+    screen = binding::OpenForm(content, "business", R"(
       "Step": {"components": {"DPManagementScaleCurrentUnlockTask": {}}},
       "Level": {"components": {"DPManagementScaleLevelByTask": {"dpTaskTid": "/Step"}}},
       "Rank": {"components": {"DPManagementScaleRankTableTidByTask": {"taskDataProvider": "/Step"}}},

@@ -1,5 +1,6 @@
 #include "project/bound/progress/management_scale.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/entities.schema.h"
 #include "support/binding/binding_test.h"

@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/device/preferences.h"
+#include "project/common.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
@@ -16,7 +17,7 @@ class TrackingScreen : public SingletonTest {
   void SetUp() override {
     Preferences::SetString(TrackingList::kDataListPrefsKey,
                            R"([{"Type":1,"Value":7},{"Type":2,"Value":99},{"Type":5,"Value":7},{"Type":5,"Value":8}])");
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartSingletons(R"(
 table TargetTrackingTable
   1
@@ -26,7 +27,7 @@ table TargetTrackingTable
                     {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     LogIn();
     Step(2);
-    screen = tarnwick::OpenForm(content, "tracking", R"(
+    screen = binding::OpenForm(content, "tracking", R"(
       "Types": {"components": {"DPStorageForList": {}}},
       "Chosen": {"components": {"DPStorageForInt64": {}}},
       "Rows": {"components": {"RectTransform": {},

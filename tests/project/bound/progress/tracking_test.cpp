@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/device/preferences.h"
+#include "project/common.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"

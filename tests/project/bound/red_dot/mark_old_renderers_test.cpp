@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/red_dot/bag.h"
 #include "project/red_dot/new_items.h"
 #include "project/red_dot/social.h"

@@ -1,6 +1,7 @@
 #include "project/bound/resource/bag_resource_list.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/resource/bag_item.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_resources.h"

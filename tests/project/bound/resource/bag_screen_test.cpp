@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_logic_test.h"
 

@@ -1,5 +1,6 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/singletons/storage.h"
 #include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"

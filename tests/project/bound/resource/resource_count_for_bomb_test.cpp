@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "support/binding/binding_test.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 class BombCounts : public BindingTest {
  protected:
-  void SetUp() override { Start<TransactionManager, tarnwick::BindingDriver, FightPersistenceDataManager>(); }
+  void SetUp() override { Start<TransactionManager, binding::BindingDriver, FightPersistenceDataManager>(); }
 };
 
 TEST_F(BombCounts, TheCountLeavesOutThrowsOnTheirWayAndNeverGoesBelowZero) {

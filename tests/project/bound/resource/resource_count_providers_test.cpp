@@ -2,6 +2,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/bound/resource/bag_item.h"
 #include "project/bound/resource/resource_count_for_player.h"
+#include "project/common.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"

@@ -2,6 +2,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/interface_implement/resource/resource_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"

@@ -1,6 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 

@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_object.h"
 #include "project/bound/shell/localization_config_file_name_map.h"
+#include "project/common.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

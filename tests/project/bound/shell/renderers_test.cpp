@@ -7,6 +7,7 @@
 #include "engine/assets/assets.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/ui/scroll/jump.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
@@ -85,9 +86,9 @@ TEST_F(ShellRenderers, ChildrenFollowTheirFlagsAlsoThoseAddedLater) {
 
 TEST_F(ShellRenderers, ACopyTakesTextsAndNumbers) {
   MakeRenderer("DRSystemCopyBuffer", {{"dataProvider", Given(Int64::New(42))}})->Do();
-  EXPECT_EQ(engine::Input::Clipboard(), "42");
+  EXPECT_EQ(display::Input::Clipboard(), "42");
   MakeRenderer("DRSystemCopyBuffer", {{"dataProvider", Given(String::New("code"))}})->Do();
-  EXPECT_EQ(engine::Input::Clipboard(), "code");
+  EXPECT_EQ(display::Input::Clipboard(), "code");
 }
 
 TEST_F(ShellRenderers, AGiftCodeWithNoAnswerEnablesTheButtonAgain) {
@@ -170,10 +171,10 @@ namespace {
 class ScrollViews : public ShellRenderers {
  protected:
   /// A vertical view of 100 units over content of `height`, with an item that asks to be jumped to at y = 150.
-  Ptr<engine::ScrollRect> View(float height) {
+  Ptr<display::ScrollRect> View(float height) {
     const Ptr<SceneObject> view = SceneObject::Create("View");
     view->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
-    const Ptr<engine::ScrollRect> scroll = view->AddComponent<engine::ScrollRect>();
+    const Ptr<display::ScrollRect> scroll = view->AddComponent<display::ScrollRect>();
     const Ptr<SceneObject> content = SceneObject::Create("Content", view);
     const Ptr<RectTransform> box = content->AddComponent<RectTransform>();
     box->SetSizeDelta({100, height});
@@ -188,7 +189,7 @@ class ScrollViews : public ShellRenderers {
 
 TEST_F(ScrollViews, AJumpScrollsOnlyWhereTheContentIsLargerThanTheView) {
   for (const float height : {400.f, 100.f, 50.f}) {
-    const Ptr<engine::ScrollRect> scroll = View(height);
+    const Ptr<display::ScrollRect> scroll = View(height);
     Step();
     const Vec2 before = scroll->NormalizedPosition();
     const Ptr<DataRenderer> jump =
@@ -207,7 +208,7 @@ TEST_F(ScrollViews, AJumpScrollsOnlyWhereTheContentIsLargerThanTheView) {
 TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
   const Ptr<SceneObject> object = SceneObject::Create("Choice");
   object->AddComponent<RectTransform>();
-  const Ptr<engine::Dropdown> dropdown = object->AddComponent<engine::Dropdown>();
+  const Ptr<display::Dropdown> dropdown = object->AddComponent<display::Dropdown>();
   dropdown->SetOptions({"a", "b", "c"});
   const Ref<List<String>> values = List<String>::New(std::vector<std::string>{"x", "y"});
   const Ptr<DPStorageForString> selected = AddBound<DPStorageForString>("DPStorageForString");

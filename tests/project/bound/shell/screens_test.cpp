@@ -1,4 +1,5 @@
 #include "display/ui/rect_transform.h"
+#include "project/common.h"
 #include "project/ui/layout/rect_size_changer.h"
 #include "shell_fixture.h"
 #include "support/rules/tables.h"

@@ -4,6 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/sound_setting.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"
 

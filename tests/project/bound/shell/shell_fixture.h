@@ -3,6 +3,7 @@
 #include "display/render/components/camera.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"

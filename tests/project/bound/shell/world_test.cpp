@@ -1,4 +1,5 @@
 #include "display/physics/colliders.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/fight/sprite_components/sprite_extensions.h"

@@ -1,4 +1,5 @@
 #include "project/bound/ship/sailing_route.h"
+#include "project/common.h"
 
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
@@ -13,8 +14,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class SailingRoutes : public logic::FeatureTest {
  protected:
@@ -81,10 +82,10 @@ TEST_F(SailingRoutes, AFreshStartKeepsTheMarkersOfAMapLeftOpen) {
 }
 
 TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheStart) {
-  const auto position = AddBound<tarnwick::DPStorageForVector2Int>("DPStorageForVector2Int");
-  const auto island = AddBound<tarnwick::DPStorageForInt64>("DPStorageForInt64");
-  const auto distance = AddBound<tarnwick::DPStorageForDouble>("DPStorageForDouble");
-  const auto points = AddBound<tarnwick::DPStorageForList>(
+  const auto position = AddBound<binding::DPStorageForVector2Int>("DPStorageForVector2Int");
+  const auto island = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+  const auto distance = AddBound<binding::DPStorageForDouble>("DPStorageForDouble");
+  const auto points = AddBound<binding::DPStorageForList>(
       "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
   for (const Ptr<DataProvider>& each :
        std::vector<Ptr<DataProvider>>{position.Get(), island.Get(), distance.Get(), points.Get()}) {
@@ -105,11 +106,11 @@ TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheS
   island->SetValue(7);
   reset->Do();
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}, {11, 13}}));
-  EXPECT_DOUBLE_EQ(tarnwick::Shown<Double>(distance), 5);
+  EXPECT_DOUBLE_EQ(binding::Shown<Double>(distance), 5);
   island->SetValue(-1);
   reset->Do();
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}}));
-  EXPECT_DOUBLE_EQ(tarnwick::Shown<Double>(distance), 0);
+  EXPECT_DOUBLE_EQ(binding::Shown<Double>(distance), 0);
   EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
 }
 
@@ -129,9 +130,9 @@ TEST_F(SailingRoutes, ThePlannerRestoresTheStoredRouteOrAStraightOneToTheTarget)
        }) {
     SCOPED_TRACE(testing::PrintToString(stored));
     SailingRoute::Save(stored);
-    const auto points = AddBound<tarnwick::DPStorageForList>(
+    const auto points = AddBound<binding::DPStorageForList>(
         "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
-    const auto sailing = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    const auto sailing = AddBound<binding::DPStorageForBool>("DPStorageForBool");
     points->Value();
     sailing->Value();
     sailing->SetValue(true);
@@ -145,7 +146,7 @@ TEST_F(SailingRoutes, ThePlannerRestoresTheStoredRouteOrAStraightOneToTheTarget)
                                                  {"pointsStorage", Ptr<Component>(points)},
                                                  {"positionScale", 2.f}},
                                                 island);
-    if (target) tarnwick::SetField(*planner, "targetPositionDataProvider", Given(Vector2Int::New(Vec2i{4, 5})));
+    if (target) binding::SetField(*planner, "targetPositionDataProvider", Given(Vector2Int::New(Vec2i{4, 5})));
     ASSERT_TRUE(StepUntil([&] { return planner->Initialized(); }));
     EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 0) << "the map is laid out only after its first frame";
     Settle();
@@ -171,8 +172,8 @@ class SeaMap : public SailingRoutes {
                                "children": {"Item": {"components": {"RectTransform": {}}}}},
                    "Planner": {}}}}})");
     map = Scenes::Load("sea")->Roots().front();
-    sailing = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
-    committed = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    sailing = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+    committed = AddBound<binding::DPStorageForBool>("DPStorageForBool");
     sailing->Value();
     committed->Value();
     own = Given(Vector2Int::New(Vec2i{1, 1}));
@@ -197,7 +198,7 @@ class SeaMap : public SailingRoutes {
 
   engine::TempContent content;
   Ptr<SceneObject> map;
-  Ptr<tarnwick::DPStorageForBool> sailing, committed;
+  Ptr<binding::DPStorageForBool> sailing, committed;
   Ptr<DataProvider> own;
   Ptr<DataRenderer> planner;
 };

@@ -1,6 +1,7 @@
 #include "display/render/components/line_renderer.h"
 #include "display/window/screen.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 
 namespace project {

@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/bound/ship/ship_module_template_load.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "rules/table/ships.schema.h"
 #include "support/binding/binding_test.h"
@@ -46,10 +47,10 @@ TEST_F(ShipModuleEdit, APickedUpModuleIsPlacedByTheShipDisplayOfThePlayersScene)
   const Ref<Entity> module = Entity::New(kModule, 2, 1, 0);
   module->DynamicPropertyMap()->SetItem(kShipTid, Int64::New(2));
   module->DynamicPropertyMap()->SetItem(kInUse, Boolean::New(true));
-  const auto loader = tarnwick::AddBound<DRShipModuleTemplateEditLoad>("DRShipModuleTemplateEditLoad",
-                                                                       {{"dataProvider", tarnwick::Given(module)},
-                                                                        {"shipTidDynamicPropertyId", kShipTid},
-                                                                        {"inUseDynamicPropertyId", kInUse}});
+  const auto loader = binding::AddBound<DRShipModuleTemplateEditLoad>("DRShipModuleTemplateEditLoad",
+                                                                      {{"dataProvider", binding::Given(module)},
+                                                                       {"shipTidDynamicPropertyId", kShipTid},
+                                                                       {"inUseDynamicPropertyId", kInUse}});
   loader->Do();
   Step(1);
   ASSERT_TRUE(loader->SceneObjectMap().Contains(kModule));

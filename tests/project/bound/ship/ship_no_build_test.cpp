@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"

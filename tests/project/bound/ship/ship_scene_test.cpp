@@ -1,15 +1,16 @@
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
-class ShipConnections : public tarnwick::BindingTest {};
+class ShipConnections : public binding::BindingTest {};
 
 TEST_F(ShipConnections, FreePointsTakeTapsUnseenOutsideBuildModeAndUsedOnesAreDrawn) {
   const Ptr<SceneObject> root = SceneObject::Create("Ship");

@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 
 namespace project {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"
@@ -7,8 +8,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class VoyagePlayback : public logic::FeatureTest {
  protected:
@@ -16,7 +17,7 @@ class VoyagePlayback : public logic::FeatureTest {
     StartFeature("", "");
     line = SceneObject::Create("Line")->AddComponent<LineForDummy>();
     ship = SceneObject::Create("Ship");
-    state = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+    state = AddBound<binding::DPStorageForBool>("DPStorageForBool");
     state->Value();
   }
   void Sail(int64_t start, int64_t duration, std::vector<Vec2> points) {
@@ -35,7 +36,7 @@ class VoyagePlayback : public logic::FeatureTest {
 
   Ptr<LineForDummy> line;
   Ptr<SceneObject> ship;
-  Ptr<tarnwick::DPStorageForBool> state;
+  Ptr<binding::DPStorageForBool> state;
 };
 
 TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
@@ -45,7 +46,7 @@ TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
   EXPECT_NEAR(At().y, 2, 0.3) << "the frames of the set-up count too";
   ASSERT_GE(line->Points().size(), 2u);
   EXPECT_EQ(line->Points()[1], (Vec2{10, 0})) << "the corner passed is on the line";
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(state));
+  EXPECT_TRUE(binding::Shown<Boolean>(state));
   const float before = At().y;
   StepSeconds(2);
   EXPECT_NEAR(At().y - before, 4, 0.1);
@@ -55,10 +56,10 @@ TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
   EXPECT_LE(last.y, 10);
   StepSeconds(1);
   EXPECT_EQ(At(), last) << "not snapped to the end";
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(state)) << "the marker stays, and the state is not touched at the end";
+  EXPECT_TRUE(binding::Shown<Boolean>(state)) << "the marker stays, and the state is not touched at the end";
   state->SetValue(false);
   StepSeconds(1);
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(state)) << "nor afterwards";
+  EXPECT_FALSE(binding::Shown<Boolean>(state)) << "nor afterwards";
 }
 
 // A voyage that ended while the map was closed, or before a restart: the ship lies at the end of the route, shown.
@@ -67,7 +68,7 @@ TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEnd) {
   Sail(now - 60'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});
   EXPECT_TRUE(ship->ActiveSelf());
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(state));
+  EXPECT_TRUE(binding::Shown<Boolean>(state));
   StepSeconds(1);
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
 }
@@ -82,7 +83,7 @@ TEST_F(VoyagePlayback, AShortRouteOrNoTimeHidesTheShip) {
     ship->SetActive(true);
     Sail(start, duration, points);
     EXPECT_FALSE(ship->ActiveSelf()) << points.size() << " " << start << " " << duration;
-    EXPECT_FALSE(tarnwick::Shown<Boolean>(state));
+    EXPECT_FALSE(binding::Shown<Boolean>(state));
   }
 }
 

@@ -2,16 +2,17 @@
 #include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 constexpr Uid kOwn = 77;
 
-class BillboardRows : public tarnwick::BindingTest {
+class BillboardRows : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -23,14 +24,14 @@ class BillboardRows : public tarnwick::BindingTest {
     DPRoleName::SetRoleName("");
     BindingTest::TearDown();
   }
-  Ptr<tarnwick::DPStorage> Storage(std::string_view type) { return AddBound<tarnwick::DPStorage>(type); }
+  Ptr<binding::DPStorage> Storage(std::string_view type) { return AddBound<binding::DPStorage>(type); }
 };
 
 TEST_F(BillboardRows, TheOwnRowFollowsThePlayersValuesAndOthersWaitForTheBoard) {
   const Ref<Int64> level = Int64::New(3);
   const auto nick = Storage("DPStorageForString"), shown = Storage("DPStorageForInt64"),
              shipLevel = Storage("DPStorageForInt64"), shipExp = Storage("DPStorageForInt64");
-  const auto row = [&](Uid role, Ptr<tarnwick::DPStorage> levelStorage) {
+  const auto row = [&](Uid role, Ptr<binding::DPStorage> levelStorage) {
     const auto renderer =
         AddBound<DataRenderer>("DRBillboardRoleInfoForLevel", {{"dataProvider", Given(Int64::New(role))},
                                                                {"levelDataProvider", Given(level)},

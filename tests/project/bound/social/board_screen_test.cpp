@@ -1,4 +1,5 @@
 #include "project/base/dp_role_uid.h"
+#include "project/common.h"
 #include "project/singletons/social/billboard.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_social.pb.h"
@@ -17,11 +18,11 @@ class LevelBoardScreen : public SingletonTest {
   static constexpr Uid kPlayer = 6;
 
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartSingletons("", {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     DPRoleUid::SetRoleUid(kPlayer);
     LogIn();
-    screen = tarnwick::OpenForm(content, "board", R"(
+    screen = binding::OpenForm(content, "board", R"(
       "Place": {"components": {"DPBillboardLevelPlayerRank": {}}},
       "Rows": {"components": {"RectTransform": {}, "DPBillboardLevelRoleList#roles": {},
           "DRList": {"dataProvider": ":roles", "root": ".", "element": "Row"},

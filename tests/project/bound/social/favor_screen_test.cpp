@@ -2,6 +2,7 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/favor.schema.h"
 #include "rules/table/social.schema.h"

@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "project/singletons/social/friend_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
@@ -18,7 +19,7 @@ constexpr int64_t kFirstWritten = -2'147'483'648;
 class MailboxScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -45,7 +46,7 @@ class MailboxScreen : public GameLogicTest {
     ASSERT_NO_FATAL_FAILURE(Write("Found", {{11, 3}}));
     const std::string uid =
         Format(R"("Uid": {{"components": {{"DPDefaultForInt64": {{"value": {0}}}}}}},)", Subject()->Uid());
-    screen = tarnwick::OpenForm(content, "mailbox", uid + R"(
+    screen = binding::OpenForm(content, "mailbox", uid + R"(
       "Box": {"components": {"DPEntityByUid": {"dataProvider": "/Uid"}}},
       "Listed": {"components": {"DPDynamicProperty": {"entity": "/Box",
         "propertyTid": "DynamicPropertyCode.AVAILABLE_LETTER_LIST"}}},
@@ -132,7 +133,7 @@ TEST_F(MailboxScreen, TheCountsAndTheOpenLetterFollowTheMailboxFlows) {
 class FriendCardScreen : public SingletonTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartSingletons(R"(
 table FriendLikesTable
   1  get_likes=[10, 30, 60] reward=[7001, 7003, 7006]
@@ -141,7 +142,7 @@ table FriendLikesTable
                     {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     LogIn();
     Step(2);
-    screen = tarnwick::OpenForm(content, "friend", R"(
+    screen = binding::OpenForm(content, "friend", R"(
       "Role": {"components": {"DPStorageForInt64": {}}},
       "Likes": {"components": {"DPStorageForInt64": {}}},
       "Friends": {"components": {"DPStorageForList": {}}},
@@ -222,11 +223,11 @@ TEST_F(FriendCardScreen, TheMarkFollowsTheRequestsAndTheRoleAndTheLikesTheirNext
 class FriendLikesWithoutStages : public SingletonTest, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartSingletons(GetParam(), {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     LogIn();
     Step(2);
-    screen = tarnwick::OpenForm(content, "friend", R"(
+    screen = binding::OpenForm(content, "friend", R"(
       "Likes": {"components": {"DPStorageForInt64": {}}},
       "NextStage": {"components": {"DPFriendNextLikeStage": {"frontDataProvider": "/Likes"}}},
       "NextReward": {"components": {"DPFriendNextLikeReward": {"frontDataProvider": "/Likes"}}})");

@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_uid.h"
+#include "project/common.h"
 #include "project/singletons/social/billboard.h"
 #include "project/singletons/social/friend_implement.h"
 #include "rules/network/commands.h"

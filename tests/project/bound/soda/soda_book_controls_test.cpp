@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_tasks.h"
 

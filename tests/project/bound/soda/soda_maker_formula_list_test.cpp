@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "project/ui/list/item_list.h"
 #include "rules/logic/properties.schema.h"

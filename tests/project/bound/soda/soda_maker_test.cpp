@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "project/bound/soda/soda_maker_formula_list.h"
+#include "project/common.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "rules/table/soda_making.schema.h"
 #include "support/binding/binding_test.h"

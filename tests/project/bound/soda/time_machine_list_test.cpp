@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "project/singletons/player_resource.h"
 #include "project/ui/list/item_list.h"

@@ -5,6 +5,7 @@
 #include "engine/frame/routine.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/behaviour/shared_long.h"
+#include "project/common.h"
 #include "sprite_fixture.h"
 #include "support/engine/temp_content.h"
 
@@ -28,7 +29,7 @@ class TreeVariables : public SpriteProviderTest {
   Ptr<SpriteAlive> AddTreeSprite() {
     const Ptr<SceneObject> object = SceneObject::Create("Creature");
     return object->AddComponent<SpriteAlive>(
-        [&](SpriteAlive& sprite) { sprite.behaviorTree = engine::Assets::Require<engine::TreeAsset>("idle"); });
+        [&](SpriteAlive& sprite) { sprite.behaviorTree = engine::Assets::Require<display::TreeAsset>("idle"); });
   }
   static Ptr<DataProvider> Variable(std::string_view kind, Ptr<SpriteAlive> sprite, std::string_view name) {
     return Of(Format("DPBehaviorTreeVariableFor{0}", kind),
@@ -55,7 +56,7 @@ TEST_F(TreeVariables, EachKindWaitsForTheTreeAndThenFollowsItsVariable) {
   EXPECT_EQ(Shown<String>(mood), "sleepy");
   EXPECT_FALSE(wide->Value()) << "no such variable yet";
 
-  const Ptr<engine::BehaviourTree> tree = sprite->BehaviorTree();
+  const Ptr<display::BehaviourTree> tree = sprite->BehaviorTree();
   const Ptr<Object> calmValue = calm->Value();
   tree->SetVariableValue("calm", Any(false));
   tree->SetVariableValue("calm", Any(true));

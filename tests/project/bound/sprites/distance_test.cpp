@@ -2,6 +2,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
 #include "project/bound/sprites/sea_distance.h"
+#include "project/common.h"
 #include "sprite_fixture.h"
 
 namespace project {

@@ -1,12 +1,13 @@
 #include "fight_scene/fight.h"
 #include "fight_scene/container/ability.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "sprite_fixture.h"
 
 namespace project {
 namespace {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 
 class SpriteFightProviders : public SpriteProviderTest {
  protected:

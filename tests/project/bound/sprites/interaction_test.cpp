@@ -5,6 +5,7 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "project/base/global_variable.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/scene/scene_manager.h"
@@ -56,7 +57,7 @@ TEST_F(SpriteInteraction, TheNearestEligibleSpriteInThePlayersTriggerIsChosen) {
   const Ptr<SpriteAlive> player = AddBodySprite(1, {0, 0, 0});
   SceneManager::SetCurrentScene(player->GetScene()->Handle());
   const Ptr<SceneObject> trigger = player->InteractionAttach2D()->Owner();
-  trigger->FindOrAddComponent<fight::component::TriggerAttach2D>();
+  trigger->FindOrAddComponent<fight_scene::component::TriggerAttach2D>();
   const auto target =
       AddBound("Project.Tarnwick.DataProvider.DPSpriteInteractionInstanceId",
                {{"spriteDataProvider", Given(Int64::New(1))}, {"spriteTypes", std::vector<Any>{int64_t{7}}}}, trigger);

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "sprite_fixture.h"
 

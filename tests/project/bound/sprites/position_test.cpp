@@ -1,6 +1,7 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene.h"
 #include "fight_scene/fight.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_player.h"

@@ -3,6 +3,7 @@
 #include "display/render/sprite.h"
 #include "display/skeleton/ui_skeleton.h"
 #include "display/skeleton/world_skeleton.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
@@ -12,8 +13,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class SkeletonRenderers : public logic::FeatureTest {
  protected:
@@ -27,7 +28,7 @@ class SkeletonRenderers : public logic::FeatureTest {
     figure->SetData(Assets::Require<SkeletonData>("figure"));
     return figure;
   }
-  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields, Ptr<SceneObject> object) {
+  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object) {
     const auto renderer = AddBound<DataRenderer>(type, fields, object);
     AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
     Settle();
@@ -96,9 +97,9 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
       const Ptr<SceneObject> object = SceneObject::Create("Figure");
       const Ptr<SkeletonPlayer> player = ui ? Ptr<SkeletonPlayer>(Figure<UISkeleton>(object).Get())
                                             : Ptr<SkeletonPlayer>(Figure<WorldSkeleton>(object).Get());
-      const auto status = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+      const auto status = AddBound<binding::DPStorageForBool>("DPStorageForBool");
       status->Value();
-      const auto pulsed = [&] { return tarnwick::Shown<Boolean>(status); };
+      const auto pulsed = [&] { return binding::Shown<Boolean>(status); };
       const auto renderer = AddBound<DataRenderer>(
           ui ? "DRSkeletonGraphicsByCustom" : "DRSkeletonAnimationsByCustom",
           {{ui ? "skeletonGraphic" : "skeletonAnimation", Ptr<Component>(dynamic_cast<Component*>(player.Get()))},
@@ -127,7 +128,7 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
 TEST_F(SkeletonRenderers, AListWhoseFirstAnimationTheSkeletonLacksPlaysNothing) {
   const Ptr<SceneObject> object = SceneObject::Create("Figure");
   const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
-  const auto status = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  const auto status = AddBound<binding::DPStorageForBool>("DPStorageForBool");
   status->Value();
   const auto renderer = AddBound<DataRenderer>(
       "DRSkeletonAnimationsByCustom", {{"skeletonAnimation", Ptr<Component>(figure)},
@@ -138,7 +139,7 @@ TEST_F(SkeletonRenderers, AListWhoseFirstAnimationTheSkeletonLacksPlaysNothing) 
   renderer->Do();
   StepSeconds(1.5f);
   EXPECT_EQ(Playing(*figure), before);
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(status));
+  EXPECT_FALSE(binding::Shown<Boolean>(status));
 }
 
 TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenSaysItIsOver) {
@@ -148,7 +149,7 @@ TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenS
       AddBound<DataRenderer>("DRSkeletonGraphicsByCustom", {{"skeletonGraphic", Ptr<Component>(figure)},
                                                             {"animationName", std::vector<Any>{std::string("bow")}},
                                                             {"lastAnimationLoop", false}});
-  const auto over = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  const auto over = AddBound<binding::DPStorageForBool>("DPStorageForBool");
   over->Value();
   StepFrames(1);
   stage->SetActive(false);
@@ -163,10 +164,10 @@ TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenS
   StepFrames(2);
   EXPECT_TRUE(stage->ActiveSelf()) << "no closing texts: the animation plays in the first frame";
   EXPECT_EQ(Playing(*figure), "bow");
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(over));
+  EXPECT_FALSE(binding::Shown<Boolean>(over));
   StepSeconds(0.8);
   EXPECT_FALSE(stage->ActiveSelf());
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(over));
+  EXPECT_TRUE(binding::Shown<Boolean>(over));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "forms/form/form_manager.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
@@ -13,8 +14,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class SpriteMovement : public logic::FeatureTest {
  protected:
@@ -28,7 +29,7 @@ table FightConstantTable
   ConstTwo = 2  value=1
 )");
   }
-  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields, Ptr<SceneObject> object = nullptr) {
+  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
     const auto renderer = AddBound<DataRenderer>(type, fields, object);
     AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
     Settle();
@@ -80,9 +81,9 @@ TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityLis
   const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
   StepUntil([&] { return sprite->Fight()->IsInitialized(); });
   const auto ability = [&](uint32_t id) {
-    auto made = Make<fight::container::Ability>();
+    auto made = Make<fight_scene::container::Ability>();
     made->id = id;
-    auto forever = Cast<fight::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
     forever->id = 100;
     made->AddChild(forever);
     made->AddToTarget(sprite->Fight());
@@ -98,7 +99,7 @@ TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityLis
   Set(firing, true);
   StepFrames(2);
   EXPECT_FALSE(sprite->RenderState()) << "it has no ability yet";
-  const Ref<fight::container::Ability> second = ability(2), third = ability(3);
+  const Ref<fight_scene::container::Ability> second = ability(2), third = ability(3);
   ASSERT_TRUE(StepUntil([&] { return second->FireState(); })) << "1 is not among its abilities; 2 is";
   EXPECT_FALSE(third->FireState());
   EXPECT_TRUE(sprite->RenderState());

@@ -4,6 +4,7 @@
 #include "display/render/sprite.h"
 #include "display/ui/canvas_group.h"
 #include "engine/assets/assets.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/ui/widgets/slider_for_drag.h"
 #include "support/binding/binding_test.h"
@@ -13,8 +14,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class SpriteRenderers : public logic::FeatureTest {
  protected:
@@ -33,7 +34,7 @@ table StoryBookSeaAreaInfoTable
     Assets::SetLoadBudget(0.01);
     FeatureTest::TearDown();
   }
-  Ptr<DataRenderer> Listening(std::string_view type, tarnwick::FieldValues fields, Ptr<SceneObject> object = nullptr) {
+  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
     const auto renderer = AddBound<DataRenderer>(type, fields, object);
     AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
     Settle();
@@ -90,7 +91,7 @@ TEST_F(SpriteRenderers, AnOlderPictureLoadIsDroppedOnceThePathHasMoved) {
   Assets::SetLoadBudget(-1);                                                      // one load a frame
   for (int i = 0; i < 6; ++i) Assets::LoadAsync(TypeOf<Sprite>(), "pics/b", {});  // the queue ahead of the renderer's
   const Ptr<SpriteRenderer> image = SceneObject::Create("Image")->AddComponent<SpriteRenderer>();
-  const Ptr<tarnwick::GivenProvider> path = Given(String::New("pics/a"));
+  const Ptr<binding::GivenProvider> path = Given(String::New("pics/a"));
   const auto renderer = AddBound<DataRenderer>(
       "DRSpriteRendererImage", {{"dataProvider", Ptr<Component>(path)}, {"targetImage", Ptr<Component>(image)}});
   AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
@@ -132,22 +133,22 @@ TEST_F(SpriteRenderers, TheSeedSliderSnapsUpToAStepAndStopsBelowTheLimit) {
 
 TEST_F(SpriteRenderers, ASodaGainShowsUntilItsTimeHasPassed) {
   const Ref<Int64> exp = Int64::New(120);
-  const auto gain = AddBound<tarnwick::DPStorageForInt64>("DPStorageForInt64");
-  const auto shown = AddBound<tarnwick::DPStorageForBool>("DPStorageForBool");
+  const auto gain = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+  const auto shown = AddBound<binding::DPStorageForBool>("DPStorageForBool");
   Listening("DRSodaExpObtain", {{"dataProvider", Given(exp)},
                                 {"expChangeStorage", Ptr<Component>(gain)},
                                 {"showStatusStorage", Ptr<Component>(shown)},
                                 {"vanishTime", 1.f}});
   Set(exp, 150);
-  EXPECT_EQ(tarnwick::Shown<Int64>(gain), 30);
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(shown));
+  EXPECT_EQ(binding::Shown<Int64>(gain), 30);
+  EXPECT_TRUE(binding::Shown<Boolean>(shown));
   StepSeconds(0.8);
   Set(exp, 155);
   StepSeconds(0.8);
-  EXPECT_TRUE(tarnwick::Shown<Boolean>(shown)) << "a further gain starts the time again";
-  EXPECT_EQ(tarnwick::Shown<Int64>(gain), 5);
+  EXPECT_TRUE(binding::Shown<Boolean>(shown)) << "a further gain starts the time again";
+  EXPECT_EQ(binding::Shown<Int64>(gain), 5);
   StepSeconds(0.5);
-  EXPECT_FALSE(tarnwick::Shown<Boolean>(shown));
+  EXPECT_FALSE(binding::Shown<Boolean>(shown));
 }
 
 TEST_F(SpriteRenderers, TheStoryBookReusesThePageOfASeaArea) {

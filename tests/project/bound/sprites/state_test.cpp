@@ -1,6 +1,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "project/common.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "rules/table/sprites.schema.h"
 #include "sprite_fixture.h"

@@ -2,6 +2,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "support/binding/bare_sweep.h"
 #include "support/binding/binding_test.h"
 

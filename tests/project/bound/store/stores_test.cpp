@@ -1,6 +1,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/store/island_store.h"
 #include "project/bound/world/world_fixture.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

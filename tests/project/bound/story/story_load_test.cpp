@@ -3,6 +3,7 @@
 #include "project/bound/story/story_points.h"
 #include "project/bound/story/story_scene_state.h"
 #include "project/bound/story/story_timeline.h"
+#include "project/common.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"

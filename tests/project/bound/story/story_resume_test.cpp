@@ -1,6 +1,7 @@
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
+#include "project/common.h"
 #include "rules/table/story.schema.h"
 #include "support/base/clean_slate.h"
 #include "support/project/scene_world.h"

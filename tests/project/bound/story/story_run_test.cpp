@@ -6,6 +6,7 @@
 #include "project/bound/story/story_npc.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/story/story_scene_state.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "project/talk/talk_controller.h"
@@ -240,8 +241,8 @@ TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
   const auto& sequence =
       Load(1, "[[" + Point("StoryPointWait") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "]]");
-  const Ptr<tarnwick::DPStorageForInt64> talkId =
-      SceneObject::Create("TalkId")->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
   m_Manager->talkIdProvider = talkId;
   const auto handed = [&] { return Cast<Int64>(talkId->Value())->Value(); };
   sequence[1]->Do();
@@ -258,11 +259,10 @@ TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
 // which the story looks. The story then follows the window; it does not ask again, which would open the talk once
 // more after the player has closed it.
 TEST_F(StoryRun, AStoryTalkThatTheWindowShowsIsNotAskedForAgainOnceTheWindowIsClosed) {
-  const Ptr<tarnwick::DPStorageForInt64> talkId =
-      SceneObject::Create("TalkId")->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
   m_Manager->talkIdProvider = talkId;
-  const Ptr<tarnwick::DPStorageForInt64> line =
-      SceneObject::Create("Line")->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DPStorageForInt64> line = SceneObject::Create("Line")->AddComponent<binding::DPStorageForInt64>();
   const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>(
       [&](TalkController& made) { made.currentTalkIdStorage = line; });
   window->Owner()->SetActive(false);  // closed after an earlier talk, and kept

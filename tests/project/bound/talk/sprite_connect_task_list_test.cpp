@@ -1,6 +1,7 @@
 #include "binding/provider/provider_test.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "rules/talk/sprite_task_completion.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_tasks.h"

@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/talk/talk_manager.h"

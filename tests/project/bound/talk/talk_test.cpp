@@ -1,5 +1,6 @@
 #include "display/physics/colliders.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_task.pb.h"

@@ -3,6 +3,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/talk/type_printer.h"
+#include "project/common.h"
 #include "project/talk/talk_controller.h"
 #include "rules/talk/talk_manager.h"
 #include "support/display/ui_test.h"

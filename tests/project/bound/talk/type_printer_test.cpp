@@ -1,4 +1,5 @@
 #include "project/bound/talk/type_printer.h"
+#include "project/common.h"
 
 #include "orvanta/localization/localization_manager.h"
 #include "support/binding/screen_test.h"

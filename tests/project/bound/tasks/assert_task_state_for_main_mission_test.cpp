@@ -1,5 +1,6 @@
 #include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "rules/task/task_handle_auto_complete_for_main_mission.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
@@ -7,7 +8,7 @@
 namespace project {
 namespace {
 
-using Asked = tarnwick::DDAssertTaskState::TaskState;
+using Asked = binding::DDAssertTaskState::TaskState;
 using MainMission = TaskHandleAutoCompleteForMainMission;
 
 /// Task 1 counts 3 catches; 3 waits for a talk with character 4 (talk 70 leads to 72, which ends it); 5 is a condition

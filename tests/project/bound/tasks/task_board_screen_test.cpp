@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
@@ -13,7 +14,7 @@ namespace {
 class TaskBoardScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table TaskTable
@@ -51,7 +52,7 @@ class TaskBoardScreen : public GameLogicTest {
     LogIn({}, tasks);
     Step(2);
 
-    screen = tarnwick::OpenForm(content, "board", R"(
+    screen = binding::OpenForm(content, "board", R"(
       "NoSprite": {"components": {"DPDefaultForInt64": {"value": 0}}},
       "Master": {"components": {"DPDefaultForInt64": {"value": 21}}},
       "Chapter": {"components": {"DPDefaultForInt64": {"value": 40}}},

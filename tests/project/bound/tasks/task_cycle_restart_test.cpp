@@ -1,4 +1,5 @@
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"

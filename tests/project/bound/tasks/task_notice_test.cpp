@@ -1,4 +1,5 @@
 #include "project/bound/tasks/task_notice.h"
+#include "project/common.h"
 
 #include "orvanta/task/task_manager.h"
 #include "support/binding/binding_test.h"

@@ -4,6 +4,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_tasks.h"

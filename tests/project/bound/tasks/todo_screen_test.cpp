@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_logic_test.h"
@@ -13,7 +14,7 @@ namespace {
 class TodoScreen : public GameLogicTest {
  protected:
   void SetUp() override {
-    tarnwick::PrepareForms(content);
+    binding::PrepareForms(content);
     StartGame<AssetManager, FormManager>();
     Install(R"(
       table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -41,13 +42,13 @@ class TodoScreen : public GameLogicTest {
           "DPListElement": {{"dataProvider": "..:rows"}}}}}}}}}})",
                     name, member);
     };
-    screen = tarnwick::OpenForm(content, "todo",
-                                R"("Entry": {"components": {"DPStorageForInt64": {}}},
+    screen = binding::OpenForm(content, "todo",
+                               R"("Entry": {"components": {"DPStorageForInt64": {}}},
                                    "Kind": {"components": {"DPStorageForInt64": {}}},)" +
-                                    list("All", "DPTodoSubItemDataListForTaskCounterAllDone") + "," +
-                                    list("Any", "DPTodoSubItemDataListForTaskCounterAnyDone") + "," +
-                                    list("Total", "DPTodoSubItemDataListForTaskCounterTotalDone") + "," +
-                                    list("Needs", "DPTodoSubItemDataListForTaskInputRes"));
+                                   list("All", "DPTodoSubItemDataListForTaskCounterAllDone") + "," +
+                                   list("Any", "DPTodoSubItemDataListForTaskCounterAnyDone") + "," +
+                                   list("Total", "DPTodoSubItemDataListForTaskCounterTotalDone") + "," +
+                                   list("Needs", "DPTodoSubItemDataListForTaskInputRes"));
     Store("Kind", kTask);
     Store("Entry", 40);
   }

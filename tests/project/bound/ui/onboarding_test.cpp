@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"

@@ -3,6 +3,7 @@
 #include "display/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

@@ -2,6 +2,7 @@
 #include "display/ui/widgets/input_field.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
+#include "project/common.h"
 #include "project/ui/list/item_list.h"
 #include "support/binding/screen_test.h"
 

@@ -1,5 +1,6 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "binding/provider/storage/storage.h"
+#include "project/common.h"
 #include "rules/logic/buffs.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"
@@ -8,8 +9,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class WeaponMakers : public logic::FeatureTest {
  protected:
@@ -26,10 +27,10 @@ table TwBuffTable  life=100
 
 TEST_F(WeaponMakers, BuffsShowAsWholePercentOrFlooredAndCurrencyAsAReduction) {
   const Ref<Entity> maker = AddEntity("Subject");
-  const auto entity = AddBound<tarnwick::DPEntityBase>(
+  const auto entity = AddBound<binding::DPEntityBase>(
       "DPEntityByUid", {{"dataProvider", Given(Int64::New(maker->Uid()))}, {"entityTid", maker->Tid()}});
-  const auto storage = [](std::string_view type) { return AddBound<tarnwick::DPStorage>(type); };
-  std::map<std::string, Ptr<tarnwick::DPStorage>> shown;
+  const auto storage = [](std::string_view type) { return AddBound<binding::DPStorage>(type); };
+  std::map<std::string, Ptr<binding::DPStorage>> shown;
   for (const char* name : {"Stamina", "Durability", "Quality", "Currency"}) {
     shown[name] = storage("DPStorageForDouble");
     shown[std::string(name) + "State"] = storage("DPStorageForBool");

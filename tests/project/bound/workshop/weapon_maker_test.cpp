@@ -1,6 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "project/singletons/crafting/formulas.h"
 #include "rules/table/entities.schema.h"
 #include "support/binding/binding_test.h"

@@ -1,4 +1,5 @@
 #include "orvanta/resource/resource.h"
+#include "project/common.h"
 #include "world_fixture.h"
 
 namespace project {

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "support/project/bare_components.h"
 
 namespace project {

@@ -3,6 +3,7 @@
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
+#include "project/common.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/display/drawing_test.h"
@@ -13,7 +14,7 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
+using binding::AddBound;
 
 class LandingBoat : public logic::FeatureTest {
  protected:

@@ -1,4 +1,5 @@
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "rules/structure/records/player.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"
@@ -6,8 +7,8 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
+using binding::AddBound;
+using binding::Given;
 
 class MiniMapRenderers : public logic::FeatureTest {
  protected:

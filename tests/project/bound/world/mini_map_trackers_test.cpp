@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/scene/scene_manager.h"

@@ -1,12 +1,13 @@
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
+using binding::AddBound;
 
-class PortalInteractions : public tarnwick::BindingTest {};
+class PortalInteractions : public binding::BindingTest {};
 
 TEST_F(PortalInteractions, OutsideTheShipTheSelectionGoesToTheTriggerVariable) {
   constexpr int64_t kSelected = 9201, kTrigger = 9202;

@@ -42,8 +42,8 @@ TEST_F(SceneProviders, ATaggedObjectIsWaitedForAndOnlyOneWithACollider) {
   crate->AddComponent<BoxCollider>();
   crate->SetParent(screen);
   Step(2);
-  EXPECT_TRUE(crate->FindComponent<fight::component::TriggerAttach2D>());
-  EXPECT_FALSE(Node("Bare")->FindComponent<fight::component::TriggerAttach2D>());
+  EXPECT_TRUE(crate->FindComponent<fight_scene::component::TriggerAttach2D>());
+  EXPECT_FALSE(Node("Bare")->FindComponent<fight_scene::component::TriggerAttach2D>());
   EXPECT_FALSE(Stored<Boolean>("Touch"));
 }
 

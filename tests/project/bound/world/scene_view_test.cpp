@@ -1,6 +1,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/line_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/player_control/landing_boat_manager.h"
 #include "project/player_control/player_control_manager.h"
 #include "world_fixture.h"

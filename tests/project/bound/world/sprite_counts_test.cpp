@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_manager.h"
 #include "world_fixture.h"

@@ -1,6 +1,7 @@
 // The game-state singletons against a scripted server, with providers made by hand beside them.
 #pragma once
 
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"

@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "world_fixture.h"
 

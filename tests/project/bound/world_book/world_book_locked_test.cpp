@@ -1,6 +1,7 @@
 #include "project/bound/world_book/world_book_locked.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"

@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"

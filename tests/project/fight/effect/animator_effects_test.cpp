@@ -13,7 +13,7 @@
 namespace project {
 namespace {
 
-using fight::container::Ability;
+using fight_scene::container::Ability;
 constexpr int64_t kWindUp = 7;
 
 /// An attack of 0.3 s; ability 1 shakes through it, ability 2 sets the speed parameter to 4 once it is over.
@@ -39,7 +39,7 @@ class AnimatorEffects : public orvanta::RuntimeTest {
     const Ptr<SceneObject> crab = SceneObject::Create("crab");
     animator = crab->AddComponent<Animator>();
     animator->SetController(Assets::Require<AnimatorController>("crab"));
-    fight->Initialize(crab, Assets::Require<fight::asset::AbilitiesAsset>("crab"), nullptr);
+    fight->Initialize(crab, Assets::Require<fight_scene::asset::AbilitiesAsset>("crab"), nullptr);
     Settle();
     StepFrames(2);
   }
@@ -52,7 +52,7 @@ class AnimatorEffects : public orvanta::RuntimeTest {
 
   TempContent content;
   Ptr<Animator> animator;
-  Ref<fight::Fight> fight = Make<fight::Fight>();
+  Ref<fight_scene::Fight> fight = Make<fight_scene::Fight>();
 };
 
 TEST_F(AnimatorEffects, AShakePlaysItsShortestClipInTheAttributesMillisecondsAndEndsAtSpeedOne) {

@@ -1,4 +1,5 @@
 #include "project/fight/effect/bag_soda_effect.h"
+#include "project/common.h"
 
 #include "engine/assets/asset_kinds.h"
 #include "engine/device/preferences.h"
@@ -34,15 +35,15 @@ class BagSodaTest : public WholeClientTest {
         ProtobufUtility::Encode(ProtobufUtility::ToCode(Int64::New(1)), Int64::New(1));
     (*saved.logic.mutable_entity_map())[7] = bag;
   }
-  Ref<fight::Fight> FightWithSoda(bool followParent = true) {
-    auto asset = fight::asset::AbilitiesAsset::Read(
+  Ref<fight_scene::Fight> FightWithSoda(bool followParent = true) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
         engine::AssetFile{"soda.abilities", Format(R"({{"abilityIds": [1], "nodes": [
           {{"$type": "Fight.Container.Ability", "id": 1, "children": [10]}},
           {{"$type": "Project.Fight.Effect.FightEffectBagSodaAddForPercent", "id": 10, "percent": 0.5,
             "entityTid": {0}, "flowTid": {1}, "followParent": {2}}}]}})",
                                                    kBag, kRefill, followParent ? "true" : "false")});
-    auto fight = Make<fight::Fight>();
-    fight->Initialize(nullptr, Cast<fight::asset::AbilitiesAsset>(asset), nullptr);
+    auto fight = Make<fight_scene::Fight>();
+    fight->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), nullptr);
     Settle();
     return fight;
   }
@@ -94,7 +95,7 @@ TEST_F(BagSodaTest, AFireIsRecordedUntilItsResetIsAcceptedAndTheNextLoginSendsIt
 
   // The effect's own fire and end.
   auto fight = FightWithSoda();
-  const Ptr<fight::container::Ability> ability = fight->AbilityList()[0];
+  const Ptr<fight_scene::container::Ability> ability = fight->AbilityList()[0];
   ability->Fire(orvanta::Time::NowMillisecond());
   EXPECT_EQ(Sent(), (std::pair<Uid, double>{7, 0.5}));
   Answer(true);

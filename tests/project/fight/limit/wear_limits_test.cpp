@@ -1,4 +1,5 @@
 #include "project/fight/limit/wear_limits.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
@@ -68,21 +69,21 @@ class WearLimitsTest : public tarnwick::InventoryTest {
   }
 
   /// An ability of the player's fight whose effect holds the limit.
-  Ref<fight::container::Ability> FightWith(std::string_view limit) {
-    auto asset =
-        fight::asset::AbilitiesAsset::Read(engine::AssetFile{"wear.abilities", Format(R"({{"abilityIds": [1], "nodes": [
+  Ref<fight_scene::container::Ability> FightWith(std::string_view limit) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
+        engine::AssetFile{"wear.abilities", Format(R"({{"abilityIds": [1], "nodes": [
           {{"$type": "Fight.Container.Ability", "id": 1, "children": [10]}},
           {{"$type": "Fight.Effect.FightEffectForever", "id": 10, "children": [11]}},
           {{"id": 11, "entityTid": {0}, "propertyTid": {1}, {2}}}]}})",
-                                                                                      Subject()->Tid(), kWorn, limit)});
-    auto ability =
-        Cast<fight::container::Ability>(Cast<fight::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+                                                   Subject()->Tid(), kWorn, limit)});
+    auto ability = Cast<fight_scene::container::Ability>(
+        Cast<fight_scene::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
     ability->AddToTarget(player->Fight());
     ability->DoInitialize();
     return ability;
   }
-  static bool Check(const Ref<fight::container::Ability>& ability) {
-    return Cast<fight::effect::FightEffect>(ability->GetChild(10))->Limits()[0]->Check();
+  static bool Check(const Ref<fight_scene::container::Ability>& ability) {
+    return Cast<fight_scene::effect::FightEffect>(ability->GetChild(10))->Limits()[0]->Check();
   }
   void Wear(Tid tid) { Set(kWorn, Int64::New(StackOf(tid, tid == kKit || tid == kSeed ? kBallSpace : kEquipment))); }
   static int64_t UidOf(Tid tid, Tid container) {
@@ -98,7 +99,7 @@ class WearLimitsTest : public tarnwick::InventoryTest {
 /// A worn tool changes the player's attributes once; another of its tid changes nothing, one of another tid swaps.
 TEST_F(WearLimitsTest, WearingAToolPutsItsAttributesOnAndSwapsThemByTid) {
   Own({{kSword, 1}, {kBlade, 1}});
-  const Ref<fight::Fight> own = player->Fight();
+  const Ref<fight_scene::Fight> own = player->Fight();
   const Ptr<orvanta::Resource> sword = ResourceManager::Instance()->GetResourceByTid(kSword, kEquipment);
   const Ptr<orvanta::Resource> blade = ResourceManager::Instance()->GetResourceByTid(kBlade, kEquipment);
   ASSERT_EQ(Base(Code::ATTACK), 200);

@@ -1,4 +1,5 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/common.h"
 
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/resource/resource_manager.h"

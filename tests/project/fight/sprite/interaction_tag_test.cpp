@@ -1,4 +1,5 @@
 #include "project/fight/sprite/interaction_tag.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"

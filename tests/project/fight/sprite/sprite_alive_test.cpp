@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/common.h"
 
 #include "project/base/global_variable.h"
 #include "project/fight/global_variable_serialization.h"
@@ -71,7 +72,7 @@ class LivingSprites : public orvanta::RuntimeTest {
 
 TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
   const Ptr<AttributedSprite> sprite = AddSprite<AttributedSprite>("fighter", 0, 7);
-  const fight::Fight::Attribute& attr = sprite->Fight()->Attr();
+  const fight_scene::Fight::Attribute& attr = sprite->Fight()->Attr();
   struct Case {
     int64_t id;
     int64_t base;
@@ -127,7 +128,7 @@ TEST_F(LivingSprites, UidsAreGivenInOrderAndFoundInTheirScene) {
 
 TEST_F(LivingSprites, TheFightIsInitialisedAndDisposedWithTheSprite) {
   const Ptr<SpriteAlive> sprite = AddSprite("fighter");
-  const Ref<fight::Fight> fight = sprite->Fight();
+  const Ref<fight_scene::Fight> fight = sprite->Fight();
   Step(3);
   EXPECT_TRUE(fight->IsInitialized());
   EXPECT_TRUE(sprite->BehaviorTreeState()) << "without a tree, it is on once the fight is ready";

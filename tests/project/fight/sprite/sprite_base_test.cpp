@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_base.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"

@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 
 #include "display/physics/colliders.h"

@@ -1,6 +1,7 @@
 #include "display/render/bitmap.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/texture.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "rules/table/fight.schema.h"

@@ -2,6 +2,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/table/fight.schema.h"

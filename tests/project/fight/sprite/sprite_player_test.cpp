@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_player.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"

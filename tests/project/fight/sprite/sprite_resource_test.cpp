@@ -1,4 +1,5 @@
 #include "project/fight/sprite/sprite_resource.h"
+#include "project/common.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
 
 #include <set>

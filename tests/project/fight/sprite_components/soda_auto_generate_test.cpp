@@ -1,6 +1,7 @@
 #include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_resource.h"
 #include "project/scene/scene_tid.h"
@@ -49,15 +50,15 @@ TEST_F(SodaSpring, TheStoneBurstsEveryGapWhileItsSpriteIsInViewAndTheSodaFliesNe
   const Ptr<WorldSkeleton> soda = Figure("Soda", flight);
   const Ptr<SceneObject> spring = SceneObject::Create("Spring");
   spring->GetTransform()->SetPosition({5, 5, 0});
-  tarnwick::AddComponentByName("Project.Scene.SodaAutoGenerate",
-                               {{"sprite", Any(Weak<Component>(sprite))},
-                                {"stoneAnimation", Any(Weak<Component>(stone))},
-                                {"stoneAnimationName", Any(std::string("bow"))},
-                                {"stoneIdleAnimationName", Any(std::string("wave"))},
-                                {"sodaAnimation", Any(Weak<Component>(soda))},
-                                {"sodaAnimationName", Any(std::string("bow"))},
-                                {"gapTime", Any(uint32_t{1000})}},
-                               spring);
+  binding::AddComponentByName("Project.Scene.SodaAutoGenerate",
+                              {{"sprite", Any(Weak<Component>(sprite))},
+                               {"stoneAnimation", Any(Weak<Component>(stone))},
+                               {"stoneAnimationName", Any(std::string("bow"))},
+                               {"stoneIdleAnimationName", Any(std::string("wave"))},
+                               {"sodaAnimation", Any(Weak<Component>(soda))},
+                               {"sodaAnimationName", Any(std::string("bow"))},
+                               {"gapTime", Any(uint32_t{1000})}},
+                              spring);
   StepSeconds(0.1);
   EXPECT_FALSE(soda->Owner()->IsActive()) << "hidden until a soda flies";
   EXPECT_EQ(stone->AnimationName(), "bow") << "the first run is at the next tick";

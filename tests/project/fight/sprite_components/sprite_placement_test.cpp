@@ -1,4 +1,5 @@
 #include "project/fight/sprite_components/sprite_placement.h"
+#include "project/common.h"
 
 #include <set>
 

@@ -1,5 +1,6 @@
 #include "project/fight/sprite_components/sprite_visible_binder.h"
 #include "display/render/components/sprite_renderer.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "support/orvanta/runtime_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "project/fight/sprite_interaction/automatic_talk_trigger.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"

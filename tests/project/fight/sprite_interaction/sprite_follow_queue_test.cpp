@@ -1,6 +1,7 @@
 #include "display/animation/animator.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
@@ -36,7 +37,7 @@ class FollowQueue : public orvanta::RuntimeTest {
     view->AddComponent<Camera>();
     follower = SceneObject::Create("Follower")->AddComponent<QueueSprite>();
     leader = SceneObject::Create("Leader")->AddComponent<QueueSprite>();
-    tarnwick::AddComponentByName(
+    binding::AddComponentByName(
         "Project.Runtime.Function.SpriteFollowQueue",
         {{"sprite", Any(Weak<Component>(follower))}, {"targetSprite", Any(Weak<Component>(leader))}},
         follower->Owner());

@@ -1,4 +1,5 @@
 #include "project/fight/sprite_interaction/sprite_follow.h"
+#include "project/common.h"
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"

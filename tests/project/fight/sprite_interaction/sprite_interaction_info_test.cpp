@@ -1,4 +1,5 @@
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
+#include "project/common.h"
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -12,14 +13,14 @@
 namespace project {
 namespace {
 
-using tarnwick::AddBound;
-using tarnwick::Given;
-using tarnwick::Shown;
+using binding::AddBound;
+using binding::Given;
+using binding::Shown;
 
-class InteractionInfos : public tarnwick::BindingTest {
+class InteractionInfos : public binding::BindingTest {
  protected:
   void SetUp() override {
-    Start<TransactionManager, tarnwick::BindingDriver, LocalizationManager>();
+    Start<TransactionManager, binding::BindingDriver, LocalizationManager>();
     LocalizationManager::Instance()->AddRawString(31, "Old oak");
     LocalizationManager::Instance()->AddRawString(32, "Oak on the map");
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
@@ -60,8 +61,8 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
   const auto fallbackName = Given(String::New("nobody"));
   const auto fallbackType = Given(Int64::New(0));
   const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
-  const auto name = AddBound<tarnwick::DPReference>("DPReference", {{"dataProvider", fallbackName}}, panel);
-  const auto type = AddBound<tarnwick::DPReference>("DPReference", {{"dataProvider", fallbackType}}, panel);
+  const auto name = AddBound<binding::DPReference>("DPReference", {{"dataProvider", fallbackName}}, panel);
+  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", fallbackType}}, panel);
   const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
     made.displayNameRef = name;
     made.interactionTypeRef = type;

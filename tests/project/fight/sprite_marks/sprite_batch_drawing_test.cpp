@@ -1,4 +1,5 @@
 #include "display/render/components/sprite_renderer.h"
+#include "project/common.h"
 #include "project/fight/sprite_marks/sprite_outline.h"
 #include "support/display/drawing_test.h"
 

@@ -1,6 +1,7 @@
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
@@ -8,7 +9,7 @@
 namespace project {
 namespace {
 
-class BuildHighlights : public tarnwick::BindingTest {
+class BuildHighlights : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -22,7 +23,7 @@ class BuildHighlights : public tarnwick::BindingTest {
   }
   static Ptr<BuildHighlightId> Publisher(Ref<Int64> id) {
     return SceneObject::Create("Publisher")->AddComponent<BuildHighlightId>([&](BuildHighlightId& publisher) {
-      publisher.dpHighlightId = tarnwick::Given(id);
+      publisher.dpHighlightId = binding::Given(id);
     });
   }
   /// A building whose body is drawn on `layer` and whose roof already on TransparentFX.

@@ -1,4 +1,5 @@
 #include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/common.h"
 
 #include "display/render/components/camera.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
@@ -11,7 +12,7 @@
 namespace project {
 namespace {
 
-class Outlines : public tarnwick::BindingTest {
+class Outlines : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();

@@ -1,4 +1,5 @@
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/settings.schema.h"

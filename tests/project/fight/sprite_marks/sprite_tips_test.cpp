@@ -1,4 +1,5 @@
 #include "project/fight/sprite_marks/sprite_tips.h"
+#include "project/common.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/sprite_renderer.h"
@@ -18,7 +19,7 @@
 namespace project {
 namespace {
 
-class NameTips : public tarnwick::BindingTest {
+class NameTips : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -55,7 +56,7 @@ TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
   const Ptr<SceneObject> shown = tip->TipObject();
   EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
-  const auto uid = shown->FindChild("Uid")->FindComponent<tarnwick::DPStorageForInt64>();
+  const auto uid = shown->FindChild("Uid")->FindComponent<binding::DPStorageForInt64>();
   EXPECT_EQ(Cast<Int64>(uid->Value())->Value(), 4);
   SpriteInInteraction::Set(5);
   EXPECT_FALSE(shown->FindComponent<SpriteRenderer>()->Enabled());
@@ -81,7 +82,7 @@ TEST_F(NameTips, ATemplateWithoutItsReceiverIsReportedAndNeverAskedForAgain) {
 class FavorTips : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start<TransactionManager, tarnwick::BindingDriver, tarnwick::TarnwickManager>();
+    Start<TransactionManager, binding::BindingDriver, tarnwick::TarnwickManager>();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     content.Write("tips/favor.template", R"({"components": {"SpriteRenderer": {}, "SpriteFavorHelper": {
@@ -138,11 +139,11 @@ TEST_F(FavorTips, TheFavourBindsAsItsPiecesArriveAndShowsOnlyAtTheTarget) {
   const Ptr<SceneObject> shown = tip->TipObject();
   EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
   const auto number = [&](const char* child) {
-    return Cast<Double>(shown->FindChild(child)->FindComponent<tarnwick::DPStorageForDouble>()->Value())->Value();
+    return Cast<Double>(shown->FindChild(child)->FindComponent<binding::DPStorageForDouble>()->Value())->Value();
   };
   EXPECT_EQ(number("Value"), 20);
   EXPECT_EQ(number("Old"), 15);
-  EXPECT_EQ(Cast<Int64>(shown->FindChild("Tid")->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), 12);
+  EXPECT_EQ(Cast<Int64>(shown->FindChild("Tid")->FindComponent<binding::DPStorageForInt64>()->Value())->Value(), 12);
 
   tip->SetEnabled(false);
   EXPECT_FALSE(tip->FavorValue()) << "let go when disabled";

@@ -2,6 +2,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
+#include "project/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/structure/protobuf_utility.h"
 #include "rules/structure/tarnwick_utility.h"
@@ -232,7 +233,7 @@ TEST_F(LogicWithServer, FlowsBuffsAndChildrenKeepTheObjectsThatSurvive) {
                                    buff_map {key: 1 value {value: 2}}}})";
   Push({PlotMessage(1, "children: [6, 5] " + fields)});
   Digest();
-  EXPECT_TRUE(MessagesEqual(TarnwickUtility::ToEntity(plot), PlotMessage(1, "children: [5, 6] " + fields)));
+  EXPECT_TRUE(MessagesEqual(rules::TarnwickUtility::ToEntity(plot), PlotMessage(1, "children: [5, 6] " + fields)));
   EXPECT_TRUE(Same(plot->FlowRunningMap()->GetItem(kWater), flow));
   EXPECT_TRUE(Same(flow->ResourceList()->GetItem(0), stack));
   EXPECT_TRUE(Same(plot->FindBuff(2), buff));

@@ -1,5 +1,6 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/error_handler.h"
+#include "project/common.h"
 #include "support/rules/game_logic_test.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 

@@ -1,3 +1,4 @@
+#include "project/common.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/talk/talk_manager.h"
 #include "support/project/whole_client.h"

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/interface_implement/task/task_changes.h"
 #include "rules/network/server_failure.h"
@@ -158,7 +159,7 @@ TEST_F(TaskClient, WhatIsDoneOrUnknownIsAnsweredWithoutARequest) {
 }
 
 TEST_F(TaskClient, ARefusalOrACloseAnswersFalseOnce) {
-  const std::string refusal = ServerFailure{ErrorCode::SERVER_ERROR}.ToJson();
+  const std::string refusal = ServerFailure{table::ErrorCode::SERVER_ERROR}.ToJson();
   tasks->AsyncDelete(Noting("task"), 1);
   server.Refuse(Expect<pb::net_task_request>(1022, "{tid:[1],uid:[0]}"), refusal);
   Drain();

@@ -4,6 +4,7 @@
 #include "display/render/components/line_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area_config.h"
 #include "project/isometric/build/footprint_grid.h"

@@ -2,6 +2,7 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"
@@ -14,7 +15,7 @@ using Info = BuildConnectorAndInfoForIsometric;
 using Direction = Plain::Direction;
 using Counts = Dictionary<int64_t, Int64>;
 
-class Connectors : public tarnwick::BindingTest {
+class Connectors : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -51,18 +52,18 @@ table ShipConnectorInfoTable
       connector.gridSize = {1, 0.5f};
       connector.size = size;
       connector.direction = direction;
-      connector.entityUidDataProvider = tarnwick::Given(uid);
+      connector.entityUidDataProvider = binding::Given(uid);
       if constexpr (std::is_same_v<T, Info>) {
         connector.connectors = Storage();
         connector.connectorsForEntityUid = Storage();
       }
     });
   }
-  static Ptr<tarnwick::DPStorageForDictionary> Storage() {
-    return tarnwick::AddBound<tarnwick::DPStorageForDictionary>("DPStorageForDictionary",
-                                                                {{"typeName", TypeOf<Counts>().FullName()}});
+  static Ptr<binding::DPStorageForDictionary> Storage() {
+    return binding::AddBound<binding::DPStorageForDictionary>("DPStorageForDictionary",
+                                                              {{"typeName", TypeOf<Counts>().FullName()}});
   }
-  static std::map<int64_t, int64_t> Entries(const Weak<tarnwick::DPStorageForDictionary>& storage) {
+  static std::map<int64_t, int64_t> Entries(const Weak<binding::DPStorageForDictionary>& storage) {
     std::map<int64_t, int64_t> entries;
     for (const auto& [key, value] : *Cast<Counts>(storage->Value())) entries[key] = value->Value();
     return entries;

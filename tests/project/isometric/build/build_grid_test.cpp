@@ -2,6 +2,7 @@
 #include "display/render/material.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

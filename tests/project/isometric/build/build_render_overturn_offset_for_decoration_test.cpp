@@ -1,5 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/placement_markers.h"
 #include "support/orvanta/runtime_fixture.h"
 
@@ -18,7 +19,7 @@ class DecorationFlip : public RuntimeTest {
       flip.offset = {0.5f, 0.25f};
     });
     const Ptr<SceneObject> storage = SceneObject::Create("Storage", building);
-    storage->AddComponent<tarnwick::DPStorageForInt64>();
+    storage->AddComponent<binding::DPStorageForInt64>();
     const Ptr<SceneObject> decoration = SceneObject::Create("Render", storage);
     decoration->GetTransform()->SetLocalPosition({1, 1, 0});
     decoration->AddComponent(

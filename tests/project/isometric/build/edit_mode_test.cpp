@@ -2,6 +2,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int64_t kBuildMode = 901, kEditing = 902;
 const Rgba kPlain{0, 0, 1, 1}, kEdited{1, 1, 0, 1};
 
-class EditModes : public tarnwick::BindingTest {
+class EditModes : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -46,14 +47,14 @@ class EditModes : public tarnwick::BindingTest {
     const Ptr<BuildGridForIsometric> grid = gridObject->FindComponent<BuildGridForIsometric>();
     const Ptr<SceneObject> visual = SceneObject::Create("Visual", body);
     visual->AddComponent<SpriteRenderer>();
-    const auto mirror = tarnwick::AddBound<Component>("DRTransformLocalScaleByDirection",
-                                                      {{"targetTransform", visual->GetTransform()}});
+    const auto mirror =
+        binding::AddBound<Component>("DRTransformLocalScaleByDirection", {{"targetTransform", visual->GetTransform()}});
     const Ptr<SceneObject> icon = SceneObject::Create("Icon", body);
     icon->AddComponent<SpriteRenderer>();
     SceneObject::Create("Arrow", icon);
     const auto editMode = icon->AddComponent<BuildEditMode>([&](BuildEditMode& each) {
       each.targetObject = mirror;
-      each.buildIdStorage = tarnwick::Given(Int64::New(static_cast<int64_t>(uid)));
+      each.buildIdStorage = binding::Given(Int64::New(static_cast<int64_t>(uid)));
       each.buildMultipleGrid = grid;
       each.iconGlobalVariableId = kBuildMode;
       each.editingGlobalVariableId = kEditing;

@@ -1,6 +1,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "display/physics/colliders.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/grid_alignment.h"

@@ -1,4 +1,5 @@
 #include "project/isometric/build/footprint.h"
+#include "project/common.h"
 #include "support/engine/engine_test.h"
 
 namespace project {

@@ -2,6 +2,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_area_config.h"
@@ -19,7 +20,7 @@ namespace {
 
 using testing::ElementsAre;
 
-class IllegalAreas : public tarnwick::BindingTest {
+class IllegalAreas : public binding::BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -43,7 +44,7 @@ class IllegalAreas : public tarnwick::BindingTest {
   template <class Overlay = BuildGridIllegalAreaForBuild>
   static Ptr<Overlay> AddOverlay(Ptr<Component> footprint) {
     return footprint->Owner()->AddComponent<Overlay>(
-        [](Overlay& overlay) { overlay.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool"); });
+        [](Overlay& overlay) { overlay.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool"); });
   }
   static Ref<SharedMesh> Pieces(const BuildGridIllegalAreaBase& overlay) {
     return overlay.RenderObject()->FindComponent<MeshRenderer>()->mesh;
@@ -286,7 +287,7 @@ TEST_F(IllegalAreas, AModuleNotJoinedToTheMainShipIsRecolouredOnlyWhenThatChange
       [&](BuildGridIllegalAreaForShipNotConnected& each) {
         each.connectorRoot = root;
         each.illegalGridColor = {1, 0, 0, 1};
-        each.statusStorage = tarnwick::AddBound<tarnwick::DPStorage>("DPStorageForBool");
+        each.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool");
       });
   Step();
   const auto status = [&] { return Cast<Boolean>(overlay->statusStorage->Value())->Value(); };

@@ -1,4 +1,5 @@
 #include "project/isometric/build/lattice.h"
+#include "project/common.h"
 #include "support/common.h"
 
 namespace project {

@@ -1,5 +1,6 @@
 #include "project/isometric/build/placement_markers.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

@@ -1,4 +1,5 @@
 #include "project/isometric/display/building_display.h"
+#include "project/common.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/physics/collider.h"
@@ -139,7 +140,7 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_TRUE(object->IsActive());
   EXPECT_EQ(object->GetTransform()->Position(), (Vec3{12, 6, -100}));
   EXPECT_EQ(display->EntityPositionMap().At(hut->Uid()), (Vec3{12, 6, -100}));
-  EXPECT_EQ(Cast<Int64>(object->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), hut->Uid());
+  EXPECT_EQ(Cast<Int64>(object->FindComponent<binding::DPStorageForInt64>()->Value())->Value(), hut->Uid());
   EXPECT_FALSE(Shown(display, elsewhere->Uid())) << "another scene's building";
   EXPECT_FALSE(Shown(display, nowhere->Uid())) << "no scene at all";
   EXPECT_EQ(Made("hut"), 1);

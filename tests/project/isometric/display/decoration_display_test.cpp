@@ -2,6 +2,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_container.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"

@@ -2,6 +2,7 @@
 #include "engine/frame/waiting.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/ship_display.h"

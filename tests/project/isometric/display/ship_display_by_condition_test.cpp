@@ -1,4 +1,5 @@
 #include "engine/scene/scene.h"
+#include "project/common.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "project/scene/scene_manager.h"
@@ -55,7 +56,7 @@ entity Part = 7001
       made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
     });
     root->AddComponent(*TypeRegistry::Find("Project.Runtime.Scene.ShipDisplayByCondition"),
-                       [&](Component& made) { tarnwick::SetField(made, "guidReferenceTid", Any(Id(reference))); });
+                       [&](Component& made) { binding::SetField(made, "guidReferenceTid", Any(Id(reference))); });
     Settle();
     Step();
     Settle();

@@ -1,5 +1,6 @@
 #include "project/isometric/display/ship_display.h"
 #include "engine/scene/transform.h"
+#include "project/common.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/engine_test.h"

@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/base/global_variable.h"
+#include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/isometric/build/placement_markers.h"
@@ -110,7 +111,7 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   ASSERT_TRUE(Shown(display, loose->Uid()));
   EXPECT_EQ(Shown(display, loose->Uid())->GetTransform()->Position(), (Vec3{0, 20, 0})) << "where it stands";
   EXPECT_FALSE(Shown(display, ghost->Uid()));
-  EXPECT_EQ(Cast<Int64>(module->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), hold->Uid());
+  EXPECT_EQ(Cast<Int64>(module->FindComponent<binding::DPStorageForInt64>()->Value())->Value(), hold->Uid());
   EXPECT_EQ(mainChanges, 1);
   Vec3 at;
   EXPECT_TRUE(display->GetPosition(hold->Uid(), at));
@@ -243,7 +244,7 @@ TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove
   const Ptr<SceneObject> deck = loaded[0];
   EXPECT_TRUE(Same(deck->Parent(), main));
   EXPECT_EQ(deck->GetTransform()->LocalPosition(), Vec3{});
-  EXPECT_EQ(Cast<Int64>(deck->FindComponent<tarnwick::DPStorageForInt64>()->Value())->Value(), sloop->Uid());
+  EXPECT_EQ(Cast<Int64>(deck->FindComponent<binding::DPStorageForInt64>()->Value())->Value(), sloop->Uid());
   EXPECT_TRUE(display->InviewCheckSet().Contains(far->Uid())) << "out of view: deferred";
 
   display->LoadDisplay(sloop->Uid(), main);

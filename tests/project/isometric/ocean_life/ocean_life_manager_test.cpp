@@ -1,4 +1,5 @@
 #include "project/isometric/ocean_life/ocean_life_manager.h"
+#include "project/common.h"
 
 #include "base/system/random.h"
 #include "engine/scene/transform.h"
@@ -10,7 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 
-class OceanLifeTest : public orvanta::FormTest {
+class OceanLifeTest : public forms::FormTest {
  protected:
   void SetUp() override {
     StartForms();
@@ -83,7 +84,7 @@ TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
   Step(5);
   for (const auto& [life, at] : before) EXPECT_EQ(life->pos, at) << "anchored, and Top lives stand still at factor 0";
 
-  const Ptr<DataProvider> sailing = tarnwick::Given(Boolean::New(true));
+  const Ptr<DataProvider> sailing = binding::Given(Boolean::New(true));
   manager->dpForSailingState = sailing;
   Step();
   for (const auto& [life, at] : before) {

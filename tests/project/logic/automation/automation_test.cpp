@@ -3,7 +3,8 @@
 #include "support/rules/insect_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -316,4 +317,4 @@ TEST_F(AutomationTest, ATransportTakesTheFirstStacksUpToItsLoad) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -6,7 +6,8 @@
 #include "support/project/whole_client.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 using testing::Key;
@@ -130,4 +131,4 @@ TEST_F(RefreshWithServer, AFailingFlowRunsAgainASecondLaterUntilTheServerLetsItT
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -4,7 +4,8 @@
 #include "rules/logic/properties.schema.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -179,4 +180,4 @@ TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

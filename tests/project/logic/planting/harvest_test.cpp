@@ -4,7 +4,8 @@
 #include "rules/table/automation.schema.h"
 #include "rules/table/container.schema.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 /// Grass and Flower each yield 6 Hay, and 2 Sap, which is a property of the plot.
@@ -134,4 +135,4 @@ TEST_F(HarvestTest, AnInsectsCostGoesByItsWorkAndTheSeedsLevel) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

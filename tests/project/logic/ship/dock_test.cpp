@@ -5,7 +5,8 @@
 #include "rules/table/container.schema.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 class Dock : public FeatureTest {
@@ -197,4 +198,4 @@ TEST_F(Dock, SellsModulesInTiersUpToTheAllowance) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

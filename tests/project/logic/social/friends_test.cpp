@@ -3,7 +3,8 @@
 #include "project/singletons/social/friend_implement.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 class Friends : public FeatureTest {
@@ -73,4 +74,4 @@ TEST_F(Friends, RewardsForLikesAreTakenOneRungAtATime) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -3,7 +3,8 @@
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
+using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -231,4 +232,4 @@ TEST_F(WorkshopTest, ProcessingIsReportedOnSuccessAndNotDuringAReplay) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

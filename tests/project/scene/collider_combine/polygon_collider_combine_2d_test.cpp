@@ -1,5 +1,6 @@
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "display/physics/physics_body.h"
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 

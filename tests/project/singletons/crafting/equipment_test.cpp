@@ -1,5 +1,6 @@
 #include "project/singletons/crafting/equipment.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

@@ -1,5 +1,6 @@
 #include "project/singletons/crafting/formulas.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/protobuf_utility.h"

@@ -1,4 +1,5 @@
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/common.h"
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/crafting/soda_input.h"
 #include "rules/logic/properties.schema.h"

@@ -1,6 +1,7 @@
 #include "project/singletons/progress/books.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/common.h"
 #include "project/singletons/progress/bonus_books.h"
 #include "rules/table/books.schema.h"
 #include "rules/table/container.schema.h"

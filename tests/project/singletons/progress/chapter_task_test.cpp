@@ -1,4 +1,5 @@
 #include "project/singletons/progress/chapter_task.h"
+#include "project/common.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {

@@ -1,5 +1,6 @@
 #include "engine/device/preferences.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/common.h"
 #include "project/singletons/social/billboard.h"
 #include "project/singletons/social/community_url.h"
 #include "project/singletons/social/friend_implement.h"

@@ -6,6 +6,7 @@
 #include "display/ui/graphics/image.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
+#include "project/common.h"
 #include "project/ui/holders/fishing_pick_helper.h"
 #include "project/ui/holders/scene_holders.h"
 #include "support/binding/screen_test.h"
@@ -39,7 +40,7 @@ TEST_F(SmallComponents, AnImageFitsItsSpriteIntoItsFirstBoxAndNeverAboveThePixel
   }
 }
 
-class FishingResult : public orvanta::FormTest {};
+class FishingResult : public forms::FormTest {};
 
 TEST_F(FishingResult, TheResultFormFollowsTheCatchsProviders) {
   StartForms();
@@ -47,10 +48,9 @@ TEST_F(FishingResult, TheResultFormFollowsTheCatchsProviders) {
       "Weight": "Weight"}}, "children": {"Tid": {"components": {"DPReference": {}}},
       "Weight": {"components": {"DPReference": {}}}}})");
   const Ptr<SceneObject> rod = SceneObject::Create("Rod");
-  const Ptr<tarnwick::DataProvider> fish =
-      SceneObject::Create("Fish", rod)->AddComponent<tarnwick::DPStorageForInt64>();
-  const Ptr<tarnwick::DataProvider> weight =
-      SceneObject::Create("Weight", rod)->AddComponent<tarnwick::DPStorageForInt64>();
+  const Ptr<binding::DataProvider> fish = SceneObject::Create("Fish", rod)->AddComponent<binding::DPStorageForInt64>();
+  const Ptr<binding::DataProvider> weight =
+      SceneObject::Create("Weight", rod)->AddComponent<binding::DPStorageForInt64>();
   const Ptr<FishingPickHelper> helper = rod->AddComponent<FishingPickHelper>([&](FishingPickHelper& made) {
     made.formName = "fish";
     made.FishTid = fish;

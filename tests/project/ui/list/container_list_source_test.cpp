@@ -1,4 +1,5 @@
 #include "orvanta/resource/resource_manager.h"
+#include "project/common.h"
 #include "project/ui/list/test_key_item.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_resources.h"

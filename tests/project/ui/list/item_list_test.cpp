@@ -1,5 +1,6 @@
 #include "project/ui/list/item_list.h"
 #include "display/ui/canvas_group.h"
+#include "project/common.h"
 #include "project/ui/list/test_key_item.h"
 #include "support/binding/screen_test.h"
 

@@ -1,6 +1,7 @@
 // An item of the lists under test, which counts what it is told.
 #pragma once
 
+#include "project/common.h"
 #include "project/ui/list/item_list.h"
 
 namespace project {

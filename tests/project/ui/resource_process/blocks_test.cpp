@@ -1,5 +1,6 @@
 #include "project/ui/resource_process/blocks.h"
 #include "display/events/pointer_event.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/forms/form_fixture.h"
 
@@ -126,7 +127,7 @@ DESCRIBE(MaterialOfEntry, "Test");
 
 /// Two list entries, of materials 5 and 6, on the left; an area of three cells 100 apart in the middle. A piece is two
 /// blocks 100 apart.
-class DragFromList : public orvanta::FormTest {
+class DragFromList : public forms::FormTest {
  protected:
   DragFromList() {
     StartForms();

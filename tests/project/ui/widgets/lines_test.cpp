@@ -1,4 +1,5 @@
 #include "project/ui/widgets/lines.h"
+#include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"

@@ -1,4 +1,5 @@
 #include "project/ui/widgets/sell_task_line_manager.h"
+#include "project/common.h"
 
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"

@@ -1,9 +1,10 @@
 #include "rules/interface_implement/logic/logic_merge.h"
+#include "rules/common.h"
 
 #include "rules/protobuf/entity.pb.h"
 #include "support/orvanta/runtime_fixture.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -45,4 +46,4 @@ TEST_F(LogicMerge, AListOfUidsTakesTheServersWhenItDiffersAndKeepsItsOrderWhenOn
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

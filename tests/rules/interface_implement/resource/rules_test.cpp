@@ -1,9 +1,10 @@
 #include "base/system/random.h"
 #include "orvanta/resource/resource_box.h"
+#include "rules/common.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/game_resources.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -131,4 +132,4 @@ TEST_F(ResourceRules, BoxesOpenByTheirKind) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

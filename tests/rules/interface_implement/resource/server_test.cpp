@@ -1,4 +1,5 @@
 #include "rules/base/data_sync_manager.h"
+#include "rules/common.h"
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_login.pb.h"
@@ -9,7 +10,7 @@
 #include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -239,4 +240,4 @@ TEST_F(ResourceServer, AContainerThatShrinksLosesItsLastStacks) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class CookingTest : public GameLogicTest {
@@ -72,4 +73,4 @@ TEST_F(CookingTest, RefusesWhatTheFormulaDoesNotCover) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,9 +1,10 @@
+#include "rules/common.h"
 #include "rules/logic/cultivation/animal_care.h"
 #include "rules/logic/cultivation/animal_progress.h"
 #include "rules/logic/cultivation/satiety_level.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Everything goes at one point a minute. A Hen hatches after 10, lays 4 Eggs every 20 (and a Feather if she is full),
@@ -284,4 +285,4 @@ TEST_F(AnimalFarmTest, NamesTheKindWhoseOutputsAreMisconfigured) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

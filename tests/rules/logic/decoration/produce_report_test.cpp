@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 TEST_F(GameLogicTest, ADecorationIsReportedOnceAndOnlyIfItsFlowSucceeds) {
@@ -18,4 +19,4 @@ TEST_F(GameLogicTest, ADecorationIsReportedOnceAndOnlyIfItsFlowSucceeds) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,7 @@
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kEnter =
@@ -100,4 +101,4 @@ TEST_F(Dungeons, TheCooldownRunsFromTheLimitAndCanBeSkipped) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

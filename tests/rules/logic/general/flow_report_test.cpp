@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -140,4 +141,4 @@ TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,9 +1,10 @@
 #include "rules/logic/probability_ensure.h"
 #include "base/system/random.h"
+#include "rules/common.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/tables.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 class ProbabilityEnsure : public RuntimeTest {
@@ -48,4 +49,4 @@ TEST_F(ProbabilityEnsure, WithoutACycleTheDrawAloneDecides) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

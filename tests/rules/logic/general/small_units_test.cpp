@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/extension/random_extension.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -158,4 +159,4 @@ TEST_F(SmallUnitTest, BuffsAreChosenByTidOrConditionAndReachAChildsWaitingFlow) 
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

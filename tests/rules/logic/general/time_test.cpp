@@ -1,10 +1,11 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/general/time_accelerate.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -180,4 +181,4 @@ TEST_F(TimeUnitTest, AnUpgradedHeapSpendsItsOldLevelsFertility) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,8 +1,9 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/logic/batch_execute_manager.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -111,4 +112,4 @@ TEST_F(BatchExecuteTest, TheLockEndsAfterFiveSecondsWithoutAReplyAndClearStillWo
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

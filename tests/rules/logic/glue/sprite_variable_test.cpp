@@ -1,9 +1,10 @@
 #include "rules/logic/sprite_variable.h"
 #include "orvanta/data_structure/scalar.h"
+#include "rules/common.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class SpriteVariableTest : public GameLogicTest {
@@ -37,4 +38,4 @@ TEST_F(SpriteVariableTest, TheFirstDeclarationOfAnIdWinsOnceItsAssetHasLoaded) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

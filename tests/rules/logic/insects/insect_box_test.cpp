@@ -1,10 +1,11 @@
+#include "rules/common.h"
 #include "rules/logic/insects/insect_energy.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"
 #include "rules/table/container.schema.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// The subject is a box in which an insect has 100 energy and regains 1 a second; a beetle twice as much. It holds an
@@ -213,4 +214,4 @@ TEST_F(InsectBoxTest, AListIsPaddedButNeverCut) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

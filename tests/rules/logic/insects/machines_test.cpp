@@ -1,7 +1,8 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "support/rules/insect_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class InsectMachineTest : public InsectTest {
@@ -113,4 +114,4 @@ TEST_F(InsectMachineTest, RecyclingRefusesPlacedInsectsUnknownKindsAndABadHour) 
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

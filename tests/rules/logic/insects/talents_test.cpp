@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/table/buildings.schema.h"
 #include "support/rules/insect_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -118,4 +119,4 @@ TEST_F(InsectTalentTest, AppointingAndRecallingRunFlowsOnTheWorkBuilding) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

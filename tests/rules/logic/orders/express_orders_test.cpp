@@ -1,8 +1,9 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/logic/orders/express_order_utility.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kInit = "F_EXPRESS_ORDER_INIT DEFAULT_ORDER_COUNT=1";
@@ -177,4 +178,4 @@ TEST_F(ExpressOrders, DailyTasksReplaceThoseOfTheDayBefore) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

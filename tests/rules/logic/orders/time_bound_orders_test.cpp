@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/structure/records/orders.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kBegin = "F_TIME_BOUND_ORDER_CHALLENGE_FLUSH TIME=given.1";
@@ -90,4 +91,4 @@ TEST_F(TimeBoundOrders, NeedMaterialsAndAWorth) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,7 @@
+#include "rules/common.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using EveryUnit = GameLogicTest;
@@ -24,4 +25,4 @@ TEST_F(EveryUnit, CodeOfThePackageAndOfTheGameHasAUnit) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,6 +1,7 @@
 #include "plot_fixture.h"
+#include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// Weed is struck while it sprouts: by Pests (weight 3), which kill in ten minutes, or by Frost (1), which pauses it.
@@ -100,4 +101,4 @@ TEST_F(GrowthEventTest, ANewCropKeepsNothingOfTheLastOnesEvent) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,8 @@
 #include "plot_fixture.h"
+#include "rules/common.h"
 #include "rules/logic/planting/crop.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kSkippableTime =
@@ -152,4 +153,4 @@ TEST_F(PlotTest, ManureGivesOneRollForGigantismWhoseFailureCostsTheOutputBuffs) 
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "rules/common.h"
 #include "rules/logic/base/buff_list.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/planting.schema.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 
 /// The subject is a plot that holds 100 water. Every seed grows by 100 an hour, sprouts at 100 and is ripe at 400.
 /// Weed needs nothing, Rice 20 water (and drinks 10 an hour), Rose fertility 5; Melon drinks, but needs no water.
@@ -129,4 +130,4 @@ class PlotTest : public GameLogicTest {
   }
 };
 
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,8 +1,9 @@
 // The sample farm's plot, run on the sample's own tables.
 #include "base/system/files.h"
+#include "rules/common.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 const Path kTables = Path(ISLAND_SOURCE_DIR) / "content/tables";
@@ -47,4 +48,4 @@ TEST_F(SamplePlotTest, ACalculationOfAnEmptiedPlotChangesNothing) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

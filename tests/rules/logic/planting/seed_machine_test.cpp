@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// The bag holds 10 and 2 Wheat (uids 1, 2) and 5 Stone (3). A packet of level 1 draws 0 to 5 stars with equal odds.
@@ -93,4 +94,4 @@ TEST_F(SeedMachineTest, StartsWithFullDuranceAndRecoversInWholePoints) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,7 @@
 #include "plot_fixture.h"
+#include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 TEST_F(PlotTest, SowingStartsTheClockAndIsCountedAndReportedOnce) {
@@ -80,4 +81,4 @@ TEST_F(PlotTest, ACropTakesOneManureThatIsStrongEnoughAndKeepsItsBuffsForGood) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,7 @@
 #include "plot_fixture.h"
+#include "rules/common.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class WindStationTest : public PlotTest {
@@ -98,4 +99,4 @@ TEST_F(WindStationTest, GivesABoundPlotTheBuffForItsWindLevel) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/player/sign_award.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -120,4 +121,4 @@ TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,6 +1,7 @@
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kPin =
@@ -138,4 +139,4 @@ TEST_F(Progress, BagUpgradesAreReportedByCapacity) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

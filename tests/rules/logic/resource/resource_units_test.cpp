@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/resource/operation_type.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -193,4 +194,4 @@ TEST_F(ResourceUnitTest, AWaitingResourceIsUnlockedByItsLastCondition) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

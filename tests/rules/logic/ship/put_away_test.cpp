@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/table/container.schema.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class PutAway : public FeatureTest {
@@ -46,4 +47,4 @@ TEST_F(PutAway, OnlyABareModuleIsPutAway) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

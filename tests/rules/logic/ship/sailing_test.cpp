@@ -1,7 +1,8 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kSail = "F_BASE_DRIVE ISLAND=given.1 DISTANCE=given.2 VELOCITY=given.3 POSITION=given.4";
@@ -111,4 +112,4 @@ TEST_F(Sailing, LeavesTheFirstSeaOnceAfterTheHorn) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

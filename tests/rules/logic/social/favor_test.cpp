@@ -1,6 +1,7 @@
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 class Favor : public FeatureTest {
@@ -64,4 +65,4 @@ TEST_F(Favor, AFullCharacterEatsAgainWhenHalfIsDigested) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/structure/records/player.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr int64_t kFirstWritten = -2'147'483'648;
@@ -90,4 +91,4 @@ TEST_F(Letters, ADeletedFavoriteFreesItsPlace) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,8 +1,9 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -327,4 +328,4 @@ TEST_F(SodaResearchTest, RefusesLevelsOutOfOrderAndALineThatIsAlreadyUnlocked) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

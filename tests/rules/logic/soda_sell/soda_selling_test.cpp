@@ -1,11 +1,12 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "rules/logic/soda_sell/hot_taste.h"
 #include "rules/table/settings.schema.h"
 #include "rules/table/soda_selling.schema.h"
 #include "support/rules/feature_test.h"
 #include "support/tarnwick/tables.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kFlush = "F_SODA_SELL_HOT_TASTE_FLUSH TASK_TID=Gate GUARANTEED_COUNT=2";
@@ -226,4 +227,4 @@ TEST_F(SodaSelling, TheBillboardRewardsBandsOfRanks) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

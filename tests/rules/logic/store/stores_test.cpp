@@ -1,7 +1,8 @@
 #include "orvanta/time/time.h"
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kBuy = R"(
@@ -106,4 +107,4 @@ TEST_F(Stores, TheLoanMachineLendsOneLotAndRoundsItsPriceUp) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

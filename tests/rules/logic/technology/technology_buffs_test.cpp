@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// The lab has two slots. Gears suit every subject, Turbines only those of level 3; their buffs last for a minute.
@@ -97,4 +98,4 @@ TEST_F(TechnologyTest, AnUpgradedBuildingGetsWhatIsLeftOfItsBuffs) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

@@ -1,7 +1,8 @@
+#include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 using testing::ElementsAre;
@@ -96,4 +97,4 @@ TEST_P(FormulaStudyTest, AnOpenConditionOfAFittingFormulaFailsTheUpgrade) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

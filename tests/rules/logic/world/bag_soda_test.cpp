@@ -1,8 +1,9 @@
 #include "orvanta/time/time.h"
 #include "rules/base/absence.h"
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 /// A bag of 20 with 5 in it, aboard at an island where that gains 10 an hour.
@@ -78,4 +79,4 @@ TEST_F(BagSoda, GoesByTheInnermostSceneAndTheBagsOwnSpeed) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

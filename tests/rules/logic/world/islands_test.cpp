@@ -1,6 +1,7 @@
+#include "rules/common.h"
 #include "support/rules/feature_test.h"
 
-namespace project::logic {
+namespace rules::logic {
 namespace {
 
 constexpr std::string_view kLandCatch = R"(
@@ -113,4 +114,4 @@ TEST_F(Islands, AScenesEntityIsCreatedOnce) {
 }
 
 }  // namespace
-}  // namespace project::logic
+}  // namespace rules::logic

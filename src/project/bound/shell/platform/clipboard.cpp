@@ -10,14 +10,14 @@ namespace project {
 class DRSystemCopyBuffer : public SourceRenderer<String, Int64> {
   REFLECTED(DRSystemCopyBuffer);
 
-  tarnwick::Input<> dataProvider;
+  binding::Input<> dataProvider;
 
   void Execute() override {
     const Ptr<Object> value = dataProvider.Value();
     if (const Ptr<Int64> number = As<Int64>(value)) {
-      engine::Input::SetClipboard(std::to_string(number->Value()));
+      display::Input::SetClipboard(std::to_string(number->Value()));
     } else {
-      engine::Input::SetClipboard(ValueOf(Cast<String>(value)));
+      display::Input::SetClipboard(ValueOf(Cast<String>(value)));
     }
   }
 };
