@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that a library includes only those that it uses (the USES of its island_library, and theirs), that each of
-its USES is one that it includes, that a folder of src/rules or src/project includes only those before it in
-tools/rules_folders.txt or tools/project_folders.txt, and that no header of ours includes a third party's."""
+its USES is one that it includes, that a folder of a library that keeps tools/LIBRARY_folders.txt includes only those
+before it there, that no header of ours includes a third party's, and that the code of each library stands in the
+namespace of its name."""
 
 import pathlib
 import re
@@ -22,7 +23,8 @@ def listed(name):
     return [line for line in lines if line]
 
 
-FOLDERS = {library: listed(f"{library}_folders.txt") for library in ("rules", "project")}
+FOLDERS = {library: listed(f"{library}_folders.txt") for library in ORDER
+           if (ROOT / "tools" / f"{library}_folders.txt").is_file()}
 
 
 def declared_uses(library):
@@ -70,7 +72,7 @@ def is_private(header):
 
 
 def folder_fault(path, library, included):
-    """Within src/rules and src/project, a folder uses only those before it in tools/LIBRARY_folders.txt."""
+    """Within a library that keeps tools/LIBRARY_folders.txt, a folder uses only those before it there."""
     folders, listing = FOLDERS[library], f"tools/{library}_folders.txt"
     parts = path.relative_to(ROOT / "src" / library).parts
     used = included.split("/")
@@ -103,6 +105,43 @@ def fault(path, library, quote, included):
     return folder_fault(path, library, included) if library in FOLDERS else None
 
 
+# A library may reopen these to specialise what they declare (a hash, a formatter, a serialiser).
+SPECIALISED = {"std", "fmt", "nlohmann", "google"}
+FORWARD = re.compile(r"((template\s*<[^;{}]*>\s*)?(class|struct|union|enum(\s+class|\s+struct)?)\s+\w+(\s*:\s*[\w:]+)?\s*;"
+                     r"|namespace\s+[\w:]+\s*\{|\})")
+NAMESPACE = re.compile(r"\s*namespace\s+([\w:]+)\s*\{(.*)")
+
+
+def code_lines(text):
+    """The lines without comments and with string literals emptied, enough to follow the braces."""
+    text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    for line in text.splitlines():
+        line = re.sub(r'R"(\w*)\(.*?\)\1"|"(\\.|[^"\\])*"|\'(\\.|[^\'\\])+\'', '""', line)
+        yield re.sub(r"//.*", "", line).rstrip("\\")
+
+
+def namespace_faults(path, library):
+    """Each namespace that a file opens at its top is its library's, or holds forward declarations only (of a class
+    that another library defines), or specialises a third party's template."""
+    depth, block = 0, None  # block: (line number, name, code inside)
+    for number, line in enumerate(code_lines(path.read_text()), 1):
+        if depth == 0 and (match := NAMESPACE.match(line)):
+            block = (number, match.group(1), [match.group(2)])
+        elif block:
+            block[2].append(line)
+        depth += line.count("{") - line.count("}")
+        if block and depth == 0:
+            number, name, inner = block
+            block = None
+            top = name.split("::")[0]
+            if top == library or top in SPECIALISED:
+                continue
+            if FORWARD.sub("", " ".join(inner)).strip() == "":
+                continue
+            yield (f"{path.relative_to(ROOT)}:{number}: namespace {name}: the code of src/{library} stands in "
+                   f"namespace {library}; another's namespace may hold only forward declarations of its classes")
+
+
 def unbacked_uses(library, included):
     """A USES says what a library includes; one that it reaches only through another hides what it stands on."""
     return [
@@ -120,6 +159,9 @@ def main():
         for path in sorted((ROOT / "src" / library).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
+            for message in namespace_faults(path, library):
+                print(message)
+                faults += 1
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 if not (match := INCLUDE.match(line)):
                     continue

@@ -10,7 +10,6 @@ from pathlib import Path
 
 from table_schema import Schema, SchemaError
 
-SOURCE = Path(__file__).resolve().parent.parent / "src"
 BANNER = "// Generated from the table schemas by tools/generate_tables.py. Do not edit."
 KEYWORDS = set("auto class default delete double enum float friend int long new operator private public register "
                "return short static switch template this union".split())
@@ -237,12 +236,9 @@ def write_if_changed(path, lines):
 
 
 def default_namespace(include):
-    """The include folder's, below its library's namespace: a library split off another keeps the other's (the LABEL of
-    its island_library), as rules keeps project's."""
+    """The include folder's, below its library's namespace, which is the library's name."""
     library, _, folder = include.partition("/")
-    cmake = SOURCE / library / "CMakeLists.txt"
-    label = re.search(rf"island_library\({library} LABEL (\w+)", cmake.read_text()) if cmake.is_file() else None
-    return "::".join([label.group(1) if label else library, *filter(None, folder.split("/"))])
+    return "::".join([library, *filter(None, folder.split("/"))])
 
 
 def main():
