@@ -9,6 +9,26 @@ void DescribeFamilyMember(const TypeInfo& type, std::string name, std::string_vi
   if (!menu.empty()) description.Menu(menus.emplace_back(menu).append(menuSuffix));
 }
 
+std::string_view FamilyMemberName(std::string_view name, std::string_view stem, std::string_view suffix) {
+  if (name.size() != stem.size() + suffix.size() || !name.starts_with(stem) || !name.ends_with(suffix)) {
+    throw Error(Format("The family {0} has a member named {1}, not {0}{2}", stem, name, suffix));
+  }
+  return name;
+}
+
+void DescribeFamily(FamilyNames names, std::span<const FamilyForm> forms, std::span<const TypeInfo* const> types,
+                    std::string_view menu, std::string_view library) {
+  const std::string_view first = names.size() == 0 ? std::string_view() : *names.begin();
+  const std::string_view stem = first.substr(0, first.size() - std::min(first.size(), forms.front().suffix.size()));
+  if (names.size() != forms.size()) {
+    throw Error(Format("The family {0} names {1} members, not {2}", first, names.size(), forms.size()));
+  }
+  for (size_t i = 0; i < forms.size(); ++i) FamilyMemberName(names.begin()[i], stem, forms[i].suffix);
+  for (size_t i = 0; i < forms.size(); ++i) {
+    DescribeFamilyMember(*types[i], std::string(names.begin()[i]), menu, forms[i].menuSuffix, library);
+  }
+}
+
 const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallback) {
   const TypeInfo* type = TypeRegistry::Find(typeName);
   return type ? *type : fallback;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <span>
+
 #include "binding/base/data_provider_of.h"
 #include "binding/common.h"
 #include "orvanta/resource/resource.h"
@@ -10,36 +13,69 @@ namespace binding {
 void DescribeFamilyMember(const TypeInfo& type, std::string name, std::string_view menu, std::string_view menuSuffix,
                           std::string_view library);
 
-/// Registers a template for each class that a property or a field can have, as `name` + "ForBoolean" and so on.
-template <template <class> class Family>
-void DescribeTypedForms(const std::string& name, std::string_view menu = {},
-                        std::string_view library = ISLAND_LIBRARY) {
-  auto describe = [&](const TypeInfo& type, const char* suffix, std::string_view menuSuffix) {
-    DescribeFamilyMember(type, name + suffix, menu, menuSuffix, library);
-  };
-  describe(TypeOf<Family<Boolean>>(), "ForBoolean", "[布尔值]");
-  describe(TypeOf<Family<List<Boolean>>>(), "ForBooleanList", "[布尔值列表]");
-  describe(TypeOf<Family<Double>>(), "ForDouble", "[浮点数]");
-  describe(TypeOf<Family<List<Double>>>(), "ForDoubleList", "[浮点数列表]");
-  describe(TypeOf<Family<Int64>>(), "ForInt64", "[整数]");
-  describe(TypeOf<Family<Dictionary<int64_t, Boolean>>>(), "ForInt64BooleanMap", "[整数-布尔值集合]");
-  describe(TypeOf<Family<Dictionary<int64_t, Double>>>(), "ForInt64DoubleMap", "[整数-浮点数集合]");
-  describe(TypeOf<Family<Dictionary<int64_t, Int64>>>(), "ForInt64Int64Map", "[整数-整数集合]");
-  describe(TypeOf<Family<List<Int64>>>(), "ForInt64List", "[整数列表]");
-  describe(TypeOf<Family<Dictionary<int64_t, Resource>>>(), "ForInt64ResourceMap", "[整数-资源数据集合]");
-  describe(TypeOf<Family<Dictionary<int64_t, String>>>(), "ForInt64StringMap", "[整数-字符串集合]");
-  describe(TypeOf<Family<Resource>>(), "ForResource", "[资源数据]");
-  describe(TypeOf<Family<List<Resource>>>(), "ForResourceList", "[资源数据列表]");
-  describe(TypeOf<Family<String>>(), "ForString", "[字符串]");
-  describe(TypeOf<Family<List<String>>>(), "ForStringList", "[字符串列表]");
-}
+/// The whole names of a family's members, written out where the family is registered so that a search for a name that
+/// content uses finds the family.
+using FamilyNames = std::initializer_list<std::string_view>;
 
-/// The same, and `name` itself for any Object. Call either from ON_LOAD.
+/// What a member of a family adds to the family's name, and to its menu entry.
+struct FamilyForm {
+  std::string_view suffix;
+  std::string_view menuSuffix;
+};
+
+/// `name`, which must be `stem` + `suffix`; anything else is an Error that says the name.
+std::string_view FamilyMemberName(std::string_view name, std::string_view stem, std::string_view suffix);
+
+/// Registers a family whose members are the `types` in the order of the `forms`, one of the `names` each. The family's
+/// stem is the first name less the first form's suffix; a name that is not the stem and its form's suffix, or a count
+/// of names other than that of the forms, is an Error that says the name.
+void DescribeFamily(FamilyNames names, std::span<const FamilyForm> forms, std::span<const TypeInfo* const> types,
+                    std::string_view menu, std::string_view library);
+
+/// The classes that a property or a field can have, with the family's member for any Object first.
+inline constexpr FamilyForm kValueTypeForms[] = {
+    {"", ""},
+    {"ForBoolean", "[布尔值]"},
+    {"ForBooleanList", "[布尔值列表]"},
+    {"ForDouble", "[浮点数]"},
+    {"ForDoubleList", "[浮点数列表]"},
+    {"ForInt64", "[整数]"},
+    {"ForInt64BooleanMap", "[整数-布尔值集合]"},
+    {"ForInt64DoubleMap", "[整数-浮点数集合]"},
+    {"ForInt64Int64Map", "[整数-整数集合]"},
+    {"ForInt64List", "[整数列表]"},
+    {"ForInt64ResourceMap", "[整数-资源数据集合]"},
+    {"ForInt64StringMap", "[整数-字符串集合]"},
+    {"ForResource", "[资源数据]"},
+    {"ForResourceList", "[资源数据列表]"},
+    {"ForString", "[字符串]"},
+    {"ForStringList", "[字符串列表]"},
+};
+
+/// Registers the family's member for any Object and one for each class that a property or a field can have, in the
+/// order of kValueTypeForms: `names` holds the whole name of each ("...DPDynamicProperty",
+/// "...DPDynamicPropertyForBoolean" and so on). Call it from ON_LOAD.
 template <template <class> class Family>
-void DescribeForValueTypes(const std::string& name, std::string_view menu = {},
-                           std::string_view library = ISLAND_LIBRARY) {
-  DescribeFamilyMember(TypeOf<Family<Object>>(), name, menu, "", library);
-  DescribeTypedForms<Family>(name, menu, library);
+void DescribeForValueTypes(FamilyNames names, std::string_view menu = {}, std::string_view library = ISLAND_LIBRARY) {
+  static const TypeInfo* const types[] = {
+      &TypeOf<Family<Object>>(),
+      &TypeOf<Family<Boolean>>(),
+      &TypeOf<Family<List<Boolean>>>(),
+      &TypeOf<Family<Double>>(),
+      &TypeOf<Family<List<Double>>>(),
+      &TypeOf<Family<Int64>>(),
+      &TypeOf<Family<Dictionary<int64_t, Boolean>>>(),
+      &TypeOf<Family<Dictionary<int64_t, Double>>>(),
+      &TypeOf<Family<Dictionary<int64_t, Int64>>>(),
+      &TypeOf<Family<List<Int64>>>(),
+      &TypeOf<Family<Dictionary<int64_t, Resource>>>(),
+      &TypeOf<Family<Dictionary<int64_t, String>>>(),
+      &TypeOf<Family<Resource>>(),
+      &TypeOf<Family<List<Resource>>>(),
+      &TypeOf<Family<String>>(),
+      &TypeOf<Family<List<String>>>(),
+  };
+  DescribeFamily(names, kValueTypeForms, types, menu, library);
 }
 
 /// The family of a provider class that does all the work, and lacks only its Type: `Typed<DDMapValueBase>::For`.

@@ -1,5 +1,6 @@
 // No calculation here fails: integers wrap, and dividing one by 0 gives 0.
 #include "base/text/text.h"
+#include "binding/base/value_types.h"
 #include "binding/decorator/decorator.h"
 
 namespace binding {
@@ -52,10 +53,12 @@ class DDCalcForCustom : public ArithmeticDecorator<T> {
   T Compute() override { return Operation()(OperandOf<T>(sourceDataProvider), targetValue); }
 };
 
+/// Registers the calculation by its `name`, and its form with a constant target by `forCustom`, the name and
+/// "ForCustom".
 template <class T, class Operation>
-void DescribeCalculation(const std::string& name) {
+void DescribeCalculation(std::string_view name, std::string_view forCustom) {
   DescribeDecorator<DDCalc<T, Operation>>(name);
-  DescribeDecorator<DDCalcForCustom<T, Operation>>(name + "ForCustom");
+  DescribeDecorator<DDCalcForCustom<T, Operation>>(FamilyMemberName(forCustom, name, "ForCustom"));
 }
 
 /// A function of one value.
@@ -76,10 +79,11 @@ class DDParseForArray : public MappedListDecorator<String, To> {
   PlainOf<To> Convert(Ptr<String> text) const override { return Parse(ValueOf(text)); }
 };
 
+/// Registers the parser by its `name`, and its form for a list of texts by `forArray`, the name and "ForArray".
 template <class To, auto Parse>
-void DescribeParser(const std::string& name) {
+void DescribeParser(std::string_view name, std::string_view forArray) {
   DescribeDecorator<DDConvert<String, To, Parse>>(name);
-  DescribeDecorator<DDParseForArray<To, Parse>>(name + "ForArray");
+  DescribeDecorator<DDParseForArray<To, Parse>>(FamilyMemberName(forArray, name, "ForArray"));
 }
 
 double AbsDouble(double value) { return std::abs(value); }
@@ -119,15 +123,15 @@ class DDExtreme : public ComputedDecorator<Scalar<T>, Scalar<T>> {
 };
 
 ON_LOAD(Arithmetic) {
-  DescribeCalculation<double, std::plus<>>("DDCalcDoubleAddition");
-  DescribeCalculation<double, std::minus<>>("DDCalcDoubleSubtraction");
-  DescribeCalculation<double, std::multiplies<>>("DDCalcDoubleMultiplication");
-  DescribeCalculation<double, Quotient>("DDCalcDoubleDivision");
-  DescribeCalculation<int64_t, std::plus<>>("DDCalcInt64Addition");
-  DescribeCalculation<int64_t, std::minus<>>("DDCalcInt64Subtraction");
-  DescribeCalculation<int64_t, std::multiplies<>>("DDCalcInt64Multiplication");
-  DescribeCalculation<int64_t, Quotient>("DDCalcInt64Division");
-  DescribeCalculation<int64_t, Modulo>("DDCalcInt64Mod");
+  DescribeCalculation<double, std::plus<>>("DDCalcDoubleAddition", "DDCalcDoubleAdditionForCustom");
+  DescribeCalculation<double, std::minus<>>("DDCalcDoubleSubtraction", "DDCalcDoubleSubtractionForCustom");
+  DescribeCalculation<double, std::multiplies<>>("DDCalcDoubleMultiplication", "DDCalcDoubleMultiplicationForCustom");
+  DescribeCalculation<double, Quotient>("DDCalcDoubleDivision", "DDCalcDoubleDivisionForCustom");
+  DescribeCalculation<int64_t, std::plus<>>("DDCalcInt64Addition", "DDCalcInt64AdditionForCustom");
+  DescribeCalculation<int64_t, std::minus<>>("DDCalcInt64Subtraction", "DDCalcInt64SubtractionForCustom");
+  DescribeCalculation<int64_t, std::multiplies<>>("DDCalcInt64Multiplication", "DDCalcInt64MultiplicationForCustom");
+  DescribeCalculation<int64_t, Quotient>("DDCalcInt64Division", "DDCalcInt64DivisionForCustom");
+  DescribeCalculation<int64_t, Modulo>("DDCalcInt64Mod", "DDCalcInt64ModForCustom");
 
   DescribeDecorator<DDConvert<Double, Double, AbsDouble>>("DDAbsDouble");
   DescribeDecorator<DDConvert<Int64, Int64, AbsInt64>>("DDAbsInt64");
@@ -137,9 +141,9 @@ ON_LOAD(Arithmetic) {
   DescribeDecorator<DDConvert<Double, Int64, FloorOf>>("DDFloor");
   DescribeDecorator<DDConvert<Double, Int64, RoundOf>>("DDRound");
 
-  DescribeParser<Boolean, TextToFlag>("DDParseStringToBoolean");
-  DescribeParser<Double, TextToDouble>("DDParseStringToDouble");
-  DescribeParser<Int64, TextToInteger>("DDParseStringToInt64");
+  DescribeParser<Boolean, TextToFlag>("DDParseStringToBoolean", "DDParseStringToBooleanForArray");
+  DescribeParser<Double, TextToDouble>("DDParseStringToDouble", "DDParseStringToDoubleForArray");
+  DescribeParser<Int64, TextToInteger>("DDParseStringToInt64", "DDParseStringToInt64ForArray");
 
   DescribeDecorator<DDExtreme<double, std::greater<>>>("DDMaxForDouble");
   DescribeDecorator<DDExtreme<int64_t, std::greater<>>>("DDMaxForInt64");

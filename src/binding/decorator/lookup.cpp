@@ -97,10 +97,62 @@ DESCRIBE(DDExtractComplexFieldBase, "Tarnwick.DataDecorator")
     .Field(FIELD(valuePath), ComplexFieldPathAttribute{"dataProvider"});
 
 ON_LOAD(Lookups) {
-  DescribeForValueTypes<Typed<DDMapValueBase>::For>("Tarnwick.DataDecorator.DDMapValue");
-  DescribeForValueTypes<Typed<DDMapValueFirstValueBase>::For>("Tarnwick.DataDecorator.DDMapValueFirstValue");
-  DescribeForValueTypes<Typed<DDKeyValueListByKeyBase>::For>("Tarnwick.DataDecorator.DDKeyValueListByKey");
-  DescribeForValueTypes<Typed<DDExtractComplexFieldBase>::For>("Tarnwick.DataDecorator.DDExtractComplexField");
+  DescribeForValueTypes<Typed<DDMapValueBase>::For>(
+      {"Tarnwick.DataDecorator.DDMapValue", "Tarnwick.DataDecorator.DDMapValueForBoolean",
+       "Tarnwick.DataDecorator.DDMapValueForBooleanList", "Tarnwick.DataDecorator.DDMapValueForDouble",
+       "Tarnwick.DataDecorator.DDMapValueForDoubleList", "Tarnwick.DataDecorator.DDMapValueForInt64",
+       "Tarnwick.DataDecorator.DDMapValueForInt64BooleanMap", "Tarnwick.DataDecorator.DDMapValueForInt64DoubleMap",
+       "Tarnwick.DataDecorator.DDMapValueForInt64Int64Map", "Tarnwick.DataDecorator.DDMapValueForInt64List",
+       "Tarnwick.DataDecorator.DDMapValueForInt64ResourceMap", "Tarnwick.DataDecorator.DDMapValueForInt64StringMap",
+       "Tarnwick.DataDecorator.DDMapValueForResource", "Tarnwick.DataDecorator.DDMapValueForResourceList",
+       "Tarnwick.DataDecorator.DDMapValueForString", "Tarnwick.DataDecorator.DDMapValueForStringList"});
+  DescribeForValueTypes<Typed<DDMapValueFirstValueBase>::For>(
+      {"Tarnwick.DataDecorator.DDMapValueFirstValue", "Tarnwick.DataDecorator.DDMapValueFirstValueForBoolean",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForBooleanList",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForDouble",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForDoubleList",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64BooleanMap",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64DoubleMap",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64Int64Map",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64List",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64ResourceMap",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForInt64StringMap",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForResource",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForResourceList",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForString",
+       "Tarnwick.DataDecorator.DDMapValueFirstValueForStringList"});
+  DescribeForValueTypes<Typed<DDKeyValueListByKeyBase>::For>(
+      {"Tarnwick.DataDecorator.DDKeyValueListByKey", "Tarnwick.DataDecorator.DDKeyValueListByKeyForBoolean",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForBooleanList",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForDouble", "Tarnwick.DataDecorator.DDKeyValueListByKeyForDoubleList",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64BooleanMap",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64DoubleMap",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64Int64Map",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64List",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64ResourceMap",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForInt64StringMap",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForResource",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForResourceList",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForString",
+       "Tarnwick.DataDecorator.DDKeyValueListByKeyForStringList"});
+  DescribeForValueTypes<Typed<DDExtractComplexFieldBase>::For>(
+      {"Tarnwick.DataDecorator.DDExtractComplexField", "Tarnwick.DataDecorator.DDExtractComplexFieldForBoolean",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForBooleanList",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForDouble",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForDoubleList",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64BooleanMap",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64DoubleMap",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64Int64Map",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64List",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64ResourceMap",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForInt64StringMap",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForResource",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForResourceList",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForString",
+       "Tarnwick.DataDecorator.DDExtractComplexFieldForStringList"});
 }
 
 }  // namespace binding

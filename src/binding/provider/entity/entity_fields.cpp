@@ -127,7 +127,17 @@ DESCRIBE(DPDynamicPropertyBase, "Tarnwick.DataProvider")
     .Field(FIELD(propertyTid), "动态属性", DynamicPropertyTidAttribute{"entity", "entityLevel", "isGlobal"});
 
 ON_LOAD(DynamicProperties) {
-  DescribeForValueTypes<Typed<DPDynamicPropertyBase>::For>("Tarnwick.DataProvider.DPDynamicProperty");
+  DescribeForValueTypes<Typed<DPDynamicPropertyBase>::For>(
+      {"Tarnwick.DataProvider.DPDynamicProperty", "Tarnwick.DataProvider.DPDynamicPropertyForBoolean",
+       "Tarnwick.DataProvider.DPDynamicPropertyForBooleanList", "Tarnwick.DataProvider.DPDynamicPropertyForDouble",
+       "Tarnwick.DataProvider.DPDynamicPropertyForDoubleList", "Tarnwick.DataProvider.DPDynamicPropertyForInt64",
+       "Tarnwick.DataProvider.DPDynamicPropertyForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPDynamicPropertyForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPDynamicPropertyForInt64Int64Map", "Tarnwick.DataProvider.DPDynamicPropertyForInt64List",
+       "Tarnwick.DataProvider.DPDynamicPropertyForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPDynamicPropertyForInt64StringMap", "Tarnwick.DataProvider.DPDynamicPropertyForResource",
+       "Tarnwick.DataProvider.DPDynamicPropertyForResourceList", "Tarnwick.DataProvider.DPDynamicPropertyForString",
+       "Tarnwick.DataProvider.DPDynamicPropertyForStringList"});
 }
 
 }  // namespace binding

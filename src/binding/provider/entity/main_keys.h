@@ -90,17 +90,25 @@ class WithMainKeys final : public Base {
   }
 };
 
-/// Registers the four substituting forms of a VariantReader, as `name` + "ForAny" and so on. Call it from ON_LOAD.
+/// The four substituting forms of a VariantReader, in the order of their classes in DescribeMainKeyForms.
+inline constexpr FamilyForm kMainKeyForms[] = {
+    {"ForAny", "（绝对动态属性）"},
+    {"ForCustomAny", "（自定义绝对动态属性）"},
+    {"ForOffset", "（相对动态属性）"},
+    {"ForCustomOffset", "（自定义相对动态属性）"},
+};
+
+/// Registers the four substituting forms of a VariantReader, each by its whole name in the order of kMainKeyForms
+/// ("...ForAny" first). Call it from ON_LOAD.
 template <class Base>
-void DescribeMainKeyForms(const std::string& name, std::string_view menu = {},
-                          std::string_view library = ISLAND_LIBRARY) {
-  auto describe = [&](const TypeInfo& type, const char* suffix, std::string_view menuSuffix) {
-    DescribeFamilyMember(type, name + suffix, menu, menuSuffix, library);
+void DescribeMainKeyForms(FamilyNames names, std::string_view menu = {}, std::string_view library = ISLAND_LIBRARY) {
+  static const TypeInfo* const types[] = {
+      &TypeOf<WithMainKeys<Base, MainKeyAny>>(),
+      &TypeOf<WithMainKeys<Base, MainKeyCustomAny>>(),
+      &TypeOf<WithMainKeys<Base, MainKeyOffset>>(),
+      &TypeOf<WithMainKeys<Base, MainKeyCustomOffset>>(),
   };
-  describe(TypeOf<WithMainKeys<Base, MainKeyAny>>(), "ForAny", "（绝对动态属性）");
-  describe(TypeOf<WithMainKeys<Base, MainKeyCustomAny>>(), "ForCustomAny", "（自定义绝对动态属性）");
-  describe(TypeOf<WithMainKeys<Base, MainKeyOffset>>(), "ForOffset", "（相对动态属性）");
-  describe(TypeOf<WithMainKeys<Base, MainKeyCustomOffset>>(), "ForCustomOffset", "（自定义相对动态属性）");
+  DescribeFamily(names, kMainKeyForms, types, menu, library);
 }
 
 }  // namespace binding

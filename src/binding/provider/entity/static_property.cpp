@@ -48,8 +48,13 @@ class DPStaticPropertyToArray : public StaticPropertyReader<List<String>> {
 DESCRIBE(DPStaticPropertyToArray, "Tarnwick.DataProvider");
 
 ON_LOAD(StaticProperties) {
-  DescribeMainKeyForms<DPStaticProperty>("Tarnwick.DataProvider.DPStaticProperty");
-  DescribeMainKeyForms<DPStaticPropertyToArray>("Tarnwick.DataProvider.DPStaticPropertyToArray");
+  DescribeMainKeyForms<DPStaticProperty>(
+      {"Tarnwick.DataProvider.DPStaticPropertyForAny", "Tarnwick.DataProvider.DPStaticPropertyForCustomAny",
+       "Tarnwick.DataProvider.DPStaticPropertyForOffset", "Tarnwick.DataProvider.DPStaticPropertyForCustomOffset"});
+  DescribeMainKeyForms<DPStaticPropertyToArray>({"Tarnwick.DataProvider.DPStaticPropertyToArrayForAny",
+                                                 "Tarnwick.DataProvider.DPStaticPropertyToArrayForCustomAny",
+                                                 "Tarnwick.DataProvider.DPStaticPropertyToArrayForOffset",
+                                                 "Tarnwick.DataProvider.DPStaticPropertyToArrayForCustomOffset"});
 }
 
 }  // namespace binding

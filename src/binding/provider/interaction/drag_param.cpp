@@ -30,8 +30,32 @@ class DPDragParamAcceptorBase : public BorrowingProvider<>, public Drag::IDragPa
 DESCRIBE(DPDragParamAcceptorBase, "Tarnwick.DataProvider").Implements<Drag::IDragParamAcceptor>();
 
 ON_LOAD(DragParams) {
-  DescribeForValueTypes<Typed<DPDragParamProviderBase>::For>("Tarnwick.DataProvider.DPDragParamProvider");
-  DescribeForValueTypes<Typed<DPDragParamAcceptorBase>::For>("Tarnwick.DataProvider.DPDragParamAcceptor");
+  DescribeForValueTypes<Typed<DPDragParamProviderBase>::For>(
+      {"Tarnwick.DataProvider.DPDragParamProvider", "Tarnwick.DataProvider.DPDragParamProviderForBoolean",
+       "Tarnwick.DataProvider.DPDragParamProviderForBooleanList", "Tarnwick.DataProvider.DPDragParamProviderForDouble",
+       "Tarnwick.DataProvider.DPDragParamProviderForDoubleList", "Tarnwick.DataProvider.DPDragParamProviderForInt64",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64Int64Map",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64List",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPDragParamProviderForInt64StringMap",
+       "Tarnwick.DataProvider.DPDragParamProviderForResource",
+       "Tarnwick.DataProvider.DPDragParamProviderForResourceList", "Tarnwick.DataProvider.DPDragParamProviderForString",
+       "Tarnwick.DataProvider.DPDragParamProviderForStringList"});
+  DescribeForValueTypes<Typed<DPDragParamAcceptorBase>::For>(
+      {"Tarnwick.DataProvider.DPDragParamAcceptor", "Tarnwick.DataProvider.DPDragParamAcceptorForBoolean",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForBooleanList", "Tarnwick.DataProvider.DPDragParamAcceptorForDouble",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForDoubleList", "Tarnwick.DataProvider.DPDragParamAcceptorForInt64",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64Int64Map",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64List",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForInt64StringMap",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForResource",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForResourceList", "Tarnwick.DataProvider.DPDragParamAcceptorForString",
+       "Tarnwick.DataProvider.DPDragParamAcceptorForStringList"});
 }
 
 /// Turns true anew at every successful drop.

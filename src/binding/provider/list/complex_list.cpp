@@ -187,7 +187,22 @@ ON_LOAD(ComplexLists) {
   DescribeAs<ConstantColumn<Double>>("Tarnwick.DataProvider.DPComplexListElementDefaultValueForDouble");
   DescribeAs<ConstantColumn<Int64>>("Tarnwick.DataProvider.DPComplexListElementDefaultValueForInt64");
   DescribeAs<ConstantColumn<String>>("Tarnwick.DataProvider.DPComplexListElementDefaultValueForString");
-  DescribeForValueTypes<Typed<DPComplexListElementFieldBase>::For>("Tarnwick.DataProvider.DPComplexListElementField");
+  DescribeForValueTypes<Typed<DPComplexListElementFieldBase>::For>(
+      {"Tarnwick.DataProvider.DPComplexListElementField", "Tarnwick.DataProvider.DPComplexListElementFieldForBoolean",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForBooleanList",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForDouble",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForDoubleList",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64Int64Map",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64List",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForInt64StringMap",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForResource",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForResourceList",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForString",
+       "Tarnwick.DataProvider.DPComplexListElementFieldForStringList"});
 }
 
 }  // namespace binding

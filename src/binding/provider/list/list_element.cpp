@@ -112,14 +112,68 @@ DESCRIBE(DPListElementByRandomBase, "Tarnwick.DataProvider")
     .Relied(FIELD(stateDataProvider), "状态数据提供器");
 
 ON_LOAD(ListElements) {
-  DescribeForValueTypes<Typed<AssignedListElement>::For>("Tarnwick.DataProvider.DPListElement",
-                                                         "数据提供器/ 列表-元素");
-  DescribeForValueTypes<Typed<DPListElementByCustomIndexBase>::For>("Tarnwick.DataProvider.DPListElementByCustomIndex",
-                                                                    "数据提供器/ 列表-元素-固定索引");
+  DescribeForValueTypes<Typed<AssignedListElement>::For>(
+      {"Tarnwick.DataProvider.DPListElement", "Tarnwick.DataProvider.DPListElementForBoolean",
+       "Tarnwick.DataProvider.DPListElementForBooleanList", "Tarnwick.DataProvider.DPListElementForDouble",
+       "Tarnwick.DataProvider.DPListElementForDoubleList", "Tarnwick.DataProvider.DPListElementForInt64",
+       "Tarnwick.DataProvider.DPListElementForInt64BooleanMap", "Tarnwick.DataProvider.DPListElementForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPListElementForInt64Int64Map", "Tarnwick.DataProvider.DPListElementForInt64List",
+       "Tarnwick.DataProvider.DPListElementForInt64ResourceMap", "Tarnwick.DataProvider.DPListElementForInt64StringMap",
+       "Tarnwick.DataProvider.DPListElementForResource", "Tarnwick.DataProvider.DPListElementForResourceList",
+       "Tarnwick.DataProvider.DPListElementForString", "Tarnwick.DataProvider.DPListElementForStringList"},
+      "数据提供器/ 列表-元素");
+  DescribeForValueTypes<Typed<DPListElementByCustomIndexBase>::For>(
+      {"Tarnwick.DataProvider.DPListElementByCustomIndex", "Tarnwick.DataProvider.DPListElementByCustomIndexForBoolean",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForBooleanList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDouble",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDoubleList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64Int64Map",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64List",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForInt64StringMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForResource",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForResourceList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForString",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForStringList"},
+      "数据提供器/ 列表-元素-固定索引");
   DescribeForValueTypes<Typed<DPListElementByCustomIndexForDataProviderBase>::For>(
-      "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProvider", "数据提供器/ 列表-元素-动态索引");
-  DescribeForValueTypes<Typed<DPListElementByRandomBase>::For>("Tarnwick.DataProvider.DPListElementByRandom",
-                                                               "数据提供器/ 列表-元素-随机");
+      {"Tarnwick.DataProvider.DPListElementByCustomIndexForDataProvider",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForBoolean",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForBooleanList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForDouble",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForDoubleList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64Int64Map",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64List",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForInt64StringMap",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForResource",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForResourceList",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForString",
+       "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForStringList"},
+      "数据提供器/ 列表-元素-动态索引");
+  DescribeForValueTypes<Typed<DPListElementByRandomBase>::For>(
+      {"Tarnwick.DataProvider.DPListElementByRandom", "Tarnwick.DataProvider.DPListElementByRandomForBoolean",
+       "Tarnwick.DataProvider.DPListElementByRandomForBooleanList",
+       "Tarnwick.DataProvider.DPListElementByRandomForDouble",
+       "Tarnwick.DataProvider.DPListElementByRandomForDoubleList",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64Int64Map",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64List",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPListElementByRandomForInt64StringMap",
+       "Tarnwick.DataProvider.DPListElementByRandomForResource",
+       "Tarnwick.DataProvider.DPListElementByRandomForResourceList",
+       "Tarnwick.DataProvider.DPListElementByRandomForString",
+       "Tarnwick.DataProvider.DPListElementByRandomForStringList"},
+      "数据提供器/ 列表-元素-随机");
 }
 
 class DPListElementIndex : public ComputedProvider<Int64> {

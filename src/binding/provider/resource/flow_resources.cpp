@@ -122,10 +122,14 @@ class RunningFlowStacks : public ComputedProvider<List<Resource>, FlowResourceRe
 }  // namespace
 
 ON_LOAD(FlowResources) {
-  DescribeMainKeyForms<DPResourcesInput>("Tarnwick.DataProvider.DPResourcesInput",
-                                         "数据提供器/ 资源-计算流程需要投入的资源");
-  DescribeMainKeyForms<DPResourcesOutput>("Tarnwick.DataProvider.DPResourcesOutput",
-                                          "数据提供器/ 资源-计算流程产出的资源");
+  DescribeMainKeyForms<DPResourcesInput>(
+      {"Tarnwick.DataProvider.DPResourcesInputForAny", "Tarnwick.DataProvider.DPResourcesInputForCustomAny",
+       "Tarnwick.DataProvider.DPResourcesInputForOffset", "Tarnwick.DataProvider.DPResourcesInputForCustomOffset"},
+      "数据提供器/ 资源-计算流程需要投入的资源");
+  DescribeMainKeyForms<DPResourcesOutput>(
+      {"Tarnwick.DataProvider.DPResourcesOutputForAny", "Tarnwick.DataProvider.DPResourcesOutputForCustomAny",
+       "Tarnwick.DataProvider.DPResourcesOutputForOffset", "Tarnwick.DataProvider.DPResourcesOutputForCustomOffset"},
+      "数据提供器/ 资源-计算流程产出的资源");
   DescribeAs<RunningFlowStacks<&FlowRunningData::ResourceList>>("Tarnwick.DataProvider.DPResourcesByRunningFlow")
       .Menu("数据提供器/ 资源-运行中计算流程的资源");
   DescribeAs<RunningFlowStacks<&FlowRunningData::StashResourceList>>(

@@ -17,7 +17,17 @@ DESCRIBE(DPResourceExtraBase, "Tarnwick.DataProvider")
     .Field(FIELD(extraTid), "资源扩展数据", ResourceExtraTidAttribute{});
 
 ON_LOAD(ResourceExtras) {
-  DescribeForValueTypes<Typed<DPResourceExtraBase>::For>("Tarnwick.DataProvider.DPResourceExtra");
+  DescribeForValueTypes<Typed<DPResourceExtraBase>::For>(
+      {"Tarnwick.DataProvider.DPResourceExtra", "Tarnwick.DataProvider.DPResourceExtraForBoolean",
+       "Tarnwick.DataProvider.DPResourceExtraForBooleanList", "Tarnwick.DataProvider.DPResourceExtraForDouble",
+       "Tarnwick.DataProvider.DPResourceExtraForDoubleList", "Tarnwick.DataProvider.DPResourceExtraForInt64",
+       "Tarnwick.DataProvider.DPResourceExtraForInt64BooleanMap",
+       "Tarnwick.DataProvider.DPResourceExtraForInt64DoubleMap",
+       "Tarnwick.DataProvider.DPResourceExtraForInt64Int64Map", "Tarnwick.DataProvider.DPResourceExtraForInt64List",
+       "Tarnwick.DataProvider.DPResourceExtraForInt64ResourceMap",
+       "Tarnwick.DataProvider.DPResourceExtraForInt64StringMap", "Tarnwick.DataProvider.DPResourceExtraForResource",
+       "Tarnwick.DataProvider.DPResourceExtraForResourceList", "Tarnwick.DataProvider.DPResourceExtraForString",
+       "Tarnwick.DataProvider.DPResourceExtraForStringList"});
 }
 
 class DPResourceExtraTid : public AuthoredValue<Int64> {

@@ -47,9 +47,40 @@ DESCRIBE(DPGlobalVariableId, "Project.Tarnwick.DataProvider")
 
 ON_LOAD(GlobalVariableProviders) {
   DescribeForValueTypes<Typed<DPGlobalVariableByCustomBase>::For>(
-      "Project.Tarnwick.DataProvider.DPGlobalVariableByCustom", " 数据提供器/全局变量-值");
-  DescribeForValueTypes<Typed<DPGlobalVariableBase>::For>("Project.Tarnwick.DataProvider.DPGlobalVariable",
-                                                          " 数据提供器/全局变量-值-动态指定");
+      {"Project.Tarnwick.DataProvider.DPGlobalVariableByCustom",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForBoolean",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForBooleanList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForDouble",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForDoubleList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64BooleanMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64DoubleMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64Int64Map",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64List",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64ResourceMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForInt64StringMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForResource",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForResourceList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForString",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForStringList"},
+      " 数据提供器/全局变量-值");
+  DescribeForValueTypes<Typed<DPGlobalVariableBase>::For>(
+      {"Project.Tarnwick.DataProvider.DPGlobalVariable", "Project.Tarnwick.DataProvider.DPGlobalVariableForBoolean",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForBooleanList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForDouble",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForDoubleList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64BooleanMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64DoubleMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64Int64Map",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64List",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64ResourceMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForInt64StringMap",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForResource",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForResourceList",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForString",
+       "Project.Tarnwick.DataProvider.DPGlobalVariableForStringList"},
+      " 数据提供器/全局变量-值-动态指定");
 }
 
 }  // namespace project

@@ -91,26 +91,47 @@ DESCRIBE(DPTableValueBase::TableValue, "Project.Tarnwick.DataProvider.DPTableVal
     .Field(FIELD(fieldName), TableFieldAttribute{"tableName"});
 DESCRIBE(DPTableValueBase, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider)).Field(FIELD(tableValues));
 
-template <class T>
-static void DescribeTableValue(const char* suffix, std::string_view menuSuffix) {
-  DescribeFamilyMember(TypeOf<DataProviderOf<T, DPTableValueBase>>(),
-                       std::string("Project.Tarnwick.DataProvider.DPTableValue") + suffix, " 数据提供器/表格-值",
-                       menuSuffix, ISLAND_LIBRARY);
-}
+/// The classes that a table's column can give, in the order of the names that ON_LOAD registers.
+constexpr FamilyForm kTableValueForms[] = {
+    {"", ""},
+    {"ForBoolean", "[布尔值]"},
+    {"ForBooleanList", "[布尔值列表]"},
+    {"ForColor", "[颜色]"},
+    {"ForDouble", "[浮点数]"},
+    {"ForDoubleList", "[浮点数列表]"},
+    {"ForInt64", "[整数]"},
+    {"ForInt64List", "[整数列表]"},
+    {"ForResource", "[资源数据]"},
+    {"ForResourceList", "[资源数据列表]"},
+    {"ForString", "[字符串]"},
+    {"ForStringList", "[字符串列表]"},
+};
 
 ON_LOAD(TableValueProviders) {
-  DescribeTableValue<Object>("", "");
-  DescribeTableValue<Boolean>("ForBoolean", "[布尔值]");
-  DescribeTableValue<List<Boolean>>("ForBooleanList", "[布尔值列表]");
-  DescribeTableValue<Color>("ForColor", "[颜色]");
-  DescribeTableValue<Double>("ForDouble", "[浮点数]");
-  DescribeTableValue<List<Double>>("ForDoubleList", "[浮点数列表]");
-  DescribeTableValue<Int64>("ForInt64", "[整数]");
-  DescribeTableValue<List<Int64>>("ForInt64List", "[整数列表]");
-  DescribeTableValue<Resource>("ForResource", "[资源数据]");
-  DescribeTableValue<List<Resource>>("ForResourceList", "[资源数据列表]");
-  DescribeTableValue<String>("ForString", "[字符串]");
-  DescribeTableValue<List<String>>("ForStringList", "[字符串列表]");
+  static const TypeInfo* const types[] = {
+      &TypeOf<DataProviderOf<Object, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<Boolean, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<List<Boolean>, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<Color, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<Double, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<List<Double>, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<Int64, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<List<Int64>, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<Resource, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<List<Resource>, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<String, DPTableValueBase>>(),
+      &TypeOf<DataProviderOf<List<String>, DPTableValueBase>>(),
+  };
+  DescribeFamily(
+      {"Project.Tarnwick.DataProvider.DPTableValue", "Project.Tarnwick.DataProvider.DPTableValueForBoolean",
+       "Project.Tarnwick.DataProvider.DPTableValueForBooleanList", "Project.Tarnwick.DataProvider.DPTableValueForColor",
+       "Project.Tarnwick.DataProvider.DPTableValueForDouble", "Project.Tarnwick.DataProvider.DPTableValueForDoubleList",
+       "Project.Tarnwick.DataProvider.DPTableValueForInt64", "Project.Tarnwick.DataProvider.DPTableValueForInt64List",
+       "Project.Tarnwick.DataProvider.DPTableValueForResource",
+       "Project.Tarnwick.DataProvider.DPTableValueForResourceList",
+       "Project.Tarnwick.DataProvider.DPTableValueForString",
+       "Project.Tarnwick.DataProvider.DPTableValueForStringList"},
+      kTableValueForms, types, " 数据提供器/表格-值", ISLAND_LIBRARY);
 }
 
 namespace {

@@ -55,8 +55,23 @@ DESCRIBE(DPSpriteVariableForPlayer, "Project.Tarnwick.DataProvider")
     .Field(FIELD(variableId), "精灵变量编号");
 
 ON_LOAD(SpriteVariableProviders) {
-  DescribeForValueTypes<Typed<DPSpriteVariableBase>::For>("Project.Tarnwick.DataProvider.DPSpriteVariable",
-                                                          " 数据提供器/精灵变量-值");
+  DescribeForValueTypes<Typed<DPSpriteVariableBase>::For>(
+      {"Project.Tarnwick.DataProvider.DPSpriteVariable", "Project.Tarnwick.DataProvider.DPSpriteVariableForBoolean",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForBooleanList",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForDouble",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForDoubleList",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64BooleanMap",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64DoubleMap",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64Int64Map",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64List",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64ResourceMap",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForInt64StringMap",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForResource",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForResourceList",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForString",
+       "Project.Tarnwick.DataProvider.DPSpriteVariableForStringList"},
+      " 数据提供器/精灵变量-值");
 }
 
 }  // namespace project
