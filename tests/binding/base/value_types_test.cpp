@@ -1,0 +1,104 @@
+#include "binding/base/value_types.h"
+
+#include "binding/common.h"
+#include "support/binding/binding_test.h"
+
+namespace binding {
+namespace {
+
+using testing::HasSubstr;
+
+class PlantedBase : public DataProvider {
+  REFLECTED(PlantedBase);
+
+  Ref<Object> Initialize() override { return nullptr; }
+};
+DESCRIBE(PlantedBase, "Tests");
+
+template <class T>
+using Planted = DataProviderOf<T, PlantedBase>;
+
+ON_LOAD(PlantedFamily) {
+  DescribeForValueTypes<Planted>(
+      {"Tests.DPPlanted", "Tests.DPPlantedForBoolean", "Tests.DPPlantedForBooleanList", "Tests.DPPlantedForDouble",
+       "Tests.DPPlantedForDoubleList", "Tests.DPPlantedForInt64", "Tests.DPPlantedForInt64BooleanMap",
+       "Tests.DPPlantedForInt64DoubleMap", "Tests.DPPlantedForInt64Int64Map", "Tests.DPPlantedForInt64List",
+       "Tests.DPPlantedForInt64ResourceMap", "Tests.DPPlantedForInt64StringMap", "Tests.DPPlantedForResource",
+       "Tests.DPPlantedForResourceList", "Tests.DPPlantedForString", "Tests.DPPlantedForStringList"});
+}
+
+TEST(FamilyNames, EachNameIsItsMembersAndMakesAProviderOfItsClass) {
+  const std::pair<std::string_view, const TypeInfo*> members[] = {
+      {"Tests.DPPlanted", &TypeOf<Object>()},
+      {"Tests.DPPlantedForBooleanList", &TypeOf<List<Boolean>>()},
+      {"Tests.DPPlantedForInt64", &TypeOf<Int64>()},
+      {"Tests.DPPlantedForInt64Int64Map", &TypeOf<Dictionary<int64_t, Int64>>()},
+      {"Tests.DPPlantedForInt64List", &TypeOf<List<Int64>>()},
+      {"Tests.DPPlantedForInt64StringMap", &TypeOf<Dictionary<int64_t, String>>()},
+      {"Tests.DPPlantedForResource", &TypeOf<Resource>()},
+      {"Tests.DPPlantedForStringList", &TypeOf<List<String>>()},
+  };
+  for (const auto& [name, value] : members) {
+    SCOPED_TRACE(name);
+    const TypeInfo* type = TypeRegistry::Find(name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(Cast<DataProvider>(type->Create())->Type(), *value);
+  }
+}
+
+TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
+  const FamilyForm twoForms[] = {{"ForFirst", ""}, {"ForSecond", ""}};
+  const TypeInfo* const twoTypes[] = {&TypeOf<Planted<Int64>>(), &TypeOf<Planted<String>>()};
+  struct Case {
+    std::string_view planted;
+    std::function<void()> describe;
+  };
+  const Case cases[] = {
+      {"Tests.DPWrongForInt46",
+       [] {
+         DescribeForValueTypes<Planted>(
+             {"Tests.DPWrong", "Tests.DPWrongForBoolean", "Tests.DPWrongForBooleanList", "Tests.DPWrongForDouble",
+              "Tests.DPWrongForDoubleList", "Tests.DPWrongForInt46", "Tests.DPWrongForInt64BooleanMap",
+              "Tests.DPWrongForInt64DoubleMap", "Tests.DPWrongForInt64Int64Map", "Tests.DPWrongForInt64List",
+              "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
+              "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
+       }},
+      // In the order of the forms, but of another family.
+      {"Tests.DPOtherForBoolean",
+       [] {
+         DescribeForValueTypes<Planted>(
+             {"Tests.DPWrong", "Tests.DPOtherForBoolean", "Tests.DPWrongForBooleanList", "Tests.DPWrongForDouble",
+              "Tests.DPWrongForDoubleList", "Tests.DPWrongForInt64", "Tests.DPWrongForInt64BooleanMap",
+              "Tests.DPWrongForInt64DoubleMap", "Tests.DPWrongForInt64Int64Map", "Tests.DPWrongForInt64List",
+              "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
+              "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
+       }},
+      {"Tests.DPWrong names 2 members, not 16",
+       [] { DescribeForValueTypes<Planted>({"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
+      // Two forms swapped.
+      {"Tests.DPWrongForSecond",
+       [&] { DescribeFamily({"Tests.DPWrongForSecond", "Tests.DPWrongForFirst"}, twoForms, twoTypes, "", "tests"); }},
+      {"Tests.DPWrongForSecondary",
+       [&] {
+         DescribeFamily({"Tests.DPWrongForFirst", "Tests.DPWrongForSecondary"}, twoForms, twoTypes, "", "tests");
+       }},
+      {"DDCalcWrongForCustom", [] { FamilyMemberName("DDCalcWrongForCustom", "DDCalcRight", "ForCustom"); }},
+      {"DDCalcRightForCustm", [] { FamilyMemberName("DDCalcRightForCustm", "DDCalcRight", "ForCustom"); }},
+  };
+  for (const Case& planted : cases) {
+    SCOPED_TRACE(planted.planted);
+    try {
+      planted.describe();
+      ADD_FAILURE() << "registered";
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(planted.planted));
+    }
+  }
+  for (std::string_view name : {"Tests.DPWrong", "Tests.DPWrongForBoolean", "Tests.DPWrongForFirst"}) {
+    EXPECT_EQ(TypeRegistry::Find(name), nullptr) << name;
+  }
+  EXPECT_EQ(FamilyMemberName("DDCalcRightForCustom", "DDCalcRight", "ForCustom"), "DDCalcRightForCustom");
+}
+
+}  // namespace
+}  // namespace binding
