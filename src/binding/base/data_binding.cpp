@@ -1,7 +1,7 @@
 #include "binding/base/data_binding.h"
 
 #include "binding/base/data_consumer.h"
-#include "binding/renderer/scene_load.h"
+#include "binding/base/data_rendering.h"
 #include "orvanta/utility/base_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -11,9 +11,20 @@ ON_LOAD(BindingOfTheLogicRuntime) {
   TarnwickManager::SetBinding(&DataBinding::InitializeOnLoad, &DataBinding::LateUpdate);
 }
 
+namespace {
+
+std::vector<void (*)()>& InitializeSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+
+}  // namespace
+
+void DataBinding::AddInitializeStep(void (*step)()) { InitializeSteps().push_back(step); }
+
 void DataBinding::InitializeOnLoad() {
   DataRendering::InitializeOnLoad();
-  DRSceneLoadLast::InitializeOnLoad();
+  for (void (*step)() : InitializeSteps()) step();
   InitializeRelyHandlers();
 }
 

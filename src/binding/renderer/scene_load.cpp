@@ -1,6 +1,7 @@
 #include "binding/renderer/scene_load.h"
 
 #include "base/system/fresh_start.h"
+#include "binding/base/data_binding.h"
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
@@ -123,6 +124,7 @@ void DRSceneLoadLast::Forget() {
 }
 
 // A new session has no scene to go back to.
+ON_LOAD(LastSceneTracking) { DataBinding::AddInitializeStep(&DRSceneLoadLast::InitializeOnLoad); }
 ON_FRESH_START(LastScene) { DRSceneLoadLast::Forget(); }
 
 void DRSceneLoadLast::Execute() { GoTo(AssetManager::AssetPathToGuid(s_LastScene), s_LastPosition); }

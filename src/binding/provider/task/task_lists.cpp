@@ -1,6 +1,6 @@
 #include "binding/base/source_type.h"
-#include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
+#include "binding/provider/task/task_state_rule.h"
 #include "orvanta/task/handle/built_in_handles.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
@@ -47,7 +47,7 @@ DESCRIBE(DPTaskFirstIndexByTypeFromTaskList, "Tarnwick.DataProvider")
 class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
   REFLECTED(DPTasksByTypeAndState);
 
-  using State = DDAssertTaskState::TaskState;
+  using State = TaskStateRule::TaskState;
 
   State taskState = State::Running;
   std::vector<int64_t> taskType;
@@ -65,7 +65,7 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
         if (Qualifies(task)) Enter(*tids, task);
       }
     }
-    if (DDAssertTaskState::IsOverState(taskState)) AddOverWithoutInstance(*tids);
+    if (TaskStateRule::IsOverState(taskState)) AddOverWithoutInstance(*tids);
     return tids;
   }
   void Dispose() override {
@@ -77,7 +77,7 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
     return std::ranges::count(taskType, TaskManager::Catalogue()->GetTaskType(taskTid)) > 0;
   }
   bool Qualifies(Ptr<Task> task) {
-    return DDAssertTaskState::CalcTaskState(this, taskState, task->Tid(), task->Uid()) &&
+    return TaskStateRule::CalcTaskState(this, taskState, task->Tid(), task->Uid()) &&
            TaskHandleLife::CheckLife(task);
   }
   void AddOverWithoutInstance(List<Int64>& tids) const {
@@ -94,7 +94,7 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
     if (Result()->GetItemIndexByValue(task->Tid()) < 0) Enter(*Result(), task);
   }
   void Enter(List<Int64>& tids, Ptr<Task> task) {
-    if (!DDAssertTaskState::IsOverState(taskState)) WatchLife(task);
+    if (!TaskStateRule::IsOverState(taskState)) WatchLife(task);
     tids.AddItem(Int64::New(task->Tid()));
   }
   void Leave(Ptr<Task> task) {
