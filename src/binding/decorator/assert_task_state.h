@@ -7,7 +7,8 @@
 namespace binding {
 
 /// Whether a task, or every task of a list, is in a state, by the rule that it shares with the other components.
-class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, Int64, List<Int64>>, public TaskStateRule {
+class DDAssertTaskState : public ComputedDecorator<Boolean, Task, List<Task>, Int64, List<Int64>>,
+                          public TaskStateRule {
   REFLECTED(DDAssertTaskState);
 
  protected:

@@ -1,8 +1,8 @@
 // Renderers of texts and images.
 #include "binding/renderer/renderer.h"
-#include "display/text/ui_text.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/layout/layout_group.h"
+#include "display/ui/ui_text.h"
 #include "forms/asset/sprite_loading.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "orvanta/asset/asset_manager.h"

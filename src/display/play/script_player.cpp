@@ -5,7 +5,7 @@
 #include "display/input/input.h"
 #include "display/play/target_finder.h"
 #include "display/render/frame_renderer.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"

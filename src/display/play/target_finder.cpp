@@ -5,9 +5,9 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/renderer.h"
 #include "display/render/frame_renderer.h"
+#include "display/render/screen.h"
 #include "display/text/text_block.h"
 #include "display/ui/canvas.h"
-#include "display/window/screen.h"
 
 namespace display {
 namespace {

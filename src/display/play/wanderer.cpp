@@ -5,8 +5,8 @@
 #include "display/play/target_finder.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/gpu/graphics_device.h"
+#include "display/render/screen.h"
 #include "display/text/text_block.h"
-#include "display/window/screen.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 

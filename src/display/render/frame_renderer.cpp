@@ -2,7 +2,7 @@
 
 #include "display/render/components/camera.h"
 #include "display/render/gpu/graphics_device.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/frame.h"
 
 namespace display {

@@ -1,8 +1,8 @@
 #include "display/ui/canvas.h"
 
 #include "display/render/components/camera.h"
+#include "display/render/screen.h"
 #include "display/ui/canvas_walk.h"
-#include "display/window/screen.h"
 
 namespace display {
 namespace {

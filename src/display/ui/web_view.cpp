@@ -1,9 +1,9 @@
 #include "display/ui/web_view.h"
 
-#include "display/text/ui_text.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/layout/size_fitter.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"

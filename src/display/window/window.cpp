@@ -7,7 +7,7 @@
 #include "display/input/input.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/gpu/graphics_device.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/application.h"
 
 namespace display {

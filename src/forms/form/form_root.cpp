@@ -1,8 +1,8 @@
 #include "forms/form/form_root.h"
 
+#include "display/render/screen.h"
 #include "display/ui/canvas.h"
 #include "display/ui/ui_update.h"
-#include "display/window/screen.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/drawer/attributes.h"
 

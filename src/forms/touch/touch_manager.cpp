@@ -2,7 +2,7 @@
 
 #include "display/events/event_system.h"
 #include "display/input/input.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "orvanta/utility/routine_utility.h"
 
 namespace forms {

@@ -2,8 +2,8 @@
 
 #include "display/input/input.h"
 #include "display/render/components/camera.h"
+#include "display/render/screen.h"
 #include "display/ui/canvas.h"
-#include "display/window/screen.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/instantiate.h"
 #include "forms/engine_extension/transform_extension.h"

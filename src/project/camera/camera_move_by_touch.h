@@ -3,8 +3,8 @@
 
 #include "display/camera/camera_brain.h"
 #include "display/camera/virtual_camera.h"
+#include "display/events/gestures.h"
 #include "display/events/pointer_event.h"
-#include "display/input/gestures.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "project/camera/grow_when_tall_in_world.h"
 
+#include "display/render/screen.h"
 #include "display/ui/layout/zoom_to_fit.h"
-#include "display/window/screen.h"
 
 namespace project {
 

@@ -1,7 +1,7 @@
 #include "project/guide/guide_scene_manager.h"
 
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"

@@ -2,7 +2,7 @@
 
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"

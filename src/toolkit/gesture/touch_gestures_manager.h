@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/input/gestures.h"
+#include "display/events/gestures.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/base/singleton.h"
 #include "toolkit/common.h"

@@ -1,7 +1,7 @@
 #include "toolkit/main/entry_component.h"
 
 #include "display/physics/physics.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/assets/assets.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 #include "toolkit/common.h"
 #include "toolkit/text/localization_text.h"
 

@@ -2,7 +2,7 @@
 #include "binding/common.h"
 
 #include "binding/provider/general/request_param.h"
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 #include "support/binding/screen_test.h"
 #include "support/orvanta/memory_tasks.h"
 

@@ -5,7 +5,7 @@
 #include "display/common.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/assets/scenes.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"

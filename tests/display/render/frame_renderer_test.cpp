@@ -8,7 +8,7 @@
 #include "display/render/frame_renderer.h"
 #include "display/render/gpu/graphics_device.h"
 #include "display/render/loading/sprite_atlas.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "support/base/heard_events.h"
 
 namespace display {

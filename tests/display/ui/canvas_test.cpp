@@ -1,10 +1,10 @@
 #include "display/common.h"
 #include "display/render/frame_renderer.h"
+#include "display/render/screen.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/canvas_raycaster.h"
 #include "display/ui/graphics/shadow.h"
 #include "display/ui/ui_update.h"
-#include "display/window/screen.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 

@@ -1,6 +1,6 @@
 #include "display/ui/web_view.h"
 #include "display/common.h"
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 #include "support/base/temp_folder.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"

@@ -1,4 +1,4 @@
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "forms/common.h"
 #include "forms/form/form_root.h"
 #include "support/base/clean_slate.h"

@@ -1,7 +1,7 @@
 #include "display/events/event_system.h"
 #include "display/physics/colliders.h"
+#include "display/render/screen.h"
 #include "display/ui/widgets/button.h"
-#include "display/window/screen.h"
 #include "forms/common.h"
 #include "forms/touch/touch_manager.h"
 #include "forms/touch/touch_util.h"

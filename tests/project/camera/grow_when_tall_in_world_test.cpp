@@ -1,5 +1,5 @@
 #include "project/camera/grow_when_tall_in_world.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "project/common.h"
 #include "support/engine/engine_test.h"
 

@@ -2,7 +2,7 @@
 #include "display/common.h"
 
 #include "display/render/frame_renderer.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 
 namespace display {
 

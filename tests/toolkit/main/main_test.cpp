@@ -1,6 +1,6 @@
 #include "toolkit/main/main.h"
 
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/platform.h"

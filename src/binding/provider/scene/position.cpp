@@ -1,6 +1,6 @@
 #include "binding/base/data_provider_of.h"
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 
 namespace binding {
 

@@ -77,8 +77,7 @@ class DPTasksByTypeAndState : public DataProviderOf<List<Int64>> {
     return std::ranges::count(taskType, TaskManager::Catalogue()->GetTaskType(taskTid)) > 0;
   }
   bool Qualifies(Ptr<Task> task) {
-    return TaskStateRule::CalcTaskState(this, taskState, task->Tid(), task->Uid()) &&
-           TaskHandleLife::CheckLife(task);
+    return TaskStateRule::CalcTaskState(this, taskState, task->Tid(), task->Uid()) && TaskHandleLife::CheckLife(task);
   }
   void AddOverWithoutInstance(List<Int64>& tids) const {
     Ptr<TaskManager> tasks = TaskManager::Instance();

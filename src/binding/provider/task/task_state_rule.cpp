@@ -15,7 +15,7 @@ bool TaskStateRule::CalcTaskState(Ptr<Component> target, TaskState taskState, Ti
 }
 
 bool TaskStateRule::CalcTaskState(Ptr<Component> target, TaskState taskState, Tid taskTid, Uid taskUid,
-                                      CompletionCheck isComplete) {
+                                  CompletionCheck isComplete) {
   using enum TaskState;
   if (taskState < Running || taskState > CompleteAndInputEnough)
     throw Error(Format("taskState {0} is out of range", taskState));

@@ -1,6 +1,6 @@
 #include "display/render/components/camera.h"
 
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 
 namespace display {
 namespace {

@@ -1,12 +1,12 @@
 #include "display/ui/widgets/dropdown.h"
 
+#include "display/render/screen.h"
 #include "display/ui/canvas.h"
 #include "display/ui/canvas_raycaster.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/ui_update.h"
 #include "display/ui/widgets/button.h"
 #include "display/ui/widgets/scroll_rect.h"
-#include "display/window/screen.h"
 #include "engine/scene/instantiate.h"
 
 namespace display {

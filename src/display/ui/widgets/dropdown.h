@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/common.h"
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/widgets/toggle.h"
 
 namespace display {

@@ -2,7 +2,7 @@
 #include "binding/renderer/renderer.h"
 #include "binding/renderer/transform.h"
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/routine.h"
 #include "forms/form/form_manager.h"
 #include "project/common.h"

@@ -3,7 +3,7 @@
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/renderer.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/scene/transform.h"
 #include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/build_grid.h"

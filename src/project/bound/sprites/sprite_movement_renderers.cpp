@@ -5,7 +5,7 @@
 #include "binding/provider/storage/storage.h"
 #include "binding/renderer/renderer.h"
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -3,7 +3,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/line_renderer.h"
 #include "display/render/material.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/base_utility.h"

@@ -1,8 +1,8 @@
 #include "project/ui/style/temporary_style.h"
 
-#include "display/text/ui_text.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
+#include "display/ui/ui_text.h"
 #include "engine/scene/scene_object.h"
 #include "forms/touch/triggers.h"
 #include "orvanta/pool/object_pool.h"

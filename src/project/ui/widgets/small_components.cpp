@@ -1,7 +1,7 @@
-#include "display/text/ui_text.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/raw_image.h"
 #include "display/ui/layout/layout_group.h"
+#include "display/ui/ui_text.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"

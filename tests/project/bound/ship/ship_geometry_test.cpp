@@ -1,5 +1,5 @@
 #include "display/render/components/line_renderer.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
 #include "project/isometric/display/ship_display.h"

@@ -1,5 +1,5 @@
 #include "display/render/components/camera.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "fight_scene/container/ability.h"
 #include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"

@@ -1,4 +1,4 @@
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 
 #include "display/render/bitmap.h"
 

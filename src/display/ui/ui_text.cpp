@@ -1,8 +1,8 @@
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 
 #include "display/render/components/camera.h"
+#include "display/render/screen.h"
 #include "display/ui/canvas.h"
-#include "display/window/screen.h"
 #include "engine/frame/frame.h"
 
 namespace display {

@@ -1,7 +1,7 @@
-#include "display/input/gestures.h"
+#include "display/events/gestures.h"
 
 #include "display/events/raycaster.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "engine/frame/frame.h"
 
 namespace display {

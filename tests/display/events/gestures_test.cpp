@@ -1,0 +1,86 @@
+#include "display/events/gestures.h"
+#include "display/common.h"
+#include "display/events/raycaster.h"
+#include "support/display/drawing_test.h"
+#include "support/display/pointer_input.h"
+
+namespace display {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// Finds one object in the left half of the screen.
+class LeftHalf : public Raycaster {
+ public:
+  LeftHalf() { SetCasting(true); }
+  void Raycast(Vec2 point, std::vector<RaycastHit>& hits) override {
+    if (point.x < 640) hits.push_back({object});
+  }
+  Weak<SceneObject> object = SceneObject::Create("Left");
+};
+
+class Gestures : public EngineTest {
+ protected:
+  Gestures() {
+    const Ptr<SceneObject> host = SceneObject::Create("Gestures");
+    host->AddComponent<TapRecognizer>();
+    host->AddComponent<SwipeRecognizer>();
+    host->AddComponent<LongPressRecognizer>();
+    host->AddComponent<PinchRecognizer>();
+    for (const auto recognizer : host->FindComponents<GestureRecognizer>()) {
+      recognizer->OnGesture.Add([this](const Gesture& gesture) { seen.push_back(gesture); });
+    }
+  }
+
+  std::vector<GestureKind> TakeKinds() {
+    std::vector<GestureKind> kinds;
+    for (const Gesture& gesture : std::exchange(seen, {})) kinds.push_back(gesture.kind);
+    return kinds;
+  }
+
+  std::vector<Gesture> seen;
+};
+
+TEST_F(Gestures, OneFingerMakesAtMostOne) {
+  ClickAt({100, 100});
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Tap));
+
+  PressAt({100, 100});
+  StepSeconds(2.5);
+  ReleaseAt({100, 100});
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::LongPress));
+
+  DragBetween({100, 100}, {200, 100}, /*steps=*/100);
+  EXPECT_THAT(TakeKinds(), IsEmpty());
+
+  const LeftHalf left;
+  DragBetween({600, 100}, {700, 100});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, GestureKind::Swipe);
+  EXPECT_TRUE(Same(seen[0].startSelection, left.object));
+  EXPECT_FALSE(seen[0].selection);
+}
+
+TEST_F(Gestures, TwoFingersAndTheWheelPinch) {
+  using enum GesturePhase;
+  const auto report = [](GesturePhase phase, float delta) {
+    return testing::AllOf(testing::Field(&Gesture::phase, phase), testing::Field(&Gesture::delta, delta));
+  };
+  PressAt({100, 100}, 1);
+  PressAt({200, 100}, 2);
+  MoveTo({202, 100}, 2);
+  MoveTo({230, 100}, 2);
+  MoveTo({110, 100}, 1);
+  ReleaseAt({230, 100}, 2);
+  ReleaseAt({110, 100}, 1);
+  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, 30), report(InProgress, -10), report(Ended, 0)));
+
+  seen.clear();
+  InputFeed::TurnWheel(-1);
+  StepFrames(2);
+  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, -40), report(Ended, 0)));
+}
+
+}  // namespace
+}  // namespace display
