@@ -25,6 +25,19 @@ def listed(name):
 
 FOLDERS = {library: listed(f"{library}_folders.txt") for library in ORDER
            if (ROOT / "tools" / f"{library}_folders.txt").is_file()}
+# The libraries whose folders still include each other in a circle, so that they can keep no order yet.
+UNORDERED = {"base", "engine", "fight_scene", "orvanta", "server", "tarnwick"}
+
+
+def order_faults():
+    """Every library that has folders keeps their order in tools/LIBRARY_folders.txt, but for those still UNORDERED."""
+    for library in ORDER:
+        listing = f"tools/{library}_folders.txt"
+        if library in UNORDERED:
+            if library in FOLDERS:
+                yield f"{listing}: {library} has its order now; take it out of UNORDERED in tools/check_includes.py"
+        elif library not in FOLDERS and any(path.is_dir() for path in (ROOT / "src" / library).iterdir()):
+            yield f"src/{library} has folders but no {listing}: list them there, each below all that it uses"
 
 
 def declared_uses(library):
@@ -154,6 +167,9 @@ def unbacked_uses(library, included):
 
 def main():
     faults = 0
+    for message in order_faults():
+        print(message)
+        faults += 1
     for library in ORDER:
         included = set()
         for path in sorted((ROOT / "src" / library).rglob("*")):
