@@ -1,6 +1,4 @@
 // Effects that shape their container rather than act: a group under shared limits, and an effect that never ends.
-#include "fight_scene/container/ability.h"
-#include "fight_scene/container/buff.h"
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/effect/fight_effect.h"
 
