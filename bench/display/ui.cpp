@@ -1,5 +1,5 @@
 #include "display/common.h"
-#include "display/text/ui_text.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/layout/layout_element.h"

@@ -6,7 +6,7 @@
 
 #include "display/input/input.h"
 #include "display/play/target_finder.h"
-#include "display/window/screen.h"
+#include "display/render/screen.h"
 #include "display/window/window.h"
 #include "engine/assets/scenes.h"
 #include "engine/device/device.h"
