@@ -1,58 +1,14 @@
 #pragma once
 
 #include "project/common.h"
-#include "rules/base/data_sync_manager.h"
-#include "rules/protobuf/data_sync.pb.h"
-#include "rules/protobuf/login_section.pb.h"
-#include "support/rules/scripted_server.h"
-#include "tarnwick/authoring/content_compiler.h"
+#include "support/rules/whole_client.h"
 
 namespace project {
 
-/// The composition root with the game's managers, against a scripted server. As in the game, the tables arrive through
-/// the loader, after the managers have been initialised.
-///
-///     StartGame("entity Plot = 20 ...");
-///     (*saved.logic.mutable_entity_map())[1] = ...;
-///     LogIn();
-class WholeClientTest : public GameClientTest {
- protected:
-  /// The sections of the login reply.
-  struct Saved {
-    pb::role_login role;
-    pb::resource_login resources;
-    pb::task_login tasks;
-    pb::tarnwick_login logic;
-    pb::talk_login talks;
-  };
-
-  void SetUp() override {}
-  void StartGame(std::string_view contentText, std::vector<const TypeInfo*> singletons = {});
-  int64_t Id(const std::string& name) const { return m_Content[name]; }
-
-  /// With `saved`.
-  pb::net_login_back LoginReply() const;
-  /// Does what the login screen does, and answers with that.
-  void LogIn();
-  /// Waits for the next request, which must be this command, and decodes it. Answer `request`. Heartbeats are passed
-  /// over: the connection sends one after 30 s of frames without traffic, and a long wait's frames add up to that.
-  template <class Command>
-  Command::Request Expect(const Command& command, std::source_location where = std::source_location::current()) {
-    do request = NextRequest(where);
-    while (request.cmd() == 0);
-    if (request.cmd() != command.id) throw Error(Format("Command {0} came in place of {1}", request.cmd(), command.id));
-    return ParseMessage<typename Command::Request>(request.data());
-  }
-  /// Waits for a data_sync and confirms it.
-  pb::data_sync TakeSync(std::source_location where = std::source_location::current());
-  /// Until the client has handled all that the server has sent, on every thread, and the server has read its answers.
-  void Digest();
-
-  Saved saved;
-  pb::c2s request;
-
+/// The game's managers under the game's own composition root, which also hooks them into the screens.
+class WholeClientTest : public rules::WholeClientTest {
  private:
-  CompiledContent m_Content;
+  void Compose(std::vector<const TypeInfo*>& managers) override;
 };
 
 }  // namespace project

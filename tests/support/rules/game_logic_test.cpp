@@ -1,8 +1,11 @@
 #include "support/rules/game_logic_test.h"
 #include "rules/common.h"
 
+#include <atomic>
+
 #include "orvanta/localization/localization_manager.h"
-#include "project/base/error_handler.h"
+#include "rules/base/offline_calc.h"
+#include "rules/base/pending_texts.h"
 #include "rules/initialize/game_services.h"
 #include "rules/table/counters.schema.h"
 #include "rules/talk/talk_manager.h"
@@ -12,8 +15,20 @@ namespace rules {
 
 // What the last test's flows gave to show, and no screen took.
 ON_EACH_TEST(PendingTexts) {
-  project::ErrorHandler::_text.clear();
-  project::TipHandler::_text.clear();
+  PendingTexts::error.clear();
+  PendingTexts::tip.clear();
+}
+
+namespace {
+std::atomic<bool> s_Replaying = false;
+}  // namespace
+
+// No scheduler runs below the screen: the test tells the replay's state itself.
+ON_EACH_TEST(Replay) { s_Replaying = false; }
+
+void GameLogicTest::ReplayAbsence() {
+  OfflineCalc::SetSource({.scheduled = nullptr, .replaying = [] { return s_Replaying.load(); }});
+  if (!s_Replaying.exchange(true)) OfflineCalc::StateChanged(true);
 }
 
 void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {

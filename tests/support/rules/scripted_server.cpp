@@ -3,7 +3,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/network/network_manager.h"
-#include "project/base/error_handler.h"
+#include "rules/base/pending_texts.h"
 #include "rules/network/network_settings.h"
 
 namespace rules {
@@ -67,6 +67,6 @@ void GameClientTest::Drain(std::source_location where) {
   Await([&] { return std::erase_if(server.received, isMarker) != 0; }, where);
 }
 
-std::string GameClientTest::TakeShownError() { return std::exchange(project::ErrorHandler::_text, {}); }
+std::string GameClientTest::TakeShownError() { return std::exchange(PendingTexts::error, {}); }
 
 }  // namespace rules

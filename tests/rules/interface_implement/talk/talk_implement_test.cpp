@@ -1,11 +1,11 @@
-#include "project/common.h"
+#include "rules/common.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/talk/talk_manager.h"
-#include "support/project/whole_client.h"
 #include "support/rules/error_texts.h"
+#include "support/rules/whole_client.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -94,4 +94,4 @@ TEST_F(Talks, AChainThatTheClientChangesIsWrittenBackWhole) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

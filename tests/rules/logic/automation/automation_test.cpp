@@ -1,10 +1,9 @@
-#include "project/automation/automation_step_info_run_flow.h"
+#include "rules/logic/automation/execute_time.h"
 #include "rules/logic/automation/work_points.h"
 #include "support/rules/insect_test.h"
 #include "support/rules/recorded_analytics.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -115,8 +114,8 @@ TEST_F(InsectWorkTimeTest, TheTimeMustLieInTheAutomationsWindow) {
 }
 
 TEST_F(InsectWorkTimeTest, ATrialAcceptsAnyTimeButOnlyForTheWorkThatWasStarted) {
-  AutomationStepInfoRunFlow::checkState = true;
-  const ScopeExit trialEnds([] { AutomationStepInfoRunFlow::checkState = false; });
+  CUFInsectCheckInsectExecuteTime::Trying = [] { return true; };
+  const ScopeExit trialEnds([] { CUFInsectCheckInsectExecuteTime::Trying = nullptr; });
   EXPECT_TRUE(DoneAt(2 * kNow, 1e9));
   EXPECT_EQ(Work(kAnt).LastExecuteTimeMs->Value(), kStartTime);
   Write(Work(kAnt).WorkTypeTid, AutomationTaskTypeCode::INSECT_FEED);

@@ -1,6 +1,6 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
-#include "project/common.h"
 #include "rules/base/data_sync_manager.h"
+#include "rules/common.h"
 #include "rules/interface_implement/task/task_changes.h"
 #include "rules/network/server_failure.h"
 #include "rules/protobuf/data_sync.pb.h"
@@ -16,7 +16,7 @@
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -363,4 +363,4 @@ TEST_F(TaskPushes, NameOnlyTheInstancesAndValuesThatChanged) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

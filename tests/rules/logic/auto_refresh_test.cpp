@@ -1,11 +1,10 @@
 #include "rules/logic/auto_refresh.h"
 #include "orvanta/time/time.h"
-#include "project/scene/other_player_display_manager.h"
+#include "rules/base/visited_entities.h"
 #include "rules/logic/properties.schema.h"
 #include "support/rules/game_logic_test.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
 
 using testing::ElementsAre;
@@ -157,12 +156,12 @@ TEST_F(AutoRefreshTest, ADueFlowRunsAtOnceAndAFailingOneASecondLaterUntilItSucce
 
 TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
   Settle();
-  OtherPlayerDisplayManager::EntityUidSet.Add(Manager().LargestUid() + 1);
+  VisitedEntities::EntityUids.Add(Manager().LargestUid() + 1);
   const Ref<Entity> visited = Farm(0, 0);
   Settle();
   EXPECT_EQ(Get<Int64>(visited, "Runs"), 0);
   EXPECT_TRUE(TimedFlows(visited).empty());
-  OtherPlayerDisplayManager::EntityUidSet.Clear();
+  VisitedEntities::EntityUids.Clear();
 
   // Neither the flow with a client parameter nor the one that is not auto-flushed.
   const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));

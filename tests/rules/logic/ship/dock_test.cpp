@@ -1,18 +1,40 @@
-#include "engine/scene/scene_object.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/base/error_handler.h"
-#include "project/isometric/build/build_connector_for_isometric.h"
+#include "rules/base/pending_texts.h"
+#include "rules/logic/ship/ship_links.h"
 #include "rules/table/container.schema.h"
 #include "support/rules/feature_test.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
+
+/// The connectors that a scene shows, as the dock reads them on the worker.
+class ShownLinks {
+ public:
+  ShownLinks() { ShipLinks::SetSource(&Snapshot); }
+  ~ShownLinks() {
+    ShipLinks::SetSource(nullptr);
+    Set({});
+  }
+  static void Add(ShipLink link) {
+    const std::lock_guard lock(s_Mutex);
+    s_Links.push_back(link);
+  }
+  static void Set(std::vector<ShipLink> links) {
+    const std::lock_guard lock(s_Mutex);
+    s_Links = std::move(links);
+  }
+  static std::vector<ShipLink> Snapshot() {
+    const std::lock_guard lock(s_Mutex);
+    return s_Links;
+  }
+
+ private:
+  static inline std::mutex s_Mutex;
+  static inline std::vector<ShipLink> s_Links;
+};
 
 class Dock : public FeatureTest {
  protected:
-  using Connector = BuildConnectorAndInfoForIsometric;
-
   void SetUp() override {
     StartFeature(R"(F_SHIP_TID F_SHIP_STATE F_SHIP_RESOURCE_CONTAINER F_SHIP_RELATE_ENTITY_UID CAPSULE_RESOURCE_UID
                       F_DOCK_SHIP_MAX_COUNT_MAP F_DOCK_OWNED_MAINSHIP_LIST F_DOCK_OWNED_MODULESHIP_MAP)",
@@ -62,22 +84,14 @@ entity Hut = 200  infinitely
     OnWorker([&] { Subject()->Entities()->AddItem(Int64::New(building)); });
   }
 
-  static Ptr<Connector> ConnectorOf(Uid module) {
-    const Ptr<Connector> connector = SceneObject::Create("Connector")->AddComponent<Connector>();
-    connector->SetEntityUid(module);
-    connector->SetConnectorToMain(true);
-    return connector;
-  }
-  static void Moor(Uid module) {
-    const Ptr<Connector> connector = ConnectorOf(module);
-    connector->SetConnector(SceneObject::Create("Main")->AddComponent<BuildConnectorForIsometric>());
-    connector->SetConnectorToMainBase(true);
-  }
+  /// Each of the two is joined to the main ship, be it through others.
+  static void Moor(Uid module) { ShownLinks::Add({.module = module, .toMainBase = true, .toMain = true}); }
   static void Couple(Uid a, Uid b) {
-    const Ptr<Connector> first = ConnectorOf(a), second = ConnectorOf(b);
-    first->SetConnector(second);
-    second->SetConnector(first);
+    ShownLinks::Add({.module = a, .partner = b, .toMain = true});
+    ShownLinks::Add({.module = b, .partner = a, .toMain = true});
   }
+
+  const ShownLinks shown;
 };
 
 TEST_F(Dock, TheMainShipCarriesTheModulesInUse) {
@@ -132,10 +146,10 @@ TEST_F(Dock, NoModuleMayBeCutOff) {
   EXPECT_TRUE(RunAgain());
   EXPECT_EQ(Reports(), Texts{R"(dock {"module_action":3,"module_id":3})"});
 
-  const Ptr<Connector> adrift = ConnectorOf(53);
-  adrift->SetConnectorToMain(false);
+  const std::vector<ShipLink> joined = ShownLinks::Snapshot();
+  ShownLinks::Add({.module = 53});
   ExpectRefused("F_SHIP_NO_RELIED", {relied});
-  adrift->SetEnabled(false);
+  ShownLinks::Set(joined);
   EXPECT_TRUE(RunAgain());
 }
 
@@ -143,7 +157,7 @@ TEST_F(Dock, AFriendsShipSaysWhyItStays) {
   LocalizationManager::Instance()->AddRawString(777, "not yet");
   SetSubject(Part("Raft"));
   ExpectRefused("F_SHIP_FRIEND_CHECK_PUT_AWAY", {{"its task is open"}});
-  EXPECT_EQ(ErrorHandler::_text, "not yet");
+  EXPECT_EQ(PendingTexts::error, "not yet");
   Finish("Gate");
   EXPECT_TRUE(RunAgain());
 }

@@ -3,11 +3,10 @@
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/structure/protobuf_utility.h"
-#include "support/project/whole_client.h"
+#include "support/rules/whole_client.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
 
 using testing::Key;

@@ -1,15 +1,15 @@
 #include "rules/resource/resource_container_handle_for_module_ship.h"
-#include "project/common.h"
+#include "rules/common.h"
 
 #include <atomic>
 
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/scene/other_player_display_manager.h"
+#include "rules/base/visited_entities.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/game_resources.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr Tid kBackpack = 1, kModuleShip = 8001, kMast = 10;
@@ -32,7 +32,7 @@ table ResourceTable  db_type=2
     Settle();
   }
   void TearDown() override {
-    OtherPlayerDisplayManager::ResourceUidMap.Clear();
+    VisitedEntities::ResourceUids.Clear();
     m_Counted = {};
     RuntimeTest::TearDown();
   }
@@ -63,7 +63,7 @@ TEST_F(ModuleShipHandle, EachArrivalInTheModuleShipStartsTheFlowAndOtherContaine
 }
 
 TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartNoFlow) {
-  OtherPlayerDisplayManager::ResourceUidMap.Set(201, kModuleShip);
+  VisitedEntities::ResourceUids.Set(201, kModuleShip);
   Arrive(kModuleShip, 201);
   EXPECT_EQ(flowRuns, 0) << "the visited ship's module is shown, not built for the own player";
   Arrive(kModuleShip, 202);
@@ -71,4 +71,4 @@ TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartNoFlow) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,10 +1,10 @@
-#include "project/common.h"
-#include "project/scene/other_player_display_manager.h"
+#include "rules/base/visited_entities.h"
+#include "rules/common.h"
 #include "rules/logic/properties.schema.h"
 #include "support/rules/game_logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 constexpr int64_t kLevel = tarnwick::table::DynamicPropertyCode::LEVEL;
@@ -56,9 +56,9 @@ TEST_F(EntityCounters, ALevelFeedsTheLowestTheHighestAndHowManyReachEachLevel) {
 TEST_F(EntityCounters, ChangesFromTheServerOrOfAnotherPlayersShipFeedNothing) {
   Change(first, kLevel, 3, /*fromServer=*/true);
   const Ref<Entity> visiting = AddEntity("Plot", {{kLevel, int64_t{9}}});
-  OtherPlayerDisplayManager::EntityUidSet.Add(visiting->Uid());
+  VisitedEntities::EntityUids.Add(visiting->Uid());
   Change(visiting, kLevel, 9);
-  OtherPlayerDisplayManager::EntityUidSet.Clear();
+  VisitedEntities::EntityUids.Clear();
   EXPECT_EQ(Counted("PlotHighest"), 0);
   EXPECT_EQ(Counted("PlotsAt2"), 0);
 }
@@ -69,4 +69,4 @@ TEST_F(EntityCounters, ReachingAnIslandIsCounted) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

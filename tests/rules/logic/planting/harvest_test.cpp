@@ -1,11 +1,9 @@
-#include "project/automation/automation_task_manager.h"
 #include "rules/logic/planting/plot_fixture.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/container.schema.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
 
 /// Grass and Flower each yield 6 Hay, and 2 Sap, which is a property of the plot.
@@ -76,7 +74,7 @@ TEST_F(HarvestTest, OtherHarvestsAreOnlyCheckedAndReported) {
   EXPECT_TRUE(Harvest("Grass", ResourceContainerCode::BACKPACK, false));
   EXPECT_EQ(Owned("Hay"), 0);
   EXPECT_EQ(Reports().size(), 1u);
-  AutomationTaskManager::SetOfflineCalcState(true);
+  ReplayAbsence();
   EXPECT_TRUE(RunAgain());
   EXPECT_TRUE(Reports().empty());
 }

@@ -1,10 +1,10 @@
 #include "orvanta/localization/localization_manager.h"
-#include "project/base/error_handler.h"
-#include "project/common.h"
+#include "rules/base/pending_texts.h"
+#include "rules/common.h"
 #include "support/rules/game_logic_test.h"
 #include "tarnwick/external_action/formula_catalogues.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -65,9 +65,9 @@ TEST_F(LogicServices, ErrorTextsFollowTheLanguageAndReachTheDialogOnTheMainThrea
   EXPECT_EQ(handler.GetText(6, 65), "");
 
   OnWorker([&] { handler.ShowText("No room"); });
-  EXPECT_EQ(ErrorHandler::_text, "");
+  EXPECT_EQ(PendingTexts::error, "");
   Settle();
-  EXPECT_EQ(ErrorHandler::_text, "No room");
+  EXPECT_EQ(PendingTexts::error, "No room");
 }
 
 TEST_F(LogicServices, LinkedResourcesAndTableValuesComeFromTheTables) {
@@ -152,4 +152,4 @@ TEST_F(LogicServices, FormulasAreListedByEntityInTheOrderOfTheirTable) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules

@@ -1,11 +1,29 @@
 #include "orvanta/time/time.h"
-#include "project/base/dp_role_uid.h"
-#include "project/singletons/social/friend_implement.h"
+#include "rules/base/player_role.h"
+#include "rules/logic/social/friend_utility.h"
 #include "support/rules/feature_test.h"
 
 namespace rules::logic {
-using namespace ::project;
 namespace {
+
+/// The roles that the friend state was told of, in order. Any thread.
+class SentRequests {
+ public:
+  SentRequests() { FriendUtility::RequestSent = &Note; }
+  ~SentRequests() { FriendUtility::RequestSent = nullptr; }
+  static std::vector<Uid> Told() {
+    const std::lock_guard lock(s_Mutex);
+    return s_Told;
+  }
+
+ private:
+  static void Note(Uid role) {
+    const std::lock_guard lock(s_Mutex);
+    s_Told.push_back(role);
+  }
+  static inline std::mutex s_Mutex;
+  static inline std::vector<Uid> s_Told;
+};
 
 class Friends : public FeatureTest {
  protected:
@@ -18,19 +36,18 @@ class Friends : public FeatureTest {
   }
 };
 
-TEST_F(Friends, ARequestIsRememberedOnceItHasGoneOut) {
+TEST_F(Friends, ARequestIsToldOnlyOnceItHasGoneOut) {
   constexpr std::string_view kAsk = "F_FRIEND_SEND_REQUEST UID=given.1";
-  int announced = 0;
-  const Subscription listening = FriendImplement::OnFriendRequestSent.Subscribe([&] { ++announced; });
-  DPRoleUid::SetRoleUid(1);
+  const SentRequests sent;
+  PlayerRole::SetUid(1);
   ExpectRefused(kAsk, {{"to oneself", {1}, ErrorCode::F_FRIEND_SEND_REQUEST_ROLE_OWNER_LIMIT}});
   ExpectRefused(std::string(kAsk) + "\nF_FRIEND_REFERRING_FLUSH MAX_FLUSH_TIMES=0", {{"by a later step", {8}}});
-  EXPECT_FALSE(FriendImplement::ExistSentRequest(8));
+  Settle();
+  EXPECT_THAT(sent.Told(), testing::IsEmpty());
 
   ASSERT_TRUE(Try(kAsk, {8}) && RunAgain());
   Settle();
-  EXPECT_TRUE(FriendImplement::ExistSentRequest(8));
-  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(sent.Told(), (std::vector<Uid>{8, 8}));
 }
 
 TEST_F(Friends, AcceptingOnlyDropsTheRequestOfSomeoneWhoIsAFriend) {

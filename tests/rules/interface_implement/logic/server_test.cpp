@@ -2,15 +2,15 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
-#include "project/common.h"
+#include "rules/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/structure/protobuf_utility.h"
 #include "rules/structure/tarnwick_utility.h"
-#include "support/project/whole_client.h"
 #include "support/rules/error_texts.h"
+#include "support/rules/whole_client.h"
 #include "support/tarnwick/logic_test.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::ElementsAre;
@@ -371,4 +371,4 @@ TEST_F(LogicWithServer, ASecondLoginReplacesTheStateAndKeepsTheObjectsThatSurviv
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules
