@@ -1,10 +1,7 @@
 #include "support/rules/game_logic_test.h"
 #include "rules/common.h"
 
-#include <atomic>
-
 #include "orvanta/localization/localization_manager.h"
-#include "rules/base/offline_calc.h"
 #include "rules/base/pending_texts.h"
 #include "rules/initialize/game_services.h"
 #include "rules/table/counters.schema.h"
@@ -17,18 +14,6 @@ namespace rules {
 ON_EACH_TEST(PendingTexts) {
   PendingTexts::error.clear();
   PendingTexts::tip.clear();
-}
-
-namespace {
-std::atomic<bool> s_Replaying = false;
-}  // namespace
-
-// No scheduler runs below the screen: the test tells the replay's state itself.
-ON_EACH_TEST(Replay) { s_Replaying = false; }
-
-void GameLogicTest::ReplayAbsence() {
-  OfflineCalc::SetSource({.scheduled = nullptr, .replaying = [] { return s_Replaying.load(); }});
-  if (!s_Replaying.exchange(true)) OfflineCalc::StateChanged(true);
 }
 
 void GameLogicTest::StartGame(std::vector<const TypeInfo*> singletons) {

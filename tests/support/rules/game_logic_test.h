@@ -43,9 +43,6 @@ class GameLogicTest : public tarnwick::LogicTest {
   int64_t Owned(Named resource) const { return Inventory().GetResourceCountByTid(Id(resource)); }
   /// Once the changes under way have been made.
   int64_t Counted(Named counter, int64_t dynamicId = 0);
-  /// As a scheduler would tell it: the flows from now on replay what fell due while the player was away. Until the
-  /// next test.
-  static void ReplayAbsence();
 
  protected:
   void SetUp() override { StartGame(); }

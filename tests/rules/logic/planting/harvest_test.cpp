@@ -2,6 +2,7 @@
 #include "rules/structure/records/creatures.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/container.schema.h"
+#include "support/rules/absence_replay.h"
 
 namespace rules::logic {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(HarvestTest, OtherHarvestsAreOnlyCheckedAndReported) {
   EXPECT_TRUE(Harvest("Grass", ResourceContainerCode::BACKPACK, false));
   EXPECT_EQ(Owned("Hay"), 0);
   EXPECT_EQ(Reports().size(), 1u);
-  ReplayAbsence();
+  TellReplaying(true);
   EXPECT_TRUE(RunAgain());
   EXPECT_TRUE(Reports().empty());
 }

@@ -1,4 +1,5 @@
 #include "rules/logic/base/game_unit.h"
+#include "support/rules/absence_replay.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
@@ -222,7 +223,7 @@ TEST_F(WorkshopTest, ProcessingIsReportedOnSuccessAndNotDuringAReplay) {
   EXPECT_TRUE(RunAgain());
   EXPECT_FALSE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1\nCLIENT_PARAM_INT64"));
   EXPECT_TRUE(RunSteps("F_MATERIALS_PROCESSING_END_FOR_SDK FORMULA_TID=given.1"));
-  ReplayAbsence();
+  TellReplaying(true);
   EXPECT_TRUE(RunAgain());
   Settle();
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(prod {"prod_action":1,"prod_machine":11,"prod_id":8})",

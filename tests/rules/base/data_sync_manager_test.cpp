@@ -1,20 +1,19 @@
 #include "rules/base/data_sync_manager.h"
-#include "project/common.h"
+#include "rules/common.h"
 
 #include "engine/frame/application.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/automation/automation_task_manager.h"
-#include "project/base/dp_role_name.h"
+#include "rules/base/player_role.h"
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_login.pb.h"
+#include "support/rules/absence_replay.h"
 #include "support/rules/error_texts.h"
 #include "support/rules/scripted_server.h"
-#include "toolkit/main/main.h"
 
-namespace project {
+namespace rules {
 namespace {
 
 using testing::HasSubstr;
@@ -97,7 +96,7 @@ TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   EXPECT_FALSE(sync->IsConnected());
   OnWorker([&] { sync->Login(LoginReply()); });
   EXPECT_EQ(sync->DataLogin().active_days(), 3);
-  EXPECT_EQ(DPRoleName::RoleName(), "Ming");
+  EXPECT_EQ(PlayerRole::Name(), "Ming");
   EXPECT_FALSE(sync->DataSyncComplete());
   EXPECT_TRUE(sync->IsConnected());
   Settle();
@@ -225,10 +224,7 @@ TEST_F(DataSync, TheLossTimerWaitsOutAFocusChangeAndLeavesTheNextLoginAbleToSync
   Change(1);
   ExpectChange(1);
   StaySilent(3 + 13);
-  const Ptr<Main> entry = SceneObject::Create("Entry")->AddComponent<Main>();
-  entry->SetEnabled(false);  // the fixture ticks the singletons
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("root template")));
-  Application::SetFocus(false);
+  Application::SetFocusTime(Time::NowMillisecond());  // as the entry component does when the focus goes
   StaySilent(15);
   EXPECT_TRUE(sync->HasDataLogin());
   StaySilent(2);
@@ -269,14 +265,14 @@ TEST_F(DataSync, ALoginAbandonedBeforeItsAnnouncementStaysAbandoned) {
 TEST_F(DataSync, ALoginSucceedsOnlyOnceTheOfflineCalculationIsOver) {
   int logins = 0;
   const Subscription counting = DataSyncManager::LoginSuccessEvent.Subscribe([&] { ++logins; });
-  AutomationTaskManager::SetOfflineCalcState(true);
+  TellReplaying(true);
   OnWorker([&] { sync->Login(LoginReply()); });
   Settle();
   EXPECT_TRUE(sync->DataSyncComplete());
   EXPECT_FALSE(sync->LoginSuccess());
 
   for (const bool replaying : {false, true, false}) {
-    AutomationTaskManager::SetOfflineCalcState(replaying);
+    TellReplaying(replaying);
     Settle();
     EXPECT_EQ(logins, 1);
   }
@@ -311,4 +307,4 @@ TEST_F(DataSync, AScreenHearsOfItsOwnChangesWhileTheLoginIsApplied) {
 }
 
 }  // namespace
-}  // namespace project
+}  // namespace rules
