@@ -1,5 +1,6 @@
 #include "binding/common.h"
 #include "binding/provider/interaction/toggle_group.h"
+#include "binding/provider/provider_test.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/render/components/camera.h"
@@ -7,7 +8,6 @@
 #include "display/ui/widgets/slider.h"
 #include "display/ui/widgets/toggle.h"
 #include "forms/ui_extension/drag.h"
-#include "provider_test.h"
 
 namespace binding {
 namespace {

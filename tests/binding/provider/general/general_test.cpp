@@ -1,11 +1,11 @@
 #include "binding/common.h"
 #include "binding/provider/general/reference.h"
 #include "binding/provider/general/request_param.h"
+#include "binding/provider/provider_test.h"
 #include "binding/provider/storage/storage.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "provider_test.h"
 
 namespace binding {
 namespace {

@@ -1,8 +1,8 @@
 #include "binding/common.h"
 #include "binding/decorator/assert_task_state.h"
+#include "binding/provider/provider_test.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
-#include "provider_test.h"
 #include "support/orvanta/memory_tasks.h"
 
 namespace binding {

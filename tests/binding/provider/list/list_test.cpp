@@ -1,7 +1,7 @@
 #include "base/system/random.h"
 #include "binding/common.h"
 #include "binding/provider/list/list_element.h"
-#include "provider_test.h"
+#include "binding/provider/provider_test.h"
 
 namespace binding {
 namespace {

@@ -1,8 +1,8 @@
 #include "binding/common.h"
 #include "binding/provider/entity/main_keys.h"
+#include "binding/provider/provider_test.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/time/time.h"
-#include "provider_test.h"
 #include "support/tarnwick/logic_test.h"
 
 namespace binding {

@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "binding/common.h"
 
-#include "provider_test.h"
+#include "binding/provider/provider_test.h"
 
 namespace binding {
 namespace {
