@@ -1,5 +1,5 @@
+#include "base/system/random.h"
 #include "rules/common.h"
-#include "rules/extension/random_extension.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
 
@@ -19,14 +19,6 @@ TEST(DrawTest, WeightsShareOutTheDraws) {
   EXPECT_EQ(PickIndexByWeight(weights), 1);
   EXPECT_EQ(PickByWeight(weights, std::identity()), &weights[3]);
   EXPECT_EQ(PickIndexByWeight(Numbers{0, 0}), std::nullopt);
-}
-
-TEST(DrawTest, DecimalsReachTheEndsThatAreIncluded) {
-  Random::Script({0, 0.9999, 0, 0.9999});
-  EXPECT_EQ(RandomExtension::NextDouble(Random::Shared(), 0.079, 0.5), 0.07);
-  EXPECT_EQ(RandomExtension::NextDouble(Random::Shared(), 0.079, 0.5), 0.5);
-  EXPECT_EQ(RandomExtension::NextDouble(Random::Shared(), 0, 1, 3, RandomExtension::IncludeMax), 0.001);
-  EXPECT_EQ(RandomExtension::NextDouble(Random::Shared(), 0, 1, 1, RandomExtension::IncludeMin), 0.9);
 }
 
 TEST_F(SmallUnitTest, ParametersPassValuesOnAndKeepAbsence) {

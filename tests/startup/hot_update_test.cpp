@@ -2,7 +2,7 @@
 
 #include "engine/assets/package.h"
 #include "engine/device/preferences.h"
-#include "startup/boot/fake_runtime.h"
+#include "startup/fake_runtime.h"
 #include "support/base/heard_events.h"
 #include "support/engine/http_server.h"
 #include "support/startup/startup_fixture.h"

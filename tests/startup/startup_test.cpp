@@ -3,7 +3,7 @@
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/zip_writer.h"
-#include "startup/boot/fake_runtime.h"
+#include "startup/fake_runtime.h"
 #include "startup/loader.h"
 #include "startup/startup_files.h"
 #include "support/base/in_child.h"
