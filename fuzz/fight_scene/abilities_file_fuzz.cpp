@@ -1,7 +1,7 @@
 // Abilities files: read, built, copied into a fight, fired and disposed.
 #include "engine/assets/asset_kinds.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "support/fuzz.h"
 

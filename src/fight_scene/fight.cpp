@@ -4,9 +4,9 @@
 #include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/buff.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "fight_scene/container/ability.h"
-#include "fight_scene/container/buff.h"
 #include "orvanta/thread/thread_manager.h"
 
 namespace fight_scene {

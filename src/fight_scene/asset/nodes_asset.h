@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "engine/assets/asset.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/buff.h"
 #include "fight_scene/common.h"
-#include "fight_scene/container/ability.h"
-#include "fight_scene/container/buff.h"
 
 namespace display {
 class AnimatorController;

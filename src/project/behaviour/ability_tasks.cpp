@@ -1,8 +1,8 @@
 // Conditions on a sprite's abilities and effects, and the actions that fire an ability. The ability is searched from
 // the last of the fight's abilities to the first, and kept once found.
-#include "fight_scene/container/ability.h"
-#include "fight_scene/effect/animator_binding.h"
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/animator_binding.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/sprite_alive.h"
 

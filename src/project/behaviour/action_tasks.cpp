@@ -1,7 +1,7 @@
 // Actions that act on the tree's sprite without moving it: facing its target, and firing the tool the player holds.
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
-#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/move_effects.h"
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/effect/binding_effects.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/scene/scene_object.h"
-#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/ability/move_effects.h"
 #include "project/behaviour/sprite_task.h"
 
 namespace project::behaviour {

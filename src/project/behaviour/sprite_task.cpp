@@ -1,7 +1,7 @@
 #include "project/behaviour/sprite_task.h"
 
 #include "display/behaviour/behaviour_tree.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/fight/sprite/sprite_fight.h"

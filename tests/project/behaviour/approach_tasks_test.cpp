@@ -3,7 +3,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
-#include "fight_scene/effect/animator_bindings.h"
+#include "fight_scene/ability/animator_bindings.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite_components/sprite_markers.h"

@@ -1,7 +1,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
-#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/ability/move_effects.h"
 #include "project/common.h"
 #include "task_fixture.h"
 

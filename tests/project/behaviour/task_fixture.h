@@ -6,7 +6,7 @@
 #include "engine/assets/assets.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
 #include "project/common.h"

@@ -1,6 +1,6 @@
 #include "engine/assets/asset_kinds.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"

@@ -1,5 +1,5 @@
-#include "fight_scene/container/ability.h"
-#include "fight_scene/container/buff.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/buff.h"
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"

@@ -4,7 +4,7 @@
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/player_control/player_control_manager.h"

@@ -2,7 +2,7 @@
 #include "display/audio/sound.h"
 #include "display/audio/sound_components.h"
 #include "engine/scene/scene_object.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"

@@ -3,7 +3,7 @@
 
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"

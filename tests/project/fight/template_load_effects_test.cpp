@@ -1,7 +1,7 @@
 #include "base/system/clock.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource.h"

@@ -9,7 +9,7 @@
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/player_control/player_control_manager.h"

@@ -3,9 +3,9 @@
 #include "fight_scene/common.h"
 #include "fight_scene/fight.h"
 
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/buff.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "fight_scene/container/ability.h"
-#include "fight_scene/container/buff.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
 

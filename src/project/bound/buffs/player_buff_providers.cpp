@@ -1,5 +1,5 @@
 #include "binding/provider/storage/storage.h"
-#include "fight_scene/container/buff.h"
+#include "fight_scene/ability/buff.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"

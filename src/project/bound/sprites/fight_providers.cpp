@@ -1,7 +1,7 @@
 // A sprite's abilities, attackers and fight attributes.
 #include "binding/base/data_provider_of.h"
 #include "binding/base/delayed_binding.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "project/bound/sprites/sprite_by_uid_providers.h"
 #include "project/fight/sprite/sprite_player.h"

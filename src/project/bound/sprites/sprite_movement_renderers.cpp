@@ -9,7 +9,7 @@
 #include "engine/frame/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/fight.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/time/time.h"

@@ -2,9 +2,9 @@
 #include "display/animation/animation_clip.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/animator_bindings.h"
 #include "fight_scene/drawer_attributes.h"
-#include "fight_scene/effect/animator_bindings.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 

@@ -1,7 +1,7 @@
 // Effects that raise (or lower) one base attribute while they fire and take the change back at their end: on the
 // owner, or on every fighting sprite of the owner's scene, from the fire or from a hit on the owner.
-#include "fight_scene/effect/by_attack.h"
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/by_attack.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"

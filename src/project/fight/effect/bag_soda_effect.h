@@ -1,7 +1,7 @@
 // The bag soda percentage: a value that the server's logic holds while the effect fires.
 #pragma once
 
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "project/common.h"
 
 namespace project {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "fight_scene/effect/animator_binding.h"
+#include "fight_scene/ability/animator_binding.h"
 #include "project/common.h"
 
 namespace display {

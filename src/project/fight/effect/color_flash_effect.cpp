@@ -1,6 +1,6 @@
 // The colour flash that a hit starts afresh.
-#include "fight_scene/effect/by_attack.h"
-#include "fight_scene/effect/color_effects.h"
+#include "fight_scene/ability/by_attack.h"
+#include "fight_scene/ability/color_effects.h"
 #include "project/common.h"
 
 namespace project {

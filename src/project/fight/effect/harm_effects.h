@@ -2,7 +2,7 @@
 // events others may hear.
 #pragma once
 
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "project/common.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "project/common.h"
 
 namespace project {

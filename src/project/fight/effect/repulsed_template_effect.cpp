@@ -3,7 +3,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "fight_scene/effect/by_attack.h"
+#include "fight_scene/ability/by_attack.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 

@@ -1,6 +1,6 @@
 #include "project/fight/effect/sprite_variable_effects.h"
 
-#include "fight_scene/effect/by_attack.h"
+#include "fight_scene/ability/by_attack.h"
 #include "fight_scene/fight.h"
 #include "project/fight/sprite/sprite_alive.h"
 

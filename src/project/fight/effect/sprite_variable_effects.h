@@ -1,7 +1,7 @@
 // A boolean sprite variable of the owner, held while an effect fires.
 #pragma once
 
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "project/common.h"
 
 namespace project {

@@ -2,8 +2,8 @@
 #include "project/fight/effect/state_effects.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/drawer_attributes.h"
-#include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "project/common.h"
 

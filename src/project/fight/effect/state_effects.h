@@ -1,7 +1,7 @@
 // The fishing presentation's hooks among the fight effects.
 #pragma once
 
-#include "fight_scene/effect/fight_effect.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "project/common.h"
 
 namespace project {

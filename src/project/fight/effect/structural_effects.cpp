@@ -1,8 +1,8 @@
 // The game's structural effects: re-firing another ability at an interval, a global flag held while firing, and the
 // marker of player buffs built from tables.
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/drawer_attributes.h"
-#include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"

@@ -2,9 +2,9 @@
 // the server answers with the tool's durability and the targets' hit points and rebirth times.
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/drawer_attributes.h"
-#include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"

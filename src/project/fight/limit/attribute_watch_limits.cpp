@@ -1,11 +1,11 @@
 // The game's wait and abort limits: they watch attributes of their fight and release or end their effect when the
 // listed attributes all come to be present, or all absent, or when the stiffness of a hit has run out.
 #include "base/math/numbers.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/fight_effect.h"
+#include "fight_scene/ability/fight_limit.h"
 #include "fight_scene/drawer_attributes.h"
-#include "fight_scene/effect/fight_effect.h"
 #include "fight_scene/fight.h"
-#include "fight_scene/limit/fight_limit.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"

@@ -1,7 +1,7 @@
 // The filters that narrow an enemy-wide effect to some of the scene's sprites. They never block their owner.
 #pragma once
 
-#include "fight_scene/limit/fight_limit.h"
+#include "fight_scene/ability/fight_limit.h"
 #include "project/common.h"
 
 namespace project {

@@ -1,8 +1,8 @@
 // The game's limits that others read: the buff display shows how many attacks a buff has left.
 #pragma once
 
+#include "fight_scene/ability/fight_limit.h"
 #include "fight_scene/fight.h"
-#include "fight_scene/limit/fight_limit.h"
 #include "project/common.h"
 
 namespace project {

@@ -2,7 +2,7 @@
 // worn item.
 #pragma once
 
-#include "fight_scene/limit/fight_limit.h"
+#include "fight_scene/ability/fight_limit.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"

@@ -1,7 +1,7 @@
 #include "project/fight/sprite_interaction/sprite_follow.h"
 
-#include "fight_scene/container/ability.h"
-#include "fight_scene/effect/move_effects.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/move_effects.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/scene/scene_manager.h"

@@ -1,5 +1,5 @@
 #include "fight_scene/fight.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "sprite_fixture.h"

@@ -3,8 +3,8 @@
 
 #include "engine/assets/asset_kinds.h"
 #include "engine/device/preferences.h"
+#include "fight_scene/ability/ability.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "fight_scene/container/ability.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "rules/protobuf/net_logic.pb.h"

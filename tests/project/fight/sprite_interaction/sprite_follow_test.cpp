@@ -3,7 +3,7 @@
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
-#include "fight_scene/container/ability.h"
+#include "fight_scene/ability/ability.h"
 #include "project/behaviour/task_fixture.h"
 #include "project/talk/talk_controller.h"
 #include "rules/table/talks.schema.h"

@@ -1,8 +1,0 @@
-#include "fight_scene/effect/by_attack.h"
-
-namespace fight_scene::effect {
-
-DESCRIBE(FightEffectByAttack, "Fight.Effect");
-DESCRIBE(FightEffectByAttacked, "Fight.Effect");
-
-}  // namespace fight_scene::effect

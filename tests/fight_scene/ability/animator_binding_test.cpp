@@ -1,0 +1,207 @@
+#include "fight_scene/ability/animator_binding.h"
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
+#include "engine/assets/asset_kinds.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/scene_object.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/asset/nodes_asset.h"
+#include "fight_scene/common.h"
+#include "fight_scene/fight.h"
+#include "orvanta/asset/asset_manager.h"
+#include "orvanta/time/time.h"
+#include "support/engine/temp_content.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace fight_scene::effect {
+namespace {
+
+using container::Ability;
+
+class AnimatorBindingTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    content.Write("slime.controller", R"({
+      "parameters": {"attack": "Trigger", "combo": "Trigger", "speed": "Int", "weight": "Float", "angry": "Bool"},
+      "layers": {"Base": {
+        "behaviours": {"Fight.Animator.StateMachineEvent": {}},
+        "states": {
+          "Idle": {"clip": {"loop": true, "length": 1},
+                   "transitions": [{"to": "Attack", "when": "attack"}, {"to": "Combo", "when": "combo"}]},
+          "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
+          "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
+          "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3, 4, 5], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
+                      {"name": "weight", "value": "0.5"}, {"name": "angry", "value": "true"}]},
+      {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBindings", "id": 20, "animatorAsset": "slime",
+       "stateNames": ["Combo", "Finish"], "parameters": [{"name": "combo", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 3, "children": [30, 31]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 31, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 30, "animatorAsset": "shadow", "stateName": "Glow",
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 4, "children": [40]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 40, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 5, "children": [50, 51]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 50, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectForever", "id": 51}]})");
+    Start<orvanta::AssetManager>();
+    content.Write("shadow.controller", R"({"parameters": {"speed": "Int", "glow": "Trigger"},
+      "layers": {"Base": {
+        "behaviours": {"Fight.Animator.StateMachineEvent": {}},
+        "states": {
+          "Still": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Glow", "when": "glow"}]},
+          "Glow": {"clip": {"length": 0.2}, "transitions": [{"to": "Still"}]}}}}})");
+    slime = SceneObject::Create("slime");
+    animator = slime->AddComponent<Animator>();
+    animator->SetController(Assets::Require<AnimatorController>("slime"));
+    // Another animator of the fight, which the binding's controller does not drive.
+    shadow = SceneObject::Create("shadow", slime)->AddComponent<Animator>();
+    shadow->SetController(Assets::Require<AnimatorController>("shadow"));
+    fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+    Settle();
+  }
+
+  TempContent content;
+  Ptr<SceneObject> slime;
+  Ptr<Animator> animator;
+  Ptr<Animator> shadow;
+  Ref<Fight> fight = Make<Fight>();
+};
+
+TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
+  ASSERT_EQ(fight->AbilityList().size(), 5u);
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  Ptr<FightEffect> binding = attack->Effects()[0];
+  int fires = 0, overs = 0;
+  binding->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  attack->OverEvent.Add([&](Ptr<Ability>) { ++overs; });
+  StepFrames(2);
+  EXPECT_TRUE(binding->IsMainEffect()) << "the main controller at layer 0";
+
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_EQ(fires, 0) << "it counts as fired once the animator is in its state";
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_EQ(animator->GetInt("speed"), 3);
+  EXPECT_EQ(animator->GetFloat("weight"), 0.5f);
+  EXPECT_TRUE(animator->GetBool("angry"));
+  EXPECT_EQ(shadow->GetInt("speed"), 0);
+  EXPECT_EQ(fires, 1);
+  EXPECT_TRUE(attack->FireState());
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_FALSE(binding->FireState());
+  EXPECT_FALSE(attack->FireState());
+  EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) {
+  using Parameter = FightEffectAnimatorBindingBase::Parameter;
+  const std::tuple<const char*, const char*, float> cases[] = {
+      {"speed", "7", 7}, {"speed", "3x", 0}, {"speed", "", 0}, {"weight", "0.25", 0.25f}, {"weight", "0.5.1", 0},
+  };
+  for (const auto& [name, value, expected] : cases) {
+    FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{name, value});
+    const float got = std::string_view(name) == "speed" ? static_cast<float>(animator->GetInt("speed"))
+                                                        : animator->GetFloat("weight");
+    EXPECT_EQ(got, expected) << name << " " << value;
+  }
+}
+
+TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
+  Ptr<Ability> attack = fight->AbilityList()[3];
+  StepFrames(2);
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went with the attack";
+}
+
+TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredWithoutSettingItAgain) {
+  Ptr<Ability> attack = fight->AbilityList()[4];
+  Ptr<FightEffect> binding = attack->Effects()[0];
+  int fires = 0;
+  binding->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  StepFrames(2);
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.5);
+  ASSERT_TRUE(animator->CurrentState().Is("Idle"));
+  ASSERT_TRUE(attack->FireState() && !binding->FireState()) << "a forever effect keeps the ability firing";
+  animator->SetTrigger("attack");  // something else plays the state again
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_TRUE(binding->FireState());
+  EXPECT_EQ(fires, 2);
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "and it is not asked for a third time";
+  EXPECT_FALSE(binding->FireState());
+  attack->Cancel();
+
+  StepFrames(2);
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack")) << "the next fire of its own asks for the state again";
+  attack->Cancel();
+}
+
+TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {
+  fight->Dispose();
+  std::optional<Ability::Status> status;
+  // The abilities are initialised here and their controller is still loading.
+  fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr,
+                    [&] { status = fight->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond()); });
+  StepUntil([&] { return status.has_value(); });
+  EXPECT_EQ(status, Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_TRUE(fight->AbilityList()[0]->FireState());
+}
+
+TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
+  Ptr<Ability> combo = fight->AbilityList()[1];
+  int fires = 0, overs = 0;
+  combo->Effects()[0]->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  combo->OverEvent.Add([&](Ptr<Ability>) { ++overs; });
+  StepFrames(2);
+
+  EXPECT_EQ(combo->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Combo"));
+  StepSeconds(0.25);
+  EXPECT_TRUE(animator->CurrentState().Is("Finish"));
+  EXPECT_TRUE(combo->FireState()) << "moving from one bound state to the next does not end it";
+  StepSeconds(0.25);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_FALSE(combo->FireState());
+  // Back in Idle its trigger is not set again, so the combo is not played a second time.
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  EXPECT_EQ(fires, 1);
+  EXPECT_EQ(overs, 1);
+}
+
+TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
+  // With an attack of the main animator, which the glow of the other does not outlast.
+  Ptr<Ability> glow = fight->AbilityList()[2];
+  StepFrames(2);
+  EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "hidden until an effect needs it";
+
+  EXPECT_EQ(glow->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(shadow->Owner()->ActiveSelf());
+  EXPECT_TRUE(shadow->CurrentState().Is("Glow"));
+  StepSeconds(0.4);
+  EXPECT_FALSE(glow->FireState());
+  EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "its last user has ended";
+}
+
+}  // namespace
+}  // namespace fight_scene::effect

@@ -1,0 +1,126 @@
+#include "fight_scene/ability/fight_limit.h"
+#include "fight_scene/common.h"
+
+#include "orvanta/transaction/transaction_manager.h"
+#include "support/fight_scene/probe_nodes.h"
+
+namespace fight_scene {
+namespace {
+
+TEST_F(FightTest, ExternalLimitsGateAndStayBehindInClones) {
+  auto effect = NodeOf<ProbeEffect>(1);
+  effect->AddExternalLimit(this, [](Ptr<FightEffect>) { return false; });
+  EXPECT_FALSE(effect->CanFire());
+  EXPECT_TRUE(Cast<FightEffect>(effect->Clone())->CanFire());
+  effect->RemoveExternalLimits(this);
+  EXPECT_TRUE(effect->CanFire());
+}
+
+TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
+  // Ability 1 may run only while ability 2's effect 20 does not fire.
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitAllEffectNotFired", "id": 11, "abilityId": 2, "effectIds": [20]},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 20}]})");
+  Ptr<Ability> first = fight->AbilityList()[0], second = fight->AbilityList()[1];
+  int cancels = 0;
+  first->CancelEvent.Add([&](Ptr<Ability>) { ++cancels; });
+  ASSERT_EQ(first->Fire(Now()), Ability::Status::Success);
+  ASSERT_EQ(second->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(first->FireState());
+  EXPECT_EQ(first->Fire(Now()), Ability::Status::Fail);
+}
+
+TEST_F(FightTest, TimedLimitsEndAndReleaseEffects) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 200}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  StepSeconds(0.1);
+  EXPECT_TRUE(ability->FireState());
+  StepSeconds(0.3);
+  EXPECT_FALSE(ability->FireState()) << "its main effect was aborted, and so it ended";
+}
+
+TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 11, "mode": "Over", "cd": 500},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20, 21]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20},
+    {"$type": "Fight.Limit.FightLimitHpRate", "id": 21, "mode": "Under", "rate": 50},
+    {"$type": "Fight.Container.Ability", "id": 3, "children": [30, 31]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 30},
+    {"$type": "Fight.Limit.FightLimitHpRate", "id": 31, "mode": "OverTop", "rate": 50}]})");
+  static constexpr int64_t kHp = 1;
+  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{4});
+  const auto& abilities = fight->AbilityList();
+  EXPECT_EQ(abilities[0]->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(abilities[0]->Fire(Now() + 100), Ability::Status::Fail);
+  StepSeconds(0.6);
+  EXPECT_EQ(abilities[0]->Fire(Now()), Ability::Status::Success);
+
+  struct Case {
+    int64_t hp;
+    bool under, overTop;
+  };
+  // Half of 4 is the rate itself, which counts as over the top.
+  for (const Case& each : {Case{1, true, false}, Case{2, false, true}, Case{4, false, true}}) {
+    SCOPED_TRACE(each.hp);
+    fight->Attr().AttributeMap->SetItem(kHp, each.hp);
+    EXPECT_EQ(abilities[1]->CheckLimit(), each.under);
+    EXPECT_EQ(abilities[2]->CheckLimit(), each.overTop);
+  }
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{0});
+  EXPECT_FALSE(abilities[1]->CheckLimit());
+  EXPECT_FALSE(abilities[2]->CheckLimit());
+}
+
+/// With transactions, whose main-thread value events the HP limits hear.
+class FightHpTest : public FightTest {
+ protected:
+  void SetUp() override {
+    Start<orvanta::TransactionManager>();
+    orvanta::Time::SetServerTime(1'000'000, 0);
+  }
+};
+
+TEST_F(FightHpTest, HpLimitsActOnTheCrossingOnly) {
+  static constexpr int64_t kHp = 1;
+  auto fight = Make<Fight>();
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{10});
+  fight->Attr().AttributeMap->SetItem(kHp, int64_t{10});
+  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  fight->Initialize(nullptr, ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "OverTop", "rate": 50}]})"),
+                    nullptr);
+  Settle();
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  const auto setHp = [&](int64_t hp) {
+    fight->Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
+    Settle();
+  };
+  // The limit also gates the fire by the same test: the effect fires at or above half.
+  setHp(6);
+  ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
+  setHp(4);
+  EXPECT_TRUE(effect->FireState()) << "leaving the condition aborts nothing";
+  setHp(7);
+  EXPECT_FALSE(effect->FireState()) << "coming back into it does";
+  ASSERT_TRUE(effect->Fire(Now()));
+  setHp(8);
+  EXPECT_TRUE(effect->FireState()) << "staying in it aborts nothing";
+  fight->Dispose();
+}
+
+}  // namespace
+}  // namespace fight_scene

@@ -1,0 +1,242 @@
+#include "fight_scene/ability/move_effects.h"
+#include "fight_scene/common.h"
+
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "engine/frame/frame.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "fight_scene/ability/ability.h"
+#include "fight_scene/fight.h"
+#include "orvanta/time/time.h"
+#include "support/orvanta/runtime_fixture.h"
+
+namespace fight_scene::effect {
+namespace {
+
+class MoveEffectsTest : public orvanta::RuntimeTest {
+ protected:
+  void SetUp() override {
+    Start();
+    walker->AddComponent<CircleCollider>();
+    walker->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 5.0f; };
+    fight->Initialize(walker, nullptr, nullptr);
+  }
+
+  template <class T = FightEffect>
+  Ptr<T> Attach(std::string_view type) {
+    auto ability = Make<container::Ability>();
+    ability->id = 1;
+    auto effect = Cast<FightEffect>(TypeRegistry::Create(type));
+    effect->id = 2;
+    ability->AddChild(effect);
+    ability->AddToTarget(fight);
+    ability->DoInitialize();
+    return Cast<T>(effect);
+  }
+
+  /// Frames as the sprites drive them: physics, then the fight's update.
+  void Run(int frames) {
+    for (; frames > 0; --frames) {
+      Physics::Step(0.02f);
+      fight->Update();
+      Step();
+    }
+  }
+
+  /// A moving body, as a player's, whose own collider the probe does not meet.
+  void AsAPlayer() {
+    walker->FindComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
+    walker->FindComponent<CircleCollider>()->SetTrigger(true);
+  }
+
+  /// An upright wall `width` wide.
+  static void Barrier(Vec2 at, float width, BodyType type) { Barrier(at, Vec2{width, 10}, type); }
+  static Ptr<SceneObject> Barrier(Vec2 at, Vec2 size, BodyType type) {
+    auto wall = SceneObject::Create("wall");
+    wall->GetTransform()->SetPosition({at.x, at.y, 0});
+    wall->AddComponent<BoxCollider>()->SetSize(size);
+    wall->AddComponent<PhysicsBody>()->SetType(type);
+    return wall;
+  }
+
+  static Ptr<SceneObject> ProbeObject() {
+    for (Ptr<SceneObject> root : Scene::AllRoots())
+      if (root->Name() == "障碍探测器") return root;
+    return nullptr;
+  }
+
+  Ptr<SceneObject> walker = SceneObject::Create("walker");
+  Ref<Fight> fight = Make<Fight>();
+};
+
+TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->xDirection = static_cast<uint32_t>(Direction::Left);
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(mover->State());
+  for (int i = 0; i < 200 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 0.02);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1)
+      << "faces left by default, so a goal to the right mirrors it";
+  EXPECT_FALSE(mover->Target());
+}
+
+TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
+}
+
+TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
+  auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  mover->SetTargetPosition({0.005f, 0, 0});
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(1);
+  EXPECT_TRUE(mover->State()) << "a goal within 0.01 snaps at once";
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(mover->Over()) << "it has ended already";
+}
+
+TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
+  struct Case {
+    Direction x, y;
+    Vec3 point;
+    float scaleX, scaleY;
+  };
+  const Case cases[] = {
+      {Direction::Right, Direction::None, {1, 0, 0}, 1, 2},
+      {Direction::Right, Direction::None, {0, 1, 0}, -1, 2},  // level counts as the other side
+      {Direction::None, Direction::Down, {0, -1, 0}, 2, 1},
+      {Direction::Left, Direction::Up, {-1, -1, 0}, 1, -1},
+  };
+  for (const Case& each : cases) {
+    walker->GetTransform()->SetLocalScale({2, 2, 1});
+    FaceTowards(*walker, each.point, each.x, each.y);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, each.scaleX);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().y, each.scaleY);
+  }
+}
+
+TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
+  Destroy(walker->FindComponent<PhysicsBody>());
+  Step();
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  EXPECT_EQ(TakeErrors().size(), 1u);
+  mover->SetTarget(walker);
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+TEST_F(MoveEffectsTest, AHelicalMoverWithoutATargetRefuses) {
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  EXPECT_FALSE(helix->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(helix->FireState());
+}
+
+TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
+  float velocity = 3;
+  fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
+  walker->SetLayer(5);
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  auto prober = ProbeObject();
+  ASSERT_TRUE(prober);
+  EXPECT_EQ(prober->Layer(), 5) << "it meets what the walker meets from the first step";
+  const float radius = walker->FindComponent<CircleCollider>()->Radius();
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(walk->Fire(orvanta::Time::NowMillisecond())) << "it is walking already";
+  fight->SetMoveDirection({1, 0, 0});
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);
+  EXPECT_NEAR(walker->FindComponent<PhysicsBody>()->Velocity().x, 3, 1e-4);
+  velocity = 6;
+  Run(1);
+  EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
+  fight->Dispose();
+  Step();
+  EXPECT_FALSE(ProbeObject()) << "the probe goes with the effect";
+}
+
+TEST_F(MoveEffectsTest, TheOverlookWalkSlidesAlongAWallItPressesInto) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 3.0f; };
+  AsAPlayer();
+  Barrier({0.7f, 0}, 0.2f, BodyType::Static);  // the probe reaches 0.65, the walker 0.5
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 1, 0});
+  Run(3);
+  const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_NEAR(velocity.x, 0, 1e-4) << "it does not press into the wall";
+  EXPECT_NEAR(velocity.y, 3, 1e-4) << "and keeps its whole speed along it";
+  ASSERT_TRUE(walk->Over());
+  EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "the end of the walk stops the walker";
+  EXPECT_EQ(ProbeObject()->FindComponent<PhysicsBody>()->Velocity(), Vec2{}) << "and its probe";
+}
+
+// Pushed all but head-on into a wall, off by less than the walk tells apart from none, the walk presses on: it does
+// not slip away along the wall at its whole speed.
+TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
+  // Off head-on by 1.6e-5 of its length, past the 1e-5 within which a push counts as head-on; at this speed its
+  // sideways part, 8e-6 a second, is within the 1e-5 at which the walk counts a part as none.
+  constexpr float kSpeed = 0.5f, kHair = 1.6e-5f;
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return kSpeed; };
+  AsAPlayer();
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  struct Case {
+    Vec2 at, size, direction, velocity;
+  };
+  // The probe reaches 0.525 from the walker, the walls' faces stand at 0.51.
+  const Vec2 floor{0, -0.61f}, floorSize{10, 0.2f}, right{0.61f, 0}, rightSize{0.2f, 10};
+  for (const auto& [at, size, direction, velocity] : {
+           Case{floor, floorSize, {0.6f, -0.8f}, {kSpeed, 0}},  // aslant: it slides
+           Case{floor, floorSize, {kHair, -1}, {kHair * kSpeed, -kSpeed}},
+           Case{floor, floorSize, {-kHair, -1}, {-kHair * kSpeed, -kSpeed}},
+           Case{right, rightSize, {1, kHair}, {kSpeed, kHair * kSpeed}},
+           Case{right, rightSize, {1, -kHair}, {kSpeed, -kHair * kSpeed}},
+       }) {
+    SCOPED_TRACE(direction.ToString());
+    walker->GetTransform()->SetPosition({});
+    const Ptr<SceneObject> wall = Barrier(at, size, BodyType::Static);
+    ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+    fight->SetMoveDirection({direction.x, direction.y, 0});
+    Run(3);
+    const Vec2 moved = walker->FindComponent<PhysicsBody>()->Velocity();
+    EXPECT_NEAR(moved.x, velocity.x, 1e-4);
+    EXPECT_NEAR(moved.y, velocity.y, 1e-4);
+    ASSERT_TRUE(walk->Over());
+    DestroyNow(wall);
+  }
+}
+
+TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 6.0f; };
+  AsAPlayer();
+  walker->FindComponent<CircleCollider>()->SetRadius(0.1f);  // the probe's reach is 0.4
+  Barrier({0.7f, 0}, 0.1f, BodyType::Kinematic);             // a rock, out of the probe's reach at first
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 0.5f, 0});
+  Run(1);
+  // A hitch: the longest frame carries the probe 1.8 across, more than the 0.9 that it and the rock are wide together.
+  Physics::Step(Frame::kMaxDelta);
+  fight->Update();
+  const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+  EXPECT_NEAR(velocity.x, 0, 1e-4) << "the probe stopped at the rock, so the walk slides along it";
+  EXPECT_NEAR(velocity.y, 6, 1e-4);
+}
+
+}  // namespace
+}  // namespace fight_scene::effect
