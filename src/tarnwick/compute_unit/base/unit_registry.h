@@ -81,6 +81,15 @@ DeclaredUnit DeclareNamed(std::span<const NamedNumber> codes, UnitName name, Arg
   return DeclareUnit<Unit>(std::move(name), code->value, arguments...);
 }
 
+/// Declares each of `names` the same way, as one class with the same arguments: a unit and its twins, such as the one
+/// of the name "...ForMemory" that takes its operands from memory. Each name is written whole, so that a search finds
+/// it.
+template <class Unit, class... Arguments>
+void DeclareNamedEach(std::span<const NamedNumber> codes, std::initializer_list<const char*> names,
+                      Arguments... arguments) {
+  for (const char* name : names) DeclareNamed<Unit>(codes, name, arguments...);
+}
+
 }  // namespace tarnwick
 
 /// Stands after the class, in a .cpp file; calls of DeclaredUnit may follow.

@@ -68,8 +68,7 @@ class LoopLengthener : public ComputeUnit {
 };
 
 ON_LOAD(LoopLengtheners) {
-  DeclareUnit<LoopLengthener>("CULoopByTimesAdd", ComputeUnitCode::LOOP_BY_TIMES_ADD);
-  DeclareUnit<LoopLengthener>("CULoopByTimesAddForMemory", ComputeUnitCode::LOOP_BY_TIMES_ADD_FOR_MEMORY);
+  DeclareNamedEach<LoopLengthener>(ComputeUnitCode::Numbers(), {"CULoopByTimesAdd", "CULoopByTimesAddForMemory"});
 }
 
 /// Each pass takes its Duration out of LoopDuration.

@@ -80,12 +80,10 @@ class CUResourceHandleClearContainer : public HolderUnit {
 COMPUTE_UNIT(CUResourceHandleClearContainer, ComputeUnitCode::RESOURCE_HANDLE_CLEAR_CONTAINER).TakesRequestParam();
 
 ON_LOAD(ContainerCapacityUnits) {
-  using Code = ComputeUnitCode;
+  const auto codes = ComputeUnitCode::Numbers();
 
-  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySetting",
-                                    Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING);
-  DeclareUnit<SetContainerCapacity>("CUResourceHandleResourceContainerCapacitySettingForMemory",
-                                    Code::RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING_FOR_MEMORY);
+  DeclareNamedEach<SetContainerCapacity>(codes, {"CUResourceHandleResourceContainerCapacitySetting",
+                                                 "CUResourceHandleResourceContainerCapacitySettingForMemory"});
 }
 
 }  // namespace

@@ -104,45 +104,33 @@ class OutputStacks : public ResourceOutput {
 };
 
 ON_LOAD(InputOutputUnits) {
-  using Code = ComputeUnitCode;
+  const auto codes = ComputeUnitCode::Numbers();
   using enum AfterInput;
 
-  DeclareUnit<InputStaged>("CUResourceHandleInput", Code::RESOURCE_HANDLE_INPUT, Wait);
-  DeclareUnit<InputStaged>("CUResourceHandleInputForMemory", Code::RESOURCE_HANDLE_INPUT_FOR_MEMORY, Wait);
-  DeclareUnit<InputUid>("CUResourceHandleInputForUid", Code::RESOURCE_HANDLE_INPUT_FOR_UID, Wait);
-  DeclareUnit<InputUid>("CUResourceHandleInputForUidForMemory", Code::RESOURCE_HANDLE_INPUT_FOR_UID_FOR_MEMORY, Wait);
-  DeclareUnit<InputUidList>("CUResourceHandleInputForUidList", Code::RESOURCE_HANDLE_INPUT_FOR_UID_LIST, Wait);
-  DeclareUnit<InputUidList>("CUResourceHandleInputForUidListForMemory",
-                            Code::RESOURCE_HANDLE_INPUT_FOR_UID_LIST_FOR_MEMORY, Wait);
-  DeclareUnit<InputUidCounts>("CUResourceHandleInputForUidCountMap", Code::RESOURCE_HANDLE_INPUT_FOR_UID_COUNT_MAP,
-                              Wait);
-  DeclareUnit<InputUidCounts>("CUResourceHandleInputForUidCountMapForMemory",
-                              Code::RESOURCE_HANDLE_INPUT_FOR_UID_COUNT_MAP_FOR_MEMORY, Wait);
+  DeclareNamedEach<InputStaged>(codes, {"CUResourceHandleInput", "CUResourceHandleInputForMemory"}, Wait);
+  DeclareNamedEach<InputUid>(codes, {"CUResourceHandleInputForUid", "CUResourceHandleInputForUidForMemory"}, Wait);
+  DeclareNamedEach<InputUidList>(codes, {"CUResourceHandleInputForUidList", "CUResourceHandleInputForUidListForMemory"},
+                                 Wait);
+  DeclareNamedEach<InputUidCounts>(
+      codes, {"CUResourceHandleInputForUidCountMap", "CUResourceHandleInputForUidCountMapForMemory"}, Wait);
 
-  DeclareUnit<InputStaged>("CUResourceHandleInputWithoutTime", Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME, GoOn);
-  DeclareUnit<InputStaged>("CUResourceHandleInputWithoutTimeForMemory",
-                           Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_MEMORY, GoOn);
-  DeclareUnit<InputUid>("CUResourceHandleInputWithoutTimeForUid", Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID,
-                        GoOn);
-  DeclareUnit<InputUid>("CUResourceHandleInputWithoutTimeForUidForMemory",
-                        Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID_FOR_MEMORY, GoOn);
-  DeclareUnit<InputUidList>("CUResourceHandleInputWithoutTimeForUidList",
-                            Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID_LIST, GoOn);
-  DeclareUnit<InputUidList>("CUResourceHandleInputWithoutTimeForUidListForMemory",
-                            Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID_LIST_FOR_MEMORY, GoOn);
-  DeclareUnit<InputUidCounts>("CUResourceHandleInputWithoutTimeForUidCountMap",
-                              Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID_COUNT_MAP, GoOn);
-  DeclareUnit<InputUidCounts>("CUResourceHandleInputWithoutTimeForUidCountMapForMemory",
-                              Code::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_FOR_UID_COUNT_MAP_FOR_MEMORY, GoOn);
+  DeclareNamedEach<InputStaged>(
+      codes, {"CUResourceHandleInputWithoutTime", "CUResourceHandleInputWithoutTimeForMemory"}, GoOn);
+  DeclareNamedEach<InputUid>(
+      codes, {"CUResourceHandleInputWithoutTimeForUid", "CUResourceHandleInputWithoutTimeForUidForMemory"}, GoOn);
+  DeclareNamedEach<InputUidList>(
+      codes, {"CUResourceHandleInputWithoutTimeForUidList", "CUResourceHandleInputWithoutTimeForUidListForMemory"},
+      GoOn);
+  DeclareNamedEach<InputUidCounts>(
+      codes,
+      {"CUResourceHandleInputWithoutTimeForUidCountMap", "CUResourceHandleInputWithoutTimeForUidCountMapForMemory"},
+      GoOn);
 
-  DeclareUnit<OutputStaged>("CUResourceHandleOutput", Code::RESOURCE_HANDLE_OUTPUT);
-  DeclareUnit<OutputStaged>("CUResourceHandleOutputForMemory", Code::RESOURCE_HANDLE_OUTPUT_FOR_MEMORY);
-  DeclareUnit<OutputStack>("CUResourceHandleOutputForResource", Code::RESOURCE_HANDLE_OUTPUT_FOR_RESOURCE);
-  DeclareUnit<OutputStack>("CUResourceHandleOutputForResourceForMemory",
-                           Code::RESOURCE_HANDLE_OUTPUT_FOR_RESOURCE_FOR_MEMORY);
-  DeclareUnit<OutputStacks>("CUResourceHandleOutputForResources", Code::RESOURCE_HANDLE_OUTPUT_FOR_RESOURCES);
-  DeclareUnit<OutputStacks>("CUResourceHandleOutputForResourcesForMemory",
-                            Code::RESOURCE_HANDLE_OUTPUT_FOR_RESOURCES_FOR_MEMORY);
+  DeclareNamedEach<OutputStaged>(codes, {"CUResourceHandleOutput", "CUResourceHandleOutputForMemory"});
+  DeclareNamedEach<OutputStack>(codes,
+                                {"CUResourceHandleOutputForResource", "CUResourceHandleOutputForResourceForMemory"});
+  DeclareNamedEach<OutputStacks>(codes,
+                                 {"CUResourceHandleOutputForResources", "CUResourceHandleOutputForResourcesForMemory"});
 }
 
 }  // namespace

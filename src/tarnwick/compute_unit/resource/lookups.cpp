@@ -64,13 +64,11 @@ class CUResourceHandleExtractUid : public FamilyUnit {
 COMPUTE_UNIT(CUResourceHandleExtractUid, ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_UID);
 
 ON_LOAD(LookUpUnits) {
-  using Code = ComputeUnitCode;
+  const auto codes = ComputeUnitCode::Numbers();
 
-  DeclareUnit<LookUpUid>("CUResourceHandleExtractForUid", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID);
-  DeclareUnit<LookUpUid>("CUResourceHandleExtractForUidForMemory", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_FOR_MEMORY);
-  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidList", Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST);
-  DeclareUnit<LookUpUidList>("CUResourceHandleExtractForUidListForMemory",
-                             Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_LIST_FOR_MEMORY);
+  DeclareNamedEach<LookUpUid>(codes, {"CUResourceHandleExtractForUid", "CUResourceHandleExtractForUidForMemory"});
+  DeclareNamedEach<LookUpUidList>(codes,
+                                  {"CUResourceHandleExtractForUidList", "CUResourceHandleExtractForUidListForMemory"});
 }
 
 }  // namespace

@@ -56,17 +56,13 @@ class PackageToOneStack : public CUResourcePackageParse {
 };
 
 ON_LOAD(PackageUnits) {
-  using Code = ComputeUnitCode;
+  const auto codes = ComputeUnitCode::Numbers();
 
-  DeclareUnit<CUResourcePackageParse>("CUResourcePackageParse", Code::RESOURCE_PACKAGE_PARSE);
-  DeclareUnit<CUResourcePackageParse>("CUResourcePackageParseForMemory", Code::RESOURCE_PACKAGE_PARSE_FOR_MEMORY);
-  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResource", Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE);
-  DeclareUnit<PackageToStacks>("CUResourcePackageParseForResourceForMemory",
-                               Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_FOR_MEMORY);
-  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOne",
-                                 Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE);
-  DeclareUnit<PackageToOneStack>("CUResourcePackageParseForResourceOnlyOneForMemory",
-                                 Code::RESOURCE_PACKAGE_PARSE_FOR_RESOURCE_ONLY_ONE_FOR_MEMORY);
+  DeclareNamedEach<CUResourcePackageParse>(codes, {"CUResourcePackageParse", "CUResourcePackageParseForMemory"});
+  DeclareNamedEach<PackageToStacks>(
+      codes, {"CUResourcePackageParseForResource", "CUResourcePackageParseForResourceForMemory"});
+  DeclareNamedEach<PackageToOneStack>(
+      codes, {"CUResourcePackageParseForResourceOnlyOne", "CUResourcePackageParseForResourceOnlyOneForMemory"});
 }
 
 }  // namespace

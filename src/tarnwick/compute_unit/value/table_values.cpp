@@ -27,28 +27,19 @@ struct CUTableValue : FamilyUnit {
 };
 
 ON_LOAD(TableValueUnits) {
-  using Code = ComputeUnitCode;
+  const auto codes = ComputeUnitCode::Numbers();
 
-  DeclareUnit<CUTableValue<bool>>("CUTableValueBool", Code::TABLE_VALUE_BOOL);
-  DeclareUnit<CUTableValue<bool>>("CUTableValueBoolForMemory", Code::TABLE_VALUE_BOOL_FOR_MEMORY);
-  DeclareUnit<CUTableValue<std::vector<bool>>>("CUTableValueBoolArray", Code::TABLE_VALUE_BOOL_ARRAY);
-  DeclareUnit<CUTableValue<std::vector<bool>>>("CUTableValueBoolArrayForMemory",
-                                               Code::TABLE_VALUE_BOOL_ARRAY_FOR_MEMORY);
-  DeclareUnit<CUTableValue<int64_t>>("CUTableValueInt64", Code::TABLE_VALUE_INT64);
-  DeclareUnit<CUTableValue<int64_t>>("CUTableValueInt64ForMemory", Code::TABLE_VALUE_INT64_FOR_MEMORY);
-  DeclareUnit<CUTableValue<std::vector<int64_t>>>("CUTableValueInt64Array", Code::TABLE_VALUE_INT64_ARRAY);
-  DeclareUnit<CUTableValue<std::vector<int64_t>>>("CUTableValueInt64ArrayForMemory",
-                                                  Code::TABLE_VALUE_INT64_ARRAY_FOR_MEMORY);
-  DeclareUnit<CUTableValue<double>>("CUTableValueDouble", Code::TABLE_VALUE_DOUBLE);
-  DeclareUnit<CUTableValue<double>>("CUTableValueDoubleForMemory", Code::TABLE_VALUE_DOUBLE_FOR_MEMORY);
-  DeclareUnit<CUTableValue<std::vector<double>>>("CUTableValueDoubleArray", Code::TABLE_VALUE_DOUBLE_ARRAY);
-  DeclareUnit<CUTableValue<std::vector<double>>>("CUTableValueDoubleArrayForMemory",
-                                                 Code::TABLE_VALUE_DOUBLE_ARRAY_FOR_MEMORY);
-  DeclareUnit<CUTableValue<std::string>>("CUTableValueString", Code::TABLE_VALUE_STRING);
-  DeclareUnit<CUTableValue<std::string>>("CUTableValueStringForMemory", Code::TABLE_VALUE_STRING_FOR_MEMORY);
-  DeclareUnit<CUTableValue<std::vector<std::string>>>("CUTableValueStringArray", Code::TABLE_VALUE_STRING_ARRAY);
-  DeclareUnit<CUTableValue<std::vector<std::string>>>("CUTableValueStringArrayForMemory",
-                                                      Code::TABLE_VALUE_STRING_ARRAY_FOR_MEMORY);
+  DeclareNamedEach<CUTableValue<bool>>(codes, {"CUTableValueBool", "CUTableValueBoolForMemory"});
+  DeclareNamedEach<CUTableValue<std::vector<bool>>>(codes, {"CUTableValueBoolArray", "CUTableValueBoolArrayForMemory"});
+  DeclareNamedEach<CUTableValue<int64_t>>(codes, {"CUTableValueInt64", "CUTableValueInt64ForMemory"});
+  DeclareNamedEach<CUTableValue<std::vector<int64_t>>>(codes,
+                                                       {"CUTableValueInt64Array", "CUTableValueInt64ArrayForMemory"});
+  DeclareNamedEach<CUTableValue<double>>(codes, {"CUTableValueDouble", "CUTableValueDoubleForMemory"});
+  DeclareNamedEach<CUTableValue<std::vector<double>>>(codes,
+                                                      {"CUTableValueDoubleArray", "CUTableValueDoubleArrayForMemory"});
+  DeclareNamedEach<CUTableValue<std::string>>(codes, {"CUTableValueString", "CUTableValueStringForMemory"});
+  DeclareNamedEach<CUTableValue<std::vector<std::string>>>(
+      codes, {"CUTableValueStringArray", "CUTableValueStringArrayForMemory"});
 }
 
 }  // namespace
