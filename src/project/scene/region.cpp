@@ -6,16 +6,15 @@
 namespace project {
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-constexpr float kThirdPi = 1.0471976f;
-constexpr float kSixthPi = 0.5235988f;
+constexpr float kTwoPi = 2 * kPiF;
+constexpr float kThirdPi = kPiF / 3;
+constexpr float kSixthPi = kPiF / 6;
 /// Marks an exclusion that does not count; every angle above kIgnoredAbove does not.
-constexpr float kIgnoredAngle = 12.566371f;
-constexpr float kIgnoredAbove = 9.424778f;
+constexpr float kIgnoredAngle = 4 * kPiF;
+constexpr float kIgnoredAbove = 3 * kPiF;
 
 /// Clockwise from up, in [0, 2 pi), so that (sin a, cos a) points along `v`.
-float CompassAngle(Vec2 v) { return kPi - SignedAngle({0, -1}, v) * (kPi / 180); }
+float CompassAngle(Vec2 v) { return kPiF - SignedAngle({0, -1}, v) * kRadiansPerDegree; }
 
 /// Arguments a little out of range come from rounding or from points nearer than the distance asked for.
 float SafeAsin(float value) { return std::asin(Clamp(value, -1.0f, 1.0f)); }
@@ -136,10 +135,10 @@ bool CircleRegion::RandomPoint(Vec2 point, float minDistance, float maxDistance,
                                const std::vector<Vec2i>& excludePoints, const std::vector<Vec2i>& excludeSizes,
                                Vec2& randomPoint) {
   const Vec2 c = Center();
-  const float base = SignedAngle({1, 0}, c - point) * (kPi / 180);
+  const float base = SignedAngle({1, 0}, c - point) * kRadiansPerDegree;
   const float r = minDistance + (maxDistance - minDistance) * Fraction();
   const float dPC = (point - c).Length();
-  const float h = dPC + r > radius ? SafeAcos((dPC * dPC + r * r - radius * radius) / (2 * dPC * r)) : kPi;
+  const float h = dPC + r > radius ? SafeAcos((dPC * dPC + r * r - radius * radius) / (2 * dPC * r)) : kPiF;
   const float a = base - h + 2 * h * Fraction();
   const Vec2 target = point + Vec2{std::cos(a), std::sin(a)} * r;
   const float qx = target.x / cellSize.x, qy = target.y / cellSize.y;
@@ -187,9 +186,9 @@ bool CircleRegion::RandomPoint(Vec2i point, int maxSize, Vec2 cellSize, Vec2i si
 
 bool CircleRegion::CheckAngleFaceToOut(float pointAngle, float randomAngle) {
   float d = pointAngle - randomAngle;
-  if (d > kPi) {
+  if (d > kPiF) {
     d -= kTwoPi;
-  } else if (d < -kPi) {
+  } else if (d < -kPiF) {
     d += kTwoPi;
   }
   return std::abs(d) < 2.0943952f;
