@@ -102,13 +102,7 @@ bool BuildDisplayForIsometric::IsLoading() const { return m_State.IsLoading(stat
 
 void BuildDisplayForIsometric::Start() {
   if (!m_State.on) return;
-  if (!m_SceneTid) m_SceneTid = isometric::SceneMarkerOf(*this);
-  if (!m_SceneTid) {
-    RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "BuildDisplayForIsometric.Start");
-    return;
-  }
-  m_ShipDisplay = Owner()->FindComponent<ShipDisplayForIsometric>();
-  RoutineUtility::EndOfFrameRun(this, [this] { Populate(); }, "BuildDisplayForIsometric.Start");
+  FindSceneThenPopulate(m_SceneTid, m_ShipDisplay, "BuildDisplayForIsometric.Start");
 }
 
 void BuildDisplayForIsometric::Populate() {

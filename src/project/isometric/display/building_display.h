@@ -84,7 +84,7 @@ class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayF
   };
 
   void OnUpdate() override;
-  void Populate();
+  void Populate() override;
   void AddEntity(Ptr<tarnwick::Entity> entity);
   void Unwatch(Uid uid);
   void WatchProperty(Ptr<tarnwick::Entity> entity, Ptr<Object> property);
@@ -171,7 +171,7 @@ class DecorationDisplayForIsometric : public isometric::EntityDisplayOf<Decorati
 
  private:
   void OnUpdate() override;
-  void Populate();
+  void Populate() override;
   Ref<Resource> FindResource(Uid uid) const;
   void AddDecoration(Ptr<Resource> resource);
   void OnVisibleChange(Uid uid, bool visible);

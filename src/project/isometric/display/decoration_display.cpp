@@ -82,13 +82,7 @@ void DecorationDisplayForIsometric::Start() {
     RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "DecorationDisplayForIsometric.Start");
     return;
   }
-  if (!m_SceneTid) m_SceneTid = isometric::SceneMarkerOf(*this);
-  if (!m_SceneTid) {
-    RoutineUtility::DelayOneFrame(this, [this] { Start(); }, "DecorationDisplayForIsometric.Start");
-    return;
-  }
-  m_ShipDisplay = Owner()->FindComponent<ShipDisplayForIsometric>();
-  RoutineUtility::EndOfFrameRun(this, [this] { Populate(); }, "DecorationDisplayForIsometric.Start");
+  if (!FindSceneThenPopulate(m_SceneTid, m_ShipDisplay, "DecorationDisplayForIsometric.Start")) return;
   if (const Ref<Boolean> editing = As<Boolean>(GlobalVariable::GetVariable(editGlobalVariableId))) {
     m_EditSubscription = editing->OnValueChanged.Subscribe(
         this, [this](Ptr<Object>, const bool&, const bool& now) { OnEditBuildingChanged(now); });

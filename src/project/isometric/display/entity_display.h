@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
 #include "project/isometric/display/display_common.h"
 #include "project/scene/other_player_display.h"
@@ -44,6 +45,23 @@ class EntityDisplayOf : public Component, public IOtherPlayerDisplay {
   virtual void Start() = 0;
   /// Drops what the display made and watched, and switches it off; nothing while it is off.
   virtual void TearDown() = 0;
+  /// Makes the objects of what the display shows, once it has found its scene.
+  virtual void Populate() = 0;
+
+  /// A step of Start: finds the scene's marker into `scene` and the ship display beside the display into `ships`,
+  /// then populates at the end of the frame. While the scene has no marker yet, it starts again next frame and
+  /// answers false. `routine` names both waits.
+  template <class Ships>
+  bool FindSceneThenPopulate(Weak<SceneTid>& scene, Weak<Ships>& ships, ProfilerTag routine) {
+    if (!scene) scene = SceneMarkerOf(*this);
+    if (!scene) {
+      RoutineUtility::DelayOneFrame(this, [this] { Start(); }, routine);
+      return false;
+    }
+    ships = Owner()->template FindComponent<Ships>();
+    RoutineUtility::EndOfFrameRun(this, [this] { Populate(); }, routine);
+    return true;
+  }
 
   /// Lists an ordinary display, dropping the dead ones first; false for another player's, which is never listed.
   bool Enlist() {

@@ -170,7 +170,7 @@ class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayFor
   };
   using BridgeArray = std::shared_ptr<std::vector<Weak<SceneObject>>>;
 
-  void Populate();
+  void Populate() override;
   bool HasPreplacedShips() const;
   Tid ShipTidOf(const tarnwick::Entity& entity) const;
   Ref<Boolean> StateOf(const tarnwick::Entity& entity) const;
