@@ -295,6 +295,22 @@ struct PointApproach {
     }
   }
 
+  /// What a tick moves: the sprite, which has an animator, its attack point, and `goal`, the target's point that the
+  /// attack point is brought onto. None when any of them is missing.
+  struct Points {
+    Ptr<SpriteFight> self;
+    Ptr<engine::Transform> point;
+    Ptr<engine::Transform> goal;
+  };
+  std::optional<Points> FindPoints(const display::TreeTask& task, Ptr<engine::Transform> goal) {
+    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
+    if (!self || !self->FindComponent<display::Animator>()) return std::nullopt;
+    FindAttackPoint(*self);
+    const Ptr<engine::Transform> point = m_AttackPoint;
+    if (!point || !goal) return std::nullopt;
+    return Points{self, point, goal};
+  }
+
   /// The first check of every tick: whether the run is over before it starts.
   bool Done(const Ptr<SpriteFight>& target) const {
     return !target || (!target->Active() && !allowInactive) || !m_MoveAbility;
@@ -344,13 +360,11 @@ class SpriteMoveToTargetForAttackPoint : public display::ActionTask, public Poin
     const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
     if (Done(target)) return TaskStatus::Success;
     if (m_AttackPoint && m_MoveEffect && m_MoveEffect->FireState()) return TaskStatus::Running;
-    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
-    if (!self || !self->FindComponent<display::Animator>()) return TaskStatus::Success;
-    FindAttackPoint(*self);
-    const Ptr<engine::Transform> point = m_AttackPoint;
     const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
-    const Ptr<engine::Transform> goalPoint = attacked ? Ptr<engine::Transform>(attacked->attackedPoint) : nullptr;
-    if (!point || !goalPoint) return TaskStatus::Success;
+    const std::optional<Points> points =
+        FindPoints(*this, attacked ? Ptr<engine::Transform>(attacked->attackedPoint) : nullptr);
+    if (!points) return TaskStatus::Success;
+    const auto& [self, point, goalPoint] = *points;
     const Vec3 goal = goalPoint->Position();
     if (!m_Retry && m_AnchorOffset && m_MoveEffect && m_MoveEffect->State() &&
         PlanarDistance(self->GetTransform()->Position() + *m_AnchorOffset, goal) > 0.05f) {
@@ -425,13 +439,11 @@ class SpriteMoveToTargetForUnarmedPoint : public display::ActionTask, public Poi
         return TaskStatus::Success;
       }
     }
-    const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(*this);
-    if (!self || !self->FindComponent<display::Animator>()) return TaskStatus::Success;
-    FindAttackPoint(*self);
-    const Ptr<engine::Transform> point = m_AttackPoint;
     const Ptr<SpriteUnarmedOutput> output = target->FindComponent<SpriteUnarmedOutput>();
-    const Ptr<engine::Transform> goalPoint = output ? Ptr<engine::Transform>(output->unarmedPoint) : nullptr;
-    if (!point || !goalPoint) return TaskStatus::Success;
+    const std::optional<Points> points =
+        FindPoints(*this, output ? Ptr<engine::Transform>(output->unarmedPoint) : nullptr);
+    if (!points) return TaskStatus::Success;
+    const auto& [self, point, goalPoint] = *points;
     const Vec3 goal = goalPoint->Position();
     const Vec3 a = point->Position();
     const float b = PlanarDistance(a, goal);
