@@ -261,6 +261,16 @@ struct PointApproach {
   std::optional<Vec3> m_AnchorOffset;
   float m_Distance = 0;
 
+  virtual ~PointApproach() = default;
+
+  /// The point on the target that the attack point is brought onto.
+  virtual Ptr<engine::Transform> GoalOf(SpriteFight& target) const = 0;
+
+  /// Takes the abilities when the sprite has attack points and the target is a fighting sprite with the goal point.
+  void StartApproach(const display::TreeTask& task) {
+    if (Begin(task) && GoalOf(*m_TargetSharedSprite.Get<SpriteFight>(task))) TakeAbilities(task);
+  }
+
   /// The sprite's attack points when it and the target are fighting sprites, else null; takes the abilities.
   const SpriteFightAttackPoint* Begin(const display::TreeTask& task) {
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
@@ -295,14 +305,15 @@ struct PointApproach {
     }
   }
 
-  /// What a tick moves: the sprite, which has an animator, its attack point, and `goal`, the target's point that the
-  /// attack point is brought onto. None when any of them is missing.
+  /// What a tick moves: the sprite, which has an animator, its attack point, and the target's goal point. None when
+  /// any of them is missing.
   struct Points {
     Ptr<SpriteFight> self;
     Ptr<engine::Transform> point;
     Ptr<engine::Transform> goal;
   };
-  std::optional<Points> FindPoints(const display::TreeTask& task, Ptr<engine::Transform> goal) {
+  std::optional<Points> FindPoints(const display::TreeTask& task, SpriteFight& target) {
+    const Ptr<engine::Transform> goal = GoalOf(target);
     const Ptr<SpriteFight> self = m_SharedSprite.Get<SpriteFight>(task);
     if (!self || !self->FindComponent<display::Animator>()) return std::nullopt;
     FindAttackPoint(*self);
@@ -347,22 +358,21 @@ void CalcDirection(SpriteBase& sprite, Vec3 direction) {
 class SpriteMoveToTargetForAttackPoint : public display::ActionTask, public PointApproach {
   REFLECTED(SpriteMoveToTargetForAttackPoint);
 
+  Ptr<engine::Transform> GoalOf(SpriteFight& target) const override {
+    const Ptr<SpriteFightAttackedPoint> attacked = target.FindComponent<SpriteFightAttackedPoint>();
+    return attacked ? Ptr<engine::Transform>(attacked->attackedPoint) : nullptr;
+  }
+
   void OnStart() override {
     m_Retry = false;
-    if (!Begin(*this)) return;
-    const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
-    const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
-    if (!attacked || !attacked->attackedPoint) return;
-    TakeAbilities(*this);
+    StartApproach(*this);
   }
 
   TaskStatus OnTick() override {
     const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
     if (Done(target)) return TaskStatus::Success;
     if (m_AttackPoint && m_MoveEffect && m_MoveEffect->FireState()) return TaskStatus::Running;
-    const Ptr<SpriteFightAttackedPoint> attacked = target->FindComponent<SpriteFightAttackedPoint>();
-    const std::optional<Points> points =
-        FindPoints(*this, attacked ? Ptr<engine::Transform>(attacked->attackedPoint) : nullptr);
+    const std::optional<Points> points = FindPoints(*this, *target);
     if (!points) return TaskStatus::Success;
     const auto& [self, point, goalPoint] = *points;
     const Vec3 goal = goalPoint->Position();
@@ -421,13 +431,12 @@ DESCRIBE(SpriteMoveToTargetForAttackPoint, "Project.Behaviour")
 class SpriteMoveToTargetForUnarmedPoint : public display::ActionTask, public PointApproach {
   REFLECTED(SpriteMoveToTargetForUnarmedPoint);
 
-  void OnStart() override {
-    if (!Begin(*this)) return;
-    const Ptr<SpriteUnarmedOutput> output =
-        m_TargetSharedSprite.Get<SpriteFight>(*this)->FindComponent<SpriteUnarmedOutput>();
-    if (!output || !output->unarmedPoint) return;
-    TakeAbilities(*this);
+  Ptr<engine::Transform> GoalOf(SpriteFight& target) const override {
+    const Ptr<SpriteUnarmedOutput> output = target.FindComponent<SpriteUnarmedOutput>();
+    return output ? Ptr<engine::Transform>(output->unarmedPoint) : nullptr;
   }
+
+  void OnStart() override { StartApproach(*this); }
 
   TaskStatus OnTick() override {
     const Ptr<SpriteFight> target = m_TargetSharedSprite.Get<SpriteFight>(*this);
@@ -439,9 +448,7 @@ class SpriteMoveToTargetForUnarmedPoint : public display::ActionTask, public Poi
         return TaskStatus::Success;
       }
     }
-    const Ptr<SpriteUnarmedOutput> output = target->FindComponent<SpriteUnarmedOutput>();
-    const std::optional<Points> points =
-        FindPoints(*this, output ? Ptr<engine::Transform>(output->unarmedPoint) : nullptr);
+    const std::optional<Points> points = FindPoints(*this, *target);
     if (!points) return TaskStatus::Success;
     const auto& [self, point, goalPoint] = *points;
     const Vec3 goal = goalPoint->Position();
