@@ -43,16 +43,37 @@ uint32_t DirectionBits(Vec2 v) {
   return kLeft;
 }
 
-/// While it fires, the move direction steers the player control's direction bits.
-class FightEffectPlayerControlByMoveDirection : public FightEffect {
-  REFLECTED(FightEffectPlayerControlByMoveDirection);
+namespace {
 
+/// Steers by its fight's move direction: by the present one when it fires, and by each change from Initialize to
+/// Dispose.
+class SteeredByMoveDirection : public FightEffect {
  public:
   bool Fire(int64_t nowTime) override {
     if (!FightEffect::Fire(nowTime)) return false;
     if (Ptr<fight_scene::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
     return true;
   }
+
+ protected:
+  void Initialize() override {
+    if (Ptr<fight_scene::Fight> fight = Fight())
+      fight->OnMoveDirectionChange.Add(this, &SteeredByMoveDirection::OnMoveDirectionChange);
+  }
+  void Dispose() override {
+    if (Ptr<fight_scene::Fight> fight = Fight())
+      fight->OnMoveDirectionChange.Remove(this, &SteeredByMoveDirection::OnMoveDirectionChange);
+  }
+  virtual void OnMoveDirectionChange(Vec3 direction) = 0;
+};
+
+}  // namespace
+
+/// While it fires, the move direction steers the player control's direction bits.
+class FightEffectPlayerControlByMoveDirection : public SteeredByMoveDirection {
+  REFLECTED(FightEffectPlayerControlByMoveDirection);
+
+ public:
   bool Over() override {
     if (!FightEffect::Over()) return false;
     // The input commands steer again.
@@ -62,18 +83,8 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
   /// The bits of the last direction it steered by; 0 before any.
   uint32_t Bits() const { return m_Bits; }
 
- protected:
-  void Initialize() override {
-    if (Ptr<fight_scene::Fight> fight = Fight())
-      fight->OnMoveDirectionChange.Add(this, &FightEffectPlayerControlByMoveDirection::OnMoveDirectionChange);
-  }
-  void Dispose() override {
-    if (Ptr<fight_scene::Fight> fight = Fight())
-      fight->OnMoveDirectionChange.Remove(this, &FightEffectPlayerControlByMoveDirection::OnMoveDirectionChange);
-  }
-
  private:
-  void OnMoveDirectionChange(Vec3 v) {
+  void OnMoveDirectionChange(Vec3 v) override {
     if (!FireState() || v.LengthSquared() < 1e-10f) return;
     m_Bits = DirectionBits(v.XY());
     if (Ptr<PlayerControlManager> manager = PlayerControlManager::Instance())
@@ -84,7 +95,7 @@ class FightEffectPlayerControlByMoveDirection : public FightEffect {
 };
 
 /// Mirrors the sprite by the direction it moves in. The last flip stays after the effect ends.
-class FightEffectFlip : public FightEffect {
+class FightEffectFlip : public SteeredByMoveDirection {
   REFLECTED(FightEffectFlip);
 
  public:
@@ -99,24 +110,8 @@ class FightEffectFlip : public FightEffect {
 
   std::vector<FlipInfo> flips;
 
-  bool Fire(int64_t nowTime) override {
-    if (!FightEffect::Fire(nowTime)) return false;
-    if (Ptr<fight_scene::Fight> fight = Fight()) OnMoveDirectionChange(fight->MoveDirection());
-    return true;
-  }
-
- protected:
-  void Initialize() override {
-    if (Ptr<fight_scene::Fight> fight = Fight())
-      fight->OnMoveDirectionChange.Add(this, &FightEffectFlip::OnMoveDirectionChange);
-  }
-  void Dispose() override {
-    if (Ptr<fight_scene::Fight> fight = Fight())
-      fight->OnMoveDirectionChange.Remove(this, &FightEffectFlip::OnMoveDirectionChange);
-  }
-
  private:
-  void OnMoveDirectionChange(Vec3 v) {
+  void OnMoveDirectionChange(Vec3 v) override {
     Ptr<SceneObject> owner = OwnerOf(*this);
     if (!FireState() || !owner || v.LengthSquared() < 1e-10f) return;
     uint32_t control = 0;
