@@ -54,36 +54,28 @@ bool BonusKinds::AnyClaimable() const {
 }
 
 bool BonusKinds::Complete(Tid taskTid) {
-  bool matched = false;
-  for (BonusKind& kind : m_Kinds) {
-    std::vector<Tid>* found = kind.pending.Find(taskTid);
-    if (!found) continue;
-    matched = true;
-    const std::vector<Tid> entries = *found;
-    if (kind.moveFirst) {
-      kind.pending.Remove(taskTid);
-      kind.claimable[taskTid] = entries;
-    }
-    // The availability is announced before the entries move, so that a handler still finds them pending.
-    for (const Tid entry : entries) (*kind.available)(entry);
-    if (!kind.moveFirst) {
-      kind.pending.Remove(taskTid);
-      kind.claimable[taskTid] = entries;
-    }
-  }
-  return matched;
+  return Move(taskTid, &BonusKind::pending, &BonusKind::claimable, &BonusKind::available);
 }
 
-bool BonusKinds::Over(Tid taskTid) {
+bool BonusKinds::Over(Tid taskTid) { return Move(taskTid, &BonusKind::claimable, nullptr, &BonusKind::claimed); }
+
+bool BonusKinds::Move(Tid taskTid, Entries BonusKind::* from, Entries BonusKind::* to,
+                      Event<Tid>* BonusKind::* announce) {
   bool matched = false;
   for (BonusKind& kind : m_Kinds) {
-    std::vector<Tid>* found = kind.claimable.Find(taskTid);
+    std::vector<Tid>* found = (kind.*from).Find(taskTid);
     if (!found) continue;
     matched = true;
     const std::vector<Tid> entries = *found;
-    if (kind.moveFirst) kind.claimable.Remove(taskTid);
-    for (const Tid entry : entries) (*kind.claimed)(entry);
-    if (!kind.moveFirst) kind.claimable.Remove(taskTid);
+    const auto move = [&] {
+      (kind.*from).Remove(taskTid);
+      if (to) (kind.*to)[taskTid] = entries;
+    };
+    // Unless the kind moves first, the announcement comes before the entries move, so that a handler still finds them
+    // where they were.
+    if (kind.moveFirst) move();
+    for (const Tid entry : entries) (*(kind.*announce))(entry);
+    if (!kind.moveFirst) move();
   }
   return matched;
 }

@@ -8,11 +8,13 @@ namespace project {
 /// One kind of bonus: task tid to the table tids that share it, pending and available. A challenge's task is its own
 /// tid, and is moved before it is announced; the other kinds are announced before they move.
 struct BonusKind {
+  using Entries = OrderedMap<Tid, std::vector<Tid>>;
+
   Event<Tid>* available = nullptr;
   Event<Tid>* claimed = nullptr;
   bool moveFirst = false;
-  OrderedMap<Tid, std::vector<Tid>> pending;
-  OrderedMap<Tid, std::vector<Tid>> claimable;
+  Entries pending;
+  Entries claimable;
 };
 
 /// The kinds of one book, and the rules that they share.
@@ -31,6 +33,12 @@ class BonusKinds {
   void Clear();
 
  private:
+  using Entries = BonusKind::Entries;
+
+  /// Of each kind that holds the task in `from`: takes its entries out, into `to` unless that is null, and announces
+  /// each. Whether any kind had the task.
+  bool Move(Tid taskTid, Entries BonusKind::* from, Entries BonusKind::* to, Event<Tid>* BonusKind::* announce);
+
   std::vector<BonusKind> m_Kinds;
 };
 
