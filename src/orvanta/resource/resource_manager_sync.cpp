@@ -104,9 +104,7 @@ void ResourceManager::MergeContainers(Ptr<const ResourceContainerMap> resourceMa
 // Pushes.
 
 void ResourceManager::OnResourceChange(const ResourceReceiveMessage& message) {
-  const auto threads = ThreadManager::Instance();
-  if (!threads) return ApplyPush(message);
-  threads->DoEmergency(this, [this, message] { ApplyPush(message); }, "ResourceManager.OnResourceChange");
+  ThreadManager::DoEmergencyOrAtOnce(this, [this, message] { ApplyPush(message); }, "ResourceManager.OnResourceChange");
 }
 
 void ResourceManager::ApplyPush(const ResourceReceiveMessage& message) {

@@ -219,9 +219,7 @@ void TaskManager::ShutDownHandles() {
 }
 
 void TaskManager::OnTaskChange(const TaskReceiveMessage& message) {
-  const auto threads = ThreadManager::Instance();
-  if (!threads) return ApplyPush(message);
-  threads->DoEmergency(this, [this, message] { ApplyPush(message); }, "TaskManager.OnTaskChange");
+  ThreadManager::DoEmergencyOrAtOnce(this, [this, message] { ApplyPush(message); }, "TaskManager.OnTaskChange");
 }
 
 void TaskManager::ApplyPush(const TaskReceiveMessage& message) {

@@ -49,6 +49,11 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   }
 
   void DoEmergency(const auto& owner, auto task, ProfilerTag tag) { DoEmergency(owner, std::move(task), nullptr, tag); }
+  /// The same on the thread manager when there is one; without, `task` runs at once.
+  static void DoEmergencyOrAtOnce(const auto& owner, auto task, ProfilerTag tag) {
+    if (const auto threads = Instance()) return threads->DoEmergency(owner, std::move(task), tag);
+    task();
+  }
   void DoEmergency(const auto& owner, auto task, auto complete, ProfilerTag tag) {
     Post(kEmergency, Work::Of(owner, std::move(task), std::move(complete), tag));
   }
