@@ -56,67 +56,68 @@ TaskStatus SelectByDistance(const SpriteSelectTarget& task, Ptr<SpriteAlive> sel
   return TaskStatus::Failure;
 }
 
+/// A selection around the tree's own sprite, which it finds as it starts.
+class SelectionAroundSelf : public SpriteSelectTarget {
+ protected:
+  void OnStart() override { m_Sprite = FindSprite(*this); }
+
+  Weak<SpriteAlive> m_Sprite;
+};
+
+/// A selection by distance of the sprites that the leaf accepts.
+class SelectionByDistance : public SelectionAroundSelf {
+ protected:
+  TaskStatus OnTick() override {
+    return SelectByDistance(*this, m_Sprite.Get(), [this](SpriteBase& candidate) { return Accepts(candidate); });
+  }
+  virtual bool Accepts(SpriteBase& candidate) const = 0;
+};
+
 }  // namespace
 
 /// Selects a player within view; the player itself selects any sprite.
-class SpriteSelectTargetByDistance : public SpriteSelectTarget {
+class SpriteSelectTargetByDistance : public SelectionByDistance {
   REFLECTED(SpriteSelectTargetByDistance);
 
-  void OnStart() override { m_Sprite = FindSprite(*this); }
-  TaskStatus OnTick() override {
-    const bool isPlayer = Is<SpritePlayer>(m_Sprite.Get());
-    return SelectByDistance(*this, m_Sprite.Get(),
-                            [&](SpriteBase& candidate) { return isPlayer || Is<SpritePlayer>(&candidate); });
+  bool Accepts(SpriteBase& candidate) const override {
+    return Is<SpritePlayer>(m_Sprite.Get()) || Is<SpritePlayer>(&candidate);
   }
-
-  Weak<SpriteAlive> m_Sprite;
 };
 DESCRIBE(SpriteSelectTargetByDistance, "Project.Behaviour");
 
 /// Selects a sprite of one SpriteTable row within view.
-class SpriteSelectTargetByDistanceForTid : public SpriteSelectTarget {
+class SpriteSelectTargetByDistanceForTid : public SelectionByDistance {
   REFLECTED(SpriteSelectTargetByDistanceForTid);
 
   int64_t spriteId = 0;
 
-  void OnStart() override { m_Sprite = FindSprite(*this); }
-  TaskStatus OnTick() override {
-    return SelectByDistance(*this, m_Sprite.Get(), [&](SpriteBase& candidate) {
-      const Ptr<SpriteAlive> alive = As<SpriteAlive>(&candidate);
-      return alive && alive->spriteId == spriteId;
-    });
+  bool Accepts(SpriteBase& candidate) const override {
+    const Ptr<SpriteAlive> alive = As<SpriteAlive>(&candidate);
+    return alive && alive->spriteId == spriteId;
   }
-
-  Weak<SpriteAlive> m_Sprite;
 };
 DESCRIBE(SpriteSelectTargetByDistanceForTid, "Project.Behaviour").Field(FIELD(spriteId), "指定精灵");
 
 /// Selects a sprite of one sprite type within view.
-class SpriteSelectTargetByDistanceForType : public SpriteSelectTarget {
+class SpriteSelectTargetByDistanceForType : public SelectionByDistance {
   REFLECTED(SpriteSelectTargetByDistanceForType);
 
   int64_t spriteType = 0;
 
-  void OnStart() override { m_Sprite = FindSprite(*this); }
-  TaskStatus OnTick() override {
-    return SelectByDistance(*this, m_Sprite.Get(), [&](SpriteBase& candidate) {
-      return SpriteTable::Get(Is<SpriteAlive>(&candidate) ? static_cast<SpriteAlive&>(candidate).spriteId : 0) &&
-             SpriteTypeOf(&candidate) == spriteType;
-    });
+  bool Accepts(SpriteBase& candidate) const override {
+    return SpriteTable::Get(Is<SpriteAlive>(&candidate) ? static_cast<SpriteAlive&>(candidate).spriteId : 0) &&
+           SpriteTypeOf(&candidate) == spriteType;
   }
-
-  Weak<SpriteAlive> m_Sprite;
 };
 DESCRIBE(SpriteSelectTargetByDistanceForType, "Project.Behaviour").Field(FIELD(spriteType), "指定类型精灵");
 
 /// Selects the nearest touched sprite that can be gathered bare-handed, and only when its gathering is of the task's
 /// mode.
-class SpriteSelectTargetByUnarmed : public SpriteSelectTarget {
+class SpriteSelectTargetByUnarmed : public SelectionAroundSelf {
   REFLECTED(SpriteSelectTargetByUnarmed);
 
   SpriteUnarmedOutput::Mode mode = SpriteUnarmedOutput::Mode::High;
 
-  void OnStart() override { m_Sprite = FindSprite(*this); }
   TaskStatus OnTick() override {
     const Ptr<SpriteAlive> self = m_Sprite.Get();
     const Ptr<Collider> trigger = self ? self->InteractionAttach2D() : nullptr;
@@ -148,8 +149,6 @@ class SpriteSelectTargetByUnarmed : public SpriteSelectTarget {
     SetTarget(kept);
     return SuccessIf(static_cast<bool>(kept));
   }
-
-  Weak<SpriteAlive> m_Sprite;
 };
 DESCRIBE(SpriteSelectTargetByUnarmed, "Project.Behaviour").Field(FIELD(mode), "采集模式");
 
