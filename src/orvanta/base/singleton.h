@@ -39,6 +39,12 @@ class Singleton : public Reflected {
 
   /// Lower is initialised and updated earlier, and shut down later. It may read other managers' Instance.
   virtual int32_t Priority() const { return 0; }
+  /// For a Priority next to another manager's: `offset` after it, or before it when negative; 0 without it.
+  template <class Other>
+  static int32_t PriorityNextTo(int32_t offset) {
+    const auto other = Other::Instance();
+    return other ? other->Priority() + offset : 0;
+  }
 
  protected:
   /// Every manager's Instance is set by now, but only those of lower priority are initialised.

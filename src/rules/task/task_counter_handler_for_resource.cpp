@@ -17,10 +17,7 @@ class TaskCounterHandlerForResource final : public SingletonOf<TaskCounterHandle
   REFLECTED(TaskCounterHandlerForResource);
 
  public:
-  int32_t Priority() const override {
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    return resources ? resources->Priority() + 1 : 0;
-  }
+  int32_t Priority() const override { return PriorityNextTo<ResourceManager>(1); }
 
  protected:
   void Initialize() override {

@@ -14,10 +14,7 @@ class TaskCounterHandlerForTarnwick final : public SingletonOf<TaskCounterHandle
   REFLECTED(TaskCounterHandlerForTarnwick);
 
  public:
-  int32_t Priority() const override {
-    const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-    return logic ? logic->Priority() - 1 : 0;
-  }
+  int32_t Priority() const override { return PriorityNextTo<TarnwickManager>(-1); }
 
  protected:
   void Initialize() override {

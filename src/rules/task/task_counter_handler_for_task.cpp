@@ -19,10 +19,7 @@ class TaskCounterHandlerForTask final : public SingletonOf<TaskCounterHandlerFor
   REFLECTED(TaskCounterHandlerForTask);
 
  public:
-  int32_t Priority() const override {
-    const Ptr<TaskManager> tasks = TaskManager::Instance();
-    return tasks ? tasks->Priority() - 1 : 0;
-  }
+  int32_t Priority() const override { return PriorityNextTo<TaskManager>(-1); }
 
  protected:
   void Initialize() override {
