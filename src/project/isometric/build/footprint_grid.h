@@ -68,25 +68,24 @@ class FootprintOf : public FootprintGridForIsometric, public Kind {
   }
 };
 
-/// A building's footprint, which takes part in the placement rules.
-class BuildMultipleGridForIsometric : public FootprintOf<IBuildMultipleGridForIsometric> {
-  REFLECTED(BuildMultipleGridForIsometric);
-
+/// A footprint that the footprint registry lists from its creation to its end.
+class ListedFootprint : public FootprintOf<IBuildMultipleGridForIsometric> {
  protected:
   void Enlist() override { Register(this); }
   void Delist() override { UnRegister(this); }
 };
 
+/// A building's footprint, which takes part in the placement rules.
+class BuildMultipleGridForIsometric : public ListedFootprint {
+  REFLECTED(BuildMultipleGridForIsometric);
+};
+
 /// A carpet's footprint: carpets are compared only with carpets, and take no cells from what stands on them.
-class DecorationCarpetMultipleGridForIsometric : public FootprintOf<IBuildMultipleGridForIsometric> {
+class DecorationCarpetMultipleGridForIsometric : public ListedFootprint {
   REFLECTED(DecorationCarpetMultipleGridForIsometric);
 
  public:
   bool IsCarpet() const override { return true; }
-
- protected:
-  void Enlist() override { Register(this); }
-  void Delist() override { UnRegister(this); }
 };
 
 /// A ship's or module's footprint. Never listed: the ship overlays find these by a scene search.
