@@ -1,6 +1,7 @@
 // The pelicans that carry express orders: a box waits at home, the pelican flies off when the order is sent, comes
 // back from outside the screen when its time is up, and shows the reward until it is taken.
 #include <map>
+#include <optional>
 
 #include "base/system/random.h"
 #include "binding/base/data_consumer.h"
@@ -206,6 +207,21 @@ class DROrderPelicanFly : public DataRenderer {
     const auto found = m_PelicanDataMap.find(slot);
     return found == m_PelicanDataMap.end() ? nullptr : &found->second;
   }
+  /// What a flight of the slot's pelican starts from: a copy of its data, the pelican and its helper. None without
+  /// the flight or the helper.
+  struct Departure {
+    PelicanData data;
+    Ptr<SpriteBase> pelican;
+    Ptr<PelicanHelper> helper;
+  };
+  std::optional<Departure> DepartureOf(int64_t slot) const {
+    const PelicanData* flight = Flight(slot);
+    if (!flight) return std::nullopt;
+    const Ptr<SpriteBase> pelican = flight->Sprite;
+    const Ptr<PelicanHelper> helper = HelperOf(pelican);
+    if (!helper) return std::nullopt;
+    return Departure{*flight, pelican, helper};
+  }
   Ptr<SpriteBase> FlyingPelican(int64_t slot) const {
     const PelicanData* flight = Flight(slot);
     return flight ? flight->Sprite.Get() : nullptr;
@@ -349,17 +365,14 @@ class DROrderPelicanFly : public DataRenderer {
   /// Each one takes its owner and its slot, and ends when either is gone.
   static Routine TakeOffFlight(DROrderPelicanFly* self, int64_t slot) {
     const Weak<DROrderPelicanFly> owner(self);
-    const PelicanData* flight = self->Flight(slot);
-    if (!flight) co_return;
-    const PelicanData data = *flight;
-    const Ptr<SpriteBase> start = data.Sprite;
-    const Ptr<PelicanHelper> startHelper = HelperOf(start);
-    if (!startHelper) co_return;
+    const std::optional<Departure> departure = self->DepartureOf(slot);
+    if (!departure) co_return;
+    const auto& [data, start, helper] = *departure;
     start->SetAllowCheckInView(true);
-    SetBool(startHelper->animator, startHelper->pelicanDeliver, true, false);
+    SetBool(helper->animator, helper->pelicanDeliver, true, false);
     start->layerSort = SortType::None;
     self->LiftLayer(data, *start);
-    self->TakeOff(slot, data, *startHelper);
+    self->TakeOff(slot, data, *helper);
     co_await Wait::Seconds(3);
     if (!owner || !data.Sprite) co_return;
     const bool right = ChooseRight();
@@ -388,12 +401,9 @@ class DROrderPelicanFly : public DataRenderer {
 
   static Routine ReturnFlight(DROrderPelicanFly* self, int64_t slot) {
     const Weak<DROrderPelicanFly> owner(self);
-    const PelicanData* flight = self->Flight(slot);
-    if (!flight) co_return;
-    const PelicanData data = *flight;
-    const Ptr<SpriteBase> start = data.Sprite;
-    const Ptr<PelicanHelper> helper = HelperOf(start);
-    if (!helper) co_return;
+    const std::optional<Departure> departure = self->DepartureOf(slot);
+    if (!departure) co_return;
+    const auto& [data, start, helper] = *departure;
     SetBool(helper->clockAnim, helper->clockDisappear, true);
     if (const Ptr<SceneObject> clock = helper->clockObj) {
       if (const Ptr<Canvas> canvas = clock->FindInChildren<Canvas>(Inactive::Include)) canvas->SetEnabled(false);
