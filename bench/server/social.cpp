@@ -1,5 +1,5 @@
 // Other players, as the server reads them from its saved rows.
-#include "server/store/board.h"
+#include "server/social/board.h"
 #include "support/figure.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"

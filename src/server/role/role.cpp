@@ -20,12 +20,13 @@
 #include "rules/table/structure.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
+#include "server/role/laid_drops.h"
+#include "server/role/offline_replay.h"
 #include "server/role/requests.h"
 #include "server/role/sections.h"
 #include "server/social/friends.h"
 #include "server/social/names.h"
-#include "server/units/drops.h"
-#include "server/units/offline_replay.h"
+#include "server/store/state_rows.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -68,61 +69,12 @@ bool HoldsOnlyKnownValues(const Message& message) {
   return true;
 }
 
-/// The durability of every stack that has one.
-pb::scene_login SceneLogin(const pb::resource_login& resources) {
-  pb::scene_login scene;
-  for (const auto& [tid, container] : resources.resource_container_map()) {
-    for (const pb::resource& stack : container.resources()) {
-      const auto found = stack.extra().find(tarnwick::table::ResourcePropertyCode::DURABILITY);
-      if (found != stack.extra().end())
-        (*scene.mutable_resource_durability())[stack.uid()] = found->second.int64_value();
-    }
-  }
-  return scene;
-}
-
 /// The row of the sprite placed in a scene with that uid.
 const SceneSpriteTable* PlacedSprite(Tid sceneTid, int64_t spriteId) {
   for (const SceneSpriteTable& row : SceneSpriteTable::Get()) {
     if (row.scene == sceneTid && row.uid == spriteId) return &row;
   }
   return nullptr;
-}
-
-/// Appends a field's tag, and the number or the length that follows it.
-void AppendTagged(std::string& out, int field, int wireType, uint64_t number) {
-  out += static_cast<char>(field << 3 | wireType);
-  for (; number >= 0x80; number >>= 7) out += static_cast<char>((number & 0x7F) | 0x80);
-  out += static_cast<char>(number);
-}
-
-/// What comes before a section of `length` bytes in the reply: its entry's tag and length, and the entry's id.
-std::string EntryHead(int64_t id, size_t length) {
-  constexpr int kNumber = 0;
-  constexpr int kWithLength = 2;
-  std::string head;
-  AppendTagged(head, pb::net_login_back_single::kIdFieldNumber, kNumber, static_cast<uint64_t>(id));
-  AppendTagged(head, pb::net_login_back_single::kDataFieldNumber, kWithLength, length);
-  std::string entry;
-  AppendTagged(entry, pb::net_login_back::kDataFieldNumber, kWithLength, head.size() + length);
-  return entry + head;
-}
-
-std::string Entry(int64_t id, const Message& section) {
-  const std::string bytes = SerializeMessage(section);
-  return EntryHead(id, bytes.size()) + bytes;
-}
-
-/// The sections that the rows are in, in the order of their kinds.
-constexpr int64_t kRowSections[] = {DataStructureCode::RESOURCE_LOGIN, DataStructureCode::TASK_LOGIN,
-                                    DataStructureCode::TALK_LOGIN, DataStructureCode::TARNWICK_LOGIN};
-
-/// The index in kRowSections of the section that a kind of rows is in.
-size_t SectionOf(RoleStore::Kind kind) {
-  using Kind = RoleStore::Kind;
-  if (kind <= Kind::Unlock) return 0;
-  if (kind <= Kind::DynamicCounter) return 1;
-  return kind == Kind::Talks ? 2 : 3;
 }
 
 void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
@@ -132,52 +84,6 @@ void WriteLogicChanges(const pb::data_sync& changes, pb::net_tarnwick_back& repl
 }
 
 }  // namespace
-
-LoginReply::LoginReply(RoleStore& store, const pb::net_login_back& head, const pb::role_login& summary)
-    : m_Store(store), m_Head(SerializeMessage(head) + Entry(DataStructureCode::ROLE_LOGIN, summary)) {
-  pb::scene_login scene;
-  ForEachGroup([&](size_t section, const Message& part) {
-    m_SectionBytes[section] += part.ByteSizeLong();
-    if (section == 0) scene.MergeFrom(SceneLogin(static_cast<const pb::resource_login&>(part)));
-  });
-  m_Scene = Entry(DataStructureCode::SCENE_LOGIN, scene);
-  m_Length = m_Head.size() + m_Scene.size();
-  for (size_t section = 0; section < kSections; ++section)
-    m_Length += EntryHead(kRowSections[section], m_SectionBytes[section]).size() + m_SectionBytes[section];
-}
-
-void LoginReply::ForEachGroup(const std::function<void(size_t section, const Message& part)>& take) {
-  m_Store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
-    const size_t section = SectionOf(kind);
-    const Message* parts[] = {&group.resources, &group.tasks, &group.talks, &group.logic};
-    take(section, *parts[section]);
-  });
-}
-
-void LoginReply::Write(const std::function<void(std::string part)>& write) {
-  constexpr size_t kPartBytes = 1 << 20;
-  std::string part = m_Head;
-  size_t sent = 0;
-  std::array<size_t, kSections> written{};
-  size_t open = 0;
-  part += EntryHead(kRowSections[open], m_SectionBytes[open]);
-  const auto send = [&] {
-    sent += part.size();
-    write(std::exchange(part, {}));
-  };
-  ForEachGroup([&](size_t section, const Message& group) {
-    for (; open < section; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
-    const size_t before = part.size();
-    group.AppendToString(&part);
-    written[section] += part.size() - before;
-    if (part.size() >= kPartBytes) send();
-  });
-  for (; open + 1 < kSections; part += EntryHead(kRowSections[open], m_SectionBytes[open])) ++open;
-  part += m_Scene;
-  send();
-  // The length has gone out already, so the connection can only be closed.
-  if (sent != m_Length || written != m_SectionBytes) throw Error("The role's rows changed while its login was sent");
-}
 
 Role::Role(const Path& folder, GameLogic& logic, Uid id)
     : m_Logic(logic),
@@ -253,7 +159,7 @@ LoginReply Role::LogIn(bool reconnect) {
     const GameLogic::Commits owed = m_Logic.Run([&] { OweOfflineReplay(state, reported.logout_time()); });
     commits.insert(commits.end(), owed.begin(), owed.end());
   }
-  Keep(commits);
+  Save(commits);
   // The reply holds what the letters changed, so they are all taken in first: a letter taken after it is pushed
   // behind it, and a push ahead of it would be undone by its older state.
   constexpr int kMostBatchesAtLogin = 16;
@@ -283,7 +189,7 @@ bool Role::Sync(const pb::data_sync& changes, int64_t seq) {
   if (bytes == m_Record.lastSync) return true;
   const GameLogic::Commits consequences = m_Logic.Apply(changes);
   m_Record.lastSync = std::move(bytes);
-  Keep(consequences, changes);
+  Save(consequences, changes);
   return true;
 }
 
@@ -296,7 +202,7 @@ void Role::NoteRequest(int64_t seq) {
 void Role::RunFlows(const pb::net_tarnwick& request, pb::net_tarnwick_back& reply) {
   LaidDrops::Take();
   const GameLogic::Commits commits = m_Logic.Run([&] { reply.set_status(server::RunFlows(request, reply)); });
-  LayDrops(commits, reply.status());
+  SaveRequest(commits, TakeGround(reply.status()));
   for (const Changes& changes : commits) WriteLogicChanges(changes.state, reply);
 }
 
@@ -312,7 +218,7 @@ bool Role::Perform(const std::function<bool()>& request) {
   bool accepted = false;
   LaidDrops::Take();
   const GameLogic::Commits commits = m_Logic.Run([&] { accepted = request(); });
-  LayDrops(commits, accepted);
+  SaveRequest(commits, TakeGround(accepted));
   return accepted;
 }
 
@@ -322,7 +228,7 @@ void Role::FinishTalk(Tid talkId, pb::net_talk_over_back& reply) {
   pb::data_sync changes;
   pb::data_sync::int64_array& talks = (*changes.mutable_update_talks())[start] = SavedTalks(m_Store, start);
   if (std::ranges::count(talks.value(), talkId) == 0) talks.add_value(talkId);
-  Keep({}, changes);
+  Save({}, changes);
   reply.set_state(true);
   *reply.mutable_talks() = talks.value();
 }
@@ -330,7 +236,7 @@ void Role::FinishTalk(Tid talkId, pb::net_talk_over_back& reply) {
 bool Role::Rename(const std::string& name) {
   if (!IsFitName(name)) return false;
   m_Record.summary.set_name(name);
-  Keep({});
+  Save({});
   m_FiguresChanged = true;
   return true;
 }
@@ -340,16 +246,16 @@ bool Role::Rename(const std::string& name) {
 int64_t Role::Interact(const pb::net_scene_interact& request) {
   const SceneSpriteTable* row = PlacedSprite(request.scene_id(), request.sprite_id());
   const int64_t time = SaturatingAdd(Clock::WallMilliseconds(), row ? row->interval : 0);
-  Keep({}, {}, [&] { m_Store.SetInteractTime(request.scene_id(), request.sprite_id(), time); });
+  Save({}, {}, [&] { m_Store.SetInteractTime(request.scene_id(), request.sprite_id(), time); });
   return time;
 }
 
 void Role::SetPosition(const pb::net_scene_sprite_set_position& request) {
-  Keep({}, {}, [&] { m_Store.SetPosition(request.scene_id(), request.sprite_id(), request.position()); });
+  Save({}, {}, [&] { m_Store.SetPosition(request.scene_id(), request.sprite_id(), request.position()); });
 }
 
 void Role::RevertSprites(const pb::net_scene_revert_hp& request) {
-  Keep({}, {}, [&] {
+  Save({}, {}, [&] {
     for (const int64_t spriteId : request.sprites()) m_Store.ClearBirth(request.scene_id(), spriteId);
   });
 }
@@ -384,7 +290,7 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
   });
   if (!stored) return reply;
   if (point) reply.set_time(SaturatingAdd(now, point->interval));
-  Keep(commits, {}, [&] {
+  Save(commits, {}, [&] {
     if (point) return m_Store.SetBirth(sceneTid, request.sprite_id(), reply.time());
     m_Store.DeleteSceneResource(sceneTid, stack.uid());
   });
@@ -398,24 +304,22 @@ pb::net_scene_pickup_back Role::Pickup(const pb::net_scene_pickup& request) {
   return reply;
 }
 
-void Role::LayDrops(const GameLogic::Commits& commits, bool held) {
+Role::Ground Role::TakeGround(bool held) {
   std::vector<GroundChange> changes = LaidDrops::Take();
   // Noted by a request that did not hold, they never happened.
   if (!held) changes.clear();
-  std::vector<pb::net_scene_resource_change> drops;
-  std::vector<Tid> resets;
-  std::vector<pb::net_scene_resource_remove> removals;
+  Ground ground;
   for (GroundChange& change : changes) {
     if (const Tid sceneTid = change.resetScene) {
       // What this request laid there before is gone with the rest, unseen.
-      std::erase_if(drops, [&](const auto& drop) { return drop.scene_id() == sceneTid; });
-      if (std::ranges::count(resets, sceneTid) == 0) {
-        resets.push_back(sceneTid);
+      std::erase_if(ground.drops, [&](const auto& drop) { return drop.scene_id() == sceneTid; });
+      if (std::ranges::count(ground.resets, sceneTid) == 0) {
+        ground.resets.push_back(sceneTid);
         pb::net_scene_resource_remove gone;
         gone.set_scene_id(sceneTid);
         const pb::net_scene_get_info_back scene = m_Store.Scene(sceneTid);
         for (const pb::scene_resource& lying : scene.resources()) gone.add_resources(lying.resource().uid());
-        if (gone.resources_size() > 0) removals.push_back(std::move(gone));
+        if (gone.resources_size() > 0) ground.removals.push_back(std::move(gone));
       }
       continue;
     }
@@ -425,22 +329,26 @@ void Role::LayDrops(const GameLogic::Commits& commits, bool held) {
       Log::Error("Drops of flow {0} are not laid: no scene has been fetched", drop.flow_tid());
       continue;
     }
-    drops.push_back(std::move(drop));
+    ground.drops.push_back(std::move(drop));
   }
-  if (drops.empty() && resets.empty()) {
-    if (!commits.empty()) Keep(commits);
+  return ground;
+}
+
+void Role::SaveRequest(const GameLogic::Commits& commits, const Ground& ground) {
+  if (ground.drops.empty() && ground.resets.empty()) {
+    if (!commits.empty()) Save(commits);
     return;
   }
-  Keep(commits, {}, [&] {
-    for (const Tid sceneTid : resets) m_Store.ClearScene(sceneTid);
-    for (const pb::net_scene_resource_change& drop : drops) {
+  Save(commits, {}, [&] {
+    for (const Tid sceneTid : ground.resets) m_Store.ClearScene(sceneTid);
+    for (const pb::net_scene_resource_change& drop : ground.drops) {
       for (const pb::scene_resource& resource : drop.resources()) m_Store.PutSceneResource(drop.scene_id(), resource);
     }
   });
-  for (const pb::net_scene_resource_remove& gone : removals) {
+  for (const pb::net_scene_resource_remove& gone : ground.removals) {
     m_Pushes.push_back({Port::SceneResourceRemove.id, SerializeMessage(gone)});
   }
-  for (const pb::net_scene_resource_change& drop : drops) {
+  for (const pb::net_scene_resource_change& drop : ground.drops) {
     m_Pushes.push_back({Port::SceneResourceDrop.id, SerializeMessage(drop)});
   }
 }
@@ -452,23 +360,23 @@ pb::net_scene_get_info_back Role::SceneInfo(Tid sceneTid) {
 }
 
 void Role::DropInScene(const pb::net_scene_resource_change& drop) {
-  Keep({}, {}, [&] {
+  Save({}, {}, [&] {
     for (const pb::scene_resource& resource : drop.resources()) m_Store.PutSceneResource(drop.scene_id(), resource);
   });
   m_Pushes.push_back({Port::SceneResourceDrop.id, SerializeMessage(drop)});
 }
 
-void Role::Keep(const GameLogic::Commits& commits, const pb::data_sync& known, const std::function<void()>& alsoWrite) {
+void Role::Save(const GameLogic::Commits& commits, const pb::data_sync& known, const std::function<void()>& alsoWrite) {
   m_Record.lastUid = m_Logic.LastUid();
   m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
   const size_t told = m_Pushes.size();
   try {
     m_Store.Transact([&] {
       m_Store.SaveRecord(m_Record);
-      for (const Section& section : DataSyncSections()) section.save(known, m_Store);
+      SaveState(known, m_Store);
       for (const Changes& changes : commits) {
         AppendPushes(changes, m_Store, m_Pushes);
-        for (const Section& section : DataSyncSections()) section.save(changes.state, m_Store);
+        SaveState(changes.state, m_Store);
         for (Letter letter : changes.letters) m_Store.KeepLetter(letter);
       }
       if (alsoWrite) alsoWrite();
@@ -542,7 +450,7 @@ void Role::TakeIn(const std::vector<Letter>& letters) {
       }
       Log::Warning("island-server drops a letter of role {0} to role {1}, whose login reply would not hold it",
                    letter.from, m_Id);
-      Keep({}, {}, [&] { m_Store.MarkTaken(letter); });
+      Save({}, {}, [&] { m_Store.MarkTaken(letter); });
     }
   }
   TellLogicChanges(taken);
@@ -564,7 +472,7 @@ GameLogic::Commits Role::OpenLetters(std::span<const Letter> letters) {
 
 bool Role::KeepTaken(const GameLogic::Commits& commits, std::span<const Letter> letters) {
   try {
-    Keep(commits, {}, [&] {
+    Save(commits, {}, [&] {
       for (const Letter& letter : letters) m_Store.MarkTaken(letter);
     });
     return true;
@@ -617,7 +525,7 @@ void Role::Undo(const GameLogic::Commits& commits) {
 
 void Role::Reload() {
   RoleState state = m_Store.Load();
-  Keep(m_Logic.Load(state, m_Logic.LastUid()));
+  Save(m_Logic.Load(state, m_Logic.LastUid()));
 }
 
 void Role::TellLogicChanges(const GameLogic::Commits& commits) {
@@ -654,7 +562,7 @@ void Role::EnterOnBoard(bool atOnce) {
   if (!m_FiguresChanged || (!atOnce && now < m_NextBoardEntry)) return;
   m_FiguresChanged = false;
   m_NextBoardEntry = now + kBoardSeconds;
-  RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows());
+  RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows(RoleFigures::PropertyTids()));
   if (m_Entered && m_Entered->RanksAs(figures)) return;
   if (!OnSharedFile("its row on the boards",
                     [&] { m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds())); })) {
@@ -676,7 +584,7 @@ void Role::KeepSodaSellRank() {
     transaction.Commit(/*requireSync=*/false);
   });
   if (commits.empty()) return;
-  Keep(commits);
+  Save(commits);
   TellLogicChanges(commits);
 }
 

@@ -2,34 +2,11 @@
 
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
+#include "server/role/login_reply.h"
 #include "server/role/pushes.h"
-#include "server/store/board.h"
+#include "server/social/board.h"
 
 namespace server {
-
-/// A login reply, which may be about as long as a frame holds: it is read from the role's file as it is sent, so that
-/// it is never held whole beside the role that the managers hold.
-class LoginReply {
- public:
-  LoginReply(RoleStore& store, const pb::net_login_back& head, const pb::role_login& summary);
-
-  /// Of the net_login_back serialized.
-  size_t Length() const { return m_Length; }
-  /// Its bytes in order, in parts of about a MiB or a value's length. Throws if the rows have changed since.
-  void Write(const std::function<void(std::string part)>& write);
-
- private:
-  static constexpr size_t kSections = 4;
-  void ForEachGroup(const std::function<void(size_t section, const Message& part)>& take);
-
-  RoleStore& m_Store;
-  /// Its own fields, and the section of the summary.
-  std::string m_Head;
-  std::array<size_t, kSections> m_SectionBytes{};
-  /// The section of the durabilities, which comes last.
-  std::string m_Scene;
-  size_t m_Length = 0;
-};
 
 /// A role that is being played. Whatever a call changes is on the disk when it returns. After an error the managers
 /// may be ahead of the disk, so the role must not be used any more: so too after SaveTooLarge, which a call that would
@@ -112,11 +89,22 @@ class Role {
   void EnterOnBoard(bool atOnce);
   /// False, and logged, if the shared file could not be written.
   bool OnSharedFile(std::string_view what, const std::function<void()>& write);
-  /// Keeps the request's changes and, if it held, the stacks that its flows laid on the ground, with push 2003 after
-  /// the changes' own pushes.
-  void LayDrops(const GameLogic::Commits& commits, bool held);
+  /// What a request's flows changed on the ground.
+  struct Ground {
+    /// Scenes that start anew.
+    std::vector<Tid> resets;
+    /// What lay in those scenes before.
+    std::vector<pb::net_scene_resource_remove> removals;
+    /// Each in its scene.
+    std::vector<pb::net_scene_resource_change> drops;
+  };
+  /// What the drop and reset units of the request noted: nothing if it did not hold.
+  Ground TakeGround(bool held);
+  /// The end of a request: saves its commits and what it changed on the ground, and pushes the ground changes, 2003
+  /// after the commits' own pushes.
+  void SaveRequest(const GameLogic::Commits& commits, const Ground& ground);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
-  void Keep(const GameLogic::Commits& commits, const pb::data_sync& known = {},
+  void Save(const GameLogic::Commits& commits, const pb::data_sync& known = {},
             const std::function<void()>& alsoWrite = {});
 
   GameLogic& m_Logic;

@@ -157,7 +157,7 @@ pb::net_scene_sub_durability_back Role::SubDurability(int64_t command, const pb:
     sprite.set_birth_time(hit.birthTime);
   }
   reply.set_state(true);
-  Keep(commits, {}, [&] {
+  Save(commits, {}, [&] {
     for (const Hit& hit : hits) {
       m_Store.SetHp(sceneTid, hit.spriteId, hit.hp);
       if (hit.hp < 1) m_Store.SetBirth(sceneTid, hit.spriteId, hit.birthTime);

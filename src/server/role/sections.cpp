@@ -45,8 +45,6 @@ void TellCapacity(pb::net_res_change& push, Tid containerTid, int64_t capacity) 
 
 /// The containers' capacities and their stacks.
 struct Resources {
-  static constexpr Kind kKinds[] = {Kind::Capacity, Kind::Stack};
-
   static void Apply(const pb::data_sync& changes) {
     const Ptr<ResourceManager> inventory = ResourceManager::Instance();
     for (const auto& [tid, uids] : changes.delete_resources()) {
@@ -67,23 +65,6 @@ struct Resources {
 
   static void Record(Changes& changes) {
     WriteCommittedResources(*ResourceManager::Instance()->GetAllResourceContainers(), changes.state);
-  }
-
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const auto& [tid, uids] : changes.delete_resources()) {
-      for (const Uid uid : uids.value()) rows.Delete({Kind::Stack, tid, uid});
-    }
-    for (const auto& [tid, container] : changes.update_resources()) {
-      rows.Put({Kind::Capacity, tid}, std::to_string(container.capacity()));
-      for (const pb::resource& stack : container.resources())
-        rows.Put({Kind::Stack, tid, stack.uid()}, SerializeMessage(stack));
-    }
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    pb::resource_container& container = (*state.resources.mutable_resource_container_map())[row.key];
-    if (row.kind == Kind::Capacity) return container.set_capacity(RoleStore::NumberIn(value));
-    MergeMessage(*container.add_resources(), value);
   }
 
   static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
@@ -114,8 +95,6 @@ struct Resources {
 };
 
 struct Currencies {
-  static constexpr Kind kKinds[] = {Kind::Currency};
-
   static void Apply(const pb::data_sync& changes) {
     const Ptr<ResourceManager> inventory = ResourceManager::Instance();
     for (const auto& [tid, currency] : SortedByKey(changes.update_resource_currencies())) {
@@ -126,16 +105,6 @@ struct Currencies {
 
   static void Record(Changes& changes) {
     WriteCommittedCurrencies(*ResourceManager::Instance()->GetAllCurrencyContainers(), changes.state);
-  }
-
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const auto& [tid, currency] : changes.update_resource_currencies()) {
-      rows.Put({Kind::Currency, tid}, SerializeMessage(currency));
-    }
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    MergeMessage((*state.resources.mutable_currency_container_map())[row.key], value);
   }
 
   /// In the same push as the stacks, after them.
@@ -154,8 +123,6 @@ struct Currencies {
 
 /// The resources that the player has come to know; a tid is never taken off the list.
 struct Unlocks {
-  static constexpr Kind kKinds[] = {Kind::Unlock};
-
   static void Apply(const pb::data_sync& changes) {
     List<Int64>& unlocked = *ResourceManager::Instance()->GetUnlockResourceList();
     for (const Tid tid : changes.update_unlock_resources()) AddIfAbsent(unlocked, tid);
@@ -173,14 +140,6 @@ struct Unlocks {
     WriteCommittedUnlocks(*ResourceManager::Instance()->GetUnlockResourceList(), changes.state);
   }
 
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const Tid tid : changes.update_unlock_resources()) rows.Put({Kind::Unlock, tid}, "");
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string&, RoleState& state) {
-    state.resources.add_unlocks(row.key);
-  }
-
   static void Push(const Changes& changes, RoleStore& known, CommitPushes& pushes) {
     for (const Tid tid : changes.state.update_unlock_resources()) {
       if (!known.Get({Kind::Unlock, tid})) pushes.unlocks.add_resources(tid);
@@ -190,8 +149,6 @@ struct Unlocks {
 
 /// All the instances of a tid, together.
 struct Tasks {
-  static constexpr Kind kKinds[] = {Kind::Tasks};
-
   static void Apply(const pb::data_sync& changes) {
     TaskMap& tasks = *TaskManager::Instance()->GetTaskMap();
     for (const Tid tid : changes.delete_tasks()) tasks.DelItem(tid);
@@ -208,23 +165,11 @@ struct Tasks {
     WriteCommittedTasks(tasks, changes.state);
   }
 
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const Tid tid : changes.delete_tasks()) rows.Delete({Kind::Tasks, tid});
-    for (const auto& [tid, instances] : changes.update_tasks())
-      rows.Put({Kind::Tasks, tid}, SerializeMessage(instances));
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    MergeMessage((*state.tasks.mutable_tasks_map())[row.key], value);
-  }
-
   static void Push(const Changes& changes, RoleStore&, CommitPushes& pushes) { pushes.tasks = changes.tasks; }
 };
 
 /// The plain counters, and the dynamic ones by their ids. Unlike a client, the server records only those that changed.
 struct Counters {
-  static constexpr Kind kKinds[] = {Kind::Counter, Kind::DynamicCounter};
-
   static void Apply(const pb::data_sync& changes) {
     const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
     for (const auto& [tid, value] : changes.update_task_counters()) counters->OnTaskCounterReset({tid, 0, value});
@@ -242,22 +187,6 @@ struct Counters {
       auto& values = *(*changes.state.mutable_update_task_dynamic_counters())[change.counter_id()].mutable_value();
       values[change.dynamic_id()] = change.value();
     }
-  }
-
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const auto& [tid, value] : changes.update_task_counters())
-      rows.Put({Kind::Counter, tid}, std::to_string(value));
-    for (const auto& [tid, values] : changes.update_task_dynamic_counters()) {
-      for (const auto& [id, value] : values.value()) rows.Put({Kind::DynamicCounter, tid, id}, std::to_string(value));
-    }
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    if (row.kind == Kind::Counter) {
-      (*state.tasks.mutable_counter_map())[row.key] = RoleStore::NumberIn(value);
-      return;
-    }
-    (*(*state.tasks.mutable_dynamic_counter_map())[row.key].mutable_value())[row.subkey] = RoleStore::NumberIn(value);
   }
 
   /// A rise is told by how much, a fall by the new value.
@@ -284,8 +213,6 @@ struct Counters {
 
 /// Whole records, by uid.
 struct Entities {
-  static constexpr Kind kKinds[] = {Kind::Entity};
-
   static void Apply(const pb::data_sync& changes) {
     const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
     for (const Uid uid : changes.delete_entities()) logic->RemoveEntity(uid);
@@ -307,15 +234,6 @@ struct Entities {
     WriteCommittedEntities(*TarnwickManager::Instance()->GetEntities(), changes.state);
   }
 
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const Uid uid : changes.delete_entities()) rows.Delete({Kind::Entity, uid});
-    for (const auto& [uid, entity] : changes.update_entities()) rows.Put({Kind::Entity, uid}, SerializeMessage(entity));
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    MergeMessage((*state.logic.mutable_entity_map())[row.key], value);
-  }
-
   static void Reply(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
     WriteLatest(*reply.mutable_entity_map(), *reply.mutable_delete_entities(), changes.update_entities(),
                 changes.delete_entities());
@@ -324,8 +242,6 @@ struct Entities {
 
 /// The role's dynamic properties, by tid.
 struct Properties {
-  static constexpr Kind kKinds[] = {Kind::Property};
-
   static void Apply(const pb::data_sync& changes) {
     PropertyMap& properties = *TarnwickManager::Instance()->GetDynamicProperties();
     for (const Tid tid : changes.delete_dynamic_properties()) properties.DelItem(tid);
@@ -338,38 +254,15 @@ struct Properties {
     WriteCommittedProperties(*TarnwickManager::Instance()->GetDynamicProperties(), changes.state);
   }
 
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const Tid tid : changes.delete_dynamic_properties()) rows.Delete({Kind::Property, tid});
-    for (const auto& [tid, value] : changes.update_dynamic_properties())
-      rows.Put({Kind::Property, tid}, SerializeMessage(value));
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    MergeMessage((*state.logic.mutable_dynamic_property_map())[row.key], value);
-  }
-
   static void Reply(const pb::data_sync& changes, pb::net_tarnwick_back& reply) {
     WriteLatest(*reply.mutable_dynamic_attribute(), *reply.mutable_delete_dynamic_properties(),
                 changes.update_dynamic_properties(), changes.delete_dynamic_properties());
   }
 };
 
-/// The talks over, by the first of their chain. The managers here hold none: the server changes them itself.
-struct Talks {
-  static constexpr Kind kKinds[] = {Kind::Talks};
-
-  static void Save(const pb::data_sync& changes, RoleStore& rows) {
-    for (const auto& [start, talks] : changes.update_talks()) rows.Put({Kind::Talks, start}, SerializeMessage(talks));
-  }
-
-  static void Load(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-    MergeMessage((*state.talks.mutable_talks_map())[row.key], value);
-  }
-};
-
 template <class S>
 constexpr Section RowOf() {
-  Section row{.save = &S::Save, .load = &S::Load, .kinds = S::kKinds};
+  Section row{};
   if constexpr (requires { &S::Apply; }) row.apply = &S::Apply;
   if constexpr (requires { &S::Follow; }) row.follow = &S::Follow;
   if constexpr (requires { &S::Record; }) row.record = &S::Record;
@@ -387,22 +280,11 @@ constexpr Section kSections[] = {
     RowOf<Counters>(),    // update_task_counters, update_task_dynamic_counters
     RowOf<Entities>(),    // update_entities, delete_entities
     RowOf<Properties>(),  // update_dynamic_properties, delete_dynamic_properties
-    RowOf<Talks>(),       // update_talks
+                          // update_talks: the managers here hold no talks, the server changes them itself.
 };
 
 }  // namespace
 
 std::span<const Section> DataSyncSections() { return kSections; }
-
-const Section* SectionKeeping(RoleStore::Kind kind) {
-  for (const Section& section : kSections) {
-    if (std::ranges::count(section.kinds, kind) > 0) return &section;
-  }
-  return nullptr;
-}
-
-pb::data_sync::int64_array SavedTalks(RoleStore& rows, Tid talkStartId) {
-  return ParseMessage<pb::data_sync::int64_array>(rows.Get({Kind::Talks, talkStartId}).value_or(""));
-}
 
 }  // namespace server

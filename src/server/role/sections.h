@@ -1,6 +1,6 @@
 // The sections of a data_sync, each a part of a role's state: how a client's change to it reaches the managers, how a
-// commit records it, how the role's file keeps it and how the client is told of it. A new section is a row of
-// DataSyncSections, and the rows of RoleStore::Kind that it keeps.
+// commit records it and how the client is told of it; how the role's file keeps it is the store's (store/state_rows.h).
+// A new section is a row of DataSyncSections, and a row of the store's with the rows of RoleStore::Kind that keep it.
 #pragma once
 
 #include "rules/protobuf/net_logic.pb.h"
@@ -27,24 +27,14 @@ struct Section {
   void (*record)(Changes& changes);
   /// What the server changes in consequence of a commit, in a transaction of its own after it. Worker thread.
   void (*follow)(const pb::data_sync& changes);
-  /// Into the rows that `kinds` name, deletions first.
-  void (*save)(const pb::data_sync& changes, RoleStore& rows);
-  /// One row of `kinds` into what a login shows.
-  void (*load)(const RoleStore::Key& row, const std::string& value, RoleState& state);
   /// What the client needs to be told, by what it has: `known` is the rows as they are before the commit is saved.
   void (*push)(const Changes& changes, RoleStore& known, CommitPushes& pushes);
   /// What a flow's reply, or push 2008, tells of the changes: written over what the commits before told, so that the
   /// last one's state wins.
   void (*reply)(const pb::data_sync& changes, pb::net_tarnwick_back& reply);
-  std::span<const RoleStore::Kind> kinds;
 };
 
 /// In the order in which every step takes them.
 std::span<const Section> DataSyncSections();
-/// The section that keeps rows of that kind, if one does.
-const Section* SectionKeeping(RoleStore::Kind kind);
-
-/// The talks of a chain that are over, as the role's file has them.
-pb::data_sync::int64_array SavedTalks(RoleStore& rows, Tid talkStartId);
 
 }  // namespace server

@@ -4,8 +4,8 @@
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/protobuf_utility.h"
 #include "rules/table/entities.schema.h"
+#include "server/social/board.h"
 #include "server/social/figures.h"
-#include "server/store/board.h"
 #include "server/store/role_store.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -81,7 +81,7 @@ std::vector<Uid> FriendsOfHeldRole() { return HeldList(Code::FRIEND_LIST); }
 std::vector<Uid> RequestersOfHeldRole() { return HeldList(Code::FRIEND_REQUEST_LIST); }
 
 int64_t SavedFriendCount(const Path& folder, Uid roleId) {
-  const auto saved = RoleStore::PeekFigureRows(folder, roleId);
+  const auto saved = RoleStore::PeekFigureRows(folder, roleId, RoleFigures::PropertyTids());
   if (!saved) return 0;
   for (const auto& [uid, entity] : saved->second.logic.entity_map()) {
     if (entity.tid() != EntityCodeCode::FRIEND) continue;
@@ -96,7 +96,7 @@ pb::net_lookup_roles_info_back RoleDetails(const Path& folder, const std::vector
   pb::net_lookup_roles_info_back details;
   for (const Uid roleId : roleIds) {
     if (roleId <= 0) continue;
-    if (const auto saved = RoleStore::PeekFigureRows(folder, roleId)) {
+    if (const auto saved = RoleStore::PeekFigureRows(folder, roleId, RoleFigures::PropertyTids())) {
       *details.add_roles() = ShortInfo(roleId, saved->first, RoleFigures::Of(saved->first, saved->second));
     }
   }

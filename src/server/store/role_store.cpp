@@ -6,8 +6,7 @@
 #include "base/text/text.h"
 #include "orvanta/network/frame.h"
 #include "rules/protobuf/message.h"
-#include "server/role/sections.h"
-#include "server/social/figures.h"
+#include "server/store/state_rows.h"
 
 namespace server {
 namespace {
@@ -161,7 +160,7 @@ std::array<int64_t, RoleStore::kCarriers> RoleStore::MeasureSize() {
 }
 
 std::optional<RoleStore::Carrier> RoleStore::CarrierOf(Kind kind) {
-  if (SectionKeeping(kind)) return kLogin;
+  if (IsStateRow(kind)) return kLogin;
   switch (kind) {
     case Kind::SceneBirth:
     case Kind::SceneInteract:
@@ -278,7 +277,7 @@ void RoleStore::LoadInGroups(const std::function<void(Kind kind, RoleState& grou
 }
 
 void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
-  if (const Section* section = SectionKeeping(row.kind)) return section->load(row, value, state);
+  if (IsStateRow(row.kind)) return ReadStateRow(row, value, state);
   switch (row.kind) {
     case Kind::SceneBirth:
     case Kind::SceneInteract:
@@ -312,9 +311,9 @@ Tid RoleStore::FetchedScene() {
 
 void RoleStore::SetFetchedScene(Tid sceneTid) { Put({Kind::FetchedScene, 0}, std::to_string(sceneTid)); }
 
-RoleState RoleStore::LoadFigureRows() { return LoadFigureRows(m_File); }
+RoleState RoleStore::LoadFigureRows(std::span<const Tid> properties) { return LoadFigureRows(m_File, properties); }
 
-RoleState RoleStore::LoadFigureRows(StoreFile& file) {
+RoleState RoleStore::LoadFigureRows(StoreFile& file, std::span<const Tid> properties) {
   RoleState state;
   const auto read = [&state](const SqLiteHelper::Texts& row) {
     Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
@@ -323,7 +322,7 @@ RoleState RoleStore::LoadFigureRows(StoreFile& file) {
                   static_cast<int64_t>(Kind::Tasks), static_cast<int64_t>(Kind::Counter),
                   static_cast<int64_t>(Kind::Entity));
   // Not the others: a role's properties may hold most of its save.
-  for (const Tid tid : RoleFigures::PropertyTids()) {
+  for (const Tid tid : properties) {
     file.ForEachRow(read, "SELECT kind, key, subkey, value FROM state WHERE kind = ? AND key = ? AND subkey = 0",
                     static_cast<int64_t>(Kind::Property), tid);
   }
@@ -540,7 +539,8 @@ std::optional<RoleState> RoleStore::PeekState(const Path& folder, Uid roleId) {
   return state;
 }
 
-std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(const Path& folder, Uid roleId) {
+std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(const Path& folder, Uid roleId,
+                                                                              std::span<const Tid> properties) {
   const Path file = RoleFile(folder, roleId);
   return ReadOtherRole(file, [&] {
     StoreFile other(file, StoreFile::Users::AllProcesses, {});
@@ -548,7 +548,7 @@ std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(co
     const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
     pb::role_login summary;
     for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
-    return std::optional(std::pair(std::move(summary), LoadFigureRows(other)));
+    return std::optional(std::pair(std::move(summary), LoadFigureRows(other, properties)));
   });
 }
 

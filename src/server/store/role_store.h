@@ -64,7 +64,7 @@ class RoleStore {
   RoleRecord LoadRecord();
   void SaveRecord(const RoleRecord& record);
 
-  /// Each section of the state as DataSyncSections says; each section saves its own rows.
+  /// Each section of the state as its rows keep it (state_rows.h).
   RoleState Load();
 
   /// The scene that the client fetched last, which its reconnects keep; 0 for none.
@@ -102,8 +102,9 @@ class RoleStore {
   void KeepTakenHit(int64_t hitId, int64_t command, const pb::net_scene_sub_durability_back& answer);
   void ForgetTakenHits();
 
-  /// The rows that a role's figures come from: counters, tasks, entities and the role-wide properties that they read.
-  RoleState LoadFigureRows();
+  /// The rows that a role's figures come from: counters, tasks, entities and the role-wide properties that they read,
+  /// `properties`.
+  RoleState LoadFigureRows(std::span<const Tid> properties);
 
   // Letters to other roles, from their commit until they are posted, and those from others that are taken in.
 
@@ -124,11 +125,12 @@ class RoleStore {
   /// All that a login would show of its state, had nothing changed since its last commit.
   static std::optional<RoleState> PeekState(const Path& folder, Uid roleId);
   /// Its summary, and the rows of LoadFigureRows.
-  static std::optional<std::pair<pb::role_login, RoleState>> PeekFigureRows(const Path& folder, Uid roleId);
+  static std::optional<std::pair<pb::role_login, RoleState>> PeekFigureRows(const Path& folder, Uid roleId,
+                                                                            std::span<const Tid> properties);
 
   /// Saved, so never renumber them. A value is a decimal number or an encoded message.
   enum class Kind : int64_t {
-    // The sections of a data_sync, which DataSyncSections reads and writes.
+    // The sections of a data_sync, as state_rows.h reads and writes them.
     Capacity = 1,  ///< By container.
     Stack = 2,     ///< By container and uid.
     Currency = 3,
@@ -180,7 +182,7 @@ class RoleStore {
   static std::optional<Carrier> CarrierOf(Kind kind);
 
   static void Read(Key row, const std::string& value, RoleState& state);
-  static RoleState LoadFigureRows(StoreFile& file);
+  static RoleState LoadFigureRows(StoreFile& file, std::span<const Tid> properties);
   static pb::net_ship_base_info PeekShip(const Path& file);
   /// With `accounts`, or a connection of its own when that is null.
   RoleStore(const Path& folder, Uid roleId, Database* accounts);

@@ -1,4 +1,4 @@
-#include "server/units/drops.h"
+#include "server/role/laid_drops.h"
 
 #include "rules/fight/scene_positions.h"
 #include "rules/logic/compute_unit_code.schema.h"
@@ -11,12 +11,6 @@
 
 namespace server {
 namespace {
-
-std::mutex s_Mutex;
-std::vector<GroundChange>& Laid() {
-  static std::vector<GroundChange> laid;
-  return laid;
-}
 
 /// The scene that the entity is placed in; 0 when it is placed in none.
 Tid SceneOf(const Ref<Entity>& entity) {
@@ -88,30 +82,5 @@ COMPUTE_UNIT(CUServerDropIgnoringPickup, logic::ComputeUnitCode::RESOURCE_HANDLE
 COMPUTE_UNIT(CUServerDropShipMainExp, logic::ComputeUnitCode::RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP).UsesAsItReplaces();
 
 }  // namespace
-
-void LaidDrops::Add(pb::net_scene_resource_change drop) {
-  std::lock_guard lock(s_Mutex);
-  Laid().push_back({.drop = std::move(drop)});
-}
-
-void LaidDrops::Reset(Tid sceneTid) {
-  std::lock_guard lock(s_Mutex);
-  Laid().push_back({.resetScene = sceneTid});
-}
-
-size_t LaidDrops::Count() {
-  std::lock_guard lock(s_Mutex);
-  return Laid().size();
-}
-
-void LaidDrops::ForgetSince(size_t mark) {
-  std::lock_guard lock(s_Mutex);
-  if (mark < Laid().size()) Laid().resize(mark);
-}
-
-std::vector<GroundChange> LaidDrops::Take() {
-  std::lock_guard lock(s_Mutex);
-  return std::exchange(Laid(), {});
-}
 
 }  // namespace server

@@ -2,7 +2,7 @@
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/table/dungeons.schema.h"
 #include "server/common.h"
-#include "server/units/drops.h"
+#include "server/role/laid_drops.h"
 #include "tarnwick/compute_unit/base/step_failure.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 

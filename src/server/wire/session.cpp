@@ -368,7 +368,8 @@ void Session::ShowRole(const pb::c2s& request) {
   if (!m_Role) return Reply(request, pb::net_empty());  // as to every request before a login
   const Uid roleId = ParseMessage<pb::net_lookup_role_info>(request.data()).role_id();
   // A role that the server does not hold is answered, with status false.
-  const auto saved = roleId > 0 ? RoleStore::PeekFigureRows(m_Settings.folder, roleId) : std::nullopt;
+  const auto saved =
+      roleId > 0 ? RoleStore::PeekFigureRows(m_Settings.folder, roleId, RoleFigures::PropertyTids()) : std::nullopt;
   const std::optional<RoleFigures> figures =
       saved ? std::optional(RoleFigures::Of(saved->first, saved->second)) : std::nullopt;
   if (request.cmd() == Cmd::LookupRoleInfo.id) {

@@ -4,7 +4,7 @@
 #include <netinet/tcp.h>
 
 #include "rules/table/structure.schema.h"
-#include "server/role/sections.h"
+#include "server/store/state_rows.h"
 
 namespace server {
 
@@ -113,9 +113,7 @@ std::optional<std::string> WireClient::ReadFrame() {
   return m_Frames.front();
 }
 
-void SaveChanges(RoleStore& store, const pb::data_sync& changes) {
-  for (const Section& section : DataSyncSections()) section.save(changes, store);
-}
+void SaveChanges(RoleStore& store, const pb::data_sync& changes) { SaveState(changes, store); }
 
 int64_t Held(const RoleState& state, Tid resourceTid) {
   int64_t count = 0;

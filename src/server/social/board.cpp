@@ -1,4 +1,4 @@
-#include "server/store/board.h"
+#include "server/social/board.h"
 
 #include "base/text/text.h"
 

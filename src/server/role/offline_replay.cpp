@@ -1,4 +1,4 @@
-#include "server/units/offline_replay.h"
+#include "server/role/offline_replay.h"
 
 #include "rules/logic/properties.schema.h"
 #include "rules/table/entities.schema.h"
