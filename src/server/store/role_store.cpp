@@ -277,7 +277,7 @@ void RoleStore::LoadInGroups(const std::function<void(Kind kind, RoleState& grou
 }
 
 void RoleStore::Read(Key row, const std::string& value, RoleState& state) {
-  if (IsStateRow(row.kind)) return ReadStateRow(row, value, state);
+  if (ReadStateRow(row, value, state)) return;
   switch (row.kind) {
     case Kind::SceneBirth:
     case Kind::SceneInteract:

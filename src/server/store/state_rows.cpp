@@ -167,8 +167,10 @@ void SaveState(const pb::data_sync& changes, RoleStore& rows) {
 
 bool IsStateRow(RoleStore::Kind kind) { return Keeping(kind) != nullptr; }
 
-void ReadStateRow(const RoleStore::Key& row, const std::string& value, RoleState& state) {
-  if (const SectionRows* section = Keeping(row.kind)) section->load(row, value, state);
+bool ReadStateRow(const RoleStore::Key& row, const std::string& value, RoleState& state) {
+  const SectionRows* section = Keeping(row.kind);
+  if (section) section->load(row, value, state);
+  return section != nullptr;
 }
 
 pb::data_sync::int64_array SavedTalks(RoleStore& rows, Tid talkStartId) {

@@ -11,8 +11,8 @@ namespace server {
 void SaveState(const pb::data_sync& changes, RoleStore& rows);
 /// Whether rows of that kind keep a section of the state that a login shows.
 bool IsStateRow(RoleStore::Kind kind);
-/// One row of a section into what a login shows.
-void ReadStateRow(const RoleStore::Key& row, const std::string& value, RoleState& state);
+/// One row of a section into what a login shows; false, and nothing read, for a row that keeps no section.
+bool ReadStateRow(const RoleStore::Key& row, const std::string& value, RoleState& state);
 
 /// The talks of a chain that are over, as the role's file has them.
 pb::data_sync::int64_array SavedTalks(RoleStore& rows, Tid talkStartId);
