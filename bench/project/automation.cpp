@@ -1,5 +1,5 @@
-#include "project/automation/automation_fixture.h"
-#include "project/automation/offline_calc_processor.h"
+#include "project/bound/automation/automation_fixture.h"
+#include "project/bound/automation/offline_calc_processor.h"
 #include "project/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "support/figure.h"

@@ -1,7 +1,7 @@
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/bound/red_dot/bag.h"
 #include "project/common.h"
-#include "project/red_dot/bag.h"
 #include "support/figure.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/game_resources.h"

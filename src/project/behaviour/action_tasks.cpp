@@ -4,8 +4,8 @@
 #include "fight_scene/ability/move_effects.h"
 #include "fight_scene/fight.h"
 #include "project/behaviour/sprite_task.h"
-#include "project/fight/effect/binding_effects.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_effects/binding_effects.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "rules/table/workshop.schema.h"
 

@@ -1,4 +1,4 @@
-#include "project/fight/effect/binding_effects.h"
+#include "project/fight/sprite_effects/binding_effects.h"
 #include "project/common.h"
 
 #include "display/animation/animator.h"

@@ -1,4 +1,4 @@
-#include "project/fight/effect/footstep_effect.h"
+#include "project/fight/sprite_effects/footstep_effect.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"

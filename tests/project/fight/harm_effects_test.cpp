@@ -1,4 +1,4 @@
-#include "project/fight/effect/harm_effects.h"
+#include "project/fight/sprite_effects/harm_effects.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "engine/assets/asset_kinds.h"

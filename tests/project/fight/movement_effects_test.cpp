@@ -1,4 +1,4 @@
-#include "project/fight/effect/movement_effects.h"
+#include "project/fight/sprite_effects/movement_effects.h"
 #include "project/common.h"
 
 #include "display/physics/colliders.h"

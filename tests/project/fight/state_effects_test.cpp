@@ -1,4 +1,4 @@
-#include "project/fight/effect/state_effects.h"
+#include "project/fight/sprite_effects/state_effects.h"
 #include "project/common.h"
 
 #include "display/physics/physics_body.h"

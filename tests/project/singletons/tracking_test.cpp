@@ -1,6 +1,6 @@
 #include "engine/device/preferences.h"
 #include "project/common.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "support/project/singleton_fixture.h"
 

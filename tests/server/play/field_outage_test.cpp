@@ -1,8 +1,8 @@
 // An automated field whose insect harvests while the player is away: the replay's crops reach the storage once, or not
 // at all, whatever happens to the connection or the server.
 #include "orvanta/resource/resource_manager.h"
-#include "project/automation/automation_task_manager.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/automation_task_manager.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"

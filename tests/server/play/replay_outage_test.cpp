@@ -1,6 +1,6 @@
 // The replay of an absence through a broken connection: the login ends all the same, and so does the server's replay.
-#include "project/automation/automation_task_manager.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/automation_task_manager.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"

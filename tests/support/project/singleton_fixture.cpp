@@ -2,8 +2,8 @@
 #include "project/common.h"
 
 #include "orvanta/utility/code_module.h"
-#include "project/singletons/progress/chapter_task.h"
 #include "project/singletons/scene_configs.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_login.pb.h"

@@ -12,9 +12,9 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource.h"
-#include "project/automation/automation_task_manager.h"
-#include "project/automation/building_locator.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/automation_task_manager.h"
+#include "project/bound/automation/building_locator.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "rules/table/resource.schema.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 // Where the buildings of the player's scene are, for the providers and for the automation that measures its ways.
 #pragma once
 
-#include "project/automation/building_locator.h"
+#include "project/bound/automation/building_locator.h"
 #include "project/common.h"
 
 namespace project {

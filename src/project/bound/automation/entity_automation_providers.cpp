@@ -1,8 +1,8 @@
 // What the automation screens show of a building and of the insects that work there.
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/automation/entity_automation_state.h"
-#include "project/automation/entity_automation_unlock.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
+#include "project/bound/automation/entities/entity_automation_unlock.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/container.schema.h"
 

@@ -1,9 +1,9 @@
 #include "binding/provider/storage/storage.h"
 #include "fight_scene/ability/buff.h"
 #include "orvanta/timer/timer_manager.h"
-#include "project/fight/effect/player_buff_tid.h"
 #include "project/fight/limit/game_limits.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_effects/player_buff_tid.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

@@ -4,7 +4,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/general/flush_time.h"
 #include "rules/logic/properties.schema.h"

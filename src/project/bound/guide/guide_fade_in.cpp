@@ -7,7 +7,7 @@
 #include "forms/form/form_root.h"
 #include "project/base/global_variable.h"
 #include "project/base/holds.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {

@@ -5,7 +5,7 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
-#include "project/automation/insect_box.h"
+#include "project/bound/automation/insect_box.h"
 #include "project/ui/layout/rect_size_changer.h"
 #include "rules/table/insects.schema.h"
 #include "rules/table/resource.schema.h"

@@ -1,6 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/bound/insects/insect_sort.h"
 #include "project/ui/list/resource_list_source.h"
 #include "rules/logic/properties.schema.h"

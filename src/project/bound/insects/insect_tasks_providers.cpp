@@ -1,9 +1,9 @@
 // What an insect's automation task is doing, and which insects work at a building.
 #include "binding/base/data_provider_of.h"
 #include "binding/provider/storage/storage.h"
-#include "project/automation/automation_task_manager.h"
-#include "project/automation/entity_automation_state.h"
-#include "project/automation/steps/insect_work.h"
+#include "project/bound/automation/automation_task_manager.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
+#include "project/bound/automation/steps/insect_work.h"
 #include "project/bound/general/auto_flush.h"
 
 namespace project {

@@ -17,7 +17,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/dungeons.schema.h"

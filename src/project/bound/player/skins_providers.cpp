@@ -1,7 +1,7 @@
 // Skins, red dots, and where resources come from.
 #include "orvanta/localization/localization_manager.h"
+#include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/shell/shell.h"
-#include "project/red_dot/red_dot_control.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/social.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"

@@ -5,7 +5,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/bound/progress/rows.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"
 

@@ -1,9 +1,9 @@
 // The state of game-wide services as the screens show it: the batch of queued flows, the guide, community links and
 // questionnaires, the content update, the scene change and red-dot controls.
+#include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/shell/service_mirror.h"
-#include "project/red_dot/red_dot_control.h"
-#include "project/singletons/progress/guide_task.h"
-#include "project/singletons/social/community_url.h"
+#include "project/singletons/community/community_url.h"
+#include "project/singletons/task_books/guide_task.h"
 #include "rules/logic/batch_execute_manager.h"
 #include "startup/hot_update.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"

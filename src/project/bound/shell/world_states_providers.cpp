@@ -1,12 +1,12 @@
 // States of the guide, the black mask, a form's open effect and the extraction mini-game, as the screens show them.
 #include "forms/form/form_manager.h"
 #include "project/base/global_variable.h"
+#include "project/bound/guide/guide_manager.h"
+#include "project/bound/guide/guide_resident_manager.h"
 #include "project/bound/shell/service_mirror.h"
 #include "project/common.h"
 #include "project/effect/black_mask.h"
 #include "project/effect/form_effect_for_open.h"
-#include "project/guide/guide_manager.h"
-#include "project/guide/guide_resident_manager.h"
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
 
 namespace project {

@@ -14,7 +14,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "project/bound/building/world_loading.h"
-#include "project/camera/camera_bounds.h"
+#include "project/bound/camera/camera_bounds.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_connector_for_isometric.h"

@@ -4,7 +4,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/base/dp_role_uid.h"
-#include "project/singletons/social/billboard.h"
+#include "project/singletons/community/billboard.h"
 #include "rules/interface_implement/task/task_counter_implement.h"
 #include "rules/logic/soda_sell/sales_awards.h"
 #include "rules/table/counters.schema.h"

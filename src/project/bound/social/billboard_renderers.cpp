@@ -5,7 +5,7 @@
 #include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
-#include "project/singletons/social/billboard.h"
+#include "project/singletons/community/billboard.h"
 
 namespace project {
 

@@ -2,7 +2,7 @@
 // request went to a role, and the next like threshold with its reward.
 #include "binding/base/data_provider_of.h"
 #include "binding/base/source_type.h"
-#include "project/singletons/social/friend_implement.h"
+#include "project/singletons/community/friend_implement.h"
 #include "rules/structure/records/player.h"
 #include "rules/table/letters.schema.h"
 #include "rules/table/resource.schema.h"

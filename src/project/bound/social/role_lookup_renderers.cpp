@@ -7,7 +7,7 @@
 #include "project/base/dp_role_uid.h"
 #include "project/bound/general/state_writer.h"
 #include "project/common.h"
-#include "project/singletons/social/friend_implement.h"
+#include "project/singletons/community/friend_implement.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_social.pb.h"
 

@@ -1,11 +1,11 @@
 // The points of a black-mask run: the screen fades to black, a talk starts, and later the screen fades back in.
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
+#include "project/bound/guide/guide_manager.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
 #include "project/effect/resource_important_tip.h"
-#include "project/guide/guide_manager.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/talks.schema.h"
 

@@ -12,7 +12,7 @@
 #include "project/bound/tasks/task_notice.h"
 #include "project/effect/black_mask.h"
 #include "project/scene/scene_manager.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"

@@ -1,6 +1,6 @@
 // Story points wait while the camera zooms to a scene's fixed size, and back.
+#include "project/bound/camera/camera_ortho_size.h"
 #include "project/bound/story/story_manager.h"
-#include "project/camera/camera_ortho_size.h"
 
 namespace project {
 

@@ -5,7 +5,7 @@
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/scene/scene_manager.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/network/network_manager.h"
 #include "rules/table/scenes.schema.h"
 

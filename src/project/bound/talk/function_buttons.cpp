@@ -10,7 +10,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/bound/talk/talk_renderer.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "project/ui/holders/scene_holders.h"
 #include "rules/table/talks.schema.h"
 

@@ -11,7 +11,7 @@
 #include "project/base/form_pre_open.h"
 #include "project/bound/talk/talk_button_row.h"
 #include "project/bound/talk/type_printer.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"
 

@@ -2,8 +2,8 @@
 // way.
 #include "base/system/fresh_start.h"
 #include "binding/base/data_provider_of.h"
-#include "project/singletons/progress/books.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/books.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/table/story.schema.h"
 
 namespace project {

@@ -7,8 +7,8 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/talk/talk_controller.h"
-#include "project/talk/talk_printer.h"
+#include "project/talk_window/talk_controller.h"
+#include "project/talk_window/talk_printer.h"
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
 

@@ -4,7 +4,7 @@
 #include "binding/base/input.h"
 #include "binding/base/value_types.h"
 #include "binding/renderer/renderer.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 
 namespace project {
 

@@ -9,7 +9,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/bound/talk/talk_renderer.h"
 #include "project/bound/talk/type_printer.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/talks.schema.h"
 
 namespace project {

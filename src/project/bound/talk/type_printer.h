@@ -4,7 +4,7 @@
 #include "binding/renderer/renderer.h"
 #include "engine/frame/routine.h"
 #include "project/common.h"
-#include "project/talk/talk_printer.h"
+#include "project/talk_window/talk_printer.h"
 
 namespace toolkit {
 class RichTextUI;

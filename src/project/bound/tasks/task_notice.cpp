@@ -4,8 +4,8 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/holds.h"
-#include "project/guide/guide_manager.h"
-#include "project/red_dot/red_dot_data_manager.h"
+#include "project/bound/guide/guide_manager.h"
+#include "project/bound/red_dot/red_dot_data_manager.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {

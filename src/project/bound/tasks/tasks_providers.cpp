@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"

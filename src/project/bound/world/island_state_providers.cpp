@@ -1,6 +1,6 @@
 // One island for the screens: whether it can be landed on, is unlocked or new, its fish, and a compass's first island.
 #include "binding/base/data_provider_of.h"
-#include "project/red_dot/new_items.h"
+#include "project/bound/red_dot/new_items.h"
 #include "project/singletons/island.h"
 #include "rules/table/fishing.schema.h"
 #include "rules/table/islands.schema.h"

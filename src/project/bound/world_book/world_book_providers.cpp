@@ -5,7 +5,7 @@
 #include "binding/base/source_type.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
-#include "project/singletons/progress/books.h"
+#include "project/singletons/task_books/books.h"
 #include "rules/table/books.schema.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/favor.schema.h"

@@ -5,7 +5,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "project/scene/scene_manager.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/talks.schema.h"
 
 namespace project {

@@ -5,7 +5,7 @@
 #include "engine/device/preferences.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/singletons/crafting/formulas.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "rules/table/crafting.schema.h"
 #include "rules/table/entities.schema.h"
 #include "rules/table/settings.schema.h"

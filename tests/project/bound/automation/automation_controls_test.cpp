@@ -2,7 +2,7 @@
 
 #include "base/text/text.h"
 #include "orvanta/data_structure/object.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"

@@ -1,6 +1,6 @@
 #include "binding/provider/entity/entity_provider.h"
-#include "project/automation/automation_fixture.h"
-#include "project/automation/entity_automation_unlock.h"
+#include "project/bound/automation/automation_fixture.h"
+#include "project/bound/automation/entities/entity_automation_unlock.h"
 #include "project/common.h"
 #include "rules/table/automation.schema.h"
 #include "support/binding/binding_test.h"

@@ -1,5 +1,5 @@
 #include "binding/provider/storage/storage.h"
-#include "project/automation/building_locator.h"
+#include "project/bound/automation/building_locator.h"
 #include "rules/table/buildings.schema.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"

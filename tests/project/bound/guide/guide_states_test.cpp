@@ -1,8 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
+#include "project/bound/guide/guide_manager.h"
+#include "project/bound/guide/guide_resident_manager.h"
 #include "project/common.h"
-#include "project/guide/guide_manager.h"
-#include "project/guide/guide_resident_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "base/system/clock.h"
-#include "project/automation/automation_fixture.h"
+#include "project/bound/automation/automation_fixture.h"
 #include "project/bound/general/auto_flush.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"

@@ -1,5 +1,5 @@
 #include "orvanta/resource/resource_manager.h"
-#include "project/automation/entity_automation_state.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
 #include "project/ui/list/item_list.h"
 #include "rules/logic/properties.schema.h"

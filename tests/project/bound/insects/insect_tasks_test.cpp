@@ -1,6 +1,6 @@
 #include "orvanta/resource/resource_manager.h"
-#include "project/automation/automation_fixture.h"
-#include "project/automation/insect_box.h"
+#include "project/bound/automation/automation_fixture.h"
+#include "project/bound/automation/insect_box.h"
 #include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "support/binding/binding_test.h"

@@ -3,7 +3,7 @@
 #include "fight_scene/fight.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"

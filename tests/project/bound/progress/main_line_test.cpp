@@ -1,5 +1,5 @@
 #include "project/common.h"
-#include "project/singletons/progress/chapter_task.h"
+#include "project/singletons/task_books/chapter_task.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 

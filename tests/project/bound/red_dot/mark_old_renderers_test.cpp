@@ -1,7 +1,7 @@
+#include "project/bound/red_dot/bag.h"
+#include "project/bound/red_dot/new_items.h"
+#include "project/bound/red_dot/social.h"
 #include "project/common.h"
-#include "project/red_dot/bag.h"
-#include "project/red_dot/new_items.h"
-#include "project/red_dot/social.h"
 #include "support/binding/binding_test.h"
 
 namespace project {

@@ -1,6 +1,6 @@
+#include "project/bound/red_dot/red_dot_control.h"
 #include "project/common.h"
 #include "project/mini_game/mini_game_for_extraction_work_table.h"
-#include "project/red_dot/red_dot_control.h"
 #include "rules/logic/batch_execute_manager.h"
 #include "shell_fixture.h"
 #include "startup/hot_update.h"

@@ -1,4 +1,4 @@
-#include "project/singletons/social/billboard.h"
+#include "project/singletons/community/billboard.h"
 #include "binding/provider/storage/storage.h"
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"

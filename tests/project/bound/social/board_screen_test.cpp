@@ -1,6 +1,6 @@
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
-#include "project/singletons/social/billboard.h"
+#include "project/singletons/community/billboard.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_social.pb.h"
 #include "support/binding/binding_test.h"

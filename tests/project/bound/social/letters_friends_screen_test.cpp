@@ -1,6 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
-#include "project/singletons/social/friend_implement.h"
+#include "project/singletons/community/friend_implement.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"

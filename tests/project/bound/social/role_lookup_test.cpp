@@ -2,7 +2,7 @@
 #include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
-#include "project/singletons/social/friend_implement.h"
+#include "project/singletons/community/friend_implement.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_social.pb.h"
 #include "support/binding/binding_test.h"

@@ -9,7 +9,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/base/clean_slate.h"

@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/talk/type_printer.h"
 #include "project/common.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/talk/talk_manager.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"

@@ -1,7 +1,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/talk/type_printer.h"
 #include "project/common.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 

@@ -1,5 +1,5 @@
+#include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/common.h"
-#include "project/red_dot/red_dot_data_manager.h"
 #include "project/singletons/island.h"
 #include "world_fixture.h"
 

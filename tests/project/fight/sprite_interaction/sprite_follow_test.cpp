@@ -5,7 +5,7 @@
 #include "display/physics/physics_body.h"
 #include "fight_scene/ability/ability.h"
 #include "project/behaviour/task_fixture.h"
-#include "project/talk/talk_controller.h"
+#include "project/talk_window/talk_controller.h"
 #include "rules/table/talks.schema.h"
 
 namespace project {

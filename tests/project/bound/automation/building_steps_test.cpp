@@ -1,0 +1,389 @@
+#include "automation_fixture.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/bound/automation/automation_step_info_run_flow.h"
+#include "project/bound/automation/selection_steps.h"
+#include "project/bound/automation/steps/animal_farm.h"
+#include "project/bound/automation/steps/field.h"
+#include "project/bound/automation/steps/materials_processing.h"
+#include "project/common.h"
+#include "rules/table/animals.schema.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/entities.schema.h"
+#include "rules/table/planting.schema.h"
+#include "tarnwick/table/logic_code.schema.h"
+
+namespace project {
+namespace {
+
+using Result = StepResultInfo::ResultCode;
+using testing::ElementsAre;
+using testing::Pair;
+using Code = logic::DynamicPropertyCode;
+using TaskType = AutomationTaskTypeCode;
+using AnimalMap = Dictionary<int64_t, DSAnimal>;
+
+/// A cow eats feed of type 1 and is hungry below 30 satiety.
+class BuildingSteps : public AutomationTest {
+ public:
+  static constexpr Tid kCow = 80, kGoat = 81;
+
+  BuildingSteps() {
+    extraContent = R"(
+      table EntityLockoutTable
+        EntityLockoutCode.STORAGE_NO_SPACE
+        EntityLockoutCode.ANIMAL_FARM_NO_EGG
+        EntityLockoutCode.ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH
+        EntityLockoutCode.FIELD_PLANT_NO_SEED
+      table CultivateSatietyLevelTable
+        CultivateSatietyLevelCode.EMPTY
+        CultivateSatietyLevelCode.HUNGRY
+        CultivateSatietyLevelCode.NORMAL
+        CultivateSatietyLevelCode.FULL
+      table CultivatePrimaryAnimalInfoTable
+        80  eat_feed_type=[1]
+          satiety_level=[CultivateSatietyLevelCode.EMPTY, CultivateSatietyLevelCode.HUNGRY, CultivateSatietyLevelCode.NORMAL, CultivateSatietyLevelCode.FULL]
+          satiety_level_value=[0, 30, 70, 100]
+        81  eat_feed_type=[2] incubate_need_gear_type=7
+          satiety_level=[CultivateSatietyLevelCode.EMPTY, CultivateSatietyLevelCode.HUNGRY, CultivateSatietyLevelCode.NORMAL, CultivateSatietyLevelCode.FULL]
+          satiety_level_value=[0, 30, 70, 100]
+      table ResourceTable  db_type=9
+        Bean = 90  level=1 type=[ResourceTypeCode.MATERIAL]
+        Pumpkin = 91  level=5
+        CowEgg = 80
+        GoatEgg = 81
+        Seed = 92  type=[ResourceTypeCode.SEED]
+        FineSeed = 93  type=[ResourceTypeCode.SEED]
+        Bucket = 94  type=[ResourceTypeCode.MATERIAL]
+      table SeedInfoTable
+        92
+        93
+      table ResourceStarInfoTable
+        92
+        93  previous_star_res=92
+      table WorkSpentInfoTable
+        200002301  work_point_for_res_level=[0, 4, 6]
+      table ResourcePackageTable
+        300  resource=[90] count=[3]
+      table TwResourceConversionTable  entities=[10241]
+        7101  input=[300]
+    )";
+  }
+
+  struct Animal {
+    Tid kind = kCow;
+    double satiety = 50;
+    Tid state = 0;
+    int64_t outputs = 0;
+  };
+  /// Slots by index; a missing animal leaves the slot's key with none.
+  static Ref<AnimalMap> Slots(std::vector<std::optional<Animal>> animals) {
+    const Ref<AnimalMap> map = AnimalMap::New();
+    for (size_t slot = 0; slot < animals.size(); ++slot) {
+      if (!animals[slot]) {
+        map->SetItem(static_cast<int64_t>(slot), Ref<DSAnimal>());
+        continue;
+      }
+      const Ref<DSAnimal> animal = DSAnimal::New();
+      animal->Members().Tid->SetValue(animals[slot]->kind);
+      animal->Members().SatietyValue->SetValue(animals[slot]->satiety);
+      animal->Members().State->SetValue(animals[slot]->state);
+      if (animals[slot]->outputs > 0)
+        animal->Members().OutputTidCountMap->SetItem(90, Int64::New(animals[slot]->outputs));
+      map->SetItem(static_cast<int64_t>(slot), animal);
+    }
+    return map;
+  }
+  static Ref<Entity> Farm(std::optional<int64_t> slotCount, Ref<AnimalMap> animals) {
+    const Ref<Entity> farm = Entity::New(40, 77, 1, 0);
+    if (slotCount) farm->DynamicPropertyMap()->SetItem(Code::SLOT_COUNT, Int64::New(*slotCount));
+    if (animals) farm->DynamicPropertyMap()->SetItem(Code::CULTIVATE_SLOT_ANIMAL_MAP, animals);
+    return farm;
+  }
+  static Ref<List<Int64>> Kinds(std::vector<int64_t> kinds) {
+    const Ref<List<Int64>> list = List<Int64>::New();
+    for (const int64_t kind : kinds) list->AddItem(Int64::New(kind));
+    return list;
+  }
+  Ref<AutomationTask> TaskFor(Ref<Entity> entity, Ref<List<Int64>> kinds = nullptr) {
+    const Ref<AutomationTask> task = NewTask(kServerNow);
+    task->SetTempParam(ParamCode::Entity, entity);
+    if (kinds) {
+      task->SetTempParam(ParamCode::ResTidList, kinds);
+      task->SetTempParam(ParamCode::Int64List, kinds);
+    }
+    return task;
+  }
+  std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
+    std::pair<Result, FreezeData> outcome;
+    // The step moves the task on into the list: no pass may run it before the test has looked.
+    Scheduler().SetIsPausing(true);
+    OnWorker([&] {
+      const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
+      outcome.first = result->Result;
+      if (const FreezeData* freeze = result->GetFreezeData()) outcome.second = *freeze;
+    });
+    return outcome;
+  }
+  template <class Decide>
+  Tid Choice(Ref<AutomationTask> task, Decide decide) {
+    Tid tid = -1;
+    OnWorker([&] { decide(*task, tid); });
+    return tid;
+  }
+};
+
+TEST_F(BuildingSteps, TheFarmsSelectorTakesTheFirstPossibleWorkInTheTablesOrder) {
+  LogInAt(std::nullopt);
+  const auto farmChoice = [&](Ref<Entity> farm, std::vector<int64_t> kinds) {
+    return Choice(TaskFor(farm, Kinds(kinds)), &AnimalFarm::TryGetTaskInfoTid);
+  };
+  const Animal hungry{kCow, 10}, dead{kCow, 50, CultivateAnimalStateCode::DEAD_STATE}, laden{kCow, 50, 0, 2};
+  EXPECT_EQ(farmChoice(Farm(2, Slots({hungry})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE);
+  EXPECT_EQ(farmChoice(Farm(2, Slots({hungry, std::nullopt})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE)
+      << "a slot without an animal is empty";
+  EXPECT_EQ(farmChoice(Farm(3, nullptr), {}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE);
+  EXPECT_EQ(farmChoice(Farm(std::nullopt, Slots({})), {kCow}), 0) << "no slot count, no incubation";
+  EXPECT_EQ(farmChoice(Farm(1, Slots({hungry})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_FEED);
+  EXPECT_EQ(farmChoice(Farm(1, Slots({hungry})), {kGoat}), 0) << "only the listed kinds";
+  EXPECT_EQ(farmChoice(Farm(2, Slots({laden, dead})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_COLLECT);
+  EXPECT_EQ(farmChoice(Farm(1, Slots({dead})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_ABANDON);
+  EXPECT_EQ(farmChoice(Farm(1, Slots({hungry})), {}), 0) << "an empty list allows only incubation";
+}
+
+class OrderedFarm : public BuildingSteps {
+ public:
+  OrderedFarm() {
+    extraContent += R"(
+      table AutomationTaskOrderTable
+        200002401  order=-1
+        200002101  order=3
+    )";
+  }
+};
+
+TEST_F(OrderedFarm, AnOrderThatRanksAbandonFirstAbandonsFirst) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> farm = Farm(3, Slots({Animal{kCow, 10, CultivateAnimalStateCode::DEAD_STATE}}));
+  EXPECT_EQ(Choice(TaskFor(farm, Kinds({kCow})), &AnimalFarm::TryGetTaskInfoTid), TaskType::ENTITY_ANIMAL_FARM_ABANDON);
+  // Feed (no row, 0) now comes before incubate (3).
+  const Ref<Entity> hungry = Farm(3, Slots({Animal{kCow, 10}}));
+  EXPECT_EQ(Choice(TaskFor(hungry, Kinds({kCow})), &AnimalFarm::TryGetTaskInfoTid), TaskType::ENTITY_ANIMAL_FARM_FEED);
+}
+
+TEST_F(BuildingSteps, TheFarmsChoicesAreWatchedUntilThePassEnds) {
+  LogInAt(kServerNow);
+  const Ref<AnimalMap> animals = Slots({Animal{kCow, 10}, Animal{kGoat, 50, CultivateAnimalStateCode::DEAD_STATE},
+                                        Animal{kCow, 50, CultivateAnimalStateCode::DEAD_STATE}});
+  const Ref<Entity> farm = Farm(3, animals);
+
+  const Ref<AutomationTask> abandon = TaskFor(farm, Kinds({kCow}));
+  EXPECT_EQ(Run("AutomationStepAnimalFarmSelectAbandonAnimal", abandon).first, Result::Success);
+  EXPECT_EQ(abandon->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 2) << "the goat is not listed";
+  EXPECT_EQ(Run("AutomationStepAnimalFarmSelectHungryAnimal", TaskFor(farm, Kinds({kGoat}))).first, Result::Error);
+
+  // Taking the animal away restarts the task; the restart's reset ends every watch.
+  OnWorker([&] { animals->DelItem(int64_t{2}); });
+  Digest();
+  EXPECT_FALSE(abandon->TempParams().Contains(ParamCode::Index)) << "restarted from its first step";
+
+  // Without a slot map the empty slot waits for one; an animal already there when it comes restarts the task.
+  const Ref<Entity> bare = Farm(1, nullptr);
+  const Ref<AutomationTask> incubate = TaskFor(bare);
+  EXPECT_EQ(Run("AutomationStepAnimalFarmSelectEmptySlot", incubate).first, Result::Success);
+  EXPECT_EQ(incubate->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 0);
+  OnWorker([&] { bare->DynamicPropertyMap()->SetItem(Code::CULTIVATE_SLOT_ANIMAL_MAP, Slots({Animal{}})); });
+  Digest();
+  EXPECT_FALSE(incubate->TempParams().Contains(ParamCode::Index));
+  EXPECT_EQ(Run("AutomationStepAnimalFarmSelectEmptySlot", TaskFor(Farm(0, nullptr))).first, Result::Error);
+}
+
+TEST_F(BuildingSteps, WorkPointsOfACountMapAddUpAndOneWithoutAPointErrs) {
+  LogInAt(std::nullopt);
+  const auto points = [&](std::vector<std::pair<Tid, int64_t>> counts) {
+    const Ref<AutomationTask> task = AutomationTask::New(nullptr, kWork);
+    task->SetTaskInfo(Make<AutomationTaskInfo>(AutomationTaskInfo::Kind{.tid = TaskType::ENTITY_ANIMAL_FARM_COLLECT}));
+    const Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
+    for (const auto& [tid, count] : counts) map->SetItem(tid, Int64::New(count));
+    task->SetTempParam(ParamCode::ResTidCountMap, map);
+    const Result result = Run("AutomationStepGetWorkPointByResLevelCount", task).first;
+    double point = -1;
+    task->TryGetParam(ParamCode::WorkPoint, point);
+    return std::pair(result, point);
+  };
+  EXPECT_THAT(points({{90, 3}}), Pair(Result::Success, 12.0));
+  EXPECT_THAT(points({}), Pair(Result::Success, 0.0));
+  EXPECT_EQ(points({{90, 3}, {91, 1}}).first, Result::Error) << "level 5 is beyond the table";
+}
+
+TEST_F(BuildingSteps, TheFieldsSelectorFollowsThePlotsState) {
+  LogInAt(std::nullopt);
+  const auto plotChoice = [&](Tid kind, std::optional<int64_t> state) {
+    const Ref<Entity> plot = Entity::New(41, kind, 1, 0);
+    if (state) plot->DynamicPropertyMap()->SetItem(Code::PLANTING_STATE, Int64::New(*state));
+    return Choice(TaskFor(plot), &FieldPlot::TryGetTaskInfoTid);
+  };
+  const struct {
+    Tid kind;
+    std::optional<int64_t> state;
+    Tid work;
+  } cases[] = {
+      {EntityCodeCode::WATER_FIELD, PlantStateCode::EMPTY, TaskType::ENTITY_FIELD_PLANT},
+      {EntityCodeCode::WATER_FIELD, PlantStateCode::GROWING, 0},
+      {EntityCodeCode::WATER_FIELD, PlantStateCode::RIPENING, TaskType::ENTITY_FIELD_HARVEST},
+      {EntityCodeCode::STONE_FIELD, PlantStateCode::SUSPENDED, TaskType::ENTITY_FIELD_WATER},
+      {EntityCodeCode::SAND_FIELD, PlantStateCode::SUSPENDED, TaskType::ENTITY_FIELD_MANURE},
+      {77, PlantStateCode::SUSPENDED, 0},
+      {EntityCodeCode::WATER_FIELD, PlantStateCode::DEAD, 0},
+      {EntityCodeCode::WATER_FIELD, std::nullopt, 0},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(plotChoice(each.kind, each.state), each.work) << each.kind << " " << each.state.value_or(0);
+}
+
+TEST_F(BuildingSteps, AFailedDeliveryTriesTheStoragesLeftThenLocksTheBuildingOut) {
+  AutomationTaskManager::SetLogState(true);
+  LogInAt(kServerNow);
+  Scheduler().SetIsPausing(true);
+  const Ref<Entity> field = TarnwickManager::Instance()->GetEntity(kFieldUid);
+  // The harvest's and the farm's collect share the rule: the farm's used to have no storage at all.
+  for (const std::string_view name : {"RunFlowStepForFieldHarvest", "RunFlowStepForAnimalFarmCollect"}) {
+    const Ref<AutomationTask> task = TaskFor(field);
+    task->SetTempParam(ParamCode::ResContainerTidList, Kinds({5, 6}));
+    const Ref<CollectContainerList> untried = Make<CollectContainerList>();
+    untried->tids = {6};
+    task->SetPersistentParam(ParamCode::CollectResContainerTidList, untried);
+    const Ptr<AutomationStepInfoRunFlow> flow = Cast<AutomationStepInfoRunFlow>(AutomationStepCache::Get(name));
+    OnWorker([&] { flow->OnFlowEnd(*task, {}, kFieldUid, false, kWork); });
+    EXPECT_TRUE(Scheduler().IsTaskListed(task)) << name << ": again at once, with the storage left";
+    EXPECT_FALSE(EntityAutomationState::IsEntityLockout(kFieldUid));
+
+    OnWorker([&] { untried->tids.clear(); });
+    OnWorker([&] { flow->OnFlowEnd(*task, {}, kFieldUid, false, kWork); });
+    Tid lockout = 0;
+    EXPECT_TRUE(EntityAutomationState::IsEntityLockout(kFieldUid, &lockout)) << name;
+    EXPECT_EQ(lockout, EntityLockoutCode::STORAGE_NO_SPACE);
+    EXPECT_TRUE(Scheduler().IsTaskFreezing(task)) << name;
+    OnWorker([&] {
+      Scheduler().StopTask(task);
+      EntityAutomationState::RemoveEntityLockoutMark(kFieldUid);
+    });
+  }
+  AutomationTaskManager::SetLogState(false);
+}
+
+TEST_F(BuildingSteps, TheMachineCollectsItsFirstFinishedFormulaAndNeedsTheScenesQueueSize) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<List<Object>> completed = List<Object>::New();
+  completed->AddItem(Boolean::New(true));
+  completed->AddItem(Int64::New(7001));
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK, completed);
+  const Ref<AutomationTask> task = TaskFor(machine);
+  EXPECT_EQ(Run("AutomationStepMaterialsProcessingSelectProcessingTask", task).first, Result::Success);
+  EXPECT_EQ(task->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 1);
+  EXPECT_EQ(task->TempParams().Find(ParamCode::FormulaTid)->Get<int64_t>(), 7001);
+  // Without the scene's settings the queue has no size: the machine parks, finished products or not.
+  EXPECT_EQ(Choice(task, &MaterialsProcessing::TryGetTaskInfoTid), 0);
+  EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", task).first, Result::Failure);
+}
+
+TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsNamed) {
+  AddCapsule(201, 81, ResourceContainerCode::CAPSULE_PACK);  // a goat's egg, which needs gear the farm lacks
+  AddCapsule(202, 93, ResourceContainerCode::CAPSULE_PACK);  // a seed of a higher star
+  AddCapsule(203, 94, ResourceContainerCode::CAPSULE_PACK);  // no watering tool
+  LogInAt(std::nullopt);
+  const Ref<Entity> farm = Farm(2, Slots({}));
+  const auto take = [&](std::string_view step, std::vector<int64_t> listed) {
+    const Ref<AutomationTask> task = TaskFor(farm, Kinds(listed));
+    task->SetTempParam(ParamCode::ResContainerTidList, Kinds({ResourceContainerCode::CAPSULE_PACK}));
+    const auto [result, freeze] = Run(step, task);
+    Tid lockout = 0;
+    EntityAutomationState::IsEntityLockout(farm->Uid(), &lockout);
+    OnWorker([&] { EntityAutomationState::RemoveEntityLockoutMark(farm->Uid()); });
+    int64_t chosen = 0;
+    task->TryGetParam(ParamCode::ResTid, chosen);
+    return std::tuple(result, lockout, chosen);
+  };
+  using std::tuple;
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {81}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH, 0));
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {80}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0));
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {92}), tuple(Result::Success, Tid{0}, 93))
+      << "its base seed is listed";
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {93}),
+            tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
+  EXPECT_EQ(take("AutomationStepFieldSelectWaterTool", {94}), tuple(Result::Error, Tid{0}, 94))
+      << "listed, but no tool";
+}
+
+TEST_F(BuildingSteps, AWaitingCollectFollowsItsFormulaAndGoesBackWhenNoneIsLeft) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<List<Object>> completed = List<Object>::New();
+  for (const int64_t formula : {7001, 7002, 7001}) completed->AddItem(Int64::New(formula));
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK, completed);
+  const Ref<AutomationTask> task = TaskFor(machine);
+  task->SetTempParam(ParamCode::Index, int64_t{2});
+  task->SetTempParam(ParamCode::FormulaTid, int64_t{7001});
+  EXPECT_EQ(Run("AutomationStepListenMaterialsProcessingSelectedCompletedTask", task).first, Result::Success);
+
+  OnWorker([&] { completed->DelItem(0); });
+  Digest();
+  EXPECT_EQ(task->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 1) << "the same formula, moved up";
+  OnWorker([&] { completed->DelItem(1); });
+  Digest();
+  EXPECT_FALSE(task->TempParams().Contains(ParamCode::Index)) << "back to the work selector";
+}
+
+TEST_F(BuildingSteps, AFormulaIsFedByOneStorageAloneWhoseStacksAddUp) {
+  AddCapsule(211, 90, ResourceContainerCode::CAPSULE_PACK);
+  AddCapsule(212, 90, ResourceContainerCode::CAPSULE_PACK);
+  AddCapsule(213, 90, ResourceContainerCode::CAPSULE);
+  LogInAt(std::nullopt);
+  const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const auto select = [&] {
+    const Ref<AutomationTask> task = TaskFor(machine);
+    task->SetTempParam(ParamCode::ResContainerTidList,
+                       Kinds({ResourceContainerCode::CAPSULE, ResourceContainerCode::CAPSULE_PACK}));
+    task->SetTempParam(ParamCode::FormulaTidList, Kinds({7101}));
+    const auto outcome = Run("AutomationStepMaterialsProcessingSelectInputContainerAndFormula", task);
+    int64_t storage = 0;
+    task->TryGetParam(ParamCode::ResContainerTid, storage);
+    return std::pair(outcome, storage);
+  };
+  // Two stacks of 2 in the pack make the 3; the 2 beside them elsewhere do not count.
+  OnWorker([&] {
+    for (const Uid uid : {211, 212, 213}) {
+      const Tid container = uid == 213 ? ResourceContainerCode::CAPSULE : ResourceContainerCode::CAPSULE_PACK;
+      inventory->GetResourceFromContainer(uid, container)->SetCount(2);
+    }
+  });
+  EXPECT_EQ(select(),
+            std::pair(std::pair(Result::Success, FreezeData()), int64_t{ResourceContainerCode::CAPSULE_PACK}));
+  OnWorker([&] { inventory->GetResourceFromContainer(212, ResourceContainerCode::CAPSULE_PACK)->SetCount(0); });
+  EXPECT_THAT(select().first.second, ElementsAre(Pair(FreezeType::ResContainer, ResourceContainerCode::CAPSULE),
+                                                 Pair(FreezeType::ResContainer, ResourceContainerCode::CAPSULE_PACK),
+                                                 Pair(FreezeType::Entity, 42)));
+}
+
+TEST_F(BuildingSteps, AChangeOfThePlotsStateSendsTheWorkBackButTheSameStateDoesNot) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> plot = Entity::New(41, EntityCodeCode::WATER_FIELD, 1, 0);
+  const Ref<Int64> state = Int64::New(PlantStateCode::GROWING);
+  plot->DynamicPropertyMap()->SetItem(Code::PLANTING_STATE, state);
+  const Ref<AutomationTask> task = TaskFor(plot);
+  EXPECT_EQ(Run("AutomationStepListenFieldPlantState", task).first, Result::Success);
+  OnWorker([&] { state->SetValue(PlantStateCode::GROWING); });
+  Digest();
+  EXPECT_TRUE(task->TempParams().Contains(ParamCode::Entity)) << "the same state";
+  OnWorker([&] { state->SetValue(PlantStateCode::RIPENING); });
+  Digest();
+  EXPECT_FALSE(task->TempParams().Contains(ParamCode::Entity))
+      << "re-initialised for the work selector to choose again";
+  EXPECT_EQ(Run("AutomationStepListenFieldPlantState", TaskFor(Entity::New(43, 77, 1, 0))).first, Result::Error);
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,232 @@
+#include "automation_fixture.h"
+#include "project/bound/automation/selection_steps.h"
+#include "project/common.h"
+#include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+using Code = logic::DynamicPropertyCode;
+using Result = StepResultInfo::ResultCode;
+
+/// An insect composts from the storage: the work takes Stone by tid and anything of type 5.
+class ChoiceSteps : public AutomationTest {
+ public:
+  static constexpr Tid kCompost = AutomationTaskTypeCode::INSECT_COMPOST,
+                       kStorage = ResourceContainerCode::CAPSULE_PACK;
+  static constexpr Tid kHay = 60, kClover = 61, kStone = 63, kSeed = 64;
+  static constexpr Uid kWorker = 21;
+
+  ChoiceSteps() {
+    extraContent = R"(
+      table InsectWorkTypeTable
+        100001005  resource_list=[63] resource_type_list=[5]
+      table ResourceTable  db_type=9
+        Hay = 60  type=[5]
+        Clover = 61  type=[5]
+        Stone = 63
+        Seed = 64  level=3
+      table SeedInfoTable
+        64  entity=[30] lifecycle_value=[2, 3, 5] grow_speed=2
+        65  entity=[30] lifecycle_value=[2] grow_speed=0
+    )";
+  }
+
+  /// (uid, tid) in the storage, in this order.
+  void Store(std::vector<std::pair<Uid, Tid>> stacks) {
+    for (const auto& [uid, tid] : stacks) AddCapsule(uid, tid, kStorage);
+  }
+  /// The composting insect, with the tids that the player prefers.
+  void AddWorker(std::vector<int64_t> preferred) {
+    AddInsect(kWorker, 0);
+    pb::resource& insect =
+        *std::prev((*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK]
+                       .mutable_resources()
+                       ->end());
+    const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
+    for (const int64_t tid : preferred) work->Members().SpecifiedResourceTidList->AddItem(Int64::New(tid));
+    (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_WORK_DATA] = Encoded(work);
+  }
+  Ref<AutomationTask> WorkerTask() {
+    const Ref<Resource> insect =
+        ResourceManager::Instance()->GetResourceContainer(ResourceContainerCode::INSECT_PACK)->SelectByUid(kWorker);
+    Ref<AutomationTask> task;
+    OnWorker([&] { task = AutomationTask::New(insect, kCompost); });
+    task->SetTempParam(ParamCode::ResContainerTid, kStorage);
+    return task;
+  }
+  /// The step's result, with its freeze data.
+  std::pair<Result, FreezeData> Run(std::string_view step, Ptr<AutomationTask> task) {
+    std::pair<Result, FreezeData> outcome;
+    OnWorker([&] {
+      const Ptr<AutomationStepInfo> info = AutomationStepCache::Get(step);
+      const Ref<StepResultInfo> result = info->Run(*task, {info, info->GetDelayType(), false});
+      outcome = {result->Result, result->GetFreezeData() ? *result->GetFreezeData() : FreezeData()};
+      result->Recycle();
+    });
+    return outcome;
+  }
+  static std::vector<Uid> ChosenUids(Ptr<AutomationTask> task) {
+    Ref<Dictionary<int64_t, Int64>> chosen;
+    task->TryGetParam(ParamCode::ResUidCountMap, chosen);
+    std::vector<Uid> uids;
+    for (const auto& [uid, count] : chosen->Value()) uids.push_back(uid);
+    return uids;
+  }
+
+ protected:
+  void SetUp() override {
+    AutomationTest::SetUp();
+    AutomationTaskInfo::SetKinds({{.tid = kCompost, .stepLists = [] {
+                                     return std::vector<StepList>{{AutomationStepInfo::Step::Of<ScriptStep>()}};
+                                   }}});
+  }
+};
+
+TEST_F(ChoiceSteps, APlayersListDecidesInContainerOrderAndFreezesWhenNothingOfItIsThere) {
+  Store({{101, kClover}, {102, kHay}, {103, kStone}});
+  AddWorker({kHay, kClover});
+  LogInAt(std::nullopt);
+  // The listed tid is taken first, then the types: Stone leads, though the storage holds it last.
+  const Ref<AutomationTask> task = WorkerTask();
+  EXPECT_EQ(Run("AutomationStepGetOneResource", task).first, Result::Success);
+  EXPECT_THAT(ChosenUids(task), ElementsAre(101)) << "the first in container order that the player names";
+  EXPECT_EQ(task->Step, 1u);
+  EXPECT_EQ(Run("AutomationStepGetOneResourceTid", task).first, Result::Success);
+  int64_t tid = 0;
+  EXPECT_TRUE(task->TryGetParam(ParamCode::ResTid, tid));
+  EXPECT_EQ(tid, kClover);
+}
+
+TEST_F(ChoiceSteps, WithNothingThatFitsTheTaskWaitsForTheStorage) {
+  Store({{104, kSeed}});
+  AddWorker({});
+  LogInAt(std::nullopt);
+  EXPECT_THAT(Run("AutomationStepGetOneResource", WorkerTask()),
+              Pair(Result::Failure, ElementsAre(Pair(FreezeType::ResContainer, kStorage))));
+  const Ref<AutomationTask> elsewhere = WorkerTask();
+  elsewhere->SetTempParam(ParamCode::ResContainerTid, int64_t{4242});
+  EXPECT_EQ(Run("AutomationStepGetOneResource", elsewhere).first, Result::Error) << "no such container";
+}
+
+TEST_F(ChoiceSteps, ABuildingTakesAListedResourceFromOneOfItsStoragesAndEachStorageOnce) {
+  Store({{101, kClover}, {102, kHay}});
+  AddWorker({});
+  LogInAt(std::nullopt);
+  const auto tids = [](std::vector<int64_t> values) {
+    const Ref<List<Int64>> list = List<Int64>::New();
+    for (const int64_t value : values) list->AddItem(Int64::New(value));
+    return list;
+  };
+  const Ref<AutomationTask> task = WorkerTask();
+  task->SetTempParam(ParamCode::ResContainerTidList, tids({4242, kStorage}));
+  task->SetTempParam(ParamCode::ResTidList, tids({kHay}));
+  EXPECT_EQ(Run("AutomationStepSelectResAndContainer", task).first, Result::Success);
+  int64_t uid = 0, container = 0;
+  task->TryGetParam(ParamCode::ResUid, uid);
+  task->TryGetParam(ParamCode::ResContainerTid, container);
+  EXPECT_EQ(uid, 102);
+  EXPECT_EQ(container, kStorage);
+  task->SetTempParam(ParamCode::ResTidList, tids({kStone}));
+  EXPECT_THAT(Run("AutomationStepSelectResAndContainer", task),
+              Pair(Result::Failure,
+                   ElementsAre(Pair(FreezeType::ResContainer, 4242), Pair(FreezeType::ResContainer, kStorage))));
+  task->SetTempParam(ParamCode::ResTidList, tids({}));
+  EXPECT_EQ(Run("AutomationStepSelectResAndContainer", task).first, Result::Error);
+
+  // The collect list gives up one storage a run, until none is left.
+  const Ref<CollectContainerList> collect = Make<CollectContainerList>();
+  collect->tids = {7};
+  task->SetPersistentParam(ParamCode::CollectResContainerTidList, collect);
+  EXPECT_EQ(Run("AutomationStepSelectCollectContainer", task).first, Result::Success);
+  task->TryGetParam(ParamCode::ResContainerTid, container);
+  EXPECT_EQ(container, 7);
+  EXPECT_TRUE(collect->tids.empty());
+  EXPECT_EQ(Run("AutomationStepSelectCollectContainer", task).first, Result::Error);
+}
+
+TEST_F(ChoiceSteps, ABuildingsRecordsFollowItsWorkAndAParkedOneWaitsOnItsEntity) {
+  AddEntity(kFieldUid, kField);
+  AddWorker({});
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
+  task->ExecuteTime = 5'000;
+  EXPECT_EQ(Run("EntityStepInfoSetTaskRunningTime", task).first, Result::Error) << "no duration";
+  task->SetTempParam(ParamCode::DelayMs, int64_t{0});
+  EXPECT_EQ(Run("EntityStepInfoSetTaskRunningTime", task).first, Result::Success);
+  EXPECT_THAT(EntityAutomationState::TaskRunningTimeMap().Values(), ElementsAre(Pair(5'000, 5'000)));
+  std::vector<Uid> changed;
+  const Subscription watching = EntityAutomationState::OnTaskRunningTimeChanged.Subscribe(
+      [&](Uid uid, EntityAutomationState::RunningTime) { changed.push_back(uid); });
+  EXPECT_EQ(Run("EntityStepInfoRemoveRunningTime", task).first, Result::Success);
+  EXPECT_EQ(Run("EntityStepInfoRemoveRunningTime", task).first, Result::Success);
+  EXPECT_THAT(changed, ElementsAre(kFieldUid)) << "a second removal finds nothing to announce";
+  EXPECT_EQ(Run("EntityStepInfoSetEntityWorkTid", task).first, Result::Success);
+  EXPECT_EQ(EntityAutomationState::EntityWorkTidMap().GetOr(kFieldUid), kCompost);
+  EXPECT_THAT(Run("AutomationStepFreezeForEntity", task),
+              Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, kFieldUid))));
+
+  // The wait is the task's duration, and without one the task cannot be priced.
+  const Ptr<AutomationStepInfo> wait = AutomationStepCache::Get("AutomationStepWaitForDelay");
+  int64_t delay = -1;
+  task->SetTempParam(ParamCode::DelayMs, int64_t{1'500});
+  EXPECT_TRUE(wait->TryCalculateDelay(*task, delay));
+  EXPECT_EQ(delay, 1'500);
+  EXPECT_FALSE(wait->TryCalculateDelay(*WorkerTask(), delay));
+}
+
+TEST_F(ChoiceSteps, TakingTheChosenResourceAwaySendsTheTaskBackAtOnce) {
+  Store({{101, kClover}, {102, kHay}});
+  AddEntity(kFieldUid, kField);
+  AddWorker({});
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  task->SetTempParam(ParamCode::ResUid, int64_t{102});
+  task->ExecuteTime = Now() + 600'000;
+  EXPECT_EQ(Run("AutomationStepListenResourceRemove", task).first, Result::Success);
+  const Ref<ResourceContainer> storage = ResourceManager::Instance()->GetResourceContainer(kStorage);
+  // The scheduler writes the time on the worker, so it is read there too.
+  const auto executeTime = [&] {
+    int64_t time = 0;
+    OnWorker([&] { time = task->ExecuteTime; });
+    return time;
+  };
+  const int64_t later = executeTime();
+  OnWorker([&] { storage->DeleteByUid(101); });
+  Digest();
+  EXPECT_EQ(executeTime(), later) << "another resource is no concern";
+  OnWorker([&] { storage->DeleteByUid(102); });
+  Digest();
+  EXPECT_LE(executeTime(), Now()) << "it starts over now";
+}
+
+// Until the scheduler has read the login's state, the replay is taken to run.
+TEST_F(ChoiceSteps, DuringTheReplayAHarvestWaitsOneGrowingPeriodOfTheSeedThenParksOnAnIdleField) {
+  ASSERT_TRUE(AutomationTaskManager::OfflineCalcState());
+  const Ptr<AutomationStepInfo> failureTime = AutomationStepCache::Get("OfflineCalcFailureTimeForHarvest");
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  const Ref<Entity> field = Entity::New(50, kField, 1, 0);
+  task->SetTempParam(ParamCode::Entity, field);
+  int64_t delay = -1;
+  for (const auto& [seed, expected] : std::vector<std::pair<Tid, std::optional<int64_t>>>{
+           {64, 18'000'000},      // (2 + 3 + 5) hours at 2 an hour
+           {65, std::nullopt},    // no growth: the task stops
+           {4242, std::nullopt},  // no such seed
+       }) {
+    field->DynamicPropertyMap()->SetItem(Code::PLANTING_SEED_TID, Int64::New(seed));
+    EXPECT_EQ(failureTime->TryCalculateDelay(*task, delay), expected.has_value()) << seed;
+    if (expected) EXPECT_EQ(delay, *expected) << seed;
+  }
+  EXPECT_THAT(Run("OfflineCalcBreakerForHarvest", task),
+              Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, 50))));
+  EXPECT_EQ(Run("OfflineCalcBreakerForHarvest", Make<AutomationTask>()).first, Result::Error);
+  // A failure time waits only once: the end of the replay starts its task over, and a reset forgets it.
+  task->ResetTemp();
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,80 @@
+#include "project/bound/camera/camera_bounds.h"
+#include "display/tilemap/grid.h"
+#include "display/tilemap/tile.h"
+#include "project/common.h"
+#include "support/engine/engine_test.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+
+/// No scene manager, so nothing writes by itself: each case calls Execute.
+class CameraBounds : public EngineTest {
+ protected:
+  static Contour Written() {
+    const Ptr<SceneObject> bounds = Scene::FindWithTag("CameraBounds");
+    return bounds ? bounds->FindComponent<PolygonCollider>()->GetPaths().at(0) : Contour{};
+  }
+};
+
+TEST_F(CameraBounds, ABoxWritesItsRectangleIgnoringScale) {
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  area->GetTransform()->SetPosition({10, 5, 0});
+  area->GetTransform()->SetLocalScale({3, 3, 1});
+  const auto box = area->AddComponent<BoxCollider>();
+  box->SetSize({4, 2});
+  box->SetOffset({1, 0});
+  area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
+  EXPECT_THAT(Written(), ElementsAre(Vec2{9, 4}, Vec2{13, 4}, Vec2{13, 6}, Vec2{9, 6}));
+}
+
+TEST_F(CameraBounds, AnIsometricCellSpansHalfItsWidthEachSideOfItsOrigin) {
+  const Ptr<SceneObject> grid = SceneObject::Create("Grid");
+  grid->AddComponent<Grid>([](Grid& layout) {
+    layout.cellLayout = GridLayout::Isometric;
+    layout.cellSize = {2, 1, 0};
+  });
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", grid);
+  const auto tilemap = ground->AddComponent<Tilemap>();
+  tilemap->SetTile({0, 0, 0}, Make<Tile>());
+  const auto source = ground->AddComponent<CameraBoundsByTilemap>();
+  source->m_Tilemaps = {tilemap};
+  source->Execute();
+  EXPECT_THAT(Written(), ElementsAre(Vec2{-1, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{-1, 1}));
+}
+
+TEST_F(CameraBounds, NothingToShowKeepsTheBoundsThereWere) {
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  area->AddComponent<BoxCollider>();
+  area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
+  const Contour before = Written();
+  const auto sprites = area->AddComponent<CameraBoundsBySpriteRenderer>();
+  sprites->m_SpriteRenderers = {area->AddComponent<SpriteRenderer>()};
+  sprites->Execute();
+  const auto tiles = area->AddComponent<CameraBoundsByTilemap>();
+  tiles->Execute();
+  EXPECT_EQ(Written(), before);
+  EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
+}
+
+TEST_F(CameraBounds, ScenesWithoutBoundsOfTheirOwnShareOneObject) {
+  std::vector<Ptr<CameraBoundsByBoxCollider2D>> sources;
+  for (const char* path : {"ship", "isle"}) {
+    Scene::SetActive(Scene::Create(path));
+    const Ptr<SceneObject> area = SceneObject::Create("Area");
+    area->AddComponent<BoxCollider>()->SetSize({2, 2});
+    sources.push_back(area->AddComponent<CameraBoundsByBoxCollider2D>());
+  }
+  sources[0]->GetTransform()->SetPosition({10, 0, 0});
+  for (int round = 0; round < 3; ++round) {
+    sources[0]->Execute();
+    EXPECT_THAT(Written(), ElementsAre(Vec2{9, -1}, Vec2{11, -1}, Vec2{11, 1}, Vec2{9, 1}));
+    sources[1]->Execute();
+    EXPECT_THAT(Written(), ElementsAre(Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}));
+  }
+  EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
+}
+
+}  // namespace
+}  // namespace project

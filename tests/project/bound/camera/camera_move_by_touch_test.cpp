@@ -1,0 +1,127 @@
+#include "project/bound/camera/camera_move_by_touch.h"
+#include "project/common.h"
+
+#include "display/camera/camera_brain.h"
+#include "display/render/components/camera.h"
+#include "display/ui/graphics/image.h"
+#include "project/bound/camera/camera_bounds.h"
+#include "support/engine/engine_test.h"
+#include "support/forms/form_fixture.h"
+
+namespace project {
+namespace {
+
+class TouchCamera : public EngineTest {
+ protected:
+  void SetUp() override {
+    hero = SceneObject::Create("Hero");
+    hero->GetTransform()->SetPosition({3, 2, 0});
+    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>()->orthographicSize = 6;
+    eye->AddComponent<CameraBrain>();
+    const Ptr<SceneObject> rig = SceneObject::Create("Virtual", eye);
+    rig->AddComponent<Transposer>()->followOffset = {0, 0, -10};
+    camera = rig->AddComponent<VirtualCamera>();
+    camera->follow = hero->GetTransform();
+    camera->lens.orthographicSize = 6;
+    StepFrames(2);
+  }
+  Ptr<CameraMoveByTouchForMainCamera> AddTouch(float zoomFactor = 1) {
+    const Ptr<SceneObject> surface = SceneObject::Create("Surface");
+    surface->AddComponent<Image>();
+    return surface->AddComponent<CameraMoveByTouchForMainCamera>(
+        [&](CameraMoveByTouchForMainCamera& touch) { touch.zoomFactor = zoomFactor; });
+  }
+
+  Ptr<SceneObject> hero;
+  Ptr<VirtualCamera> camera;
+};
+
+TEST_F(TouchCamera, APinchMovesTheSizeWithinItsRangeOrTowardsItButNeverFurtherAway) {
+  const auto touch = AddTouch(1);
+  EXPECT_FLOAT_EQ(touch->zoomFactor, 0.2f) << "a fifth of the authored value";
+  struct Case {
+    float size, delta;
+    std::optional<float> result;
+  };
+  const Case cases[] = {
+      {6, 10, std::nullopt},  // 4 is below the range
+      {6, 2, 5.6f},           // within it
+      {5, -1, 5.2f},          // below the range, but towards it
+      {5, 1, std::nullopt},   // below it, and further away
+      {12, 1, 11.8f},         // above it, towards it
+      {12, -1, std::nullopt},
+  };
+  for (const Case& each : cases) {
+    const std::optional<float> size = touch->PinchedSize(each.size, each.delta);
+    ASSERT_EQ(size.has_value(), each.result.has_value()) << each.size << " " << each.delta;
+    if (size) EXPECT_NEAR(*size, *each.result, 1e-5f) << each.size << " " << each.delta;
+  }
+  // A pinch that lands exactly on an end of the range gives that end.
+  touch->minOrthographicSize = 6 - 2 * touch->zoomFactor;
+  EXPECT_EQ(touch->PinchedSize(6, 2), touch->minOrthographicSize);
+  touch->maxOrthographicSize = 6 + 2 * touch->zoomFactor;
+  EXPECT_EQ(touch->PinchedSize(6, -2), touch->maxOrthographicSize);
+}
+
+TEST_F(TouchCamera, AFingerDragsTheWorldUnderItAndAGlideSlowsToAStop) {
+  const auto touch = AddTouch();
+  for (const float pixelsPerUnit : {0.01f, 1.0f, 3.0f}) {
+    touch->pixelsPerUnit = pixelsPerUnit;
+    const Vec3 to = touch->DragTarget({1, 1, -10}, 5.4f, {100, 0}, 1920);
+    EXPECT_NEAR(to.x, 1 - 0.5625f, 1e-5f) << pixelsPerUnit;
+    EXPECT_EQ(to.y, 1);
+    EXPECT_EQ(to.z, -10);
+  }
+  EXPECT_NEAR(touch->Glide({10, 0}, 0.5f).x, 3.674f, 0.001f);
+  EXPECT_EQ(touch->Glide({1.02f, 0}, 0.02f), (Vec2{})) << "below one unit a second it stops";
+}
+
+TEST_F(TouchCamera, WhileEnabledTheViewFollowsNothingAndDisablingGivesBackTargetAndSize) {
+  const auto touch = AddTouch();
+  EXPECT_FALSE(camera->Follow());
+  EXPECT_TRUE(touch->Owner()->FindComponent<Image>()->RaycastTarget());
+  camera->lens.orthographicSize = 9;  // zoomed by the player
+  StepFrames(2);
+  touch->SetEnabled(false);
+  EXPECT_FLOAT_EQ(camera->lens.orthographicSize, CameraCommon::OrthoSize() > 0 ? CameraCommon::OrthoSize() : 6);
+  EXPECT_TRUE(Same(camera->Follow(), hero->GetTransform()));
+  EXPECT_FALSE(touch->Owner()->FindComponent<Image>()->RaycastTarget());
+  EXPECT_EQ(camera->State().FinalPosition().x, 3) << "the view jumps back to its target";
+}
+
+TEST_F(TouchCamera, StopMoveEndsADragAndItsGlide) {
+  const auto touch = AddTouch();
+  CameraCommon::StopMove();
+  EXPECT_FALSE(touch->MoveState());
+  EXPECT_EQ(touch->Velocity(), (Vec2{}));
+}
+
+class TouchCameraDrag : public FormTest {};
+
+TEST_F(TouchCameraDrag, TheWorldUnderTheFingerFollowsTheFinger) {
+  StartForms();
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>()->orthographicSize = 5.4f;
+  eye->AddComponent<CameraBrain>();
+  // Not below the camera that it moves.
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Virtual")->AddComponent<VirtualCamera>();
+  camera->lens.orthographicSize = 5.4f;
+  Step(2);
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  const Ptr<CameraMoveByTouchForMainCamera> touch = surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>(
+      [](CameraMoveByTouchForMainCamera& each) { each.inertia = false; });
+  Step(2);
+  const float before = camera->State().FinalPosition().x;
+  const float height = eye->FindComponent<Camera>()->PixelSize().y;
+  DragBy(surface, {100, 0});
+  Step(2);
+  // The first step of the drag only starts it, at the end of its frame.
+  EXPECT_NEAR(camera->State().FinalPosition().x, before - 80 * 2 * 5.4f / height, 0.02f);
+  EXPECT_FALSE(touch->MoveState());
+}
+
+}  // namespace
+}  // namespace project

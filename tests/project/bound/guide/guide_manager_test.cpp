@@ -1,0 +1,216 @@
+#include "project/bound/guide/guide_manager.h"
+#include "project/common.h"
+
+#include "display/render/components/camera.h"
+#include "display/ui/canvas.h"
+#include "engine/scene/transform.h"
+#include "forms/form/form_manager.h"
+#include "forms/touch/touch_manager.h"
+#include "orvanta/data_structure/reference.h"
+#include "project/base/global_variable.h"
+#include "project/bound/guide/guide_decorations.h"
+#include "project/bound/guide/guide_scene_manager.h"
+#include "project/bound/story/story_manager.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_marks/sprite_outline.h"
+#include "rules/table/guides.schema.h"
+#include "support/orvanta/runtime_fixture.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+constexpr int64_t kGuide = 0x0000000000000123;
+constexpr int64_t kVariable = static_cast<int64_t>(0x8000000000000123);
+
+class Guide : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Start<>();
+    FormManager::Resolution = FormManager::ScreenResolution = {1000, 1000};
+    InstallTable<GuideInfoTable>(Format(R"({{"{0}": {{"tid": {0}, "title": 7, "content": [11, 12]}}}})", kGuide));
+    done = Boolean::New(false);
+    GlobalVariable::Declare(kVariable, done);
+    done = Cast<Boolean>(GlobalVariable::GetVariable(kVariable));
+
+    const Ptr<SceneObject> ui = SceneObject::Create("UI");
+    ui->AddComponent<Canvas>();
+    const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
+    root->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
+    cover->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> region = SceneObject::Create("Region", root);
+    region->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
+    hole->FindOrAddComponent<RectTransform>();
+    manager = root->AddComponent<GuideManager>([&](GuideManager& each) {
+      each.mask = cover->AddComponent<Image>();
+      each.hole = hole->AddComponent<Image>();
+    });
+    first = Target("First", {100, 100, 0});
+    second = Target("Second", {-200, 300, 0});
+    Step();
+  }
+  void TearDown() override {
+    FormManager::Resolution = FormManager::ScreenResolution = {};
+    RuntimeTest::TearDown();
+  }
+  Ptr<RectTransform> Target(const std::string& name, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create(name);
+    const Ptr<RectTransform> rect = object->FindOrAddComponent<RectTransform>();
+    rect->SetSizeDelta({50, 50});
+    rect->SetPosition(at);
+    return rect;
+  }
+  /// A touch begins at that point of the form root.
+  static void TouchAt(Vec3 at) { TouchManager::TouchBegin(Vec3{at.x + 500, at.y + 500, 0}); }
+
+  Ref<Boolean> done;
+  Weak<GuideManager> manager;
+  Weak<RectTransform> first, second;
+};
+
+TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
+  using T = GuideManager::TouchType;
+  second->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+    each.targetTransform = second;
+    each.variableId = kVariable;
+    each.touchType = T::TouchDown;
+    each.priority = 5;
+  });
+  std::vector<std::string> seen;
+  const Subscription shows = GuideManager::OnGuideShow.Subscribe([&](int64_t) { seen.push_back("show"); });
+  const Subscription hides = GuideManager::OnGuideHide.Subscribe([&](int64_t) { seen.push_back("hide"); });
+
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
+  EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+  EXPECT_TRUE(StoryManager::PreventList().Contains(Weak<RefCounted>(manager)));
+  GuideManager::Show(second, 5, kVariable, T::Click, false);  // another step while one is shown: dropped
+  EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+  Step(2);
+  EXPECT_FALSE(manager->Visible()) << "three frames at the earliest";
+  Step(2);
+  ASSERT_TRUE(manager->Visible());
+
+  TouchAt({200, 200, 0});  // outside
+  EXPECT_TRUE(manager->Visible());
+  TouchAt({75, 75, 0});  // the left and bottom edges count
+  EXPECT_FALSE(manager->Visible());
+  EXPECT_EQ(GuideManager::Reference(), -1);
+  Step();
+  EXPECT_EQ(GuideManager::Reference(), 5) << "the registered line follows";
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  TouchAt({-175, 325, 0});  // the right and top edges do not
+  EXPECT_TRUE(manager->Visible());
+  TouchAt({-200, 300, 0});
+  EXPECT_FALSE(done->Value());
+  Step();
+  EXPECT_TRUE(done->Value()) << "no line is left";
+  EXPECT_TRUE(StoryManager::PreventList().Empty());
+  EXPECT_EQ(seen, (std::vector<std::string>{"show", "hide", "show", "hide"}));
+
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
+  EXPECT_EQ(GuideManager::Reference(), -1) << "a done step is never shown again";
+}
+
+TEST_F(Guide, ATargetOfNoSizeWaitsUntilItHasOne) {
+  using T = GuideManager::TouchType;
+  first->SetSizeDelta({});
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
+  Step(6);
+  EXPECT_FALSE(manager->Visible());
+  first->SetPivot({0, 0});
+  first->SetSizeDelta({50, 50});
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "a rect from the origin of its own frame has a size";
+}
+
+TEST_F(Guide, TextsRepeatTheLastAndAPreventedShowWaitsForTheList) {
+  EXPECT_EQ(GuideManager::GetContent(kVariable, 0), 11);
+  EXPECT_EQ(GuideManager::GetContent(kVariable, 5), 12);
+  EXPECT_EQ(GuideManager::GetContent(kVariable + 1, 0), 0);
+
+  const Ptr<SceneObject> story = SceneObject::Create("Story");
+  GuideManager::AddToPreventList(story);
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, GuideManager::TouchType::Click, true);
+  Step(3);
+  EXPECT_EQ(GuideManager::Reference(), -1);
+  GuideManager::RemoveFromPreventList(story);
+  Step();
+  EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+}
+
+TEST_F(Guide, ADecorationFollowsTheStepOfItsLine) {
+  const Ptr<SceneObject> glow = SceneObject::Create("Glow");
+  glow->SetActive(false);
+  first->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+    each.targetTransform = first;
+    each.variableId = kVariable;
+    each.priority = 3;
+    each.touchType = GuideManager::TouchType::TouchDown;
+  });
+  first->Owner()->AddComponent<GuideObjectActive>([&](GuideObjectActive& each) { each.targetObject = glow; });
+  GuideManager::Show(first, 3, kVariable, GuideManager::TouchType::TouchDown, true);
+  Step(4);
+  EXPECT_TRUE(glow->ActiveSelf());
+  TouchAt({100, 100, 0});
+  EXPECT_FALSE(glow->ActiveSelf());
+}
+
+TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
+  InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
+  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+  icon->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
+    each.regionTransform = As<RectTransform>(region->GetTransform());
+    each.guideSceneConfig = config;
+  });
+  const auto mark = [](int64_t tid, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Mark");
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<GuideScene>([&](GuideScene& each) {
+      each.variableId = static_cast<int64_t>(static_cast<uint64_t>(tid) ^ GuideManager::kGuideTidFlip);
+    });
+  };
+  const auto ship = mark(1, {90, 0, 0}), tree = mark(2, {-90, 0, 0});
+  ASSERT_TRUE(scenes->IconOf(ship) && scenes->IconOf(tree));
+  EXPECT_FALSE(Same(scenes->IconOf(ship), scenes->IconOf(tree)));
+  Step(2);
+  TakeErrors();  // the sprites are not in the content
+  EXPECT_EQ(scenes->IconOf(ship)->IconName(), "ship");
+  EXPECT_EQ(scenes->IconOf(tree)->IconName(), "tree");
+  EXPECT_TRUE(scenes->IconOf(ship)->Owner()->IsActive());
+  ship->SetEnabled(false);
+  EXPECT_FALSE(scenes->IconOf(ship));
+
+  // A guide on a sprite hides its icon while the sprite is dead.
+  const Ptr<GuideScene> rock = mark(2, {-50, 0, 0});
+  const Ptr<SceneObject> body = SceneObject::Create("Body", rock->Owner());
+  const Ptr<SpriteAlive> sprite = body->AddComponent<SpriteAlive>();
+  body->AddComponent<SpriteOutline>();
+  rock->spriteRoot = body->GetTransform();
+  Step(2);
+  TakeErrors();
+  ASSERT_TRUE(scenes->IconOf(rock));
+  EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
+  sprite->SetActive(false);
+  EXPECT_FALSE(scenes->IconOf(rock)->Owner()->IsActive()) << "at once";
+  Step(2);
+  EXPECT_FALSE(scenes->IconOf(rock)->Owner()->IsActive());
+  sprite->SetActive(true);
+  Step(2);
+  TakeErrors();
+  EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
+}
+
+}  // namespace
+}  // namespace project

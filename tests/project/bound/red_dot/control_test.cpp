@@ -1,0 +1,163 @@
+#include "base/system/fresh_start.h"
+#include "display/ui/graphics/image.h"
+#include "project/bound/red_dot/red_dot_control.h"
+#include "project/bound/red_dot/red_dot_data_manager.h"
+#include "project/common.h"
+#include "support/binding/screen_test.h"
+
+namespace project {
+namespace {
+
+using State = IRedDot::State;
+
+/// One node whose state the test sets.
+class ShownNode : public RedDotNodeBaseOf<ShownNode> {
+ public:
+  static inline State s_State = State::None;
+  static void Set(State state) {
+    s_State = state;
+    if (const Ptr<ShownNode> live = Live()) live->UpdateState();
+  }
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { SetState(s_State); }
+
+ protected:
+  bool Initialize() override { return true; }
+};
+
+/// A node per id whose state the test sets; ids below 0 refuse.
+class ShownById : public RedDotNodeBaseById<ShownById> {
+ public:
+  static inline OrderedMap<int64_t, State> s_States;
+  static inline int s_Bindings = 0;
+  int64_t LayerTid() const override { return 0; }
+  void UpdateState() override { SetState(s_States.GetOr(param(), State::None)); }
+
+ protected:
+  bool Initialize() override { return param() >= 0; }
+};
+
+class RDCShownById : public RedDotKeyedControl<ShownById> {
+  REFLECTED(RDCShownById);
+
+  binding::Input<Int64> dpId;
+
+  binding::Input<Int64>& Parameter() override { return dpId; }
+  Ptr<ShownById> GetRedDot() override {
+    ++ShownById::s_Bindings;
+    return RedDotKeyedControl::GetRedDot();
+  }
+};
+DESCRIBE(RDCShownById, "Project.RedDot").Relied(FIELD(dpId));
+
+ON_LOAD(RedDotTestControls) { DescribeAs<RedDotPlainControl<ShownNode>>("Project.RedDot.RDCShownNode"); }
+
+class RedDotControls : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ShownNode::s_State = State::None;
+    ShownById::s_States.Clear();
+    ShownById::s_Bindings = 0;
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, RedDotDataManager>();
+  }
+
+  bool On(std::string_view path) const { return Part<Image>(path).Enabled(); }
+};
+
+TEST_F(RedDotControls, ElementIIsOnForStateIPlusOneAndNothingMovesBeforeTheFirstDot) {
+  // Authored on, to show that None alone touches nothing.
+  Show(R"("Entry": {"components": {"RDCShownNode": {"controlComponents": ["Weak:Image", "Strong:Image"],
+                                                  "controlObjects": ["WeakMark"]}},
+                    "children": {"Weak": {"components": {"Image": {}}}, "Strong": {"components": {"Image": {}}},
+                                 "WeakMark": {}}},
+          "Single": {"components": {"RDCShownNode": {"controlComponents": ["Only:Image"]}},
+                     "children": {"Only": {"components": {"Image": {}}}}})");
+  EXPECT_TRUE(On("Entry/Weak"));
+  EXPECT_TRUE(On("Entry/Strong"));
+  EXPECT_TRUE(Node("Entry/WeakMark")->IsActive());
+
+  std::vector<State> raised;
+  Node("Entry")->FindComponent<RedDotControlComponentBase>()->OnRedDotStateChanged.Add(
+      [&](State state) { raised.push_back(state); });
+  ShownNode::Set(State::Weak);
+  EXPECT_TRUE(On("Entry/Weak"));
+  EXPECT_FALSE(On("Entry/Strong"));
+  EXPECT_TRUE(Node("Entry/WeakMark")->IsActive());
+  ShownNode::Set(State::Strong);
+  EXPECT_FALSE(On("Entry/Weak"));
+  EXPECT_TRUE(On("Entry/Strong"));
+  EXPECT_FALSE(Node("Entry/WeakMark")->IsActive());
+  EXPECT_FALSE(On("Single/Only")) << "the only element is the Weak look";
+  ShownNode::Set(State::None);
+  EXPECT_FALSE(On("Entry/Strong"));
+  EXPECT_EQ(raised, (std::vector{State::Weak, State::Strong, State::None}));
+}
+
+TEST_F(RedDotControls, AKeyedControlBindsOnceAFrameToTheNodeOfTheLastValue) {
+  ShownById::s_States.Set(1, State::Weak);
+  ShownById::s_States.Set(3, State::Strong);
+  Show(R"("Entry": {"components": {"DPStorageForInt64": {}, "RDCShownById": {"dpId": ":DPStorageForInt64",
+                                                                              "controlComponents": ["Weak:Image", "Strong:Image"]}},
+                    "children": {"Weak": {"components": {"Image": {"enabled": false}}},
+                                 "Strong": {"components": {"Image": {"enabled": false}}}}})");
+  const auto& control = *Node("Entry")->FindComponent<RedDotControlDataRenderingBase>();
+  EXPECT_EQ(control.state(), State::None) << "no value, no node";
+
+  Store("Entry", int64_t{1});
+  Settle();
+  EXPECT_EQ(control.state(), State::Weak);
+  EXPECT_TRUE(On("Entry/Weak"));
+  const int bindings = ShownById::s_Bindings;
+
+  Part<DPStorage>("Entry").SetValue(int64_t{2});
+  Part<DPStorage>("Entry").SetValue(int64_t{3});
+  Step();
+  EXPECT_EQ(ShownById::s_Bindings, bindings + 1);
+  EXPECT_EQ(control.state(), State::Strong);
+  EXPECT_TRUE(On("Entry/Strong"));
+
+  Store("Entry", int64_t{-1});
+  EXPECT_EQ(control.state(), State::None) << "a node that refuses shows nothing";
+  ShownById::s_States.Set(1, State::None);
+  RedDotNodeBaseById<ShownById>::UpdateState(1);
+  Store("Entry", int64_t{1});
+  EXPECT_EQ(control.state(), State::None);
+}
+
+// At a return to the title the pools take every node back, while the entries that show them may stay on the screen;
+// each gets its node again, and follows what the next login does to it.
+TEST_F(RedDotControls, AnEntryLeftOnTheScreenThroughAFreshStartFollowsTheNodesOfTheNextLogin) {
+  ShownNode::s_State = State::Weak;
+  ShownById::s_States.Set(1, State::Weak);
+  Show(R"("Entry": {"components": {"RDCShownNode": {"controlComponents": ["Weak:Image"]}},
+                    "children": {"Weak": {"components": {"Image": {"enabled": false}}}}},
+          "Slot": {"components": {"DPStorageForInt64": {}, "RDCShownById": {"dpId": ":DPStorageForInt64",
+                                                                             "controlComponents": ["Weak:Image"]}},
+                   "children": {"Weak": {"components": {"Image": {"enabled": false}}}}})");
+  Store("Slot", int64_t{1});
+  Settle();
+  const auto& entry = *Node("Entry")->FindComponent<RedDotControlComponentBase>();
+  const auto& slot = *Node("Slot")->FindComponent<RedDotControlDataRenderingBase>();
+  ASSERT_EQ(entry.state(), State::Weak);
+  ASSERT_EQ(slot.state(), State::Weak);
+
+  FreshStart::Raise();
+  ShownById::Get(2);  // the pool may give the slot's former node to another id
+  Step();
+  ShownNode::Set(State::None);
+  ShownById::s_States.Set(1, State::None);
+  RedDotNodeBaseById<ShownById>::UpdateState(1);
+  EXPECT_EQ(entry.state(), State::None);
+  EXPECT_FALSE(On("Entry/Weak"));
+  EXPECT_EQ(slot.state(), State::None);
+  EXPECT_FALSE(On("Slot/Weak"));
+  ShownNode::Set(State::Strong);
+  EXPECT_EQ(entry.state(), State::Strong);
+}
+
+}  // namespace
+}  // namespace project

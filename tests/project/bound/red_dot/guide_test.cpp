@@ -1,0 +1,67 @@
+#include "project/bound/red_dot/red_dot_data_manager.h"
+#include "project/bound/red_dot/tasks.h"
+#include "project/common.h"
+#include "support/project/singleton_fixture.h"
+
+namespace project {
+namespace {
+
+/// The guide's dots: a character's and a category's, Weak while the shown guide task, not yet complete, points at them.
+TEST_F(SingletonTest, GuideDotsFollowTheShownGuideTaskAlsoAfterAReconnect) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  70  next=[71]
+  71  front=[70] next=[72]
+  72  front=[71] next=[73]
+  73  front=[72]
+  79
+table GuideTaskTypeTable
+  1
+  2
+  3
+table SpriteTable
+  501
+  502
+table GuideTaskTable
+  70  guide_task_type=1 reddot_sprite=501
+  71  guide_task_type=2
+  72  guide_task_type=3 display_task=79 reddot_sprite=502
+  73  guide_task_type=2 reddot_sprite=404
+)",
+                  {&TypeOf<RedDotDataManager>()});
+  Held(70, kStart), Held(71, kOver);
+  LogIn();
+  Step();
+  EXPECT_FALSE(RedDotGuideTaskReddotSpriteMatched::Get(404)) << "no character, no node";
+  EXPECT_FALSE(RedDotGuideTaskTypeActivated::Get(99)) << "no category, no node";
+  const Ptr<RedDotBase> nodes[] = {RedDotGuideTaskReddotSpriteMatched::Get(501),
+                                   RedDotGuideTaskReddotSpriteMatched::Get(502), RedDotGuideTaskTypeActivated::Get(1),
+                                   RedDotGuideTaskTypeActivated::Get(2), RedDotGuideTaskTypeActivated::Get(3)};
+  const auto states = [&] {
+    std::string text;
+    for (const Ptr<RedDotBase>& node : nodes) text += node->RedDotState() == IRedDot::State::Weak ? "W" : "-";
+    return text;
+  };
+  EXPECT_EQ(states(), "W-W--");
+  const struct {
+    Tid task;
+    TaskState state;
+    std::string after;  // characters 501 and 502, categories 1 to 3
+  } cases[] = {
+      {70, kComplete, "-----"},                                                  // done: nothing to point at
+      {70, kOver, "-----"},                                                      // 72 is hidden until 79 is over
+      {79, kOver, "-W--W"},     {72, kComplete, "-----"}, {72, kOver, "---W-"},  // 73's character has no row
+      {73, kOver, "-----"},
+  };
+  for (const auto& [task, state, after] : cases) {
+    if (task == 79) {
+      Reconnect();
+      EXPECT_TRUE(Same(RedDotGuideTaskTypeActivated::Live(3), nodes[4]));
+    }
+    Push(task, state);
+    EXPECT_EQ(states(), after) << task;
+  }
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,158 @@
+#include "display/ui/graphics/image.h"
+#include "display/ui/rect_transform.h"
+#include "forms/touch/touch_util.h"
+#include "project/bound/screens/ui_elements_renderers.h"
+#include "project/common.h"
+#include "project/ui/widgets/ignore_gray.h"
+#include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
+#include "support/rules/game_logic_test.h"
+
+namespace project {
+namespace {
+
+class UiElementRenderers : public GameLogicTest {
+ protected:
+  Ptr<DataRenderer> Add(std::string_view name, FieldValues fields, Ptr<SceneObject> object = nullptr) {
+    const Ptr<DataRenderer> renderer =
+        AddBound<DataRenderer>(Format("Project.Tarnwick.DataRenderer.{0}", name), fields, object);
+    Settle();
+    return renderer;
+  }
+  static std::vector<bool> Active(const Ptr<SceneObject>& root) {
+    std::vector<bool> active;
+    for (const Ptr<SceneObject>& child : root->Children()) active.push_back(child->ActiveSelf());
+    return active;
+  }
+
+  TempContent content;
+};
+
+TEST_F(UiElementRenderers, ItemsByCountReuseTheTemplateFirstAndNeverDestroy) {
+  const Ptr<SceneObject> root = SceneObject::Create("List");
+  const Ptr<SceneObject> row = SceneObject::Create("Row", root);
+  const Ref<Int64> count = Int64::New(0);
+  const Ptr<DataRenderer> items = Add("DRCreateItemsByCount", {{"dpCount", Given(count)}, {"element", row}}, root);
+  items->OpenEventListen();
+  items->Do();
+  EXPECT_EQ(Active(root), (std::vector<bool>{false}));
+  count->SetValue(3);
+  Step();
+  EXPECT_EQ(Active(root), (std::vector<bool>{true, true, true}));
+  count->SetValue(1);
+  Step();
+  EXPECT_EQ(Active(root), (std::vector<bool>{true, false, false}));  // the latest go first
+  count->SetValue(2);
+  Step();
+  EXPECT_EQ(Active(root), (std::vector<bool>{true, true, false}));  // and come back first: no copy made
+  count->SetValue(-4);
+  Step();
+  EXPECT_EQ(Active(root), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(UiElementRenderers, AnAlphaIsClampedAndKeepsTheColour) {
+  const Ptr<Image> image = SceneObject::Create("Icon")->AddComponent<Image>();
+  image->SetColor({1, 0, 0, 1});
+  for (const auto& [given, shown] : std::vector<std::pair<double, float>>{{1.7, 1}, {-0.2, 0}, {0.25, 0.25f}}) {
+    Add("DRSetImageAlpha", {{"dpAlpha", Given(Double::New(given))}, {"image", image}})->Do();
+    EXPECT_FLOAT_EQ(image->Color().a, shown) << given;
+    EXPECT_FLOAT_EQ(image->Color().r, 1);
+  }
+}
+
+TEST_F(UiElementRenderers, ASpriteOfAnOlderRequestIsNotShownAndAnEmptyNameHides) {
+  content.Write("a.svg", R"(<svg width="8" height="8"><rect width="8" height="8"/></svg>)");
+  content.Write("b.svg", R"(<svg width="16" height="16"><rect width="16" height="16"/></svg>)");
+  const Ptr<Image> image = SceneObject::Create("Icon")->AddComponent<Image>();
+  const Ref<String> name = String::New("");
+  const Ptr<DRSetImageSprite> sprite = Cast<DRSetImageSprite>(
+      Add("DRSetImageSprite", {{"targetImage", image}, {"dpSprite", Given(name)}, {"asyncLoad", true}}));
+  int raised = 0;
+  sprite->OnSpriteSet.Add([&](Ptr<Image> shown) {
+    EXPECT_TRUE(Same(shown, image));
+    ++raised;
+  });
+  sprite->OpenEventListen();
+  sprite->Do();
+  EXPECT_FALSE(image->Enabled());
+  EXPECT_EQ(raised, 0);
+
+  name->SetValue("a.svg");
+  name->SetValue("b.svg");
+  StepFrames(3);
+  ASSERT_TRUE(image->GetSprite());
+  EXPECT_EQ(image->GetSprite()->TextureRect().Size(), (Vec2{16, 16}));
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(image->Enabled());
+
+  name->SetValue("");
+  Step();
+  EXPECT_FALSE(image->Enabled() || image->GetSprite());
+  EXPECT_EQ(raised, 1);
+
+  // A load that ends after the renderer is gone changes nothing.
+  name->SetValue("a.svg");
+  DestroyNow(sprite);
+  StepFrames(3);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(UiElementRenderers, AFitterBesideTheRendererFitsEachSpriteItShows) {
+  content.Write("wide.svg", R"(<svg width="40" height="10"><rect width="40" height="10"/></svg>)");
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon");
+  icon->AddComponent<RectTransform>()->SetSize({100, 50});
+  const Ptr<Image> image = icon->AddComponent<Image>();
+  const Ref<String> name = String::New("");
+  const Ptr<DataRenderer> sprite = Add("DRSetImageSprite", {{"targetImage", image}, {"dpSprite", Given(name)}}, icon);
+  AddComponentByName("Project.UI.ImageAspectRatioFitter", {}, icon);
+  sprite->OpenEventListen();
+  sprite->Do();
+  EXPECT_EQ(icon->FindComponent<RectTransform>()->Size(), (Vec2{100, 50})) << "nothing shown yet";
+  name->SetValue("wide.svg");
+  Step();
+  EXPECT_EQ(icon->FindComponent<RectTransform>()->Size(), (Vec2{200, 50}));
+}
+
+TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAllowed) {
+  const Ptr<SceneObject> button = SceneObject::Create("Button");
+  const Ptr<Image> face = button->AddComponent<Image>();
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", button);
+  icon->AddComponent<Image>();
+  icon->AddComponent<IgnoreGray>();
+  const Ref<Boolean> interactable = Boolean::New(false);
+  const Ptr<DataRenderer> renderer =
+      Add("DRButtonInteractableCustom", {{"dataProvider", Given(interactable)}, {"targetSceneObject", button}});
+  renderer->Do();
+  // Bound in the same frame, after the renderer ran: still reached, a frame later.
+  for (const Ptr<SceneObject>& object : {button, icon})
+    TouchUtil::OnClick(object, {object, [](Ptr<SceneObject>, PointerEvent&, const Any&) { return false; }});
+  for (const Ptr<SceneObject>& object : {button, icon})
+    EXPECT_FALSE(object->FindComponent<BaseTrigger>()->IsDisable()) << object->Name();
+  Step();
+  for (const Ptr<SceneObject>& object : {button, icon})
+    EXPECT_TRUE(object->FindComponent<BaseTrigger>()->IsDisable()) << object->Name();
+  interactable->SetValue(true);
+  renderer->Do();  // a trigger exists now: at once
+  EXPECT_FALSE(icon->FindComponent<BaseTrigger>()->IsDisable());
+  EXPECT_TRUE(face);
+}
+
+TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
+  const Ptr<SceneObject> a = SceneObject::Create("A");
+  const Ptr<SceneObject> b = SceneObject::Create("B");
+  std::vector<std::pair<std::string, bool>> told;
+  DRSceneObjectActiveMultiple::DoActive = [&](Ptr<SceneObject> object, bool active) {
+    told.emplace_back(object->Name(), active);
+    EXPECT_NE(object->ActiveSelf(), active);
+  };
+  const Ref<Boolean> shown = Boolean::New(false);
+  const Ptr<DataRenderer> renderer =
+      Add("DRSceneObjectActiveMultiple", {{"dataProvider", Given(shown)}, {"sceneObjects", std::vector<Any>{a, b}}});
+  renderer->Do();
+  EXPECT_FALSE(a->ActiveSelf() || b->ActiveSelf());
+  EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{"A", false}, {"B", false}}));
+  DRSceneObjectActiveMultiple::DoActive = nullptr;
+}
+
+}  // namespace
+}  // namespace project
