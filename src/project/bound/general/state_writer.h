@@ -13,7 +13,7 @@ namespace project {
 template <class T>
 class StateWriter : public SourceRenderer<T> {
  public:
-  Input<T> dataProvider;
+  binding::Input<T> dataProvider;
 
  protected:
   void Initialize() override { this->Watch(dataProvider); }
