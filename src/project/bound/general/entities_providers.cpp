@@ -1,8 +1,6 @@
-// Display data of logic entities and scene sprites: counts, icons and names by level, unlock tasks, instance ids.
+// Display data of logic entities and scene sprites: counts, icons and names by level, instance ids.
 #include "project/bound/general/entity_by_level.h"
 #include "project/bound/shell/shell.h"
-#include "project/fight/sprite/sprite_alive.h"
-#include "rules/table/buildings.schema.h"
 #include "rules/table/entities.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -57,19 +55,6 @@ ON_LOAD(EntityAtItsLevel) {
       "Project.Tarnwick.DataProvider.DPEntityIcon");
   DescribeAs<EntityAtItsLevel<Int64, int64_t, &EntityInfoTable::name>>("Project.Tarnwick.DataProvider.DPEntityName");
 }
-
-/// The task that unlocks a facility: the first of its row; 0 without one.
-class DPFacilityUnlockTask : public ComputedProvider<Int64> {
-  REFLECTED(DPFacilityUnlockTask);
-
-  Weak<SpriteAlive> spriteAlive;
-
-  int64_t Compute() override {
-    const auto row = spriteAlive ? FacilityInfoTable::Get(spriteAlive->spriteId) : nullptr;
-    return row && row->unlock_task.Count() > 0 ? row->unlock_task[0] : 0;
-  }
-};
-DESCRIBE(DPFacilityUnlockTask, kShellProviders).Field(FIELD(spriteAlive));
 
 /// The instance id of the component's object, not of the component.
 class DPComponentInstanceId : public ComputedProvider<Int64> {

@@ -1,17 +1,9 @@
 // Controls that edit list and map storages when the player clicks, a flag turns true, or a page opens or closes.
-#include "binding/base/reactions.h"
-#include "binding/provider/storage/storage.h"
+#include "project/bound/general/storage_controls.h"
 #include "orvanta/utility/base_utility.h"
-#include "project/common.h"
 
 namespace project {
 
-class ListStorageControl : public Reaction<DataControl> {
-  REFLECTED(ListStorageControl);
-
- protected:
-  Weak<DPStorageForList> targetDataProvider;
-};
 DESCRIBE(ListStorageControl, "Project.Tarnwick.DataControl").Relied(FIELD(targetDataProvider));
 
 class MapStorageControl : public Reaction<DataControl> {
@@ -61,18 +53,6 @@ class ListClear : public ListStorageControl {
   void React() override { targetDataProvider->Clear(); }
 };
 DESCRIBE(ListClear, "Project.Tarnwick.DataControl");
-
-/// An index outside the list changes nothing.
-class DCSodaMakerStorageListDeleteByClick : public ByClick<ListStorageControl> {
-  REFLECTED(DCSodaMakerStorageListDeleteByClick);
-
-  Input<Int64> sourceDataProvider;
-
-  void React() override { targetDataProvider->Delete(static_cast<int32_t>(*sourceDataProvider)); }
-};
-DESCRIBE(DCSodaMakerStorageListDeleteByClick, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/数据控制器-删除列表暂存器元素（通过点击）")
-    .Relied(FIELD(sourceDataProvider));
 
 /// Replaces the list's content with the very elements of another list.
 class DCStorageListSetRangeByStatus : public ByStatus<ListStorageControl> {

@@ -49,15 +49,4 @@ DESCRIBE(DCTimeHourMinute, "Project.Tarnwick.DataControl")
     .Relied(FIELD(hourUnitsDigitStorage), "时钟个位暂存器")
     .Relied(FIELD(hourTensDigitStorage), "时钟十位暂存器");
 
-/// Takes a role uid. What it is to show of the role is not settled yet, so it only waits for the uid.
-class DCFriendInfo : public DataControl {
-  REFLECTED(DCFriendInfo);
-
-  Input<Int64> roleDataProvider;
-};
-
-DESCRIBE(DCFriendInfo, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/好友-获取角色信息")
-    .Relied(FIELD(roleDataProvider), "角色编号");
-
 }  // namespace project

@@ -1,9 +1,8 @@
-// One value turned into another for display: angles, lengths, characters, day starts, tool checks, orders, increases.
+// One value turned into another for display: angles, lengths, characters, day starts and orders.
 #include "base/text/text.h"
 #include "binding/base/data_binding.h"
 #include "orvanta/time/time.h"
 #include "project/bound/shell/shell.h"
-#include "rules/table/resource.schema.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
@@ -41,57 +40,6 @@ class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
   int64_t Compute() override { return Time::GetZeroTime(*dataProvider / 1000); }
 };
 DESCRIBE(DDTimeDayZeroTime, kShellProviders).Relied(FIELD(dataProvider));
-
-/// Whether the player holds a tool of one of the resource's tool types at or above its level: a default tool, or the
-/// upgrade of a type added to its default level. Bad defaults give no value.
-class DDToolCanUseByLevelLimit : public RebuiltDecorator<Boolean, Int64> {
-  REFLECTED(DDToolCanUseByLevelLimit);
-
-  Input<Int64> tidDataProvider;
-  Input<List<Int64>> defaultUtensilTypesDataProvider;
-  Input<List<Int64>> defaultUtensilLevelsDataProvider;
-  Input<Dictionary<int64_t, Int64>> upgradeUtensilLevelsDataProvider;
-
-  Ref<Object> Initialize() override {
-    Watch(tidDataProvider);
-    const std::optional<bool> usable = CanUse();
-    return usable ? Boolean::New(*usable) : nullptr;
-  }
-
-  std::optional<bool> CanUse() const {
-    const auto row = ResourceTable::Get(*tidDataProvider);
-    if (!row) return false;
-    const auto fits = [&](int64_t type, int64_t level) {
-      return std::ranges::find(row->type, type) != row->type.end() && level >= row->level;
-    };
-    OrderedMap<int64_t, int64_t> defaults;  // by tool type
-    const Ptr<List<Int64>> types = defaultUtensilTypesDataProvider.Value();
-    const Ptr<List<Int64>> levels = defaultUtensilLevelsDataProvider.Value();
-    if (types && levels) {
-      for (int32_t i = 0; i < types->Count(); ++i) {
-        const int64_t type = ValueOf(types->GetItem(i));
-        const int64_t level = i < levels->Count() ? ValueOf(levels->GetItem(i)) : 0;
-        if (type < 1 || level < 0) {
-          Log::Error("工具默认类型等级数据错误 {0}", DataLogic::GetPath(this, true, false));
-          return std::nullopt;
-        }
-        if (fits(type, level)) return true;
-        defaults.Set(type, level);
-      }
-    }
-    if (const Ptr<Dictionary<int64_t, Int64>> upgrades = upgradeUtensilLevelsDataProvider.Value()) {
-      for (const auto& [type, upgrade] : *upgrades) {
-        if (fits(type, ValueOf(upgrade) + defaults.GetOr(type, 0))) return true;
-      }
-    }
-    return false;
-  }
-};
-DESCRIBE(DDToolCanUseByLevelLimit, kShellProviders)
-    .Relied(FIELD(tidDataProvider))
-    .Field(FIELD(defaultUtensilTypesDataProvider))
-    .Field(FIELD(defaultUtensilLevelsDataProvider))
-    .Field(FIELD(upgradeUtensilLevelsDataProvider));
 
 /// The source's numbers, largest first. It holds copies of its own, one for each source element, which follow their
 /// sources' values: the source list keeps its elements, and this one recycles only what it made.
@@ -169,46 +117,5 @@ class DPCharByStringIndex : public ComputedProvider<String> {
   }
 };
 DESCRIBE(DPCharByStringIndex, kShellProviders).Relied(FIELD(dpString)).Relied(FIELD(dpIndex));
-
-/// The size of the amount's last rise; 0 until it first rises. A fall moves the baseline only. A rebuild of the
-/// amount's provider keeps the shown value.
-class DPBagSodaChange : public DataProviderOf<Int64> {
-  REFLECTED(DPBagSodaChange);
-
-  Input<Int64> dataProvider;
-  /// -1 until an amount is seen.
-  int64_t m_OldValue = -1;
-
-  Ref<Object> Initialize() override {
-    if (!dataProvider) return Int64::New(0);
-    dataProvider.Provider()->RegisterDoInitialize(this);
-    if (const Ptr<Int64> amount = dataProvider.Value()) {
-      RegisterChangeEvent(amount);
-      m_OldValue = amount->Value();
-    }
-    return Int64::New(0);
-  }
-  void Dispose() override {
-    if (dataProvider) dataProvider.Provider()->UnRegisterDoInitialize(this);
-  }
-
-  void OnEachValueChange(const ValueChange& change) override {
-    if (Same(change.obj, dataProvider.Value()) && change.value.Is<int64_t>()) Apply(change.value.int64Value());
-  }
-  void ReInitializing(Ptr<DataProvider>) override {}
-  void ReDoInitializeFrom(Ptr<DataProvider>) override {
-    const Ptr<Int64> amount = dataProvider.Value();
-    if (!amount || !Result()) return;
-    if (m_OldValue == -1) m_OldValue = amount->Value();
-    RegisterChangeEvent(amount);
-    Apply(amount->Value());
-  }
-
-  void Apply(int64_t amount) {
-    if (m_OldValue < amount) Publish(amount - m_OldValue);
-    m_OldValue = amount;
-  }
-};
-DESCRIBE(DPBagSodaChange, kShellProviders).Field(FIELD(dataProvider));
 
 }  // namespace project

@@ -1,4 +1,4 @@
-// Small renderers of the world side: the seed-count slider, a soda experience gain, a sprite variable, the story-book
+// Small renderers of the world side: the seed-count slider, a sprite variable, the story-book
 // page of a sea area, and a position chosen by a direction.
 #include <cmath>
 #include <unordered_map>
@@ -11,7 +11,6 @@
 #include "binding/renderer/renderer.h"
 #include "display/ui/canvas_group.h"
 #include "engine/assets/template.h"
-#include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "orvanta/asset/asset_manager.h"
@@ -89,47 +88,6 @@ DESCRIBE(DRSliderForSeedChoose, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(countMinDataProvider), "最小数量")
     .Relied(FIELD(statusDataProvider), "状态")
     .Field(FIELD(targetSlider), "滑动条");
-
-/// Shows how much soda experience was just gained, until `vanishTime` seconds pass without a further gain.
-class DRSodaExpObtain : public SourceRenderer<Int64> {
-  REFLECTED(DRSodaExpObtain);
-
- public:
-  Input<Int64> dataProvider;
-  Weak<DPStorageForInt64> expChangeStorage;
-  Weak<DPStorageForBool> showStatusStorage;
-  /// In seconds.
-  float vanishTime = 0;
-
- protected:
-  void Initialize() override { Watch(dataProvider); }
-  void Execute() override {}
-  void OnEachValueChange(const ValueChange& change) override {
-    if (!change.value.Is<int64_t>() || !change.oldValue.Is<int64_t>()) return;
-    if (const Ptr<DPStorageForInt64> gain = expChangeStorage) {
-      gain->SetValue(change.value.int64Value() - change.oldValue.int64Value());
-    }
-    if (const Ptr<DPStorageForBool> show = showStatusStorage) show->SetValue(true);
-    m_TimeCounter = 0;
-  }
-  void OnUpdate() override {
-    if (m_TimeCounter > vanishTime) {
-      if (const Ptr<DPStorageForBool> show = showStatusStorage) show->SetValue(false);
-    } else {
-      m_TimeCounter += Frame::Delta();
-    }
-  }
-
- private:
-  /// Seconds since the last gain.
-  float m_TimeCounter = 0;
-};
-
-DESCRIBE(DRSodaExpObtain, "Project.Tarnwick.DataRenderer")
-    .Relied(FIELD(dataProvider), "汽水经验")
-    .Field(FIELD(expChangeStorage), "经验变化暂存器")
-    .Field(FIELD(showStatusStorage), "显示状态暂存器")
-    .Field(FIELD(vanishTime), "消失时间");
 
 /// Copies a logic value into a sprite variable.
 class DRSpriteVariableSync : public WithSourceType<ValueRenderer, Object> {

@@ -1,9 +1,11 @@
 #include <set>
 
 #include "automation_fixture.h"
+#include "orvanta/resource/resource_manager.h"
 #include "project/bound/automation/entities/entity_step_bases.h"
 #include "project/bound/automation/selection_steps.h"
 #include "project/common.h"
+#include "rules/logic/compute_unit_code.schema.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"

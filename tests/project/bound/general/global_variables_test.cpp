@@ -1,7 +1,6 @@
 #include "binding/provider/storage/storage.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
-#include "rules/zendik_sdk/reporter/soda_reporters.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 
@@ -193,18 +192,6 @@ TEST_F(StorageRenderers, AFlagIsPulsedAndAValueCopied) {
   Settle();
   EXPECT_THAT(seen, ElementsAre(false, true));
   EXPECT_EQ(Shown<Int64>(target), 12);
-}
-
-TEST_F(StorageRenderers, TheLastEnterWayFiredIsReported) {
-  const Ptr<DataRenderer> detail =
-      AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRSodaEnterWay", {{"way", SodaEventReporter::Way::Detail}});
-  const Ptr<DataRenderer> sell =
-      AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRSodaEnterWay", {{"way", SodaEventReporter::Way::Sell}});
-  Settle();
-  detail->Do();
-  sell->Do();
-  EXPECT_EQ(SodaEventReporter::EnterWay, SodaEventReporter::Way::Sell);
-  SodaEventReporter::EnterWay = SodaEventReporter::Way::Main;
 }
 
 }  // namespace

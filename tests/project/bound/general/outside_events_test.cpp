@@ -2,7 +2,6 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
-#include "project/base/global_variable.h"
 #include "project/bound/general/message_box_result.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
@@ -59,37 +58,6 @@ TEST_F(OutsideEvents, AMessageBoxRunsTheRenderersOfItsResultOncePerBinding) {
   handle.SetMessageBox(&box);
   Node("Handle")->SetActive(false);
   close(Node("Box"), MessageBox::MessageBoxResult::Yes);
-  EXPECT_EQ(Played(), "");
-}
-
-TEST_F(OutsideEvents, TheTimeMachineHoldsTheFlagWhileItsAnimationPlays) {
-  GlobalVariable::Declare(8101, Boolean::New(false));  // the variables last for the process
-  const Ref<Boolean> playing = Cast<Boolean>(GlobalVariable::GetVariable(8101));
-  playing->SetValue(false);
-  Show(R"("choose": {"components": {"PlayNote": {}}}, "loan": {"components": {"PlayNote": {}}},
-      "repaid": {"components": {"PlayNote": {}}}, "after": {"components": {"PlayNote": {}}},
-      "Choose": {"components": {"DPStorageForBool": {}}}, "Loan": {"components": {"DPStorageForBool": {}}},
-      "Over": {"components": {"DPStorageForBool": {}}},
-      "Machine": {"components": {"RTLoanMachineAnimation": {"variableId": 8101, "chooseStateDataProvider": "/Choose",
-        "loanStateDataProvider": "/Loan", "overStateStorage": "/Over", "drDoChoose": "/choose", "drDoLoan": "/loan",
-        "drDoRepaid": "/repaid", "drOnOver": ["/after"]}}})");
-  Store("Choose", true);
-  EXPECT_EQ(Played(), "choose");
-  EXPECT_TRUE(playing->Value());
-  Store("Over", true);
-  EXPECT_FALSE(playing->Value());
-  EXPECT_EQ(Played(), "");  // nothing taken
-  Store("Over", false);
-  Store("Loan", true);
-  EXPECT_EQ(Played(), "loan");
-  EXPECT_TRUE(playing->Value());
-  Store("Over", true);
-  EXPECT_FALSE(playing->Value());
-  EXPECT_EQ(Played(), "after");
-  Store("Over", false);
-  Store("Loan", false);
-  EXPECT_EQ(Played(), "repaid");
-  Store("Over", true);
   EXPECT_EQ(Played(), "");
 }
 

@@ -55,30 +55,6 @@ table TaskTable
   EXPECT_EQ(Shown<Int64>(Bound("DDTaskDescription", {{"dataProvider", Given(Int64::New(6))}})), 0);
 }
 
-TEST_F(ValueTransforms, AToolIsUsableByItsDefaultLevelOrItsUpgrade) {
-  InstallGameContent(R"(
-table ResourceTable
-  1  type=[3] level=4)");
-  const auto usable = [](std::vector<int64_t> types, std::vector<int64_t> levels,
-                         OrderedMap<int64_t, int64_t> upgrades) {
-    Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
-    for (const auto& [type, level] : upgrades) map->SetItem(type, level);
-    return Bound("DDToolCanUseByLevelLimit", {{"tidDataProvider", Given(Int64::New(1))},
-                                              {"defaultUtensilTypesDataProvider", Given(List<Int64>::New(types))},
-                                              {"defaultUtensilLevelsDataProvider", Given(List<Int64>::New(levels))},
-                                              {"upgradeUtensilLevelsDataProvider", Given(map)}});
-  };
-  EXPECT_TRUE(Shown<Boolean>(usable({3}, {4}, {})));
-  EXPECT_FALSE(Shown<Boolean>(usable({3}, {3}, {})));
-  EXPECT_TRUE(Shown<Boolean>(usable({3}, {3}, {{3, 1}})));
-  EXPECT_FALSE(Shown<Boolean>(usable({2}, {9}, {{3, 3}})));
-  EXPECT_TRUE(Shown<Boolean>(usable({2}, {9}, {{3, 4}})));  // an upgrade without a default counts alone
-
-  const Ptr<DataProvider> bad = usable({0}, {4}, {});
-  EXPECT_FALSE(bad->Value());
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("工具默认类型等级数据错误")));
-}
-
 TEST_F(ValueTransforms, TheDescendingListFollowsItsSourceAndLeavesItsElementsAlone) {
   const Ref<List<Int64>> source = List<Int64>::New(std::vector<int64_t>{3, 9, 1});
   const Ref<Int64> three = source->GetItem(0);
@@ -102,18 +78,6 @@ TEST_F(ValueTransforms, TheDescendingListFollowsItsSourceAndLeavesItsElementsAlo
   EXPECT_THAT(source->Value(), ElementsAre(testing::Truly([](const Ref<Int64>& n) { return n->Value() == 9; }),
                                            testing::Truly([](const Ref<Int64>& n) { return n->Value() == 10; }),
                                            testing::Truly([](const Ref<Int64>& n) { return n->Value() == 5; })));
-}
-
-TEST_F(ValueTransforms, TheLastRiseIsShownUntilTheNext) {
-  const Ref<Int64> amount = Int64::New(10);
-  const Ptr<DataProvider> change = Bound("DPBagSodaChange", {{"dataProvider", Given(amount)}});
-  std::vector<int64_t> shown{Shown<Int64>(change)};
-  for (const int64_t next : {15, 12, 20}) {
-    amount->SetValue(next);
-    Step();
-    shown.push_back(Shown<Int64>(change));
-  }
-  EXPECT_THAT(shown, ElementsAre(0, 5, 5, 8));
 }
 
 }  // namespace

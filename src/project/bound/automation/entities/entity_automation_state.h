@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "orvanta/base/singleton.h"
+#include "orvanta/data_structure/object.h"
 #include "project/bound/automation/automation_task.h"
 
 namespace orvanta {

@@ -5,9 +5,9 @@
 namespace project {
 namespace {
 
-using Calculation = ScreenTest;
+using ManagementScaleControls = ScreenTest;
 
-TEST_F(Calculation, TheRankOfATotalAndThePointsWithinIt) {
+TEST_F(ManagementScaleControls, TheRankOfATotalAndThePointsWithinIt) {
   InstallGameContent(R"(
 table ManagementScaleRankTable
   1  rank_point=10

@@ -1,0 +1,36 @@
+#include "project/bound/shell/shell_fixture.h"
+#include "project/common.h"
+#include "support/rules/tables.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using ToolLevel = BindingTest;
+
+TEST_F(ToolLevel, AToolIsUsableByItsDefaultLevelOrItsUpgrade) {
+  InstallGameContent(R"(
+table ResourceTable
+  1  type=[3] level=4)");
+  const auto usable = [](std::vector<int64_t> types, std::vector<int64_t> levels,
+                         OrderedMap<int64_t, int64_t> upgrades) {
+    Ref<Dictionary<int64_t, Int64>> map = Dictionary<int64_t, Int64>::New();
+    for (const auto& [type, level] : upgrades) map->SetItem(type, level);
+    return Bound("DDToolCanUseByLevelLimit", {{"tidDataProvider", Given(Int64::New(1))},
+                                              {"defaultUtensilTypesDataProvider", Given(List<Int64>::New(types))},
+                                              {"defaultUtensilLevelsDataProvider", Given(List<Int64>::New(levels))},
+                                              {"upgradeUtensilLevelsDataProvider", Given(map)}});
+  };
+  EXPECT_TRUE(Shown<Boolean>(usable({3}, {4}, {})));
+  EXPECT_FALSE(Shown<Boolean>(usable({3}, {3}, {})));
+  EXPECT_TRUE(Shown<Boolean>(usable({3}, {3}, {{3, 1}})));
+  EXPECT_FALSE(Shown<Boolean>(usable({2}, {9}, {{3, 3}})));
+  EXPECT_TRUE(Shown<Boolean>(usable({2}, {9}, {{3, 4}})));  // an upgrade without a default counts alone
+
+  const Ptr<DataProvider> bad = usable({0}, {4}, {});
+  EXPECT_FALSE(bad->Value());
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("工具默认类型等级数据错误")));
+}
+
+}  // namespace
+}  // namespace project

@@ -1,0 +1,23 @@
+#include "project/bound/shell/shell_fixture.h"
+#include "project/common.h"
+
+namespace project {
+namespace {
+
+using testing::ElementsAre;
+using BagSoda = BindingTest;
+
+TEST_F(BagSoda, TheLastRiseIsShownUntilTheNext) {
+  const Ref<Int64> amount = Int64::New(10);
+  const Ptr<DataProvider> change = Bound("DPBagSodaChange", {{"dataProvider", Given(amount)}});
+  std::vector<int64_t> shown{Shown<Int64>(change)};
+  for (const int64_t next : {15, 12, 20}) {
+    amount->SetValue(next);
+    Step();
+    shown.push_back(Shown<Int64>(change));
+  }
+  EXPECT_THAT(shown, ElementsAre(0, 5, 5, 8));
+}
+
+}  // namespace
+}  // namespace project
