@@ -4,16 +4,6 @@
 #include "project/common.h"
 
 namespace project {
-namespace {
-
-void RunEach(std::span<const Weak<DataRenderer>> renderers) {
-  for (const Weak<DataRenderer>& renderer : renderers) {
-    if (renderer) renderer->Do();
-  }
-}
-
-}  // namespace
-
 /// Plays the time machine's retrieval, take and give-back animations as its states change, holds a global flag while
 /// one plays, and runs the after-take renderers when the animation says it is over.
 class RTLoanMachineAnimation : public RendererTrigger {
@@ -34,17 +24,21 @@ class RTLoanMachineAnimation : public RendererTrigger {
     const bool value = change.value.boolValue();
     if (Same(change.obj, chooseStateDataProvider.Value())) {
       if (!value) return;
-      RunEach({&drDoChoose, 1});
+      Run(drDoChoose);
       SetPlaying(true);
     } else if (Same(change.obj, loanStateDataProvider.Value())) {
-      RunEach({value ? &drDoLoan : &drDoRepaid, 1});
+      Run(value ? drDoLoan : drDoRepaid);
       SetPlaying(true);
     } else if (Same(change.obj, overStateStorage.Value()) && value) {
       SetPlaying(false);
-      if (*loanStateDataProvider) RunEach(drOnOver);
+      if (!*loanStateDataProvider) return;
+      for (const Weak<DataRenderer>& renderer : drOnOver) Run(renderer);
     }
   }
 
+  static void Run(const Weak<DataRenderer>& renderer) {
+    if (renderer) renderer->Do();
+  }
   void SetPlaying(bool playing) const {
     if (const Ref<Boolean> flag = As<Boolean>(GlobalVariable::GetVariable(variableId))) flag->SetValue(playing);
   }
