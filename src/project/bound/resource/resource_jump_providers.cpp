@@ -1,5 +1,6 @@
-// Where to get a resource: the level that its making needs, the formula that makes a soda, and how a production
-// entity looks at a level.
+// Where to get a resource: the level that its making needs, and how a production entity looks at a level.
+#include "project/bound/resource/resource_jumps.h"
+
 #include "binding/base/data_provider_of.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/general/entity_by_level.h"
@@ -45,6 +46,15 @@ const EntityColumn kEntityUiTemplate{[](Tid tid, int64_t level) {
 
 }  // namespace
 
+Tid ConversionFormula(Tid target, Tid entity) {
+  IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
+  if (!catalogue) return 0;
+  for (const Tid formula : catalogue->GetFormulaTidesByEntity(entity)) {
+    if (PackageGives(catalogue->GetOutput(formula), target)) return formula;
+  }
+  return 0;
+}
+
 /// How a production entity looks at a level: one column of its rows.
 template <const EntityColumn& kColumn, class T>
 class DPEntityByLevel : public RebuiltProvider<T> {
@@ -85,16 +95,6 @@ int64_t ComposeStaticLevel(Tid target, Tid entity) {
     if (catalogue->GetResource(formula) != target) continue;
     const RowPtr<CapsuleStaticFormulaInfoTable> row = CapsuleStaticFormulaInfoTable::Get(formula);
     return row ? row->level : 0;
-  }
-  return 0;
-}
-
-/// The first conversion formula of the entity whose output gives the target; 0 for none.
-Tid ConversionFormula(Tid target, Tid entity) {
-  IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
-  if (!catalogue) return 0;
-  for (const Tid formula : catalogue->GetFormulaTidesByEntity(entity)) {
-    if (PackageGives(catalogue->GetOutput(formula), target)) return formula;
   }
   return 0;
 }
@@ -157,26 +157,6 @@ class DPResourceJumpEntityLevel : public ComputedProvider<Int64> {
   }
   int64_t Compute() override { return kMaking.calc(*target, entityTid); }
 };
-
-/// The conversion formula of the entity that makes the soda; 0 for what is no soda.
-class DPResourceJumpForSodaMake : public RebuiltProvider<Int64> {
-  REFLECTED(DPResourceJumpForSodaMake);
-
-  Input<Int64> tidDataProvider;
-  int64_t entityTid = 0;
-
-  Ref<Object> Initialize() override {
-    Watch(tidDataProvider);
-    const auto rules = ResourceManager::ExternalAction();
-    const Tid soda = *tidDataProvider;
-    const bool isSoda = rules && rules->IsResourceType(soda, ResourceTypeCode::SODA);
-    return Int64::New(isSoda ? ConversionFormula(soda, entityTid) : 0);
-  }
-};
-
-DESCRIBE(DPResourceJumpForSodaMake, "Project.Tarnwick.DataProvider")
-    .Relied(FIELD(tidDataProvider))
-    .Field(FIELD(entityTid));
 
 ON_LOAD(ResourceJumps) {
   DescribeAs<DPEntityByLevel<kEntityIcon, String>>("Project.Tarnwick.DataProvider.DPEntityIconByLevel");
