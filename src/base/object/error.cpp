@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
+
 namespace base {
 
 std::string ReadableName(const std::type_info& type) {
@@ -9,6 +11,18 @@ std::string ReadableName(const std::type_info& type) {
                                                    std::free);
   return name ? name.get() : type.name();
 }
+
+namespace {
+
+constinit std::atomic<ThrownReporter> s_ThrownReporter = nullptr;
+
+}  // namespace
+
+void ReportThrown() {
+  if (const ThrownReporter reporter = s_ThrownReporter.load()) reporter();
+}
+
+ThrownReporter SetThrownReporter(ThrownReporter reporter) { return s_ThrownReporter.exchange(reporter); }
 
 void ThrowAbsent(std::string_view what) { throw AbsentError("An absent " + std::string(what) + " was used"); }
 

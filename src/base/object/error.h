@@ -36,6 +36,12 @@ class KeyError : public Error {
 [[noreturn]] void ThrowMissingKey();
 [[noreturn]] void ThrowDuplicateKey();
 
+/// Hands the exception being handled to whoever reports them: the log, which sets itself here at load.
+void ReportThrown();
+/// What ReportThrown calls; returns the former one.
+using ThrownReporter = void (*)();
+ThrownReporter SetThrownReporter(ThrownReporter reporter);
+
 /// The C++ name of a type, for messages.
 std::string ReadableName(const std::type_info& type);
 

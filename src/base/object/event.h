@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/object/callback.h"
-#include "base/system/log.h"
+#include "base/object/error.h"
 
 namespace base {
 
@@ -104,7 +104,13 @@ class Event : public EventBase {
 
   /// The same, but what a handler throws is logged, and the rest are still called.
   void RaiseGuarded(Args... args) const {
-    ForEachHandler([&](auto& body) { Guarded([&] { Handler::Call(body, args...); }); });
+    ForEachHandler([&](auto& body) {
+      try {
+        Handler::Call(body, args...);
+      } catch (...) {
+        ReportThrown();
+      }
+    });
   }
 
  private:

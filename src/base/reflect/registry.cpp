@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "base/reflect/describe.h"
-#include "base/text/format.h"
 
 namespace base {
 namespace {
@@ -127,7 +126,7 @@ std::vector<const TypeInfo*> TypeRegistry::FindBySuffix(std::string_view name) {
 
 Ref<Reflected> TypeRegistry::Create(std::string_view name) {
   const TypeInfo* type = Find(name);
-  if (!type) throw Error(Format("There is no type named {0}", name));
+  if (!type) throw Error("There is no type named " + std::string(name));
   return type->Create();
 }
 

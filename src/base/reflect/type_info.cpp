@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/text/format.h"
 
 namespace base {
 namespace {
@@ -17,7 +16,8 @@ auto* FindBy(const Items& items, const Key& key, Projection projection) {
 
 Any MethodInfo::Call(Ptr<Reflected> object, std::span<const Any> arguments) const {
   if (arguments.size() != parameters.size()) {
-    throw Error(Format("{0} takes {1} arguments, not {2}", name, parameters.size(), arguments.size()));
+    throw Error(std::string(name) + " takes " + std::to_string(parameters.size()) + " arguments, not " +
+                std::to_string(arguments.size()));
   }
   return invoke(object.Get(), arguments.data());
 }
@@ -158,7 +158,7 @@ void* TypeInfo::ElementAt(const void* array, size_t index) const {
 }
 
 void TypeInfo::Require(bool supported, std::string_view operation) const {
-  if (!supported) throw Error(Format("{0} cannot {1}", FullName(), operation));
+  if (!supported) throw Error(FullName() + " cannot " + std::string(operation));
 }
 
 }  // namespace base

@@ -42,6 +42,8 @@ void Log::CurrentException() {
   }
 }
 
+ON_LOAD(LogWhatHandlersThrow) { SetThrownReporter(&Log::CurrentException); }
+
 void Log::Write(LogLevel level, std::string_view pattern, std::initializer_list<FormatArg> args) {
   const LogEntry entry{level, args.size() == 0 ? std::string(pattern) : FormatList(pattern, args)};
   LogState& log = TheLog();

@@ -1,0 +1,26 @@
+// What an Any reads as. It stands with the vectors and colours, since it shows those as well as the numbers and texts.
+#include "base/math/rgba.h"
+#include "base/math/vec.h"
+#include "base/object/any.h"
+#include "base/text/format.h"
+
+namespace base {
+namespace {
+
+template <class... Ts>
+std::optional<std::string> FormatOneOf(const Any& value) {
+  std::optional<std::string> text;
+  ((value.Is<Ts>() ? void(text = Format("{0}", *value.TryGet<Ts>())) : void()), ...);
+  return text;
+}
+
+}  // namespace
+
+std::string Any::ToString() const {
+  if (!HasValue()) return {};
+  auto text = FormatOneOf<bool, uint8_t, int32_t, uint32_t, int64_t, uint64_t, float, double, std::string, Vec2, Vec3,
+                          Vec2i, Vec3i, Rgba>(*this);
+  return text ? *text : ReadableName(Type());
+}
+
+}  // namespace base
