@@ -5,7 +5,6 @@
 
 #include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
-#include "engine/scene/scene_object.h"
 
 namespace engine {
 namespace {
@@ -17,6 +16,7 @@ std::atomic<int> s_ExitCode = 0;
 bool s_Focused = true;
 int s_TargetFrameRate = 60;
 std::atomic<int64_t> s_FocusTime = 0;
+constinit Application::SceneHooks s_SceneHooks;
 
 ON_FRESH_START(FocusTime) { s_FocusTime = 0; }
 
@@ -50,8 +50,7 @@ int Application::Run() {
 
 void Application::Shutdown() {
   s_Quitting = true;
-  for (Ptr<SceneObject> root : Scene::AllRoots()) root->Broadcast([](Component& each) { each.OnQuit(); });
-  Scene::UnloadAll();
+  if (s_SceneHooks.shutdown) s_SceneHooks.shutdown();
   Guarded([] { OnShutdown.Raise(); });
   DestructionPasses::FreeDestroyedItems();
 }
@@ -78,10 +77,11 @@ bool Application::HasFocus() { return s_Focused; }
 
 void Application::SetFocus(bool focused) {
   if (std::exchange(s_Focused, focused) == focused) return;
-  for (Ptr<SceneObject> root : Scene::AllRoots())
-    root->Broadcast([=](Component& each) { each.OnFocusChanged(focused); });
+  if (s_SceneHooks.focusChanged) s_SceneHooks.focusChanged(focused);
   Guarded([=] { OnFocusChanged.Raise(focused); });
 }
+
+void Application::SetSceneHooks(SceneHooks hooks) { s_SceneHooks = hooks; }
 
 int64_t Application::FocusTime() { return s_FocusTime; }
 

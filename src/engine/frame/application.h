@@ -40,6 +40,14 @@ class Application {
   static int64_t FocusTime();
   static void SetFocusTime(int64_t millisecond);
 
+  /// What the scenes do at Shutdown (tell the components, unload every scene) and at a change of focus (tell the
+  /// components). They set it at load, since the frame stands below them.
+  struct SceneHooks {
+    void (*shutdown)() = nullptr;
+    void (*focusChanged)(bool focused) = nullptr;
+  };
+  static void SetSceneHooks(SceneHooks hooks);
+
   /// Frames a second; 0 or less for as many as can be had.
   static int TargetFrameRate();
   static void SetTargetFrameRate(int rate);

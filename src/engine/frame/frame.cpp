@@ -1,7 +1,6 @@
 #include "engine/frame/frame.h"
 
 #include "base/system/clock.h"
-#include "engine/scene/component.h"
 
 namespace engine {
 namespace {
@@ -17,6 +16,7 @@ constinit FrameTime s_Time;
 constinit std::atomic<int64_t> s_FrameCount = 0;
 constinit std::array<Event<>, static_cast<size_t>(Phase::FrameEnd) + 1> s_Phases;
 bool s_InFrame = false;
+constinit Frame::ComponentPasses s_ComponentPasses;
 
 std::mutex s_PostedMutex;
 std::vector<Action> s_Posted;
@@ -39,6 +39,10 @@ void RunPhases(std::initializer_list<Phase> phases) {
   for (Phase phase : phases) s_Phases[static_cast<size_t>(phase)].Raise();
 }
 
+void RunComponentPass(void (*pass)()) {
+  if (pass) pass();
+}
+
 std::vector<Action> TakePosted() {
   std::scoped_lock lock(s_PostedMutex);
   return std::exchange(s_Posted, {});
@@ -48,7 +52,7 @@ void RunFixedSteps() {
   ScopedValue delta(s_Time.delta, Frame::kFixedDelta);
   while (s_Time.fixedTime + Frame::kFixedDelta <= s_Time.time) {
     s_Time.fixedTime += Frame::kFixedDelta;
-    ComponentPasses::RunFixedUpdate();
+    RunComponentPass(s_ComponentPasses.fixedUpdate);
   }
 }
 
@@ -63,10 +67,10 @@ void Frame::Step() {
   RunPhases({Phase::Input, Phase::PointerEvents, Phase::Loading});
   for (const Action& action : posted) Guarded(action);
   RunFixedSteps();
-  ComponentPasses::RunUpdate();
+  RunComponentPass(s_ComponentPasses.update);
   RoutinePasses::RunAfterUpdate();
   RunPhases({Phase::Tweens, Phase::Timelines, Phase::Animators, Phase::Skeletons});
-  ComponentPasses::RunLateUpdate();
+  RunComponentPass(s_ComponentPasses.lateUpdate);
   DestructionPasses::DestroyDueItems();
   RunPhases({Phase::Cameras, Phase::Audio, Phase::Layout, Phase::Draw});
   RoutinePasses::RunAtEndOfFrame();
@@ -74,6 +78,8 @@ void Frame::Step() {
   RunPhases({Phase::FrameEnd});
   DestructionPasses::FreeDestroyedItems();
 }
+
+void Frame::SetComponentPasses(ComponentPasses passes) { s_ComponentPasses = passes; }
 
 void Frame::ResetClock() { s_Time.lastClock = Clock::Nanoseconds(); }
 

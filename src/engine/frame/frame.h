@@ -38,6 +38,14 @@ class Frame {
   /// again with nothing loaded, as each test does.
   static void Restart();
 
+  /// The components' passes of every frame, which the scenes set at load, since the frame stands below them.
+  struct ComponentPasses {
+    void (*fixedUpdate)() = nullptr;
+    void (*update)() = nullptr;
+    void (*lateUpdate)() = nullptr;
+  };
+  static void SetComponentPasses(ComponentPasses passes);
+
   /// Calls `action` in that phase of every frame, for good or until its target is gone. What it throws is logged.
   static void On(Phase phase, Action action);
   /// Calls `action` once, early in the next frame. For any thread.

@@ -1,5 +1,7 @@
 #include "engine/scene/component.h"
 
+#include "engine/frame/application.h"
+#include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -138,6 +140,21 @@ void ComponentPasses::Run(Component::Pass pass, void (Component::*hook)()) {
   for (size_t i = 0, count = components.size(); i < count; ++i) {
     if (Component* component = components[i]) Guarded([&] { (component->*hook)(); });
   }
+}
+
+void ComponentPasses::Quit() {
+  for (Ptr<SceneObject> root : Scene::AllRoots()) root->Broadcast([](Component& each) { each.OnQuit(); });
+  Scene::UnloadAll();
+}
+
+void ComponentPasses::TellFocus(bool focused) {
+  for (Ptr<SceneObject> root : Scene::AllRoots())
+    root->Broadcast([=](Component& each) { each.OnFocusChanged(focused); });
+}
+
+ON_LOAD(ComponentsInTheFrame) {
+  Frame::SetComponentPasses({&ComponentPasses::RunFixedUpdate, &ComponentPasses::RunUpdate, &ComponentPasses::RunLateUpdate});
+  Application::SetSceneHooks({&ComponentPasses::Quit, &ComponentPasses::TellFocus});
 }
 
 }  // namespace engine

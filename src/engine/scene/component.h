@@ -71,7 +71,6 @@ class Component : public SceneItem {
  private:
   friend class SceneObject;
   friend class ComponentPasses;
-  friend class Application;
   friend class Transform;
 
   enum Pass { kFixedUpdate, kUpdate, kLateUpdate, kPassCount };
@@ -106,6 +105,10 @@ class ComponentPasses {
   static void RunFixedUpdate() { Run(Component::kFixedUpdate, &Component::OnFixedUpdate); }
   static void RunUpdate() { Run(Component::kUpdate, &Component::OnUpdate); }
   static void RunLateUpdate() { Run(Component::kLateUpdate, &Component::OnLateUpdate); }
+  /// Tells every component that the process ends (OnQuit), and unloads every scene.
+  static void Quit();
+  /// Tells every component of the change (OnFocusChanged).
+  static void TellFocus(bool focused);
 
  private:
   friend class Component;

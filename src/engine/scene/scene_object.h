@@ -97,7 +97,7 @@ class SceneObject final : public SceneItem {
   }
 
  private:
-  friend class Application;
+  friend class ComponentPasses;
   friend class Component;
   friend class Scene;
   friend class SceneItem;
