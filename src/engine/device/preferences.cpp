@@ -3,31 +3,17 @@
 #include <condition_variable>
 #include <thread>
 
-#include "engine/assets/json.h"
 #include "engine/device/device.h"
 
 namespace engine {
 namespace {
 
-using Preference = std::variant<int32_t, std::string>;
-using PreferenceMap = std::map<std::string, Preference, std::less<>>;
+using Preference = Preferences::Value;
+using PreferenceMap = Preferences::Values;
 
-PreferenceMap ParsePreferences(std::string_view text) {
-  PreferenceMap values;
-  const Json root = Json::Parse(text);
-  for (const auto& [key, value] : root.Members()) {
-    values[key] = value.IsString() ? Preference(value.String()) : Preference(value.Int32());
-  }
-  return values;
-}
+constinit Preferences::FileFormat s_FileFormat;
 
-std::string PrintPreferences(const PreferenceMap& values) {
-  Json::Object members;
-  for (const auto& [key, value] : values) {
-    members.emplace_back(key, std::visit([](const auto& held) { return Json(held); }, value));
-  }
-  return Json(std::move(members)).ToString();
-}
+std::string PrintPreferences(const PreferenceMap& values) { return s_FileFormat.write(values); }
 
 class PreferenceStore {
  public:
@@ -89,8 +75,13 @@ class PreferenceStore {
   void Open() {
     m_File = Device::DataFolder() / "preferences.json";
     m_Values.clear();
+    if (!s_FileFormat.read || !s_FileFormat.write) {
+      Log::Error("The preferences have no file format yet, so {0} is neither read nor written", m_File);
+      m_File.clear();
+      return;
+    }
     try {
-      m_Values = ParsePreferences(ReadFileIfExists(m_File).value_or("{}"));
+      m_Values = s_FileFormat.read(ReadFileIfExists(m_File).value_or("{}"));
     } catch (const Error& error) {
       SetAside(error.what());
     }
@@ -178,6 +169,8 @@ void Preferences::DeleteAll() {
 void Preferences::Save() { TheStore().RequestSave(); }
 
 void Preferences::Flush() { TheStore().Flush(); }
+
+void Preferences::SetFileFormat(FileFormat format) { s_FileFormat = format; }
 
 void Preferences::Close() { TheStore().Flush(/*close=*/true); }
 

@@ -23,6 +23,16 @@ class Preferences {
   static void Flush();
   /// Flushes and forgets, as the end of the process does; the next use reads the file again.
   static void Close();
+
+  using Value = std::variant<int32_t, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
+  /// How the file reads and writes: the assets give their JSON at load, since the device stands below them. Reading
+  /// throws an Error on a file that it cannot read.
+  struct FileFormat {
+    Values (*read)(std::string_view text) = nullptr;
+    std::string (*write)(const Values& values) = nullptr;
+  };
+  static void SetFileFormat(FileFormat format);
 };
 
 }  // namespace engine

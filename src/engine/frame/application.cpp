@@ -52,7 +52,7 @@ void Application::Shutdown() {
   s_Quitting = true;
   if (s_SceneHooks.shutdown) s_SceneHooks.shutdown();
   Guarded([] { OnShutdown.Raise(); });
-  DestructionPasses::FreeDestroyedItems();
+  if (s_SceneHooks.freeDestroyed) s_SceneHooks.freeDestroyed();
 }
 
 void Application::Restart() {

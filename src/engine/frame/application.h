@@ -40,10 +40,11 @@ class Application {
   static int64_t FocusTime();
   static void SetFocusTime(int64_t millisecond);
 
-  /// What the scenes do at Shutdown (tell the components, unload every scene) and at a change of focus (tell the
-  /// components). They set it at load, since the frame stands below them.
+  /// What the scenes do at Shutdown (tell the components and unload every scene; after OnShutdown, free what was
+  /// destroyed) and at a change of focus (tell the components). They set it at load, since the frame stands below them.
   struct SceneHooks {
     void (*shutdown)() = nullptr;
+    void (*freeDestroyed)() = nullptr;
     void (*focusChanged)(bool focused) = nullptr;
   };
   static void SetSceneHooks(SceneHooks hooks);

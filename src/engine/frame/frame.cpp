@@ -1,6 +1,7 @@
 #include "engine/frame/frame.h"
 
 #include "base/system/clock.h"
+#include "engine/frame/routine.h"
 
 namespace engine {
 namespace {
@@ -16,7 +17,7 @@ constinit FrameTime s_Time;
 constinit std::atomic<int64_t> s_FrameCount = 0;
 constinit std::array<Event<>, static_cast<size_t>(Phase::FrameEnd) + 1> s_Phases;
 bool s_InFrame = false;
-constinit Frame::ComponentPasses s_ComponentPasses;
+constinit Frame::ScenePasses s_ScenePasses;
 
 std::mutex s_PostedMutex;
 std::vector<Action> s_Posted;
@@ -39,7 +40,7 @@ void RunPhases(std::initializer_list<Phase> phases) {
   for (Phase phase : phases) s_Phases[static_cast<size_t>(phase)].Raise();
 }
 
-void RunComponentPass(void (*pass)()) {
+void RunScenePass(void (*pass)()) {
   if (pass) pass();
 }
 
@@ -52,7 +53,7 @@ void RunFixedSteps() {
   ScopedValue delta(s_Time.delta, Frame::kFixedDelta);
   while (s_Time.fixedTime + Frame::kFixedDelta <= s_Time.time) {
     s_Time.fixedTime += Frame::kFixedDelta;
-    RunComponentPass(s_ComponentPasses.fixedUpdate);
+    RunScenePass(s_ScenePasses.fixedUpdate);
   }
 }
 
@@ -67,19 +68,19 @@ void Frame::Step() {
   RunPhases({Phase::Input, Phase::PointerEvents, Phase::Loading});
   for (const Action& action : posted) Guarded(action);
   RunFixedSteps();
-  RunComponentPass(s_ComponentPasses.update);
+  RunScenePass(s_ScenePasses.update);
   RoutinePasses::RunAfterUpdate();
   RunPhases({Phase::Tweens, Phase::Timelines, Phase::Animators, Phase::Skeletons});
-  RunComponentPass(s_ComponentPasses.lateUpdate);
-  DestructionPasses::DestroyDueItems();
+  RunScenePass(s_ScenePasses.lateUpdate);
+  RunScenePass(s_ScenePasses.destroyDue);
   RunPhases({Phase::Cameras, Phase::Audio, Phase::Layout, Phase::Draw});
   RoutinePasses::RunAtEndOfFrame();
-  DestructionPasses::DestroyDueItems();
+  RunScenePass(s_ScenePasses.destroyDue);
   RunPhases({Phase::FrameEnd});
-  DestructionPasses::FreeDestroyedItems();
+  RunScenePass(s_ScenePasses.freeDestroyed);
 }
 
-void Frame::SetComponentPasses(ComponentPasses passes) { s_ComponentPasses = passes; }
+void Frame::SetScenePasses(ScenePasses passes) { s_ScenePasses = passes; }
 
 void Frame::ResetClock() { s_Time.lastClock = Clock::Nanoseconds(); }
 

@@ -38,13 +38,16 @@ class Frame {
   /// again with nothing loaded, as each test does.
   static void Restart();
 
-  /// The components' passes of every frame, which the scenes set at load, since the frame stands below them.
-  struct ComponentPasses {
+  /// The scenes' passes of every frame, which they set at load, since the frame stands below them: the components'
+  /// updates, and the destruction of the items that are due and then of those destroyed.
+  struct ScenePasses {
     void (*fixedUpdate)() = nullptr;
     void (*update)() = nullptr;
     void (*lateUpdate)() = nullptr;
+    void (*destroyDue)() = nullptr;
+    void (*freeDestroyed)() = nullptr;
   };
-  static void SetComponentPasses(ComponentPasses passes);
+  static void SetScenePasses(ScenePasses passes);
 
   /// Calls `action` in that phase of every frame, for good or until its target is gone. What it throws is logged.
   static void On(Phase phase, Action action);

@@ -152,9 +152,11 @@ void ComponentPasses::TellFocus(bool focused) {
     root->Broadcast([=](Component& each) { each.OnFocusChanged(focused); });
 }
 
-ON_LOAD(ComponentsInTheFrame) {
-  Frame::SetComponentPasses({&ComponentPasses::RunFixedUpdate, &ComponentPasses::RunUpdate, &ComponentPasses::RunLateUpdate});
-  Application::SetSceneHooks({&ComponentPasses::Quit, &ComponentPasses::TellFocus});
+ON_LOAD(ScenesInTheFrame) {
+  Frame::SetScenePasses({&ComponentPasses::RunFixedUpdate, &ComponentPasses::RunUpdate, &ComponentPasses::RunLateUpdate,
+                         &DestructionPasses::DestroyDueItems, &DestructionPasses::FreeDestroyedItems});
+  Application::SetSceneHooks(
+      {&ComponentPasses::Quit, &DestructionPasses::FreeDestroyedItems, &ComponentPasses::TellFocus});
 }
 
 }  // namespace engine
