@@ -1,7 +1,7 @@
 #include "orvanta/data_structure/collection.h"
 
 #include "orvanta/data_structure/detail/collection_edit.h"
-#include "orvanta/transaction/journal.h"
+#include "orvanta/data_structure/journal.h"
 
 namespace orvanta {
 

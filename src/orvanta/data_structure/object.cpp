@@ -1,8 +1,6 @@
 #include "orvanta/data_structure/object.h"
 
-#include "orvanta/thread/thread_manager.h"
-#include "orvanta/transaction/journal.h"
-#include "orvanta/transaction/transaction_manager.h"
+#include "orvanta/data_structure/journal.h"
 
 namespace orvanta {
 
@@ -30,11 +28,7 @@ StatisticsScopes& ScopesOfThisThread() {
   return scopes;
 }
 
-bool MainThreadEventsForbidden() {
-  if (!Object::ForbidFireMainThreadEvent.load(std::memory_order_relaxed)) return false;
-  const auto threads = ThreadManager::Instance();
-  return threads && !threads->IsWorkerThread();
-}
+constinit std::atomic<Object::MainThreadRoute> s_MainThreadRoute = nullptr;
 
 }  // namespace
 
@@ -118,10 +112,12 @@ void Object::Deliver(int32_t eventVersion, Reference&& oldValue, Reference&& val
 }
 
 void Object::RouteToMainThread(ChangeCallback callback, int32_t eventVersion, Reference&& first, Reference&& second) {
-  const auto transactions = TransactionManager::Instance();
-  if (!transactions || MainThreadEventsForbidden()) return;
-  transactions->RegisterChangeCallback(callback, this, eventVersion, std::move(first), std::move(second));
+  if (const MainThreadRoute route = s_MainThreadRoute.load()) {
+    route(callback, *this, eventVersion, std::move(first), std::move(second));
+  }
 }
+
+void Object::SetMainThreadRoute(MainThreadRoute route) { s_MainThreadRoute = route; }
 
 void Object::DoInMainThread(Object& target, int32_t eventVersion, const Reference& oldValue, const Reference& value) {
   target.RaiseTyped(oldValue, value);

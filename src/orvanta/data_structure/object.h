@@ -37,6 +37,13 @@ class Object : public Reflected {
   /// While set, only changes made on the worker thread reach the main thread.
   static std::atomic<bool> ForbidFireMainThreadEvent;
 
+  using ChangeCallback = void (*)(Object& target, int32_t eventVersion, const Reference&, const Reference&);
+  /// Hands what a change does on the main thread to the one that runs it there. The transactions set it at load, since
+  /// the data stand below them; without it a change reaches only the real-time handlers.
+  using MainThreadRoute = void (*)(ChangeCallback callback, Object& target, int32_t eventVersion, Reference&& first,
+                                   Reference&& second);
+  static void SetMainThreadRoute(MainThreadRoute route);
+
   /// The matching scalar for a plain value, a List of them for a std::vector of plain values, an observable itself;
   /// none for anything else.
   static Ref<Object> FromObject(const Any& value);
@@ -106,8 +113,6 @@ class Object : public Reflected {
   Event<Ptr<Object>> OnDestroy;
 
  protected:
-  using ChangeCallback = void (*)(Object& target, int32_t eventVersion, const Reference&, const Reference&);
-
   Object();
 
   /// The body of every `New()`.

@@ -7,7 +7,7 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/common.h"
 #include "orvanta/thread/ring_queue.h"
-#include "orvanta/thread/thread_id.h"
+#include "orvanta/base/thread_id.h"
 #include "orvanta/thread/work.h"
 
 namespace orvanta {

@@ -2,7 +2,7 @@
 
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/change_outbox.h"
-#include "orvanta/transaction/journal.h"
+#include "orvanta/data_structure/journal.h"
 
 namespace orvanta {
 
@@ -19,6 +19,21 @@ std::string NameOfParticipant(const ITransaction& transaction) {
   const auto* reflected = dynamic_cast<const Reflected*>(&transaction);
   return reflected ? reflected->GetTypeInfo().FullName() : ReadableName(typeid(transaction));
 }
+
+bool MainThreadEventsForbidden() {
+  if (!Object::ForbidFireMainThreadEvent.load(std::memory_order_relaxed)) return false;
+  const auto threads = ThreadManager::Instance();
+  return threads && !threads->IsWorkerThread();
+}
+
+void RouteChangeToMainThread(Object::ChangeCallback callback, Object& target, int32_t eventVersion, Reference&& first,
+                             Reference&& second) {
+  const auto transactions = TransactionManager::Instance();
+  if (!transactions || MainThreadEventsForbidden()) return;
+  transactions->RegisterChangeCallback(callback, &target, eventVersion, std::move(first), std::move(second));
+}
+
+ON_LOAD(ChangesReachTheMainThread) { Object::SetMainThreadRoute(&RouteChangeToMainThread); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "orvanta/thread/thread_id.h"
+#include "orvanta/base/thread_id.h"
 #include "support/orvanta/transaction_fixture.h"
 
 namespace orvanta {
