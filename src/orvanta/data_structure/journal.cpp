@@ -1,7 +1,7 @@
 #include "orvanta/data_structure/journal.h"
 
-#include "orvanta/data_structure/detail/slot.h"
 #include "orvanta/base/thread_id.h"
+#include "orvanta/data_structure/detail/slot.h"
 
 namespace orvanta {
 

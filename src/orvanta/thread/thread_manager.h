@@ -5,9 +5,9 @@
 
 #include "engine/frame/routine.h"
 #include "orvanta/base/singleton.h"
+#include "orvanta/base/thread_id.h"
 #include "orvanta/common.h"
 #include "orvanta/thread/ring_queue.h"
-#include "orvanta/base/thread_id.h"
 #include "orvanta/thread/work.h"
 
 namespace orvanta {

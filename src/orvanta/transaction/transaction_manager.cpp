@@ -1,8 +1,8 @@
 #include "orvanta/transaction/transaction_manager.h"
 
+#include "orvanta/data_structure/journal.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/change_outbox.h"
-#include "orvanta/data_structure/journal.h"
 
 namespace orvanta {
 
