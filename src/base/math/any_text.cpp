@@ -1,4 +1,4 @@
-// What an Any reads as. It stands with the vectors and colours, since it shows those as well as the numbers and texts.
+// How an Any shows the numbers, texts, vectors and colours that it may hold.
 #include "base/math/rgba.h"
 #include "base/math/vec.h"
 #include "base/object/any.h"
@@ -14,13 +14,12 @@ std::optional<std::string> FormatOneOf(const Any& value) {
   return text;
 }
 
-}  // namespace
-
-std::string Any::ToString() const {
-  if (!HasValue()) return {};
-  auto text = FormatOneOf<bool, uint8_t, int32_t, uint32_t, int64_t, uint64_t, float, double, std::string, Vec2, Vec3,
-                          Vec2i, Vec3i, Rgba>(*this);
-  return text ? *text : ReadableName(Type());
+std::optional<std::string> ReadKnownValue(const Any& value) {
+  return FormatOneOf<bool, uint8_t, int32_t, uint32_t, int64_t, uint64_t, float, double, std::string, Vec2, Vec3,
+                     Vec2i, Vec3i, Rgba>(value);
 }
 
+ON_LOAD(AnyShowsItsValues) { Any::SetReader(&ReadKnownValue); }
+
+}  // namespace
 }  // namespace base

@@ -5,6 +5,8 @@ namespace {
 
 const detail::Box& BoxIn(const Ref<RefCounted>& content) { return static_cast<const detail::Box&>(*content); }
 
+constinit std::atomic<Any::Reader> s_Reader = nullptr;
+
 }  // namespace
 
 const std::type_info& Any::Type() const {
@@ -18,6 +20,15 @@ bool Any::Equals(const Any& other) const {
   const void* value = m_Boxed ? other.Find(Type()) : nullptr;
   return value && BoxIn(m_Content).Equals(value);
 }
+
+std::string Any::ToString() const {
+  if (!HasValue()) return {};
+  const Reader reader = s_Reader.load();
+  const std::optional<std::string> text = reader ? reader(*this) : std::nullopt;
+  return text ? *text : ReadableName(Type());
+}
+
+void Any::SetReader(Reader reader) { s_Reader = reader; }
 
 const void* Any::Find(const std::type_info& type) const {
   return m_Boxed && Type() == type ? BoxIn(m_Content).Value() : nullptr;

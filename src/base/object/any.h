@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,10 @@ class Any {
   bool Equals(const Any& other) const;
   /// Numbers, text and math values as Format shows them; anything else by its type's name.
   std::string ToString() const;
+  /// What ToString asks first: the text of a value of a type that it knows, or nothing. The math folder sets it at
+  /// load, since this one stands below those values and their formats.
+  using Reader = std::optional<std::string> (*)(const Any& value);
+  static void SetReader(Reader reader);
 
  private:
   const void* Find(const std::type_info& type) const;
