@@ -15,8 +15,8 @@ std::optional<std::string> FormatOneOf(const Any& value) {
 }
 
 std::optional<std::string> ReadKnownValue(const Any& value) {
-  return FormatOneOf<bool, uint8_t, int32_t, uint32_t, int64_t, uint64_t, float, double, std::string, Vec2, Vec3,
-                     Vec2i, Vec3i, Rgba>(value);
+  return FormatOneOf<bool, uint8_t, int32_t, uint32_t, int64_t, uint64_t, float, double, std::string, Vec2, Vec3, Vec2i,
+                     Vec3i, Rgba>(value);
 }
 
 ON_LOAD(AnyShowsItsValues) { Any::SetReader(&ReadKnownValue); }
