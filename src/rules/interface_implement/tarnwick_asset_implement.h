@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "rules/common.h"
-#include "tarnwick/external_action/asset.h"
+#include "tarnwick/table/asset.h"
 
 namespace rules {
 

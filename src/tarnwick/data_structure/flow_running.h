@@ -47,6 +47,10 @@ class FlowRunning final : public RecordOf<FlowRunning, FlowRunningData> {
   void AddBuff(Uid entityUid, Tid buffTid);
   /// The recorded buffs of that type that still exist; of an entity's buffs with one tid, the latest.
   Buffs GetBuffList(int64_t buffType) const;
+  /// How GetBuffList finds them. The runtime sets it at load, since it knows the entities and the buffs' types and the
+  /// records stand below it; until then there are none.
+  using BuffFinder = Buffs (*)(const FlowRunning& record, int64_t buffType);
+  static void SetBuffFinder(BuffFinder finder);
 
   /// Forgets the resources and buffs of the present pass.
   void ResetPass();

@@ -1,7 +1,5 @@
 #include "orvanta/data_structure/id_list.h"
 #include "tarnwick/data_structure/entity.h"
-#include "tarnwick/external_action/host_interfaces.h"
-#include "tarnwick/runtime/tarnwick_manager.h"
 
 template class orvanta::RecordOf<tarnwick::Buff, tarnwick::BuffData>;
 template class orvanta::RecordOf<tarnwick::FlowRunning, tarnwick::FlowRunningData>;
@@ -15,6 +13,12 @@ namespace tarnwick {
 DESCRIBE(Buff, "Tarnwick.DataStructure");
 DESCRIBE(FlowRunning, "Tarnwick.DataStructure");
 DESCRIBE(Entity, "Tarnwick.DataStructure");
+
+namespace {
+
+constinit std::atomic<FlowRunning::BuffFinder> s_BuffFinder = nullptr;
+
+}  // namespace
 
 ON_LOAD(LogicCollections) {
   TypeOf<List<Buff>>();
@@ -70,22 +74,11 @@ void FlowRunning::AddBuff(Uid entityUid, Tid buffTid) {
 }
 
 Buffs FlowRunning::GetBuffList(int64_t buffType) const {
-  Buffs buffs;
-  IBuff* catalogue = GetExternalAction<IBuff>();
-  if (!catalogue) return buffs;
-  for (const auto& [uid, tids] : BuffMap()) {
-    const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(uid);
-    if (!entity) continue;
-    const Buffs carried = entity->BuffList()->Value();
-    for (const Ref<Int64>& tid : tids) {
-      if (catalogue->GetBuffType(tid->Value()) != buffType) continue;
-      const auto hasTid = [&](const Ref<Buff>& buff) { return AreEqual(buff->Tid(), tid); };
-      const auto latest = std::find_if(carried.rbegin(), carried.rend(), hasTid);
-      if (latest != carried.rend()) buffs.push_back(*latest);
-    }
-  }
-  return buffs;
+  const BuffFinder finder = s_BuffFinder.load();
+  return finder ? finder(*this, buffType) : Buffs{};
 }
+
+void FlowRunning::SetBuffFinder(BuffFinder finder) { s_BuffFinder = finder; }
 
 void FlowRunning::ResetPass() {
   ResourceTidList()->Clear();

@@ -1,5 +1,5 @@
-// What the logic runtime asks of the game, besides its tables (asset.h), its server (requester.h) and its formulas
-// (formula_catalogues.h). Called on the worker, and by the binding layer on the main thread.
+// What the logic runtime asks of the game, besides its tables (table/asset.h), its server (runtime/requester.h) and
+// its formulas (formula_catalogues.h). Called on the worker, and by the binding layer on the main thread.
 #pragma once
 
 #include "tarnwick/data_structure/entity.h"

@@ -1,7 +1,7 @@
 #include "tarnwick/runtime/flow_request.h"
 
 #include "tarnwick/external_action/host_interfaces.h"
-#include "tarnwick/external_action/requester.h"
+#include "tarnwick/runtime/requester.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace tarnwick {

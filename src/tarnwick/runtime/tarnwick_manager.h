@@ -4,7 +4,7 @@
 #include "orvanta/base/singleton.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "tarnwick/data_structure/entity.h"
-#include "tarnwick/external_action/requester.h"
+#include "tarnwick/runtime/requester.h"
 
 namespace tarnwick {
 

@@ -121,6 +121,27 @@ std::optional<std::string> TakeSeparator(std::string& text, size_t position) {
   return separator;
 }
 
+/// FlowRunning::GetBuffList: the record knows the buffs' tids, their entities know the buffs.
+Buffs FindGrantedBuffs(const FlowRunning& record, int64_t buffType) {
+  Buffs buffs;
+  IBuff* catalogue = GetExternalAction<IBuff>();
+  if (!catalogue) return buffs;
+  for (const auto& [uid, tids] : record.BuffMap()) {
+    const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(uid);
+    if (!entity) continue;
+    const Buffs carried = entity->BuffList()->Value();
+    for (const Ref<Int64>& tid : tids) {
+      if (catalogue->GetBuffType(tid->Value()) != buffType) continue;
+      const auto hasTid = [&](const Ref<Buff>& buff) { return AreEqual(buff->Tid(), tid); };
+      const auto latest = std::find_if(carried.rbegin(), carried.rend(), hasTid);
+      if (latest != carried.rend()) buffs.push_back(*latest);
+    }
+  }
+  return buffs;
+}
+
+ON_LOAD(RecordsFindTheirBuffs) { FlowRunning::SetBuffFinder(&FindGrantedBuffs); }
+
 }  // namespace
 
 std::vector<Ref<Entity>> TarnwickUtility::SelectEntitiesByTid(Ptr<const EntityMap> entityMap, Tid entityTid) {

@@ -1,7 +1,7 @@
 #include "tarnwick/table/config_table.h"
 
 #include "base/text/text.h"
-#include "tarnwick/external_action/asset.h"
+#include "tarnwick/table/asset.h"
 #include "tarnwick/table/decoded_table.h"
 
 namespace tarnwick {

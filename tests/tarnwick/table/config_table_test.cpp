@@ -1,5 +1,5 @@
 #include "support/common.h"
-#include "tarnwick/external_action/asset.h"
+#include "tarnwick/table/asset.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace tarnwick {

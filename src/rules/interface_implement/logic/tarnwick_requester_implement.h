@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rules/common.h"
-#include "tarnwick/external_action/requester.h"
+#include "tarnwick/runtime/requester.h"
 
 namespace rules {
 
