@@ -38,17 +38,6 @@ class Frame {
   /// again with nothing loaded, as each test does.
   static void Restart();
 
-  /// The scenes' passes of every frame, which they set at load, since the frame stands below them: the components'
-  /// updates, and the destruction of the items that are due and then of those destroyed.
-  struct ScenePasses {
-    void (*fixedUpdate)() = nullptr;
-    void (*update)() = nullptr;
-    void (*lateUpdate)() = nullptr;
-    void (*destroyDue)() = nullptr;
-    void (*freeDestroyed)() = nullptr;
-  };
-  static void SetScenePasses(ScenePasses passes);
-
   /// Calls `action` in that phase of every frame, for good or until its target is gone. What it throws is logged.
   static void On(Phase phase, Action action);
   /// Calls `action` once, early in the next frame. For any thread.
@@ -65,6 +54,17 @@ class Frame {
   static double UnscaledTime();
   static float TimeScale();
   static void SetTimeScale(float scale);
+
+  /// The scenes' passes of every frame, which they set at load, since the frame stands below them: the components'
+  /// updates, and the destruction of the items that are due and then of those destroyed.
+  struct ScenePasses {
+    void (*fixedUpdate)() = nullptr;
+    void (*update)() = nullptr;
+    void (*lateUpdate)() = nullptr;
+    void (*destroyDue)() = nullptr;
+    void (*freeDestroyed)() = nullptr;
+  };
+  static void SetScenePasses(ScenePasses passes);
 };
 
 }  // namespace engine
