@@ -62,7 +62,7 @@ void FrameWithTenChanges(BoundScreen& screen) {
 double SecondsForFrames(int components) {
   BoundScreen screen(components);
   for (int i = 0; i < 5; ++i) FrameWithTenChanges(screen);
-  return bench::Seconds([&] {
+  return bench::RunningSeconds([&] {
     for (int i = 0; i < 500; ++i) FrameWithTenChanges(screen);
   });
 }

@@ -64,11 +64,11 @@ FIGURE("tree.tick", 13) {
   // The first 100 trees run in both; the others are paused for the baseline, outside the time that counts.
   const auto many = [&] {
     for (size_t i = 100; i < trees.size(); ++i) trees[i]->Start();
-    return Seconds(latePass);
+    return RunningSeconds(latePass);
   };
   const auto few = [&] {
     for (size_t i = 100; i < trees.size(); ++i) trees[i]->Pause();
-    return Seconds(latePass);
+    return RunningSeconds(latePass);
   };
   return RatioOfTimes(many, few);
 }

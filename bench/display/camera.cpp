@@ -60,7 +60,7 @@ FIGURE("camera.confine", 2) {
     large->priority = Same(measured, large) ? 20 : 10;
     small->priority = Same(measured, small) ? 20 : 10;
     StepFrames(1);  // the cut to it
-    return Seconds([] { StepFrames(kConfineFrames); });
+    return RunningSeconds([] { StepFrames(kConfineFrames); });
   };
   return RatioOfTimes([&] { return confinedBy(large); }, [&] { return confinedBy(small); });
 }

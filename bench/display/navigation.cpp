@@ -83,12 +83,12 @@ FIGURE("navigation.build", 1.5) {
         double seconds = 0;
         int frames = 0;
         while (!build->IsDone()) {
-          seconds += Seconds([] { StepFrames(); });
+          seconds += RunningSeconds([] { StepFrames(); });
           ++frames;
         }
         return seconds / frames;
       },
-      [] { return Seconds([] { StepFrames(kIdleFrames); }) / kIdleFrames; });
+      [] { return RunningSeconds([] { StepFrames(kIdleFrames); }) / kIdleFrames; });
 }
 
 }  // namespace

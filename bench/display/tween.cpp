@@ -31,7 +31,7 @@ std::vector<Ref<BenchDial>> StartTweens(int count) {
 double TimeFrames(int tweens) {
   const std::vector<Ref<BenchDial>> dials = StartTweens(tweens);
   StepFrames(1);
-  const double seconds = Seconds([] { StepFrames(1); });
+  const double seconds = RunningSeconds([] { StepFrames(1); });
   Tweens::Clear();
   return seconds;
 }

@@ -25,7 +25,7 @@ FIGURE("scene.idle", 2) {
   const auto framesWith = [&](int count) {
     for (int i = 0; i < count; ++i) Instantiate(idler);
     StepFrames(3);
-    const double seconds = Seconds([] { StepFrames(2000); });
+    const double seconds = RunningSeconds([] { StepFrames(2000); });
     Scene::UnloadAll();
     StepFrames();
     return seconds;

@@ -52,7 +52,7 @@ std::function<void()> TenWritesIn(Ref<Counts> counts) {
 /// Registration is for good, so the state that is being timed is put below one root, and taken away again.
 double TimeWithState(Ptr<List<Object>> root, Ptr<Object> state, const std::function<void()>& work) {
   root->AddItem(state);
-  const double seconds = bench::Seconds([&] {
+  const double seconds = bench::RunningSeconds([&] {
     for (int i = 0; i < 1000; ++i) work();
   });
   root->Clear();
@@ -76,7 +76,7 @@ FIGURE("transaction.collection", 2) {
       root->AddItem(counts);
       double seconds = 0;
       for (int i = 0; i < 1000; ++i) {
-        seconds += Seconds([&] {
+        seconds += RunningSeconds([&] {
           TransactionScope transaction;
           counts->SetItem(kMany + i, 1);
           transaction.Commit(true);
@@ -140,12 +140,12 @@ FIGURE("value.write", 5) {
 
   const auto write = [&] {
     const TransactionScope transaction;
-    return Seconds([&] {
+    return RunningSeconds([&] {
       for (int next = 1; next <= kRepeats; ++next) value->SetValue(next);
     });
   };
   const auto store = [&] {
-    return Seconds([&] {
+    return RunningSeconds([&] {
       for (int next = 1; next <= kRepeats; ++next) {
         std::unique_lock lock(mutex);
         const int64_t former = std::exchange(plain, next);

@@ -27,7 +27,7 @@ FIGURE("resource.login", 13) {
     catalogue->login(nullptr, nullptr, nullptr);
     catalogue->login(BagOfGeneration(count, 0), nullptr, nullptr);
     const auto login = BagOfGeneration(count, 1);
-    return Seconds([&] { catalogue->login(login, nullptr, nullptr); });
+    return RunningSeconds([&] { catalogue->login(login, nullptr, nullptr); });
   };
   return RatioOfTimes([&] { return merge(10'000); }, [&] { return merge(1'000); });
 }

@@ -26,7 +26,7 @@ FIGURE("task.change", 2) {
     counters->Login();
     catalogue->Login(instances);
 
-    const double seconds = Seconds([] {
+    const double seconds = RunningSeconds([] {
       for (int i = 0; i < 1'000; ++i) TaskCounterManager::Instance()->Add(MemoryCounters::kFish, 1);
     });
     if (!TaskHandleAutoComplete::IsComplete(1)) throw Error("The watcher did not follow the counter");

@@ -61,7 +61,7 @@ table ResourceTable  db_type=2
       m_Stacks = stacks;
     }
     OnWorker([&] { Container(1)->AddResource(1, Resource::New(99'999, 20, 1)); });
-    const double seconds = bench::Seconds([&] { Step(); });
+    const double seconds = bench::RunningSeconds([&] { Step(); });
     OnWorker([&] { Container(1)->DeleteByUid(99'999); });
     Step();
     return seconds;

@@ -34,7 +34,7 @@ class Reservations : public AutomationTest {
     double seconds = 0;
     for (int round = 0; round < 40; ++round) {
       Clock::AdvanceMilliseconds(500);
-      seconds += bench::Seconds([&] { Step(); });
+      seconds += bench::RunningSeconds([&] { Step(); });
     }
     for (const Weak<SceneObject>& count : counts) DestroyNow(count);
     for (int i = 0; i < reservations; ++i) EntityAutomationState::RemoveBubblePreDeduct(100 + i);

@@ -112,7 +112,7 @@ class ClientWithFarm : public WholeClientTest {
     WaitUntil([] { return Waiting::List().empty(); });
 
     const double seconds = OnWorker([&] {
-      return bench::Seconds([&] {
+      return bench::RunningSeconds([&] {
         for (int i = 0; i < requests; ++i) {
           if (!Logic().DoNow(subject, flowTid, params, {})) throw Error("The flow failed: " + Join(log.Errors(), "; "));
         }

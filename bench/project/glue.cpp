@@ -42,7 +42,7 @@ class Intersection {
 double SecondsForAdditions(int length) {
   Intersection intersection(length);
   for (int i = 0; i < 5; ++i) intersection.Add();
-  return Seconds([&] {
+  return RunningSeconds([&] {
     for (int i = 0; i < 300; ++i) intersection.Add();
   });
 }

@@ -55,7 +55,7 @@ double SecondsForChanges(Backpack& backpack, int decorators) {
     Frame::Step();
   };
   for (int i = 0; i < 5; ++i) change();
-  const double seconds = Seconds([&] {
+  const double seconds = RunningSeconds([&] {
     for (int i = 0; i < 200; ++i) change();
   });
   DestroyNow(root);

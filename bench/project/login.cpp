@@ -29,7 +29,7 @@ entity Plot = 20  infinitely
   double Time(int count) {
     const std::string reply = ReplyWith(count);
     Apply(ReplyWith(0));
-    const double seconds = bench::Seconds([&] { Apply(reply); });
+    const double seconds = bench::RunningSeconds([&] { Apply(reply); });
     if (TarnwickManager::Instance()->GetEntities()->Count() != count) throw Error("The login was not applied");
     return seconds;
   }

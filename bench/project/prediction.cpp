@@ -55,7 +55,7 @@ class Farm : public GameLogicTest {
     double seconds = 0;
     for (int round = 0; round < 20; ++round) {
       OnWorker([&] { seed->SetValue(round % 2 == 0 ? Id("Bean") : Id("Rice")); });
-      seconds += Seconds([&] { Step(); });
+      seconds += RunningSeconds([&] { Step(); });
     }
     return seconds;
   }

@@ -76,7 +76,7 @@ table ResourceDBTypeTable
         stack->SetCount(round % 2 == 0 ? 5 : 10);
         transaction.Commit(/*requireSync=*/false);
       });
-      seconds += Seconds([&] {
+      seconds += RunningSeconds([&] {
         Settle();
         Step();
       });
@@ -141,7 +141,7 @@ class FarmScreen : public SceneWorldTest {
     }
     Step(3);
     std::vector<double> frames;
-    for (int frame = 0; frame < 31; ++frame) frames.push_back(Seconds([&] { Step(); }));
+    for (int frame = 0; frame < 31; ++frame) frames.push_back(RunningSeconds([&] { Step(); }));
     for (const Weak<SceneObject>& object : added) DestroyNow(object);
     DestroyNow(source->Owner());
     Step();

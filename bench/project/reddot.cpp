@@ -40,7 +40,7 @@ table ResourceTable  db_type=2 type=[4]
     for (int i = 0; i < stacks; ++i) holdings.Add(kFirstKind + i, 1);
     OnWorker([&] { LogInInventory(holdings); });
     Settle();
-    return bench::Seconds([&] {
+    return bench::RunningSeconds([&] {
       const Ptr<RedDotMainEntryForBag> entry = RedDotMainEntryForBag::Get();
       RedDotBagResIsNew::MarkResourceAcquired(kFirstKind + stacks / 2);
       if (entry->RedDotState() != IRedDot::State::Weak) throw Error("The bag has lost its dot");

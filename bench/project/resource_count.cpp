@@ -35,7 +35,7 @@ class Bag : public GameLogicTest {
         stack->SetCount(round % 2 == 0 ? 5 : 10);
         transaction.Commit(/*requireSync=*/false);
       });
-      seconds += bench::Seconds([&] {
+      seconds += bench::RunningSeconds([&] {
         Settle();
         Step();
       });

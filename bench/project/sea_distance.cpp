@@ -79,7 +79,7 @@ double SecondsOfFramesWhileSpritesMove(int edges) {
     Frame::Step();
   };
   for (int i = 0; i < 10; ++i) step();
-  const double seconds = bench::Seconds([&] {
+  const double seconds = bench::RunningSeconds([&] {
     for (int i = 0; i < 100; ++i) step();
   });
   DestroyNow(root);

@@ -93,7 +93,7 @@ double SecondsToPlace(int modules) {
   Ship ship(modules);
   ship.Place();
   if (ship.Placed() == Vec3{}) throw Error("the module found no place");
-  return bench::Seconds([&] {
+  return bench::RunningSeconds([&] {
     for (int i = 0; i < 20; ++i) ship.Place();
   });
 }

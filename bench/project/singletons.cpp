@@ -121,13 +121,13 @@ class ManyTasks : public WholeClientTest {
     // The derivation leaves a hundred tasks' state in the caches whole and 5,000 tasks' mostly not, so that a warm
     // Over would weigh what it left there. The handlers run the same instructions at either count.
     EvictCaches();
-    return bench::Seconds(
+    return bench::RunningSeconds(
         [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
   }
   /// Every singleton derives from `count` tasks, entities and rows of each table.
   double Derivation(int count) {
     Become(count);
-    return bench::Seconds([&] { DeriveAll(); });
+    return bench::RunningSeconds([&] { DeriveAll(); });
   }
 
  private:

@@ -100,7 +100,7 @@ FIGURE("sprite.frame", 2) {
   }
   const auto framesIn = [&](const Ptr<Scene>& scene) {
     Scene::SetActive(scene);
-    return Seconds([&] {
+    return RunningSeconds([&] {
       for (int frame = 0; frame < 20; ++frame) world.Frame();
     });
   };

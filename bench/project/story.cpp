@@ -48,7 +48,7 @@ FIGURE("story.scene", 13) {
   StepFrames();
   const auto passOver = [&](int count) {
     LoadStories(count);
-    return Seconds([&] { manager->ScenePass(player); });
+    return RunningSeconds([&] { manager->ScenePass(player); });
   };
   return RatioOfTimes([&] { return passOver(1'000); }, [&] { return passOver(100); });
 }

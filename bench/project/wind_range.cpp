@@ -96,7 +96,7 @@ class Farm {
 double SecondsOfFrames(int others) {
   Farm farm(others);
   if (farm.Listed() == 0) throw Error("no plot is in range");
-  return Seconds([&] {
+  return RunningSeconds([&] {
     for (int i = 0; i < 50; ++i) farm.Check();
   });
 }

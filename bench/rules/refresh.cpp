@@ -43,7 +43,7 @@ class RefreshingPlayer : public GameLogicTest {
     });
     Settle();
     const Ref<TarnwickAutoRefresh> scheduler = Make<TarnwickAutoRefresh>();
-    const double seconds = bench::Seconds([&] { scheduler->SetUp(); });
+    const double seconds = bench::RunningSeconds([&] { scheduler->SetUp(); });
     size_t timers = 0;
     for (const auto& [uid, flows] : scheduler->Timers()) timers += flows.Size();
     if (timers != static_cast<size_t>(count)) throw Error(Format("{0} timers for {1} entities", timers, count));

@@ -52,10 +52,10 @@ std::string BenchIndented() {
 /// Up to rows that can be found by tid. Neither side counts freeing what it has built.
 double DecodeOverParse(const std::string& text) {
   const std::string json = BenchJson();
-  return bench::RatioOfTimes([&] { return bench::Seconds([&] { InstallTable<ResourceTable>(text); }); },
+  return bench::RatioOfTimes([&] { return bench::RunningSeconds([&] { InstallTable<ResourceTable>(text); }); },
                              [&] {
                                nlohmann::json parsed;
-                               return bench::Seconds([&] { parsed = nlohmann::json::parse(json); });
+                               return bench::RunningSeconds([&] { parsed = nlohmann::json::parse(json); });
                              });
 }
 

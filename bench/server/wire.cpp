@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <latch>
+#include <map>
 #include <thread>
 
 #include "support/figure.h"
@@ -14,6 +17,71 @@ namespace server {
 namespace {
 
 constexpr int kWrites = 200;
+
+/// The nanoseconds that a thread ran, and that it waited, runnable, for a processor.
+struct Schedule {
+  double ran = 0, waited = 0;
+  Schedule& operator+=(const Schedule& other) {
+    ran += other.ran, waited += other.waited;
+    return *this;
+  }
+  Schedule operator-(const Schedule& other) const { return {ran - other.ran, waited - other.waited}; }
+};
+
+Schedule ScheduleOf(const std::string& task) {
+  Schedule schedule;
+  std::ifstream(task + "/schedstat") >> schedule.ran >> schedule.waited;
+  return schedule;
+}
+
+/// Every thread of the process and of the processes that it started, which it may have started since: those of the
+/// server's connections.
+void AddThreads(pid_t process, std::map<pid_t, Schedule>& threads) {
+  const std::string tasks = Format("/proc/{0}/task", process);
+  std::error_code missing;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, missing)) {
+    threads[std::stoi(task.path().filename())] = ScheduleOf(task.path());
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) AddThreads(child, threads);
+  }
+}
+
+std::map<pid_t, Schedule> ServerThreads(LocalServer& server) {
+  std::map<pid_t, Schedule> threads;
+  AddThreads(server.Process().Id(), threads);
+  return threads;
+}
+
+/// The seconds for so many clients at once, each on a thread of its own, as if every thread of the clients and of the
+/// server that could run had had a processor: the span times the share of their runnable time that they ran. Work
+/// that one thread must wait for on another still counts in full, while the processors that a busy machine keeps
+/// from them do not.
+double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(int)>& client) {
+  std::latch start(clients + 1);
+  std::vector<Schedule> ran(clients);
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      const Schedule before = ScheduleOf("/proc/thread-self");
+      client(i);
+      ran[i] = ScheduleOf("/proc/thread-self") - before;
+    });
+  }
+  const std::map<pid_t, Schedule> before = ServerThreads(server);
+  const double seconds = Seconds([&] {
+    start.arrive_and_wait();
+    threads.clear();
+  });
+  Schedule all;
+  for (const Schedule& thread : ran) all += thread;
+  for (const auto& [thread, after] : ServerThreads(server)) {
+    const auto earlier = before.find(thread);
+    all += earlier == before.end() ? after : after - earlier->second;
+  }
+  if (all.ran <= 0) throw Error("The threads' schedules cannot be read");
+  return seconds * all.ran / (all.ran + all.waited);
+}
 
 /// Alternately a rename and a data_sync, each confirmed on the disk before the next.
 void Write(WireClient& client, int writes) {
@@ -33,42 +101,31 @@ void Write(WireClient& client, int writes) {
 }
 
 /// The seconds from the first write of any client to the last confirmation, each client writing to its own role.
-double WriteAtOnce(const LocalServer& server, int clients) {
+double WriteAtOnce(LocalServer& server, int clients) {
   std::vector<std::optional<WireClient>> connections(clients);
   for (int i = 0; i < clients; ++i) connections[i].emplace(server.Port()).LogIn(Format("writer{0}", i));
-  std::latch start(clients + 1);
-  std::vector<std::jthread> threads;
-  for (auto& connection : connections) {
-    threads.emplace_back([&] {
-      start.arrive_and_wait();
-      Write(*connection, kWrites);
-    });
-  }
-  return Seconds([&] {
-    start.arrive_and_wait();
-    threads.clear();
-  });
+  return SecondsAtOnce(server, clients, [&](int i) { Write(*connections[i], kWrites); });
 }
 
 FIGURE("server.writes", 4) {
-  const LocalServer server;
+  LocalServer server;
   return RatioOfTimes([&] { return WriteAtOnce(server, 16); }, [&] { return WriteAtOnce(server, 1); });
 }
 
 /// From the connect to the login's reply, of a new role: one that is played already would first have to be given up.
-double LogInBeside(const LocalServer& server, size_t silentOnes) {
+double LogInBeside(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
   std::deque<WireClient> silent;
   for (size_t i = 0; i < silentOnes; ++i) silent.emplace_back(server.Port());
   const std::string account = Format("player{0}", ++accounts);
-  const double seconds = Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
   silent.clear();
   usleep(300'000);  // for their processes to end, rather than in the next one's time
   return seconds;
 }
 
 /// The same while a flood of connections that never speak comes in: most of it before the login, the rest during it.
-double LogInBesideFlood(const LocalServer& server, size_t silentOnes) {
+double LogInBesideFlood(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
   std::vector<Descriptor> flood;
   flood.reserve(silentOnes);
@@ -78,29 +135,30 @@ double LogInBesideFlood(const LocalServer& server, size_t silentOnes) {
   });
   while (opened < silentOnes / 2) std::this_thread::yield();
   const std::string account = Format("honest{0}", ++accounts);
-  const double seconds = Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
   flooding.join();
   flood.clear();
   return seconds;
 }
 
 FIGURE("server.flood", 3) {
-  const LocalServer server;
+  LocalServer server;
   return RatioOfTimes([&] { return LogInBesideFlood(server, 5'000); }, [&] { return LogInBesideFlood(server, 0); });
 }
 
 FIGURE("server.login", 2) {
-  const LocalServer server;
+  LocalServer server;
   return RatioOfTimes([&] { return LogInBeside(server, 64); }, [&] { return LogInBeside(server, 0); });
 }
 
 /// What a role's own file costs a login: a new role's makes it, a returning one's only opens it. Both connect anew, so
 /// that each starts the managers of a process of its own.
 FIGURE("server.login.own_file", 2) {
-  const LocalServer server;
+  LocalServer server;
   WireClient(server.Port()).LogIn("returning");
-  return RatioOfTimes([&] { return LogInBeside(server, 0); },
-                      [&] { return Seconds([&] { WireClient(server.Port()).LogIn("returning"); }); });
+  return RatioOfTimes(
+      [&] { return LogInBeside(server, 0); },
+      [&] { return SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn("returning"); }); });
 }
 
 /// Connections to the gift-code service that keep it as busy as they can: some send nothing, and some a byte every half
@@ -141,7 +199,7 @@ class GiftFlood {
 };
 
 /// From the connect to the login's reply, of a new role, while the gift-code service has a flood or not.
-double LogInBesideGifts(const LocalServer& server, bool flooded) {
+double LogInBesideGifts(LocalServer& server, bool flooded) {
   static int accounts = 0;
   std::optional<GiftFlood> flood;
   if (flooded) {
@@ -149,37 +207,30 @@ double LogInBesideGifts(const LocalServer& server, bool flooded) {
     usleep(600'000);  // so that some have been closed and opened again
   }
   const std::string account = Format("gifted{0}", ++accounts);
-  return Seconds([&] { WireClient(server.Port()).LogIn(account); });
+  return SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
 }
 
 FIGURE("server.gift_flood", 3) {
-  const LocalServer server(SmallGame(), {"--redemption-port", "0"});
+  LocalServer server(SmallGame(), {"--redemption-port", "0"});
   return RatioOfTimes([&] { return LogInBesideGifts(server, true); }, [&] { return LogInBesideGifts(server, false); });
 }
 
 /// The seconds for so many clients at once, each logging in so many new roles, one after the other.
-double LogInAtOnce(const LocalServer& server, int clients, int rolesEach) {
+double LogInAtOnce(LocalServer& server, int clients, int rolesEach) {
   static int accounts = 0;
   const int first = accounts;
   accounts += clients * rolesEach;
-  std::latch start(clients + 1);
-  std::vector<std::jthread> threads;
-  for (int client = 0; client < clients; ++client) {
-    threads.emplace_back([&, client] {
-      start.arrive_and_wait();
-      for (int role = 0; role < rolesEach; ++role) {
-        WireClient(server.Port()).LogIn(Format("new{0}", first + client * rolesEach + role));
-      }
-    });
-  }
-  return Seconds([&] {
-    start.arrive_and_wait();
-    threads.clear();
+  return SecondsAtOnce(server, clients, [&](int client) {
+    for (int role = 0; role < rolesEach; ++role) {
+      WireClient(server.Port()).LogIn(Format("new{0}", first + client * rolesEach + role));
+    }
   });
 }
 
+/// Whether the server serves logins side by side: a lock that lets one at a time through keeps the others from
+/// running at all, and shows in full.
 FIGURE("server.login.scale", 2) {
-  const LocalServer server;
+  LocalServer server;
   return RatioOfTimes([&] { return LogInAtOnce(server, 16, 50); }, [&] { return LogInAtOnce(server, 1, 50); });
 }
 

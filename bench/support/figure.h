@@ -12,9 +12,10 @@
 
 namespace bench {
 
-/// The median time of `work` over that of `baseline`. The two take turns, so that a busy machine slows both alike.
-/// Quick ones are repeated until the clock can time them; a call costs about 2 ns, so loop inside where that would
-/// show.
+/// The best time of `work` over that of `baseline`, each less what the thread waited for a processor. The two take
+/// turns, so that a busy machine slows both alike, and the best of each is the one that a busy machine disturbed
+/// least: what it adds only ever adds. Quick ones are repeated until the clock can time them; a call costs about
+/// 2 ns, so loop inside where that would show.
 double Ratio(const std::function<void()>& work, const std::function<void()>& baseline);
 
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.

@@ -14,15 +14,12 @@ constexpr size_t kLeastRounds = 5;
 constexpr size_t kMostRounds = 41;
 constexpr double kPatience = 5;
 
-double Median(std::vector<double> samples) {
-  std::ranges::sort(samples);
-  return samples[samples.size() / 2];
-}
+double Best(const std::vector<double>& samples) { return std::ranges::min(samples); }
 
 /// Returns a function that gives the seconds of one call of `work`.
 std::function<double()> Sampler(const std::function<void()>& work) {
   const auto batch = [&work](int calls) {
-    return Seconds([&] {
+    return RunningSeconds([&] {
       for (int i = 0; i < calls; ++i) work();
     });
   };
@@ -78,7 +75,7 @@ double RatioOfTimes(const std::function<double()>& work, const std::function<dou
       baselineTimes.push_back(baseline());
     });
   }
-  return Median(workTimes) / Median(baselineTimes);
+  return Best(workTimes) / Best(baselineTimes);
 }
 
 double Ratio(const std::function<void()>& work, const std::function<void()>& baseline) {

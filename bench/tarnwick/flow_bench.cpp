@@ -30,7 +30,7 @@ class LoopRuntime : public LogicTest {
  private:
   double Request(const char* flow) {
     Settle();
-    return bench::Seconds([&] {
+    return bench::RunningSeconds([&] {
       if (!Run(Subject(), flow)) throw Error("The flow failed");
     });
   }

@@ -139,7 +139,7 @@ FIGURE("fight.hit", 2) {
   const auto hits = [&](int sprites) {
     world.Fill(sprites);
     const int64_t before = world.TargetHp();
-    const double seconds = bench::Seconds([&] {
+    const double seconds = bench::RunningSeconds([&] {
       for (int i = 0; i < 2'000; ++i) world.Hit();
     });
     if (world.TargetHp() >= before) throw Error("The hits did no harm");

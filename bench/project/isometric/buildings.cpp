@@ -56,7 +56,7 @@ table ResourceSceneEditTable
     const Ptr<SceneObject> deck = m_Decks.at(scene);
     SceneManager::SetCurrentScene(deck->GetScene()->Handle());
     Ptr<BuildDisplayForIsometric> display;
-    const double seconds = bench::Seconds([&] {
+    const double seconds = bench::RunningSeconds([&] {
       display = deck->AddComponent<BuildDisplayForIsometric>(
           [](BuildDisplayForIsometric& made) { made.editGlobalVariableId = kEditVariable; });
       StepUntil([&] { return !display->IsLoading() && display->EntityMap().Size() == huts; });

@@ -91,7 +91,7 @@ double SecondsToDrag(int buildings) {
   int blocked = 0;
   for (int i = 0; i < 120; ++i) blocked += yard.DragFrame();
   if (blocked == 0 || blocked == 120) throw Error(Format("the building was blocked {0} times of 120", blocked));
-  return bench::Seconds([&] {
+  return bench::RunningSeconds([&] {
     for (int i = 0; i < 60; ++i) yard.DragFrame();
   });
 }
