@@ -80,12 +80,10 @@ FIGURE("navigation.build", 1.5) {
       [&] {
         // Every frame while the build runs, the one that hands it back included.
         const Ref<Operation> build = field.surface->BuildAsync();
-        double seconds = 0;
         int frames = 0;
-        while (!build->IsDone()) {
-          seconds += RunningSeconds([] { StepFrames(); });
-          ++frames;
-        }
+        const double seconds = RunningSeconds([&] {
+          for (; !build->IsDone(); ++frames) StepFrames();
+        });
         return seconds / frames;
       },
       [] { return RunningSeconds([] { StepFrames(kIdleFrames); }) / kIdleFrames; });

@@ -76,7 +76,7 @@ FIGURE("transaction.collection", 2) {
       root->AddItem(counts);
       double seconds = 0;
       for (int i = 0; i < 1000; ++i) {
-        seconds += RunningSeconds([&] {
+        seconds += Seconds([&] {
           TransactionScope transaction;
           counts->SetItem(kMany + i, 1);
           transaction.Commit(true);

@@ -25,20 +25,30 @@ entity Plot = 20  infinitely
   }
   void TestBody() override {}
 
-  /// A login with so many entities and as many stacks, into a client that has none.
+  /// A login with so many entities and as many stacks, into a client that has none. The login is the worker's, and
+  /// the main thread is blocked meanwhile and steps frames after it: what each waited for a processor, at times when
+  /// the other could not run, is left out.
   double Time(int count) {
     const std::string reply = ReplyWith(count);
     Apply(ReplyWith(0));
-    const double seconds = bench::RunningSeconds([&] { Apply(reply); });
+    double workerWaited = 0;
+    const double seconds = bench::RunningSeconds([&] { workerWaited = Apply(reply); });
     if (TarnwickManager::Instance()->GetEntities()->Count() != count) throw Error("The login was not applied");
-    return seconds;
+    return seconds - workerWaited;
   }
 
  private:
-  void Apply(const std::string& bytes) {
+  /// Returns the seconds that the worker waited for a processor during its part.
+  double Apply(const std::string& bytes) {
     const auto reply = ParseMessage<pb::net_login_back>(bytes);
-    OnWorker([&] { DataSyncManager::Instance()->Login(reply); });
+    double waited = 0;
+    OnWorker([&] {
+      waited = bench::WaitedSeconds();
+      DataSyncManager::Instance()->Login(reply);
+      waited = bench::WaitedSeconds() - waited;
+    });
     WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess() && Waiting::List().empty(); });
+    return waited;
   }
 
   std::string ReplyWith(int count) {

@@ -57,11 +57,12 @@ class SpriteWorld {
     m_Threads->Update(0, 0);
   }
 
-  /// Frames until the view checks and the sorts have settled.
+  /// Frames until the view checks and the sorts have settled: each frame's checks are done on the worker before the
+  /// next frame takes them back, however long a busy machine keeps the worker from a processor.
   void Settle() {
     for (int frame = 0; frame < 20; ++frame) {
       Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!m_Threads->WaitForWorker(std::chrono::seconds(10))) throw Error("The worker never finished");
     }
     while (SpriteBase::LayerSortBusy()) Frame();
     Frame();
