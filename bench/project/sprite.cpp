@@ -97,7 +97,8 @@ FIGURE("sprite.frame", 2) {
   for (const Ptr<Scene>& each : {large, small}) {
     Scene::SetActive(each);
     world.Settle();
-    if (SpriteBase::SpriteVisibleList().size() != 100) throw Error("the view should hold 100 sprites");
+    if (SpriteBase::SpriteVisibleList().size() != 100)
+      throw Error(Format("The view holds {0} sprites, not 100", SpriteBase::SpriteVisibleList().size()));
   }
   const auto framesIn = [&](const Ptr<Scene>& scene) {
     Scene::SetActive(scene);
