@@ -92,17 +92,14 @@ bool FightPersistenceDataManager::PreLoadShipSceneInfo() {
     m_ShipSceneInfoPreLoadStarted = true;
     m_ShipRequestTime = now;
   }
-  pb::net_scene_get_info request;
-  request.set_scene_id(kShip);
-  Cmd::SceneGetInfo(request, [this](const pb::net_scene_get_info_back& back) {
-    CacheSceneInfo(kShip, back);
-    if (LoadedMarker(kShip)) {
-      UpdateAllSceneSpritesFromCache(kShip);
-      UpdateAllDropResourceFromCache(kShip);
-    }
-    std::lock_guard lock(m_Mutex);
-    m_ShipSceneInfoLoadDone = true;
-  });
+  FetchSceneInfo(
+      kShip,
+      [this] {
+        if (LoadedMarker(kShip)) ShowFromCache(kShip);
+        std::lock_guard lock(m_Mutex);
+        m_ShipSceneInfoLoadDone = true;
+      },
+      kFlushTag);
   return false;
 }
 
@@ -156,8 +153,7 @@ bool FightPersistenceDataManager::FlushSceneInfo(int64_t sceneTid) {
     }
   }
   if (cached) {
-    UpdateAllSceneSpritesFromCache(sceneTid);
-    UpdateAllDropResourceFromCache(sceneTid);
+    ShowFromCache(sceneTid);
     return true;
   }
   SendSceneRequest(sceneTid, Fetch::First);
@@ -170,24 +166,37 @@ bool FightPersistenceDataManager::SceneInfoAnswered(int64_t sceneTid) const {
   return requested && *requested < 1;
 }
 
-void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch) {
+void FightPersistenceDataManager::FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag) {
   pb::net_scene_get_info request;
   request.set_scene_id(sceneTid);
-  Cmd::SceneGetInfo(request, [this, sceneTid, fetch](const pb::net_scene_get_info_back& back) {
+  Cmd::SceneGetInfo(request, [this, sceneTid, then = std::move(then), tag](const pb::net_scene_get_info_back& back) {
     ThreadManager::Instance()->Do(
         this,
-        [this, sceneTid, fetch, back] {
+        [this, sceneTid, then, back] {
           CacheSceneInfo(sceneTid, back);
-          if (fetch == Fetch::Refresh && !LoadedMarker(sceneTid)) return;
-          UpdateAllSceneSpritesFromCache(sceneTid);
-          UpdateAllDropResourceFromCache(sceneTid);
-          if (fetch == Fetch::Refresh) return;
-          std::lock_guard lock(m_Mutex);
-          if (sceneTid != kShip) m_CurrentIslandSceneId = sceneTid;
-          m_SceneLoadingTimeMap.Set(sceneTid, 0);
+          then();
         },
-        kFlushTag);
+        tag);
   });
+}
+
+void FightPersistenceDataManager::ShowFromCache(int64_t sceneTid) {
+  UpdateAllSceneSpritesFromCache(sceneTid);
+  UpdateAllDropResourceFromCache(sceneTid);
+}
+
+void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch) {
+  FetchSceneInfo(
+      sceneTid,
+      [this, sceneTid, fetch] {
+        if (fetch == Fetch::Refresh && !LoadedMarker(sceneTid)) return;
+        ShowFromCache(sceneTid);
+        if (fetch == Fetch::Refresh) return;
+        std::lock_guard lock(m_Mutex);
+        if (sceneTid != kShip) m_CurrentIslandSceneId = sceneTid;
+        m_SceneLoadingTimeMap.Set(sceneTid, 0);
+      },
+      kFlushTag);
 }
 
 void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back) {

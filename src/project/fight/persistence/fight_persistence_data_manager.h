@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/scene_object.h"
+#include "orvanta/base/deferred_call.h"
 #include "orvanta/base/singleton.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
@@ -149,6 +150,11 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// changed, and only in a scene still loaded.
   enum class Fetch { First, Refresh };
   void SendSceneRequest(int64_t sceneTid, Fetch fetch);
+  /// Asks for a scene's state; on the worker, merges the answer into the cache, then runs `then`. A refused request
+  /// caches nothing and runs nothing: its caller asks again.
+  void FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag);
+  /// Shows a scene's cached sprites and drops in its loaded scene.
+  void ShowFromCache(int64_t sceneTid);
   /// After a login in place, fetches again each cached scene that is loaded, the ship first and the island being played
   /// last, and shows what the server changed meanwhile; main thread.
   void RefreshLoadedScenes();

@@ -344,17 +344,7 @@ void FightPersistenceDataManager::CollectResourcesRange(int64_t sceneId, Tid con
     RunRangeCollection(collection);
     return;
   }
-  pb::net_scene_get_info request;
-  request.set_scene_id(sceneId);
-  Cmd::SceneGetInfo(request, [this, collection](const pb::net_scene_get_info_back& back) {
-    ThreadManager::Instance()->Do(
-        this,
-        [this, collection, back] {
-          CacheSceneInfo(collection->sceneId, back);
-          RunRangeCollection(collection);
-        },
-        kRangeTag);
-  });
+  FetchSceneInfo(sceneId, [this, collection] { RunRangeCollection(collection); }, kRangeTag);
 }
 
 void FightPersistenceDataManager::RunRangeCollection(const std::shared_ptr<RangeCollection>& collection) {

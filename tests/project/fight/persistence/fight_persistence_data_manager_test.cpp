@@ -106,6 +106,18 @@ table FightConstantTable  value=1
   pb::c2s last;
 };
 
+/// A loaded scene with its marker; the marker does not poll, the test does.
+Ptr<Scene> LoadScene(int64_t sceneTid) {
+  const Ptr<Scene> scene = Scene::Create(Format("{0}.scene", sceneTid));
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Marker");
+  object->AddComponent<SceneTid>([sceneTid](SceneTid& marker) {
+    marker.sceneTid = sceneTid;
+    marker.SetEnabled(false);
+  });
+  object->MoveToScene(scene);
+  return scene;
+}
+
 TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
   EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
   EXPECT_EQ(AskedScene(), kShip);
@@ -130,6 +142,35 @@ TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
   EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
 }
 
+TEST_F(SceneState, ARefusedStateIsNotCachedAndAnAnsweredOneIsNotAskedForAgain) {
+  LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  server.Refuse(last, R"({"type": 1001001, "var": []})");
+  Drain();
+  Settle();
+  TakeShownError();
+  TakeErrors();
+  EXPECT_FALSE(scenes->IsCached(kIsland));
+  EXPECT_FALSE(scenes->SceneInfoAnswered(kIsland));
+  MoveClock(Manager::kResendMilliseconds);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  EXPECT_TRUE(scenes->FlushSceneInfo(kIsland));
+
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  Answer({});
+  EXPECT_TRUE(scenes->PreLoadShipSceneInfo());
+  MoveClock(Manager::kResendMilliseconds);
+  EXPECT_TRUE(scenes->PreLoadShipSceneInfo());
+  EXPECT_TRUE(scenes->FlushSceneInfo(kIsland));
+  Drain();
+  EXPECT_TRUE(server.received.empty()) << "both from the cache";
+}
+
 TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
   const Ptr<SceneTid> marker = SceneObject::Create("Island")->AddComponent<SceneTid>();
   marker->sceneTid = kIsland;
@@ -140,7 +181,8 @@ TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
   Drain();
   EXPECT_TRUE(server.received.empty());  // the island waits for the ship
   Answer({});
-  StepUntil([&] { return !server.received.empty(); });
+  // The ship's state is merged on the worker: the island is asked for in a later frame.
+  Await([&] { return !server.received.empty(); });
   EXPECT_EQ(AskedScene(), kIsland);
   EXPECT_TRUE(marker->IsLoading());
   Answer({});
@@ -240,18 +282,6 @@ TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
   Drain();
   EXPECT_THAT(raised, ElementsAre(kIsland, kShip));
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
-}
-
-/// A loaded scene with its marker; the marker does not poll, the test does.
-Ptr<Scene> LoadScene(int64_t sceneTid) {
-  const Ptr<Scene> scene = Scene::Create(Format("{0}.scene", sceneTid));
-  const Ref<SceneObject> object = SceneObject::CreateDormant("Marker");
-  object->AddComponent<SceneTid>([sceneTid](SceneTid& marker) {
-    marker.sceneTid = sceneTid;
-    marker.SetEnabled(false);
-  });
-  object->MoveToScene(scene);
-  return scene;
 }
 
 pb::net_scene_resource_change DropOf(int64_t sceneTid, Uid uid, Vec3 position) {
