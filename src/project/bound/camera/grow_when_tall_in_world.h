@@ -2,6 +2,7 @@
 
 #include "engine/scene/component.h"
 #include "project/common.h"
+#include "toolkit/ui/grow_when_tall.h"
 
 namespace project {
 
@@ -9,29 +10,21 @@ namespace project {
 /// taller than it is wide (`toolkit::GrowWhenTall`): the camera then takes in as much across as a wide window does, so
 /// that small words written on the world would shrink to a few pixels. The screen is read as the game's canvas lays it
 /// out, all of `screenReference` in view.
-class GrowWhenTallInWorld final : public Component {
+class GrowWhenTallInWorld final : public toolkit::GrowingWhenTall<Component> {
   REFLECTED(GrowWhenTallInWorld);
 
  public:
-  /// 1 or more: how many times larger it is drawn than authored.
-  float Growth() const { return m_Growth; }
   /// What it grows by on a screen of this many pixels: 1 where either side has no size.
-  float GrowthFor(Vec2 screen) const;
+  float GrowthFor(Vec2 screen) const { return GrowthIn(CanvasOn(screen)); }
 
   /// In the canvas's units: the size that the canvas keeps in view.
   Vec2 screenReference{1280, 720};
-  /// In the canvas's units: the least room that the zoom it follows needs.
-  Vec2 referenceResolution{720, 1280};
-
- protected:
-  void OnEnabled() override { OnLateUpdate(); }
-  void OnDisabled() override { Apply(1); }
 
  private:
-  void OnLateUpdate() override;
-  void Apply(float growth);
-
-  float m_Growth = 1;
+  /// The canvas's size on a screen of this many pixels.
+  std::optional<Vec2> CanvasOn(Vec2 screen) const;
+  std::optional<Vec2> Room() const override;
+  void Scale(float from, float to) override;
 };
 
 }  // namespace project
