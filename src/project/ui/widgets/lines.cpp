@@ -4,13 +4,16 @@
 
 namespace project {
 
-void Line::ResetLine(const std::vector<Vec2>* points) {
+void PointLine::ResetLine(const std::vector<Vec2>* points) {
   if (m_Points.empty() && !points) return;
-  m_LastIndex = 0;
-  m_Points.clear();
-  m_UIVertexList.clear();
-  if (points) m_Points.insert(m_Points.end(), points->begin(), points->end());
+  OnReset();
+  m_Points = points ? *points : std::vector<Vec2>{};
   SetMeshDirty();
+}
+
+void Line::OnReset() {
+  m_LastIndex = 0;
+  m_UIVertexList.clear();
 }
 
 void Line::AddPoint(std::initializer_list<Vec2> points) {
@@ -19,9 +22,8 @@ void Line::AddPoint(std::initializer_list<Vec2> points) {
 }
 
 void Line::ClearPoint() {
+  OnReset();
   m_Points.clear();
-  m_UIVertexList.clear();
-  m_LastIndex = 0;
   SetMeshDirty();
 }
 
@@ -53,12 +55,6 @@ void LineForBezier::ResetLine(std::shared_ptr<std::vector<Vec2>> points, uint32_
 void LineForBezier::BuildMesh(Mesh& mesh) {
   mesh.Clear();
   LineVertexUtility::DrawBeziers(mesh, *m_Points, m_Segments, m_LineWidth, Color());
-}
-
-void LineForDummy::ResetLine(const std::vector<Vec2>* points) {
-  if (m_Points.empty() && !points) return;
-  m_Points = points ? *points : std::vector<Vec2>{};
-  SetMeshDirty();
 }
 
 void LineForDummy::AddPoint(std::initializer_list<Vec2> points) {

@@ -6,19 +6,31 @@
 
 namespace project {
 
-/// A solid line that grows point by point: each build replays the quads of the earlier points and works out only the
-/// newest part again.
-class Line : public Graphic {
-  REFLECTED(Line);
-
+/// A line through points that can be replaced all at once, `LineWidth()` wide; its leaf draws it.
+class PointLine : public Graphic {
  public:
   const std::vector<Vec2>& Points() const { return m_Points; }
   uint32_t LineWidth() const { return m_LineWidth; }
   /// Shows at the next rebuild that something else asks for.
   void SetLineWidth(uint32_t width) { m_LineWidth = width; }
 
-  /// Replaces the points; none on an empty line changes nothing.
+  /// Replaces the points, whatever else holds them back; none on an empty line changes nothing.
   void ResetLine(const std::vector<Vec2>* points);
+
+ protected:
+  /// Before the points are replaced: what the leaf kept of the former ones goes.
+  virtual void OnReset() {}
+
+  std::vector<Vec2> m_Points;
+  uint32_t m_LineWidth = 5;
+};
+
+/// A solid line that grows point by point: each build replays the quads of the earlier points and works out only the
+/// newest part again.
+class Line : public PointLine {
+  REFLECTED(Line);
+
+ public:
   void AddPoint(std::initializer_list<Vec2> points);
   void ClearPoint();
 
@@ -26,8 +38,8 @@ class Line : public Graphic {
   void BuildMesh(Mesh& mesh) override;
 
  private:
-  std::vector<Vec2> m_Points;
-  uint32_t m_LineWidth = 5;
+  void OnReset() override;
+
   /// The last point of the previous build; 0 when nothing is cached.
   int32_t m_LastIndex = 0;
   /// Every quad of the previous build but its last, whose far end moves when a point is added.
@@ -55,18 +67,13 @@ class LineForBezier : public Graphic {
 };
 
 /// A dashed line that can be locked, saved and restored.
-class LineForDummy : public Graphic {
+class LineForDummy : public PointLine {
   REFLECTED(LineForDummy);
 
  public:
-  const std::vector<Vec2>& Points() const { return m_Points; }
-  uint32_t LineWidth() const { return m_LineWidth; }
-  void SetLineWidth(uint32_t width) { m_LineWidth = width; }
   bool Locked() const { return m_Locked; }
   void SetLocked(bool locked) { m_Locked = locked; }
 
-  /// Replaces the points, locked or not; none on an empty line changes nothing.
-  void ResetLine(const std::vector<Vec2>* points);
   /// Ignored while locked.
   void AddPoint(std::initializer_list<Vec2> points);
   void SaveLine() { m_SavePoints = m_Points; }
@@ -77,8 +84,6 @@ class LineForDummy : public Graphic {
   void BuildMesh(Mesh& mesh) override;
 
  private:
-  std::vector<Vec2> m_Points;
-  uint32_t m_LineWidth = 5;
   uint32_t m_SolidLength = 10;
   uint32_t m_DummyLength = 5;
   std::optional<std::vector<Vec2>> m_SavePoints;
