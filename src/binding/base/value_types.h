@@ -32,31 +32,38 @@ std::string_view FamilyMemberName(std::string_view name, std::string_view stem, 
 void DescribeFamily(FamilyNames names, std::span<const FamilyForm> forms, std::span<const TypeInfo* const> types,
                     std::string_view menu, std::string_view library);
 
-/// The classes that a property or a field can have, with the family's member for any Object first.
+/// The classes that a property or a field can have, each with what it adds to its family's typed stem and menu entry.
 inline constexpr FamilyForm kValueTypeForms[] = {
-    {"", ""},
-    {"ForBoolean", "[布尔值]"},
-    {"ForBooleanList", "[布尔值列表]"},
-    {"ForDouble", "[浮点数]"},
-    {"ForDoubleList", "[浮点数列表]"},
-    {"ForInt64", "[整数]"},
-    {"ForInt64BooleanMap", "[整数-布尔值集合]"},
-    {"ForInt64DoubleMap", "[整数-浮点数集合]"},
-    {"ForInt64Int64Map", "[整数-整数集合]"},
-    {"ForInt64List", "[整数列表]"},
-    {"ForInt64ResourceMap", "[整数-资源数据集合]"},
-    {"ForInt64StringMap", "[整数-字符串集合]"},
-    {"ForResource", "[资源数据]"},
-    {"ForResourceList", "[资源数据列表]"},
-    {"ForString", "[字符串]"},
-    {"ForStringList", "[字符串列表]"},
+    {"Boolean", "[布尔值]"},
+    {"BooleanList", "[布尔值列表]"},
+    {"Double", "[浮点数]"},
+    {"DoubleList", "[浮点数列表]"},
+    {"Int64", "[整数]"},
+    {"Int64BooleanMap", "[整数-布尔值集合]"},
+    {"Int64DoubleMap", "[整数-浮点数集合]"},
+    {"Int64Int64Map", "[整数-整数集合]"},
+    {"Int64List", "[整数列表]"},
+    {"Int64ResourceMap", "[整数-资源数据集合]"},
+    {"Int64StringMap", "[整数-字符串集合]"},
+    {"Resource", "[资源数据]"},
+    {"ResourceList", "[资源数据列表]"},
+    {"String", "[字符串]"},
+    {"StringList", "[字符串列表]"},
 };
 
-/// Registers the family's member for any Object and one for each class that a property or a field can have, in the
-/// order of kValueTypeForms: `names` holds the whole name of each ("...DPDynamicProperty",
-/// "...DPDynamicPropertyForBoolean" and so on). Call it from ON_LOAD.
+/// Registers a family of the value classes: `types` holds the member for any Object, then one for each of
+/// kValueTypeForms. The member for any Object is named `typedStem` less its "For", and each typed member `typedStem`
+/// and its form's suffix; `names` holds those whole names in that order. A stem that does not end in "For", a name that
+/// is not its member's, or a count other than the members' is an Error that says the name, and registers none of them.
+void DescribeValueTypeFamily(std::string_view typedStem, FamilyNames names, std::span<const TypeInfo* const> types,
+                             std::string_view menu, std::string_view library);
+
+/// DescribeValueTypeFamily for the members of a class template: `Family<Object>`, `Family<Boolean>` and so on. The
+/// family is named by its typed stem ("...DPListElementFor", whose member for any Object is "...DPListElement"). Call
+/// it from ON_LOAD.
 template <template <class> class Family>
-void DescribeForValueTypes(FamilyNames names, std::string_view menu = {}, std::string_view library = ISLAND_LIBRARY) {
+void DescribeForValueTypes(std::string_view typedStem, FamilyNames names, std::string_view menu = {},
+                           std::string_view library = ISLAND_LIBRARY) {
   static const TypeInfo* const types[] = {
       &TypeOf<Family<Object>>(),
       &TypeOf<Family<Boolean>>(),
@@ -75,7 +82,7 @@ void DescribeForValueTypes(FamilyNames names, std::string_view menu = {}, std::s
       &TypeOf<Family<String>>(),
       &TypeOf<Family<List<String>>>(),
   };
-  DescribeFamily(names, kValueTypeForms, types, menu, library);
+  DescribeValueTypeFamily(typedStem, names, types, menu, library);
 }
 
 /// The family of a provider class that does all the work, and lacks only its Type: `Typed<DDMapValueBase>::For`.

@@ -98,6 +98,7 @@ DESCRIBE(DDExtractComplexFieldBase, "Tarnwick.DataDecorator")
 
 ON_LOAD(Lookups) {
   DescribeForValueTypes<Typed<DDMapValueBase>::For>(
+      "Tarnwick.DataDecorator.DDMapValueFor",
       {"Tarnwick.DataDecorator.DDMapValue", "Tarnwick.DataDecorator.DDMapValueForBoolean",
        "Tarnwick.DataDecorator.DDMapValueForBooleanList", "Tarnwick.DataDecorator.DDMapValueForDouble",
        "Tarnwick.DataDecorator.DDMapValueForDoubleList", "Tarnwick.DataDecorator.DDMapValueForInt64",
@@ -107,6 +108,7 @@ ON_LOAD(Lookups) {
        "Tarnwick.DataDecorator.DDMapValueForResource", "Tarnwick.DataDecorator.DDMapValueForResourceList",
        "Tarnwick.DataDecorator.DDMapValueForString", "Tarnwick.DataDecorator.DDMapValueForStringList"});
   DescribeForValueTypes<Typed<DDMapValueFirstValueBase>::For>(
+      "Tarnwick.DataDecorator.DDMapValueFirstValueFor",
       {"Tarnwick.DataDecorator.DDMapValueFirstValue", "Tarnwick.DataDecorator.DDMapValueFirstValueForBoolean",
        "Tarnwick.DataDecorator.DDMapValueFirstValueForBooleanList",
        "Tarnwick.DataDecorator.DDMapValueFirstValueForDouble",
@@ -123,6 +125,7 @@ ON_LOAD(Lookups) {
        "Tarnwick.DataDecorator.DDMapValueFirstValueForString",
        "Tarnwick.DataDecorator.DDMapValueFirstValueForStringList"});
   DescribeForValueTypes<Typed<DDKeyValueListByKeyBase>::For>(
+      "Tarnwick.DataDecorator.DDKeyValueListByKeyFor",
       {"Tarnwick.DataDecorator.DDKeyValueListByKey", "Tarnwick.DataDecorator.DDKeyValueListByKeyForBoolean",
        "Tarnwick.DataDecorator.DDKeyValueListByKeyForBooleanList",
        "Tarnwick.DataDecorator.DDKeyValueListByKeyForDouble", "Tarnwick.DataDecorator.DDKeyValueListByKeyForDoubleList",
@@ -138,6 +141,7 @@ ON_LOAD(Lookups) {
        "Tarnwick.DataDecorator.DDKeyValueListByKeyForString",
        "Tarnwick.DataDecorator.DDKeyValueListByKeyForStringList"});
   DescribeForValueTypes<Typed<DDExtractComplexFieldBase>::For>(
+      "Tarnwick.DataDecorator.DDExtractComplexFieldFor",
       {"Tarnwick.DataDecorator.DDExtractComplexField", "Tarnwick.DataDecorator.DDExtractComplexFieldForBoolean",
        "Tarnwick.DataDecorator.DDExtractComplexFieldForBooleanList",
        "Tarnwick.DataDecorator.DDExtractComplexFieldForDouble",

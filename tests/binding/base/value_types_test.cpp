@@ -20,6 +20,7 @@ using Planted = DataProviderOf<T, PlantedBase>;
 
 ON_LOAD(PlantedFamily) {
   DescribeForValueTypes<Planted>(
+      "Tests.DPPlantedFor",
       {"Tests.DPPlanted", "Tests.DPPlantedForBoolean", "Tests.DPPlantedForBooleanList", "Tests.DPPlantedForDouble",
        "Tests.DPPlantedForDoubleList", "Tests.DPPlantedForInt64", "Tests.DPPlantedForInt64BooleanMap",
        "Tests.DPPlantedForInt64DoubleMap", "Tests.DPPlantedForInt64Int64Map", "Tests.DPPlantedForInt64List",
@@ -57,6 +58,7 @@ TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
       {"Tests.DPWrongForInt46",
        [] {
          DescribeForValueTypes<Planted>(
+             "Tests.DPWrongFor",
              {"Tests.DPWrong", "Tests.DPWrongForBoolean", "Tests.DPWrongForBooleanList", "Tests.DPWrongForDouble",
               "Tests.DPWrongForDoubleList", "Tests.DPWrongForInt46", "Tests.DPWrongForInt64BooleanMap",
               "Tests.DPWrongForInt64DoubleMap", "Tests.DPWrongForInt64Int64Map", "Tests.DPWrongForInt64List",
@@ -67,14 +69,28 @@ TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
       {"Tests.DPOtherForBoolean",
        [] {
          DescribeForValueTypes<Planted>(
+             "Tests.DPWrongFor",
              {"Tests.DPWrong", "Tests.DPOtherForBoolean", "Tests.DPWrongForBooleanList", "Tests.DPWrongForDouble",
               "Tests.DPWrongForDoubleList", "Tests.DPWrongForInt64", "Tests.DPWrongForInt64BooleanMap",
               "Tests.DPWrongForInt64DoubleMap", "Tests.DPWrongForInt64Int64Map", "Tests.DPWrongForInt64List",
               "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
               "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
        }},
-      {"Tests.DPWrong names 2 members, not 16",
-       [] { DescribeForValueTypes<Planted>({"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
+      // The member for any Object is the typed stem less its For.
+      {"Tests.DPWrongs",
+       [] {
+         DescribeForValueTypes<Planted>(
+             "Tests.DPWrongFor",
+             {"Tests.DPWrongs", "Tests.DPWrongForBoolean", "Tests.DPWrongForBooleanList", "Tests.DPWrongForDouble",
+              "Tests.DPWrongForDoubleList", "Tests.DPWrongForInt64", "Tests.DPWrongForInt64BooleanMap",
+              "Tests.DPWrongForInt64DoubleMap", "Tests.DPWrongForInt64Int64Map", "Tests.DPWrongForInt64List",
+              "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
+              "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
+       }},
+      {"Tests.DPWrong has a typed stem",
+       [] { DescribeForValueTypes<Planted>("Tests.DPWrong", {"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
+      {"Tests.DPWrongFor names 2 members, not 16",
+       [] { DescribeForValueTypes<Planted>("Tests.DPWrongFor", {"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
       // Two forms swapped.
       {"Tests.DPWrongForSecond",
        [&] { DescribeFamily({"Tests.DPWrongForSecond", "Tests.DPWrongForFirst"}, twoForms, twoTypes, "", "tests"); }},

@@ -128,6 +128,7 @@ DESCRIBE(DPDynamicPropertyBase, "Tarnwick.DataProvider")
 
 ON_LOAD(DynamicProperties) {
   DescribeForValueTypes<Typed<DPDynamicPropertyBase>::For>(
+      "Tarnwick.DataProvider.DPDynamicPropertyFor",
       {"Tarnwick.DataProvider.DPDynamicProperty", "Tarnwick.DataProvider.DPDynamicPropertyForBoolean",
        "Tarnwick.DataProvider.DPDynamicPropertyForBooleanList", "Tarnwick.DataProvider.DPDynamicPropertyForDouble",
        "Tarnwick.DataProvider.DPDynamicPropertyForDoubleList", "Tarnwick.DataProvider.DPDynamicPropertyForInt64",

@@ -31,6 +31,7 @@ DESCRIBE(DPDragParamAcceptorBase, "Tarnwick.DataProvider").Implements<Drag::IDra
 
 ON_LOAD(DragParams) {
   DescribeForValueTypes<Typed<DPDragParamProviderBase>::For>(
+      "Tarnwick.DataProvider.DPDragParamProviderFor",
       {"Tarnwick.DataProvider.DPDragParamProvider", "Tarnwick.DataProvider.DPDragParamProviderForBoolean",
        "Tarnwick.DataProvider.DPDragParamProviderForBooleanList", "Tarnwick.DataProvider.DPDragParamProviderForDouble",
        "Tarnwick.DataProvider.DPDragParamProviderForDoubleList", "Tarnwick.DataProvider.DPDragParamProviderForInt64",
@@ -44,6 +45,7 @@ ON_LOAD(DragParams) {
        "Tarnwick.DataProvider.DPDragParamProviderForResourceList", "Tarnwick.DataProvider.DPDragParamProviderForString",
        "Tarnwick.DataProvider.DPDragParamProviderForStringList"});
   DescribeForValueTypes<Typed<DPDragParamAcceptorBase>::For>(
+      "Tarnwick.DataProvider.DPDragParamAcceptorFor",
       {"Tarnwick.DataProvider.DPDragParamAcceptor", "Tarnwick.DataProvider.DPDragParamAcceptorForBoolean",
        "Tarnwick.DataProvider.DPDragParamAcceptorForBooleanList", "Tarnwick.DataProvider.DPDragParamAcceptorForDouble",
        "Tarnwick.DataProvider.DPDragParamAcceptorForDoubleList", "Tarnwick.DataProvider.DPDragParamAcceptorForInt64",

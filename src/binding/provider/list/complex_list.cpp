@@ -188,6 +188,7 @@ ON_LOAD(ComplexLists) {
   DescribeAs<ConstantColumn<Int64>>("Tarnwick.DataProvider.DPComplexListElementDefaultValueForInt64");
   DescribeAs<ConstantColumn<String>>("Tarnwick.DataProvider.DPComplexListElementDefaultValueForString");
   DescribeForValueTypes<Typed<DPComplexListElementFieldBase>::For>(
+      "Tarnwick.DataProvider.DPComplexListElementFieldFor",
       {"Tarnwick.DataProvider.DPComplexListElementField", "Tarnwick.DataProvider.DPComplexListElementFieldForBoolean",
        "Tarnwick.DataProvider.DPComplexListElementFieldForBooleanList",
        "Tarnwick.DataProvider.DPComplexListElementFieldForDouble",

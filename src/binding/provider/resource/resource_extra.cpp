@@ -18,6 +18,7 @@ DESCRIBE(DPResourceExtraBase, "Tarnwick.DataProvider")
 
 ON_LOAD(ResourceExtras) {
   DescribeForValueTypes<Typed<DPResourceExtraBase>::For>(
+      "Tarnwick.DataProvider.DPResourceExtraFor",
       {"Tarnwick.DataProvider.DPResourceExtra", "Tarnwick.DataProvider.DPResourceExtraForBoolean",
        "Tarnwick.DataProvider.DPResourceExtraForBooleanList", "Tarnwick.DataProvider.DPResourceExtraForDouble",
        "Tarnwick.DataProvider.DPResourceExtraForDoubleList", "Tarnwick.DataProvider.DPResourceExtraForInt64",

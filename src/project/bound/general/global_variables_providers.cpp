@@ -47,6 +47,7 @@ DESCRIBE(DPGlobalVariableId, "Project.Tarnwick.DataProvider")
 
 ON_LOAD(GlobalVariableProviders) {
   DescribeForValueTypes<Typed<DPGlobalVariableByCustomBase>::For>(
+      "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomFor",
       {"Project.Tarnwick.DataProvider.DPGlobalVariableByCustom",
        "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForBoolean",
        "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForBooleanList",
@@ -65,6 +66,7 @@ ON_LOAD(GlobalVariableProviders) {
        "Project.Tarnwick.DataProvider.DPGlobalVariableByCustomForStringList"},
       " 数据提供器/全局变量-值");
   DescribeForValueTypes<Typed<DPGlobalVariableBase>::For>(
+      "Project.Tarnwick.DataProvider.DPGlobalVariableFor",
       {"Project.Tarnwick.DataProvider.DPGlobalVariable", "Project.Tarnwick.DataProvider.DPGlobalVariableForBoolean",
        "Project.Tarnwick.DataProvider.DPGlobalVariableForBooleanList",
        "Project.Tarnwick.DataProvider.DPGlobalVariableForDouble",

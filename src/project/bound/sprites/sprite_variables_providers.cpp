@@ -56,6 +56,7 @@ DESCRIBE(DPSpriteVariableForPlayer, "Project.Tarnwick.DataProvider")
 
 ON_LOAD(SpriteVariableProviders) {
   DescribeForValueTypes<Typed<DPSpriteVariableBase>::For>(
+      "Project.Tarnwick.DataProvider.DPSpriteVariableFor",
       {"Project.Tarnwick.DataProvider.DPSpriteVariable", "Project.Tarnwick.DataProvider.DPSpriteVariableForBoolean",
        "Project.Tarnwick.DataProvider.DPSpriteVariableForBooleanList",
        "Project.Tarnwick.DataProvider.DPSpriteVariableForDouble",
