@@ -185,13 +185,19 @@ class DDListConcat : public ComputedDecorator<List<Object>, ICollectionList> {
   std::vector<Input<ICollectionList>> dataProviders;
 
   std::vector<Ref<Object>> Compute() override {
-    std::vector<Ref<Object>> elements;
+    std::vector<Ref<Object>> valueList;
+    InitializeList(valueList);
+    return valueList;
+  }
+
+  /// Fills the list afresh with the sources' elements, in the order of the sources.
+  void InitializeList(std::vector<Ref<Object>>& valueList) {
+    valueList.clear();
     for (const Input<ICollectionList>& source : dataProviders) {
       Follow(source);
       if (!Track(source.Value())) continue;
-      for (const Ref<Object>& element : source.Value()) elements.push_back(element);
+      for (const Ref<Object>& element : source.Value()) valueList.push_back(element);
     }
-    return elements;
   }
 };
 DESCRIBE(DDListConcat, "Tarnwick.DataDecorator").Field(FIELD(dataProviders));

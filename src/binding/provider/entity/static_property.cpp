@@ -14,19 +14,24 @@ class StaticPropertyReader : public ComputedProvider<T, VariantReader> {
   int64_t propertyTid = 0;
 
  protected:
+  /// The property of the provided entity, or nothing without one.
   std::vector<std::string> GetStaticValue() {
     const Ref<Entity> target = this->TargetEntity();
-    if (!target) return {};
-    this->Track(target->BuffList());
-    this->Track(target->DynamicPropertyMap());
-    for (const auto& [id, mainKey] : MainKeysOf(*target)) this->Track(mainKey);
+    return target ? GetStaticValue(*target) : std::vector<std::string>();
+  }
 
-    const auto row = EntityTable::Get(target->Tid());
+  std::vector<std::string> GetStaticValue(const Entity& entityObject) {
+    this->Track(entityObject.BuffList());
+    this->Track(entityObject.DynamicPropertyMap());
+    for (const auto& [id, mainKey] : MainKeysOf(entityObject)) this->Track(mainKey);
+
+    const auto row = EntityTable::Get(entityObject.Tid());
     if (!row) return {};
-    const auto variants = TarnwickUtility::GroupAt(row->entities, target->Index());
-    const auto variant = TarnwickUtility::SelectEntity(variants, this->ChoosingProperties(*target));
+    const auto variants = TarnwickUtility::GroupAt(row->entities, entityObject.Index());
+    const auto variant = TarnwickUtility::SelectEntity(variants, this->ChoosingProperties(entityObject));
     if (!variant) return {};
-    return TarnwickUtility::GetStaticValue(variant, target->Uid(), propertyTid).value_or(std::vector<std::string>());
+    return TarnwickUtility::GetStaticValue(variant, entityObject.Uid(), propertyTid)
+        .value_or(std::vector<std::string>());
   }
 };
 

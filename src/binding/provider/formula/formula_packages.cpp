@@ -104,14 +104,14 @@ class InputPackage : public InputChooser<Base> {
 class ConversionByTid : public InputChooser<ComputedProvider<Int64>> {
   REFLECTED(ConversionByTid);
 
-  virtual Tid ResourceTid() const { return *dataProvider; }
-
   void GetDataProviderRelied(ProviderList& list) override { list.push_back(entityDataProvider); }
 
-  int64_t Compute() override {
+  int64_t Compute() override { return GetFormulaByResourceTid(*dataProvider); }
+
+ protected:
+  Tid GetFormulaByResourceTid(Tid resourceTid) {
     IResourceConversion* catalogue = GetExternalAction<IResourceConversion>();
     if (!catalogue) return 0;
-    const Tid resourceTid = ResourceTid();
     for (Tid formulaTid : catalogue->GetFormulaTidesByEntity(entityDataProvider->Tid())) {
       const CountMap input = ResourceManager::Instance()->ParsePackageResourceCount(InputOf(*catalogue, formulaTid));
       if (input.Contains(resourceTid)) return formulaTid;
@@ -120,12 +120,15 @@ class ConversionByTid : public InputChooser<ComputedProvider<Int64>> {
   }
 };
 
+/// The same for the resource of that uid; 0 while there is none.
 class ConversionByUid : public ConversionByTid {
   REFLECTED(ConversionByUid);
 
-  Tid ResourceTid() const override {
-    const Ref<Resource> stack = ResourceManager::Instance()->GetResource(*dataProvider);
-    return stack ? stack->Tid() : 0;
+  int64_t Compute() override { return GetFormulaByResourceUid(*dataProvider); }
+
+  Tid GetFormulaByResourceUid(Uid resourceUid) {
+    const Ref<Resource> stack = ResourceManager::Instance()->GetResource(resourceUid);
+    return stack ? GetFormulaByResourceTid(stack->Tid()) : 0;
   }
 };
 

@@ -113,6 +113,7 @@ DESCRIBE(DPListElementByRandomBase, "Tarnwick.DataProvider")
 
 ON_LOAD(ListElements) {
   DescribeForValueTypes<Typed<AssignedListElement>::For>(
+      "Tarnwick.DataProvider.DPListElementFor",
       {"Tarnwick.DataProvider.DPListElement", "Tarnwick.DataProvider.DPListElementForBoolean",
        "Tarnwick.DataProvider.DPListElementForBooleanList", "Tarnwick.DataProvider.DPListElementForDouble",
        "Tarnwick.DataProvider.DPListElementForDoubleList", "Tarnwick.DataProvider.DPListElementForInt64",
@@ -123,6 +124,7 @@ ON_LOAD(ListElements) {
        "Tarnwick.DataProvider.DPListElementForString", "Tarnwick.DataProvider.DPListElementForStringList"},
       "数据提供器/ 列表-元素");
   DescribeForValueTypes<Typed<DPListElementByCustomIndexBase>::For>(
+      "Tarnwick.DataProvider.DPListElementByCustomIndexFor",
       {"Tarnwick.DataProvider.DPListElementByCustomIndex", "Tarnwick.DataProvider.DPListElementByCustomIndexForBoolean",
        "Tarnwick.DataProvider.DPListElementByCustomIndexForBooleanList",
        "Tarnwick.DataProvider.DPListElementByCustomIndexForDouble",
@@ -140,6 +142,7 @@ ON_LOAD(ListElements) {
        "Tarnwick.DataProvider.DPListElementByCustomIndexForStringList"},
       "数据提供器/ 列表-元素-固定索引");
   DescribeForValueTypes<Typed<DPListElementByCustomIndexForDataProviderBase>::For>(
+      "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderFor",
       {"Tarnwick.DataProvider.DPListElementByCustomIndexForDataProvider",
        "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForBoolean",
        "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForBooleanList",
@@ -158,6 +161,7 @@ ON_LOAD(ListElements) {
        "Tarnwick.DataProvider.DPListElementByCustomIndexForDataProviderForStringList"},
       "数据提供器/ 列表-元素-动态索引");
   DescribeForValueTypes<Typed<DPListElementByRandomBase>::For>(
+      "Tarnwick.DataProvider.DPListElementByRandomFor",
       {"Tarnwick.DataProvider.DPListElementByRandom", "Tarnwick.DataProvider.DPListElementByRandomForBoolean",
        "Tarnwick.DataProvider.DPListElementByRandomForBooleanList",
        "Tarnwick.DataProvider.DPListElementByRandomForDouble",
@@ -181,8 +185,10 @@ class DPListElementIndex : public ComputedProvider<Int64> {
 
   Weak<DPListElementInterface> dataProvider;
 
-  void Subscribe() override { Listen(dataProvider->IndexChangeEvent, &Self::Refresh); }
+  void Subscribe() override { Listen(dataProvider->IndexChangeEvent, &Self::OnIndexChange); }
   int64_t Compute() override { return dataProvider->Index(); }
+  /// Writes the element's position into the value in place.
+  void OnIndexChange() { Refresh(); }
 };
 DESCRIBE(DPListElementIndex, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 列表-元素索引")

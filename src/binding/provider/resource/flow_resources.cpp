@@ -31,8 +31,10 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
     WatchInputs();
     RegisterCollectionEvent(target->DynamicPropertyMap());
     for (const auto& [id, mainKey] : MainKeysOf(*target)) RegisterChangeEvent(mainKey);
-    m_Packages = Packages(*target);
-    return List<Resource>::New(StacksOfPackages(m_Packages, resourceType, ignoreSuperposition));
+    const Ref<PropertyMap> properties = ChoosingProperties(*target);
+    ResourceArray valueList;
+    CollectResources(valueList, SelectEntity(*target, properties), SelectFlow(*target, properties), *target);
+    return List<Resource>::New(std::move(valueList));
   }
 
   void Dispose() override { RecycleElements(Result()); }
@@ -46,21 +48,33 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
   void OnItemAdd() override { OnValueChange(); }
   void OnItemDeleted() override { OnValueChange(); }
 
+  /// Appends to the list what the flow's packages hold for the entity, whose static properties are read through its
+  /// alternative, and keeps the packages to tell when the list is out of date. Without either config, nothing.
+  void CollectResources(ResourceArray& valueList, RowPtr<EntityVariant> entityConfig, RowPtr<FlowVariant> flowConfig,
+                        const Entity& entityObject) {
+    m_Packages = PackagesOf(entityConfig, flowConfig, entityObject.Uid());
+    for (Ref<Resource>& stack : StacksOfPackages(m_Packages, resourceType, ignoreSuperposition)) {
+      valueList.push_back(std::move(stack));
+    }
+  }
+
+  std::vector<Tid> Packages(const Entity& entityObject) const {
+    const Ref<PropertyMap> properties = ChoosingProperties(entityObject);
+    return PackagesOf(SelectEntity(entityObject, properties), SelectFlow(entityObject, properties), entityObject.Uid());
+  }
+
   /// Last first. A package counts for the handling unit that follows it most closely.
-  std::vector<Tid> Packages(const Entity& target) const {
-    const Ref<PropertyMap> properties = ChoosingProperties(target);
-    const RowPtr<EntityVariant> variant = SelectEntity(target, properties);
-    const RowPtr<FlowVariant> flow = SelectFlow(target, properties);
-    if (!variant || !flow) return {};
+  std::vector<Tid> PackagesOf(RowPtr<EntityVariant> entityConfig, RowPtr<FlowVariant> flowConfig, Uid entityUid) const {
+    if (!entityConfig || !flowConfig) return {};
 
     std::vector<Tid> packages;
     Tid handledBy = 0;
-    TarnwickUtility::ForeachReverse(flow->computeUnits, [&](const FlowNode& node) {
+    TarnwickUtility::ForeachReverse(flowConfig->computeUnits, [&](const FlowNode& node) {
       const Tid unit = node.computeUnitTid;
       if (unit == ComputeUnitCode::RESOURCE_HANDLE_INPUT || unit == ComputeUnitCode::RESOURCE_HANDLE_OUTPUT)
         handledBy = unit;
       if (unit != ComputeUnitCode::RESOURCE_PACKAGE_PARSE || handledBy != HandlingUnit()) return;
-      if (const std::optional<Tid> package = PackageOf(node, variant, target.Uid())) packages.push_back(*package);
+      if (const std::optional<Tid> package = PackageOf(node, entityConfig, entityUid)) packages.push_back(*package);
     });
     return packages;
   }
@@ -72,16 +86,16 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
     return TarnwickUtility::GetStaticNumber(variant, entityUid, *propertyId);
   }
 
-  static RowPtr<EntityVariant> SelectEntity(const Entity& target, Ptr<PropertyMap> properties) {
-    const RowPtr<EntityTable> row = EntityTable::Get(target.Tid());
+  static RowPtr<EntityVariant> SelectEntity(const Entity& entityObject, Ptr<PropertyMap> properties) {
+    const RowPtr<EntityTable> row = EntityTable::Get(entityObject.Tid());
     if (!row) return {};
-    return TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(row->entities, target.Index()), properties);
+    return TarnwickUtility::SelectEntity(TarnwickUtility::GroupAt(row->entities, entityObject.Index()), properties);
   }
 
-  RowPtr<FlowVariant> SelectFlow(const Entity& target, Ptr<PropertyMap> properties) const {
+  RowPtr<FlowVariant> SelectFlow(const Entity& entityObject, Ptr<PropertyMap> properties) const {
     const RowPtr<EntityFlowTable> row = EntityFlowTable::Get(flowTid);
     if (!row) return {};
-    return TarnwickUtility::SelectFlow(TarnwickUtility::GroupAt(row->flows, target.Index()), properties);
+    return TarnwickUtility::SelectFlow(TarnwickUtility::GroupAt(row->flows, entityObject.Index()), properties);
   }
 
   /// What the list was made from.

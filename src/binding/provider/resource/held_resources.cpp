@@ -241,9 +241,9 @@ class DPResourceCountForDataProvider : public ComputedProvider<Int64, OfProvided
     if (Concerns(container, *stack)) Refresh();
   }
 
-  void OnCurrencyChanged(Tid container, int64_t, int64_t) {
+  void OnCurrencyChanged(Tid currencyContainerTid, int64_t, int64_t) {
     const auto rules = ResourceManager::ExternalAction();
-    if (rules && rules->GetResourceContainer(*dataProvider) == container) Refresh();
+    if (rules && rules->GetResourceContainer(*dataProvider) == currencyContainerTid) Refresh();
   }
 
   int64_t Compute() override {
