@@ -55,17 +55,26 @@ class ForbidAsyncInitialize : public Component {
 
   void OnEnabled() override {
     for (Ptr<DataConsumer> consumer : FindComponents<DataConsumer>()) {
-      if (!Is<DataRenderer>(consumer) && !Is<RendererTrigger>(consumer) && !Is<DataControl>(consumer)) continue;
-      m_Consumers.push_back(consumer);
+      if (Is<DataRenderer>(consumer)) {
+        dataRenderers.push_back(consumer);
+      } else if (Is<RendererTrigger>(consumer)) {
+        rendererTriggers.push_back(consumer);
+      } else if (Is<DataControl>(consumer)) {
+        dataControls.push_back(consumer);
+      } else {
+        continue;
+      }
       consumer->SetForbidAsyncInitialize(true);
     }
   }
   void OnDisabled() override {
-    for (const Ref<DataConsumer>& consumer : std::exchange(m_Consumers, {})) consumer->SetForbidAsyncInitialize(false);
+    for (auto* list : {&dataRenderers, &rendererTriggers, &dataControls}) {
+      for (const Ref<DataConsumer>& consumer : std::exchange(*list, {})) consumer->SetForbidAsyncInitialize(false);
+    }
   }
 
-  /// Strong, so that one that is destroyed first can still be taken off its family's list.
-  std::vector<Ref<DataConsumer>> m_Consumers;
+  // Strong, so that one that is destroyed first can still be taken off its family's list.
+  std::vector<Ref<DataConsumer>> dataRenderers, rendererTriggers, dataControls;
 };
 DESCRIBE(ForbidAsyncInitialize, "Package.Tarnwick").With(OnePerObject{});
 

@@ -36,7 +36,7 @@ BindingFamily& DataProvider::Family() {
 }
 
 Ptr<Object> DataProvider::Value() {
-  if (!m_ReDoing) DoInitialize();
+  if (!HasFlag(ReDoInitializingFlag)) DoInitialize();
   return m_Value;
 }
 
@@ -45,27 +45,27 @@ bool DataProvider::SceneIsUnloading() const { return GetScene() && GetScene()->I
 // Life.
 
 void DataProvider::OnCreated() {
-  m_IsAwake = true;
+  SetFlag(IsAwakeFlag, true);
   if (!m_InitializeDetailList.Empty()) Value();
 }
 
 void DataProvider::OnDestroyed() {
-  m_IsAwake = false;
+  SetFlag(IsAwakeFlag, false);
   Guarded([this] { DoDispose(false); });
   LeaveSources();
   for (const Weak<DataProvider>& dependent : m_DependentProviders) {
-    if (dependent) dependent->m_Held = false;
+    if (dependent) dependent->SetFlag(DelayDoEventFlag, false);
   }
   m_InitializeDetailList.Clear();
   m_DependentProviders.Clear();
-  m_DelayInitializeDetail = {};
+  ForgetDelayedSteps();
   m_DataProviderList.reset();
 }
 
 void DataProvider::DoInitialize() {
-  if (!m_IsAwake) return;
-  if (m_Held) return void(m_DelayInitializeDetail.initialize = true);
-  if (m_Initialized || SceneIsUnloading()) return;
+  if (!HasFlag(IsAwakeFlag)) return;
+  if (HasFlag(DelayDoEventFlag)) return void(m_DelayInitializeDetail.initialize = true);
+  if (HasFlag(InitializedFlag) || SceneIsUnloading()) return;
 
   SetReliedDelayDoEvents();
   bool hasValue = false;
@@ -84,14 +84,14 @@ void DataProvider::DoInitialize() {
   } else {
     ClearReliedDelayDoEvents();
     CloseRebuild();
-    m_Initialized = false;
+    SetFlag(InitializedFlag, false);
   }
 }
 
 bool DataProvider::MakeValue() {
-  m_Initialized = true;
+  SetFlag(InitializedFlag, true);
   const ProviderList providers = DataProviderList();
-  if (!std::exchange(m_Registered, true)) InternalInitialize(providers);
+  if (!ExchangeFlag(RegisterInitializeFlag, true)) InternalInitialize(providers);
   if (!AllHaveValues(providers)) return false;
 
   IgnoreEvent();
@@ -99,56 +99,59 @@ bool DataProvider::MakeValue() {
   Object::StartStatistics();
   ScopeExit closeScope([this] {
     auto created = Object::StopStatistics();
-    m_OwnsValue = std::ranges::any_of(*created, [this](const Ref<Object>& each) { return Same(each, m_Value); });
+    SetFlag(RequireRecycleFlag,
+            std::ranges::any_of(*created, [this](const Ref<Object>& each) { return Same(each, m_Value); }));
     Object::RecycleStatistics(std::move(created));
   });
   Ref<Object> value = Initialize();
-  m_Value = m_IsAwake ? value : nullptr;
+  m_Value = HasFlag(IsAwakeFlag) ? value : nullptr;
   return static_cast<bool>(m_Value);
 }
 
 void DataProvider::DoDispose(bool forbidAutoDispose) {
   UnRegisterEvent();
   EndLifetime();
-  if (!m_Initialized) return;
+  if (!HasFlag(InitializedFlag)) return;
   ScopeExit forget([this] {
     m_Value = nullptr;
-    m_Initialized = false;
+    SetFlag(InitializedFlag, false);
   });
   if (!m_Value) return;
-  if (std::exchange(m_OwnsValue, false)) Recycle(m_Value);
-  ScopedValue forbid(m_ForbidAutoDispose, forbidAutoDispose);
+  if (ExchangeFlag(RequireRecycleFlag, false)) Recycle(m_Value);
+  const bool wasForbidden = ExchangeFlag(ForbidAutoDisposeFlag, forbidAutoDispose);
+  ScopeExit restore([this, wasForbidden] { SetFlag(ForbidAutoDisposeFlag, wasForbidden); });
   Dispose();
   Unfollow();
 }
 
 void DataProvider::Release() {
   DoDispose(false);
-  m_Registered = false;
-  m_DelayInitializeDetail = {};
+  SetFlag(RegisterInitializeFlag, false);
+  ForgetDelayedSteps();
   InternalDispose();
 }
 
 // Rebuilding.
 
 void DataProvider::ReDoInitialize() {
-  if (!m_IsAwake || SceneIsUnloading()) return;
+  if (!HasFlag(IsAwakeFlag) || SceneIsUnloading()) return;
   if (!m_Value) return DoInitialize();
-  if (m_Held) {
+  if (HasFlag(DelayDoEventFlag)) {
     UnRegisterChangeEvent();
     UnRegisterCollectionEvent();
-    m_DelayInitializeDetail.reDoInitialize = true;
+    SetFlag(DelayReDoInitializeStateFlag, true);
     return;
   }
   SetReliedDelayDoEvents();
   ScopeExit release([this] { DoReliedDelayEvents(); });
-  ScopedValue redoing(m_ReDoing, true);
+  const bool wasRedoing = ExchangeFlag(ReDoInitializingFlag, true);
+  ScopeExit restore([this, wasRedoing] { SetFlag(ReDoInitializingFlag, wasRedoing); });
   ReInitialize();
   DoInitialize();
 }
 
 void DataProvider::ReInitializeStart() {
-  if (m_Held) return void(m_DelayInitializeDetail.reInitializeStart = true);
+  if (HasFlag(DelayDoEventFlag)) return void(m_DelayInitializeDetail.reInitializeStart = true);
   SetReliedDelayDoEvents();
   ScopeExit release([this] { DoReliedDelayEvents(); });
   DoDispose(true);
@@ -157,16 +160,16 @@ void DataProvider::ReInitializeStart() {
 void DataProvider::ReInitialize() {
   UnRegisterChangeEvent();
   UnRegisterCollectionEvent();
-  if (m_Held) return void(m_DelayInitializeDetail.reInitialize = true);
+  if (HasFlag(DelayDoEventFlag)) return void(m_DelayInitializeDetail.reInitialize = true);
   SetReliedDelayDoEvents();
   ScopeExit release([this] { DoReliedDelayEvents(); });
-  if (!std::exchange(m_RebuildOpen, true)) Tell(&IDataRendering::ReInitializingStart);
+  if (ExchangeFlag(ReDoInitializedEndFlag, false)) Tell(&IDataRendering::ReInitializingStart);
   DoDispose(true);
   Tell(&IDataRendering::ReInitializing);
 }
 
 void DataProvider::CloseRebuild() {
-  if (std::exchange(m_RebuildOpen, false)) Tell(&IDataRendering::ReInitializingEnd);
+  if (!ExchangeFlag(ReDoInitializedEndFlag, true)) Tell(&IDataRendering::ReInitializingEnd);
 }
 
 void DataProvider::ReInitializingStart(Ptr<DataProvider> sourceProvider) {
@@ -198,7 +201,7 @@ void DataProvider::ResetReferencedDataProviders() {
   for (const Weak<DataProvider>& provider : std::exchange(m_DataProviderList, std::nullopt).value_or(ProviderList())) {
     if (provider) provider->UnRegisterDoInitialize(this);
   }
-  m_Registered = false;  // or it would never hear of its new sources' rebuilds
+  SetFlag(RegisterInitializeFlag, false);  // or it would never hear of its new sources' rebuilds
 }
 
 void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
@@ -211,7 +214,7 @@ void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
   if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->AddSource(this);
   if (Ptr<DataProvider> provider = As<DataProvider>(component)) {
     m_DependentProviders.Add(provider);
-    provider->m_Held |= m_HoldingDependents;
+    if (HasFlag(DoDelayEventFlag)) provider->SetFlag(DelayDoEventFlag, true);
   }
 }
 
@@ -221,9 +224,10 @@ void DataProvider::UnRegisterDoInitialize(Ptr<Component> component) {
   Ptr<DataProvider> provider = As<DataProvider>(component);
   if (provider) {
     m_DependentProviders.Remove(provider);
-    if (m_HoldingDependents) provider->m_Held = false;
+    if (HasFlag(DoDelayEventFlag)) provider->SetFlag(DelayDoEventFlag, false);
   }
-  if (m_InitializeDetailList.Empty() && m_Registered && AutoDispose() && !(provider && provider->m_ForbidAutoDispose)) {
+  if (m_InitializeDetailList.Empty() && HasFlag(RegisterInitializeFlag) && AutoDispose() &&
+      !(provider && provider->HasFlag(ForbidAutoDisposeFlag))) {
     Release();
   }
 }
@@ -241,24 +245,24 @@ void DataProvider::Tell(void (IDataRendering::*notice)(Ptr<DataProvider>)) {
 // Holding and releasing.
 
 void DataProvider::SetReliedDelayDoEvents() {
-  if (m_ReDoing || m_InitializeDetailList.Empty()) return;
-  m_HoldingDependents = true;
+  if (HasFlag(ReDoInitializingFlag) || m_InitializeDetailList.Empty()) return;
+  SetFlag(DoDelayEventFlag, true);
   for (const Weak<DataProvider>& dependent : m_DependentProviders) {
-    if (dependent) dependent->m_Held = true;
+    if (dependent) dependent->SetFlag(DelayDoEventFlag, true);
   }
 }
 
 void DataProvider::ClearReliedDelayDoEvents() {
-  if (m_ReDoing) return;
-  m_HoldingDependents = false;
+  if (HasFlag(ReDoInitializingFlag)) return;
+  SetFlag(DoDelayEventFlag, false);
   for (const Weak<DataProvider>& dependent : KeysLastFirst(m_DependentProviders)) {
     if (dependent) dependent->DoEvents();
   }
 }
 
 void DataProvider::DoReliedDelayEvents() {
-  if (m_ReDoing) return;
-  m_HoldingDependents = false;
+  if (HasFlag(ReDoInitializingFlag)) return;
+  SetFlag(DoDelayEventFlag, false);
   for (const Weak<DataProvider>& dependent : KeysLastFirst(m_DependentProviders)) {
     s_ReleaseQueue.Remove(dependent);
     s_ReleaseQueue.Add(dependent);
@@ -280,15 +284,21 @@ void DataProvider::SettleNow(const std::function<void()>& change) {
 
 void DataProvider::DoEvents() {
   // A step may get the provider held again.
-  while (std::exchange(m_Held, false)) {
+  while (ExchangeFlag(DelayDoEventFlag, false)) {
     const DelayInitializeDetail steps = std::exchange(m_DelayInitializeDetail, {});
+    const bool reDoInitialize = ExchangeFlag(DelayReDoInitializeStateFlag, false);
     Guarded([&] {
-      if (steps.reDoInitialize) return ReDoInitialize();
+      if (reDoInitialize) return ReDoInitialize();
       if (steps.reInitializeStart) ReInitializeStart();
       if (steps.reInitialize) ReInitialize();
       if (steps.initialize) DoInitialize();
     });
   }
+}
+
+void DataProvider::ForgetDelayedSteps() {
+  m_DelayInitializeDetail = {};
+  SetFlag(DelayReDoInitializeStateFlag, false);
 }
 
 // Recycling.

@@ -75,7 +75,6 @@ class DataProvider : public DataRendering {
  private:
   /// The steps that were asked for while the provider was held.
   struct DelayInitializeDetail {
-    bool reDoInitialize = false;
     bool reInitializeStart = false;
     bool reInitialize = false;
     bool initialize = false;
@@ -101,20 +100,41 @@ class DataProvider : public DataRendering {
   std::optional<ProviderList> m_DataProviderList;
   DelayInitializeDetail m_DelayInitializeDetail;
 
-  bool m_AutoDispose = true;
-  bool m_IsAwake = false;
-  bool m_Initialized = false;
+  bool HasFlag(uint32_t flag) const { return (m_Flag & flag) != 0; }
+  void SetFlag(uint32_t flag, bool on) { m_Flag = on ? m_Flag | flag : m_Flag & ~flag; }
+  /// Sets or clears it, and says whether it was set.
+  bool ExchangeFlag(uint32_t flag, bool on) {
+    const bool was = HasFlag(flag);
+    SetFlag(flag, on);
+    return was;
+  }
+  /// Forgets the steps that were asked for while it was held.
+  void ForgetDelayedSteps();
+
+  // The states of a provider, each a bit of m_Flag.
+  /// Between its creation and its destruction.
+  static constexpr uint32_t IsAwakeFlag = 1;
+  /// From the start of an initialisation until it fails or the value is disposed.
+  static constexpr uint32_t InitializedFlag = 2;
   /// With its relied providers.
-  bool m_Registered = false;
-  bool m_OwnsValue = false;
+  static constexpr uint32_t RegisterInitializeFlag = 4;
   /// Inside ReDoInitialize.
-  bool m_ReDoing = false;
-  /// The dependents have heard ReInitializingStart, and not yet ReInitializingEnd.
-  bool m_RebuildOpen = false;
-  bool m_Held = false;
-  bool m_HoldingDependents = false;
+  static constexpr uint32_t ReDoInitializingFlag = 8;
+  /// Clear while the dependents have heard ReInitializingStart, and not yet ReInitializingEnd.
+  static constexpr uint32_t ReDoInitializedEndFlag = 16;
+  /// The value was made in its own Initialize, and is recycled with it.
+  static constexpr uint32_t RequireRecycleFlag = 32;
+  /// A source is rebuilding: its own steps wait.
+  static constexpr uint32_t DelayDoEventFlag = 64;
+  /// A ReDoInitialize was asked for while it waited.
+  static constexpr uint32_t DelayReDoInitializeStateFlag = 128;
+  /// It holds its dependent providers.
+  static constexpr uint32_t DoDelayEventFlag = 256;
   /// Inside the Dispose of a rebuild: a source that it leaves now must not let go of its value.
-  bool m_ForbidAutoDispose = false;
+  static constexpr uint32_t ForbidAutoDisposeFlag = 512;
+
+  bool m_AutoDispose = true;
+  uint32_t m_Flag = ReDoInitializedEndFlag;
 };
 
 /// A provider whose value is computed from those of other providers.
