@@ -209,7 +209,7 @@ void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
   if (!m_InitializeDetailList.Contains(component)) {
     // A failure here is this provider's own: the component must still hear of a later value.
     Guarded([this] { Value(); });
-    m_InitializeDetailList.TryAdd(component, As<IDataRendering>(component).Get());
+    m_InitializeDetailList.TryAdd(component, {As<IDataRendering>(component).Get()});
   }
   if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->AddSource(this);
   if (Ptr<DataProvider> provider = As<DataProvider>(component)) {
@@ -236,7 +236,7 @@ void DataProvider::Tell(void (IDataRendering::*notice)(Ptr<DataProvider>)) {
   for (const Weak<Component>& component : KeysLastFirst(m_InitializeDetailList)) {
     if (!component) {
       m_InitializeDetailList.Remove(component);
-    } else if (IDataRendering* dependent = m_InitializeDetailList.GetOr(component)) {
+    } else if (IDataRendering* dependent = m_InitializeDetailList.GetOr(component).iDataRendering) {
       Guarded([&] { (dependent->*notice)(this); });
     }
   }

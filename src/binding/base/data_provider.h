@@ -73,6 +73,10 @@ class DataProvider : public DataRendering {
   bool ReliesOn(Ptr<DataProvider> provider) final;
 
  private:
+  /// A dependent's entry: what it is told through, if it hears of rebuilds at all.
+  struct InitializeDetail {
+    IDataRendering* iDataRendering = nullptr;
+  };
   /// The steps that were asked for while the provider was held.
   struct DelayInitializeDetail {
     bool reInitializeStart = false;
@@ -95,7 +99,7 @@ class DataProvider : public DataRendering {
 
   Ref<Object> m_Value;
   /// In order of registration; they are told last first.
-  OrderedMap<Weak<Component>, IDataRendering*> m_InitializeDetailList;
+  OrderedMap<Weak<Component>, InitializeDetail> m_InitializeDetailList;
   OrderedSet<Weak<DataProvider>> m_DependentProviders;
   std::optional<ProviderList> m_DataProviderList;
   DelayInitializeDetail m_DelayInitializeDetail;

@@ -31,23 +31,13 @@ void DescribeFamily(FamilyNames names, std::span<const FamilyForm> forms, std::s
 
 void DescribeValueTypeFamily(std::string_view typedStem, FamilyNames names, std::span<const TypeInfo* const> types,
                              std::string_view menu, std::string_view library) {
+  const std::string_view untyped = names.size() == 0 ? std::string_view() : *names.begin();
   constexpr std::string_view kFor = "For";
-  if (!typedStem.ends_with(kFor))
-    throw Error(Format("The family {0} has a typed stem that does not end in For", typedStem));
-  if (names.size() != std::size(kValueTypeForms) + 1) {
-    throw Error(
-        Format("The family {0} names {1} members, not {2}", typedStem, names.size(), std::size(kValueTypeForms) + 1));
+  if (typedStem.size() != untyped.size() + kFor.size() || !typedStem.starts_with(untyped) ||
+      !typedStem.ends_with(kFor)) {
+    throw Error(Format("The family {0} has the typed stem {1}, not {0}{2}", untyped, typedStem, kFor));
   }
-  const std::string_view untyped = typedStem.substr(0, typedStem.size() - kFor.size());
-  FamilyMemberName(names.begin()[0], untyped, "");
-  for (size_t i = 0; i < std::size(kValueTypeForms); ++i) {
-    FamilyMemberName(names.begin()[i + 1], typedStem, kValueTypeForms[i].suffix);
-  }
-  DescribeFamilyMember(*types[0], std::string(names.begin()[0]), menu, "", library);
-  for (size_t i = 0; i < std::size(kValueTypeForms); ++i) {
-    DescribeFamilyMember(*types[i + 1], std::string(names.begin()[i + 1]), menu, kValueTypeForms[i].menuSuffix,
-                         library);
-  }
+  DescribeFamily(names, kValueTypeForms, types, menu, library);
 }
 
 const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallback) {

@@ -32,55 +32,56 @@ std::string_view FamilyMemberName(std::string_view name, std::string_view stem, 
 void DescribeFamily(FamilyNames names, std::span<const FamilyForm> forms, std::span<const TypeInfo* const> types,
                     std::string_view menu, std::string_view library);
 
-/// The classes that a property or a field can have, each with what it adds to its family's typed stem and menu entry.
+/// The classes that a property or a field can have, with the family's member for any Object first.
 inline constexpr FamilyForm kValueTypeForms[] = {
-    {"Boolean", "[布尔值]"},
-    {"BooleanList", "[布尔值列表]"},
-    {"Double", "[浮点数]"},
-    {"DoubleList", "[浮点数列表]"},
-    {"Int64", "[整数]"},
-    {"Int64BooleanMap", "[整数-布尔值集合]"},
-    {"Int64DoubleMap", "[整数-浮点数集合]"},
-    {"Int64Int64Map", "[整数-整数集合]"},
-    {"Int64List", "[整数列表]"},
-    {"Int64ResourceMap", "[整数-资源数据集合]"},
-    {"Int64StringMap", "[整数-字符串集合]"},
-    {"Resource", "[资源数据]"},
-    {"ResourceList", "[资源数据列表]"},
-    {"String", "[字符串]"},
-    {"StringList", "[字符串列表]"},
+    {"", ""},
+    {"ForBoolean", "[布尔值]"},
+    {"ForBooleanList", "[布尔值列表]"},
+    {"ForDouble", "[浮点数]"},
+    {"ForDoubleList", "[浮点数列表]"},
+    {"ForInt64", "[整数]"},
+    {"ForInt64BooleanMap", "[整数-布尔值集合]"},
+    {"ForInt64DoubleMap", "[整数-浮点数集合]"},
+    {"ForInt64Int64Map", "[整数-整数集合]"},
+    {"ForInt64List", "[整数列表]"},
+    {"ForInt64ResourceMap", "[整数-资源数据集合]"},
+    {"ForInt64StringMap", "[整数-字符串集合]"},
+    {"ForResource", "[资源数据]"},
+    {"ForResourceList", "[资源数据列表]"},
+    {"ForString", "[字符串]"},
+    {"ForStringList", "[字符串列表]"},
 };
 
-/// Registers a family of the value classes: `types` holds the member for any Object, then one for each of
-/// kValueTypeForms. The member for any Object is named `typedStem` less its "For", and each typed member `typedStem`
-/// and its form's suffix; `names` holds those whole names in that order. A stem that does not end in "For", a name that
-/// is not its member's, or a count other than the members' is an Error that says the name, and registers none of them.
+/// Registers a family of the value classes by DescribeFamily, in the order of kValueTypeForms. Its typed members share
+/// the `typedStem`, which is the name of its member for any Object and "For"; a stem that is not is an Error that says
+/// it, and registers none of them.
 void DescribeValueTypeFamily(std::string_view typedStem, FamilyNames names, std::span<const TypeInfo* const> types,
                              std::string_view menu, std::string_view library);
 
-/// DescribeValueTypeFamily for the members of a class template: `Family<Object>`, `Family<Boolean>` and so on. The
-/// family is named by its typed stem ("...DPListElementFor", whose member for any Object is "...DPListElement"). Call
-/// it from ON_LOAD.
+/// DescribeValueTypeFamily for the members of a class template, `Family<Object>` first. The family is named by its
+/// typed stem ("...DPListElementFor"), and `names` holds the whole name of each member ("...DPListElement",
+/// "...DPListElementForBoolean" and so on). Call it from ON_LOAD.
 template <template <class> class Family>
 void DescribeForValueTypes(std::string_view typedStem, FamilyNames names, std::string_view menu = {},
                            std::string_view library = ISLAND_LIBRARY) {
+  // The classes by the names that the typed members' suffixes give them.
+  using BooleanList = List<Boolean>;
+  using DoubleList = List<Double>;
+  using Int64BooleanMap = Dictionary<int64_t, Boolean>;
+  using Int64DoubleMap = Dictionary<int64_t, Double>;
+  using Int64Int64Map = Dictionary<int64_t, Int64>;
+  using Int64List = List<Int64>;
+  using Int64ResourceMap = Dictionary<int64_t, Resource>;
+  using Int64StringMap = Dictionary<int64_t, String>;
+  using ResourceList = List<Resource>;
+  using StringList = List<String>;
   static const TypeInfo* const types[] = {
-      &TypeOf<Family<Object>>(),
-      &TypeOf<Family<Boolean>>(),
-      &TypeOf<Family<List<Boolean>>>(),
-      &TypeOf<Family<Double>>(),
-      &TypeOf<Family<List<Double>>>(),
-      &TypeOf<Family<Int64>>(),
-      &TypeOf<Family<Dictionary<int64_t, Boolean>>>(),
-      &TypeOf<Family<Dictionary<int64_t, Double>>>(),
-      &TypeOf<Family<Dictionary<int64_t, Int64>>>(),
-      &TypeOf<Family<List<Int64>>>(),
-      &TypeOf<Family<Dictionary<int64_t, Resource>>>(),
-      &TypeOf<Family<Dictionary<int64_t, String>>>(),
-      &TypeOf<Family<Resource>>(),
-      &TypeOf<Family<List<Resource>>>(),
-      &TypeOf<Family<String>>(),
-      &TypeOf<Family<List<String>>>(),
+      &TypeOf<Family<Object>>(),          &TypeOf<Family<Boolean>>(),          &TypeOf<Family<BooleanList>>(),
+      &TypeOf<Family<Double>>(),          &TypeOf<Family<DoubleList>>(),       &TypeOf<Family<Int64>>(),
+      &TypeOf<Family<Int64BooleanMap>>(), &TypeOf<Family<Int64DoubleMap>>(),   &TypeOf<Family<Int64Int64Map>>(),
+      &TypeOf<Family<Int64List>>(),       &TypeOf<Family<Int64ResourceMap>>(), &TypeOf<Family<Int64StringMap>>(),
+      &TypeOf<Family<Resource>>(),        &TypeOf<Family<ResourceList>>(),     &TypeOf<Family<String>>(),
+      &TypeOf<Family<StringList>>(),
   };
   DescribeValueTypeFamily(typedStem, names, types, menu, library);
 }

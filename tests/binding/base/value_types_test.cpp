@@ -76,8 +76,8 @@ TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
               "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
               "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
        }},
-      // The member for any Object is the typed stem less its For.
-      {"Tests.DPWrongs",
+      // The typed stem is the name of the member for any Object and For.
+      {"Tests.DPWrongs has the typed stem Tests.DPWrongFor",
        [] {
          DescribeForValueTypes<Planted>(
              "Tests.DPWrongFor",
@@ -87,9 +87,9 @@ TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
               "Tests.DPWrongForInt64ResourceMap", "Tests.DPWrongForInt64StringMap", "Tests.DPWrongForResource",
               "Tests.DPWrongForResourceList", "Tests.DPWrongForString", "Tests.DPWrongForStringList"});
        }},
-      {"Tests.DPWrong has a typed stem",
+      {"the typed stem Tests.DPWrong, not Tests.DPWrongFor",
        [] { DescribeForValueTypes<Planted>("Tests.DPWrong", {"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
-      {"Tests.DPWrongFor names 2 members, not 16",
+      {"Tests.DPWrong names 2 members, not 16",
        [] { DescribeForValueTypes<Planted>("Tests.DPWrongFor", {"Tests.DPWrong", "Tests.DPWrongForBoolean"}); }},
       // Two forms swapped.
       {"Tests.DPWrongForSecond",
