@@ -12,7 +12,10 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
   const Ptr<Scene> scene = sprite ? sprite->GetScene() : nullptr;
   for (const Weak<SceneTid>& each : SceneTid::Instances())
     if (const Ptr<SceneTid> marker = each.Get(); marker && scene && Same(marker->GetScene(), scene)) return marker;
-  Log::Error("The scene {0} has no SceneTable row", scene ? scene->Name() : std::string());
+  // A hit that ends while its scene is taken down (the player left, or the game quits) finds the marker gone with the
+  // rest of the scene: it has nowhere to be reported, and nothing is wrong with the scene.
+  if (!scene || scene->IsUnloading()) return nullptr;
+  Log::Error("The scene {0} has no SceneTable row", scene->Name());
   return nullptr;
 }
 

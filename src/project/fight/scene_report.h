@@ -8,7 +8,8 @@ namespace project {
 class SceneTid;
 class SpriteBase;
 
-/// The first marker in the sprite's scene; none, and logged, when the scene has none.
+/// The first marker in the sprite's scene; none, and logged, when the scene has none. While the scene is being taken
+/// down its marker may be gone before the sprite: then none, and nothing is logged.
 Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite);
 /// The shown position of the main ship, given the ship scene's ship display; set by the ship display.
 inline bool (*MainShipReportPosition)(Ptr<Component> shipDisplay, Vec3& position) = nullptr;

@@ -253,5 +253,21 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   EXPECT_EQ(collected.size(), 2u);
 }
 
+/// Taking a scene down can destroy its marker before a hit in it has ended: that hit is not reported and nothing is
+/// logged, while a live scene without a marker still is.
+TEST_F(HarmEffectsTest, AHitThatEndsAsItsSceneIsTakenDownIsDroppedWithoutAWord) {
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection")");
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  const Ptr<Scene> scene = target->GetScene();
+  ASSERT_TRUE(scene);
+  scene->SetUnloading(true);
+  Hit();
+  scene->SetUnloading(false);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+  Hit();
+  EXPECT_TRUE(log.Contains("has no SceneTable row"));
+  log.Clear();
+}
+
 }  // namespace
 }  // namespace project
