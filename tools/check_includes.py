@@ -26,7 +26,7 @@ def listed(name):
 FOLDERS = {library: listed(f"{library}_folders.txt") for library in ORDER
            if (ROOT / "tools" / f"{library}_folders.txt").is_file()}
 # The libraries whose folders still include each other in a circle, so that they can keep no order yet.
-UNORDERED = {"tarnwick"}
+UNORDERED = set()
 
 
 def order_faults():

@@ -101,7 +101,7 @@ class Generator:
         includes |= {self.options.include.split("/")[0] + "/common.h", "tarnwick/table/config_table.h"}
         roles = self.roles(declarations)
         if roles:
-            includes.add("tarnwick/compute_unit/base/role.h")
+            includes.add("tarnwick/runtime/role.h")
         lines = [BANNER, "#pragma once", "", *(f'#include "{path}"' for path in sorted(includes))]
         lines += ["", f"namespace {self.options.namespace} {{"]
         for declaration in sorted((d for d in declarations if not d.owner), key=lambda d: d.kind == "table"):

@@ -3,7 +3,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "server/store/role_store.h"
-#include "tarnwick/compute_unit/base/plain_value.h"
+#include "tarnwick/runtime/plain_value.h"
 
 namespace server {
 

@@ -7,7 +7,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "server/role/laid_drops.h"
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic.schema.h"
 

@@ -3,7 +3,7 @@
 #include "rules/table/dungeons.schema.h"
 #include "server/common.h"
 #include "server/role/laid_drops.h"
-#include "tarnwick/compute_unit/base/step_failure.h"
+#include "tarnwick/runtime/step_failure.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace server {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/runtime/working_set.h"
 
 namespace tarnwick {

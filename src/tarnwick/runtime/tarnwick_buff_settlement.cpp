@@ -1,8 +1,8 @@
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 
 #include "base/text/text.h"
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
 #include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/logic_code.schema.h"
 

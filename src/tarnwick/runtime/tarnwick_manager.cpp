@@ -5,9 +5,9 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/auto_flush.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/runtime/entity_index.h"
 #include "tarnwick/runtime/success_actions.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "rules/common.h"
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 
 namespace rules::logic {
 

@@ -3,7 +3,7 @@
 
 #include "orvanta/resource/resource.h"
 #include "rules/common.h"
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 
 namespace rules::logic {
 

@@ -5,7 +5,7 @@
 
 #include "rules/common.h"
 #include "rules/logic/properties.schema.h"
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 
 namespace rules::logic {
 

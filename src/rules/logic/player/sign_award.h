@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rules/common.h"
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 
 namespace rules::logic {
 

@@ -2,8 +2,8 @@
 // start from compute_unit.h.
 #pragma once
 
-#include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/runtime/tarnwick_buff_settlement.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/table/compute_unit_code.schema.h"

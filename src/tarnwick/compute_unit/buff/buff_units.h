@@ -1,7 +1,7 @@
 // The four things that a flow can do with buffs. A unit of one's own derives from one of these and says which buffs.
 #pragma once
 
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 
 namespace tarnwick {
 

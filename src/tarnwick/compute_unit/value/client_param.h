@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tarnwick/compute_unit/base/compute_unit.h"
-#include "tarnwick/compute_unit/base/plain_value.h"
+#include "tarnwick/runtime/compute_unit.h"
+#include "tarnwick/runtime/plain_value.h"
 
 namespace tarnwick {
 

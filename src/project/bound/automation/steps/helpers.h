@@ -3,8 +3,8 @@
 
 #include "project/bound/automation/automation_task.h"
 #include "project/bound/automation/selection_steps.h"
-#include "tarnwick/compute_unit/base/plain_value.h"
 #include "tarnwick/data_structure/entity.h"
+#include "tarnwick/runtime/plain_value.h"
 
 namespace project::step {
 

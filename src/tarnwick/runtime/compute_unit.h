@@ -11,10 +11,10 @@
 //     COMPUTE_UNIT(CUDurabilityReduce, ComputeUnitCode::DURABILITY_REDUCE).Uses({DynamicPropertyCode::DURABILITY});
 #pragma once
 
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
-#include "tarnwick/compute_unit/base/plain_value.h"
-#include "tarnwick/compute_unit/base/unit_registry.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 #include "tarnwick/runtime/flow_request.h"
+#include "tarnwick/runtime/plain_value.h"
+#include "tarnwick/runtime/unit_registry.h"
 
 namespace tarnwick {
 

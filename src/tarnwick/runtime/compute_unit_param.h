@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tarnwick/compute_unit/base/role.h"
-#include "tarnwick/compute_unit/base/step_failure.h"
+#include "tarnwick/runtime/role.h"
+#include "tarnwick/runtime/step_failure.h"
 #include "tarnwick/runtime/tarnwick_utility.h"
 
 namespace tarnwick {

@@ -1,8 +1,8 @@
-#include "tarnwick/compute_unit/base/compute_unit_param.h"
+#include "tarnwick/runtime/compute_unit_param.h"
 
 #include "base/text/text.h"
-#include "tarnwick/compute_unit/base/compute_unit.h"
 #include "tarnwick/external_action/host_interfaces.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "tarnwick/runtime/working_set.h"
 #include "tarnwick/table/code_constants.h"

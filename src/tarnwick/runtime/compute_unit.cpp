@@ -1,4 +1,4 @@
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 
 #include "tarnwick/runtime/flow_run.h"
 #include "tarnwick/runtime/tarnwick_manager.h"

@@ -1,6 +1,6 @@
-#include "tarnwick/compute_unit/base/unit_registry.h"
+#include "tarnwick/runtime/unit_registry.h"
 
-#include "tarnwick/compute_unit/base/compute_unit.h"
+#include "tarnwick/runtime/compute_unit.h"
 #include "tarnwick/table/code_constants.h"
 #include "tarnwick/table/unit_declaration.h"
 

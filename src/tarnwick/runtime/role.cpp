@@ -1,4 +1,4 @@
-#include "tarnwick/compute_unit/base/role.h"
+#include "tarnwick/runtime/role.h"
 
 #include "tarnwick/table/code_constants.h"
 
