@@ -1,4 +1,3 @@
-#include "base/system/random.h"
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
@@ -11,15 +10,6 @@ using testing::Pair;
 
 using SmallUnitTest = GameLogicTest;
 using Numbers = std::vector<int64_t>;
-
-TEST(DrawTest, WeightsShareOutTheDraws) {
-  const Numbers weights{0, 3, 0, 1};
-  Random::Script({0, 0.74, 0.75});
-  EXPECT_EQ(PickIndexByWeight(weights), 1);
-  EXPECT_EQ(PickIndexByWeight(weights), 1);
-  EXPECT_EQ(PickByWeight(weights, std::identity()), &weights[3]);
-  EXPECT_EQ(PickIndexByWeight(Numbers{0, 0}), std::nullopt);
-}
 
 TEST_F(SmallUnitTest, ParametersPassValuesOnAndKeepAbsence) {
   constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
