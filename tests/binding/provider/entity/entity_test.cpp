@@ -1,69 +1,9 @@
 #include "binding/common.h"
 #include "binding/provider/entity/main_keys.h"
-#include "binding/provider/provider_test.h"
-#include "binding/provider/time/now_time.h"
-#include "orvanta/time/time.h"
-#include "support/tarnwick/logic_test.h"
+#include "binding/provider/entity_provider_test.h"
 
 namespace binding {
 namespace {
-
-class EntityProviderTest : public LogicTest {
- protected:
-  static constexpr int64_t kFarm = 100, kPlot = 200, kGrow = 201, kWater = 900;
-
-  void SetUp() override {
-    LogicTest::SetUp();
-    Install(R"(
-entity Farm = 100
-entity Plot = 200  parent=Farm infinitely
-  static Yield = 0  buffs=[5]
-  variant LEVEL=0  Yield=[]
-  variant LEVEL=1  Yield=[10, 11, 12]
-  variant LEVEL=2  Yield=20
-  flow Grow = 201  taskTides=[7, 8]
-    Wait static.1=60000
-)");
-    farm = AddEntity(kFarm);
-  }
-
-  Ptr<DPEntityBase> ProviderOf(Ptr<Entity> entity) {
-    return AddBound<DPEntityBase>("DPEntityByUid", {{"dataProvider", Given(Int64::New(entity->Uid()))}});
-  }
-  /// Commits a change on the worker, and lets the providers hear of it.
-  void Change(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
-    Settle();
-    Step();
-  }
-  Ref<Entity> Put(Uid uid, Tid tid, int64_t index) {
-    Ref<Entity> entity = Entity::New(uid, tid, index, 0);
-    Change([&] { Manager().AddEntity(entity); });
-    return entity;
-  }
-  void Remove(Uid uid) {
-    OnWorker([&] {
-      const Ref<Entity> entity = Manager().GetEntity(uid);
-      Manager().RemoveEntity(uid);
-      entity->Recycle();
-    });
-    Change([] {});
-  }
-  Ref<FlowRunning> Suspend(Ptr<Entity> entity, int64_t ago, int64_t skip) {
-    auto flow = FlowRunning::New();
-    flow->StartTime()->SetValue(Time::NowMillisecond() - ago);
-    flow->Duration()->SetValue(60'000);
-    flow->SkipDuration()->SetValue(skip);
-    OnWorker([&] { entity->FlowRunningMap()->SetItem(kGrow, flow); });
-    return flow;
-  }
-
-  Ref<Entity> farm;
-};
 
 TEST_F(EntityProviderTest, LevelsClimbAsFarAsThereAreAncestors) {
   const Ref<Entity> plot = AddEntity(kPlot, {}, farm);
@@ -195,67 +135,13 @@ TEST_F(EntityProviderTest, StaticPropertiesFollowRealAndSubstituteMainKeys) {
             (Numbers{7, 8}));
 }
 
-TEST_F(EntityProviderTest, ASkipCountsAlsoOnceItHasMadeTheWaitDue) {
-  struct Case {
-    int64_t ago, skip;
-    Numbers remainingRunningTotal;
-  };
-  const Case cases[] = {
-      {10'000, 0, {50'000, 10'000, 60'000}},  {10'000, 5'000, {45'000, 15'000, 60'000}},
-      {57'000, 5'000, {0, 62'000, 60'000}},   {-4'000, 0, {64'000, 0, 60'000}},
-      {Time::NowMillisecond(), 0, {0, 0, 0}},
-  };
-  for (const Case& each : cases) {
-    const Ref<Entity> plot = AddEntity(kPlot, {}, farm);
-    Suspend(plot, each.ago, each.skip);
-    Numbers times;
-    for (auto type : {"DPRemainTime", "DPRunningTime", "DPTotalTime"}) {
-      times.push_back(Shown<Int64>(AddBound(type, {{"entity", ProviderOf(plot)}, {"flowTid", kGrow}})));
-    }
-    EXPECT_EQ(times, each.remainingRunningTotal) << each.ago << " " << each.skip;
-  }
-}
-
-TEST_F(EntityProviderTest, BuffsSpeedUpAWaitAndRaiseAStaticProperty) {
-  buffs->kinds = {{1, {.type = BuffTypeCode::TIME_PASS, .value = 100}},
-                  {2, {.type = BuffTypeCode::STATIC_PROPERTY, .value = 50, .condition = 5}}};
+TEST_F(EntityProviderTest, ABuffRaisesAStaticProperty) {
+  buffs->kinds = {{2, {.type = BuffTypeCode::STATIC_PROPERTY, .value = 50, .condition = 5}}};
   const Ref<Entity> plot = AddEntity(kPlot, {}, farm);
   auto yield = AddBound("DPStaticProperty", {{"entity", ProviderOf(plot)}, {"propertyTid", Id("Plot.Yield")}});
   EXPECT_EQ(Shown<String>(yield), "10");
-
-  const Ref<FlowRunning> flow = Suspend(plot, 10'000, 0);
-  Change([&] {
-    plot->BuffList()->AddItems({Buff::New(1, 1, INT64_MAX), Buff::New(2, 1, INT64_MAX)});
-    flow->AddBuff(plot->Uid(), 1);
-  });
+  Change([&] { plot->BuffList()->AddItem(Buff::New(2, 1, INT64_MAX)); });
   EXPECT_EQ(Shown<String>(yield), "15");
-  const FieldValues wait = {{"entity", ProviderOf(plot)}, {"flowTid", kGrow}};
-  const int64_t doubled = 2 * (Time::NowMillisecond() - flow->StartTime()->Value());
-  EXPECT_EQ(Shown<Int64>(AddBound("DPRunningTime", wait)), doubled);
-  EXPECT_EQ(Shown<Int64>(AddBound("DPRemainTime", wait)), 60'000 - doubled);
-}
-
-TEST_F(EntityProviderTest, CountdownsTickAndFollowFlowsAndChildren) {
-  const Ref<Entity> first = AddEntity(kPlot, {}, farm), second = AddEntity(kPlot, {}, farm);
-  auto start = AddBound("DPStartTime", {{"entity", ProviderOf(second)}, {"flowTid", kGrow}});
-  Ptr<Object> remaining = AddBound("DPChildFlowRemainTime", {{"entity", ProviderOf(farm)},
-                                                             {"childrenEntityTid", kPlot},
-                                                             {"flowTid", kGrow},
-                                                             {"flushType", FlushType::Second}})
-                              ->Value();
-  EXPECT_EQ(Shown<Int64>(start), 0);
-
-  const Ref<FlowRunning> flow = Suspend(second, 0, 0);
-  StepSeconds(10);
-  EXPECT_EQ(Shown<Int64>(start), flow->StartTime()->Value());
-  EXPECT_THAT(NumbersIn(remaining), testing::ElementsAre(0, testing::AllOf(testing::Ge(50'000), testing::Le(50'550))));
-
-  Change([&] {
-    farm->Children()->DelItem(0);
-    second->FlowRunningMap()->DelItem(kGrow);
-  });
-  EXPECT_EQ(NumbersIn(remaining), Numbers{0});
-  EXPECT_EQ(Shown<Int64>(start), 0);
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "binding/common.h"
 #include "binding/provider/interaction/toggle_group.h"
 #include "binding/provider/provider_test.h"
-#include "display/physics/colliders.h"
-#include "display/physics/physics.h"
-#include "display/render/components/camera.h"
-#include "display/ui/widgets/scroll_rect.h"
 #include "display/ui/widgets/slider.h"
 #include "display/ui/widgets/toggle.h"
 #include "forms/ui_extension/drag.h"
@@ -110,93 +106,6 @@ TEST_F(InteractionTest, ADragParamTravelsAsTheObjectItself) {
   EXPECT_TRUE(Same(target->Value(), value));
   acceptor->SetDragParam(List<Object>::New());
   EXPECT_TRUE(Is<List<Object>>(target->Value()));
-}
-
-TEST_F(InteractionTest, AWaitOutlastsItsStatusUnlessToldToStop) {
-  auto status = Boolean::New(true);
-  auto wait = [&](bool doByInitialize, bool stopOnFalse) {
-    auto made = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)},
-                                            {"time", 500u},
-                                            {"doByInitialize", doByInitialize},
-                                            {"stopOnFalse", stopOnFalse}});
-    EXPECT_FALSE(Shown<Boolean>(made));
-    return made;
-  };
-  auto plain = wait(true, false), stopping = wait(true, true), late = wait(false, false);
-  auto unsaid = AddBound("DPWaitByStatus", {{"dataProvider", Given(status)}, {"time", 500u}});  // as plain
-  unsaid->Value();
-  auto states = [&] {
-    return std::vector<bool>{Shown<Boolean>(plain), Shown<Boolean>(stopping), Shown<Boolean>(late),
-                             Shown<Boolean>(unsaid)};
-  };
-  StepSeconds(0.3);
-  status->SetValue(false);
-  StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, false, false, true}));
-  status->SetValue(true);
-  StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{false, false, false, false}));
-  StepSeconds(0.3);
-  EXPECT_EQ(states(), (std::vector{true, true, true, true}));
-}
-
-TEST_F(InteractionTest, ATriggerIsTrueUntilItsLastMatchLeaves) {
-  auto circle = [](std::string tag) {
-    auto object = SceneObject::Create(tag);
-    object->SetTag(tag);
-    object->AddComponent<PhysicsBody>();
-    object->AddComponent<CircleCollider>()->SetTrigger(true);
-    return object;
-  };
-  auto inside = AddBound("DPTriggerEnter2DForTag", {{"tag", "Player"}}, circle("Zone"));
-  EXPECT_FALSE(Shown<Boolean>(inside));
-  auto first = circle("Player"), second = circle("Player");
-  circle("Dog");
-  Physics::Step(kFrameSeconds);
-  DestroyNow(first);
-  EXPECT_TRUE(Shown<Boolean>(inside));
-  second->GetTransform()->SetPosition({50, 0, 0});
-  Physics::Step(kFrameSeconds);
-  EXPECT_FALSE(Shown<Boolean>(inside));
-}
-
-TEST_F(InteractionTest, PositionsFollowTheirObjectAndTheCamera) {
-  auto camera = SceneObject::Create("Camera");
-  camera->SetTag(std::string(Camera::kMainTag));
-  camera->AddComponent<Camera>();
-  auto child = SceneObject::Create("Child", camera);
-  child->GetTransform()->SetLocalPosition({1, 0, 0});
-  auto local = AddBound("DPLocalPosition", {}, child), world = AddBound("DPPosition", {}, child);
-  auto following = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}}),
-       still = AddBound("DPPositionForScreenCenter");
-  for (auto each : {local, world, following, still}) each->Value();
-
-  camera->GetTransform()->SetPosition({2, 3, -10});
-  Step();
-  EXPECT_EQ(Shown<Vector3>(local), (Vec3{1, 0, 0}));
-  EXPECT_EQ(Shown<Vector3>(world), (Vec3{3, 3, -10}));
-  EXPECT_EQ(Shown<Vector3>(following), (Vec3{2, 3, 0}));
-  EXPECT_EQ(Shown<Vector3>(still), Vec3());
-}
-
-TEST_F(InteractionTest, AScrollViewSaysWhereItCanGo) {
-  auto view = SceneObject::Create("View")->AddComponent<display::ScrollRect>();
-  view->horizontal = false;
-  auto directions = [&](Vec2 position) {
-    std::vector<Ptr<DataProvider>> providers;
-    for (std::string direction : {"Down", "Up", "Left", "Right"}) {
-      providers.push_back(AddBound("DPScrollViewCanScrollTo" + direction, {{"scrollRect", view}}));
-      providers.back()->Value();
-    }
-    view->OnValueChanged.Raise(position);
-    std::string flags;
-    for (auto provider : providers) flags += Shown<Boolean>(provider) ? 'y' : '-';
-    return flags;
-  };
-  EXPECT_EQ(directions({0.5f, 0}), "-y--");
-  view->horizontal = true;
-  EXPECT_EQ(directions({1, 0.0001f}), "yyy-");
-  EXPECT_EQ(directions({0, 1}), "y--y");
 }
 
 TEST_F(InteractionTest, ASliderAndAToggleGiveWhatThePlayerSetsAndAFlagTurnsTheToggle) {

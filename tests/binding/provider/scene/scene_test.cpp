@@ -1,0 +1,82 @@
+#include "binding/common.h"
+#include "binding/provider/provider_test.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/render/components/camera.h"
+#include "display/ui/widgets/scroll_rect.h"
+
+namespace binding {
+namespace {
+
+using SceneProviders = BindingTest;
+
+TEST_F(SceneProviders, ATriggerIsTrueUntilItsLastMatchLeaves) {
+  auto circle = [](std::string tag) {
+    auto object = SceneObject::Create(tag);
+    object->SetTag(tag);
+    object->AddComponent<PhysicsBody>();
+    object->AddComponent<CircleCollider>()->SetTrigger(true);
+    return object;
+  };
+  auto inside = AddBound("DPTriggerEnter2DForTag", {{"tag", "Player"}}, circle("Zone"));
+  EXPECT_FALSE(Shown<Boolean>(inside));
+  auto first = circle("Player"), second = circle("Player");
+  circle("Dog");
+  Physics::Step(kFrameSeconds);
+  DestroyNow(first);
+  EXPECT_TRUE(Shown<Boolean>(inside));
+  second->GetTransform()->SetPosition({50, 0, 0});
+  Physics::Step(kFrameSeconds);
+  EXPECT_FALSE(Shown<Boolean>(inside));
+
+  // Or a collider whose object has a component of that class; a class that nobody knows matches nothing.
+  auto withCamera = AddBound("DPTriggerEnter2DForComponent", {{"targetTypeName", "Engine.Camera"}}, circle("Lens")),
+       unknown = AddBound("DPTriggerEnter2DForComponent", {{"targetTypeName", "Nothing"}}, circle("Void"));
+  EXPECT_FALSE(Shown<Boolean>(withCamera) || Shown<Boolean>(unknown));
+  circle("Player")->AddComponent<Camera>();
+  Physics::Step(kFrameSeconds);
+  EXPECT_TRUE(Shown<Boolean>(withCamera));
+  EXPECT_FALSE(Shown<Boolean>(unknown));
+}
+
+TEST_F(SceneProviders, PositionsFollowTheirObjectAndTheCamera) {
+  auto camera = SceneObject::Create("Camera");
+  camera->SetTag(std::string(Camera::kMainTag));
+  camera->AddComponent<Camera>();
+  auto child = SceneObject::Create("Child", camera);
+  child->GetTransform()->SetLocalPosition({1, 0, 0});
+  auto local = AddBound("DPLocalPosition", {}, child), world = AddBound("DPPosition", {}, child);
+  auto following = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}}),
+       still = AddBound("DPPositionForScreenCenter");
+  for (auto each : {local, world, following, still}) each->Value();
+
+  camera->GetTransform()->SetPosition({2, 3, -10});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(local), (Vec3{1, 0, 0}));
+  EXPECT_EQ(Shown<Vector3>(world), (Vec3{3, 3, -10}));
+  EXPECT_EQ(Shown<Vector3>(following), (Vec3{2, 3, 0}));
+  EXPECT_EQ(Shown<Vector3>(still), Vec3());
+}
+
+TEST_F(SceneProviders, AScrollViewSaysWhereItCanGo) {
+  auto view = SceneObject::Create("View")->AddComponent<display::ScrollRect>();
+  view->horizontal = false;
+  auto directions = [&](Vec2 position) {
+    std::vector<Ptr<DataProvider>> providers;
+    for (std::string direction : {"Down", "Up", "Left", "Right"}) {
+      providers.push_back(AddBound("DPScrollViewCanScrollTo" + direction, {{"scrollRect", view}}));
+      providers.back()->Value();
+    }
+    view->OnValueChanged.Raise(position);
+    std::string flags;
+    for (auto provider : providers) flags += Shown<Boolean>(provider) ? 'y' : '-';
+    return flags;
+  };
+  EXPECT_EQ(directions({0.5f, 0}), "-y--");
+  view->horizontal = true;
+  EXPECT_EQ(directions({1, 0.0001f}), "yyy-");
+  EXPECT_EQ(directions({0, 1}), "y--y");
+}
+
+}  // namespace
+}  // namespace binding
