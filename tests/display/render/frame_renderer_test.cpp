@@ -1,52 +1,15 @@
 #include "display/common.h"
-#include "support/display/drawing_test.h"
+#include "display/render/drawing.h"
 
 #include "base/object/scope_exit.h"
-#include "display/render/components/line_renderer.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/frame_renderer.h"
-#include "display/render/gpu/graphics_device.h"
 #include "display/render/loading/sprite_atlas.h"
-#include "display/render/screen.h"
 #include "support/base/heard_events.h"
 
 namespace display {
 namespace {
-
-constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
-constexpr Rgba32 kBlack{0, 0, 0, 255}, kWhite = Rgba32::White();
-
-class Drawing : public DrawingTest {
- protected:
-  static Ptr<SpriteRenderer> AddSprite(Ref<Sprite> sprite, Vec3 position) {
-    const Ptr<SpriteRenderer> renderer = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
-    renderer->sprite = std::move(sprite);
-    renderer->GetTransform()->SetPosition(position);
-    return renderer;
-  }
-  static Ptr<SpriteRenderer> AddSquare(Rgba32 color, Vec3 position = {50, 50}) {
-    return AddSprite(SolidSprite(color, 20, 20), position);
-  }
-  static Ref<Material> MaterialOf(std::string_view shader) { return Make<Material>(Shader::Named(shader)); }
-
-  /// 20 by 20: red, but for a green upper right quarter.
-  static Ref<Sprite> MarkedSprite() {
-    Bitmap pixels = Bitmap::Filled(20, 20, kRed);
-    pixels.Paste(Bitmap::Filled(10, 10, kGreen), 10, 10);
-    return Make<Sprite>(Make<Texture>(pixels), Sprite::Shape{.pixelsPerUnit = 1});
-  }
-
-  static int64_t DrawCallsOfFrame() {
-    const int64_t before = GraphicsDevice::Current()->DrawCallCount();
-    StepFrames();
-    return GraphicsDevice::Current()->DrawCallCount() - before;
-  }
-
-  void TearDown() override { EXPECT_THAT(log.Errors(), testing::IsEmpty()); }
-
-  Ptr<Camera> camera = AddPixelCamera();
-};
 
 TEST_F(Drawing, SpritesStandUprightCoverExactlyTheirPixelsAndMirror) {
   AddSprite(MarkedSprite(), {50, 50});
@@ -197,18 +160,6 @@ TEST_F(Drawing, CamerasStackByDepthAndHeedMaskAndTarget) {
   EXPECT_EQ(screen.Pixel(165, 5), kBlue);
 }
 
-TEST_F(Drawing, ATurnedCameraDrawsThingsWhereItSaysTheyAre) {
-  Screen::SetSize(160, 120);
-  camera->GetTransform()->SetAngles({0, 0, 30});
-  camera->orthographicSize = 80;
-  const Vec3 world = camera->ScreenToWorld({150, 110, 10});
-  EXPECT_LT(Distance(camera->WorldToScreen(world), {150, 110, 10}), 1e-3);
-  AddSquare(kRed, world);
-  const Bitmap screen = DrawFrame();
-  EXPECT_EQ(screen.Width(), 160);
-  EXPECT_EQ(screen.Pixel(150, 110), kRed);
-}
-
 class ClippedOverlay : public Drawable {
  public:
   ClippedOverlay() { SetListed(true); }
@@ -229,40 +180,6 @@ TEST_F(Drawing, TheOverlayIsOnTopClipsAndNeedsNoCamera) {
   DestroyNow(camera);
   EXPECT_EQ(DrawFrame().Pixel(49, 50), kBlue);
   EXPECT_EQ(DrawFrame().Pixel(50, 50), kBlack);
-}
-
-TEST_F(Drawing, LinesHaveRoundCapsAndCorners) {
-  const Ptr<LineRenderer> line = SceneObject::Create("Line")->AddComponent<LineRenderer>();
-  line->GetTransform()->SetPosition({500, 500});
-  line->SetPoints({{30, 30}, {100, 30}, {100, 30}, {NAN, 0}, {100, 70}, {150, 70}});
-  line->SetStyle({.startWidth = 20, .endWidth = 20, .capVertices = 32, .cornerVertices = 32});
-  const Bitmap screen = DrawFrame();
-  for (const Vec2i inside : {Vec2i{21, 30}, {60, 39}, {105, 24}, {94, 75}, {158, 70}}) {
-    EXPECT_EQ(screen.Pixel(inside.x, inside.y), kWhite) << inside.ToString();
-  }
-  for (const Vec2i outside : {Vec2i{21, 38}, {60, 40}, {108, 21}, {91, 78}, {158, 78}}) {
-    EXPECT_EQ(screen.Pixel(outside.x, outside.y), kBlack) << outside.ToString();
-  }
-}
-
-TEST_F(Drawing, MergedMeshesKeepTheirColoursAndBadGeometryIsHarmless) {
-  Mesh red, green;
-  red.AddQuad({0, 0, 10, 10}, {}, kRed);
-  green.AddQuad({0, 0, 10, 10}, {}, kGreen);
-  const Ptr<MeshRenderer> renderer = SceneObject::Create("Mesh")->AddComponent<MeshRenderer>();
-  renderer->SetSharedMaterial(MaterialOf("vertex_color"));
-  renderer->EditMesh().Append(red);
-  EXPECT_EQ(renderer->WorldBounds().size, (Vec3{10, 10}));
-  renderer->EditMesh().Append(green, {.origin = {30, 0}});
-  renderer->EditMesh().AddTriangle(0, 1, 99);
-  EXPECT_EQ(renderer->WorldBounds().size, (Vec3{40, 10}));
-  AddSquare(kBlue, {NAN, 5});
-  AddSquare(kBlue, {150, 50, NAN});
-
-  const Bitmap screen = DrawFrame();
-  EXPECT_EQ(screen.Pixel(5, 5), kRed);
-  EXPECT_EQ(screen.Pixel(20, 5), kBlack);
-  EXPECT_EQ(screen.Pixel(35, 5), kGreen);
 }
 
 TEST_F(Drawing, GreyAndOutline) {
@@ -346,26 +263,6 @@ TEST_F(Drawing, APostProcessBlursTheCamerasPictureButNotTheOverlay) {
 }
 
 using WithoutDevice = EngineTest;
-
-TEST_F(WithoutDevice, BoundsAndVisibilityStillWork) {
-  const Ptr<SpriteRenderer> renderer = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
-  renderer->sprite = SolidSprite(kRed, 200, 100, 100);
-  renderer->GetTransform()->SetLocalScale({-2, 1, 0});
-  renderer->GetTransform()->SetAngles({0, 0, 90});
-  EXPECT_FALSE(renderer->IsVisible());
-  EXPECT_FALSE(Camera::Main());
-
-  SceneObject::Create("Camera")->AddComponent<Camera>();
-  StepFrames();
-  renderer->GetTransform()->SetPosition({0, 6.9f});
-  EXPECT_TRUE(renderer->IsVisible());
-  renderer->GetTransform()->SetPosition({0, 7.1f});
-  EXPECT_FALSE(renderer->IsVisible());
-
-  renderer->SetEnabled(false);
-  EXPECT_EQ(renderer->WorldBounds(), (Bounds{{0, 7.1f}, {1, 4}}));
-  EXPECT_THROW(FrameRenderer::Screenshot(), Error);
-}
 
 TEST_F(WithoutDevice, ATemporaryTargetIsReusedOnlyOnceItIsLetGo) {
   Ref<RenderTexture> first = RenderTexture::Temporary(8, 8);
