@@ -3,7 +3,6 @@
 #include "display/render/screen.h"
 #include "display/ui/canvas_group.h"
 #include "display/ui/canvas_raycaster.h"
-#include "display/ui/graphics/shadow.h"
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
@@ -91,10 +90,21 @@ TEST_F(CanvasTest, EachWayOfHidingActsOnTheEyeAndThePointerAsDocumented) {
       {"clear colour", [](auto&, auto& image) { image.SetColor({}); }, false, true},
       {"culled", [](auto&, auto& image) { image.SetCulled(true); }, false, false},
       {"no target", [](auto&, auto& image) { image.SetRaycastTarget(false); }, true, false},
-      {"scaled to nothing", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({0, 1, 1}); }, false, false},
-      {"scale not a number", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({NAN, 1, 1}); }, false,
-       false},
-      {"mirrored, flat", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({-1, 1, 0}); }, true, true},
+      {"scaled to nothing",
+       [](auto& parent, auto&) {
+         parent.GetTransform()->SetLocalScale({0, 1, 1});
+       },
+       false, false},
+      {"scale not a number",
+       [](auto& parent, auto&) {
+         parent.GetTransform()->SetLocalScale({NAN, 1, 1});
+       },
+       false, false},
+      {"mirrored, flat",
+       [](auto& parent, auto&) {
+         parent.GetTransform()->SetLocalScale({-1, 1, 0});
+       },
+       true, true},
       {"faded", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetAlpha(0); }, false, true},
       {"not blocking", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
        true, false},
@@ -151,67 +161,6 @@ TEST_F(CanvasTest, ACameraCanvasIgnoresWhereItsCameraIsAndAWorldCanvasDoesNot) {
   camera->cullingMask = 0;
   EXPECT_EQ(PixelAt(-70, 0), kBlack);
   EXPECT_EQ(HitAt(-70, 0), "");
-}
-
-TEST_F(CanvasTest, ASlicedImageKeepsItsBorderAndShrinksItOnlyWhenItMust) {
-  Bitmap pixels = Bitmap::Filled(12, 12, kRed);
-  pixels.Paste(Bitmap::Filled(4, 4, kGreen), 4, 4);
-  const auto texture = Make<Texture>(std::move(pixels));
-  texture->filter = TextureFilter::Nearest;
-  const auto image = AddImage(canvas, "frame", {}, {100, 60});
-  image->SetSprite(Make<Sprite>(texture, Sprite::Shape{.border = {4, 4, 4, 4}}));
-  image->SetType(ImageType::Sliced);
-  EXPECT_EQ(PixelAt(46, 0), kRed);
-  EXPECT_EQ(PixelAt(45, -26), kGreen);
-  EXPECT_EQ(PixelAt(0, -27), kRed);
-
-  image->GetRectTransform()->SetSizeDelta({4, 60});
-  EXPECT_EQ(image->GetMesh().ComputeBounds().XY(), image->GetRectTransform()->LocalRect());
-  EXPECT_EQ(PixelAt(), kRed);
-}
-
-TEST_F(CanvasTest, AFilledImageShowsThePartAskedFor) {
-  const auto image = Paint(canvas, "gauge", kRed);
-  image->SetType(ImageType::Filled);
-  const struct {
-    FillMethod method;
-    float amount;
-    std::string quarters;  // upper right, then clockwise
-  } cases[] = {{FillMethod::FromLeft, 0.5f, "..##"},          {FillMethod::FromRight, 0.5f, "##.."},
-               {FillMethod::FromBottom, 0.5f, ".##."},        {FillMethod::FromTop, 0.5f, "#..#"},
-               {FillMethod::Clockwise, 0.7f, "###."},         {FillMethod::Clockwise, 0.95f, "####"},
-               {FillMethod::CounterClockwise, 0.25f, "...#"}, {FillMethod::FromLeft, NAN, "...."}};
-  for (const auto& [method, amount, quarters] : cases) {
-    image->SetFillMethod(method);
-    image->SetFillAmount(amount);
-    std::string seen;
-    for (Vec2i at : {Vec2i{18, 18}, {18, -18}, {-18, -18}, {-18, 18}}) seen += PixelAt(at.x, at.y) == kRed ? '#' : '.';
-    EXPECT_EQ(seen, quarters) << EnumName(method);
-  }
-}
-
-TEST_F(CanvasTest, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
-  const auto image = Paint(canvas, "image", kRed);
-  const auto outline = image->Owner()->AddComponent<Outline>();
-  outline->SetColor(kBlue.ToRgba());
-  outline->SetDistance({3, 3});
-  image->SetSprite(SolidSprite(kRed, 2, 1));
-  image->SetPreserveAspect(true);
-  EXPECT_EQ(PixelAt(0, 9), kRed);
-  EXPECT_EQ(PixelAt(0, 13), kBlack);
-  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
-
-  image->GetRectTransform()->SetAnchoredPosition({10, 0});
-  canvas->Owner()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
-  outline->SetColor(kBlue.ToRgba());
-  outline->SetDistance({3, 3});
-  StepFrames();
-  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
-
-  canvas->FindComponent<CanvasGroup>()->SetAlpha(1);
-  image->SetSprite(nullptr);
-  EXPECT_EQ(PixelAt(10, 19), kRed);
-  EXPECT_EQ(PixelAt(10, 22), kBlue);
 }
 
 // A colour given while the image is off is the one that it shows once it is on again.

@@ -1,0 +1,113 @@
+#include "display/common.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/graphics/image.h"
+#include "display/ui/graphics/shadow.h"
+#include "display/ui/ui_update.h"
+#include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
+
+namespace display {
+namespace {
+
+constexpr Rgba32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+using ImageTest = UITest;
+
+TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothing) {
+  const Ptr<Image> image = AddImage(canvas, "frame", {}, {100, 60});
+  StepFrames();
+  int layouts = 0;
+  const Subscription heard = image->OnLayoutDirty.Subscribe([&] { ++layouts; });
+  const Ref<Sprite> framed =
+      Make<Sprite>(Make<Texture>(Bitmap::Filled(12, 12, Rgba32::White())), Sprite::Shape{.border = {4, 4, 4, 4}});
+  image->SetSprite(framed);
+  image->SetSprite(framed);
+  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(image->GetMesh().indices.size(), 6u);
+  const float native = image->MeasureLayout(Axis::Horizontal).preferred;
+
+  image->SetType(ImageType::Sliced);
+  image->SetType(ImageType::Sliced);
+  EXPECT_EQ(layouts, 2);
+  EXPECT_EQ(image->GetMesh().indices.size(), 9 * 6u);  // the corners, the edges and the middle
+  // A sliced image asks for no more than its border.
+  EXPECT_LT(image->MeasureLayout(Axis::Horizontal).preferred, native);
+}
+
+/// A screen of 200 by 100.
+class PaintedImages : public DrawingTest {
+ protected:
+  static Ptr<Image> Paint(Ptr<SceneItem> parent, std::string name, Rgba32 color, Vec2 size = {40, 40}) {
+    const Ptr<Image> image = AddImage(parent, std::move(name), {}, size);
+    image->SetColor(color.ToRgba());
+    return image;
+  }
+  /// Counted from the screen's centre.
+  static Rgba32 PixelAt(int x = 0, int y = 0) { return DrawFrame().Pixel(100 + x, 50 + y); }
+
+  const Weak<Canvas> canvas = AddCanvas();
+};
+
+TEST_F(PaintedImages, ASlicedImageKeepsItsBorderAndShrinksItOnlyWhenItMust) {
+  Bitmap pixels = Bitmap::Filled(12, 12, kRed);
+  pixels.Paste(Bitmap::Filled(4, 4, kGreen), 4, 4);
+  const auto texture = Make<Texture>(std::move(pixels));
+  texture->filter = TextureFilter::Nearest;
+  const auto image = AddImage(canvas, "frame", {}, {100, 60});
+  image->SetSprite(Make<Sprite>(texture, Sprite::Shape{.border = {4, 4, 4, 4}}));
+  image->SetType(ImageType::Sliced);
+  EXPECT_EQ(PixelAt(46, 0), kRed);
+  EXPECT_EQ(PixelAt(45, -26), kGreen);
+  EXPECT_EQ(PixelAt(0, -27), kRed);
+
+  image->GetRectTransform()->SetSizeDelta({4, 60});
+  EXPECT_EQ(image->GetMesh().ComputeBounds().XY(), image->GetRectTransform()->LocalRect());
+  EXPECT_EQ(PixelAt(), kRed);
+}
+
+TEST_F(PaintedImages, AFilledImageShowsThePartAskedFor) {
+  const auto image = Paint(canvas, "gauge", kRed);
+  image->SetType(ImageType::Filled);
+  const struct {
+    FillMethod method;
+    float amount;
+    std::string quarters;  // upper right, then clockwise
+  } cases[] = {{FillMethod::FromLeft, 0.5f, "..##"},          {FillMethod::FromRight, 0.5f, "##.."},
+               {FillMethod::FromBottom, 0.5f, ".##."},        {FillMethod::FromTop, 0.5f, "#..#"},
+               {FillMethod::Clockwise, 0.7f, "###."},         {FillMethod::Clockwise, 0.95f, "####"},
+               {FillMethod::CounterClockwise, 0.25f, "...#"}, {FillMethod::FromLeft, NAN, "...."}};
+  for (const auto& [method, amount, quarters] : cases) {
+    image->SetFillMethod(method);
+    image->SetFillAmount(amount);
+    std::string seen;
+    for (Vec2i at : {Vec2i{18, 18}, {18, -18}, {-18, -18}, {-18, 18}}) seen += PixelAt(at.x, at.y) == kRed ? '#' : '.';
+    EXPECT_EQ(seen, quarters) << EnumName(method);
+  }
+}
+
+TEST_F(PaintedImages, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
+  const auto image = Paint(canvas, "image", kRed);
+  const auto outline = image->Owner()->AddComponent<Outline>();
+  outline->SetColor(kBlue.ToRgba());
+  outline->SetDistance({3, 3});
+  image->SetSprite(SolidSprite(kRed, 2, 1));
+  image->SetPreserveAspect(true);
+  EXPECT_EQ(PixelAt(0, 9), kRed);
+  EXPECT_EQ(PixelAt(0, 13), kBlack);
+  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
+
+  image->GetRectTransform()->SetAnchoredPosition({10, 0});
+  canvas->Owner()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+  outline->SetColor(kBlue.ToRgba());
+  outline->SetDistance({3, 3});
+  StepFrames();
+  EXPECT_EQ(UIUpdate::workDone.meshes, 1);
+
+  canvas->FindComponent<CanvasGroup>()->SetAlpha(1);
+  image->SetSprite(nullptr);
+  EXPECT_EQ(PixelAt(10, 19), kRed);
+  EXPECT_EQ(PixelAt(10, 22), kBlue);
+}
+
+}  // namespace
+}  // namespace display
