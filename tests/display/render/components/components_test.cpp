@@ -46,6 +46,18 @@ TEST(LineMesh, RoundEndsAndCornersCoverTheirWholeArcAndNoMore) {
   EXPECT_FALSE(Covers(bent, {10.8f, -0.8f}));
 }
 
+TEST_F(Drawing, AMeshIsDrawnOnceWithTheMaterialOfItsSlot) {
+  Mesh red;
+  red.AddQuad({0, 0, 10, 10}, {}, kRed);
+  const Ptr<MeshRenderer> renderer = SceneObject::Create("Mesh")->AddComponent<MeshRenderer>();
+  renderer->SetSharedMaterial(MaterialOf("grey"));
+  renderer->EditMesh().Append(red);
+  const Rgba32 shown = DrawFrame().Pixel(5, 5);
+  EXPECT_GT(shown.r, 0);
+  EXPECT_EQ(shown.r, shown.g);
+  EXPECT_EQ(shown.g, shown.b);
+}
+
 using WithoutDevice = EngineTest;
 
 TEST_F(WithoutDevice, ANarrowScreenSeesFartherUpAndDownAndAWideOneAsFarAsAsked) {

@@ -21,12 +21,14 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
   const Ref<Sprite> framed =
       Make<Sprite>(Make<Texture>(Bitmap::Filled(12, 12, Rgba32::White())), Sprite::Shape{.border = {4, 4, 4, 4}});
   image->SetSprite(framed);
+  EXPECT_EQ(layouts, 1);
   image->SetSprite(framed);
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(image->GetMesh().indices.size(), 6u);
   const float native = image->MeasureLayout(Axis::Horizontal).preferred;
 
   image->SetType(ImageType::Sliced);
+  EXPECT_EQ(layouts, 2);
   image->SetType(ImageType::Sliced);
   EXPECT_EQ(layouts, 2);
   EXPECT_EQ(image->GetMesh().indices.size(), 9 * 6u);  // the corners, the edges and the middle
