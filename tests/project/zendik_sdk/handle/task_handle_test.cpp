@@ -47,6 +47,7 @@ TEST_F(TaskHandleTest, EveryStateChangeIsAMissionAndAFinishedUnlockSaysWhatItOpe
        TaskState::Over,
        {R"(machine_make {"machine_type":2,"machine_id":1})",
         R"(mission {"mission_num":1,"mission_type":12010,"mission_status":4})"}},
+      {2, TaskState::Complete, {R"(mission {"mission_num":2,"mission_type":12015,"mission_status":2})"}},
       {2,
        TaskState::Over,
        {R"(dreamland_unlock {"land_id":71})", R"(mission {"mission_num":2,"mission_type":12015,"mission_status":4})"}},

@@ -109,6 +109,14 @@ TEST_F(ProfileTest, TheWholeProfileGoesToBothServicesThenEachChangeAlone) {
   EXPECT_THAT(analytics->TakeProperties(), IsEmpty());
 }
 
+TEST_F(ProfileTest, ASeaAreaOpenedSinceTheLoginBecomesTheTopOcean) {
+  Profile::Login();
+  analytics->TakeProperties();
+  TaskHandleAutoComplete::TaskStateChangeEvent.Raise(MakeTask(51, TaskState::Over), TaskState::Start, TaskState::Over);
+  EXPECT_THAT(analytics->TakeProperties(),
+              ElementsAre("clear top_ocean", R"(common {"top_ocean":1})", R"(super {"top_ocean":1})"));
+}
+
 TEST_F(ProfileTest, ASourceThatTheLoginLacksCountsZero) {
   OnWorker([] { TarnwickManager::Instance()->GetDynamicProperties()->DelItem(logic::DynamicPropertyCode::G_ISLAND); });
   Settle();
