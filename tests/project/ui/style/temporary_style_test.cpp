@@ -1,4 +1,5 @@
 #include "project/ui/style/temporary_style.h"
+#include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
@@ -41,6 +42,27 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{50, 20}));
   EXPECT_TRUE(Node("Shelf/Badge")->ActiveSelf());
   EXPECT_TRUE(Node("Shelf/Tag")->ActiveSelf());
+}
+
+// What a file leaves unwritten turns a flag off, and an image takes its sprite's size only when asked to.
+TEST_F(TemporaryStyles, UnwrittenFlagsAreOffAndOnlyANativeSizeResizes) {
+  Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {}, "CanvasGroup": {}}},
+    "Other": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {}}},
+    "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
+      {"$type": "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem", "componnet": "../Panel"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.InteractStyleItem", "graphicComponent": "../Panel"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "../Panel", "nativeSize": true},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "../Other"}]}}})");
+  const Ref<Sprite> sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(30, 10, Rgba32::White())), Sprite::Shape{});
+  for (const auto& item : Part<UITemporaryStyleConfig>("Style").styleItems) {
+    if (item->GetTypeInfo().FindField("sprite")) SetField(*item, "sprite", sprite);
+    item->Apply();
+  }
+  EXPECT_FALSE(Part<CanvasGroup>("Panel").BlocksRaycasts());
+  EXPECT_FALSE(Part<Image>("Panel").RaycastTarget());
+  EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{30, 10}));
+  EXPECT_TRUE(Same(Part<Image>("Other").GetSprite(), sprite));
+  EXPECT_EQ(Part<RectTransform>("Other").Size(), (Vec2{50, 20}));
 }
 
 TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {
