@@ -90,21 +90,10 @@ TEST_F(CanvasTest, EachWayOfHidingActsOnTheEyeAndThePointerAsDocumented) {
       {"clear colour", [](auto&, auto& image) { image.SetColor({}); }, false, true},
       {"culled", [](auto&, auto& image) { image.SetCulled(true); }, false, false},
       {"no target", [](auto&, auto& image) { image.SetRaycastTarget(false); }, true, false},
-      {"scaled to nothing",
-       [](auto& parent, auto&) {
-         parent.GetTransform()->SetLocalScale({0, 1, 1});
-       },
-       false, false},
-      {"scale not a number",
-       [](auto& parent, auto&) {
-         parent.GetTransform()->SetLocalScale({NAN, 1, 1});
-       },
-       false, false},
-      {"mirrored, flat",
-       [](auto& parent, auto&) {
-         parent.GetTransform()->SetLocalScale({-1, 1, 0});
-       },
-       true, true},
+      {"scaled to nothing", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({0, 1, 1}); }, false, false},
+      {"scale not a number", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({NAN, 1, 1}); }, false,
+       false},
+      {"mirrored, flat", [](auto& parent, auto&) { parent.GetTransform()->SetLocalScale({-1, 1, 0}); }, true, true},
       {"faded", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetAlpha(0); }, false, true},
       {"not blocking", [](SceneObject& parent, auto&) { parent.AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
        true, false},

@@ -1,6 +1,6 @@
 #include "orvanta/data_structure/detail/record_layout.h"
-#include "orvanta/data_structure/record.h"
 #include "orvanta/common.h"
+#include "orvanta/data_structure/record.h"
 #include "orvanta/data_structure/scalar.h"
 
 namespace orvanta {
