@@ -3,7 +3,7 @@
 #include "rules/logic/base/common_steps.h"
 #include "rules/logic/base/formula_output.h"
 #include "support/rules/game_logic_test.h"
-#include "tarnwick/compute_unit/base/unit_registry.h"
+#include "tarnwick/runtime/unit_registry.h"
 
 namespace rules::logic {
 namespace {
