@@ -56,12 +56,13 @@ TEST_F(FightCalculateTest, HarmIsExactAndRoundsHalvesAwayFromZero) {
     int64_t harm;
   };
   const Case cases[] = {
-      {250, 0, false, 3},   // 2.5
-      {249, 0, false, 2},   // 2.49
-      {250, 0, true, 5},    // 2.5, doubled
-      {0, 0, false, 1},     // at least one
-      {200, 50, false, 3},  // 2 x 1.5
-      {150, 0, false, 2},   // 1.5
+      {250, 0, false, 3},                       // 2.5
+      {249, 0, false, 2},                       // 2.49
+      {250, 0, true, 5},                        // 2.5, doubled
+      {0, 0, false, 1},                         // at least one
+      {200, 50, false, 3},                      // 2 x 1.5
+      {150, 0, false, 2},                       // 1.5
+      {INT64_MAX, INT64_MAX, true, INT64_MAX},  // past 128 bits, and still the greatest
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.attack);

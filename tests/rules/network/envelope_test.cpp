@@ -45,6 +45,16 @@ TEST(ReceivedEnvelope, RefusesWhatProtobufRefuses) {
   }
 }
 
+TEST(ReceivedEnvelope, LeavesALargeDataWhereItArrived) {
+  std::string bytes = BytesOf({0x08, 0x07, 0x22, 0x80, 0x80, 0x40});
+  bytes.resize(bytes.size() + (1 << 20), 'd');
+  const char* arrived = bytes.data();
+  const ReceivedEnvelope envelope = ReceivedEnvelope::Decode(std::move(bytes));
+  EXPECT_EQ(envelope.cmd(), 7);
+  ASSERT_EQ(envelope.data().size(), size_t{1} << 20);
+  EXPECT_EQ(envelope.data().data(), arrived + 6) << "the data was copied";
+}
+
 TEST(ReceivedEnvelope, KeepsItsDataWhenMoved) {
   // Short enough for the string's own buffer, which a move copies.
   ReceivedEnvelope first = ReceivedEnvelope::Decode(BytesOf({0x08, 0x01, 0x22, 0x02, 'o', 'k'}));

@@ -1,8 +1,11 @@
 #include <thread>
 
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/network/handshake.h"
 #include "orvanta/network/network_manager.h"
+#include "orvanta/network/server_stream.h"
 #include "rules/common.h"
+#include "rules/network/network_settings.h"
 #include "rules/network/server_failure.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
@@ -85,6 +88,23 @@ TEST_F(GameClient, TheFirstSendConnectsAndNumbersRestartWhenNothingIsPending) {
   EXPECT_THAT(Heard(2), ElementsAre("7 got 7", "scene"));
   AskTalk(8);
   EXPECT_EQ(NextRequest().seq(), 1);
+}
+
+// The server knows the client by the word that the settings give.
+TEST_F(GameClient, TheHandshakeProvesTheWordOfTheSettings) {
+  NetworkSettings::Current().proofText = "lagoon";
+  LoopbackPeer other("127.0.0.2", server.Port());
+  other.speaksProtocol = false;
+  ASSERT_TRUE(client->SwitchIp("127.0.0.2", true));
+  Cmd::SceneRevertHp({});
+  constexpr size_t kProofLength = 96;
+  Await([&] {
+    other.Poll();
+    return other.receivedBytes.size() >= ServerStream::kHeaderLength + kProofLength;
+  });
+  const auto proof = std::string_view(other.receivedBytes).substr(ServerStream::kHeaderLength, kProofLength);
+  EXPECT_TRUE(handshake::CheckProof(proof, "lagoon"));
+  EXPECT_FALSE(handshake::CheckProof(proof, handshake::kDefaultProofText));
 }
 
 TEST_F(GameClient, ConcurrentSendersLeaveInTheOrderOfTheirNumbers) {

@@ -11,8 +11,8 @@ using testing::ElementsAre;
 
 /// Mission 10 has sub tasks 11 and 12, of which 12 waits for 13 and 14 is deemed done; mission 20 has no info row;
 /// missions 26 and 27 have the sub task 25, a mission that waits for 13.
-/// Encourager 30 ends past [10, 5] and then starts 31; 32's ranges do not fit its counters. Fish task 40 gives 7
-/// points. Express task 50. Planting events 60 to 62.
+/// Encourager 30 ends past [10, 5] and then starts 31; 32's ranges do not fit its counters; 33 has no info row and 34
+/// no ranges. Fish task 40 gives 7 points. Express task 50. Planting events 60 to 62.
 class TaskHandles : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -39,6 +39,8 @@ class TaskHandles : public GameLogicTest {
         30  type=TaskTypeCode.ENCOURAGER counter=[Catches, CarpCatches] counter_value=[1, 1] next=[31]
         31
         32  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
+        33  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
+        34  type=TaskTypeCode.ENCOURAGER counter=[Catches] counter_value=[1] next=[31]
         40  type=TaskTypeCode.FISH
         50  type=TaskTypeCode.DAILY_TASK_FOR_EXPRESS
         60  type=TaskTypeCode.PLANTING
@@ -58,6 +60,7 @@ class TaskHandles : public GameLogicTest {
       table EncouragerInfoTable
         30  counter_upper_range=[10, 5]
         32  counter_upper_range=[10, 5]
+        34  counter_upper_range=[]
       table FishQuestBonusTable
         40  bonus_point=7
     )");
@@ -109,7 +112,8 @@ TEST_F(TaskHandles, AnEncouragerStartsItsNextTasksOnlyPastItsUpperRange) {
     int64_t catches, carps;
     bool next;
   };
-  const Case cases[] = {{30, 10, 6, true}, {30, 11, 0, true}, {30, 10, 5, false}, {32, 1, 0, true}};
+  const Case cases[] = {{30, 10, 6, true}, {30, 11, 0, true},   {30, 10, 5, false},
+                        {32, 1, 0, true},  {33, 99, 98, false}, {34, 99, 97, false}};
   for (const Case& each : cases) {
     SCOPED_TRACE(each.catches * 100 + each.carps);
     LogIn({}, {MakeTask(each.task, TaskState::CompleteInput)},

@@ -45,5 +45,24 @@ TEST_F(LogicMerge, AListOfUidsTakesTheServersWhenItDiffersAndKeepsItsOrderWhenOn
   EXPECT_TRUE(Same(held->Children(), children)) << "the views stay bound to the same list";
 }
 
+// A stack that both hold stays the object that its views are bound to, and takes the server's count and extras.
+TEST_F(LogicMerge, AStackThatBothHoldTakesTheServersCountAndExtras) {
+  constexpr int64_t kWear = 1, kShine = 2;
+  const auto properties = PropertyMap::New();
+  const Ref<Resource> held = Resource::New(3, 7, 2);
+  held->SetExtra(kWear, int64_t{5});
+  held->SetExtra(kShine, int64_t{9});
+  properties->SetItem(40, held);
+
+  const Ref<Resource> incoming = Resource::New(3, 7, 4);
+  incoming->SetExtra(kWear, int64_t{3});
+  ResetDynamicProperty(*properties, 40, incoming);
+  EXPECT_TRUE(Same(properties->GetItem(40), held));
+  EXPECT_EQ(held->Count(), 4);
+  ASSERT_TRUE(held->GetExtra(kWear));
+  EXPECT_EQ(Cast<Int64>(held->GetExtra(kWear))->Value(), 3);
+  EXPECT_FALSE(held->GetExtra(kShine)) << "the server no longer has it";
+}
+
 }  // namespace
 }  // namespace rules

@@ -50,6 +50,9 @@ TEST_F(Dungeons, AVisitStartsItsTasksAndPaysForThoseThatWereDone) {
   EXPECT_EQ(Get<Int64>(Prop::G_DUNGEON), 0);
   EXPECT_EQ(Get<Int64>(Prop::G_DUNGEON_START_TIME), 0) << "no visit is running";
   ExpectRefused(kLeave, {{"outside", {3000}}});
+  Set(Prop::G_DUNGEON, 1);
+  ExpectRefused(kLeave, {{"in the cave without a visit", {3000}}});
+  Set(Prop::G_DUNGEON, 0);
   ExpectRefused("F_DUNGEON_CLEAR", {{"outside"}});
 
   ASSERT_TRUE(Try(kEnter, {1, 602'000}));

@@ -97,6 +97,16 @@ TEST_F(ResourceUnitTest, MergingFillsEarlierStacksFromLaterOnes) {
   EXPECT_THAT(Backpack(), ElementsAre(Pair(7, 10), Pair(8, 2), Pair(7, 10), Pair(7, 4)));
   EXPECT_EQ(Inventory().GetCapacity(1)->Value(), 8);
   EXPECT_FALSE(RunSteps("RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_ADD CONTAINER=55 ADD_VALUE=2"));
+
+  // A full stack stays as it is, even after a partial one.
+  OnWorker([] {
+    const auto stacks = Inventory().GetResourceContainer(1)->Resources();
+    while (stacks->Count() > 0) stacks->DelItem(0);
+    stacks->AddItems({Resource::New(11, 7, 3), Resource::New(12, 7, 10)});
+  });
+  Give({int64_t{1}});
+  EXPECT_TRUE(RunSteps("RESOURCE_HANDLE_MERGE CONTAINER_TID=given.1"));
+  EXPECT_THAT(Backpack(), ElementsAre(Pair(7, 3), Pair(7, 10)));
 }
 
 TEST_F(ResourceUnitTest, AToolWearsDownToNothingAndIsMendedUpToItsMaximum) {

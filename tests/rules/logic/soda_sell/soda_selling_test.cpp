@@ -168,6 +168,14 @@ TEST_F(SodaSelling, PaysForEachSaleWhatItWasWorthWhenItWasQueued) {
   EXPECT_FALSE(RunAgain());
 }
 
+// The client's counts are held to what one loop can pass: up to that many sodas are queued.
+TEST_F(SodaSelling, AsManySodasAsALoopCanPassAreQueuedAndNoMore) {
+  Manager().SetMaxLoopPasses(2);
+  ExpectRefused(kOffer, {{"one past the loop's passes", {CountMap{{1, 2}, {2, 1}}}}});
+  EXPECT_TRUE(Try(kOffer, {CountMap{{1, 1}, {2, 1}}}));
+  EXPECT_EQ(Stored(Prop::F_SODA_SELL_TASK_REWARD_LIST), "[15, 11]");
+}
+
 TEST_F(SodaSelling, BusySlotsCountTowardsTheCapacityAndHoldUpARebuild) {
   const Ref<Entity> slot = AddEntity("Subject", {{tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, 40}}, Subject());
   ExpectRefused(kOffer, {{"the third", {CountMap{{1, 3}}}, ErrorCode::F_SODA_SELL_TASK_ADD_CHECK_NOT_ENOUGH_CAPACITY},
@@ -201,13 +209,17 @@ TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
   EXPECT_EQ(Get<Int64>(Prop::G_DAILY_ACTIVITY_TABLE_TID), 3);
   EXPECT_EQ(Stored(kHotSales), "{}");
 
-  // A band without its maximum is none: the day settles without its reward, and the next day's flows go on.
-  InstallTable<DailyActivityForSodaSellTable>(
-      Format(R"({{"3": {{"tid": 3, "money_min": [0, 100], "money_max": [100], "package": [{0}, {1}]}}}})",
-             Id("TwoWood"), Id("TenGold")));
-  Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, Counts::New(CountMap{{today + 10 * Time::DAY, 500}}));
-  ASSERT_TRUE(RunAgain());
-  EXPECT_EQ(Staged(), "{}");
+  // A band without its minimum or its maximum is none: the day settles without its reward, and the next day's flows
+  // go on.
+  for (const char* bounds :
+       {R"("money_min": [0, 100], "money_max": [100])", R"("money_min": [0], "money_max": [100, 999])"}) {
+    SCOPED_TRACE(bounds);
+    InstallTable<DailyActivityForSodaSellTable>(
+        Format(R"({{"3": {{"tid": 3, {0}, "package": [{1}, {2}]}}}})", bounds, Id("TwoWood"), Id("TenGold")));
+    Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, Counts::New(CountMap{{today + 10 * Time::DAY, 500}}));
+    ASSERT_TRUE(RunAgain());
+    EXPECT_EQ(Staged(), "{}");
+  }
 }
 
 TEST_F(SodaSelling, TheBillboardRewardsBandsOfRanks) {

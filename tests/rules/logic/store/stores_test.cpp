@@ -29,6 +29,7 @@ table IslandStoreTable
   Day = 1  opening_time=28800 closing_time=72000 item_group=[Shelf, BackRoom]
   Night = 2  opening_time=79200 closing_time=7200
   Long = 3  opening_time=36000 closing_time=93600
+  Shut = 4  opening_time=43200 closing_time=43200
 table FlowingStoreInfoTable  islands=[7, 8]
   61
   62
@@ -77,13 +78,16 @@ TEST_F(Stores, ThatTravelAreDrawnEachByItself) {
   EXPECT_EQ(Stored(Prop::ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP), "{61: 7, 62: 8}");
 }
 
+// Closed at both bounds, also across midnight; a store that opens when it closes is never open.
 TEST_F(Stores, KeepTheirHoursAcrossMidnight) {
   const struct {
     const char* store;
     int hour;
     bool open;
-  } visits[] = {{"Day", 8, false},   {"Day", 9, true},  {"Day", 20, false}, {"Night", 23, true}, {"Night", 1, true},
-                {"Night", 2, false}, {"Long", 1, true}, {"Long", 5, false}, {"Long", 11, true}};
+  } visits[] = {{"Day", 8, false},   {"Day", 9, true},   {"Day", 20, false},  {"Night", 22, false},
+                {"Night", 23, true}, {"Night", 1, true}, {"Night", 2, false}, {"Long", 1, true},
+                {"Long", 2, false},  {"Long", 5, false}, {"Long", 10, false}, {"Long", 11, true},
+                {"Shut", 11, false}, {"Shut", 13, false}};
   for (const auto& [store, hour, open] : visits) {
     Time::SetServerTime((Time::GetZeroTime(kStartTime / 1000) + hour * Time::HOUR) * 1000, 0);
     EXPECT_EQ(Try("F_ISLAND_STORE_TIME_CHECK_IN_RANGE STORE_ID=given.1", {Id(store)}), open) << store << hour;
