@@ -221,6 +221,7 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
     if (!thrower || !m_FightAttackMap) return;
     const Ptr<SpriteFight> target = ShotTarget(collider, thrower, spriteTypes);
     if (!target || m_FightAttackMap->Contains(target)) return;
+    if (m_SceneTid == 0) KeepScene();
     thrower->Fight()->AttackBegin(target->Fight());
     AttackBegin(target->Fight());
     if (m_FightAttackMap) m_FightAttackMap->Set(target, collider);
@@ -249,17 +250,24 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
     const Ref<Int64> harm = target->Attr().AttributeMap->GetItem(Code::HARM);
     m_HarmSpriteMap.Set(sprite, Hit{harm ? harm->Value() : 0, sprite->Position()});
   }
-  /// Once: each report gives one pre-deducted point back.
+  /// The scene that the first hit lands in, while its marker stands: the scene is being taken down when the player
+  /// leaves during the blast, and its marker may go before the blast does.
+  void KeepScene() {
+    const Ptr<Scene> scene = GetScene();
+    m_SceneHandle = scene ? scene->Handle() : 0;
+    for (const Weak<SceneTid>& each : SceneTid::Instances())
+      if (const Ptr<SceneTid> marker = each.Get(); marker && scene && Same(marker->GetScene(), scene)) {
+        m_SceneTid = marker->sceneTid;
+        break;
+      }
+  }
+  /// Once: each report gives one pre-deducted point back. The hits are reported for the scene they landed in.
   void Report() {
     if (m_Reported) return;
     m_Reported = true;
+    if (m_SceneTid == 0) KeepScene();
     pb::net_scene_sub_durability report;
-    const Ptr<Scene> scene = GetScene();
-    for (const Weak<SceneTid>& each : SceneTid::Instances())
-      if (const Ptr<SceneTid> marker = each.Get(); marker && scene && Same(marker->GetScene(), scene)) {
-        report.set_scene_id(marker->sceneTid);
-        break;
-      }
+    report.set_scene_id(m_SceneTid);
     report.set_resource_uid(m_Resource ? m_Resource->Uid() : 0);
     report.set_value(1);
     for (const auto& [sprite, hit] : m_HarmSpriteMap) {
@@ -272,10 +280,9 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
       entry->mutable_position()->set_z(hit.position.z);
     }
     m_HarmSpriteMap.Clear();
-    const int32_t sceneHandle = scene ? scene->Handle() : 0;
     Cmd::SceneSubDurability.OrElse(
         report,
-        [weapon = m_Resource, sceneHandle,
+        [weapon = m_Resource, sceneHandle = m_SceneHandle,
          sceneTid = report.scene_id()](const pb::net_scene_sub_durability_back& back) {
           ApplyDurabilityReply(weapon, sceneHandle, sceneTid, back);
         },
@@ -285,6 +292,8 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
   Ref<orvanta::Resource> m_Resource;
   bool m_Played = false;
   bool m_Reported = false;
+  int64_t m_SceneTid = 0;
+  int32_t m_SceneHandle = 0;
   Weak<SpritePlayer> m_SpritePlayer;
   Weak<TriggerAttach2D> m_TriggerAttach;
   std::optional<OrderedMap<Weak<SpriteFight>, Weak<Collider>>> m_FightAttackMap;

@@ -14,7 +14,9 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
 #include "rules/table/fight.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
@@ -163,6 +165,45 @@ TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   Drain();
   EXPECT_EQ(PreSub(), 0);
   EXPECT_THAT(TakeErrors(), testing::ElementsAre("Receive exception: worn out")) << "the general failure handling";
+}
+
+/// The player leaves while the blast flares: the cave's marker may go before the blast does, and the hits that the
+/// blast landed are still reported for the scene they landed in, so that the server takes them with the bomb's wear.
+TEST_F(FightArrowTest, ABlastReportsItsHitsForTheSceneTheyLandedInThoughItsMarkerIsGone) {
+  constexpr int64_t kCave = 1001200201;
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 5}})");
+  const Ptr<SceneObject> marker = SceneObject::Create("Marker");
+  marker->AddComponent<SceneTid>([&](SceneTid& made) { made.sceneTid = kCave; });
+  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
+  rock->GetTransform()->SetPosition({3, 1, 0});
+  rock->AddComponent<BoxCollider>();
+  rock->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 7;
+    made.uidInScene = 13;
+  });
+  player->Resource = Resource::New(kBow, 9, 1);
+  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+  blast->SetActive(false);
+  blast->GetTransform()->SetPosition({3, 1, 0});
+  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+  blast->AddComponent<CircleCollider>()->SetTrigger(true);
+  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
+    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {5};
+  });
+  blast->SetActive(true);
+  for (int frame = 0; frame < 5; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  DestroyNow(marker);
+  DestroyNow(blast);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  EXPECT_EQ(report.scene_id(), kCave);
+  ASSERT_EQ(report.sprites_size(), 1);
+  EXPECT_EQ(report.sprites(0).sprite_id(), 13);
 }
 
 TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
