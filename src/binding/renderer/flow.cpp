@@ -1,5 +1,6 @@
 #include "binding/renderer/flow.h"
 
+#include "engine/scene/scene.h"
 #include "orvanta/utility/routine_utility.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -51,7 +52,11 @@ bool DRTarnwickDo::CanRun() const {
 
 bool DRTarnwickDo::StartRun(Completion done) {
   if (!RefreshRequestParams(*this, requestParams)) return false;
-  std::optional<FlowRequest> request = MakeRequest(dataProvider.Value() ? dataProvider->Uid() : 0);
+  const bool hasEntity = static_cast<bool>(dataProvider.Value());
+  // A scene that is being taken down reads no entity that it had not read before: the entity may well be there, and a
+  // run without it would create another or fail for want of it, for a screen that is going.
+  if (!hasEntity && GetScene() && GetScene()->IsUnloading()) return false;
+  std::optional<FlowRequest> request = MakeRequest(hasEntity ? dataProvider->Uid() : 0);
   if (!request) return false;
 
   // The storages hear of the result even if the renderer has gone by then.

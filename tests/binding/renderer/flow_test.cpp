@@ -101,6 +101,23 @@ TEST_F(FlowRenderers, WithoutAnEntityItCreatesOneButNotByTemplate) {
   EXPECT_TRUE(Part<DataProvider>("Plot").Value());
 }
 
+/// A scene that is being taken down gives no entity that its providers had not read already: a run would be for want
+/// of one that may well exist, and runs nothing. In a scene that stays, the missing entity is still said.
+TEST_F(FlowRenderers, AScreenBeingTakenDownRunsNoFlowForAnEntityThatItCannotProvide) {
+  DestroyNow(Node("Button")->FindComponent<DPRequestParam>());
+  Button().flowTid = 102;
+  const Ptr<Scene> scene = Node("Button")->GetScene();
+  ASSERT_TRUE(scene);
+  scene->SetUnloading(true);
+  Button().Do();
+  SettleAll();
+  scene->SetUnloading(false);
+  EXPECT_THAT(TakeErrors(), ElementsAre());
+  Button().Do();
+  SettleAll();
+  EXPECT_EQ(TakeErrors().size(), 1u) << "a flow of an entity that is missing";
+}
+
 TEST_F(FlowRenderers, AFailureReachesTheStatusAfterTheButtonHasGone) {
   AddPlot();
   script = [](ComputeUnitParam&) { return ComputeUnit::Status::Fail; };
