@@ -76,12 +76,12 @@ bool RefreshRequestParams(const Component& component, std::span<IExecute::Reques
 
 std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid) {
   if (entityUid == 0) {
-    Log::Error("The flow template {0} cannot be used to create an object", templateTid);
+    Log::Error("计算流程模板[{0}]不允许对创建对象使用！", templateTid);
     return std::nullopt;
   }
   const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(entityUid);
   if (!entity) {
-    Log::Error("There is no logic entity {0}", entityUid);
+    Log::Error("Tarnwick对象[{0}]不存在！", entityUid);
     return std::nullopt;
   }
   const RowPtr<EntityTable> kind = EntityTable::Get(entity->Tid());
@@ -90,7 +90,7 @@ std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid) {
       return flowTid;
     }
   }
-  Log::Error("The entity kind {0} has no flow for the flow template {1}", kind->name, templateTid);
+  Log::Error("Tarnwick对象[{0}]中的计算流程没有实现计算流程模板[{1}]", kind->name, templateTid);
   return std::nullopt;
 }
 

@@ -28,8 +28,7 @@ void Form::SetLayer(int32_t layer) {
 }
 
 void Form::Open(const Any& data) {
-  if (std::exchange(m_IsOpen, true))
-    return Log::Error("The form {0} is open already and cannot be opened again", Name());
+  if (std::exchange(m_IsOpen, true)) return Log::Error("界面{0}已经打开，不允许再次打开！", Name());
   Guard([&] {
     SetIsVisible(false);
     m_OpenFinished = false;
@@ -41,7 +40,7 @@ void Form::Open(const Any& data) {
 }
 
 void Form::Close() {
-  if (!m_OpenFinished) return Log::Error("The form {0} cannot be closed while it is opening", Name());
+  if (!m_OpenFinished) return Log::Error("界面{0}开启流程中不允许关闭！", Name());
   if (!std::exchange(m_IsOpen, false)) return;
   Guard([&] {
     Hide(true);

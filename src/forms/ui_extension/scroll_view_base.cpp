@@ -17,7 +17,7 @@ void ScrollViewBase::Prepare() {
 }
 
 void ScrollViewBase::OnFirstFrame() {
-  if (!m_Item) return Log::Error("The list names no object for its entries");
+  if (!m_Item) return Log::Error("列表的子条目对象没有配置！");
   m_Item->SetActive(false);
 }
 

@@ -144,7 +144,7 @@ void ResourceManager::ResetCurrency(const CountMap& currencyMap) {
     if (const Ref<ResourceCurrencyContainer> container = m_CurrencyContainerMap->GetItem(tid)) {
       container->SetValue(amount);
     } else {
-      Log::Error("There is no currency container {0}", tid);
+      Log::Error("货币容器{0}不存在！", tid);
     }
   }
 }

@@ -186,7 +186,7 @@ std::optional<ResourceArray> ResourceUtility::AddResource(Ptr<ResourceContainerM
     const Tid target = TargetContainer(containerTid, added->Tid());
     const Ref<ResourceContainer> container = containerMap->GetItem(target);
     if (!container) {
-      Log::Error("There is no container {0} to add the resource to", target);
+      Log::Error("添加资源时资源容器{0}不存在！", target);
       allFound = false;
     } else if (Rules()->RequireContainerHold(added->Tid())) {
       PourIntoHolders(*container, added->Tid(), added->Count());
@@ -208,7 +208,7 @@ bool ResourceUtility::AddResource(Ptr<CurrencyContainerMap> containerMap, const 
     if (const Ref<ResourceCurrencyContainer> container = containerMap->GetItem(target)) {
       container->SetValue(SaturatingAdd(container->Amount(), added->Count()));
     } else {
-      Log::Error("There is no container {0} to add the resource to", target);
+      Log::Error("添加资源时资源容器{0}不存在！", target);
       allFound = false;
     }
   }

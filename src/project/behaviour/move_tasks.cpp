@@ -19,7 +19,7 @@ namespace project::behaviour {
 bool MoveAbility::FindEffect(const Ability& ability, const TypeInfo& type, Ref<FightEffect>& effect) {
   if (!effect) effect = FindEffectOf(&ability, type);
   if (effect) return true;
-  Log::Error("The ability {0} has no effect that moves to the target", ability.ToString());
+  Log::Error("技能[{0}]中没有移动到目标处效果！", ability.ToString());
   return false;
 }
 

@@ -177,7 +177,7 @@ DESCRIBE(BlackMaskEffectFinishSceneLogicMultiple, "Project.Effect").Field(FIELD(
 
 void BlackMaskEffectOverTask::Execute() {
   if (taskTid == 0) {
-    Log::Error("{0} names no task to complete behind the black mask", BaseUtility::GetPath(Owner()));
+    Log::Error("黑幕中完成任务的编号为空，{0}", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }
@@ -190,7 +190,7 @@ void BlackMaskEffectOverTask::Execute() {
 }
 
 void BlackMaskEffectOverTask::OnOver(bool success) {
-  if (!success) Log::Error("The task behind the black mask could not be completed: {0}", BaseUtility::GetPath(Owner()));
+  if (!success) Log::Error("黑幕中完成任务失败，{0}", BaseUtility::GetPath(Owner()));
   SetFinished(true);
 }
 
@@ -207,7 +207,7 @@ void BlackMaskEffectOverTaskMultiple::Execute() {
 }
 
 void BlackMaskEffectOverTaskMultiple::OnOver(bool success) {
-  if (!success) Log::Error("The task behind the black mask could not be completed: {0}", BaseUtility::GetPath(Owner()));
+  if (!success) Log::Error("黑幕中完成任务失败，{0}", BaseUtility::GetPath(Owner()));
   SetFinished(true);
 }
 
@@ -239,7 +239,7 @@ void BlackMaskEffectSetSpritePosition::Execute() {
   const Ptr<Transform> target = targetTransform;
   if (!target) {
     // Logged and finished: waiting for a target that is not there would keep the screen black.
-    Log::Error("Placing a sprite behind the black mask: {0} names no transform", BaseUtility::GetPath(Owner()));
+    Log::Error("[黑幕中逻辑-设置精灵全局位置]目标变换组件不存在: {0}", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }
@@ -253,7 +253,7 @@ void BlackMaskEffectSetSpritePositionOffset::Execute() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<SpriteBase> player = scenes ? As<SpriteBase>(scenes->GetPlayer()) : nullptr;
   if (!player) {
-    Log::Error("Moving the player behind the black mask: there is no player ({0})", BaseUtility::GetPath(Owner()));
+    Log::Error("[黑幕中逻辑-设置玩家偏移位置]执行时未找到玩家对象: {0}", BaseUtility::GetPath(Owner()));
     SetFinished(true);
     return;
   }

@@ -15,7 +15,7 @@ Ptr<SceneTid> ReportSceneOf(Ptr<SpriteBase> sprite) {
   // A hit that ends while its scene is taken down (the player left, or the game quits) finds the marker gone with the
   // rest of the scene: it has nowhere to be reported, and nothing is wrong with the scene.
   if (!scene || scene->IsUnloading()) return nullptr;
-  Log::Error("The scene {0} has no SceneTable row", scene->Name());
+  Log::Error("找不到场景对应的SceneTid: [{0}]", scene->Name());
   return nullptr;
 }
 

@@ -93,7 +93,7 @@ void MiniMapViewBase::Show(Ptr<IMiniMapTracker> tracker) {
   float scale = 1;
   const Vec3 at = CalcTrackerInfo(*tracker, scale);
   if (itemTemplate.empty()) {
-    Log::Error("The mini map {0} names no template for its entries", BaseUtility::GetPath(this));
+    Log::Error("小地图条目预制体为空 {0}", BaseUtility::GetPath(this));
     return;
   }
   const Weak<SpriteBase> sprite = tracker->SelfSprite();

@@ -135,7 +135,7 @@ void PlayerSceneClickCommand::OnUpdate() {
     }
   }
   if (!m_MoveEffect) {
-    Log::Error("The ability {0} has no effect that moves to the target", m_MoveAbility->ToString());
+    Log::Error("技能[{0}]中没有移动到目标处效果！", m_MoveAbility->ToString());
     return;
   }
   CalcDirection(toCorner);

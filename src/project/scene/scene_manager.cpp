@@ -61,7 +61,7 @@ void SceneManager::OnCreated() {
   });
   for (const auto& row : SceneTable::Get()) {
     if (const int64_t* mapped = m_SceneTidMap.Find(row.engine)) {
-      Log::Error("The scenes {0} and {1} have the same path", *mapped, row.tid);
+      Log::Error("场景[{0}]与场景[{1}]的路径相同！", *mapped, row.tid);
       continue;
     }
     m_SceneTidMap.Set(row.engine, row.tid);

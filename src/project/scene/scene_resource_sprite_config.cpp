@@ -3,7 +3,7 @@
 namespace project {
 
 void SceneResourceSpriteConfig::OnCreated() {
-  if (ShadowAsset.empty()) Log::Error("The scene's resource sprites name no shadow");
+  if (ShadowAsset.empty()) Log::Error("场景资源阴影资源为空！");
   s_Instance = this;
 }
 

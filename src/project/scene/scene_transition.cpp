@@ -269,7 +269,7 @@ bool SceneManager::WaitEffectOuter(const std::string& sceneName) {
   const bool placed = face->RevertPosition() && face->Visible();
   if (!placed || !(face->OnSafeGround() || !IsReferencedTaskOver(guidReferenceTid))) {
     if (placed && m_WaitResetCombineTime >= 1 && Time::NowMillisecond() - m_WaitResetCombineTime > kSafeGroundWaitMs) {
-      Log::Exception(Error(Format("The player's place in the scene {0} is on no safe ground", sceneName)));
+      Log::Exception(Error(Format("切换场景异常，玩家默认位置不在安全地形上！[{0}]", sceneName)));
       return done();
     }
     if (m_WaitResetCombineTime <= 0) m_WaitResetCombineTime = Time::NowMillisecond();

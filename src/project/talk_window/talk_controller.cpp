@@ -117,7 +117,7 @@ bool TalkController::EnterTaskStartTalk(int64_t spriteId, int64_t taskId) {
 
 void TalkController::EnterNPCActivatedTalk(int64_t targetTalkId) {
   if (targetTalkId == 0) {
-    Log::Error("No talk is named to be forced");
+    Log::Error("没有配置强制对话编号");
     return FormClose();
   }
   ShowLine(targetTalkId);

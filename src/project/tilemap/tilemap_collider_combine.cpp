@@ -47,7 +47,7 @@ void TilemapColliderCombine2D::OnCreated() {
   for (Ptr<TilemapColliderCombine2D> front = frontTilemapColliderCombine2D; front;
        front = front->frontTilemapColliderCombine2D) {
     if (std::ranges::find(visited, front.Get()) != visited.end()) {
-      Log::Error("The ground mergers' order goes round in a circle at {0}", BaseUtility::GetPath(front->Owner()));
+      Log::Error("地形合并器层级关系配置死循环[{0}]！", BaseUtility::GetPath(front->Owner()));
       break;
     }
     visited.push_back(front.Get());

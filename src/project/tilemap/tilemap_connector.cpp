@@ -124,7 +124,7 @@ Routine TilemapConnector2D::Border(Weak<TilemapConnector2D> self) {
   for (const Polygon& area : PolygonUtility::BuildPolygon(scope)) {
     const std::optional<std::vector<Polygon>> walls = WallsOf(area, s_PolygonsMap);
     if (!walls) {
-      Log::Error("The ground connector {0} connects no ground", BaseUtility::GetPath(self->Owner()));
+      Log::Error("地形连接器[{0}]没有连接的地形！", BaseUtility::GetPath(self->Owner()));
       co_return;
     }
     for (const Polygon& band : *walls) {

@@ -17,9 +17,9 @@ void SkeletonAnimationUtility::SetSprite(Ptr<WorldSkeleton> component, std::stri
   if (!index) return;
 
   const std::string& attachmentName = skeleton.Data()->Slots()[*index].attachment;
-  if (attachmentName.empty()) return Log::Error("There is no slot {0}", slotName);
+  if (attachmentName.empty()) return Log::Error("插槽不存在: {0}", slotName);
   Ref<SkeletonAttachment> attachment = skeleton.Data()->DefaultSkin()->Find(*index, attachmentName);
-  if (!attachment) return Log::Error("There is no slot {0} with {1}", slotName, attachmentName);
+  if (!attachment) return Log::Error("插槽不存在: {0}, {1}", slotName, attachmentName);
 
   if (sprite && material) {
     const Ref<Material> copy = material->Copy();

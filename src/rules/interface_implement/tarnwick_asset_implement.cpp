@@ -76,7 +76,7 @@ void TarnwickAssetImplement::OnText(Job job) {
     lock.unlock();
     Deliver(job);
     if (Application::IsQuitting()) return;  // the archive could not be read, which has been said
-    return Log::Error("There is no table asset {0}", job.entryName);
+    return Log::Error("表格资源不存在: {0}", job.entryName);
   }
   m_DoQueue.push_back(std::move(job));
   if (m_RunningThreads > 0) return;

@@ -22,7 +22,7 @@ void SpriteVariable::Declare(Ptr<SpriteVariableAsset> asset) {
   for (const auto& variable : asset->variables) {
     if (variable.typeName.empty()) continue;
     if (m_VariableMap.Contains(variable.id)) {
-      Log::Error("The sprite variable {0} ({1}) is declared twice", variable.name, variable.id);
+      Log::Error("精灵变量[{0}<{1}>]编号重复！", variable.name, variable.id);
       continue;
     }
     if (const TypeInfo* type = TypeRegistry::Find(variable.typeName)) m_VariableMap.Add(variable.id, type);

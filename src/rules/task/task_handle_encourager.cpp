@@ -15,7 +15,7 @@ bool TaskHandleEncourager::CheckUpperRange(Ptr<const Task> task) {
   const RowPtr<TaskTable> row = TaskTable::Get(taskTid);
   const size_t counters = row ? row->counter.size() : 0;
   if (counters != info->counter_upper_range.size()) {
-    Log::Error("The task {0}'s limits of its counters cannot be read", taskTid);
+    Log::Error("任务{0}计数器数值上限表格格式不正确", taskTid);
     return true;
   }
   const Ptr<TaskCounterManager> manager = TaskCounterManager::Instance();

@@ -46,7 +46,7 @@ void AutoFlush::Record(Ptr<Entity> entity, const EntityFlowTable& flow, RowPtr<F
   const Ref<FlowRunning> record = entity->FlowRunningMap()->GetItem(flow.tid);
   if (!record || !IsWatched(entity->Uid(), flow)) return;
   if (flow.hasRequestParam && variant && NeedsThePlayer(*variant, TarnwickUtility::ResumePath(record))) {
-    return Log::Error("The flow {0} goes on by itself, but takes a parameter of the client's request", flow.tid);
+    return Log::Error("计算流程[{0}]配置了自动刷新却包含有客户端请求参数", flow.tid);
   }
   if (record->Duration()->Value() < 0) return DropOffset(entity->Uid(), flow.tid);
   const int64_t duration = TarnwickBuffSettlement::CalcBuffEffectTime(

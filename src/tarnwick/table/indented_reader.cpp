@@ -191,9 +191,8 @@ class IndentedReader {
 
   void ReadBlock(std::string_view block, size_t innerIndentation, size_t depth, const Field& field, void* record) {
     auto brackets = std::ranges::count(block.substr(0, block.find_first_not_of(" [")), '[');
-    if (brackets == 0) return Log::Error("A table's value that is no list holds nested brackets: [{0}]", block);
-    if (brackets > 2)
-      return Log::Error("A table's value holds lists {0} deep, and at most 2 are read: [{1}]", brackets, block);
+    if (brackets == 0) return Log::Error("表格导出数据非数组类型用了复杂嵌套！[{0}]", block);
+    if (brackets > 2) return Log::Error("表格导出数据最多只支持两层数组[{0}]！[{1}]", brackets, block);
 
     const ColumnType& type = *field.column->type;
     auto* value = static_cast<RawArray*>(field.column->In(record));

@@ -32,15 +32,15 @@ void ApplyOverride(const AssetLoadTemplateByInView::Override& entry, Ptr<SceneOb
   const std::string path = BaseUtility::GetPath(instance);
   const auto [module, typeName] = SplitOnce(entry.typeName, '|');
   const TypeInfo* type = TypeRegistry::Find(entry.typeName);
-  if (!type) return Log::Error("{0}: the overridden type {1} ({2}) does not exist", path, typeName, module);
+  if (!type) return Log::Error("[{0}]覆盖的类型[{1}-{2}]不存在！", path, typeName, module);
 
   std::vector<Ptr<Component>> components = instance->FindAllInChildren<Component>(Inactive::Include);
   std::erase_if(components, [type](Ptr<Component> each) { return !type->IsInstance(each.Get()); });
   if (entry.componentIndex < 0 || entry.componentIndex >= std::ssize(components)) {
-    return Log::Error("{0}: the type {1} has no component {2} to override", path, *type, entry.componentIndex);
+    return Log::Error("[{0}]覆盖的类型[{1}]的组件[{2}]不存在！", path, *type, entry.componentIndex);
   }
   if (!type->FindField(entry.fieldName)) {
-    return Log::Error("{0}: the type {1} has no field {2} to override", path, *type, entry.fieldName);
+    return Log::Error("[{0}]覆盖的类型[{1}]的字段[{2}]不存在！", path, *type, entry.fieldName);
   }
 
   Component& component = *components[entry.componentIndex];

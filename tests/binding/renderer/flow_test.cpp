@@ -79,7 +79,7 @@ TEST_F(FlowRenderers, WaitingRequestsThatCannotStartDoNotBlockLaterOnes) {
   for (int i = 0; i < 3; ++i) Button().Do();
   Button().flowTid = 8;
   SettleAll();
-  const auto noSuchFlow = testing::EndsWith("has no flow for the flow template 8");
+  const auto noSuchFlow = testing::EndsWith("中的计算流程没有实现计算流程模板[8]");
   EXPECT_THAT(TakeErrors(), ElementsAre(noSuchFlow, noSuchFlow));
 
   Button().flowTid = 7;
@@ -92,7 +92,7 @@ TEST_F(FlowRenderers, WithoutAnEntityItCreatesOneButNotByTemplate) {
   Button().flowTid = 101;
   Button().useTemplate = true;
   Button().Do();
-  EXPECT_THAT(TakeErrors(), ElementsAre("The flow template 101 cannot be used to create an object"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("计算流程模板[101]不允许对创建对象使用！"));
 
   Button().useTemplate = false;
   DestroyNow(Node("Button")->FindComponent<DPRequestParam>());  // nothing to fill in is no reason to wait

@@ -122,8 +122,8 @@ TEST_F(Forms, OneWhoseOpeningThrewStaysHiddenAndRefusesToClose) {
   EXPECT_EQ(FormManager::Close("bag"), 1);
   form->Open({});
   EXPECT_TRUE(form->IsOpen());
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("cannot open"), "The form bag cannot be closed while it is opening",
-                                        "The form bag is open already and cannot be opened again"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("cannot open"), "界面bag开启流程中不允许关闭！",
+                                        "界面bag已经打开，不允许再次打开！"));
 }
 
 TEST_F(Forms, MissingAndWrongTemplatesOpenNothing) {

@@ -138,7 +138,7 @@ TEST_F(ScrollViews, AClickNamesItsItemAndADragIsNoClick) {
 TEST_F(ScrollViews, OneWithoutATemplateSaysSo) {
   AddRect(root, "List")->Owner()->AddComponent<ScrollView>();
   Step(2);
-  EXPECT_THAT(TakeErrors(), ElementsAre("The list names no object for its entries"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("列表的子条目对象没有配置！"));
 }
 
 TEST_F(ScrollViews, AFreeLayoutFramesItsItemsAndKeepsTheOneJumpedTo) {

@@ -45,8 +45,7 @@ TEST_F(InventoryTest, ACheckLeavesTheOfferedStacksWhole) {
 TEST_F(InventoryTest, BadAdditionsAreLogged) {
   EXPECT_TRUE(inventory->Change(0, {.addList = {Resource::New(0, M::kWood, 1)}}));
   EXPECT_FALSE(Give(M::kWood, 1, 77));
-  EXPECT_THAT(log.Errors(),
-              ElementsAre("需要增加的资源Uid[0]或者Tid[101]为0！", "There is no container 77 to add the resource to"));
+  EXPECT_THAT(log.Errors(), ElementsAre("需要增加的资源Uid[0]或者Tid[101]为0！", "添加资源时资源容器77不存在！"));
 
   ResourceContainer::AddResourceHandleCallbackMap[M::kBag] = [] { return false; };
   EXPECT_FALSE(Give(M::kWood, 1));

@@ -74,7 +74,7 @@ TEST_F(InventoryRuntimeTest, APushCanUnlockAContainerAndFillIt) {
   EXPECT_EQ(StacksText(50) + "|" + StacksText(M::kBag), "103x1|101x6");
   EXPECT_EQ(wood[1]->Count(), 6);
   EXPECT_EQ(inventory->GetResourceCountByTid(M::kCoin), 1500);
-  EXPECT_THAT(TakeErrors(), ElementsAre("There is no currency container 52"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("货币容器52不存在！"));
 }
 
 TEST_F(InventoryRuntimeTest, TheMainThreadCanNeitherCheckNorChange) {

@@ -75,7 +75,7 @@ TEST_F(MoveTasksTest, AChaseEndsAtOnceForADeadTargetUnlessAllowedAndWithoutAMove
       Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 6, "allowInactive": true})");
   SetTarget(wrong, target);
   EXPECT_EQ(Tick(wrong), TaskStatus::Success);
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("has no effect that moves to the target")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("中没有移动到目标处效果！")));
 }
 
 TEST_F(MoveTasksTest, AWalkStopsWithTheOffsetMirroredBySide) {

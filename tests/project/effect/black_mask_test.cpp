@@ -158,8 +158,8 @@ TEST_F(BlackMaskTest, AnEffectWithoutItsTargetOrPlayerLogsAndLetsTheMaskFadeOut)
   Step(2);
   const std::vector<std::string> errors = TakeErrors();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors[0].find("Persistent/Move[2] names no transform"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[1].find("there is no player (Persistent/Offset[3])"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[0].find("目标变换组件不存在: Persistent/Move"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("执行时未找到玩家对象: Persistent/Offset"), std::string::npos) << errors[1];
   EXPECT_FALSE(m_Manager->Running());
   EXPECT_EQ(Alpha(), 0);
 }

@@ -196,7 +196,7 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection")");
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
   Hit(early);
-  EXPECT_TRUE(log.Contains("has no SceneTable row"));
+  EXPECT_TRUE(log.Contains("找不到场景对应的SceneTid: ["));
   log.Clear();
 
   SceneObject::Create("Marker")->AddComponent<SceneTid>([&](SceneTid& marker) { marker.sceneTid = kScene; });
@@ -265,7 +265,7 @@ TEST_F(HarmEffectsTest, AHitThatEndsAsItsSceneIsTakenDownIsDroppedWithoutAWord) 
   scene->SetUnloading(false);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
   Hit();
-  EXPECT_TRUE(log.Contains("has no SceneTable row"));
+  EXPECT_TRUE(log.Contains("找不到场景对应的SceneTid: ["));
   log.Clear();
 }
 

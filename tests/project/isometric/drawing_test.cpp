@@ -43,7 +43,7 @@ TEST_F(IsometricDrawing, GridsOverlaysAndTheOutlineShowWhereTheyShould) {
       });
   const Ptr<SceneObject> lines = SceneObject::Create("X");
   area->CreateLine(lines, "0", nullptr)->SetPoints({{150, 10, 0}, {190, 30, 0}});
-  for (const auto& error : log.Errors()) EXPECT_THAT(error, testing::HasSubstr("cannot be read: make them again"));
+  for (const auto& error : log.Errors()) EXPECT_THAT(error, testing::HasSubstr("建造线条区域信息异常"));
   log.Clear();
 
   DrawFrame();

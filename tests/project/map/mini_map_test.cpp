@@ -136,9 +136,8 @@ TEST_F(MiniMap, AViewWithoutATemplateLogsAndShowsNothing) {
   });
   MiniMapTrackerManager::UnregisterTracker(tracker);
   MiniMapTrackerManager::RegisterTracker(tracker);
-  EXPECT_EQ(TakeErrors(),
-            (std::vector<std::string>{"The mini map Persistent/Map[3] names no template for its entries",
-                                      "The mini map Persistent/Map[3] names no template for its entries"}))
+  EXPECT_EQ(TakeErrors(), (std::vector<std::string>{"小地图条目预制体为空 Persistent/Map[3]",
+                                                    "小地图条目预制体为空 Persistent/Map[3]"}))
       << "once on enabling, once for the new tracker";
   EXPECT_FALSE(view->Icons()) << "nothing loads";
 }

@@ -146,7 +146,7 @@ TEST_F(TalkControllerWindow, AForcedTalkWithoutAnIdSaysSoAndCloses) {
   EXPECT_EQ(Stored(), 13);
   Controller().EnterNPCActivatedTalk(0);
   Step(2);
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("No talk is named to be forced")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("没有配置强制对话编号")));
   EXPECT_EQ(OpenWindows(), 0);
 }
 

@@ -103,7 +103,7 @@ TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet
   Step(3);
   const std::vector<std::string> errors = TakeErrors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find(" connects no ground"), std::string::npos);
+  EXPECT_NE(errors[0].find("]没有连接的地形！"), std::string::npos);
   EXPECT_TRUE(lonely->Children().empty());
 }
 

@@ -62,7 +62,7 @@ TEST_F(UnconfiguredWidgets, NoneFailsWithNothingSet) {
   for (size_t i = 0; i < classes.size(); ++i) Destroy(Node(Format("Part{0}", i)));
   Step();
   // Only the bag list says what it lacks.
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre("The bag list names no template for its entries"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("序列化字段不应为空！"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(SkeletonAnimationUtilityTest, SetSpriteReplacesAndRestoresOnOneSkeleton) 
 
   for (const char* slot : {"unknown", "spare", "tool"})
     SkeletonAnimationUtility::SetSprite(figure, slot, crown, Material::Default());
-  EXPECT_THAT(log.Errors(), testing::ElementsAre("There is no slot spare", "There is no slot tool with tool"));
+  EXPECT_THAT(log.Errors(), testing::ElementsAre("插槽不存在: spare", "插槽不存在: tool, tool"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(SpriteVariableTest, TheFirstDeclarationOfAnIdWinsOnceItsAssetHasLoaded) {
   EXPECT_EQ(variables->GetVariableType(8), &TypeOf<Int64>());
   for (const int64_t id : {6, 7, 9}) EXPECT_EQ(variables->GetVariableType(id), nullptr) << id;
   const auto errors = TakeErrors();
-  EXPECT_EQ(std::ranges::count(errors, "The sprite variable count (5) is declared twice"), 1);
+  EXPECT_EQ(std::ranges::count(errors, "精灵变量[count<5>]编号重复！"), 1);
 
   // The last one created is the one in use.
   const Ptr<SpriteVariable> later = SceneObject::Create("later")->AddComponent<SpriteVariable>();

@@ -58,12 +58,12 @@ TEST_F(TableLoaderTest, PreloadsEveryTableThoughOneIsMissingAndOneMalformed) {
   EXPECT_EQ(ResourceTable::Get(7)->price, 2.5);
   EXPECT_EQ(StartupTable::Get(1)->flowTid, 9);
   EXPECT_EQ(logic::StartupTable::Get(1)->flowTid, 9);
-  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre("There is no table asset BoxAllTable.txt",
+  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre("表格资源不存在: BoxAllTable.txt",
                                                           HasSubstr("BagTable.txt: row 1, column skin")));
 
   // The texts are gone by now, so the failed table comes back empty.
   EXPECT_TRUE(BagTable::Get() && BagTable::Get().empty());
-  EXPECT_THAT(TakeErrors(), ElementsAre("There is no table asset BagTable.txt"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("表格资源不存在: BagTable.txt"));
 }
 
 TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {

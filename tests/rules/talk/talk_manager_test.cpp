@@ -86,7 +86,7 @@ class Talks : public GameLogicTest {
         52  start_task=[4]
     )");
     TalkManager::ExternalAction->GetTalkStartIds(0);
-    EXPECT_THAT(TakeErrors(), ElementsAre("The talk 80 leads round in a circle"));
+    EXPECT_THAT(TakeErrors(), ElementsAre("对话[80]循环依赖！"));
     talks = std::make_shared<ScriptedTalks>(TalkManager::ExternalAction);
     TalkManager::ExternalAction = talks;
   }

@@ -121,7 +121,7 @@ TEST_F(TaskHandles, AnEncouragerStartsItsNextTasksOnlyPastItsUpperRange) {
     ASSERT_TRUE(Over(each.task));
     EXPECT_EQ(Exists(31), each.next);
   }
-  EXPECT_THAT(TakeErrors(), ElementsAre("The task 32's limits of its counters cannot be read"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("任务32计数器数值上限表格格式不正确"));
 }
 
 TEST_F(TaskHandles, ABookTaskAddsItsPointsWhenItEnds) {

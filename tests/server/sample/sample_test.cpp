@@ -517,7 +517,7 @@ TEST_F(Sample, ACorruptTableArchiveEndsTheStartWithAMessage) {
   ChildProcess game("island", {"--headless", "--content", localServer.Package(), "--data", folder / "device"});
   EXPECT_EQ(game.Wait(), 1);
   EXPECT_THAT(game.Output(), testing::ContainsRegex("Cannot read the archive .*Table.bytes"));
-  EXPECT_THAT(game.Output(), testing::Not(HasSubstr("There is no table asset")));
+  EXPECT_THAT(game.Output(), testing::Not(HasSubstr("表格资源不存在")));
 }
 
 /// The pennant's keeper and its flow that hoists it, in ship.table.

@@ -299,8 +299,7 @@ TEST_F(Requests, OtherFlowsAreWatchedOnlyWhileSomebodyAsks) {
   EXPECT_EQ(tool->FlowRunningMap()->Count(), 0);
 
   ASSERT_TRUE(Run(tool, "Tool.Ask"));
-  EXPECT_THAT(TakeErrors(),
-              ElementsAre("The flow 19 goes on by itself, but takes a parameter of the client's request"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("计算流程[19]配置了自动刷新却包含有客户端请求参数"));
 }
 
 TEST_F(Requests, ADueServerFlowIsSentOnceAndAgainAfterAFailure) {

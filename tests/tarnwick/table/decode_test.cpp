@@ -115,8 +115,8 @@ computeUnitTid,successComputeUnits
 TEST(TableDecode, BlocksOfUnsupportedDepthAreLoggedAndSkipped) {
   LogCapture log;
   InstallTable<EntityFlowTable>("flows,tid\n1\n [ [[\n  0\n ]]]\n 1\n2\n {\n  0\n }\n 2\n");
-  EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("A table's value holds lists 3 deep, and at most 2 are read"),
-                                        "A table's value that is no list holds nested brackets: [ {\n  0]"));
+  EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("表格导出数据最多只支持两层数组[3]！"),
+                                        "表格导出数据非数组类型用了复杂嵌套！[ {\n  0]"));
   EXPECT_FALSE(EntityFlowTable::Get(1)->flows);
   EXPECT_EQ(EntityFlowTable::Get(2)->tid, 2);
 }

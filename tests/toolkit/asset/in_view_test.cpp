@@ -95,9 +95,9 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   EXPECT_FALSE(ghost->ActiveSelf());
   EXPECT_EQ(ghost->GetTransform()->Position(), (Vec3{1, 2, 0}));
   EXPECT_EQ(ghost->FindComponent<SpriteRenderer>()->sortingOrder, 7);
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("the overridden type Engine.Nothing (engine) does not exist"),
-                                        HasSubstr("has no component 2 to override"),
-                                        HasSubstr("has no field colour to override"), HasSubstr("sortingOrder")));
+  EXPECT_THAT(TakeErrors(),
+              ElementsAre(HasSubstr("覆盖的类型[Engine.Nothing-engine]不存在！"), HasSubstr("的组件[2]不存在！"),
+                          HasSubstr("的字段[colour]不存在！"), HasSubstr("sortingOrder")));
 }
 
 TEST_F(InViewLoading, ALastingCopyIsARootThatOutlivesItsLoader) {

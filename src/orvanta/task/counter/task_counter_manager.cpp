@@ -22,7 +22,7 @@ bool MayHaveDynamicValues(Tid counterTid, std::string_view complaint) {
 }
 
 constexpr std::string_view kNoDynamicValue = "计数器[{0}]是不是动态类型计数器！";
-constexpr std::string_view kNoSuchCounter = "There is no counter {0}";
+constexpr std::string_view kNoSuchCounter = "计数器[{0}]不存在！";
 
 }  // namespace
 

@@ -80,8 +80,7 @@ class DPBuffTotalAddition : public DataProviderOf<Double, BuffExpiryBase> {
     const auto count = [&](Tid tid) {
       if (!catalogue) return;
       const IBuff::BuffStyle own = catalogue->GetBuffStyle(tid);
-      if (style && *style != own)
-        return Log::Error("The buffs of the list {0} give their values in different units", DataLogic::GetPath(this));
+      if (style && *style != own) return Log::Error("Buff列表中Buff数值类型不一致！[{0}]", DataLogic::GetPath(this));
       total += BuffTotalContribution(own, catalogue->GetBuffValue(tid));
       style = own;
     };

@@ -228,7 +228,7 @@ void BuildWindStationGridIllegalArea::CalcIllegalGird(bool force) {
 
 void BuildWindPlantingCheckStation::OnFirstFrame() {
   m_BuildMultipleGridForIsometric = As<Component>(Owner()->FindComponent<IBuildMultipleGridBaseForIsometric>());
-  if (!storageForBindStation) Log::Error("{0} names no storage", BaseUtility::GetPath(this));
+  if (!storageForBindStation) Log::Error("暂存器不允许为空 {0}", BaseUtility::GetPath(this));
 }
 
 void BuildWindPlantingCheckStation::CheckInRadius() {

@@ -120,7 +120,7 @@ class DRBuildWindStationGrid : public GridRenderer<Vector2Int>, public IBuildMul
 
  protected:
   void OnCreated() override {
-    if (!spriteWindStation) Log::Error("{0} names no sprite", BaseUtility::GetPath(Owner()));
+    if (!spriteWindStation) Log::Error("未设置精灵对象 {0}", BaseUtility::GetPath(Owner()));
     m_MeshRenderer = Owner()->FindOrAddComponent<MeshRenderer>();
     AddGrid();
     DataRenderer::OnCreated();
@@ -140,7 +140,7 @@ class DRBuildWindStationGrid : public GridRenderer<Vector2Int>, public IBuildMul
   }
   void OnUpdate() override { CheckInRadius(); }
   void Execute() override {
-    if (!buildingGrid) return Log::Error("{0} names no buildingGrid", BaseUtility::GetPath(Owner()));
+    if (!buildingGrid) return Log::Error("buildingGrid不允许为空 {0}", BaseUtility::GetPath(Owner()));
     DrawGrid();
   }
 
@@ -196,7 +196,7 @@ class DRBuildWindStationGrid : public GridRenderer<Vector2Int>, public IBuildMul
 
 void DRBuildWindStationGrid::CheckInRadius() {
   const Ptr<DPStorageForList> storage = inRadiusSpriteStorage;
-  if (!storage) return Log::Error("{0} names no storage", BaseUtility::GetPath(Owner()));
+  if (!storage) return Log::Error("暂存器不允许为空 {0}", BaseUtility::GetPath(Owner()));
   m_InRange.clear();
   if (const std::optional<Range> range = CurrentRange()) {
     for (const Weak<SpriteBuilding>& each : BuildingsByKind::Of(CurrentSpriteScene(), spriteTid)) {

@@ -122,7 +122,7 @@ class DROrderPelicanFly : public DataRenderer {
       pelican->SetRenderState(false);
       const Ptr<PelicanHelper> helper = pelican->FindComponent<PelicanHelper>();
       if (!helper) {
-        Log::Error("The sprite has no PelicanHelper");
+        Log::Error("精灵上未找到PelicanHelper组件");
         continue;
       }
       SetActive(helper->clockObj, false);
@@ -195,7 +195,7 @@ class DROrderPelicanFly : public DataRenderer {
     if (!change.param.Is<int64_t>()) return;
     const int64_t slot = change.param.int64Value();
     const Ref<DSExpressOrder> order = m_Orders ? m_Orders->GetItem(slot) : nullptr;
-    if (!order) return Log::Error("There is no express order in the slot {0}", slot);
+    if (!order) return Log::Error("订单数据为空 {0}", slot);
     if (!logic::IsShipped(order->Members())) return RewardSequence(slot);
     if (!IsBack(*order, Time::NowMillisecond())) return OrderStart(slot, *order);
     OrderBack(slot);

@@ -120,7 +120,7 @@ void DCPlayerEquipManager::SetSkin(Slot slot, const std::string& name) {
   const bool dirty = !m_Look.Skin();
   InitSkin();
   if (m_Look.SetPiece(*figure, slot, name, dirty) == display::SkinComposer::Change::Missing)
-    Log::Error("The animation {0} has no skin {1}", BaseUtility::GetPath(figure->Owner(), true), name);
+    Log::Error("动画[{0}]的皮肤[{1}]不存在！", BaseUtility::GetPath(figure->Owner(), true), name);
 }
 
 void DCPlayerEquipManager::FillDefaults(std::initializer_list<Slot> slots) {

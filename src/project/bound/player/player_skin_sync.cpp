@@ -68,7 +68,7 @@ class Dresser {
     const bool dirty = !m_Look.Skin();
     InitSkin(figure, outfit);
     if (m_Look.SetPiece(figure, slot, name, dirty) == display::SkinComposer::Change::Missing)
-      Log::Error("The animation {0} has no skin {1}", BaseUtility::GetPath(shown.Owner(), true), name);
+      Log::Error("动画[{0}]的皮肤[{1}]不存在！", BaseUtility::GetPath(shown.Owner(), true), name);
   }
 
   display::SkinComposer m_Look{std::string(DCPlayerEquipManager::kSkinName), kSlotCount};

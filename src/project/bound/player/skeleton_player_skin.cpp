@@ -63,7 +63,7 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
     if (suit != 0) {
       const auto row = table::SkinStoreTable::Get(suit);
       if (!row || row->skin_part != table::SkinPartCode::SUIT) {
-        Log::Error("The skin's provider gives no skin");
+        Log::Error("皮肤提供器给出的数据错误");
       } else {
         StartRoutine(Dress(row->skin, {}, {}));
       }
@@ -79,7 +79,7 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
     if (tid == 0) return fallback;
     const auto row = table::SkinStoreTable::Get(tid);
     if (row && row->skin_part == part) return row->skin;
-    Log::Error("The skin's provider gives no skin");
+    Log::Error("皮肤提供器给出的数据错误");
     return fallback;
   }
 

@@ -14,7 +14,7 @@ namespace project {
 
 namespace {
 
-constexpr std::string_view kWrongSkin = "The skin's provider gives no skin";
+constexpr std::string_view kWrongSkin = "皮肤提供器给出的数据错误";
 
 }  // namespace
 
@@ -166,7 +166,7 @@ class DCPlayerSkinPreview : public DataControl {
     const Ptr<display::UISkeleton> figure = m_PreviewSkeleton.Get();
     const Ref<display::SkeletonSkin> found = figure && figure->Data() ? figure->Data()->FindSkin(name) : nullptr;
     if (!found) {
-      Log::Error("The animation {0} has no skin {1}", figure ? BaseUtility::GetPath(figure->Owner(), true) : "", name);
+      Log::Error("动画[{0}]的皮肤[{1}]不存在！", figure ? BaseUtility::GetPath(figure->Owner(), true) : "", name);
       return;
     }
     cache = found;

@@ -115,7 +115,7 @@ class DPAchievementsTaskListByType : public RebuiltProvider<List<Int64>> {
       met.push_back(at);
       const RowPtr<TaskTable> row = TaskTable::Get(at);
       if (!row || row->front.Count() == 0) break;
-      if (row->front.Count() > 1) Log::Error("An achievement's task has more than one task before it: {0}", at);
+      if (row->front.Count() > 1) Log::Error("成就任务配置有误，存在多个前置任务 {0}", at);
       at = row->front[0];
     }
     return at;
@@ -128,7 +128,7 @@ class DPAchievementsTaskListByType : public RebuiltProvider<List<Int64>> {
       met.push_back(at);
       const RowPtr<TaskTable> row = TaskTable::Get(at);
       if (!row) return at;
-      if (row->next.Count() > 1) Log::Error("An achievement's task has more than one next task: {0}", at);
+      if (row->next.Count() > 1) Log::Error("成就任务配置有误，存在多个[下一个任务] {0}", at);
       if (row->next.Count() == 0 || !AchievementTaskIsOver(at)) return at;
       if (std::ranges::find(met, row->next[0]) != met.end()) return at;
       at = row->next[0];

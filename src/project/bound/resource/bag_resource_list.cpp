@@ -26,17 +26,16 @@ DESCRIBE(SuppressBagProcessExtension, "Project.Runtime");
 
 void BagResourceList::OnCreated() {
   if (!dpContainerTid || !dpsResourceCount || !content || !recycledItemContent || !resourceItem || !blankItem) {
-    return Log::Error("The bag list names no template for its entries");
+    return Log::Error("序列化字段不应为空！");
   }
   dpsResourceCount->RegisterDoInitialize(this);
   recycledItemContent->Owner()->FindOrAddComponent<RectMask>();
   recycledItemContent->SetSize({0, 0});
   const Ptr<SceneObject> parked = recycledItemContent->Owner();
-  if (!resourceItem->FindComponent<DPBagItemResourceUid>())
-    return Log::Error("The resource entry has no DPBagItemResourceUid");
+  if (!resourceItem->FindComponent<DPBagItemResourceUid>()) return Log::Error("资源item没有DPBagItemResourceUid组件！");
   if (dungeonItem) {
     if (!dungeonItem->FindComponent<DPBagItemResourceUid>())
-      return Log::Error("The copied entry has no DPBagItemResourceUid");
+      return Log::Error("副本item没有DPBagItemResourceUid组件！");
     dungeonItem->SetParent(parked);
   }
   resourceItem->SetParent(parked);

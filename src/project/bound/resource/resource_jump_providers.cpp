@@ -113,7 +113,7 @@ int64_t CultivateLevel(Tid target, Tid) {
       best = std::min(best.value_or(std::numeric_limits<int64_t>::max()), ResourceLevel(animal.tid));
     }
   }
-  if (!best) Log::Error("No animal that can be raised gives {0}", target);
+  if (!best) Log::Error("未找到可用养殖物配置 {0}", target);
   return best.value_or(0);
 }
 
@@ -123,7 +123,7 @@ int64_t PlantingLevel(Tid target, Tid) {
     if (seed.plant_tid == target)
       best = std::min(best.value_or(std::numeric_limits<int64_t>::max()), ResourceLevel(seed.tid));
   }
-  if (!best) Log::Error("No crop that can be planted gives {0}", target);
+  if (!best) Log::Error("未找到可用种植物配置 {0}", target);
   return best.value_or(0);
 }
 

@@ -75,12 +75,10 @@ class DRSceneLoadForReference : public DataRenderer {
       return Arrive(AssetManager::GuidToAssetPath(reference.guid), found);
     }
     const std::string path = AssetManager::GuidToAssetPath(reference.guid);
-    if (!ToLower(path).ends_with(".scene"))
-      return Log::Error("The target " + path + " is neither in this scene nor a scene");
+    if (!ToLower(path).ends_with(".scene")) return Log::Error("目标引用[" + path + "]不在当前场景内也不是一个场景！");
     const Ptr<AssetManager> assets = AssetManager::Instance();
     if (!assets) return;
-    if (assets->SceneIsLoaded(reference.guid))
-      return Log::Error("The scene {0} holds no object {1}", path, reference.uid);
+    if (assets->SceneIsLoaded(reference.guid)) return Log::Error("目标场景[{0}]不存在引用[{1}]！", path, reference.uid);
     if (assets->SceneIsUnloading(reference.guid)) return;
     if (!assets->SceneIsLoading(reference.guid)) assets->LoadScene(reference.guid);
     const auto handler = std::make_shared<Subscription>();
@@ -108,7 +106,7 @@ class DRSceneLoadForReference : public DataRenderer {
       found = toolkit::scene::Reference::GetReference(target);
     }
     if (!found) {
-      Log::Error("The scene {0} holds no object {1}", path, target.uid);
+      Log::Error("目标场景[{0}]不存在引用[{1}]！", path, target.uid);
       co_return;
     }
     Arrive(path, found);

@@ -90,8 +90,8 @@ class DPFavorBehaviorText : public RebuiltProvider<List<Int64>> {
     WatchInputs();
     const int64_t stage = *stageDataProvider, changeType = *changeTypeDataProvider;
     if (changeType > 0 && !FavorChangeTypeTable::Get(changeType)) {
-      Log::Error("FavorChangeTypeTable has no row {0}, which {1} names", changeType,
-                 DataLogic::GetPath(this, true, false));
+      Log::Error("好感值变化类型数据不合法 {0}: FavorChangeTypeTable has no row {1}",
+                 DataLogic::GetPath(this, true, false), changeType);
       return nullptr;
     }
     Ref<List<Int64>> texts = List<Int64>::New();

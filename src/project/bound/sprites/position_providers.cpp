@@ -103,7 +103,7 @@ class DPSpriteSceneUid : public DataProviderOf<Int64> {
 
   Ref<Object> Initialize() override {
     if (spriteAlive) return Int64::New(spriteAlive->uidInScene);
-    Log::Error("{0} names no sprite", BaseUtility::GetPath(this, true, false));
+    Log::Error("目标精灵为空：{0}", BaseUtility::GetPath(this, true, false));
     return nullptr;
   }
 };

@@ -32,12 +32,12 @@ class DPIslandStoreTidByUid : public DataProviderOf<Int64> {
     Watch(dataProvider);
     const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
     if (!sprite) {
-      Log::Error("There is no sprite of the id {0}", static_cast<int32_t>(*dataProvider));
+      Log::Error("找不到唯一编号为 {0} 的精灵 ", static_cast<int32_t>(*dataProvider));
       return Int64::New(0);
     }
     const Ptr<DPIslandStoreTid> store = sprite->Owner()->FindInChildren<DPIslandStoreTid>(Inactive::Include);
     if (!store) {
-      Log::Error("The sprite {0} has no DPIslandStoreTid", BaseUtility::GetPath(sprite->Owner(), true));
+      Log::Error("目标精灵不存在DPIslandStoreTid组件 {0}", BaseUtility::GetPath(sprite->Owner(), true));
       return Int64::New(0);
     }
     return Int64::New(store->value);
@@ -64,7 +64,7 @@ class DPIslandStoreIsOpen : public DataProviderOf<Boolean> {
   std::optional<bool> IsOpen() const {
     const RowPtr<IslandStoreTable> store = IslandStoreTable::Get(*storeTidDataProvider);
     if (!store) {
-      Log::Error("IslandStoreTable has no row {0}", *storeTidDataProvider);
+      Log::Error("错误的岛屿商店编号: IslandStoreTable has no row {0}", *storeTidDataProvider);
       return std::nullopt;
     }
     const int64_t time = *timeDataProvider;

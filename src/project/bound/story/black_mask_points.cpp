@@ -167,8 +167,7 @@ void StoryPointBlackMask::BlackOver(std::function<void()> callback) {
         const Ptr<TaskManager> now = TaskManager::Instance();
         if (!success && !(now && now->IsOver(point->taskId))) {
           // The run still ends: a mask that stayed black would leave the player frozen for good.
-          Log::Error("The task {1} of the black mask's point could not be completed ({0})", point->TaskId(),
-                     point->taskId);
+          Log::Error("完成黑幕标记任务失败: {0}, {1}!", point->TaskId(), point->taskId);
         }
         callback();
       },

@@ -46,7 +46,7 @@ void CheckOne(Tid scene, Tid npc, int count) {
   if (const auto localization = LocalizationManager::Instance(); localization && row) {
     name = localization->GetString(row->name).value_or("");
   }
-  Log::Error("The scene {0} has {2} sprites {1}, and should have one", AssetManager::GuidToAssetPath(SceneGuid(scene)),
+  Log::Error("场景[{0}]中的精灵[{1}]有[{2}]个，应该有且只有1个！", AssetManager::GuidToAssetPath(SceneGuid(scene)),
              name, count);
 }
 

@@ -41,7 +41,7 @@ class StorySceneLogicTrigger : public Component, public ContactListener {
                                               CounterTypeCode::COMPLETE_SCENE_LOGIC, std::array{sceneLogic}))
                                         : nullptr;
     if (!counter && logMissing)
-      Log::Error("There is no counter of the scene logic {0} ({1})", sceneLogic, BaseUtility::GetPath(Owner()));
+      Log::Error("场景逻辑编号[{0}]计数器不存在 {1}", sceneLogic, BaseUtility::GetPath(Owner()));
     return counter ? counter->Value() : 0;
   }
   void Complete() {
@@ -50,7 +50,7 @@ class StorySceneLogicTrigger : public Component, public ContactListener {
     const int64_t logic = sceneLogic;
     counters->SetMax(CounterTypeCode::COMPLETE_SCENE_LOGIC, 1,
                      [logic](bool success) {
-                       if (!success) Log::Error("The scene logic {0} could not be completed", logic);
+                       if (!success) Log::Error("完成场景逻辑失败: {0}!", logic);
                      },
                      {sceneLogic});
   }

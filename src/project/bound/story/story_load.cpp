@@ -187,7 +187,7 @@ StoryManager::Sequences BuildRow(const StoryTable& row) {
       try {
         point = kind->make(row.tid, pointScene);
       } catch (const std::exception& exception) {
-        Log::Error("The story point {0} could not be made", node.customType);
+        Log::Error("故事点类型[{0}]构造函数异常！", node.customType);
         Log::Exception(exception);
         continue;
       }

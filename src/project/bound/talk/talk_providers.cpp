@@ -173,7 +173,7 @@ class DPPrinterState : public DataProviderOf<Boolean> {
   Ref<Object> Initialize() override {
     ITalkPrinter* printer = dynamic_cast<ITalkPrinter*>(printerEffect.Get());
     if (!printer) {
-      Log::Error("{0} names no target component", BaseUtility::GetPath(this, true, false));
+      Log::Error("目标组件为空 {0}", BaseUtility::GetPath(this, true, false));
       return nullptr;
     }
     m_OnState = printer->StateChanged().Subscribe(this, &Self::OnPrinterStateChange);
@@ -200,7 +200,7 @@ class DPTalkNextArrowShow : public DataProviderOf<Boolean> {
   Ref<Object> Initialize() override {
     const Ptr<TalkController> controller = TalkController::Instance();
     if (!controller) {
-      Log::Error("There is no talk controller");
+      Log::Error("对话控制器不存在");
       return Boolean::New(false);
     }
     if (ITalkPrinter* printer = controller->Printer()) {

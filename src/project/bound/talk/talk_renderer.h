@@ -11,7 +11,7 @@ namespace project {
 /// The talk window's controller. Without one it logs that there is none, and gives none.
 inline Ptr<TalkController> RequireTalkController() {
   const Ptr<TalkController> controller = TalkController::Instance();
-  if (!controller) Log::Error("There is no talk controller");
+  if (!controller) Log::Error("对话控制器不存在");
   return controller;
 }
 

@@ -28,7 +28,7 @@ class DRTalkAcceleratePrinter : public DataRenderer {
 
   void Execute() override {
     const Ptr<DRRichTextUITypePrinterEffectForString> typewriter = printer;
-    if (!typewriter) return Log::Error("{0} names no typewriter", BaseUtility::GetPath(Owner()));
+    if (!typewriter) return Log::Error("打字机组件序列化为空：{0}", BaseUtility::GetPath(Owner()));
     if (typewriter->State() == PrinterState::Printing) typewriter->AcceleratePrinter();
   }
 };
@@ -69,7 +69,7 @@ class DRTalkEnterTaskConnectTalk : public TalkRenderer<> {
     const Ptr<TalkController> controller = RequireTalkController();
     if (!controller) return;
     if (!controller->EnterTaskStartTalk(IdOf(spriteDataProvider), IdOf(taskDataProvider))) {
-      Log::Error("There is no such talk");
+      Log::Error("目标对话不存在");
     }
   }
 };
@@ -90,8 +90,7 @@ class DRTalkTargetTalk : public TalkRenderer<> {
     const Ptr<TalkController> controller = RequireTalkController();
     if (!controller) return;
     ITalkPrinter* printer = controller->Printer();
-    if (!printer)
-      return Log::Error("The talk controller {0} names no text player", BaseUtility::GetPath(controller->Owner()));
+    if (!printer) return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     if (printer->State() == PrinterState::Completed) {
       controller->EnterTargetTalk(IdOf(currentTalkDataProvider), IdOf(targetTalkDataProvider));
     } else if (printer->State() == PrinterState::Printing) {
@@ -118,7 +117,7 @@ class DRTalkLoadQuitControl : public TalkRenderer<> {
     }
     m_BackSubscription = TouchManager::BackHandler.Subscribe(this, &Self::OnBack);
     const Ptr<SceneObject> button = obj;
-    if (!button) return Log::Error("No close button is named");
+    if (!button) return Log::Error("关闭按钮引用为空");
     button->SetActive(false);
   }
   void Dispose() override {

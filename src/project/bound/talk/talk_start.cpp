@@ -56,7 +56,7 @@ class DRTalkStart : public TalkButtonRow<> {
       return;
     }
     const int64_t sprite = IdOf(spriteDataProvider);
-    if (sprite == 0) return Log::Error("The talk names no sprite");
+    if (sprite == 0) return Log::Error("对话精灵不存在");
     if (!controller->EnterStartTalkId(sprite)) return;
     m_StartTalk = controller->GetCurrentTalk();
     LoadTaskButtons(sprite);

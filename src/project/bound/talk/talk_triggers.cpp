@@ -83,7 +83,7 @@ class RTTalkNextOnClick : public RendererTrigger {
     m_TalkController = controller;
     if (!controller) return;
     if (!controller->Printer()) {
-      return Log::Error("The talk controller {0} names no text player", BaseUtility::GetPath(controller->Owner()));
+      return Log::Error("文字播放组件[{0}]不能为空", BaseUtility::GetPath(controller->Owner()));
     }
     m_FormName = FormNameOfTemplate(formName);
     m_FormClose = FormManager::FormClose.Subscribe(this, &Self::OnFormClose);
@@ -177,7 +177,7 @@ class RTPlayerControlForInteract : public WithSourceType<RendererTrigger, Int64>
 
   void Initialize() override {
     if (!executeLoadButton.Lock() || !executeOpenTalkForm.Lock()) {
-      Log::Error("{0} names no data renderer", BaseUtility::GetPath(Owner()));
+      Log::Error("依赖的数据渲染器为空，{0}", BaseUtility::GetPath(Owner()));
     }
     TouchUtil::OnClick(Owner(), {this, &Self::OnClick}, {}, 0, true);
   }

@@ -112,7 +112,7 @@ void DRRichTextUITypePrinterEffectForString::PrintText(std::string text) {
     return;
   }
   if (fadeRange == 0) {
-    Log::Error("{0} is set up wrongly", BaseUtility::GetPath(Owner()));
+    Log::Error("无效的配置 {0}", BaseUtility::GetPath(Owner()));
     return EndPrint(true);
   }
   if (const Ptr<toolkit::RichTextUI> target = targetText) target->SetVisibleCharacters(0);

@@ -119,7 +119,7 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
       if (DoOver(taskTid)) {
         transactions.Commit(false);
       } else {
-        Log::Error("The task {0} could not be finished", taskTid);
+        Log::Error("完成任务[{0}]失败！", taskTid);
         transactions.Break();
       }
     } catch (...) {
@@ -171,17 +171,17 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
 
     TaskManager& tasks = *TaskManager::Instance();
     if (tasks.IsOver(taskTid)) {
-      Log::Error("The task {0} is finished already", taskTid);
+      Log::Error("任务[{0}]已经是完成状态！", taskTid);
       return true;
     }
     if (!tasks.IsRunning(taskTid) && !tasks.IsComplete(taskTid) && !tasks.Start(taskTid)) {
-      Log::Error("The task {0} could not be started", taskTid);
+      Log::Error("开始任务[{0}]失败！", taskTid);
       return false;
     }
     if (tasks.IsRunning(taskTid)) {
       FillCounters(*row, tasks.GetTask(taskTid));
       if (!tasks.Complete(taskTid)) {
-        Log::Error("The task {0} could not be completed", taskTid);
+        Log::Error("达成任务[{0}]失败！", taskTid);
         return false;
       }
     }
@@ -190,19 +190,19 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
       int64_t time = 0;
       if (!ResourceManager::Instance()->Change(0, action ? action->GetTaskInput(taskTid) : 0,
                                                ResourceManager::PackageHandleType::Output, time, false)) {
-        Log::Error("The bag has no room for what the task {0} takes in", taskTid);
+        Log::Error("背包空间不足！[{0}]", taskTid);
         return false;
       }
       if (!tasks.CompleteInput(taskTid)) {
-        Log::Error("What the task {0} takes in could not be handed over", taskTid);
+        Log::Error("达成任务投入[{0}]失败！", taskTid);
         return false;
       }
     }
     if (!tasks.Over(taskTid)) {
-      Log::Error("The task {0} could not be ended", taskTid);
+      Log::Error("结束任务[{0}]失败！", taskTid);
       return false;
     }
-    Log::Info("Finished the task {0}", taskTid);
+    Log::Info("完成任务[{0}]！", taskTid);
     return true;
   }
 

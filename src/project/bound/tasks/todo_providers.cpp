@@ -94,7 +94,7 @@ std::vector<TodoRow> TotalDoneRows(const TaskTable& task, const TodoContext& con
     if (!CounterTable::Get(counter)) {
       const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
       const std::string name = texts ? texts->GetString(task.name).value_or("") : "";
-      Log::Error("There is no counter {0}, which the task {2} ({1}) counts", counter, name, task.tid);
+      Log::Error("不存在编号为[{0}]的计数器，任务：{1}[{2}]", counter, name, task.tid);
       continue;
     }
     if (!targets.Contains(counter)) continue;

@@ -245,7 +245,7 @@ class DPWeaponMakerProbArray : public RebuiltProvider<List<Double>> {
   std::vector<double> CalcProb(Tid formula) const {
     const RowPtr<WeaponFormulaTable> row = WeaponFormulaTable::Get(formula);
     if (!row || row->weight.Count() < 3) {
-      Log::Error("The weapon formula {0} {1}", formula,
+      Log::Error("配置不允许: the weapon formula {0} {1}", formula,
                  row ? "gives fewer than 3 quality weights" : "has no row in WeaponFormulaTable");
       return {};
     }

@@ -222,7 +222,7 @@ class DPWorldBookUnlockPages : public WithSourceType<RebuiltProvider<List<Int64>
     if (!book) return nullptr;
     if (book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_TASK &&
         book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_COLLECTION) {
-      Log::Error("The book {0} has the unknown way of unlocking {1}", book->tid, book->unlock_type);
+      Log::Error("书本{0}的解锁方式{1}不正确", book->tid, book->unlock_type);
       return nullptr;
     }
     Ref<List<Int64>> pages = List<Int64>::New();

@@ -76,7 +76,7 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
       [this, sceneId, nothingLies, needsPlayer] {
         const Ptr<SceneTid> marker = LoadedMarker(sceneId);
         if (!marker) {
-          Log::Error("Could not make a {0}: there is no scene {1}", "SpriteResource", sceneId);
+          Log::Error("未能创建{0}：找不到tid为[{1}]的场景", "SpriteResource", sceneId);
           return;
         }
         // Nothing to show: no need to wait for a player.
@@ -370,7 +370,7 @@ void FightPersistenceDataManager::RunRangeCollection(const std::shared_ptr<Range
   }
   if (!cached) {
     // The caller stays listed without a result.
-    Log::Error("Nothing is kept of the scene {0}", collection->sceneId);
+    Log::Error("没有场景信息缓存：{0}", collection->sceneId);
     if (collection->pauseAutomationTask) OnAutomationPauseChanged(false);
     return;
   }

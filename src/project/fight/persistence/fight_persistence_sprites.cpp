@@ -110,7 +110,7 @@ std::optional<FightPersistenceDataManager::Vector3f> FightPersistenceDataManager
   sceneTid = Redirect(sceneTid);
   const SceneInfo* scene = m_ScenesInfoMap.Find(sceneTid);
   if (!scene) {
-    Log::Error("Nothing is kept of the scene {0}", sceneTid);
+    Log::Error("没有场景信息缓存：{0}", sceneTid);
     return std::nullopt;
   }
   const Vector3f* position = scene->SpritePositionMap.Find(spriteUid);

@@ -128,8 +128,8 @@ void SpriteAlive::OnEnabled() {
   auto& sprites = s_UidSpriteMap[RegistryScene()];
   if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
     if ((*other)->SceneHandle() == SceneHandle()) {
-      Log::Error("The sprite {1} ({0}) and the sprite {3} ({2}) share an id in their scene", (*other)->uidInScene,
-                 PathOf(**other), uidInScene, PathOf(*this));
+      Log::Error("精灵[{0}][{1}]与精灵[{2}][{3}]的唯一编号重复", (*other)->uidInScene, PathOf(**other), uidInScene,
+                 PathOf(*this));
       return;
     }
   }

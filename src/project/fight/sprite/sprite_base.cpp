@@ -141,7 +141,7 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
   bool plain = true;
   for (const Ptr<Renderer>& each : renderers) {
     if (!each) {
-      Log::Error("The sprite {0} lists an empty renderer", Owner() ? Owner()->Path() : std::string());
+      Log::Error("精灵配置的渲染器存在空对象！[{0}]", Owner() ? Owner()->Path() : std::string());
       return;
     }
     if (!Is<SpriteRenderer>(each)) plain = false;

@@ -357,8 +357,7 @@ void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
     if (position > 0) offset += kOrderStep * job.items[order[position - 1]].topSpriteCount;
   }
   if (byHeight && offset > kOrderLimit)
-    Log::Error("{0} overlapping sprites have {1} renderers in all, more than the {2} that can be sorted", order.size(),
-               offset / kOrderStep, 6390);
+    Log::Error("相互重叠的精灵{0}拥有的总渲染器数量{1}超过限制{2}！", order.size(), offset / kOrderStep, 6390);
 }
 
 SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {

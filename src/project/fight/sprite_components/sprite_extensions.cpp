@@ -132,7 +132,7 @@ void SpriteFacilityHelper::OnFirstFrame() {
   const Ptr<project::SpriteAlive> sprite = SpriteAlive();
   const auto row = sprite ? FacilityInfoTable::Get(sprite->spriteId) : nullptr;
   m_TaskForUnlock = row && !row->unlock_task.empty() ? row->unlock_task.front() : 0;
-  if (m_TaskForUnlock == 0) Log::Error("The facility {0} names no task that unlocks it", IndexedPath(Owner()));
+  if (m_TaskForUnlock == 0) Log::Error("未配置设施解锁任务 {0}", IndexedPath(Owner()));
 }
 
 void SpriteOnTopForTemplateLoad::OnEnabled() {

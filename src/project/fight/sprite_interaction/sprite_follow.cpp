@@ -125,7 +125,7 @@ void SpriteFollow::OnUpdate() {
         m_MoveEffect = move;
         break;
       }
-    if (!m_MoveEffect) Log::Error("The ability {0} has no effect that moves to the target", ability->ToString());
+    if (!m_MoveEffect) Log::Error("技能[{0}]中没有移动到目标处效果！", ability->ToString());
     m_MoveAbility = ability;
   }
   const Ptr<SpriteBase> player = Player();

@@ -38,7 +38,7 @@ class SpriteFollowQueue : public Component {
  protected:
   void OnEnabled() override {
     if (!targetSprite) {
-      Log::Error("{0} names no sprite to follow", BaseUtility::GetPath(this));
+      Log::Error("目标精灵为空,{0}", BaseUtility::GetPath(this));
       return;
     }
     Ready();

@@ -73,7 +73,7 @@ void SpriteNameTip::OnTipLoaded(Ptr<SceneObject> tip) {
   const Ptr<SpriteNameReceiver> receiver = tip->FindInChildren<SpriteNameReceiver>(Inactive::Include);
   if (!receiver) {
     // The tip is never asked for again.
-    Log::Error("The template {0} has no SpriteNameReceiver", tip->Name());
+    Log::Error("预制体[{0}]未包含组件：SpriteNameReceiver", tip->Name());
     DestroyNow(tip);
     return;
   }

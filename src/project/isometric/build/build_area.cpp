@@ -358,8 +358,7 @@ Ptr<LineRenderer> Area::CreateLine(Ptr<SceneObject> parent, const std::string& n
                                    Ptr<TilemapColliderCombine2D> combiner) {
   if (!combiner) {
     const Ptr<Scene> scene = GetScene();
-    Log::Error("The building lines of the scene {0} cannot be read: make them again",
-               scene ? scene->Path() : std::string());
+    Log::Error("场景[{0}]建造线条区域信息异常，请重新生成！", scene ? scene->Path() : std::string());
   }
   if (const Ptr<SceneObject> found = parent->FindChild(name)) {
     found->SetActive(true);

@@ -352,7 +352,7 @@ void ShipDisplayForIsometric::CalcBridge(Ptr<BuildConnectorForIsometric> c1, Ptr
       }
     }
     if (!chosen) {
-      Log::Error("There is no bridge of {0} by {1}", w, r);
+      Log::Error("连接桥中没有配置[{0}X{1}]大小的连接桥！", w, r);
       break;
     }
     Ptr<SceneObject> object;

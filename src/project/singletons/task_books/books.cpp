@@ -35,7 +35,7 @@ bool WorldBookManager::IsBookUnlock(Tid bookTid) {
     return book->condition == 0 || TaskCounts(TaskCounting::AtOver, book->condition);
   }
   if (book->unlock_type != WorldBookUnlockTypeCode::UNLOCK_BY_COLLECTION) {
-    Log::Error("The book {0} has the unknown way of unlocking {1}", bookTid, book->unlock_type);
+    Log::Error("书本{0}的解锁方式{1}不支持", bookTid, book->unlock_type);
     return false;
   }
   if (!CollectionBookAdditionalInfoTable::Get(bookTid)) {

@@ -182,7 +182,7 @@ void SellTaskLineManager::OnTaskStateChange(Ptr<Task> task, TaskState oldState, 
   const auto slots = Slots(*record);
   const auto freed = std::ranges::find_if(slots, [&](const auto& slot) { return slot.second == t; });
   if (freed == slots.end()) {
-    Log::Error("There is no task {0}, or its object is empty", t);
+    Log::Error("未找到taskTid={0}的任务，或该Object为null", t);
     return;
   }
   for (const Tid next : row->tasks) {

@@ -25,7 +25,7 @@ std::unordered_set<Tid> SpeakersOfChain(const NpcTalkTable& start) {
       cyclic |= next == start.tid;
     }
   }
-  if (cyclic) Log::Error("The talk {0} leads round in a circle", start.tid);
+  if (cyclic) Log::Error("对话[{0}]循环依赖！", start.tid);
   return speakers;
 }
 

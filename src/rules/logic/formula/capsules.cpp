@@ -57,7 +57,7 @@ class CUFCapsuleLevelLimitCheck : public FamilyUnit {
   void IndexFormulas() {
     for (const TwResourceComposeStaticTable& formula : TwResourceComposeStaticTable::Get()) {
       if (m_CapsuleFormulaMap.TryAdd(formula.target, formula.tid)) continue;
-      Log::Error("Two formulas make the capsule {0}", ResourceName(formula.target));
+      Log::Error("有两个配方生成胶囊资源[{0}]！", ResourceName(formula.target));
     }
   }
 

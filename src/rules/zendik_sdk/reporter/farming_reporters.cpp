@@ -11,7 +11,7 @@ std::optional<int64_t> InsectKind(Tid resourceTid) {
   std::optional<int64_t> kind;
   for (const Tid type : types) {
     if (type == ResourceTypeCode::INSECT) continue;
-    if (kind) Log::Error("The insect {0} is of more than one type: {1}", resourceTid, Join(types, ", "));
+    if (kind) Log::Error("昆虫类型[{0}]超过1种[{1}]!", resourceTid, Join(types, ", "));
     kind = kind.value_or(type);
   }
   return kind;

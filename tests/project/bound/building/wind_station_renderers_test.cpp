@@ -115,11 +115,11 @@ TEST_F(WindStationRenderers, AMissingStorageOrFootprintIsNamed) {
   const auto lost = AddBound<DataRenderer>("DRBuildWindStationGrid", {});
   Step();
   const std::vector<std::string> errors = TakeErrors();
-  EXPECT_TRUE(std::ranges::any_of(errors, [](const std::string& e) { return e.ends_with(" names no sprite"); }));
-  EXPECT_TRUE(std::ranges::any_of(errors, [](const std::string& e) { return e.ends_with(" names no storage"); }));
+  EXPECT_TRUE(std::ranges::any_of(errors, [](const std::string& e) { return e.starts_with("未设置精灵对象"); }));
+  EXPECT_TRUE(std::ranges::any_of(errors, [](const std::string& e) { return e.starts_with("暂存器不允许为空"); }));
   lost->Do();
   EXPECT_TRUE(
-      std::ranges::any_of(TakeErrors(), [](const std::string& e) { return e.ends_with(" names no buildingGrid"); }));
+      std::ranges::any_of(TakeErrors(), [](const std::string& e) { return e.starts_with("buildingGrid不允许为空"); }));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(WindStations, APlantingWithoutItsStorageSaysSoAndOneOutsideEveryAreaStore
   planting->AddComponent<BuildMultipleGridForIsometric>();
   planting->AddComponent<BuildWindPlantingCheckStation>();
   Step();
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("names no storage")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("暂存器不允许为空")));
 
   AddStation({}, 2);
   const auto storage = binding::AddBound<binding::DPStorage>("DPStorageForInt64");

@@ -83,17 +83,17 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
   EXPECT_TRUE(Tasks().IsOver(int64_t{4}));
   EXPECT_TRUE(Tasks().IsOver(int64_t{5}));
   EXPECT_EQ(Counted("Catches"), 3);
-  EXPECT_TRUE(log.Contains("Finished the task 5"));
+  EXPECT_TRUE(log.Contains("完成任务[5]！"));
   endTask(4);
-  EXPECT_THAT(TakeErrors(), ElementsAre("The task 4 is finished already"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("任务[4]已经是完成状态！"));
 
   // Tasks that wait for each other end the walk, and fail.
   endTask(1);
-  EXPECT_THAT(TakeErrors(), ElementsAre("The task 2 could not be started", "The task 1 could not be finished"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("开始任务[2]失败！", "完成任务[1]失败！"));
   // A task without a row fails the run, and what was done before it is undone.
   OnWorker([&] { Tasks().Delete(int64_t{4}); });
   endTask(3);
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no task 99"), "The task 3 could not be finished"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no task 99"), "完成任务[3]失败！"));
   EXPECT_FALSE(Tasks().GetTask(4));
 }
 

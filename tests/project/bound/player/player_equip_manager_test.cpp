@@ -92,7 +92,7 @@ TEST_F(PlayerEquip, PartsAndSuitTakeEachOthersPlaceAndAZeroChangesNothing) {
   EXPECT_EQ(Look(), "head shirt bag") << "a bag dresses the bag alone";
   Set(head, 7);
   EXPECT_EQ(Look(), "head shirt bag") << "a skin that the figure lacks leaves that part empty";
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith("/Figure[0] has no skin nowhere")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith("/Figure[0]]的皮肤[nowhere]不存在！")));
 }
 
 TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {

@@ -75,7 +75,7 @@ TEST_F(Achievements, OneEntryForEachChainInDisplayOrderMovingOnInPlace) {
   Start({10, 20, 21});
   const auto list = AddBound("DPAchievementsTaskListByType", {{"typeDataProvider", Given(Int64::New(1))}});
   EXPECT_EQ(Dump(list->Value()), "[11, 30, 21]") << "30 waits for its show condition; 20's chain is over";
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre("An achievement's task has more than one next task: 20"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("成就任务配置有误，存在多个[下一个任务] 20"));
   Over(91);
   EXPECT_EQ(Dump(list->Value()), "[11, 30, 21]") << "91 is no achievement: no re-sort";
   Over(30);
@@ -99,7 +99,7 @@ TEST_F(Achievements, AChainThatRunsInACircleStopsWhereItComesRound) {
   Start({40, 41});
   const auto list = AddBound("DPAchievementsTaskListByType", {{"typeDataProvider", Given(Int64::New(4))}});
   EXPECT_EQ(Dump(list->Value()), "[41]");
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre("An achievement's task has more than one task before it: 41"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("成就任务配置有误，存在多个前置任务 41"));
 }
 
 TEST_F(Achievements, TheOverCountCountsUpAndStartsAfreshWithTheList) {

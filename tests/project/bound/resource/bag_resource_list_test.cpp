@@ -164,8 +164,7 @@ TEST_F(BagList, MissingSettingsOrTemplatesWithoutAUidAreNamed) {
     "NoUid": {"components": {"RectTransform": {}, "BagResourceList": {"dpContainerTid": "../Tid", "dpsResourceCount": "../Tid",
       "content": "", "recycledItemContent": "", "resourceItem": "", "blankItem": ""}}},
     "Tid": {"components": {"DPStorageForInt64": {}}})");
-  EXPECT_THAT(TakeErrors(), ElementsAre("The bag list names no template for its entries",
-                                        "The resource entry has no DPBagItemResourceUid"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("序列化字段不应为空！", "资源item没有DPBagItemResourceUid组件！"));
 }
 
 /// A switch that narrows the bag to its equipment, type 6 (the dungeon pack holds none).

@@ -114,7 +114,8 @@ TEST_F(FavorProviders, FeedingADishAndWhatTheCharacterSaysAfterIt) {
   EXPECT_FALSE(texts->Value()) << "a change type that the table lacks";
   EXPECT_THAT(TakeErrors(),
               testing::AllOf(testing::Not(IsEmpty()),
-                             testing::Each(testing::StartsWith("FavorChangeTypeTable has no row 4, which "))))
+                             testing::Each(testing::AllOf(testing::StartsWith("好感值变化类型数据不合法 "),
+                                                          testing::EndsWith(": FavorChangeTypeTable has no row 4")))))
       << "each read tries again";
   character->SetValue(9);
   type->SetValue(1);

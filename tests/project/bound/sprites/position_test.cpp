@@ -40,7 +40,7 @@ TEST_F(SpritePlaces, UidsTypesAndFacing) {
 
   EXPECT_EQ(Shown<Int64>(Of("DPSpriteSceneUid", {{"spriteAlive", fighter}})), 4);
   EXPECT_FALSE(Of("DPSpriteSceneUid")->Value());
-  EXPECT_TRUE(log.Contains("names no sprite"));
+  EXPECT_TRUE(log.Contains("目标精灵为空"));
   log.Clear();
 
   const auto entity = Given(Int64::New(8001));

@@ -91,7 +91,7 @@ TEST_F(StoreProviders, AStoreIsOpenStrictlyInsideItsWindowOfTheDayInChina) {
   store->SetValue(9);
   Step();
   EXPECT_FALSE(Shown<Boolean>(open)) << "the last value stays";
-  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("IslandStoreTable has no row 9")));
+  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("错误的岛屿商店编号: IslandStoreTable has no row 9")));
   const auto unknown = AddBound("DPIslandStoreIsOpen",
                                 {{"storeTidDataProvider", Given(Int64::New(9))}, {"timeDataProvider", Given(time)}});
   EXPECT_FALSE(unknown->Value());
@@ -179,7 +179,7 @@ TEST_F(StoreProviders, AStoreTidIsFoundOnTheStoreSpriteOrLoggedOnce) {
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 
   for (const auto& [tid, error] : std::vector<std::pair<int64_t, std::string>>{
-           {32, "has no DPIslandStoreTid"}, {33, "There is no sprite of the id 33"}}) {
+           {32, "目标精灵不存在DPIslandStoreTid组件"}, {33, "找不到唯一编号为 33 的精灵"}}) {
     const auto lost = AddBound("DPIslandStoreTidByUid", {{"dataProvider", Given(Int64::New(tid))}});
     EXPECT_EQ(Shown<Int64>(lost), 0);
     EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(error)));

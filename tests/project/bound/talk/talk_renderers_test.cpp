@@ -72,7 +72,7 @@ TEST_F(TalkRenderers, AcceleratingSpeedsUpOnlyAPrintThatRuns) {
   EXPECT_TRUE(printer.IsAccelerated());
 
   Part<DataRenderer>("Lost").Do();
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("names no typewriter")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("打字机组件序列化为空")));
 }
 
 TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
@@ -85,7 +85,7 @@ TEST_F(TalkRenderers, WithoutATalkControllerTheyOnlySaySo) {
     SCOPED_TRACE(name);
     Part<DataRenderer>(name).Do();
     Step();
-    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no talk controller")));
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheControlle
   for (const Ptr<SceneObject>& button : row->Children()) EXPECT_FALSE(button->ActiveSelf());
   Part<DataRenderer>("Start").Do();
   Step();
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("There is no talk controller")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在")));
   Destroy(Node("Start"));
   Settle();
   EXPECT_EQ(row->ChildCount(), 0);

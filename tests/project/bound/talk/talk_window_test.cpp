@@ -78,8 +78,7 @@ TEST_F(TalkWindowProviders, WithoutAPrinterOrAControllerTheySaySo) {
       "Printing": {"components": {"DPPrinterState": {}}})");
   EXPECT_FALSE(Stored<Boolean>("Arrow"));
   EXPECT_FALSE(Part<DataProvider>("Printing").Value());
-  EXPECT_THAT(TakeErrors(),
-              ElementsAre(HasSubstr("There is no talk controller"), HasSubstr("names no target component")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("对话控制器不存在"), HasSubstr("目标组件为空")));
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(TypePrinter, AFadeRangeOfZeroIsAnErrorAndShowsTheText) {
   Open(R"(, "printerType": "FadeIn", "fadeRange": 0)");
   Print("Text");
   EXPECT_EQ(printer->State(), State::Completed);
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("is set up wrongly")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("无效的配置")));
   EXPECT_EQ(Visible(), TextBlock::kAllCharacters);
 }
 

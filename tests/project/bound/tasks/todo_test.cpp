@@ -93,7 +93,7 @@ TEST_F(TodoRows, TotalDoneSumsTheCountersAndReportsOneWithoutARow) {
   AddInstance(42, 1);
   const auto rows = Rows("DPTodoSubItemDataListForTaskCounterTotalDone", Int64::New(42));
   EXPECT_EQ(Dump(rows->Value()), R"([[702, 2, 7, total]])");
-  const std::string missing = "There is no counter 9999, which the task 42 () counts";
+  const std::string missing = "不存在编号为[9999]的计数器，任务：[42]";
   EXPECT_THAT(TakeErrors(), testing::Contains(missing));
   SetCounter(kCarpCatches, 1);
   EXPECT_EQ(Dump(rows->Value()), R"([[702, 3, 7, total]])");

@@ -252,7 +252,7 @@ TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {
 
 TEST_F(ResourceSprites, AConfigWithoutShadowIsReportedAndStillUsed) {
   const Ptr<SceneResourceSpriteConfig> bare = SceneObject::Create("Other")->AddComponent<SceneResourceSpriteConfig>();
-  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"The scene's resource sprites name no shadow"});
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"场景资源阴影资源为空！"});
   EXPECT_TRUE(Same(SceneResourceSpriteConfig::Instance(), bare));
 }
 

@@ -118,7 +118,7 @@ TEST_F(SpriteExtensions, AFacilityTakesItsUnlockTaskOrSaysItHasNone) {
   EXPECT_EQ(missing->TaskForUnlock(), 0);
   const std::vector<std::string> errors = TakeErrors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_THAT(errors[0], testing::HasSubstr("names no task that unlocks it"));
+  EXPECT_THAT(errors[0], testing::HasSubstr("未配置设施解锁任务"));
   EXPECT_THAT(errors[0], testing::HasSubstr("Sprite["));
   EXPECT_TRUE(Same(missing->SpriteAlive(), SpriteOf(unknown)));
 }

@@ -86,7 +86,7 @@ TEST_F(Following, AWalkWithoutAMoveEffectIsReportedAndNothingMoves) {
     made.state = true;
   });
   Step(3);
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("has no effect that moves to the target")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("中没有移动到目标处效果！")));
   EXPECT_EQ(npc->Position(), (Vec3{1, 2, 0}));
   EXPECT_FALSE(follow->CalculatePath()) << "no player and no agent";
 }

@@ -72,7 +72,7 @@ TEST_F(NameTips, ATemplateWithoutItsReceiverIsReportedAndNeverAskedForAgain) {
   const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/bare");
   tip->SetNameTipRenderState(true);
   ASSERT_TRUE(StepUntil([&] { return !log.Errors().empty(); }));
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("has no SpriteNameReceiver")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("未包含组件：SpriteNameReceiver")));
   tip->SetNameTipRenderState(true);
   Step(5);
   EXPECT_FALSE(tip->TipObject());

@@ -67,8 +67,7 @@ class BuildArea : public RuntimeTest {
   }
   /// Every line applied without a tilemap layer above the area says so once.
   void TakeMissingLayerErrors() {
-    for (const std::string& error : TakeErrors())
-      EXPECT_THAT(error, testing::HasSubstr("cannot be read: make them again"));
+    for (const std::string& error : TakeErrors()) EXPECT_THAT(error, testing::HasSubstr("建造线条区域信息异常"));
   }
 };
 

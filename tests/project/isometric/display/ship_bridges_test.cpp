@@ -191,7 +191,7 @@ TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
   const std::vector<std::string> errors = log.Errors();
   ASSERT_FALSE(errors.empty());
   for (const std::string& error : errors)
-    EXPECT_NE(error.find("There is no bridge of 2 by 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("连接桥中没有配置[2X1]大小的连接桥！"), std::string::npos) << error;
   log.Clear();
 }
 

@@ -126,7 +126,7 @@ table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
   Hear(WorldBookManager::OnInitialized, "initialized");
   LogIn();
   Step();
-  EXPECT_THAT(TakeErrors(), ElementsAre("The book 1005 has the unknown way of unlocking 99"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("书本1005的解锁方式99不支持"));
   EXPECT_THAT(Heard(), ElementsAre("initialized"));
   const Change steps[] = {
       {{{1, kComplete}}, {}},

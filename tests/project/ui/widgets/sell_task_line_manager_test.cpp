@@ -143,7 +143,8 @@ TEST_F(SellTaskLines, AFinalTaskPlacedOnEnablingEndsItsLine) {
   EXPECT_THAT(Reports(),
               ElementsAre(testing::HasSubstr(R"("challenge_type":1)"), testing::HasSubstr(R"("challenge_type":1)")))
       << "the tasks that ended while it was off count as just ended";
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("There is no task 13"))) << "the final task took its slot";
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("未找到taskTid=13的任务")))
+      << "the final task took its slot";
   EXPECT_THAT(manager->WaitingSellTaskLineQueue(), IsEmpty()) << "a line whose first task is over is done";
 
   Hold(14, kStart);
@@ -175,7 +176,7 @@ TEST_F(SellTaskLines, AnEndedTaskWithoutItsSlotIsLoggedAndChangesNothing) {
       .Tasks->SetItem(0, Int64::New(0));
   Hold(12, kStart);
   End(11);
-  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("There is no task 11")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("未找到taskTid=11的任务")));
   EXPECT_THAT(Lines(), ElementsAre(Tids{1, 0, 12}));
 }
 

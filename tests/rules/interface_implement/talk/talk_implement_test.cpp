@@ -24,7 +24,7 @@ class Talks : public WholeClientTest {
     )");
     talks = TalkManager::ExternalAction;
     talks->GetTalkStartIds(0);
-    EXPECT_THAT(TakeErrors(), ElementsAre("The talk 10 leads round in a circle"));
+    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！"));
   }
 
   static std::string Talked() { return Dump(TalkManager::Instance()->GetTalkMap()); }

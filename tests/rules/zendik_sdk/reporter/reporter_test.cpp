@@ -77,7 +77,7 @@ TEST_F(ReporterTest, PropertiesAreLookedUpAndConverted) {
   ResourceEventReporter().ReportEvent({.num = 50, .balance = 150});
   PlantingEventReporter::Reporter.ReportEvent({PlantingEventReporter::EventType::Harvest, 4, true});
   ButtonClickEventReporter().ReportEvent({ButtonClickEventReporter::ButtonType::Letter, "3"});
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("The insect 2 is of more than one type")));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("昆虫类型[2]超过1种")));
   EXPECT_THAT(
       analytics->Take(),
       ElementsAre(
