@@ -14,14 +14,32 @@
 
 namespace project {
 
-/// The parts of each ship tid that are neither on the ship nor being edited. A tid with none left has no key.
-class DPShipCountMapForBuildable : public ComputedProvider<Dictionary<int64_t, Int64>> {
-  REFLECTED(DPShipCountMapForBuildable);
+/// A count over the ship parts of one entity tid. Each part holds its ship tid and whether it is on board in two
+/// dynamic properties; the parts whose uids are listed are being edited.
+template <class T>
+class ShipPartsCount : public ComputedProvider<T> {
+ public:
+  /// Their entries; `partsLabel` is what an editor calls the entity tid.
+  template <class Leaf>
+  static void DescribeParts(const char* partsLabel) {
+    using Self = Leaf;
+    Description(TypeOf<Leaf>())
+        .Relied(FIELD(editedDataProvider), "正在编辑中船坞唯一编号列表")
+        .Field(FIELD(entityTid), partsLabel)
+        .Field(FIELD(shipDynamicPropertyId), "船坞编号动态属性")
+        .Field(FIELD(stateDynamicPropertyId), "船坞状态动态属性");
+  }
 
+ protected:
   Input<ICollectionList> editedDataProvider;
   int64_t entityTid = 0;
   int64_t shipDynamicPropertyId = 0;
   int64_t stateDynamicPropertyId = 0;
+};
+
+/// The parts of each ship tid that are neither on the ship nor being edited. A tid with none left has no key.
+class DPShipCountMapForBuildable : public ShipPartsCount<Dictionary<int64_t, Int64>> {
+  REFLECTED(DPShipCountMapForBuildable);
 
   OrderedMap<int64_t, int64_t> Compute() override { return ResetCount(); }
   OrderedMap<int64_t, int64_t> ResetCount() {
@@ -40,12 +58,7 @@ class DPShipCountMapForBuildable : public ComputedProvider<Dictionary<int64_t, I
   }
 };
 
-DESCRIBE(DPShipCountMapForBuildable, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/建造-可建造的船坞信息集合")
-    .Relied(FIELD(editedDataProvider), "正在编辑中船坞唯一编号列表")
-    .Field(FIELD(entityTid), "船坞对象")
-    .Field(FIELD(shipDynamicPropertyId), "船坞编号动态属性")
-    .Field(FIELD(stateDynamicPropertyId), "船坞状态动态属性");
+DESCRIBE(DPShipCountMapForBuildable, "Project.Tarnwick.DataProvider").Menu("数据提供器/建造-可建造的船坞信息集合");
 
 /// Whether nothing is built on a ship part: no entity is attached to it, and no placed decoration stands on it. A
 /// decoration that stands on nothing is given the uid 0 at the start, so that its later placement is heard; one that
@@ -105,13 +118,8 @@ DESCRIBE(DPShipNoBuild, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider), "Tarnwick对象");
 
 /// The module weight of the parts on board or being edited. Parts that come later count from the next change on.
-class DPShipWeight : public ComputedProvider<Int64> {
+class DPShipWeight : public ShipPartsCount<Int64> {
   REFLECTED(DPShipWeight);
-
-  Input<ICollectionList> editedDataProvider;
-  int64_t entityTid = 0;
-  int64_t shipDynamicPropertyId = 0;
-  int64_t stateDynamicPropertyId = 0;
 
   int64_t Compute() override { return ResetWeight(); }
   int64_t ResetWeight() {
@@ -128,12 +136,12 @@ class DPShipWeight : public ComputedProvider<Int64> {
   }
 };
 
-DESCRIBE(DPShipWeight, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/建造-模块仓重量")
-    .Relied(FIELD(editedDataProvider), "正在编辑中船坞唯一编号列表")
-    .Field(FIELD(entityTid), "目标对象编号")
-    .Field(FIELD(shipDynamicPropertyId), "船坞编号动态属性")
-    .Field(FIELD(stateDynamicPropertyId), "船坞状态动态属性");
+DESCRIBE(DPShipWeight, "Project.Tarnwick.DataProvider").Menu("数据提供器/建造-模块仓重量");
+
+ON_LOAD(ShipPartsCounts) {
+  ShipPartsCount<Dictionary<int64_t, Int64>>::DescribeParts<DPShipCountMapForBuildable>("船坞对象");
+  ShipPartsCount<Int64>::DescribeParts<DPShipWeight>("目标对象编号");
+}
 
 /// The main ship of a level. None for a level that no row has.
 class DPShipMainByLevel : public DataProviderOf<Int64> {
