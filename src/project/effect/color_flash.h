@@ -8,18 +8,26 @@
 
 namespace project {
 
+/// What a colour flash shares: its two colours, how long it takes to go from one to the other, and its running tweens.
+class ColorFlash : public Component {
+ public:
+  Rgba startColor = Rgba::White();
+  Rgba endColor{0, 0, 0, 0};
+  /// Milliseconds from one colour to the other.
+  uint32_t duration = 200;
+
+  const std::vector<Ref<Tween>>& TweenList() const { return m_TweenList; }
+
+ protected:
+  std::vector<Ref<Tween>> m_TweenList;
+};
+
 /// A graphic that goes from `startColor` to `endColor` and back, over and over, while enabled. Main thread.
-class GraphicDoColorFlash : public Component {
+class GraphicDoColorFlash : public ColorFlash {
   REFLECTED(GraphicDoColorFlash);
 
  public:
   Weak<Graphic> graphic;
-  Rgba startColor = Rgba::White();
-  Rgba endColor{0, 0, 0, 0};
-  /// Milliseconds of one way.
-  uint32_t duration = 200;
-
-  const std::vector<Ref<Tween>>& TweenList() const { return m_TweenList; }
 
  protected:
   void OnEnabled() override;
@@ -29,7 +37,6 @@ class GraphicDoColorFlash : public Component {
   virtual void OnTweenDone(const Ref<Tween>& tween, Rgba from, Rgba to);
   void Forget(const Ref<Tween>& tween);
 
-  std::vector<Ref<Tween>> m_TweenList;
   Rgba m_OriginColor;
 };
 
@@ -54,17 +61,12 @@ class GraphicDoColorFlashPause : public GraphicDoColorFlash {
 
 /// A renderer that goes from `startColor` to `endColor`, then jumps back and goes again. Mesh renderers that show the
 /// same material flash together through one copy of it and one tween; any other renderer flashes its own materials.
-class RendererDoColorFlash : public Component {
+class RendererDoColorFlash : public ColorFlash {
   REFLECTED(RendererDoColorFlash);
 
  public:
   Weak<Renderer> renderer;
-  Rgba startColor = Rgba::White();
-  Rgba endColor{0, 0, 0, 0};
-  /// Milliseconds of one run.
-  uint32_t duration = 200;
 
-  const std::vector<Ref<Tween>>& TweenList() const { return m_TweenList; }
   /// The enabled ones on mesh renderers, in the order they were enabled.
   static const std::vector<Weak<RendererDoColorFlash>>& InstanceList() { return s_InstanceList; }
 
@@ -82,7 +84,6 @@ class RendererDoColorFlash : public Component {
   /// A mesh renderer's own material to the copy that flashes in its place. Entries stay for the process.
   static inline std::vector<std::pair<Ref<Material>, Ref<Material>>> s_MaterialMap;
 
-  std::vector<Ref<Tween>> m_TweenList;
   std::vector<std::pair<Ref<Material>, Rgba>> m_OriginColorMap;
 };
 
