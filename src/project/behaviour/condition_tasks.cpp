@@ -15,37 +15,51 @@
 namespace project::behaviour {
 namespace {
 
-class AssertBoolGlobalVariableEqual : public display::ConditionalTask {
-  REFLECTED(AssertBoolGlobalVariableEqual);
+/// Whether a game-wide variable of one kind holds the target value; one that is missing, or of another kind, does not.
+/// `Target` is the value itself or a tree variable that holds it.
+template <class Value, class Target>
+class AssertGlobalVariableEqual : public display::ConditionalTask {
+  REFLECTED(AssertGlobalVariableEqual);
+
+ public:
+  /// Registers it by its name; `description` is what the tree editor says of it, `targetField` is the target's name
+  /// in files and `targetLabel` what the editor calls it.
+  static void Name(std::string_view name, std::string_view description, std::string_view targetField,
+                   const char* targetLabel) {
+    DescribeAs<Self>("Project.Behaviour." + std::string(name))
+        .With(display::TaskDescription{description})
+        .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
+        .Field(FIELD_AS(target, targetField), targetLabel);
+  }
+
+ private:
+  static std::optional<bool> Wanted(bool value) { return value; }
+  static std::optional<int64_t> Wanted(const Ref<SharedLong>& value) {
+    return value ? std::optional(value->Get()) : std::nullopt;
+  }
+
+  /// A flag asks for true until it is set.
+  static Target InitialTarget() {
+    if constexpr (std::is_same_v<Target, bool>) return true;
+    return {};
+  }
 
   int64_t variableId = 0;
-  bool boolValue = true;
+  Target target = InitialTarget();
 
   TaskStatus OnTick() override {
-    const Ptr<Boolean> value = As<Boolean>(GlobalVariable::GetVariable(variableId));
-    return SuccessIf(value && value->Value() == boolValue);
+    const Ptr<Value> value = As<Value>(GlobalVariable::GetVariable(variableId));
+    const auto wanted = Wanted(target);
+    return SuccessIf(value && wanted && value->Value() == *wanted);
   }
 };
-DESCRIBE(AssertBoolGlobalVariableEqual, "Project.Behaviour")
-    .With(display::TaskDescription{"判断全局变量与目标值相等-布尔类型"})
-    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
-    .Field(FIELD(boolValue), "布尔类型目标值");
 
-class AssertIntGlobalVariableEqual : public display::ConditionalTask {
-  REFLECTED(AssertIntGlobalVariableEqual);
-
-  int64_t variableId = 0;
-  Ref<SharedLong> intValue;
-
-  TaskStatus OnTick() override {
-    const Ptr<Int64> value = As<Int64>(GlobalVariable::GetVariable(variableId));
-    return SuccessIf(value && intValue && value->Value() == intValue->Get());
-  }
-};
-DESCRIBE(AssertIntGlobalVariableEqual, "Project.Behaviour")
-    .With(display::TaskDescription{"判断全局变量与目标值相等-整形"})
-    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
-    .Field(FIELD(intValue), "整形目标值");
+ON_LOAD(AssertGlobalVariablesEqual) {
+  AssertGlobalVariableEqual<Boolean, bool>::Name("AssertBoolGlobalVariableEqual", "判断全局变量与目标值相等-布尔类型",
+                                                 "boolValue", "布尔类型目标值");
+  AssertGlobalVariableEqual<Int64, Ref<SharedLong>>::Name("AssertIntGlobalVariableEqual",
+                                                          "判断全局变量与目标值相等-整形", "intValue", "整形目标值");
+}
 
 /// How a control entry is compared with the task's bits.
 enum class JudgeType : int32_t { Contain = 0, ExactlyEqual = 1, ExactlyEqualForDirection = 2 };

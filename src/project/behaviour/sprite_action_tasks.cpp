@@ -79,38 +79,36 @@ DESCRIBE(PlayerLanding, "Project.Behaviour").With(display::TaskDescription{"玩�
 
 /// Sets a game-wide variable of one kind from a tree variable; a variable id that names none changes nothing.
 template <class Value, class Variable>
-TaskStatus SetGlobal(int64_t variableId, const Ref<Variable>& targetValue) {
-  if (!targetValue) return TaskStatus::Failure;
-  if (const Ptr<Value> global = As<Value>(GlobalVariable::GetVariable(variableId)))
-    global->SetValue(targetValue->Get());
-  return TaskStatus::Success;
+class GlobalVariableSet : public display::ActionTask {
+  REFLECTED(GlobalVariableSet);
+
+ public:
+  /// Registers it by its name; `description` is what the tree editor says of it, and `targetLabel` what it calls the
+  /// value.
+  static void Name(std::string_view name, std::string_view description, const char* targetLabel) {
+    DescribeAs<Self>("Project.Behaviour." + std::string(name))
+        .With(display::TaskDescription{description})
+        .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
+        .Field(FIELD(targetValue), targetLabel);
+  }
+
+ private:
+  int64_t variableId = 0;
+  Ref<Variable> targetValue;
+
+  TaskStatus OnTick() override {
+    if (!targetValue) return TaskStatus::Failure;
+    if (const Ptr<Value> global = As<Value>(GlobalVariable::GetVariable(variableId)))
+      global->SetValue(targetValue->Get());
+    return TaskStatus::Success;
+  }
+};
+
+ON_LOAD(GlobalVariableSets) {
+  GlobalVariableSet<Boolean, display::TreeBool>::Name("GlobalVariableSetForBool", "设置全局变量-布尔值",
+                                                      "布尔类型目标值");
+  GlobalVariableSet<Int64, SharedLong>::Name("GlobalVariableSetForInt64", "设置全局变量-整形", "整型目标值");
 }
-
-class GlobalVariableSetForBool : public display::ActionTask {
-  REFLECTED(GlobalVariableSetForBool);
-
-  int64_t variableId = 0;
-  Ref<display::TreeBool> targetValue;
-
-  TaskStatus OnTick() override { return SetGlobal<Boolean>(variableId, targetValue); }
-};
-DESCRIBE(GlobalVariableSetForBool, "Project.Behaviour")
-    .With(display::TaskDescription{"设置全局变量-布尔值"})
-    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
-    .Field(FIELD(targetValue), "布尔类型目标值");
-
-class GlobalVariableSetForInt64 : public display::ActionTask {
-  REFLECTED(GlobalVariableSetForInt64);
-
-  int64_t variableId = 0;
-  Ref<SharedLong> targetValue;
-
-  TaskStatus OnTick() override { return SetGlobal<Int64>(variableId, targetValue); }
-};
-DESCRIBE(GlobalVariableSetForInt64, "Project.Behaviour")
-    .With(display::TaskDescription{"设置全局变量-整形"})
-    .Field(FIELD(variableId), "全局变量", GlobalVariableIdAttribute{})
-    .Field(FIELD(targetValue), "整型目标值");
 
 /// An action on the sprite itself: Running before the tree has its sprite, Failure without one.
 class SpriteAction : public display::ActionTask {
