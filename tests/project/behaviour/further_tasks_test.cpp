@@ -156,6 +156,21 @@ TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
   const Ptr<display::BehaviourTree> test =
       Run(sprite, Format(R"({{"$type": "AssertBoolGlobalVariableEqual", "variableId": {0}}})", kFlag));
   EXPECT_EQ(Tick(test), TaskStatus::Success) << "compared with true by default";
+
+  constexpr int64_t kCount = 92703;
+  GlobalVariable::Declare(kCount, Int64::New(5));
+  const auto count = [&](std::string_view json) { return Tick(Run(sprite, Format(json, kCount))); };
+  EXPECT_EQ(count(R"({{"$type": "GlobalVariableSetForInt64", "variableId": {0}, "targetValue": 7}})"),
+            TaskStatus::Success);
+  EXPECT_EQ(As<Int64>(GlobalVariable::GetVariable(kCount))->Value(), 7);
+  EXPECT_EQ(count(R"({{"$type": "AssertIntGlobalVariableEqual", "variableId": {0}, "intValue": 7}})"),
+            TaskStatus::Success);
+  EXPECT_EQ(count(R"({{"$type": "AssertIntGlobalVariableEqual", "variableId": {0}, "intValue": 8}})"),
+            TaskStatus::Failure);
+  EXPECT_EQ(count(R"({{"$type": "AssertIntGlobalVariableEqual", "variableId": {0}}})"), TaskStatus::Failure)
+      << "without a target value";
+  EXPECT_EQ(count(R"({{"$type": "AssertBoolGlobalVariableEqual", "variableId": {0}}})"), TaskStatus::Failure)
+      << "a variable of another kind";
 }
 
 TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
