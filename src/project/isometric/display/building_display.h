@@ -21,10 +21,32 @@ namespace project {
 class SceneTid;
 class ShipDisplayForIsometric;
 
+/// What the building and the decoration displays share: the switch of build mode, whether they show another player's
+/// ship, the scene and the ship display they found, the templates they load, what waits until it comes into view and
+/// what they listen to.
+template <class Display>
+class StandingDisplayOf : public isometric::EntityDisplayOf<Display> {
+ public:
+  /// What waits until it comes into view.
+  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
+
+  /// The Boolean global variable of build mode.
+  int64_t editGlobalVariableId = 0;
+  /// Shows another player's buildings or decorations rather than the own ones.
+  bool onlyBase = false;
+
+ protected:
+  Weak<SceneTid> m_SceneTid;
+  Weak<ShipDisplayForIsometric> m_ShipDisplay;
+  isometric::TemplateObjects m_TemplateMap;
+  OrderedSet<Uid> m_InviewCheckSet;
+  std::vector<Subscription> m_Subscriptions;
+};
+
 /// Shows the synchronized building entities, one scene object each, made from the template of the building's capsule
 /// and placed on its ship. Buildings off the main ship wait until they come into view; objects removed in build mode
 /// are kept for it. A second kind, with onlyBase, shows another player's buildings. Main thread.
-class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayForIsometric> {
+class BuildDisplayForIsometric : public StandingDisplayOf<BuildDisplayForIsometric> {
   REFLECTED(BuildDisplayForIsometric);
 
  public:
@@ -57,15 +79,9 @@ class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayF
     std::string templateName;
   };
   const OrderedMap<Uid, Cached>& EntityCacheMap() const { return m_EntityCacheMap; }
-  /// The entities that wait until they come into view.
-  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
 
-  /// The Boolean global variable of build mode.
-  int64_t editGlobalVariableId = 0;
   /// The Int64 global variable that holds the selected building's resource uid.
   int64_t selectBuildingGlobalVariableId = 0;
-  /// Shows another player's buildings rather than the own ones.
-  bool onlyBase = false;
   /// Further scenes whose buildings this display shows too.
   std::vector<int64_t> showEntitySceneTides;
 
@@ -117,17 +133,12 @@ class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayF
 
   OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
   OrderedMap<Uid, Vec3> m_EntityPositionMap;
-  Weak<SceneTid> m_SceneTid;
-  Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  isometric::TemplateObjects m_TemplateMap;
-  OrderedSet<Uid> m_InviewCheckSet;
   OrderedSet<Uid> m_OnlyShowSet;
   bool m_OnlyShow = false;
   OrderedMap<Uid, Watch> m_CallbackMap;
   bool m_Editting = false;
   OrderedMap<Uid, Cached> m_EntityCacheMap;
   OrderedSet<Tid> m_CounterSet;
-  std::vector<Subscription> m_Subscriptions;
 
   static inline Ref<Boolean> s_EditState;
 };
@@ -135,7 +146,7 @@ class BuildDisplayForIsometric : public isometric::EntityDisplayOf<BuildDisplayF
 /// Shows the decorations of one resource container, one scene object per resource: on a ship, relative to it, or
 /// standing in a scene. Those off the main ship wait until they come into view. A second kind, with onlyBase, shows
 /// another player's decorations. Main thread.
-class DecorationDisplayForIsometric : public isometric::EntityDisplayOf<DecorationDisplayForIsometric> {
+class DecorationDisplayForIsometric : public StandingDisplayOf<DecorationDisplayForIsometric> {
   REFLECTED(DecorationDisplayForIsometric);
 
  public:
@@ -154,14 +165,9 @@ class DecorationDisplayForIsometric : public isometric::EntityDisplayOf<Decorati
 
   const OrderedMap<Uid, Weak<SceneObject>>& ResourceMap() const { return m_ResourceMap; }
   OrderedMap<Uid, Vec3>& PositionMap() { return m_PositionMap; }
-  /// The decorations that wait until they come into view.
-  const OrderedSet<Uid>& InviewCheckSet() const { return m_InviewCheckSet; }
 
-  /// The Boolean global variable of build mode.
-  int64_t editGlobalVariableId = 0;
   /// The container whose resources are the decorations shown.
   int64_t resourceContainer = 0;
-  bool onlyBase = false;
 
  protected:
   void OnCreated() override;
@@ -189,13 +195,8 @@ class DecorationDisplayForIsometric : public isometric::EntityDisplayOf<Decorati
 
   OrderedMap<Uid, Weak<SceneObject>> m_ResourceMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
-  Weak<SceneTid> m_SceneTid;
-  Weak<ShipDisplayForIsometric> m_ShipDisplay;
-  isometric::TemplateObjects m_TemplateMap;
-  OrderedSet<Uid> m_InviewCheckSet;
   OrderedMap<Uid, Subscription> m_ResourceVisibleChangeCallbackMap;
   bool m_Visible = true;
-  std::vector<Subscription> m_Subscriptions;
   Subscription m_EditSubscription;
 };
 
