@@ -10,6 +10,9 @@ namespace {
 /// How long a statement waits for another process that has the file.
 constexpr int kBusyMilliseconds = 3000;
 
+/// Most statements kept prepared: those whose text is made of names or counts could grow without end.
+constexpr size_t kMostPrepared = 256;
+
 /// In backticks: SQLite takes a double-quoted name that matches no column for a text.
 std::string QuoteName(const std::string& name) { return "`" + Replace(name, "`", "``") + "`"; }
 
@@ -65,8 +68,16 @@ void SqLiteHelper::CommitTransaction() {
 }
 
 void SqLiteHelper::CloseConnection() {
-  ScopeExit close([this] { sqlite3_close(std::exchange(m_DbConnection, nullptr)); });
+  ScopeExit close([this] {
+    ForgetPrepared();
+    sqlite3_close(std::exchange(m_DbConnection, nullptr));
+  });
   CommitTransaction();
+}
+
+void SqLiteHelper::ForgetPrepared() {
+  for (auto& [text, prepared] : m_Prepared) sqlite3_finalize(prepared.statement);
+  m_Prepared.clear();
 }
 
 bool SqLiteHelper::InTransaction() const { return m_DbConnection && !sqlite3_get_autocommit(m_DbConnection); }
@@ -100,9 +111,28 @@ SqLiteHelper::Rows SqLiteHelper::ExecuteQuery(const std::string& queryString, co
 void SqLiteHelper::ForEachRow(const std::string& queryString, const Texts& parameters,
                               const std::function<void(Texts&)>& take) {
   if (!m_DbConnection) throw SqLiteError("The database is not open");
-  sqlite3_stmt* statement = nullptr;
-  ScopeExit finalize([&] { sqlite3_finalize(statement); });
-  if (sqlite3_prepare_v2(m_DbConnection, queryString.c_str(), -1, &statement, nullptr) != SQLITE_OK) ThrowLastError();
+  // An element, unlike an iterator, stays where it is when a statement run by `take` is kept too.
+  Prepared* kept = nullptr;
+  if (const auto found = m_Prepared.find(queryString); found != m_Prepared.end() && !found->second.running) {
+    kept = &found->second;
+  }
+  sqlite3_stmt* statement = kept ? kept->statement : nullptr;
+  // Whatever happens, a kept statement is left as if new: no rows under way, no values, no hold on the file.
+  ScopeExit done([&] {
+    if (!kept) return void(sqlite3_finalize(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    kept->running = false;
+  });
+  if (!statement) {
+    if (sqlite3_prepare_v2(m_DbConnection, queryString.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      ThrowLastError();
+    }
+    if (statement && m_Prepared.size() < kMostPrepared && !m_Prepared.contains(queryString)) {
+      kept = &m_Prepared.emplace(queryString, Prepared{statement}).first->second;
+    }
+  }
+  if (kept) kept->running = true;
   for (int position = 0; const std::string& text : parameters) {
     int result = sqlite3_bind_text64(statement, ++position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (result != SQLITE_OK) ThrowLastError();

@@ -4,6 +4,7 @@
 #include "orvanta/common.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvanta {
 
@@ -73,7 +74,17 @@ class SqLiteHelper {
   Rows QueryOrLog(const std::string& tableName, const std::string& queryString, const Texts& parameters = {});
   [[noreturn]] void ThrowLastError() const;
 
+  /// A statement prepared before, ready to run again: preparing one costs more than running most.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    /// While its rows are being read, so that a statement run meanwhile with the same text is prepared anew.
+    bool running = false;
+  };
+  /// Finalizes them all, as the connection must have none left when it closes.
+  void ForgetPrepared();
+
   sqlite3* m_DbConnection = nullptr;
+  std::unordered_map<std::string, Prepared> m_Prepared;
 };
 
 }  // namespace orvanta

@@ -85,6 +85,46 @@ TEST(StoreFiles, AKeptLogIsLeftEmptyAtTheCloseAndServesTheNextOpening) {
   EXPECT_EQ(reader.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"1"}});
 }
 
+// Statements are kept prepared from one run to the next, which must leave each run as if its statement were new.
+TEST(StoreFiles, AStatementRunAgainIsAsIfNew) {
+  const TempFolder folder;
+  const Path file = folder / "kept.sqlite";
+  constexpr const char* kTable = "CREATE TABLE IF NOT EXISTS kept (x INTEGER PRIMARY KEY, y)";
+  {
+    StoreFile store(file, StoreFile::Users::OneProcess, {kTable});
+    constexpr const char* kInsert = "INSERT INTO kept VALUES (?, ?)";
+    store.Query(kInsert, int64_t{1}, std::string("one"));
+    // A value not given this time is none, not the last one's.
+    store.Query(kInsert, int64_t{2});
+    EXPECT_THROW(store.Query(kInsert, int64_t{1}, std::string("again")), SqLiteError);
+    store.Query(kInsert, int64_t{3}, std::string("three"));
+
+    constexpr const char* kAll = "SELECT x, y FROM kept ORDER BY x";
+    const SqLiteHelper::Rows all{{"1", "one"}, {"2", ""}, {"3", "three"}};
+    EXPECT_EQ(store.Query(kAll), all);
+    // The same statement, run while its rows are being read, reads them all too, and so does the one outside.
+    SqLiteHelper::Rows outer;
+    store.ForEachRow(
+        [&](SqLiteHelper::Texts& row) {
+          EXPECT_EQ(store.Query(kAll), all);
+          outer.push_back(row);
+        },
+        kAll);
+    EXPECT_EQ(outer, all);
+    // One left halfway begins again at the first row.
+    EXPECT_THROW(store.ForEachRow([](SqLiteHelper::Texts&) { throw SqLiteError("enough"); }, kAll), SqLiteError);
+    EXPECT_EQ(store.Query(kAll), all);
+    // A changed table is read as it is now.
+    constexpr const char* kEverything = "SELECT * FROM kept WHERE x = 1";
+    EXPECT_EQ(store.Query(kEverything), (SqLiteHelper::Rows{{"1", "one"}}));
+    store.Query("ALTER TABLE kept ADD COLUMN z DEFAULT 'new'");
+    EXPECT_EQ(store.Query(kEverything), (SqLiteHelper::Rows{{"1", "one", "new"}}));
+  }
+  // It is closed, and lets go of the file, with its statements kept.
+  StoreFile again(file, StoreFile::Users::OneProcess, {kTable});
+  EXPECT_EQ(again.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"3"}});
+}
+
 /// Keeps a write of the accounts open for `seconds` on another thread, from when this returns; gives the Clock time at
 /// which its commit was over.
 std::jthread HoldAWrite(Database& accounts, double seconds, std::atomic<double>& committed) {
