@@ -201,8 +201,12 @@ extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int* argc, char*** argv
 // Options of the fuzzer's that this target sets otherwise, unless they are given. A run reaches some 150,000 features,
 // and weighing each by its rarity would take three times as long as the run. And the target keeps its role from run to
 // run, so most runs hold more than they held before: the fuzzer would look for a leak after each of them, in a heap of
-// some 600 MB, for the first thousand (then it gives up of itself). A leak is still looked for at the end.
-constexpr std::string_view kOptions[] = {"-entropic=0", "-detect_leaks=0"};
+// some 600 MB, for the first thousand (then it gives up of itself). A leak is still looked for at the end. And a single
+// process has its corpus to itself: listing the folder every second for what others have found, as the fuzzer does
+// unless told otherwise, costs more and more as the corpus grows (a thirtieth of the time with a thousand inputs).
+constexpr std::string_view kOptions[] = {"-entropic=0", "-detect_leaks=0", "-reload=0"};
+/// Options under which several processes share the corpus, and must read each other's finds.
+constexpr std::string_view kSharing[] = {"-jobs=", "-workers=", "-fork="};
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> arguments(*argv, *argv + *argc);
@@ -210,7 +214,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (const std::string_view option : kOptions) {
     const std::string_view name = option.substr(0, option.find('=') + 1);
     const auto given = [&](const char* argument) { return std::string_view(argument).starts_with(name); };
-    if (LLVMFuzzerRunDriver && std::ranges::none_of(arguments, given)) options.emplace_back(option);
+    if (!LLVMFuzzerRunDriver || std::ranges::any_of(arguments, given)) continue;
+    const auto shares = [](const char* argument) {
+      return std::ranges::any_of(
+          kSharing, [&](std::string_view sharing) { return std::string_view(argument).starts_with(sharing); });
+    };
+    if (option == "-reload=0" && std::ranges::any_of(arguments, shares)) continue;
+    options.emplace_back(option);
   }
   for (std::string& option : options) arguments.push_back(option.data());
   arguments.push_back(nullptr);
