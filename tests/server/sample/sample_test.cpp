@@ -173,8 +173,11 @@ TEST_P(Chain, IsPlayedThrough) {
     const int64_t offset = script.clockOffset.value_or(0);
     if (script.restartsServer || offset != clockOffset) {
       localServer.Process().Kill();
+      // No game is running, and the next is told where the server is.
       localServer.Start(offset == 0 ? std::vector<std::string>{}
-                                    : std::vector<std::string>{"--clock-offset", Format("{0}ms", offset)});
+                                    : std::vector<std::string>{"--clock-offset", Format("{0}ms", offset)},
+                        /*keepPort=*/false);
+      port = localServer.Port();
       clockOffset = offset;
     }
     Speak(script.locale.empty() ? "en_US.UTF-8" : script.locale.c_str());

@@ -118,7 +118,8 @@ LocalServer::~LocalServer() {
   if (testing::Test::HasFailure()) std::cerr << "The server said:\n" << m_Process->Output();
 }
 
-void LocalServer::Start(const std::vector<std::string>& moreOptions) {
+void LocalServer::Start(const std::vector<std::string>& moreOptions, bool keepPort) {
+  if (!keepPort) m_Port = 0;
   std::vector<std::string> arguments{"--port", ToText(m_Port), "--data", Data(), "--content", Package()};
   arguments.insert(arguments.end(), m_Options.begin(), m_Options.end());
   arguments.insert(arguments.end(), moreOptions.begin(), moreOptions.end());

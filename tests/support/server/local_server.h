@@ -9,7 +9,8 @@ std::string SmallGame();
 /// The same with the automation's entity, made with each role, and the flow that ends a replay of an absence.
 std::string SmallGameWithAutomation();
 
-/// The real island-server, with a data folder of its own, on a free port that it keeps across restarts.
+/// The real island-server, with a data folder of its own, on a free port that it keeps across restarts unless told
+/// otherwise.
 class LocalServer {
  public:
   /// Packs the tables and starts it.
@@ -32,8 +33,11 @@ class LocalServer {
   /// The process that holds the role's lock, as the lock says, or 0; the holder is not asked to yield.
   pid_t Holder(Uid roleId) const;
 
-  /// After it has been stopped or killed, with options for this run besides the usual ones. Returns once it listens.
-  void Start(const std::vector<std::string>& moreOptions = {});
+  /// After it has been stopped or killed, with options for this run besides the usual ones. Returns once it listens:
+  /// on the port it had, for a client that goes on and reconnects there, or, with `keepPort` false, on a free one, for
+  /// clients that are started afterwards and asked Port(). Another program may take the old port meanwhile, which a
+  /// loaded machine does now and then.
+  void Start(const std::vector<std::string>& moreOptions = {}, bool keepPort = true);
 
  private:
   TempFolder m_Folder;
