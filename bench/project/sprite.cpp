@@ -8,13 +8,15 @@
 #include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/scene/scene_manager.h"
 #include "support/figure.h"
 
 namespace project {
 namespace {
 
 /// The worker for the view checks, and a driver and a main camera, which sees about 20 by 11 units around the origin,
-/// in the scene that is never unloaded.
+/// in the scene that is never unloaded; the scene manager in a root scene of its own, as in the game, which names the
+/// scene that the player is in. It loads nothing: the figures make their scenes themselves.
 class SpriteWorld {
  public:
   SpriteWorld() {
@@ -27,6 +29,9 @@ class SpriteWorld {
     view->MoveToScene(Scene::Persistent());
     view->SetTag(std::string(Camera::kMainTag));
     view->AddComponent<Camera>()->orthographicSize = 5.5f;
+    const Ref<SceneObject> root = SceneObject::CreateDormant("SceneManager");
+    root->MoveToScene(Scene::Create("root"));
+    root->AddComponent<SceneManager>([](SceneManager& manager) { manager.SetEnabled(false); });
   }
   ~SpriteWorld() {
     Scene::UnloadAll();
@@ -35,8 +40,14 @@ class SpriteWorld {
 
   static Ptr<Scene> AddScene(const std::string& name) {
     const Ptr<Scene> scene = Scene::Create(name);
-    Scene::SetActive(scene);
+    Enter(scene);
     return scene;
+  }
+
+  /// The player is in that scene now: new objects go there, and its sprites are the ones checked against the view.
+  static void Enter(const Ptr<Scene>& scene) {
+    Scene::SetActive(scene);
+    SceneManager::SetCurrentScene(scene->Handle());
   }
 
   /// A unit square at the position, sorted as asked.
@@ -95,13 +106,13 @@ FIGURE("sprite.frame", 2) {
   const Ptr<Scene> small = SpriteWorld::AddScene("small");
   FillScene(image, 500);
   for (const Ptr<Scene>& each : {large, small}) {
-    Scene::SetActive(each);
+    SpriteWorld::Enter(each);
     world.Settle();
     if (SpriteBase::SpriteVisibleList().size() != 100)
       throw Error(Format("The view holds {0} sprites, not 100", SpriteBase::SpriteVisibleList().size()));
   }
   const auto framesIn = [&](const Ptr<Scene>& scene) {
-    Scene::SetActive(scene);
+    SpriteWorld::Enter(scene);
     return RunningSeconds([&] {
       for (int frame = 0; frame < 20; ++frame) world.Frame();
     });
