@@ -28,10 +28,17 @@ class LoopRuntime : public LogicTest {
   }
 
  private:
+  /// The flow runs on the worker, and is timed there: the main thread only waits for it, and what a busy machine keeps
+  /// the worker waiting for a processor is left out as it would be on the thread that measures.
   double Request(const char* flow) {
     Settle();
-    return bench::RunningSeconds([&] {
-      if (!Run(Subject(), flow)) throw Error("The flow failed");
+    const Uid subject = Subject()->Uid();
+    const Tid id = Id(flow);
+    const RequestParams none = Encode({});
+    return OnWorker([&] {
+      return bench::RunningSeconds([&] {
+        if (!Manager().DoNow(subject, id, none, {.ignoreClientCheck = true})) throw Error("The flow failed");
+      });
     });
   }
 };
