@@ -144,6 +144,30 @@ TEST(ContentCompiler, StepsAreWiredToMemoryAndProperties) {
   EXPECT_EQ(nested.memoryPropertyMap[Unit::HANDLE_VALUE_INT64_ADD_FOR_MEMORY * 64 + 1], amountKey);
 }
 
+// The packer looks up each row that the content names, in the table that it names it from.
+TEST(ContentCompiler, TheRowsThatContentNamesAreHandedOnWithTheirTables) {
+  const ContentFile file{"f", R"(table StartupTable
+  1  flowTid=Farm.Spill
+  2  flowTid=0
+entity Farm = 10
+  static Far = 22
+  flow Spill = 22
+    EXECUTE_FLOW ID=Spill
+    EXECUTE_FLOW ID=[23, 0, Spill]
+    EXECUTE_FLOW ID=Far
+    EXECUTE_FLOW ID=0
+)"};
+  std::vector<std::string> rows;
+  for (const ContentReference& reference : CompileContent({&file, 1}).references) {
+    if (reference.kind == ContentReference::Kind::Row && reference.place.starts_with("f:")) {
+      rows.push_back(Format("{0} {1}={2} in {3}", reference.place, reference.column, reference.value, reference.table));
+    }
+  }
+  EXPECT_THAT(rows, ElementsAre("f:2 flowTid=22 in EntityFlowTable", "f:7 ID=22 in EntityFlowTable",
+                                "f:8 ID=23 in EntityFlowTable", "f:8 ID=22 in EntityFlowTable"))
+      << "a tid of 0 names no row, and an entity's static property is no row";
+}
+
 TEST(ContentCompiler, VariantsFillTheGroupsOfTheirIndexes) {
   auto content = InstallContent(R"(
     entity Mill = 30  count=2
