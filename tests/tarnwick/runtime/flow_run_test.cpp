@@ -171,12 +171,14 @@ TEST_F(Runs, ARunIsRefusedForTheWrongEntity) {
   )");
   const Ref<Entity> well = AddEntity("Well");
   EXPECT_FALSE(Run(Entity::New(9, 10, 1, 0), "Well.Draw") || Run(Subject(), "Well.Draw") || Run(well, "Well.Deep") ||
-               Create("Well.Draw") || Run(well, "Well.Again"));
+               Create("Well.Draw") || Run(well, "Well.Again") ||
+               Run(AddEntity("Well", {{DynamicPropertyCode::LEVEL, 0}}), "Well.Draw"));
   EXPECT_THAT(
       TakeErrors(),
       ElementsAre("对象[9]不存在，但是对象唯一编号不为0！", "对象[2]的编号[990000000]与流程[11]的对象编号[10]不一致！",
                   "The flow 12 has no steps for its entity's variant",
-                  "执行没有对象实例的流程的第一个计算单元[6400000]不是[升级]！[11]", "Flow [13] is nested too deeply"));
+                  "执行没有对象实例的流程的第一个计算单元[6400000]不是[升级]！[11]", "Flow [13] is nested too deeply",
+                  "对象未创建完成，不能执行其它流程！[11, 6400000]"));
 }
 
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
