@@ -54,6 +54,22 @@ TEST_F(InputOutput, AFlowPaysWaitsAndDelivers) {
   EXPECT_EQ(reached->record->SkipDuration()->Value(), 0);
 }
 
+// Only the wait that the flow resumes at has paid already; one that comes after it pays as it begins.
+TEST_F(InputOutput, AWaitAfterAResumedOnePaysToo) {
+  Own({{Items::kWood, 9}, {Items::kCoin, 25}});
+  const std::string paidWait = "RESOURCE_PACKAGE_PARSE PACKAGE_ID=1\nRESOURCE_HANDLE_INPUT CONTAINER=Bag\n";
+  ASSERT_TRUE(RunSteps(paidWait + paidWait));
+  EXPECT_EQ(Coins(), 15);
+  Clock::AdvanceMilliseconds(60'000);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Coins(), 5);
+  Clock::AdvanceMilliseconds(60'000);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_FALSE(Suspended());
+  EXPECT_EQ(Bag(), "101x1");
+  EXPECT_EQ(Coins(), 5);
+}
+
 TEST_F(InputOutput, AWaitsOvershootCountsForTheNext) {
   script = [](ComputeUnitParam& param) { return param.flowRunning->ResetFully(), ComputeUnit::Success; };
   const std::string wait = "RESOURCE_HANDLE_TIME_INPUT_FOR_CONFIG TIME=10\nRESOURCE_HANDLE_INPUT_TIME\nScript\n";
