@@ -81,11 +81,11 @@ class JsonReader::Parser {
     return value;
   }
 
-  /// Spreadsheets export whole numbers as "3.0".
+  /// Spreadsheets export whole numbers as "3.0". From 2^53 on, a real may stand for more than one of them.
   static int64_t AsInt64(Element json, const ColumnType& type) {
     if (json.type() != simdjson::dom::element_type::DOUBLE) return As<int64_t>(json, type);
     double real = As<double>(json, type);
-    if (real != std::trunc(real) || std::abs(real) > 0x1p53) ThrowNotOfType(type);
+    if (real != std::trunc(real) || std::abs(real) >= 0x1p53) ThrowNotOfType(type);
     return static_cast<int64_t>(real);
   }
 

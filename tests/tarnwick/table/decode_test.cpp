@@ -36,6 +36,18 @@ TEST(TableDecode, JsonFillsColumnsByName) {
   EXPECT_THROW(static_cast<void>(EntityTable::Get(4)->tid), AbsentError);
 }
 
+// Spreadsheets export whole numbers as reals. Beyond 2^53 a real no longer tells each whole number from the next.
+TEST(TableDecode, AWholeNumberWrittenAsARealIsReadOnlyWhileItIsExact) {
+  InstallTable<EntityTable>(R"({"1": {"tid": 1, "parent": 9007199254740991.0}, "2": {"tid": 2, "parent": -3e3}})");
+  EXPECT_EQ(EntityTable::Get(1)->parent, 9'007'199'254'740'991);
+  EXPECT_EQ(EntityTable::Get(2)->parent, -3000);
+  for (const char* parent : {"9007199254740992.0", "9007199254740993.0", "-9007199254740993.0", "1e300", "2.5"}) {
+    EXPECT_THAT([&] { InstallTable<EntityTable>(Format(R"({{"1": {{"tid": 1, "parent": {0}}}}})", parent)); },
+                ThrowsMessage<TableError>(HasSubstr("row 1, column parent: the value is no int64")))
+        << parent;
+  }
+}
+
 TEST(TableDecode, IndentedRowsLineUpWhateverTheLineEnds) {
   const std::string text =
       "tid, gone ,name,flowIds\n1\n 1\n 5\n \"a long enough name to be on the heap\"\n [3,4]\n"
