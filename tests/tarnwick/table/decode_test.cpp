@@ -84,6 +84,32 @@ TEST(TableDecode, IndentedNumbersFillOnlyTheirOwnColumns) {
   EXPECT_EQ(row.weight, 3.0);
 }
 
+// Texts too long to be kept in place, so that one made or freed more than once would show.
+TEST(TableDecode, AMapOfTextsKeepsEachEntryOnce) {
+  struct Row {
+    int64_t tid;
+    TableMap<std::string, std::string> words;
+  };
+  using column_types::kInt64, column_types::kString;
+  static constexpr ColumnType kWords{.kind = ColumnType::Kind::Map, .name = "map<string,string>",
+                                     .size = sizeof(RawArray), .element = &kString, .key = &kString};
+  static constexpr TableColumn kColumns[] = {{"tid", &kInt64, offsetof(Row, tid)},
+                                             {"words", &kWords, offsetof(Row, words)}};
+  const ColumnType rowType{.kind = ColumnType::Kind::Record, .name = "Row", .size = sizeof(Row), .columns = kColumns};
+  std::string text = "{";
+  for (int tid = 1; tid <= 20; ++tid) {
+    text += Format(R"({0}"{1}": {{"tid": {1}, "words": {{"the first key of row {1}": "the first value of row {1}",
+                   "the second key of row {1}": "the second value of row {1}"}}}})",
+                   tid == 1 ? "" : ",", tid);
+  }
+  const DecodedTable table = DecodedTable::Decode(text + "}", rowType);
+  for (int tid = 1; tid <= 20; ++tid) {
+    const auto& words = static_cast<const Row*>(table.Find(ToText(tid)))->words;
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(*words.Find(Format("the second key of row {0}", tid)), Format("the second value of row {0}", tid));
+  }
+}
+
 TEST(TableDecode, BlocksNestAndReuseTheLastHeaderLine) {
   const std::string text = R"(tid,flows,autoFlush
 tid,computeUnits
