@@ -91,8 +91,11 @@ TEST(TableDecode, AMapOfTextsKeepsEachEntryOnce) {
     TableMap<std::string, std::string> words;
   };
   using column_types::kInt64, column_types::kString;
-  static constexpr ColumnType kWords{.kind = ColumnType::Kind::Map, .name = "map<string,string>",
-                                     .size = sizeof(RawArray), .element = &kString, .key = &kString};
+  static constexpr ColumnType kWords{.kind = ColumnType::Kind::Map,
+                                     .name = "map<string,string>",
+                                     .size = sizeof(RawArray),
+                                     .element = &kString,
+                                     .key = &kString};
   static constexpr TableColumn kColumns[] = {{"tid", &kInt64, offsetof(Row, tid)},
                                              {"words", &kWords, offsetof(Row, words)}};
   const ColumnType rowType{.kind = ColumnType::Kind::Record, .name = "Row", .size = sizeof(Row), .columns = kColumns};
