@@ -430,6 +430,29 @@ TEST_F(Binding, ConsumersInitialiseLaterUnlessForbidden) {
   EXPECT_FALSE(DataConsumer::AnyWaitsToInitialize());
 }
 
+TEST_F(Binding, AConsumerInitialisesAgainWhenItIsEnabledAgain) {
+  Ptr<Stenographer> control = SceneObject::Create("a")->AddComponent<Stenographer>();
+  Settle();
+  ASSERT_TRUE(control->Initialized());
+  control->SetEnabled(false);
+  EXPECT_FALSE(control->Initialized());
+  control->SetEnabled(true);
+  Settle();
+  EXPECT_TRUE(control->Initialized());
+}
+
+TEST_F(Binding, ARendererThatDoesNotListenShowsEachTimeItIsToldAndOnlyThen) {
+  Ptr<Label> label =
+      SceneObject::Create("label")->AddComponent<Label>([&](Label& added) { added.input = Given(number); });
+  label->Do();
+  number->SetValue(2);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(1));
+  label->Do();
+  label->Do();
+  EXPECT_THAT(label->shown, ElementsAre(1, 2, 2));
+}
+
 TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
   Ptr<Sum> plain = SumOf({}), kept = SumOf({});
   AddBound<Component>("ForbidDataProviderAutoDispose", {}, kept->Owner());
@@ -450,6 +473,15 @@ TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   DataProvider::RemoveRecycleReference(number);
   Step();
   EXPECT_EQ(number->Value(), 0);
+}
+
+TEST_F(Binding, RecyclingAListsElementsRecyclesEachAndNoListIsNothingToDo) {
+  const auto list = List<Int64>::New(std::vector<int64_t>{4, 5});
+  DataProvider::RecycleElements(nullptr);
+  DataProvider::RecycleElements(list);
+  Step();
+  EXPECT_EQ(list->GetItem(0)->Value(), 0);
+  EXPECT_EQ(list->GetItem(1)->Value(), 0);
 }
 
 TEST_F(Binding, SharedElementsAreMovedAndNeverWritten) {

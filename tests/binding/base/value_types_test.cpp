@@ -28,6 +28,35 @@ ON_LOAD(PlantedFamily) {
        "Tests.DPPlantedForResourceList", "Tests.DPPlantedForString", "Tests.DPPlantedForStringList"});
 }
 
+class ShelvedBase : public DataProvider {
+  REFLECTED(ShelvedBase);
+
+  Ref<Object> Initialize() override { return nullptr; }
+};
+DESCRIBE(ShelvedBase, "Tests");
+
+template <class T>
+using Shelved = DataProviderOf<T, ShelvedBase>;
+
+ON_LOAD(ShelvedFamily) {
+  const FamilyForm forms[] = {{"", ""}, {"ForInt64", "[whole]"}};
+  const TypeInfo* const types[] = {&TypeOf<Shelved<Object>>(), &TypeOf<Shelved<Int64>>()};
+  DescribeFamily({"Tests.DPShelved", "Tests.DPShelvedForInt64"}, forms, types, "Tests/Shelved", "tests");
+}
+
+TEST(FamilyNames, AMenuEntryIsTheFamilysMenuAndTheFormsSuffixOrNothingWithoutOne) {
+  const std::pair<std::string_view, std::string_view> entries[] = {
+      {"Tests.DPShelved", "Tests/Shelved"},
+      {"Tests.DPShelvedForInt64", "Tests/Shelved[whole]"},
+      {"Tests.DPPlantedForInt64", ""},
+  };
+  for (const auto& [name, menu] : entries) {
+    const TypeInfo* type = TypeRegistry::Find(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_EQ(type->Menu(), menu) << name;
+  }
+}
+
 TEST(FamilyNames, EachNameIsItsMembersAndMakesAProviderOfItsClass) {
   const std::pair<std::string_view, const TypeInfo*> members[] = {
       {"Tests.DPPlanted", &TypeOf<Object>()},

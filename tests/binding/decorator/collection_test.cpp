@@ -173,6 +173,18 @@ TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
   }
 }
 
+TEST_F(CollectionDecorators, AKeyNotListedYetShowsNothingUntilItArrives) {
+  Ref<Numbers> keys = Numbers::New(std::vector{1, 2}), values = Numbers::New(std::vector{10, 20});
+  Ptr<DataProvider> value = AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(keys)},
+                                                                     {"valuesDataProvider", Given(values)},
+                                                                     {"keyDataProvider", Given(Int64::New(3))}});
+  EXPECT_FALSE(value->Value());
+  values->AddItem(Int64::New(30));
+  keys->AddItem(Int64::New(3));
+  Step();
+  EXPECT_EQ(Shown<Int64>(value), 30);
+}
+
 TEST_F(CollectionDecorators, TheNextMatchTakesOverFromAKeyThatWasRecycled) {
   Ref<Numbers> keys = Numbers::New(std::vector{1, 2, 1}), values = Numbers::New(std::vector{10, 20, 30});
   Ptr<DataProvider> value = AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(keys)},
@@ -245,6 +257,20 @@ TEST_P(ListQueries, WhereAppendsWhatArrivesAndInsertsWhatComesToPass) {
   bound->SetValue(7);
   Settle();
   EXPECT_EQ(Contents(large), GetParam() ? "8 " : "6 8 5 ") << "only a listening query follows other data";
+}
+
+TEST_P(ListQueries, TheCopiesOfElementsThatLeaveServeThoseThatArrive) {
+  Ptr<DataProvider> doubled =
+      Query("DDListSelect", "selector",
+            Selector("DDCalcInt64MultiplicationForCustom", "sourceDataProvider", {{"targetValue", int64_t{2}}}));
+  for (int64_t arriving : {0, 1, 2}) {
+    list->DelItem(0);
+    list->AddItem(Int64::New(arriving));
+    Settle();
+  }
+  EXPECT_EQ(Contents(doubled), "0 2 4 ");
+  const Ptr<SceneObject> copies = doubled->Owner()->FindChild("LinqRoot");
+  EXPECT_EQ(copies ? copies->ChildCount() : 0, GetParam() ? 3 : 0) << "one copy for each element in the list";
 }
 
 TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {

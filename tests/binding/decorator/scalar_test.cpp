@@ -128,6 +128,17 @@ TEST_F(ScalarDecorators, APulseSurvivesLogic) {
   EXPECT_EQ(seen, "TrueFalse");
 }
 
+TEST_F(ScalarDecorators, ACollectionOfAnyElementTakesACollectionOfParticularOnes) {
+  const auto passes = [](const TypeInfo& wanted, Ref<Object> value) {
+    return Same(AddBound("DDAnyToTargetType", {{"dataProvider", Given(value)}, {"typeName", wanted.FullName()}})->Value(),
+                value);
+  };
+  EXPECT_TRUE(passes(TypeOf<List<Object>>(), List<Int64>::New()));
+  EXPECT_TRUE(passes(TypeOf<Dictionary<int64_t, Object>>(), Dictionary<int64_t, String>::New()));
+  EXPECT_FALSE(passes(TypeOf<List<Int64>>(), List<String>::New()));
+  EXPECT_FALSE(passes(TypeOf<List<Object>>(), Dictionary<int64_t, Object>::New()));
+}
+
 TEST_F(ScalarDecorators, OptionalSourcesAreFollowedAcrossRebuilds) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<DataProvider> isNull = AddBound("DDAssertNull", {{"dataProvider", source}});

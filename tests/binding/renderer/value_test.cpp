@@ -71,6 +71,17 @@ TEST_F(ValueRenderers, AFixedSetOfChildrenShowsWhatItHasRoomFor) {
   EXPECT_EQ(Labels(), "12");
 }
 
+TEST_F(ValueRenderers, AFixedSetOfChildrenIsHiddenUntilItsListIsKnownUnlessToldNotTo) {
+  for (const auto& [fields, shown] :
+       {std::pair{R"("dataProvider": ".")", false}, {R"("dataProvider": ".", "hideOnDefault": false)", true}}) {
+    SCOPED_TRACE(fields);
+    Show(R"("It": {"components": {"DPStorageForList": {}, "DRSceneObjectChildrenEnableByList": {)" +
+         std::string(fields) + R"(}}, "children": {"A": {}, "B": {}}})");
+    EXPECT_EQ(Node("It/A")->ActiveSelf(), shown);
+    EXPECT_EQ(Node("It/B")->ActiveSelf(), shown);
+  }
+}
+
 TEST_F(ValueRenderers, AScrollViewGetsTheListFromItsFirstElement) {
   ShowIt("DPStorageForList", R"("RectTransform": {"sizeDelta": [100, 400]},
       "UI.ScrollRect": {"content": "Content", "horizontal": false}, "ScrollView": {"m_Item": "Content/Row"},
@@ -190,6 +201,20 @@ TEST_F(ValueRenderers, AnAnimatorGetsItsParameterOnceItRunsInTheCurrentScene) {
   EXPECT_EQ(Part<Animator>("Hen").GetFloat("Speed"), 2) << "it has stopped trying";
 }
 
+TEST_F(ValueRenderers, AWholeNumberReachesAnIntegerParameterWithinItsRange) {
+  content.Write("counter.controller",
+                R"({"parameters": {"Count": "Int"}, "layers": {"Base": {"states": {"Idle": {}}}}})");
+  ShowIt("DPStorageForInt64",
+         R"("DRAnimatorParameter": {"dataProvider": ".", "animator": "Hen", "parameterName": "Count"})",
+         R"("Hen": {"components": {"Animator": {"controller": "counter"}}})");
+  const std::pair<int64_t, int32_t> cases[] = {{7, 7}, {int64_t{1} << 40, INT32_MAX}, {-(int64_t{1} << 40), INT32_MIN}};
+  for (const auto& [stored, shown] : cases) {
+    Store("It", stored);
+    Step(2);
+    EXPECT_EQ(Part<Animator>("It/Hen").GetInt("Count"), shown) << stored;
+  }
+}
+
 TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {
   using Read = std::function<Vec3(RectTransform&)>;
   const Read world = &RectTransform::Position, local = &RectTransform::LocalPosition,
@@ -218,6 +243,20 @@ TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {
     if (renderer->GetTypeInfo().FindField("scale")) SetField(*renderer, "scale", Vec3{32, 32, 1});
     renderer->Do();
     EXPECT_EQ(read(*target), expected) << type;
+  }
+}
+
+TEST_F(ValueRenderers, AnAxisFollowsEachNewValueButNotAChangeTooSmallToSee) {
+  const Ptr<RectTransform> target = AddRect(SceneObject::Create("Parent"), "Target");
+  const Ptr<GivenProvider> source = Given(Double::New(3));
+  const auto renderer =
+      AddBound<DataRenderer>("DRTransformLocalPositionForZ", {{"dataProvider", source}, {"targetTransform", target}});
+  // Before each, something else moves the target to z = 9.
+  for (const auto& [value, z] : {std::pair{3.0, 3.0f}, {-2.5, -2.5f}, {-2.5 + 1e-7, 9.0f}, {4.0, 4.0f}}) {
+    source->Give(Double::New(value));
+    target->SetLocalPosition({1, 2, 9});
+    renderer->Do();
+    EXPECT_EQ(target->LocalPosition(), (Vec3{1, 2, z})) << value;
   }
 }
 

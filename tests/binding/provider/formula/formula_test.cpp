@@ -22,6 +22,22 @@ struct TestConversions : IResourceConversion {
   Tid owner = 0;
 };
 
+/// Formulas 1 and 2 are made on the owner, and 2 needs research; formula 5 is another entity's.
+struct TestCompositions : IResourceComposeStatic {
+  std::vector<Tid> GetFormulaTidesByEntity(Tid) override { return {1, 2}; }
+  std::vector<Tid> GetConditions(Tid) override { return {}; }
+  std::vector<Tid> GetKeys(Tid) override { return {}; }
+  Tid GetStudy(Tid formula) override { return formula == 1 ? 0 : 1; }
+  Tid GetInput(Tid) override { return 0; }
+  Tid GetInputByEntity(Ptr<Entity>, Tid) override { return 0; }
+  Tid GetInputByCount(int32_t, Tid) override { return 0; }
+  float GetStudyProbability(Tid, int64_t) override { return 1; }
+  Tid GetEntity(Tid formula) override { return formula <= 2 ? owner : owner + 1; }
+  Tid GetResource(Tid) override { return 0; }
+
+  Tid owner = 0;
+};
+
 class FormulaProviders : public ResourceProviders {
  protected:
   void SetUp() override {
@@ -54,6 +70,24 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   researched->DelItem(0)->Recycle();
   EXPECT_EQ(both(), "[1, 3, 2][1, 2]");
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
+}
+
+TEST_F(FormulaProviders, AResearchedFormulaJoinsOnlyTheListOfTheEntityThatMakesIt) {
+  const auto catalogue = std::make_shared<TestCompositions>();
+  catalogue->owner = Subject()->Tid();
+  RegisterExternalAction(catalogue);
+  Install("properties Lore = 50\n  Researched = 900032\n");
+  Set("Researched", std::vector<int64_t>{});
+  const Ptr<DataProvider> made = AddBound("DPResourceComposeStaticAllFormulas",
+                                          {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(made->Value()), "[1]");
+  const auto researched = Cast<List<Int64>>(Property("Researched"));
+  for (int formula : {5, 2}) researched->AddItem(Int64::New(formula));
+  Settle();
+  Step();
+  EXPECT_EQ(Dump(made->Value()), "[1, 2]");
 }
 
 TEST_F(FormulaProviders, AResearchListKeptForEverybodyIsReadThere) {

@@ -65,6 +65,15 @@ TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
   EXPECT_FALSE(moving->Value());
 }
 
+TEST_F(ListProviderTest, APositionPastTheEndFillsWhenAnElementArrivesThere) {
+  auto list = NumberList({10, 20});
+  auto third = AddBound("DPListElementByCustomIndexForInt64", {{"dataProvider", Given(list)}, {"index", 2}});
+  EXPECT_FALSE(third->Value());
+  list->AddItem(Int64::New(30));
+  Step();
+  EXPECT_EQ(Shown<Int64>(third), 30);
+}
+
 TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
   auto list = NumberList({10, 20, 30});
   auto again = Boolean::New(false);
