@@ -65,13 +65,14 @@ TEST_F(ListProviderTest, APositionOffersWhateverComesToBeThere) {
   EXPECT_FALSE(moving->Value());
 }
 
-TEST_F(ListProviderTest, APositionPastTheEndFillsWhenAnElementArrivesThere) {
+TEST_F(ListProviderTest, AnEmptyPositionTellsItsReadersWhenAnElementArrivesThere) {
   auto list = NumberList({10, 20});
   auto third = AddBound("DPListElementByCustomIndexForInt64", {{"dataProvider", Given(list)}, {"index", 2}});
-  EXPECT_FALSE(third->Value());
+  auto isEmpty = AddBound("DDAssertNull", {{"dataProvider", third}});
+  EXPECT_TRUE(Shown<Boolean>(isEmpty));
   list->AddItem(Int64::New(30));
   Step();
-  EXPECT_EQ(Shown<Int64>(third), 30);
+  EXPECT_FALSE(Shown<Boolean>(isEmpty));
 }
 
 TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
