@@ -143,6 +143,20 @@ TEST_F(Binding, AProviderThatRebuildsOnChangeHandsItsDependentsANewValueObject) 
   EXPECT_NE(old->Life(), life) << "the old one is recycled";
 }
 
+// Releasing the dependents of a rebuild must not hold back a provider that comes to rely on it afterwards.
+TEST_F(Binding, AProviderThatJoinsASourceAfterItsRebuildStillRebuildsOnChange) {
+  Ptr<GivenProvider> source = Given(Int64::New(1));
+  Show(SumOf({source}));
+  source->Give(Int64::New(2));
+  Step();
+  Ptr<Sum> later = SumOf({source, Given(number)});
+  later->rebuilds = true;
+  Ptr<Label> label = Show(later);
+  number->SetValue(5);
+  Step();
+  EXPECT_THAT(label->shown, ElementsAre(3, 7));
+}
+
 TEST_F(Binding, WhatARoundNoLongerReadsIsNoLongerHeard) {
   const Ptr<Pick> pick = SceneObject::Create("pick")->AddComponent<Pick>();
   Ptr<Label> label = Show(pick);
