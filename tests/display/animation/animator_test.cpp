@@ -151,6 +151,34 @@ TEST_F(AnimatorTest, TransitionsWaitForConditionsAndExitTimes) {
   EXPECT_EQ(animator->CurrentState().normalizedTime, 2.5f) << "a lasting condition does not restart its target";
 }
 
+// Each comparison of a condition, on either side of its number and at it.
+TEST_F(AnimatorTest, EachComparisonHoldsOnItsOwnSideOfTheNumber) {
+  struct Case {
+    const char* test;
+    bool below, at, above;
+  };
+  int controllers = 0;
+  for (const Case& each : {Case{"==", false, true, false}, Case{"!=", true, false, true}, Case{"<", true, false, false},
+                           Case{"<=", true, true, false}, Case{">", false, false, true},
+                           Case{">=", false, true, true}}) {
+    const std::vector<std::pair<int, bool>> sides = {{2, each.below}, {3, each.at}, {4, each.above}};
+    const std::string name = Format("c{0}", ++controllers);
+    content.Write(name + ".controller",
+                  Format(R"({{"parameters": {{"n": "Int"}}, "layers": {{"Base": {{"states": {{
+                           "A": {{"transitions": [{{"to": "B", "when": "n {0} 3"}}]}}, "B": {{}}}}}}}}}})",
+                         each.test));
+    for (const auto& [n, moves] : sides) {
+      const Ptr<SceneObject> thing = SceneObject::Create("Thing");
+      const Ptr<Animator> player = thing->AddComponent<Animator>();
+      player->SetController(Assets::Require<AnimatorController>(name));
+      player->SetInt("n", n);
+      player->Update(0.1f);
+      EXPECT_EQ(player->CurrentState().Is("B"), moves) << "n " << each.test << " 3 with n = " << n;
+      DestroyNow(thing);
+    }
+  }
+}
+
 TEST_F(AnimatorTest, WhatTheControllerLacksIsHarmless) {
   Run(R"("states": {"A": {}})");
   animator->SetFloat("nothing", 1);

@@ -452,6 +452,23 @@ TEST_F(BehaviourTreeTest, VariablesKeepTheirIdentity) {
   EXPECT_THROW(tree->SetVariableValue("self", 3), CastError);
 }
 
+// An object variable tells its listeners of a new object or of none, and says nothing when it is given what it holds.
+TEST_F(BehaviourTreeTest, AnObjectVariableTellsOnlyOfAChange) {
+  const Ref<TreeObject> target = Make<TreeObject>();
+  const Ref<TreeInt> first = Make<TreeInt>(1), second = Make<TreeInt>(2);
+  int changes = 0;
+  target->OnValueChanged.Add([&](Any, Any) { ++changes; });
+  target->Set(nullptr);
+  EXPECT_EQ(changes, 0) << "none for none";
+  target->Set(first);
+  target->Set(first);
+  EXPECT_EQ(changes, 1) << "the same object again";
+  target->Set(second);
+  target->Set(nullptr);
+  EXPECT_EQ(changes, 3);
+  EXPECT_FALSE(target->Get());
+}
+
 TEST_F(BehaviourTreeTest, RestartResetsTheDeclaredVariablesInPlace) {
   const Ptr<BehaviourTree> tree = Grow(R"({"$type": "Say", "word": "a"})",
                                        R"({"mood": {"$type": "TreeString", "value": "calm"},

@@ -10,6 +10,7 @@
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
 #include "support/base/temp_folder.h"
+#include "support/display/drawing_test.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -130,7 +131,8 @@ struct PlayCase {
 
 /// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
 /// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it; the flag and then the
-/// sail share an order, above the hull's. The cloth lies under everything, larger than the screen.
+/// sail share an order, above the hull's. The cloth lies under everything, larger than the screen; the pane is as
+/// large as the screen.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -147,6 +149,7 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
         "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Tomato soup"}}},
         "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
     "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
+    "Pane": {"components": {"RectTransform": {"sizeDelta": [1280, 720]}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}}}}},
   "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
@@ -239,6 +242,7 @@ constexpr PlayCase kPlayCases[] = {
     {"DrawnUnder", "expect Flag drawn over Sail",
      "expect Flag drawn over Sail: Flag (layer 0, order 5) is drawn under Sail (layer 0, order 5)"},
     {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
+    {"CoveringEdgeToEdge", "expect Pane covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
@@ -322,6 +326,21 @@ TEST_F(PlayingWithContent, AContentWarningOfTheGameFailsTheScript) {
   Log::Warning("There will be no sound");
   ASSERT_TRUE(StepUntil(Application::IsQuitting));
   EXPECT_THAT(player.Failure(), Optional(HasSubstr("a content warning was logged: content: Flow [3] of entity [1]")));
+}
+
+class TakingScreenshots : public DrawingTest {};
+
+// A screenshot is saved where the script says, and the summary names it.
+TEST_F(TakingScreenshots, EachIsSavedAndTold) {
+  AddPixelCamera(Rgba::Black());
+  const TempFolder folder;
+  const std::string file = (folder / "first.png").string();
+  const ScriptPlayer player(PlayScript::Parse("s.play", "screenshot " + file + "\nquit"));
+  for (int frame = 0; frame < 100 && !Application::IsQuitting(); ++frame) StepFrames(1, 0.1);
+  ASSERT_TRUE(Application::IsQuitting());
+  EXPECT_EQ(player.Failure(), std::nullopt);
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(player.Summary(), "s.play: 1 steps played, 1 screenshots: " + file);
 }
 
 class HoldingKeys : public EngineTest {};

@@ -118,6 +118,35 @@ TEST_F(Wandering, TellsAnErrandsQuitAsAQuit) {
   EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("then a quit"), HasSubstr("quit  # leave: quit\n")));
 }
 
+/// A button over a grey board, which does nothing.
+constexpr char kGoScene[] = R"({"objects": {"Board": {
+  "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+  "children": {
+    "Grey": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Image": {"color": [0.5, 0.5, 0.5, 1]}}},
+    "Go": {"components": {"RectTransform": {"anchoredPosition": [40, 0], "sizeDelta": [40, 40]},
+                          "Image": {"color": [0, 1, 0, 1]}, "Button": {}}}}}}})";
+
+// An errand aims at its named objects where they stand, and scales its points from the first screen to this one. It
+// is begun only once the first object that it names is shown, and one of no weight is passed over for one of some.
+TEST_F(Wandering, AnErrandAimsAtItsObjectsAndIsBegunOnlyWhenItCanBe) {
+  const TempContent content;
+  content.Write("go.scene", kGoScene);
+  Scenes::Load("go");
+  AddPixelCamera();
+
+  const Wanderer wanderer(6, 60,
+                          {.plain = {"Board"},
+                           .errands = {{"never", {"click Go", "quit"}, 0},
+                                       {"missing", {"click Missing", "quit"}, 50},
+                                       {"press", {"click Go", "click at 640 360", "quit"}, 1}}});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  EXPECT_THAT(wanderer.Summary(),
+              AllOf(HasSubstr("then a quit"), HasSubstr("click at 140 50  # press: click Go\n"),
+                    HasSubstr("click at 100 50  # press: click at 640 360\n"), HasSubstr("quit  # press: quit\n"),
+                    Not(HasSubstr("# never")), Not(HasSubstr("# missing"))));
+}
+
 /// A talk's two answers, each a button with its words, over a grey board.
 constexpr char kTalkScene[] = R"({"objects": {"Board": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
