@@ -1,4 +1,6 @@
 #include "display/common.h"
+
+#include <thread>
 #include "display/navigation/navigation_agent.h"
 
 #include "display/navigation/navigation_collector.h"
@@ -274,6 +276,14 @@ TEST_F(NavigationTest, ABuildThatCannotEndFailsAndSaysWhy) {
   DestroyNow(surface->Owner());
   EXPECT_TRUE(orphaned->Failed());
   StepFrames(3);
+
+  // A build that the worker has finished, whose surface goes before the frame hands it back.
+  surface = SceneObject::Create("Surface")->AddComponent<NavigationSurface>();
+  const Ref<Operation> finishedAlone = surface->BuildAsync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  DestroyNow(surface->Owner());
+  StepFrames(3);
+  EXPECT_TRUE(finishedAlone->Failed());
 }
 
 TEST_F(NavigationTest, AMovedSurfaceTakesItsMeshAlong) {
