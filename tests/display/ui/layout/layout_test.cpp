@@ -23,6 +23,18 @@ class Paragraph : public UIComponent, public ILayoutElement {
   }
 };
 
+/// Asks, each time that it is measured, to be a pixel wider than it is, up to 1000: a layout that never settles.
+class Restless : public UIComponent, public ILayoutElement {
+  REFLECTED(Restless);
+
+  LayoutSizes MeasureLayout(Axis axis) override {
+    if (axis == Axis::Vertical) return {.preferred = 10};
+    const float width = GetRectTransform()->Size().x;
+    if (width < 1000) Layout::MarkDirty(GetRectTransform());
+    return {.preferred = std::min(width + 1, 1000.f)};
+  }
+};
+
 class LayoutTest : public UITest {
  protected:
   template <class Group>
@@ -213,6 +225,18 @@ TEST_F(LayoutTest, BadNumbersAndRivalControllersSettle) {
   EXPECT_EQ(WorkOfAFrame(), 0);
   EXPECT_EQ(fitted->GetRectTransform()->Size().y, 25);
   EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
+// Layouts that keep undoing each other are given up on for the frame, which goes on, and taken up again the next.
+TEST_F(LayoutTest, ALayoutThatNeverSettlesIsLeftForTheNextFrame) {
+  const Ptr<RectTransform> rect = AddRect(canvas, "restless", {}, {100, 10});
+  rect->Owner()->AddComponent<Restless>();
+  FitAlong(rect, Axis::Horizontal);
+  StepFrames();
+  const float afterOne = rect->Size().x;
+  EXPECT_LT(afterOne, 120);
+  StepFrames();
+  EXPECT_GT(rect->Size().x, afterOne);
 }
 
 TEST_F(LayoutTest, AfterAnyChangeTheResultIsThatOfLayingOutEverything) {
