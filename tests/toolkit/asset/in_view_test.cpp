@@ -78,6 +78,8 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   const Ptr<Loader> loader = AddLoader({}, [](Loader& loader) {
     loader.loadOnLoadSceneCompleted = true;
     loader.localPosition = {1, 2, 0};
+    loader.localScale = {2, 3, 1};
+    loader.localEulerAngles = {0, 0, 90};
     loader.overrides = {{"engine|Engine.Nothing", "color", 0, "1"},
                         {"engine|Engine.SpriteRenderer", "color", 2, "1"},
                         {"engine|Engine.SpriteRenderer", "colour", 0, "1"},
@@ -94,6 +96,9 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   const Ptr<SceneObject> ghost = loader->Owner()->FindChild("hut/Ghost");
   EXPECT_FALSE(ghost->ActiveSelf());
   EXPECT_EQ(ghost->GetTransform()->Position(), (Vec3{1, 2, 0}));
+  const Ptr<Transform> hut = loader->Owner()->FindChild("hut")->GetTransform();
+  EXPECT_EQ(hut->LocalScale(), (Vec3{2, 3, 1}));
+  EXPECT_NEAR(hut->LocalAngles().z, 90, 1e-4);
   EXPECT_EQ(ghost->FindComponent<SpriteRenderer>()->sortingOrder, 7);
   EXPECT_THAT(TakeErrors(),
               ElementsAre(HasSubstr("覆盖的类型[Engine.Nothing-engine]不存在！"), HasSubstr("的组件[2]不存在！"),

@@ -66,6 +66,14 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
   EXPECT_NEAR(ScaleOf(0), 1, 1e-3);
   EXPECT_NEAR(ScaleOf(1), 1.15, 1e-3);
   EXPECT_NEAR(ScaleOf(2), 1.05, 1e-3);
+  // Back short of the middle: the item behind grows as well.
+  MoveTo(Pulled(0.75f));
+  Step(60);
+  EXPECT_NEAR(ScaleOf(0), 1.05, 1e-3);
+  EXPECT_NEAR(ScaleOf(1), 1.15, 1e-3);
+  EXPECT_NEAR(ScaleOf(2), 1, 1e-3);
+  MoveTo(Pulled(1.25f));
+  Step(60);
   ReleaseAt(Pulled(1.25f));
   ExpectFocusOn(1);
 
