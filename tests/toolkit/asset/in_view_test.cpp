@@ -74,6 +74,15 @@ TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {
   for (size_t i = 0; i + 1 < loaders.size(); ++i) EXPECT_EQ(loaders[i]->Owner()->ChildCount(), 1) << i;
 }
 
+// Without a camera nothing is in view, however near.
+TEST_F(InViewLoading, NothingIsInViewWithoutACamera) {
+  const std::vector<Ptr<AssetLoadByInView>> loaders = {AddLoader({})};
+  DestroyNow(Camera::Main()->Owner());
+  Loader::DoCheckInView(loaders, 1.5f);
+  EXPECT_EQ(Loader::LoadingCount(), 0);
+  EXPECT_FALSE(loaders.front()->InView());
+}
+
 TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   const Ptr<Loader> loader = AddLoader({}, [](Loader& loader) {
     loader.loadOnLoadSceneCompleted = true;

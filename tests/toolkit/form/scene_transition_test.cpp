@@ -146,6 +146,15 @@ TEST_F(SceneTransition, AWipeBegunByACallbackKeepsItsOwnCallback) {
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::EndsWith("]只允许存在一个！")));
 }
 
+// A cross-fade that is the first wipe of the form ends uncovered, as an opening circle does.
+TEST_F(SceneTransition, AFirstCrossFadeEndsWithTheMaskPutAway) {
+  bool ended = false;
+  form->EffectBeginMix(SolidSprite({200, 0, 0, 255}, 4, 4), SolidSprite({0, 0, 200, 255}, 4, 4),
+                       [&] { ended = true; });
+  ASSERT_TRUE(StepUntil([&] { return ended; }));
+  EXPECT_FALSE(mask->Enabled());
+}
+
 class DrawnTransition : public SceneTransition {
  protected:
   static Rgba32 PixelAt(int x, int y) { return DrawingTest::DrawFrame().Pixel(x, y); }
