@@ -83,6 +83,17 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
   ExpectFocusOn(0);
 }
 
+// Pulled back before the first item, the list holds that item in the middle.
+TEST_P(Carousel, ThePullBeforeTheFirstGoesNoFurther) {
+  ExpectFocusOn(0);
+  const float first = Along(Content().LocalPosition().XY(), m_Axis);
+  Hold(-0.5f);
+  EXPECT_NEAR(Along(Content().LocalPosition().XY(), m_Axis), first, 0.02);
+  EXPECT_NEAR(ScaleOf(0), 1.2, 1e-3);
+  ReleaseAt(Pulled(-0.5f));
+  ExpectFocusOn(0);
+}
+
 TEST_P(Carousel, ASlowDragFollowsThePointerAndSnapsOnlyOnceLetGo) {
   ExpectFocusOn(0);
   const float slot = Along(Content().LocalPosition().XY(), m_Axis);
