@@ -158,15 +158,14 @@ TEST_F(AnimatorTest, EachComparisonHoldsOnItsOwnSideOfTheNumber) {
     bool below, at, above;
   };
   int controllers = 0;
-  for (const Case& each : {Case{"==", false, true, false}, Case{"!=", true, false, true}, Case{"<", true, false, false},
-                           Case{"<=", true, true, false}, Case{">", false, false, true},
-                           Case{">=", false, true, true}}) {
+  for (const Case& each :
+       {Case{"==", false, true, false}, Case{"!=", true, false, true}, Case{"<", true, false, false},
+        Case{"<=", true, true, false}, Case{">", false, false, true}, Case{">=", false, true, true}}) {
     const std::vector<std::pair<int, bool>> sides = {{2, each.below}, {3, each.at}, {4, each.above}};
     const std::string name = Format("c{0}", ++controllers);
-    content.Write(name + ".controller",
-                  Format(R"({{"parameters": {{"n": "Int"}}, "layers": {{"Base": {{"states": {{
+    content.Write(name + ".controller", Format(R"({{"parameters": {{"n": "Int"}}, "layers": {{"Base": {{"states": {{
                            "A": {{"transitions": [{{"to": "B", "when": "n {0} 3"}}]}}, "B": {{}}}}}}}}}})",
-                         each.test));
+                                               each.test));
     for (const auto& [n, moves] : sides) {
       const Ptr<SceneObject> thing = SceneObject::Create("Thing");
       const Ptr<Animator> player = thing->AddComponent<Animator>();

@@ -149,8 +149,7 @@ TEST_F(SceneTransition, AWipeBegunByACallbackKeepsItsOwnCallback) {
 // A cross-fade that is the first wipe of the form ends uncovered, as an opening circle does.
 TEST_F(SceneTransition, AFirstCrossFadeEndsWithTheMaskPutAway) {
   bool ended = false;
-  form->EffectBeginMix(SolidSprite({200, 0, 0, 255}, 4, 4), SolidSprite({0, 0, 200, 255}, 4, 4),
-                       [&] { ended = true; });
+  form->EffectBeginMix(SolidSprite({200, 0, 0, 255}, 4, 4), SolidSprite({0, 0, 200, 255}, 4, 4), [&] { ended = true; });
   ASSERT_TRUE(StepUntil([&] { return ended; }));
   EXPECT_FALSE(mask->Enabled());
 }
