@@ -82,6 +82,17 @@ TEST_F(DisplayStates, AUniqueBuildingPlaysItsBuildAnimationOnceWhenItIsBuilt) {
   }
 }
 
+TEST_F(DisplayStates, AUniqueBuildingBuiltBeforehandShowsNoPreview) {
+  const Ptr<SceneObject> building = SceneObject::Create("Building"), preview = SceneObject::Create("Preview");
+  building->SetActive(false);
+  Listening("DRUniqueBuildingShowBuildAnimation", {{"dataProvider", Given(Boolean::New(true))},
+                                                   {"buildingSceneObject", building},
+                                                   {"previewSceneObject", preview},
+                                                   {"animationDuration", uint32_t{500}}});
+  EXPECT_TRUE(building->ActiveSelf());
+  EXPECT_FALSE(preview->ActiveSelf());
+}
+
 TEST_F(DisplayStates, ACancelledBuildShowsItsTipUnlessTheResourceIsPlacedAfterAll) {
   using Code = logic::ResourcePropertyCode;
   const Ref<Entity> hut = AddEntity("Subject");

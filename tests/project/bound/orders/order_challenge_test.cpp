@@ -15,6 +15,7 @@ table TimeBoundOrderChallengeTable
   1  rate_of_completion=[0, 0.5, 1] grade_text=[61, 62, 63] reward=[71, 72, 73]
   2  rate_of_completion=[0.3, 0.6] grade_text=[61, 62] reward=[71, 72]
   3  rate_of_completion=[0.5, 0.3] grade_text=[61, 62] reward=[71, 72]
+  4  rate_of_completion=[0, 1] grade_text=[61] reward=[71]
 )");
   }
 
@@ -42,6 +43,7 @@ TEST_F(OrderChallenge, TheShareOfFinishedOrdersReachesAGradeAndAReward) {
       {2, 0, 0, 62, 72},                      // also where a share of 0 would reach none
       {9, 10, 10, 0, 0},                      // a challenge without a row
       {3, 10, 4, 0, 0},                       // short of the first threshold, as the settlement stops there
+      {4, 10, 10, 0, 0},                      // a grade the row names no text or reward for
   };
   for (const auto& [tid, orders, finished, grade, reward] : cases) {
     const Ptr<DataProvider> challenge = Given(Challenge(tid, orders, finished));

@@ -58,6 +58,11 @@ TEST_F(SmallUiRenderers, ASpeedFadeEndsOnItsTargetAndTurnsForANewOne) {
   StepSeconds(3);
   StepSeconds(0.1);
   EXPECT_FLOAT_EQ(group->Alpha(), 1);  // not past it
+  // A fade that has arrived starts again at the next change.
+  target->SetValue(0);
+  for (int i = 0; i < 3; ++i) StepSeconds(0.1);
+  EXPECT_LT(group->Alpha(), 0.9f);
+  EXPECT_GT(group->Alpha(), 0.1f);
 
   // Once it is gone, no step touches the group.
   target->SetValue(0);
