@@ -1,3 +1,6 @@
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
+#include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
@@ -5,6 +8,7 @@
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -17,6 +21,8 @@ using binding::Given;
 class PelicanFlight : public logic::FeatureTest {
  protected:
   void SetUp() override {
+    content.Write("pelican.controller", R"({"parameters": {"deliver": "Bool", "fly": "Bool"},
+      "layers": {"Base": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}}}})");
     StartFeature("", R"(
 table FightAttributeTypeTable
   AttrHp = 1001001  base_value=1  calc=2
@@ -34,7 +40,11 @@ table FightConstantTable
       parts.push_back(bird->AddComponent<PelicanHelper>([&](PelicanHelper& made) {
         made.clockObj = SceneObject::Create("Clock", bird);
         made.rewardObj = SceneObject::Create("Reward", bird);
+        made.animator = animators.emplace_back(bird->AddComponent<Animator>());
+        made.pelicanDeliver = "deliver";
+        made.pelicanFly = "fly";
       }));
+      animators.back()->SetController(Assets::Require<AnimatorController>("pelican"));
       birds.push_back(bird->AddComponent<SpriteAlive>());
     }
   }
@@ -60,6 +70,8 @@ table FightConstantTable
   }
   bool Shown(Weak<SceneObject> object) const { return Ptr<SceneObject>(object)->ActiveSelf(); }
 
+  engine::TempContent content;
+  std::vector<Ptr<Animator>> animators;
   Ref<Dictionary<int64_t, DSExpressOrder>> orders;
   std::vector<Ptr<PelicanHelper>> parts;
   std::vector<Ptr<SpriteAlive>> birds;
@@ -82,12 +94,14 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);  // a box waits
   Start();
   SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  EXPECT_TRUE(animators[0]->GetBool("deliver")) << "it takes off carrying the order";
   StepSeconds(1.7);  // back within a 500 ms firing of its timer
   EXPECT_TRUE(Shown(parts[0]->clockObj)) << "landing ran the clock's step at once";
   EXPECT_FALSE(Shown(parts[0]->rewardObj));
   StepSeconds(1.6);
   EXPECT_TRUE(Shown(parts[0]->rewardObj));
   EXPECT_TRUE(birds[0]->RenderState());
+  EXPECT_FALSE(animators[0]->GetBool("deliver")) << "and lands without it";
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
