@@ -238,5 +238,34 @@ TEST_F(SeaMap, ReopenedDuringTheVoyageItKeepsTheRouteItDrew) {
   }
 }
 
+// The voyage's start commits the drawn route: it ends at the target's point, is kept for a later map, and says so.
+TEST_F(SeaMap, StartingTheVoyageCommitsTheRouteToTheTarget) {
+  Marker({0, 0}, {3, 2}, 30);  // under the middle of the view
+  const Ref<Boolean> start = Boolean::New(false);
+  const auto target = AddBound<binding::DPStorageForVector2Int>("DPStorageForVector2Int");
+  target->Value();
+  SailingRoute::Save({});
+  planner = AddBound<DataRenderer>("DRSailingLine",
+                                   {{"dataProvider", own},
+                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                    {"startSailingDataProvider", Given(start)},
+                                    {"targetLine", Ptr<Component>(line)},
+                                    {"targetPositionStorage", Ptr<Component>(target)},
+                                    {"targetStateStorage", Ptr<Component>(sailing)},
+                                    {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                   map->FindChild("Planner"));
+  planner->OpenEventListen();
+  Settle();
+  const std::vector<Vec2> drawn{{0, 0}, {10, 0}};
+  line->ResetLine(&drawn);
+  committed->SetValue(false);
+  OnWorker([&] { start->SetValue(true); });
+  Settle();
+  EXPECT_EQ(binding::Shown<Vector2Int>(target), (Vec2i{3, 2}));
+  EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));  // (3, 2) from (1, 1)
+  EXPECT_EQ(SailingRoute::Load().size(), 3u);
+  EXPECT_TRUE(binding::Shown<Boolean>(committed));
+}
+
 }  // namespace
 }  // namespace project
