@@ -184,6 +184,23 @@ TEST_F(TaskList, ContainerChangesWakeOnTheWorkerOnlyWhereATaskWaits) {
   EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
 }
 
+TEST_F(TaskList, AGlobalPropertyThatAppearsWakesTheTasksWaitingForIt) {
+  // One that the game holds only during a replay.
+  constexpr Tid kStart = rules::logic::DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME;
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::GlobalDynamicProp, kStart);
+    return result;
+  };
+  Step(3);
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+  ScriptStep::s_Run = nullptr;
+  OnWorker([&] { TarnwickManager::Instance()->GetDynamicProperties()->SetItem(kStart, Int64::New(1)); });
+  EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+}
+
 TEST_F(TaskList, RecordsComeBackFromTheirPoolsClean) {
   LogInAt(std::nullopt);
   Ref<AutomationTask> task = NewTask(Now());
