@@ -9,7 +9,8 @@
 namespace project {
 namespace {
 
-/// Beans and corn are machined at level 1, rice at level 2. A packet's seeds grow into the plants 21 to 25.
+/// Beans and corn are machined at level 1, rice at level 2. A packet's seeds grow into the plants 21 to 25; bran has
+/// no seed row.
 class SeedMachine : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -21,6 +22,7 @@ class SeedMachine : public GameLogicTest {
         Rice = 13
         Pea = 14
         Oat = 15
+        Bran = 16
         BeanPlant = 21
         CornPlant = 22
         RicePlant = 23
@@ -42,6 +44,7 @@ class SeedMachine : public GameLogicTest {
         Paddy = 32  seed=[Rice]
         Single = 33  seed=[Bean] level=[1]
         Wild = 34  seed=[Oat]
+        Mixed = 35  seed=[Bran, Bean]
     )");
     Step(3);
   }
@@ -138,6 +141,9 @@ TEST_F(SeedMachine, APacketsSeedsPutUnlockedPlantsFirstAndFollowThePacket) {
   packet->SetValue(32);
   Step();
   EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{13})) << "filled again for another packet";
+  packet->SetValue(35);
+  Step();
+  EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{11, 16})) << "a seed without its row grows nothing unlocked";
   packet->SetValue(99);
   Step();
   EXPECT_TRUE(Numbers(seeds).empty());
