@@ -123,5 +123,28 @@ TEST_F(TouchCameraDrag, TheWorldUnderTheFingerFollowsTheFinger) {
   EXPECT_FALSE(touch->MoveState());
 }
 
+TEST_F(TouchCameraDrag, PutAwayInTheMiddleOfADragItLetsTheDragGo) {
+  StartForms();
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>()->orthographicSize = 5.4f;
+  eye->AddComponent<CameraBrain>();
+  SceneObject::Create("Virtual")->AddComponent<VirtualCamera>()->lens.orthographicSize = 5.4f;
+  Step(2);
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  const Ptr<CameraMoveByTouchForMainCamera> touch = surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>(
+      [](CameraMoveByTouchForMainCamera& each) { each.inertia = false; });
+  Step(2);
+  const Vec2 at = display::ScreenCenterOf(surface);
+  display::PressAt(at);
+  display::MoveTo(at + Vec2{40, 0});
+  display::MoveTo(at + Vec2{80, 0});
+  Step(2);
+  ASSERT_TRUE(touch->MoveState());
+  touch->SetEnabled(false);
+  EXPECT_FALSE(touch->MoveState()) << "enabled again, it would pull the view back to where the drag was";
+  display::ReleaseAt(at + Vec2{80, 0});
+}
+
 }  // namespace
 }  // namespace project
