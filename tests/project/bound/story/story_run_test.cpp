@@ -213,6 +213,15 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItFinishesAtOnce) {
+  for (const std::string kind : {"StoryPointTimelineStop", "StoryPointTimelineEnd"}) {
+    const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "," + Point(kind) + "," +
+                                       Point("StoryPointTalkChildBegin") + "]]");
+    m_Manager->DoStoryPoint(sequence[0]);
+    EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true})) << kind;
+  }
+}
+
 TEST_F(StoryRun, TheDisplayWaitsForAHolderWhileItLivesOnly) {
   int shown = 0;
   Ref<RefCounted> holder = Make<RefCounted>();
