@@ -3,6 +3,7 @@
 #include "project/bound/automation/automation_step_info_run_flow.h"
 #include "project/bound/automation/selection_steps.h"
 #include "project/bound/automation/steps/animal_farm.h"
+#include "project/bound/automation/steps/entity_static_props.h"
 #include "project/bound/automation/steps/field.h"
 #include "project/bound/automation/steps/materials_processing.h"
 #include "project/common.h"
@@ -66,6 +67,8 @@ class BuildingSteps : public AutomationTest {
         300  resource=[90] count=[3]
       table TwResourceConversionTable  entities=[10241]
         7101  input=[300]
+      entity Mill = 10241  infinitely
+        static QueueCount = 2
     )";
   }
 
@@ -285,6 +288,18 @@ TEST_F(BuildingSteps, TheMachineCollectsItsFirstFinishedFormulaAndNeedsTheScenes
   // Without the scene's settings the queue has no size: the machine parks, finished products or not.
   EXPECT_EQ(Choice(task, &MaterialsProcessing::TryGetTaskInfoTid), 0);
   EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", task).first, Result::Failure);
+}
+
+TEST_F(BuildingSteps, TheScenesSettingSizesTheMachinesQueue) {
+  LogInAt(std::nullopt);
+  SceneObject::Create("Scene")->AddComponent<MaterialsProcessingStaticProps>(
+      [&](MaterialsProcessingStaticProps& made) { made.propIdForQueueCount = Id("Mill.QueueCount"); });
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  int64_t size = 0;
+  EXPECT_TRUE(MaterialsProcessing::TryGetStaticQueueCount(machine, size));
+  EXPECT_EQ(size, 2);
+  EXPECT_TRUE(MaterialsProcessing::AnyQueueFree(machine));
+  EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", TaskFor(machine)).first, Result::Success);
 }
 
 TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsNamed) {
