@@ -223,7 +223,7 @@ void SceneManager::DoLoadScene(int64_t sceneId) {
   }
 
   if (!SceneTable::Get(scene)) {
-    if (scene != 0) Log::Error("There is no scene {0}: SceneTable has no row {0}", scene);
+    if (scene != 0) Log::Error("场景[{0}]不存在！", scene);
     return;
   }
   const std::string guid = SceneGuidOfRow(scene);

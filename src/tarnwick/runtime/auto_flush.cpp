@@ -38,7 +38,7 @@ void AutoFlush::Remove(Uid entityUid, Tid flowTid) {
 
 void AutoFlush::Record(Ptr<Entity> entity, Tid flowTid) {
   const RowPtr<EntityFlowTable> flow = EntityFlowTable::Get(flowTid);
-  if (!flow) return Log::Error("There is no flow {0}: EntityFlowTable has no row {0}", flowTid);
+  if (!flow) return Log::Error("功能流程[{0}]不存在！", flowTid);
   Record(entity, *flow, TarnwickUtility::VariantOf(*flow, entity));
 }
 

@@ -50,13 +50,13 @@ bool FlowRun::Admit() {
   const Ref<Entity> entity = m_Root.entity = m_Manager.GetEntity(uid);
   if (uid != 0 && !entity) return RefuseRun("对象[{0}]不存在，但是对象唯一编号不为0！", uid);
   m_Row = EntityFlowTable::Get(flowTid);
-  if (!m_Row) return RefuseRun("There is no flow {0}: EntityFlowTable has no row {0}", flowTid);
+  if (!m_Row) return RefuseRun("功能流程[{0}]不存在！", flowTid);
   if (entity && entity->Tid() != m_Row->entityTid) {
     return RefuseRun("对象[{0}]的编号[{1}]与流程[{2}]的对象编号[{3}]不一致！", uid, entity->Tid(), flowTid,
                      m_Row->entityTid);
   }
   m_Variant = TarnwickUtility::VariantOf(*m_Row, entity);
-  if (!m_Variant) return RefuseRun("The flow {0} has no steps for its entity's variant", flowTid);
+  if (!m_Variant) return RefuseRun("计算流程[{0}]不存在！", flowTid);
   if (!m_Variant->taskTides.empty() && !TaskManager::Instance()->IsCompleteOrOver(m_Variant->taskTides)) {
     return RefuseRun("计算流程[{0}]条件不满足！", flowTid);
   }
@@ -170,8 +170,7 @@ bool FlowRun::Walk() {
 
 FlowRun::Progress FlowRun::Step() {
   const Tid flowTid = m_Request.flowTid;
-  if (!m_Step.FlowConfig())
-    return RefuseRun("The flow {0} has no steps for its entity's variant", flowTid), Progress::Failed;
+  if (!m_Step.FlowConfig()) return RefuseRun("计算流程[{0}]不存在！", flowTid), Progress::Failed;
   const FlowNodes nodes = m_Step.FlowConfig()->computeUnits;
   const RowPtr<FlowNode> node = TarnwickUtility::GetComputeUnit(nodes, m_Path);
   const Tid unitTid = node ? node->computeUnitTid : 0;
@@ -205,8 +204,7 @@ bool FlowRun::MayRun(Tid unitTid) const {
     return RefuseRun("对象未创建完成，不能执行其它流程！[{0}, {1}]", flowTid, unitTid);
   }
   if (isUpgrade && !isFirst) return RefuseRun("计算单元[升级]必须放在第一个！[{0}, {1}]", flowTid, unitTid);
-  if (!m_Manager.GetComputeUnit(unitTid))
-    return RefuseRun("There is no compute unit {0}, which the flow {1} runs", unitTid, flowTid);
+  if (!m_Manager.GetComputeUnit(unitTid)) return RefuseRun("计算单元{0}不存在！[{1}]", unitTid, flowTid);
   return true;
 }
 

@@ -17,9 +17,7 @@ constexpr ProfilerTag kDoTag = "TarnwickManager.Do";
 bool MayRequest(Tid flowTid, bool ignoreClientCheck = false) {
   const RowPtr<EntityFlowTable> flow = EntityFlowTable::Get(flowTid);
   if (flow && (flow->allowClientExecute || ignoreClientCheck)) return true;
-  Log::Error(flow ? "The flow {0} may not be asked for by the client: it says allowClientExecute=false"
-                  : "There is no flow {0}: EntityFlowTable has no row {0}",
-             flowTid);
+  Log::Error(flow ? "功能流程[{0}]不允许客户端执行！" : "功能流程[{0}]不存在！", flowTid);
   return false;
 }
 

@@ -41,7 +41,7 @@ void TarnwickManager::RunStartupFlows() {
       why = Format("its step failed with error {0}", error->errorId);
       for (const Any& param : error->params) why += Format(" {0}", param.ToString());
     }
-    Log::Error("Start-up flow {0} failed: {1}", row.flowTid, why.empty() ? "a step failed (see above)" : why);
+    Log::Error("初始化执行流程失败！[{0}] {1}", row.flowTid, why.empty() ? "a step failed (see above)" : why);
   }
 }
 

@@ -294,7 +294,7 @@ TEST_F(Sample, AScriptFailsOnWhatItsServerLogs) {
   EXPECT_EQ(failing.Wait(), 1) << failing.Output();
   EXPECT_THAT(failing.Output(), testing::ContainsRegex("failing.play:[0-9]+: .*: (an error|a content warning) was "
                                                        "logged: the server: "));
-  ExpectSuccess(play("expecting.play", "expect error \"[1803]\"\nexpect error \"Start-up flow 1803 failed\"\n"));
+  ExpectSuccess(play("expecting.play", "expect error \"[1803]\"\nexpect error \"初始化执行流程失败！[1803]\"\n"));
 }
 
 TEST_F(Sample, WithoutAServerThePlayerIsToldSoInTheirLanguage) {

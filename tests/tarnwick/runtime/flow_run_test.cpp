@@ -138,7 +138,7 @@ TEST_F(Runs, AFlowNamingAMissingUnitFailsAndNamesIt) {
   const std::pair<std::string, std::string> cases[] = {
       {"{" + scriptRow + "}", Format("ComputeUnitTable has no row [{0}]", kMissing)},
       {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing),
-       Format("There is no compute unit {0}, which the flow 77 runs", kMissing)},
+       Format("计算单元{0}不存在！[77]", kMissing)},
   };
   InstallTable<EntityFlowTable>(flows);
   for (const auto& [units, message] : cases) {
@@ -176,9 +176,8 @@ TEST_F(Runs, ARunIsRefusedForTheWrongEntity) {
   EXPECT_THAT(
       TakeErrors(),
       ElementsAre("对象[9]不存在，但是对象唯一编号不为0！", "对象[2]的编号[990000000]与流程[11]的对象编号[10]不一致！",
-                  "The flow 12 has no steps for its entity's variant",
-                  "执行没有对象实例的流程的第一个计算单元[6400000]不是[升级]！[11]", "Flow [13] is nested too deeply",
-                  "对象未创建完成，不能执行其它流程！[11, 6400000]"));
+                  "计算流程[12]不存在！", "执行没有对象实例的流程的第一个计算单元[6400000]不是[升级]！[11]",
+                  "Flow [13] is nested too deeply", "对象未创建完成，不能执行其它流程！[11, 6400000]"));
 }
 
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {

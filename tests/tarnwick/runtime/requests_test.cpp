@@ -160,8 +160,7 @@ TEST_F(Requests, RefusalsAndErrorsStillAnswer) {
   EXPECT_EQ(std::ranges::count(heard, "False at 1"), 5);
   EXPECT_FALSE(Manager().DoNow(1, 12, {}, {}) || Manager().DoClient(1, 12));
   EXPECT_THAT(TakeErrors(),
-              ElementsAre("There is no flow 99: EntityFlowTable has no row 99",
-                          "The flow 14 may not be asked for by the client: it says allowClientExecute=false",
+              ElementsAre("功能流程[99]不存在！", "功能流程[14]不允许客户端执行！",
                           HasSubstr("no socket"), HasSubstr("boom"), HasSubstr("不是业务线程！"),
                           "仅客户端执行只允许在业务线程中调用！[12]"));
 
@@ -248,7 +247,7 @@ TEST_F(Requests, LoginReplacesTheDataAndSetsUpANewPlayer) {
   EXPECT_FALSE(Manager().GetEntity(3));
 
   LogIn({});
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("不是[升级]"), "Start-up flow 12 failed: a step failed (see above)"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("不是[升级]"), "初始化执行流程失败！[12] a step failed (see above)"));
   EXPECT_THAT(host->synced, ElementsAre(1));
 }
 
