@@ -52,6 +52,11 @@ struct FormerName {
   std::string_view name;
 };
 
+/// What an editor shows for each value of an enum field, in the enum's order.
+struct EnumeratorLabels {
+  std::span<const std::string_view> labels;
+};
+
 /// An authored field: one that files set and that cloning copies.
 struct FieldInfo {
   const TypeInfo& Type() const { return type(); }

@@ -28,11 +28,6 @@ using display::TaskStatus;
 using fight_scene::container::Ability;
 using fight_scene::effect::FightEffect;
 
-/// Field annotation: what the tree editor shows for each value of an enum field, in the enum's order.
-struct EnumeratorLabels {
-  std::span<const std::string_view> labels;
-};
-
 /// The tree variables through which the tasks talk.
 inline constexpr std::string_view kSpriteVariable = "SpriteAlive";
 inline constexpr std::string_view kTargetVariable = "AssertSpriteTarget";

@@ -37,6 +37,8 @@ class DPResourceFirstForResourcePackage : public CreatedResource {
 };
 
 using ResourceFilter = DPResourceFirstForResourcePackage::ResourceType;
+/// What an editor shows for each ResourceFilter, in its order.
+inline constexpr std::string_view kResourceFilterLabels[] = {"资源和货币", "仅资源", "仅货币"};
 
 /// Without the game's rules, only All admits anything.
 bool Admits(ResourceFilter filter, Tid resourceTid);

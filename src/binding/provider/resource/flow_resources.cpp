@@ -15,7 +15,7 @@ class FlowResourceReader : public VariantReader {
 };
 DESCRIBE(FlowResourceReader, "Tarnwick.DataProvider")
     .Field(FIELD(flowTid), "功能流程", EntityFlowTidAttribute{"entity", "entityLevel"})
-    .Field(FIELD(resourceType), "资源类型");
+    .Field(FIELD(resourceType), "资源类型", Any(EnumeratorLabels{kResourceFilterLabels}));
 
 /// The contents of the packages that a flow parses for one of the two units that handle resources.
 class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {

@@ -45,7 +45,7 @@ class DCBuildChangeFlipState : public DataControl {
 };
 
 DESCRIBE(DCBuildChangeFlipState, "Project.Tarnwick.DataControl")
-    .Menu("数据提供器/建筑-建筑变化重置翻转状态")
+    .Menu(" 数据提供器/建筑-建筑变化重置翻转状态")
     .Relied(FIELD(dataProvider), "胶囊唯一编号")
     .Relied(FIELD(flipStorage), "翻转状态暂存器");
 

@@ -54,7 +54,7 @@ class DCGlobalVariableLimitForList : public RecalculatingControl {
 };
 
 DESCRIBE(DCGlobalVariableLimitForList, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/全局变量-限制全局变量值为目标列表中的值")
+    .Menu(" 数据控制器/全局变量-限制全局变量值为目标列表中的值")
     .Relied(FIELD(dataProvider))
     .Field(FIELD(variableId), GlobalVariableIdAttribute{});
 

@@ -26,7 +26,7 @@ class DCStorageListAddByClick : public ByClick<ListStorageControl> {
   void React() override { targetDataProvider->Add(sourceDataProvider.Value()); }
 };
 DESCRIBE(DCStorageListAddByClick, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/存储操作-添加值到列表暂存器（通过点击）")
+    .Menu(" 数据控制器/存储操作-添加值到列表暂存器（通过点击）")
     .Relied(FIELD(sourceDataProvider));
 
 /// Adds the number so many times, each as a value of its own.
@@ -42,7 +42,7 @@ class DCStorageListAddPluralByClick : public ByClick<ListStorageControl> {
   }
 };
 DESCRIBE(DCStorageListAddPluralByClick, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/存储操作-添加重复值到列表暂存器（通过点击）")
+    .Menu(" 数据控制器/存储操作-添加重复值到列表暂存器（通过点击）")
     .Relied(FIELD(sourceDataProvider))
     .Relied(FIELD(timesDataProvider));
 
@@ -73,7 +73,7 @@ class DCStorageListSetRangeByStatus : public ByStatus<ListStorageControl> {
   }
 };
 DESCRIBE(DCStorageListSetRangeByStatus, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/存储操作-填充列表暂存器（通过状态变为[真]）")
+    .Menu(" 数据控制器/存储操作-填充列表暂存器（通过状态变为[真]）")
     .Relied(FIELD(dpSourceList));
 
 class DCStorageMapDeleteByClick : public ByClick<MapStorageControl> {
@@ -82,7 +82,7 @@ class DCStorageMapDeleteByClick : public ByClick<MapStorageControl> {
   void React() override { targetDataProvider->Delete(keyDataProvider.Value()); }
 };
 DESCRIBE(DCStorageMapDeleteByClick, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/存储操作-删除集合暂存器指定键的值(通过点击）");
+    .Menu(" 数据控制器/存储操作-删除集合暂存器指定键的值(通过点击）");
 
 class MapSet : public MapStorageControl {
   REFLECTED(MapSet);
@@ -121,17 +121,17 @@ class DCStorageMapSetByEnable : public MapSet {
   bool m_Enabled = false;
 };
 DESCRIBE(DCStorageMapSetByEnable, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/存储操作-存储指定键值到集合暂存器（通过组件可用）");
+    .Menu(" 数据控制器/存储操作-存储指定键值到集合暂存器（通过组件可用）");
 
 ON_LOAD(StorageEditingControls) {
   DescribeAs<ByClick<ListClear>>("Project.Tarnwick.DataControl.DCStorageListClearByClick")
-      .Menu("数据控制器/存储操作-清空列表暂存器（通过点击）");
+      .Menu(" 数据控制器/存储操作-清空列表暂存器（通过点击）");
   DescribeAs<ByDisable<ListClear>>("Project.Tarnwick.DataControl.DCStorageListClearByDisable")
-      .Menu("数据控制器/存储操作-清空列表暂存器（通过组件不可用）");
+      .Menu(" 数据控制器/存储操作-清空列表暂存器（通过组件不可用）");
   DescribeAs<ByStatus<ListClear>>("Project.Tarnwick.DataControl.DCStorageListClearByStatus")
-      .Menu("数据控制器/存储操作-清空列表暂存器（通过状态变为[真]）");
+      .Menu(" 数据控制器/存储操作-清空列表暂存器（通过状态变为[真]）");
   DescribeAs<ByClick<MapSet>>("Project.Tarnwick.DataControl.DCStorageMapSetByClick")
-      .Menu("数据控制器/存储操作-存储指定键值到集合暂存器（通过点击）");
+      .Menu(" 数据控制器/存储操作-存储指定键值到集合暂存器（通过点击）");
 }
 
 }  // namespace project

@@ -37,7 +37,7 @@ class DCCalcEquipmentAvailable : public DataControl {
 };
 
 DESCRIBE(DCCalcEquipmentAvailable, "Project.Tarnwick.DataControl")
-    .Menu("数据提供器/业务功能/计算装备是否可以使用")
+    .Menu(" 数据提供器/ 业务功能/计算装备是否可以使用")
     .Field(FIELD(dpResTid), "资源编号")
     .Field(FIELD(dpsAvailable), "结果暂存器")
     .Field(FIELD(dpsCurrentLevel), "等级要求暂存器");

@@ -44,7 +44,7 @@ class DCManagementScaleRank : public DataControl {
 };
 
 DESCRIBE(DCManagementScaleRank, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/业务功能/经营规模-当前等级表格编号")
+    .Menu(" 数据控制器/ 业务功能/经营规模-当前等级表格编号")
     .Relied(FIELD(pointDataProvider), "总积分数据提供器")
     .Field(FIELD(tidStorage), "当前等级表格编号暂存器")
     .Field(FIELD(inRankPointStorage), "等级内积分暂存器")

@@ -136,7 +136,7 @@ class DPResourceListByResourcePackage : public RebuiltProvider<List<Resource>> {
 };
 DESCRIBE(DPResourceListByResourcePackage, kSpace)
     .Relied(FIELD(dataProvider))
-    .Field(FIELD(resourceType))
+    .Field(FIELD(resourceType), Any(EnumeratorLabels{kResourceFilterLabels}))
     .Field(FIELD(ignoreSuperposition))
     .Field(FIELD(showResBoxAllContent))
     .Field(FIELD(isBoxStorageList))
@@ -164,7 +164,7 @@ class DPResourceListByResourceType : public RebuiltProvider<List<Resource>> {
 };
 DESCRIBE(DPResourceListByResourceType, kSpace)
     .Relied(FIELD(dataProvider))
-    .Field(FIELD(resourceType))
+    .Field(FIELD(resourceType), Any(EnumeratorLabels{kResourceFilterLabels}))
     .Field(FIELD(ignoreSuperposition));
 
 /// The held stacks of a resource type, themselves, in container order; it follows additions and deletions.

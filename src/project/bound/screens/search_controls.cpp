@@ -82,7 +82,7 @@ class DCResourceNameSearch : public SearchControl {
 };
 
 DESCRIBE(DCResourceNameSearch, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/资源-资源名称搜索")
+    .Menu(" 数据控制器/资源-资源名称搜索")
     .Relied(FIELD(dpSearchResName), "搜索正式名称而不是索引");
 
 /// The distinct positive ids of two lists, ascending. The text is for the editor's search, and is not applied.
@@ -109,7 +109,7 @@ class DCTableTickSearchEditor : public SearchControl {
 };
 
 DESCRIBE(DCTableTickSearchEditor, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/表格-表格条目索引名搜索(编辑器环境)")
+    .Menu(" 数据控制器/表格-表格条目索引名搜索(编辑器环境)")
     .Field(FIELD(tableName), "目标表格", TableAttribute{})
     .Relied(FIELD(dpAddictionList), "补充数据");
 
@@ -162,7 +162,7 @@ class DCShowStateRecord : public DataControl {
 };
 
 DESCRIBE(DCShowStateRecord, "Project.Tarnwick.DataControl")
-    .Menu("数据渲染器/记录展示状态")
+    .Menu(" 数据渲染器/记录展示状态")
     .Relied(FIELD(recordValueProvider), "展示项提供器")
     .Field(FIELD(globalVariableId), "全局变量", GlobalVariableIdAttribute{})
     .Field(FIELD(animator), "动画控制器")

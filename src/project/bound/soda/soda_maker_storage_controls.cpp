@@ -12,7 +12,7 @@ class DCSodaMakerStorageListDeleteByClick : public ByClick<ListStorageControl> {
   void React() override { targetDataProvider->Delete(static_cast<int32_t>(*sourceDataProvider)); }
 };
 DESCRIBE(DCSodaMakerStorageListDeleteByClick, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/数据控制器-删除列表暂存器元素（通过点击）")
+    .Menu(" 数据控制器/数据控制器-删除列表暂存器元素（通过点击）")
     .Relied(FIELD(sourceDataProvider));
 
 }  // namespace project

@@ -204,5 +204,20 @@ TEST(MainKeyForms, EachFormIsListedUnderItsKindsMenuOrNone) {
   EXPECT_EQ(TypeRegistry::Find("Tarnwick.DataProvider.DPStaticPropertyForAny")->Menu(), "");
 }
 
+TEST(ResourceFilterFields, EachNamesTheFilterOfEveryValueForAnEditor) {
+  const TypeInfo& filter = TypeOf<ResourceFilter>();
+  int filterFields = 0;
+  for (const TypeInfo* type : TypeRegistry::All()) {
+    for (const FieldInfo& field : type->OwnFields()) {
+      if (&field.Type() != &filter) continue;
+      ++filterFields;
+      const EnumeratorLabels* labels = field.annotations.Find<EnumeratorLabels>();
+      ASSERT_TRUE(labels) << type->Name() << "." << field.name;
+      EXPECT_EQ(labels->labels.size(), filter.Enumerators().size()) << type->Name() << "." << field.name;
+    }
+  }
+  EXPECT_GE(filterFields, 3) << "the first-of-a-package, package-contents and flow-resources providers";
+}
+
 }  // namespace
 }  // namespace binding
