@@ -160,9 +160,8 @@ TEST_F(Requests, RefusalsAndErrorsStillAnswer) {
   EXPECT_EQ(std::ranges::count(heard, "False at 1"), 5);
   EXPECT_FALSE(Manager().DoNow(1, 12, {}, {}) || Manager().DoClient(1, 12));
   EXPECT_THAT(TakeErrors(),
-              ElementsAre("功能流程[99]不存在！", "功能流程[14]不允许客户端执行！",
-                          HasSubstr("no socket"), HasSubstr("boom"), HasSubstr("不是业务线程！"),
-                          "仅客户端执行只允许在业务线程中调用！[12]"));
+              ElementsAre("功能流程[99]不存在！", "功能流程[14]不允许客户端执行！", HasSubstr("no socket"),
+                          HasSubstr("boom"), HasSubstr("不是业务线程！"), "仅客户端执行只允许在业务线程中调用！[12]"));
 
   EXPECT_FALSE(Manager().CheckState());
   Set(tool, kWear, 0);

@@ -156,7 +156,8 @@ DESCRIBE(DPResourceTimeInPackage, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源-解析资源包中的时间")
     .Relied(FIELD(dataProvider), "资源包编号");
 
-DESCRIBE(PackageContents, "Tarnwick.DataProvider").Field(FIELD(resourceType), "资源类型", Any(EnumeratorLabels{kResourceFilterLabels}));
+DESCRIBE(PackageContents, "Tarnwick.DataProvider")
+    .Field(FIELD(resourceType), "资源类型", Any(EnumeratorLabels{kResourceFilterLabels}));
 DESCRIBE(MergedPackageContents, "Tarnwick.DataProvider").Field(FIELD(ignoreSuperposition), "忽略物品可叠加上限");
 
 ResourceArray PackageContents::Compute() {
