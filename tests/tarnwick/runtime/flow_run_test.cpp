@@ -137,8 +137,7 @@ TEST_F(Runs, AFlowNamingAMissingUnitFailsAndNamesIt) {
       Format(R"("{0}": {{"tid": {0}, "dynamicProperties": [{1}]}})", Id("Script"), kAnyProperty);
   const std::pair<std::string, std::string> cases[] = {
       {"{" + scriptRow + "}", Format("ComputeUnitTable has no row [{0}]", kMissing)},
-      {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing),
-       Format("计算单元{0}不存在！[77]", kMissing)},
+      {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing), Format("计算单元{0}不存在！[77]", kMissing)},
   };
   InstallTable<EntityFlowTable>(flows);
   for (const auto& [units, message] : cases) {
