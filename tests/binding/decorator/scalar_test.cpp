@@ -130,8 +130,9 @@ TEST_F(ScalarDecorators, APulseSurvivesLogic) {
 
 TEST_F(ScalarDecorators, ACollectionOfAnyElementTakesACollectionOfParticularOnes) {
   const auto passes = [](const TypeInfo& wanted, Ref<Object> value) {
-    return Same(AddBound("DDAnyToTargetType", {{"dataProvider", Given(value)}, {"typeName", wanted.FullName()}})->Value(),
-                value);
+    return Same(
+        AddBound("DDAnyToTargetType", {{"dataProvider", Given(value)}, {"typeName", wanted.FullName()}})->Value(),
+        value);
   };
   EXPECT_TRUE(passes(TypeOf<List<Object>>(), List<Int64>::New()));
   EXPECT_TRUE(passes(TypeOf<Dictionary<int64_t, Object>>(), Dictionary<int64_t, String>::New()));

@@ -78,8 +78,8 @@ TEST_F(FormulaProviders, AResearchedFormulaJoinsOnlyTheListOfTheEntityThatMakesI
   RegisterExternalAction(catalogue);
   Install("properties Lore = 50\n  Researched = 900032\n");
   Set("Researched", std::vector<int64_t>{});
-  const Ptr<DataProvider> made = AddBound("DPResourceComposeStaticAllFormulas",
-                                          {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  const Ptr<DataProvider> made =
+      AddBound("DPResourceComposeStaticAllFormulas", {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
   Settle();
   Step();
   EXPECT_EQ(Dump(made->Value()), "[1]");
