@@ -37,12 +37,17 @@ const std::map<int64_t, std::string_view> kRequestOf{PROTOCOL_COMMANDS(REQUEST_O
 #undef REQUEST_OF_UNANSWERED
 
 /// Whether the server would take it in rather than close the connection: an envelope, and a message of its command.
+/// The messages are kept from payload to payload: making one by its name and letting it go took most of the time.
 bool Decodes(const std::string& payload) {
-  pb::c2s envelope;
+  [[clang::no_destroy]] static pb::c2s envelope;
+  [[clang::no_destroy]] static std::map<int64_t, std::unique_ptr<Message>> messages;
   if (!envelope.ParseFromString(payload)) return false;
   if (envelope.cmd() == Cmd::Login.id || envelope.cmd() == Cmd::LoginDev.id) return false;
   const auto request = kRequestOf.find(envelope.cmd());
-  return request == kRequestOf.end() || NewMessage(request->second)->ParseFromString(envelope.data());
+  if (request == kRequestOf.end()) return true;
+  std::unique_ptr<Message>& message = messages[envelope.cmd()];
+  if (!message) message = NewMessage(request->second);
+  return message->ParseFromString(envelope.data());
 }
 
 /// A folder in memory where there is one, so that a commit does not wait for a disk.
@@ -69,15 +74,28 @@ class Folder {
 };
 
 /// Of the files in the roles' folder: a run that changes it has written to a role.
-std::vector<std::pair<Path, int64_t>> Stamps(const Path& folder) {
-  std::vector<std::pair<Path, int64_t>> stamps;
+using Stamps = std::vector<std::pair<std::string, int64_t>>;
+
+int64_t StampOf(const std::string& file) {
+  struct stat status{};
+  if (stat(file.c_str(), &status) != 0) return -1;
+  return status.st_mtim.tv_sec * 1'000'000'000 + status.st_mtim.tv_nsec + status.st_size;
+}
+
+Stamps StampsIn(const Path& folder) {
+  Stamps stamps;
   std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(Database::RoleFolderIn(folder), missing)) {
-    struct stat file{};
-    if (stat(entry.path().c_str(), &file) == 0)
-      stamps.emplace_back(entry.path(), file.st_mtim.tv_sec * 1'000'000'000 + file.st_mtim.tv_nsec + file.st_size);
-  }
+  for (const auto& entry : std::filesystem::directory_iterator(Database::RoleFolderIn(folder), missing))
+    stamps.emplace_back(entry.path().string(), StampOf(entry.path().string()));
   return stamps;
+}
+
+/// Looks again at the files that `stamps` has, and only at them: listing the folder costs a run's twentieth. A run
+/// writes to the files that the login made, and a file that it makes comes with a change to one of those.
+bool ChangeStamps(Stamps& stamps) {
+  bool changed = false;
+  for (auto& [file, stamp] : stamps) changed |= std::exchange(stamp, StampOf(file)) != stamp;
+  return changed;
 }
 
 std::string LoginPayload() {
@@ -110,7 +128,7 @@ class Server {
  public:
   void Converse(std::string_view input) {
     if (!m_Folder) Begin();
-    if (!m_Connection) m_Connection.emplace(m_Settings, m_Logic), m_Stamps = Stamps(m_Settings.folder);
+    if (!m_Connection) m_Connection.emplace(m_Settings, m_Logic), m_Stamps = StampsIn(m_Settings.folder);
     bool closed = false;
     try {
       // A run costs what a few requests cost; a longer conversation is made of runs one after another.
@@ -127,9 +145,7 @@ class Server {
     // A login costs as much as some ten runs, and a role that two hundred runs have written to already slows them.
     constexpr int kWritesBetweenLogins = 200;
     if (!closed) {
-      auto stamps = Stamps(m_Settings.folder);
-      if (stamps == m_Stamps) return;
-      m_Stamps = std::move(stamps);
+      if (!ChangeStamps(m_Stamps)) return;
       if (++m_Writes < kWritesBetweenLogins) return;
     }
     // Whatever was accepted must leave a role that can still log in: on a new connection, which keeps the managers
@@ -139,7 +155,7 @@ class Server {
       if (!closed) m_Connection->Send(LoginPayload());
     });
     if (!loggedIn) std::abort();
-    m_Stamps = Stamps(m_Settings.folder);
+    m_Stamps = StampsIn(m_Settings.folder);
     // What the runs have piled up would make every later one slower, however often a login comes between them.
     if (m_Writes >= kWritesBetweenLogins) BeginAgain();
   }
@@ -182,7 +198,7 @@ class Server {
   /// Kept from connection to connection of the same role.
   std::optional<GameLogic> m_Logic;
   std::optional<Connection> m_Connection;
-  std::vector<std::pair<Path, int64_t>> m_Stamps;
+  Stamps m_Stamps;
   /// Runs that wrote to the role since it began.
   int m_Writes = 0;
 };
