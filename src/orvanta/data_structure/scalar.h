@@ -22,9 +22,28 @@ class Scalar final : public ObjectOf<T> {
     return scalar;
   }
 
-  /// New(value) under a name that can be handed to a collection as its element factory; narrower items, such as
-  /// int32 ones for an Int64 or float ones for a Double, convert on the way in.
+  // New(value) under names that can be handed to a collection as its element factory.
   static Ref<Scalar> NewCallback(const T& value) { return New(value); }
+  static Ref<Scalar> NewInt32Callback(int32_t value)
+    requires std::same_as<T, int64_t>
+  {
+    return New(value);
+  }
+  static Ref<Scalar> NewInt16Callback(int16_t value)
+    requires std::same_as<T, int64_t>
+  {
+    return New(value);
+  }
+  static Ref<Scalar> NewInt8Callback(uint8_t value)
+    requires std::same_as<T, int64_t>
+  {
+    return New(value);
+  }
+  static Ref<Scalar> NewFloatCallback(float value)
+    requires std::same_as<T, double>
+  {
+    return New(value);
+  }
 
   T Value() const override;
   void SetValue(const T& value) override;

@@ -140,7 +140,7 @@ TEST_F(ListTest, EmptyPositionsRollBackExactly) {
 TEST_F(ListTest, AssignmentUpdatesInPlaceThenRemovesOrAdds) {
   const auto list = Heeded({1, 2, 3});
   Listen(list->GetItem(0));
-  list->SetValue(std::vector{1, 2, 3}, Int64::NewCallback);
+  list->SetValue(std::vector{1, 2, 3}, Int64::NewInt32Callback);
   EXPECT_EQ(Heard(), "");
   list->SetValue(std::vector{7});
   EXPECT_EQ(Heard(), "1>7 -2=3 -1=2 changed");
