@@ -137,6 +137,18 @@ TEST_F(ListTest, EmptyPositionsRollBackExactly) {
   }
 }
 
+TEST_F(ListTest, ListsThatHoldOnlyEachOtherStayOutsideTheTransaction) {
+  const auto a = List<Object>::New(), b = List<Object>::New();
+  a->AddItem(b);
+  b->AddItem(a);
+  manager->Start();
+  a->AddItem(Int64::New(1));
+  EXPECT_FALSE(a->IsEnlisted() || b->IsEnlisted());
+  manager->Break();
+  EXPECT_EQ(a->Count(), 2) << "nothing rolled back what no root holds";
+  a->Clear();
+}
+
 TEST_F(ListTest, AssignmentUpdatesInPlaceThenRemovesOrAdds) {
   const auto list = Heeded({1, 2, 3});
   Listen(list->GetItem(0));

@@ -47,6 +47,24 @@ TEST_F(ScalarTest, AHandlersOwnChangeWaitsItsTurnAndItsErrorIsLogged) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+TEST_F(ScalarTest, ARollbackGoesBackToTheValueItsLayerFound) {
+  const Ref<Int64> coins = Registered(Int64::New(10));
+  coins->OnValueChangedRealTime.Add(
+      [&](Ptr<Object>, int64_t a, int64_t b) { heard.push_back(Format("{0}>{1}", a, b)); });
+  manager->Start();
+  coins->SetValue(11);
+  manager->Start();
+  coins->SetValue(12);
+  coins->SetValue(13);
+  manager->Break();
+  EXPECT_EQ(coins->Value(), 11);
+  coins->SetValue(14);
+  coins->SetValue(15);
+  manager->Break();
+  EXPECT_EQ(coins->Value(), 10);
+  EXPECT_EQ(Heard(), "10>11 11>12 12>13 13>11 11>14 14>15 15>10");
+}
+
 TEST_F(ScalarTest, WhatCountsAsAChange) {
   const auto changes = [](const auto& scalar, auto value) {
     const int32_t before = scalar->EventVersion();

@@ -155,6 +155,15 @@ TEST_F(TcpConnection, ARefusalMovesOnToTheNextAddressButNotPastTheLast) {
   EXPECT_THAT(TakeErrors(), testing::AllOf(testing::SizeIs(3), testing::Each(StartsWith("通信出现异常："))));
 }
 
+TEST_F(TcpConnection, EachConnectTakesTheNextPortAsWell) {
+  connection->SetIpPorts({"127.0.0.1"}, {1, peer.Port()});
+  connection->Connect();
+  EXPECT_THAT(Events(1), ElementsAre(StartsWith("error 5 ")));
+  connection->Connect();
+  EXPECT_THAT(Events(1), ElementsAre("connected"));
+  EXPECT_THAT(TakeErrors(), testing::SizeIs(1));
+}
+
 TEST_F(TcpConnection, ASilentServerIsTriedFourTimes) {
   peer.speaksProtocol = false;
   connection->Connect();
