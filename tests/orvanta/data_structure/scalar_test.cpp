@@ -65,6 +65,28 @@ TEST_F(ScalarTest, ARollbackGoesBackToTheValueItsLayerFound) {
   EXPECT_EQ(Heard(), "10>11 11>12 12>13 13>11 11>14 14>15 15>10");
 }
 
+TEST_F(ScalarTest, AnotherThreadSeesTheChangeNumbersOnlyOnceTheTransactionEnds) {
+  const Ref<Int64> coins = Registered(Int64::New(10));
+  const int32_t before = coins->EventVersion();
+  const auto seenElsewhere = [&] { return Elsewhere([&] { return coins->UnseenEventVersion(); }); };
+  manager->Start();
+  coins->SetValue(11);
+  coins->SetValue(12);
+  EXPECT_EQ(coins->EventVersion(), before + 2);
+  EXPECT_EQ(coins->UnseenEventVersion(), before + 2);
+  EXPECT_EQ(seenElsewhere(), before);
+  manager->Commit(true);
+  EXPECT_EQ(seenElsewhere(), before + 2);
+
+  const auto bag = Registered(List<Int64>::New(std::vector{1}));
+  const int32_t bagBefore = bag->EventVersion();
+  manager->Start();
+  bag->AddItem(Int64::New(2));
+  EXPECT_NE(bag->UnseenEventVersion(), bagBefore);
+  EXPECT_EQ(Elsewhere([&] { return bag->UnseenEventVersion(); }), bagBefore);
+  manager->Commit(true);
+}
+
 TEST_F(ScalarTest, WhatCountsAsAChange) {
   const auto changes = [](const auto& scalar, auto value) {
     const int32_t before = scalar->EventVersion();
