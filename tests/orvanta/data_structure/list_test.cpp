@@ -149,6 +149,28 @@ TEST_F(ListTest, ListsThatHoldOnlyEachOtherStayOutsideTheTransaction) {
   a->Clear();
 }
 
+TEST_F(ListTest, EachListHearsOnlyItsOwnChangesOfACommit) {
+  struct WriteBack : ITransaction {
+    void Commit() override { changes = {a->CommittedChanges(), b->CommittedChanges()}; }
+    Ref<List<Int64>> a = List<Int64>::New(std::vector{1, 2}), b = List<Int64>::New(std::vector{3, 4});
+    std::pair<List<Int64>::Changes, List<Int64>::Changes> changes;
+  } writeBack;
+  const auto both = List<Object>::New();
+  both->AddItem(writeBack.a);
+  both->AddItem(writeBack.b);
+  manager->Register(&writeBack, both);
+
+  manager->Start();
+  writeBack.b->SetItem(1, 40);
+  writeBack.a->SetItem(0, 10);
+  writeBack.b->SetItem(0, 30);
+  manager->Commit(true);
+  const auto& [ofA, ofB] = writeBack.changes;
+  EXPECT_EQ(Contents(List<Int64>::New(ofA.written)), "0=10");
+  EXPECT_EQ(Contents(List<Int64>::New(ofB.written)), "0=40 1=30");
+  EXPECT_TRUE(ofA.removed.empty() && ofB.removed.empty());
+}
+
 TEST_F(ListTest, AssignmentUpdatesInPlaceThenRemovesOrAdds) {
   const auto list = Heeded({1, 2, 3});
   Listen(list->GetItem(0));
