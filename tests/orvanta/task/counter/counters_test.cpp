@@ -1,3 +1,6 @@
+#include <future>
+#include <thread>
+
 #include "orvanta/task/handle/built_in_handles.h"
 #include "support/orvanta/memory_tasks.h"
 
@@ -66,6 +69,23 @@ TEST_F(CounterTest, AStepThatThrowsIsRolledBackAndAnswersFalse) {
   manager->AddForDynamic(kPetted, 42, 2, note);
   EXPECT_EQ(Heard(), Texts{"false"});
   EXPECT_EQ(manager->GetCounters(kPetted)->Count(), 0);
+  EXPECT_EQ(TakeErrors().size(), 1);
+}
+
+TEST_F(CounterTest, AChangeWhileAnotherThreadHoldsATransactionAnswersFalse) {
+  std::promise<void> opened, done;
+  std::thread holder([&] {
+    const TransactionScope other;
+    opened.set_value();
+    done.get_future().wait();
+  });
+  opened.get_future().wait();
+  manager->Add(kFish, 1, note);
+  const Texts heardMeanwhile = Heard();
+  done.set_value();
+  holder.join();
+  EXPECT_EQ(heardMeanwhile, Texts{"false"});
+  EXPECT_EQ(manager->ReadCounter(kFish), 3);
   EXPECT_EQ(TakeErrors().size(), 1);
 }
 
