@@ -320,7 +320,7 @@ TEST_F(TaskManagerTest, ReadsTimePointsAndDatesAnAutomaticTaskFromThem) {
 }
 
 TEST_F(TaskManagerTest, ATaskPastEitherLifeCannotCompleteAndFailsAtTheNextLogin) {
-  rows[1] = rows[2] = rows[3] = {.type = 5};
+  rows[1] = rows[2] = rows[3] = rows[5] = {.type = 5};
   catalogue->types[5] = {.life = 50};
   rows[4] = {.type = 6};
   catalogue->types[6] = {.endTime = kTuesday};
@@ -331,8 +331,9 @@ TEST_F(TaskManagerTest, ATaskPastEitherLifeCannotCompleteAndFailsAtTheNextLogin)
     return task;
   };
   Time::SetServerTime(kTuesday * 1000, 0);
-  Begin({aged(1, 50, 100), aged(2, 20, 20), aged(3, 40, std::numeric_limits<int64_t>::max()), MakeTask(4)});
-  EXPECT_EQ(TasksText(), "1:Failure 2:Failure 3:Start 4:Failure");
+  Begin({aged(1, 50, 100), aged(2, 20, 20), aged(3, 40, std::numeric_limits<int64_t>::max()), MakeTask(4),
+         aged(5, 1, 1)});
+  EXPECT_EQ(TasksText(), "1:Failure 2:Failure 3:Start 4:Failure 5:Failure");
   Time::SetServerTime((kTuesday + 10) * 1000, 0);
   EXPECT_FALSE(Finishes(3));
 }
