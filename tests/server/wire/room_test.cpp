@@ -1,5 +1,7 @@
 // Who gets a role: a take-over from any holder, and the logged-in roles' places.
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include "rules/protobuf/net_social.pb.h"
 #include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
+#include "server/wire/logged_in.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -100,6 +103,24 @@ TEST(LoggedInRoles, AtTheCapAPlayerStillGetsBackIntoItsOwnRole) {
   back.reset();
   const std::deque<WireClient> others = Fill(server, Listener::kMaxRoles, "other");
   EXPECT_THAT([&] { WireClient(server.Port()).LogIn("late"); }, ThrowsMessage<Error>(HasSubstr(kFull)));
+}
+
+/// What `Enter` gives in a process of its own, which then ends: its place stays taken until the listener forgets it.
+LoggedIn::Entry EnterElsewhere(LoggedIn& places) {
+  const pid_t child = fork();
+  if (child == 0) _exit(static_cast<int>(places.Enter(0, /*quietSeconds=*/1e9, [] { return false; }, 0, 1)));
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return static_cast<LoggedIn::Entry>(WEXITSTATUS(status));
+}
+
+TEST(LoggedInRoles, ATakeOverIsLetInThoughNoPlaceIsLeft) {
+  LoggedIn places;
+  for (size_t i = 0; i < LoggedIn::kMaxRoles; ++i) ASSERT_EQ(EnterElsewhere(places), LoggedIn::Entry::In) << i;
+  EXPECT_EQ(EnterElsewhere(places), LoggedIn::Entry::Full);
+
+  // From a process that held the role beyond the others, or whose place went to another since.
+  EXPECT_EQ(places.Enter(/*previous=*/1, 1e9, [] { return false; }, 0, 1), LoggedIn::Entry::In);
 }
 
 /// Connections that send a heartbeat every 200 ms, from a thread of their own, until it is destroyed. A send that

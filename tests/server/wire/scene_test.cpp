@@ -238,6 +238,14 @@ entity Cellar = 130
     five = STATIC_PROPERTY_FOR_INT64  INT64=5
     RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneWood
     RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP  COUNT=five
+  flow NoExperience = 134
+    none = STATIC_PROPERTY_FOR_INT64  INT64=0
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneWood
+    RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP  COUNT=none
+  flow Debt = 135
+    debt = STATIC_PROPERTY_FOR_INT64  INT64=-1
+    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneWood
+    RESOURCE_HANDLE_DROP_SHIP_MAIN_EXP  COUNT=debt
 extend Farm
   flow Enter = 120
     cellar = STATIC_PROPERTY_FOR_INT64  INT64=1
@@ -306,6 +314,19 @@ TEST_F(Cellars, AFlowOfAPlacedEntityDropsInItsSceneThoughAnotherWasFetchedLast) 
   }
   EXPECT_THAT(lying, ElementsAre(std::pair(kWood, 1), std::pair(kShipExperience, 5)));
   EXPECT_EQ(Cellar().resources_size(), 3);
+
+  // No experience: the staged wood alone, and no empty stack of experience beside it.
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, FlowOnCellar(134, state)).status());
+  const pb::net_scene_resource_change plain = client.LastPush(Port::SceneResourceDrop);
+  ASSERT_EQ(plain.resources_size(), 1);
+  EXPECT_EQ(plain.resources(0).resource().tid(), kWood);
+  EXPECT_EQ(Cellar().resources_size(), 4);
+
+  // A negative count is refused, and nothing falls.
+  client.TakePushIds();
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, FlowOnCellar(135, state)).status());
+  EXPECT_THAT(client.TakePushIds(), IsEmpty());
+  EXPECT_EQ(Cellar().resources_size(), 4);
 }
 
 TEST_F(Cellars, EnteringTheDungeonStartsItsSceneAnewAndTakesWhatLayThere) {
