@@ -177,6 +177,16 @@ TEST(Hostile, ConnectionsThatSendNothingAreClosedWithALineThatCountsThem) {
   EXPECT_THAT(told, testing::Each(testing::Gt(0)));
 }
 
+// Not kept until the handshake's time, as though it might still speak, nor told of as one that did not log in.
+TEST(Hostile, ConnectionsThatHangUpInTheHandshakeAreLetGoAtOnce) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  for (int i = 0; i < 3; ++i) ConnectToLoopback(server.Port());
+  send(ConnectToLoopback(server.Port()), "\0", 1, MSG_NOSIGNAL);  // a piece of its proof
+  usleep(2'500'000);
+  EXPECT_EQ(Held(WireClient(server.Port()).LogIn("ann"), kSapling), 2);
+  EXPECT_THAT(server.Process().Output(), Not(HasSubstr("has not logged in in time")));
+}
+
 TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});
   WireClient player(server.Port());
