@@ -33,5 +33,22 @@ TEST_F(GrayTest, TakesTheHuesAwayAndGivesTheOwnMaterialBack) {
   EXPECT_GT(gray.g, 100);
 }
 
+TEST_F(GrayTest, AnImageGivenBackItsHuesCanBeGreyedAgain) {
+  const Ptr<Canvas> canvas = AddCanvas();
+  const Ptr<Image> image = AddImage(canvas, "Button", {0, 0}, {80, 80});
+  const Ref<Material> own = Material::Default()->Copy();
+  image->SetMaterial(own);
+  const Ref<Material> grey = Make<Material>(Shader::Named("grey"));
+  canvas->Owner()->AddComponent<GrayForImage>()->grayMaterial = grey;
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    GrayForImage::SetGray(image, true);
+    EXPECT_TRUE(Same(image->GetMaterial(), grey));
+    GrayForImage::SetGray(image, false);
+    EXPECT_TRUE(Same(image->GetMaterial(), own));
+  }
+}
+
 }  // namespace
 }  // namespace forms
