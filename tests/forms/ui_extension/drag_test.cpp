@@ -217,6 +217,16 @@ TEST_F(Drags, ADragWhoseCopyIsGoneKeepsItsMoves) {
   EXPECT_THAT(Notes(), testing::Not(testing::Contains("list drags")));
 }
 
+// Without a delay only a move starts a drag: a still press, however long, is a tap.
+TEST_F(Drags, AStillPressOnADragWithoutADelayCarriesNothing) {
+  drag->delay = 0;
+  PressAt(ScreenCenterOf(drag));
+  StepSeconds(0.5);
+  EXPECT_FALSE(Ghost());
+  ReleaseAt(ScreenCenterOf(drag));
+  EXPECT_THAT(Notes(), ElementsAre());
+}
+
 // Without a delay a drag starts at once, even when the clock has been set back since the press.
 TEST_F(Drags, ADragWithoutADelayIgnoresAClockSetBack) {
   drag->delay = 0;
