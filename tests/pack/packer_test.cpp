@@ -172,6 +172,15 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Lists whose entries pair up by index.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
+      {"tables/kitchen.table", "table TaskTable\n  7001\n  7002  counter=[1, 2] counter_value=[5]",
+       "@/tables/kitchen.table:3: counter has 2 entries but counter_value has 1: they pair up by index"},
+      {"tables/kitchen.table",
+       "table TimeBoundOrderChallengeTable\n  1  rate_of_completion=[0.5, 0.8, 1] reward=[0, 0] grade_text=[0, 0, 0]",
+       "@/tables/kitchen.table:2: rate_of_completion has 3 entries but reward has 2: they pair up by index"},
+      {"tables/kitchen.table", "table TimeBoundOrderChallengeTable\n  1  rate_of_completion=[0.5, 1] grade_text=[0]",
+       "@/tables/kitchen.table:2: rate_of_completion has 2 entries but grade_text has 1: they pair up by index"},
+      {"tables/kitchen.table", "table FishPoolTable\n  1  fish=[0, 0] weight=[3]",
+       "@/tables/kitchen.table:2: fish has 2 entries but weight has 1: they pair up by index"},
       // A text that one language lacks.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2398",
        "@/tables/kitchen.table:2: name=2398 is no text of @/texts/en.txt"},
