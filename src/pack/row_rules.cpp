@@ -71,6 +71,7 @@ class RowRules {
       if (!m_Checked.emplace(table->Name()).second) continue;
       const TableRows& rows = Rows(table->Name());
       CheckOwnTids(rows);
+      CheckListsInStep(rows);
       CheckOrder(rows);
       CheckPaidPackages(rows);
     }
@@ -101,6 +102,25 @@ class RowRules {
         if (named != 0 && named != tid) {
           throw ContentError(Format("{0}: {1}={2}: the row is shown as {3}, its own tid, so it must name {3}",
                                     rows.PlaceOf(tid), column.name, named, tid));
+        }
+      }
+    }
+  }
+
+  /// `pairs=`: the game reads the entries of the two lists by the same index, so a row that gives one of them gives
+  /// the other, of the same length; a list left out is read as empty, past whose end the game would read.
+  void CheckListsInStep(const TableRows& rows) {
+    for (const TableColumn& column : rows.Table().RowType().columns) {
+      if (column.pairs.empty()) continue;
+      for (const auto& [key, row] : rows.All()) {
+        const Json* own = row.Find(column.name);
+        const Json* partner = row.Find(column.pairs);
+        const size_t ownCount = own && own->IsArray() ? own->Items().size() : 0;
+        const size_t partnerCount = partner && partner->IsArray() ? partner->Items().size() : 0;
+        if (ownCount != partnerCount) {
+          throw ContentError(Format("{0}: {1} has {2} entries but {3} has {4}: they pair up by index",
+                                    rows.PlaceOf(row["tid"].Int64()), column.pairs, partnerCount, column.name,
+                                    ownCount));
         }
       }
     }

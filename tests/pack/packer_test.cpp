@@ -181,6 +181,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/kitchen.table:2: rate_of_completion has 2 entries but grade_text has 1: they pair up by index"},
       {"tables/kitchen.table", "table FishPoolTable\n  1  fish=[0, 0] weight=[3]",
        "@/tables/kitchen.table:2: fish has 2 entries but weight has 1: they pair up by index"},
+      // A list left out is as short as an empty one.
+      {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7001  counter=[1]",
+       "@/tables/kitchen.table:4: counter has 1 entries but counter_value has 0: they pair up by index"},
+      {"tables/kitchen.table", "table TimeBoundOrderChallengeTable\n  1  rate_of_completion=[0.5, 1]",
+       "@/tables/kitchen.table:2: rate_of_completion has 2 entries but reward has 0: they pair up by index"},
       // A text that one language lacks.
       {"tables/kitchen.table", "table ResourceTable\n  Pie = 8  name=2398",
        "@/tables/kitchen.table:2: name=2398 is no text of @/texts/en.txt"},
