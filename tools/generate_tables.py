@@ -202,8 +202,8 @@ class Generator:
         else:
             kind, parts = "Record", symbol(declaration, "Columns")
             lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})'
-                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}", {c.length}}}'
-                                                    if c.pairs or c.refers or c.check else "}")
+                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}", {c.length}, "{c.along}"}}'
+                                                    if c.pairs or c.refers or c.check or c.along else "}")
                                                  for c, type_ in self.columns(declaration)])
         return lines + [f"constinit const ColumnType {symbol(declaration, 'Type')}"
                         f'{{Kind::{kind}, "{declaration.name}", sizeof({name}), {parts}}};']

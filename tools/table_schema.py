@@ -36,6 +36,7 @@ class Member:
     role: str = ""  # a slot's name within its unit
     optional: bool = False  # a static slot that a step may leave out, since the unit does without it
     pairs: str = ""  # a list column whose entries go with this one's by index, so that both have the same length
+    along: str = ""  # a list column that goes in step with this one, which the packer holds to the same length
     refers: str = ""  # what the column's values name, for the packer to find: a text's id, an asset's path or a row
     check: str = ""  # what the rules make of its values, which the packer holds them to
     length: int = 0  # of a text column: the most characters that its widgets show; its texts are then not empty
@@ -108,11 +109,14 @@ class Schema:
                 name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=\w+)*)", code, place,
                                                  "a column, its type and its options")
                 options = dict(word.partition("=")[::2] for word in words.split())
-                if unknown := options.keys() - {"pairs", "refers", "check", "length"}:
+                if unknown := options.keys() - {"pairs", "along", "refers", "check", "length"}:
                     raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
                 partner = declaration.members.get(options.get("pairs", ""))
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
                     raise SchemaError(place, f"pairs= names a list column above, and {name} is a list")
+                partner = declaration.members.get(options.get("along", ""))
+                if "along" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
+                    raise SchemaError(place, f"along= names a list column above, and {name} is a list")
                 if not re.fullmatch(r"text|asset|[A-Z]\w*Table", options.get("refers", "text")):
                     raise SchemaError(place, "refers= is text, asset or the name of a table")
                 if options.get("check", "amount") not in CHECKS:
@@ -127,6 +131,7 @@ class Schema:
                                                 and int(options["length"]) > 0):
                     raise SchemaError(place, "length= is a number of characters, for a column that refers=text")
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
+                                       along=options.get("along", ""),
                                        refers=options.get("refers", ""), check=options.get("check", ""),
                                        length=int(options.get("length", 0))))
             elif declaration.kind == "units":

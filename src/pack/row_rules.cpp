@@ -107,20 +107,20 @@ class RowRules {
     }
   }
 
-  /// `pairs=`: the game reads the entries of the two lists by the same index, so a row that gives one of them gives
-  /// the other, of the same length; a list left out is read as empty, past whose end the game would read.
+  /// `along=`: the game reads the entries of the two lists by the same index, so a row that gives one of them gives
+  /// the other, of the same length; a list left out is as short as an empty one, past whose end the game would read.
   void CheckListsInStep(const TableRows& rows) {
     for (const TableColumn& column : rows.Table().RowType().columns) {
-      if (column.pairs.empty()) continue;
+      if (column.along.empty()) continue;
       for (const auto& [key, row] : rows.All()) {
         const Json* own = row.Find(column.name);
-        const Json* partner = row.Find(column.pairs);
+        const Json* partner = row.Find(column.along);
         const size_t ownCount = own && own->IsArray() ? own->Items().size() : 0;
         const size_t partnerCount = partner && partner->IsArray() ? partner->Items().size() : 0;
         if (ownCount != partnerCount) {
-          throw ContentError(Format("{0}: {1} has {2} entries but {3} has {4}: they pair up by index",
-                                    rows.PlaceOf(row["tid"].Int64()), column.pairs, partnerCount, column.name,
-                                    ownCount));
+          const int64_t tid = row["tid"].Int64();
+          throw ContentError(Format("{0}: {1} row {2}: {3} has {4} entries, {5} {6}", rows.PlaceOf(tid),
+                                    rows.Table().Name(), tid, column.name, ownCount, column.along, partnerCount));
         }
       }
     }

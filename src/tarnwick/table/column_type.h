@@ -26,6 +26,9 @@ struct TableColumn {
   /// Of a text column: the most characters, in code points, that its widgets show; its texts are then not empty. 0
   /// for no limit.
   int length = 0;
+  /// A list column that this one goes in step with, entry by entry, that the packer holds to the same length: a row
+  /// that gives either gives both. The game reads the two by the same index.
+  std::string_view along = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
