@@ -311,6 +311,12 @@ void SpriteBase::ResetPosition() {
 
 void SpriteBase::ComputeFootprint() { ResetSize(); }
 
+void SpriteBase::RootMoved(const Ptr<SceneObject>& root) {
+  if (!root) return;
+  for (const Ptr<SpriteBase>& sprite : root->FindAllInChildren<SpriteBase>(Inactive::Include))
+    if (sprite) sprite->OnTransformChanged();
+}
+
 void SpriteBase::CalcBounds() {
   if (SpriteRegistry::IsQueuedForBounds(*this)) return;
   m_SortState = false;
@@ -396,6 +402,9 @@ ON_LOAD(SpritesAsScenesChange) {
   };
   SceneManager::SpritesExitView = &SpriteBase::AllExitView;
   SceneManager::ResortSpriteLayers = [] { SpriteBase::LayerSortDirtyState = true; };
+  // The ship's roots are moved as its scene comes in; a sprite that is not measured again would be sorted against the
+  // others by bounds from where the ship stood before, for as long as the game runs.
+  SceneManager::ShipRootMoved.Add([](Ptr<SceneObject> root, Vec3, Vec3) { SpriteBase::RootMoved(root); });
 }
 
 // The stars of a resource icon are drawn with the sprite that carries the icon.

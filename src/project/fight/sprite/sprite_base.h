@@ -72,6 +72,10 @@ class SpriteBase : public Component {
   static inline Event<Ptr<SpriteBase>> OnSpriteRemove;
   static inline Event<Ptr<SpriteBase>, Vec3> OnSpritePositionChange;
 
+  /// Re-measures the sprites under a root that was moved without a transform notice, so that the next sort sees them
+  /// where they are drawn and not where they stood before.
+  static void RootMoved(const Ptr<SceneObject>& root);
+
   /// The footprint used for drawing order; set by the size extension.
   Ptr<Collider> Size() const { return m_Size; }
   void SetSize(Ptr<Collider> size) {

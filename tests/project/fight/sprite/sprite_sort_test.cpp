@@ -5,6 +5,7 @@
 #include "project/common.h"
 #include "project/fight/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/scene/scene_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_manager_stand_in.h"
@@ -176,6 +177,28 @@ TEST_F(SpriteSorting, OfTwoOnOneGroundLineTheGreaterOffsetIsInFrontWhicheverCame
     DestroyNow(wide->Owner());
     DestroyNow(narrow->Owner());
   }
+}
+
+TEST_F(SpriteSorting, SpritesOfAShipMovedAsItsSceneComesInAreSortedWhereTheyNowStand) {
+  // A sail over the mast and a stall on the deck before it, each on a root of its own. The ship's roots are moved as
+  // its scene comes in, and then the stall is placed anew, as the building display does: the stall must stay in
+  // front, which it does only if the sail too is measured where it now stands.
+  const Ptr<SortedSprite> sail = AddSprite({0, 0.5f}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> stall = AddSprite({0.2f, -0.2f}, Sort::Auto, 1, 1);
+  ASSERT_TRUE(StepUntil([&] { return sail->SortState() && stall->SortState(); }));
+  Step();
+  ASSERT_GT(Orders(stall)[0], Orders(sail)[0]);
+
+  const Vec3 shift{0, 5, 0};
+  for (const Ptr<SortedSprite>& each : {sail, stall}) {
+    const Ptr<Transform> root = each->Owner()->GetTransform();
+    root->SetPosition(root->Position() + shift);
+    SceneManager::ShipRootMoved.Raise(each->Owner(), shift, Vec3{});
+  }
+  stall->Owner()->BroadcastTransformChanged();
+  ASSERT_TRUE(StepUntil([&] { return sail->SortState() && stall->SortState(); }));
+  Step();
+  EXPECT_GT(Orders(stall)[0], Orders(sail)[0]);
 }
 
 TEST_F(SpriteSorting, AMovingSpriteAloneEndsAtTheTopOfTheWindow) {
