@@ -1,4 +1,5 @@
 // Usage: bench_<library> [PREFIX]. Fails when a figure misses its limit or cannot be measured.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,22 @@ struct Figure {
 };
 
 constexpr int kMissed = 3;
+constexpr int kHighestPriority = -20;
+
+/// Takes the highest priority that this process may, before any thread starts, so that the figures' threads (which
+/// inherit it) share their processors with a busy machine's other work as little as the system allows: what another
+/// process's turn costs a side is not only its wait, which `RunningSeconds` takes off, but the caches it refills.
+/// Says so once where the figures have to run as they were started.
+void TakeHighestPriority() {
+  if (setpriority(PRIO_PROCESS, 0, kHighestPriority) == 0) return;
+  rlimit limit{};
+  // Without the right to raise it at will, the soft limit of RLIMIT_NICE says how far a process may: 20 - limit.
+  if (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur > 20 && limit.rlim_cur <= 40 &&
+      setpriority(PRIO_PROCESS, 0, 20 - static_cast<int>(limit.rlim_cur)) == 0)
+    return;
+  std::fputs("The figures run at the priority they were started with: on a busy machine they may move with its load.\n",
+             stderr);
+}
 
 std::map<std::string, Figure>& Figures() {
   static std::map<std::string, Figure> figures;
@@ -55,6 +72,7 @@ bool RegisterFigure(const char* name, double limit, double (*measure)()) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  bench::TakeHighestPriority();
   bool allOk = true;
   for (const auto& [name, figure] : bench::Figures()) {
     if (name.starts_with(argc > 1 ? argv[1] : "")) allOk &= bench::MeasureInChild(name, figure);

@@ -49,8 +49,9 @@ class NavigationWorker {
 
  private:
   void Run() {
-    // Builds yield to the frame: on a busy machine the main thread goes first.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
+    // Builds yield to the frame: on a busy machine the main thread goes first, whatever priority the game was given.
+    const auto thread = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, thread, getpriority(PRIO_PROCESS, thread) + kWorkerNiceness);
     for (;;) {
       std::shared_ptr<NavigationJob> job;
       {
