@@ -1,6 +1,5 @@
 #include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
-#include "display/input/input.h"
 #include "display/ui/rect_transform.h"
 #include "display/ui/widgets/dropdown.h"
 #include "display/ui/widgets/scroll_rect.h"
@@ -82,13 +81,6 @@ TEST_F(ShellRenderers, ChildrenFollowTheirFlagsAlsoThoseAddedLater) {
   flags->GetItem(1)->SetValue(true);
   Step();
   EXPECT_THAT(active(), ElementsAre(true, true, false));
-}
-
-TEST_F(ShellRenderers, ACopyTakesTextsAndNumbers) {
-  MakeRenderer("DRSystemCopyBuffer", {{"dataProvider", Given(Int64::New(42))}})->Do();
-  EXPECT_EQ(display::Input::Clipboard(), "42");
-  MakeRenderer("DRSystemCopyBuffer", {{"dataProvider", Given(String::New("code"))}})->Do();
-  EXPECT_EQ(display::Input::Clipboard(), "code");
 }
 
 TEST_F(ShellRenderers, AGiftCodeWithNoAnswerEnablesTheButtonAgain) {

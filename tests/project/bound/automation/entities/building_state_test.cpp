@@ -1,6 +1,6 @@
-#include "automation_fixture.h"
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/bound/automation/automation_fixture.h"
 #include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/protobuf/net_logic.pb.h"

@@ -1,5 +1,5 @@
-#include "automation_fixture.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/bound/automation/automation_fixture.h"
 #include "project/bound/automation/automation_step_info_run_flow.h"
 #include "project/bound/automation/selection_steps.h"
 #include "project/bound/automation/steps/animal_farm.h"

@@ -1,6 +1,6 @@
 #include "project/bound/automation/steps/insect_work.h"
-#include "automation_fixture.h"
 #include "binding/provider/storage/storage.h"
+#include "project/bound/automation/automation_fixture.h"
 #include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"

@@ -1,4 +1,4 @@
-#include "automation_fixture.h"
+#include "project/bound/automation/automation_fixture.h"
 #include "project/common.h"
 #include "rules/table/automation.schema.h"
 
