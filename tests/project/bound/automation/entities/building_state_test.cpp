@@ -11,6 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using Code = logic::DynamicPropertyCode;
 using State = EntityAutomationState;
 
 class BuildingState : public AutomationTest {
@@ -90,8 +91,12 @@ TEST_F(BuildingState, StartTimesSurviveALogout) {
   Step(2);
   EXPECT_THAT(Heard(), ElementsAre("start 9 0", "start 9 55"));
   EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), R"({"8":1234,"9":55})");
-  State::ShutdownState();
+  State::DelStartTime(8);
+  Step(2);
   EXPECT_EQ(State::GetStartTime(8), 0);
+  EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), R"({"9":55})");
+  State::ShutdownState();
+  EXPECT_EQ(State::GetStartTime(9), 0);
   EXPECT_FALSE(State::Initialized());
 }
 
@@ -152,6 +157,25 @@ class BuildingTasks : public BuildingState {
     AddInsect(12, 0);
     AddEntity(3, kField, {{logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(kServerNow)}});
   }
+  /// As a flow's answer does: the building's work is next due at `time`.
+  void SetExecuteTime(Uid building, int64_t time) {
+    OnWorker([&] {
+      const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(building);
+      TransactionScope transaction;
+      if (const Ref<Int64> last = entity->GetDynamicProperty<Int64>(Code::AUTOMATION_LAST_EXECUTE_TIME))
+        last->SetValue(time);
+      else
+        entity->DynamicPropertyMap()->SetItem(Code::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(time));
+      transaction.Commit(false);
+    });
+    Step(2);
+  }
+  int64_t DueAt(Uid building) {
+    return OnWorker([&] {
+      Ref<AutomationTask> task;
+      return State::IsEntityTaskExist(building, &task) ? task->ExecuteTime : 0;
+    });
+  }
   void PlaceInsect(Uid insect, Uid building) {
     const Ref<Resource> resource =
         ResourceManager::Instance()->GetResourceFromContainer(insect, ResourceContainerCode::INSECT_PACK);
@@ -181,6 +205,22 @@ TEST_F(BuildingTasks, AnInsectPlacedAtABuildingGivesItATaskAndMovingItReinitiali
   EXPECT_THAT(Heard(), ElementsAre("moved 11 2 3"));
   EXPECT_THAT(State::GetInsectListByEntityUid(kFieldUid), IsEmpty());
   EXPECT_THAT(State::GetInsectListByEntityUid(3), testing::SizeIs(2));
+}
+
+TEST_F(BuildingTasks, ANewExecuteTimeMovesTheTaskAndABuildingGetsOneOnceItHasATime) {
+  AddEntity(4, kField);  // never worked yet: no execute time
+  AddInsect(13, 4);
+  LogInAt(kServerNow - 1'000);
+  EXPECT_EQ(DueAt(kFieldUid), kServerNow) << "missed work is not made up";
+  EXPECT_FALSE(State::IsEntityTaskExist(4));
+
+  SetExecuteTime(kFieldUid, kServerNow + 60'000);
+  EXPECT_EQ(DueAt(kFieldUid), kServerNow + 60'000);
+  SetExecuteTime(4, kServerNow + 5'000);  // the time appears: from now on it is followed
+  SetExecuteTime(4, kServerNow + 7'000);
+  EXPECT_EQ(DueAt(4), kServerNow + 7'000);
+  SetExecuteTime(4, kServerNow + 9'000);
+  EXPECT_EQ(DueAt(4), kServerNow + 9'000);
 }
 
 TEST_F(BuildingTasks, AStopByTheSchedulerLocksTheBuildingOutAndARefusedReinitDoesNot) {

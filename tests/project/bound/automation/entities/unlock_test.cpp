@@ -8,8 +8,9 @@ namespace {
 
 using testing::ElementsAre;
 
-/// Sheds 5 and 6 wait on the unlock task 72; shed 7 is shown at once ("0"); 8 is of level 0; 9's property is no
-/// number. Display tasks: 71 for sheds 5 and 6.
+/// Sheds 5 and 6 wait on the unlock task 72; hut 7 is shown at once ("0") and its unlock task is no number; 8 is of
+/// level 0; barn 9's display task is an empty list and its unlock task a property that its kind lacks. Display tasks:
+/// 71 for sheds 5 and 6.
 class AutomationUnlock : public SingletonTest {
  protected:
   void SetUp() override {
@@ -23,6 +24,8 @@ entity Shed = 40  infinitely
 entity Hut = 41  infinitely
   static DisplayTask = 0
   static UnlockTask = "x"
+entity Barn = 42  infinitely
+  static DisplayTask = []
 )",
                     {&TypeOf<EntityAutomationUnlock>()});
     const Ptr<SceneObject> root = SceneObject::Create("Automation");
@@ -30,12 +33,16 @@ entity Hut = 41  infinitely
     shed->entityTid = 40;
     const Ptr<binding::DPEntity> hut = root->AddComponent<binding::DPEntity>();
     hut->entityTid = 41;
+    const Ptr<binding::DPEntity> barn = root->AddComponent<binding::DPEntity>();
+    barn->entityTid = 42;
     const Ptr<AutomationUnlockTaskStaticProps> props = root->AddComponent<AutomationUnlockTaskStaticProps>();
     props->items = {{shed, 0, Id("Shed.DisplayTask"), Id("Shed.UnlockTask")},
-                    {hut, 0, Id("Hut.DisplayTask"), Id("Hut.UnlockTask")}};
+                    {hut, 0, Id("Hut.DisplayTask"), Id("Hut.UnlockTask")},
+                    {barn, 0, Id("Barn.DisplayTask"), Id("Shed.UnlockTask")}};
     for (const Uid uid : {5, 6}) LoggedInEntity(uid, 40).set_index(1);
     LoggedInEntity(7, 41).set_index(1);
     LoggedInEntity(8, 40).set_index(0);
+    LoggedInEntity(9, 42).set_index(1);
     Held(71, kStart);
     Held(72, kStart);
     LogIn();
@@ -67,6 +74,9 @@ TEST_F(AutomationUnlock, ADisplayTaskOfZeroShowsAtOnceAndBadPropertiesAnswerFals
   EXPECT_EQ(EntityAutomationUnlock::GetUnlockTask(7), 0);
   EXPECT_FALSE(EntityAutomationUnlock::GetDisplayState(8));
   EXPECT_FALSE(EntityAutomationUnlock::GetDisplayState(99));
+  EXPECT_FALSE(EntityAutomationUnlock::GetDisplayState(9));
+  EXPECT_FALSE(EntityAutomationUnlock::GetUnlockState(9));
+  EXPECT_EQ(EntityAutomationUnlock::GetUnlockTask(9), 0);
 
   EXPECT_FALSE(EntityAutomationUnlock::GetDisplayState(5));
   EXPECT_TRUE(EntityAutomationUnlock::IsListening(false));

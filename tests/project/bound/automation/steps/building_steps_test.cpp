@@ -35,6 +35,8 @@ class BuildingSteps : public AutomationTest {
         EntityLockoutCode.ANIMAL_FARM_NO_EGG
         EntityLockoutCode.ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH
         EntityLockoutCode.FIELD_PLANT_NO_SEED
+        EntityLockoutCode.ANIMAL_FARM_NO_FEED
+        EntityLockoutCode.ANIMAL_FARM_FEED_TYPE_NO_MATCH
       table CultivateSatietyLevelTable
         CultivateSatietyLevelCode.EMPTY
         CultivateSatietyLevelCode.HUNGRY
@@ -55,6 +57,11 @@ class BuildingSteps : public AutomationTest {
         Seed = 92  type=[ResourceTypeCode.SEED]
         FineSeed = 93  type=[ResourceTypeCode.SEED]
         Bucket = 94  type=[ResourceTypeCode.MATERIAL]
+        Hay = 95
+        Corn = 96
+      table FeedInfoTable
+        95  type=1
+        96  type=2
       table SeedInfoTable
         92
         93
@@ -145,6 +152,7 @@ TEST_F(BuildingSteps, TheFarmsSelectorTakesTheFirstPossibleWorkInTheTablesOrder)
   EXPECT_EQ(farmChoice(Farm(2, Slots({hungry, std::nullopt})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE)
       << "a slot without an animal is empty";
   EXPECT_EQ(farmChoice(Farm(3, nullptr), {}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE);
+  EXPECT_EQ(farmChoice(Farm(1, Slots({})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_INCUBATE) << "its one slot is free";
   EXPECT_EQ(farmChoice(Farm(std::nullopt, Slots({})), {kCow}), 0) << "no slot count, no incubation";
   EXPECT_EQ(farmChoice(Farm(1, Slots({hungry})), {kCow}), TaskType::ENTITY_ANIMAL_FARM_FEED);
   EXPECT_EQ(farmChoice(Farm(1, Slots({hungry})), {kGoat}), 0) << "only the listed kinds";
@@ -182,6 +190,9 @@ TEST_F(BuildingSteps, TheFarmsChoicesAreWatchedUntilThePassEnds) {
   const Ref<AutomationTask> abandon = TaskFor(farm, Kinds({kCow}));
   EXPECT_EQ(Run("AutomationStepAnimalFarmSelectAbandonAnimal", abandon).first, Result::Success);
   EXPECT_EQ(abandon->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 2) << "the goat is not listed";
+  int64_t kind = 0;
+  EXPECT_TRUE(abandon->TryGetParam(ParamCode::ResTid, kind));
+  EXPECT_EQ(kind, kCow);
   EXPECT_EQ(Run("AutomationStepAnimalFarmSelectHungryAnimal", TaskFor(farm, Kinds({kGoat}))).first, Result::Error);
 
   // Taking the animal away restarts the task; the restart's reset ends every watch.
@@ -302,19 +313,41 @@ TEST_F(BuildingSteps, TheScenesSettingSizesTheMachinesQueue) {
   EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", TaskFor(machine)).first, Result::Success);
 }
 
+TEST_F(BuildingSteps, AQueueThatFillsUpWhileTheInputsAreFetchedSendsTheWorkBack) {
+  LogInAt(std::nullopt);
+  SceneObject::Create("Scene")->AddComponent<MaterialsProcessingStaticProps>(
+      [&](MaterialsProcessingStaticProps& made) { made.propIdForQueueCount = Id("Mill.QueueCount"); });
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<List<Object>> waiting = List<Object>::New();
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, waiting);
+  const Ref<AutomationTask> task = TaskFor(machine);
+  EXPECT_EQ(Run("AutomationStepListenMaterialsProcessingFreeQueueCount", task).first, Result::Success);
+  OnWorker([&] { waiting->AddItem(Int64::New(7101)); });
+  Digest();
+  EXPECT_TRUE(task->TempParams().Contains(ParamCode::Entity)) << "one of two places is still free";
+  OnWorker([&] { waiting->AddItem(Int64::New(7101)); });
+  Digest();
+  EXPECT_FALSE(MaterialsProcessing::AnyQueueFree(machine));
+  EXPECT_FALSE(task->TempParams().Contains(ParamCode::Entity)) << "re-initialised for the work selector";
+}
+
 TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsNamed) {
   AddCapsule(201, 81, ResourceContainerCode::CAPSULE_PACK);  // a goat's egg, which needs gear the farm lacks
   AddCapsule(202, 93, ResourceContainerCode::CAPSULE_PACK);  // a seed of a higher star
   AddCapsule(203, 94, ResourceContainerCode::CAPSULE_PACK);  // no watering tool
+  AddCapsule(204, 95, ResourceContainerCode::CAPSULE_PACK);  // feed that a cow eats
+  AddCapsule(205, 96, ResourceContainerCode::CAPSULE_PACK);  // feed that no cow eats
   LogInAt(std::nullopt);
   const Ref<Entity> farm = Farm(2, Slots({}));
-  const auto take = [&](std::string_view step, std::vector<int64_t> listed) {
-    const Ref<AutomationTask> task = TaskFor(farm, Kinds(listed));
+  const Ref<Entity> cows = Farm(2, Slots({Animal{kCow, 10}}));
+  const auto take = [&](std::string_view step, std::vector<int64_t> listed, Ref<Entity> at = nullptr) {
+    if (!at) at = farm;
+    const Ref<AutomationTask> task = TaskFor(at, Kinds(listed));
     task->SetTempParam(ParamCode::ResContainerTidList, Kinds({ResourceContainerCode::CAPSULE_PACK}));
     const auto [result, freeze] = Run(step, task);
     Tid lockout = 0;
-    EntityAutomationState::IsEntityLockout(farm->Uid(), &lockout);
-    OnWorker([&] { EntityAutomationState::RemoveEntityLockoutMark(farm->Uid()); });
+    EntityAutomationState::IsEntityLockout(at->Uid(), &lockout);
+    OnWorker([&] { EntityAutomationState::RemoveEntityLockoutMark(at->Uid()); });
     int64_t chosen = 0;
     task->TryGetParam(ParamCode::ResTid, chosen);
     return std::tuple(result, lockout, chosen);
@@ -330,6 +363,12 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
             tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
   EXPECT_EQ(take("AutomationStepFieldSelectWaterTool", {94}), tuple(Result::Error, Tid{0}, 94))
       << "listed, but no tool";
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectFeed", {95}, cows), tuple(Result::Success, Tid{0}, 95));
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectFeed", {96}, cows),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_FEED_TYPE_NO_MATCH, 0))
+      << "the feed that they eat is not listed";
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectFeed", {97}, cows),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_FEED, 0));
 }
 
 TEST_F(BuildingSteps, AWaitingCollectFollowsItsFormulaAndGoesBackWhenNoneIsLeft) {
@@ -341,6 +380,11 @@ TEST_F(BuildingSteps, AWaitingCollectFollowsItsFormulaAndGoesBackWhenNoneIsLeft)
   const Ref<AutomationTask> task = TaskFor(machine);
   task->SetTempParam(ParamCode::Index, int64_t{2});
   task->SetTempParam(ParamCode::FormulaTid, int64_t{7001});
+  const Ref<AutomationTask> stale = TaskFor(machine);
+  stale->SetTempParam(ParamCode::Index, int64_t{1});
+  stale->SetTempParam(ParamCode::FormulaTid, int64_t{7001});
+  EXPECT_THAT(Run("RunFlowStepForMaterialsProcessingCollect", stale).second, ElementsAre(Pair(FreezeType::Entity, 42)))
+      << "another formula stands there now: the collect waits on the machine";
   EXPECT_EQ(Run("AutomationStepListenMaterialsProcessingSelectedCompletedTask", task).first, Result::Success);
 
   OnWorker([&] { completed->DelItem(0); });
