@@ -60,6 +60,9 @@ TEST_F(Tracking, AnUnreadableRecordReadsAsEmptyAndTheNextChangeReplacesIt) {
   EXPECT_THAT(*TrackingList::DataList(), IsEmpty());
   TrackingList::AddTracking(5, 9, true);
   EXPECT_EQ(Stored(), R"([{"Type":5,"Value":9}])");
+  Preferences::SetString(TrackingList::kDataListPrefsKey, "elsewhere");
+  TrackingList::Save();
+  EXPECT_EQ(Stored(), "elsewhere") << "nothing changed since it was written";
 }
 
 TEST_F(Tracking, TheRunningChapterTaskIsTrackedAndFollowed) {
@@ -77,6 +80,26 @@ table ChapterInfoTable
   Push(2, kOver);
   EXPECT_THAT(Heard(), ElementsAre("removed 2 2"));
   EXPECT_EQ(Stored(), "[]");
+}
+
+TEST_F(Tracking, ChapterTasksMarkedNotToBeTrackedArePassedOver) {
+  Held(1, kStart);
+  StartTracking("[]", R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1  next=[2]
+  2  front=[1] next=[3]
+  3  front=[2]
+table ChapterInfoTable
+  100  start_task=1 task_list=[1, 2, 3]
+table NoAutoTrackingTaskTable
+  1
+  2
+)");
+  EXPECT_THAT(Heard(), IsEmpty());
+  Push(1, kOver);
+  EXPECT_THAT(Heard(), IsEmpty());
+  Push(2, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("added 2 3"));
 }
 
 }  // namespace

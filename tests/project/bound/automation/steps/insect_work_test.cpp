@@ -147,6 +147,13 @@ TEST_F(InsectWork, WhatCannotBePricedStopsTheTask) {
   EXPECT_EQ(Price(rested), 250 + 3000);
   EXPECT_EQ(RecordOf(rested).SleepTime, 0);
   EXPECT_EQ(raised, 2);
+
+  const Ref<AutomationTask> plant = TaskOf(kInsect);
+  const Ref<Dictionary<int64_t, Int64>> taken = Dictionary<int64_t, Int64>::New();
+  taken->SetItem(999, Int64::New(1));
+  plant->SetTempParam(ParamCode::ResUidCountMap, taken);
+  plant->SetTempParam(ParamCode::ResContainerTid, int64_t{ResourceContainerCode::INSECT});
+  EXPECT_FALSE(Price(plant, "AutomationStepWaitForInsectWorkForPlant")) << "the seed that it took is gone";
 }
 
 TEST_F(InsectWork, TheInsectsScreenFollowsItsTasksWait) {
