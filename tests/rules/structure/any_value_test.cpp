@@ -1,7 +1,7 @@
 #include "rules/common.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/structure/value_kinds.h"
-#include "structure_fixture.h"
+#include "support/rules/structure_fixture.h"
 
 namespace rules {
 namespace {

@@ -3,7 +3,7 @@
 #include "rules/structure/tarnwick_utility.h"
 #include "rules/structure/task_utility.h"
 #include "rules/table/resource.schema.h"
-#include "structure_fixture.h"
+#include "support/rules/structure_fixture.h"
 
 namespace rules {
 namespace {

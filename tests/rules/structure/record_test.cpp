@@ -2,7 +2,7 @@
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/creature.pb.h"
 #include "rules/protobuf/record.pb.h"
-#include "structure_fixture.h"
+#include "support/rules/structure_fixture.h"
 
 namespace rules {
 namespace {

@@ -1,7 +1,7 @@
 #include "rules/common.h"
 #include "rules/interface_implement/sqlite_object_codec_implement.h"
 #include "rules/structure/task_utility.h"
-#include "structure_fixture.h"
+#include "support/rules/structure_fixture.h"
 
 namespace rules {
 namespace {
