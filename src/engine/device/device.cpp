@@ -43,30 +43,28 @@ DeviceFolders& TheFolders() {
   return *folders;
 }
 
-}  // namespace
-
-Path Device::DataFolder() {
+Path Read(Path DeviceFolders::*folder) {
   const std::scoped_lock lock(TheFolders().mutex);
-  return TheFolders().data;
+  return TheFolders().*folder;
 }
 
+void Write(Path DeviceFolders::*folder, const Path& path) {
+  const std::scoped_lock lock(TheFolders().mutex);
+  TheFolders().*folder = std::filesystem::absolute(path);
+}
+
+}  // namespace
+
+Path Device::DataFolder() { return Read(&DeviceFolders::data); }
+
 void Device::SetDataFolder(const Path& folder) {
-  {
-    const std::scoped_lock lock(TheFolders().mutex);
-    TheFolders().data = std::filesystem::absolute(folder);
-  }
+  Write(&DeviceFolders::data, folder);
   Preferences::Close();
 }
 
-Path Device::ContentFolder() {
-  const std::scoped_lock lock(TheFolders().mutex);
-  return TheFolders().content;
-}
+Path Device::ContentFolder() { return Read(&DeviceFolders::content); }
 
-void Device::SetContentFolder(const Path& folder) {
-  const std::scoped_lock lock(TheFolders().mutex);
-  TheFolders().content = std::filesystem::absolute(folder);
-}
+void Device::SetContentFolder(const Path& folder) { Write(&DeviceFolders::content, folder); }
 
 std::string_view Device::ApplicationVersion() { return kApplicationVersion; }
 

@@ -52,12 +52,12 @@ class SpriteFightAttack : public Component {
   }
   void OnEnabled() override {
     if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get()) {
-      recorder->OnTriggerEnter.Add(this, &SpriteFightAttack::OnEnter);
-      recorder->OnTriggerExit.Add(this, &SpriteFightAttack::OnExit);
+      m_Hooks.push_back(recorder->OnTriggerEnter.Subscribe(this, &SpriteFightAttack::OnEnter));
+      m_Hooks.push_back(recorder->OnTriggerExit.Subscribe(this, &SpriteFightAttack::OnExit));
     }
     if (const Ptr<SpriteFight> sprite = m_SpriteFight.Get()) {
-      sprite->OnActiveChange.Add(this, &SpriteFightAttack::OnActive);
-      sprite->OnVisibleChange.Add(this, &SpriteFightAttack::OnVisible);
+      m_Hooks.push_back(sprite->OnActiveChange.Subscribe(this, &SpriteFightAttack::OnActive));
+      m_Hooks.push_back(sprite->OnVisibleChange.Subscribe(this, &SpriteFightAttack::OnVisible));
       EnableArea(m_TriggerAttach2D.Get(), collider2d.Get(), sprite->Visible());
     }
   }
@@ -75,14 +75,7 @@ class SpriteFightAttack : public Component {
     }
   }
   void OnDisabled() override {
-    if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get()) {
-      recorder->OnTriggerEnter.Remove(this, &SpriteFightAttack::OnEnter);
-      recorder->OnTriggerExit.Remove(this, &SpriteFightAttack::OnExit);
-    }
-    if (const Ptr<SpriteFight> sprite = m_SpriteFight.Get()) {
-      sprite->OnActiveChange.Remove(this, &SpriteFightAttack::OnActive);
-      sprite->OnVisibleChange.Remove(this, &SpriteFightAttack::OnVisible);
-    }
+    m_Hooks.clear();
     std::vector<Weak<SpriteFight>> open;
     for (const auto& [sprite, collider] : m_FightAttackMap) open.push_back(sprite);
     m_FightAttackMap.Clear();
@@ -120,6 +113,8 @@ class SpriteFightAttack : public Component {
 
   Weak<SpriteFight> m_SpriteFight;
   Weak<TriggerAttach2D> m_TriggerAttach2D;
+  /// Its handlers on the area's and the sprite's events, while it is enabled.
+  std::vector<Subscription> m_Hooks;
   OrderedMap<Weak<SpriteFight>, Weak<Collider>> m_FightAttackMap;
 };
 
@@ -141,15 +136,13 @@ class SpritePlayerAutomaticPick : public Component {
   }
   void OnEnabled() override {
     if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get())
-      recorder->OnTriggerEnter.Add(this, &SpritePlayerAutomaticPick::OnEnter);
+      m_Entering = recorder->OnTriggerEnter.Subscribe(this, &SpritePlayerAutomaticPick::OnEnter);
     if (const Ptr<SpritePlayer> player = m_SpritePlayer.Get())
-      player->OnActiveChange.Add(this, &SpritePlayerAutomaticPick::OnActive);
+      m_Activity = player->OnActiveChange.Subscribe(this, &SpritePlayerAutomaticPick::OnActive);
   }
   void OnDisabled() override {
-    if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get())
-      recorder->OnTriggerEnter.Remove(this, &SpritePlayerAutomaticPick::OnEnter);
-    if (const Ptr<SpritePlayer> player = m_SpritePlayer.Get())
-      player->OnActiveChange.Remove(this, &SpritePlayerAutomaticPick::OnActive);
+    m_Entering.End();
+    m_Activity.End();
   }
 
  private:
@@ -198,6 +191,7 @@ class SpritePlayerAutomaticPick : public Component {
 
   Weak<SpritePlayer> m_SpritePlayer;
   Weak<TriggerAttach2D> m_TriggerAttach2D;
+  Subscription m_Entering, m_Activity;
 };
 
 /// Fires an animator trigger when the player's body or interaction trigger touches its area.
@@ -216,17 +210,15 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
     m_SpriteBase = Owner()->FindComponent<SpriteBase>();
     m_TriggerAttach2D = RecorderOf(collider2d.Get());
     if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get())
-      recorder->OnTriggerEnter.Add(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnTouch);
+      m_Touching = recorder->OnTriggerEnter.Subscribe(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnTouch);
     if (const Ptr<SpriteBase> sprite = m_SpriteBase.Get()) {
-      sprite->OnVisibleChange.Add(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnVisible);
+      m_Visibility = sprite->OnVisibleChange.Subscribe(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnVisible);
       EnableArea(m_TriggerAttach2D.Get(), collider2d.Get(), sprite->Visible());
     }
   }
   void OnDestroyed() override {
-    if (const Ptr<TriggerAttach2D> recorder = m_TriggerAttach2D.Get())
-      recorder->OnTriggerEnter.Remove(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnTouch);
-    if (const Ptr<SpriteBase> sprite = m_SpriteBase.Get())
-      sprite->OnVisibleChange.Remove(this, &SpriteAnimatorTriggerParameterByAttachPlayer::OnVisible);
+    m_Touching.End();
+    m_Visibility.End();
   }
 
  private:
@@ -243,6 +235,7 @@ class SpriteAnimatorTriggerParameterByAttachPlayer : public Component {
 
   Weak<SpriteBase> m_SpriteBase;
   Weak<TriggerAttach2D> m_TriggerAttach2D;
+  Subscription m_Touching, m_Visibility;
 };
 
 DESCRIBE(SpriteFightAttack, "Project.Fight").Field(FIELD(collider2d));

@@ -235,19 +235,15 @@ void BubbleGenerator::StopBubble() {
   TimerManager::Remove(m_GenerateTimer);
 }
 
-void BubbleGenerator::GenerateBubble(uint32_t) {
-  const Ptr<Bubble> bubble = GetBubble();
-  if (!bubble) return;
-  bubble->Initialize(gameControl);
-  bubble->InitializeByConfig();
-  bubble->InitializePosition();
-}
+void BubbleGenerator::GenerateBubble(uint32_t) { Release(&Bubble::InitializeByConfig); }
 
-void BubbleGenerator::FinalRush(uint32_t) {
+void BubbleGenerator::FinalRush(uint32_t) { Release(&Bubble::InitializeFinalRush); }
+
+void BubbleGenerator::Release(void (Bubble::*kind)()) {
   const Ptr<Bubble> bubble = GetBubble();
   if (!bubble) return;
   bubble->Initialize(gameControl);
-  bubble->InitializeFinalRush();
+  (bubble.Get()->*kind)();
   bubble->InitializePosition();
 }
 

@@ -101,6 +101,9 @@ class BubbleGenerator : public Component {
   int32_t PooledCount() const { return static_cast<int32_t>(m_BubblePool.size()); }
 
  private:
+  /// Lets out a bubble from the pool, set up as `kind` says.
+  void Release(void (Bubble::*kind)());
+
   std::vector<Weak<Bubble>> m_BubblePool;
   uint32_t m_GenerateTimer = 0;
   bool m_Generating = false;

@@ -82,9 +82,7 @@ class ComputeUnitParam {
   std::optional<T> GetStaticValue(int64_t staticPropertyId, const PropertyOffsets& offset) const;
   template <class T>
   T RequireStaticValue(int64_t staticPropertyId) const {
-    std::optional<T> value = GetStaticValue<T>(staticPropertyId);
-    if (!value) ThrowMissingInStep("static value [{0}]", staticPropertyId);
-    return std::move(*value);
+    return *Require(GetStaticValue<T>(staticPropertyId), "static value [{0}]", staticPropertyId);
   }
   template <class T>
   std::optional<T> GetStaticValue(Role role, const PropertyOffsets& offset = {}) const {
@@ -111,9 +109,7 @@ class ComputeUnitParam {
   }
   template <class T>
   T RequireMemory(int64_t inputId) const {
-    std::optional<T> value = FindMemory<T>(inputId);
-    if (!value) ThrowMissingInStep("input [{0}]", inputId);
-    return std::move(*value);
+    return *Require(FindMemory<T>(inputId), "input [{0}]", inputId);
   }
   /// Narrower numbers are widened, and a table's array is copied.
   template <class T>
@@ -192,9 +188,7 @@ class ComputeUnitParam {
   }
   template <class T = Object>
   Ref<T> RequireDynamicProperty(Tid propertyId) const {
-    Ref<T> value = GetDynamicProperty<T>(propertyId);
-    if (!value) ThrowMissingInStep("dynamic property [{0}]", DynamicPropertyId(propertyId));
-    return value;
+    return Require(GetDynamicProperty<T>(propertyId), "dynamic property [{0}]", DynamicPropertyId(propertyId));
   }
   /// A missing one is stored first, as 0 or empty.
   template <class T>

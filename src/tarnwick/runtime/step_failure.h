@@ -16,18 +16,16 @@ class StepFailure : public Error {
 /// `what` is a pattern of Format for the id.
 [[noreturn]] void ThrowMissingInStep(std::string_view what, int64_t id = 0);
 
-/// A pointer, row or optional that is there.
+/// A pointer, row or optional that is there; `what` is said with `id` as Format would.
 template <class T>
-T Require(T thing, std::string_view what) {
-  if (!thing) ThrowMissingInStep(what);
+T Require(T thing, std::string_view what, int64_t id = 0) {
+  if (!thing) ThrowMissingInStep(what, id);
   return thing;
 }
 
 template <class Table>
 const Table& RequireRow(Tid tid) {
-  const RowPtr<Table> row = Table::Get(tid);
-  if (!row) ThrowMissingInStep(std::string(Table::s_Table.Name()) + " row [{0}]", tid);
-  return *row;
+  return *Require(Table::Get(tid), std::string(Table::s_Table.Name()) + " row [{0}]", tid);
 }
 
 }  // namespace tarnwick

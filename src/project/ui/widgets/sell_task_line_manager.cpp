@@ -60,11 +60,9 @@ void SellTaskLineManager::AppendSlots(const DSSellTaskline& record) {
 }
 
 void SellTaskLineManager::Init() {
-  TaskHandleAutoComplete::TaskCompleteEvent.AddUnique(this, &Self::OnTaskCompleteChange);
-  TaskHandleAutoComplete::TaskStateChangeEvent.AddUnique(this, &Self::OnTaskStateChange);
-  m_RunningTaskList.clear();
-  m_WaitingSellTaskLineQueue.clear();
-  m_TaskMonitorMap.Clear();
+  Recycle();
+  TaskHandleAutoComplete::TaskCompleteEvent.Add(this, &Self::OnTaskCompleteChange);
+  TaskHandleAutoComplete::TaskStateChangeEvent.Add(this, &Self::OnTaskStateChange);
 
   const Ref<List<DSSellTaskline>> records = Records();
   for (const Ref<DSSellTaskline>& record : *records) AppendSlots(*record);
