@@ -11,9 +11,6 @@ namespace display {
 class Animator;
 }  // namespace display
 
-namespace binding {
-class DataProvider;
-}  // namespace binding
 namespace tarnwick {
 class Entity;
 }  // namespace tarnwick

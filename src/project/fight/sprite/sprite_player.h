@@ -9,10 +9,6 @@ namespace fight_scene::asset {
 class BuffAsset;
 }  // namespace fight_scene::asset
 
-namespace fight_scene::container {
-class Ability;
-}  // namespace fight_scene::container
-
 namespace project {
 
 /// The player's avatar in one scene. Each walkable scene holds its own; all of them are in `PlayerList`. It is never

@@ -6,9 +6,6 @@
 #include "display/navigation/navigation_agent.h"
 #include "project/fight/sprite/sprite_npc.h"
 
-namespace fight_scene::container {
-class Ability;
-}  // namespace fight_scene::container
 namespace fight_scene::effect {
 class FightEffect;
 class FightEffectMoveToTargetPosition;

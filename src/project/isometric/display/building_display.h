@@ -12,14 +12,8 @@
 namespace binding {
 class DataProvider;
 }  // namespace binding
-namespace tarnwick {
-class Entity;
-}  // namespace tarnwick
 
 namespace project {
-
-class SceneTid;
-class ShipDisplayForIsometric;
 
 /// What the building and the decoration displays share: the switch of build mode, whether they show another player's
 /// ship, the scene and the ship display they found, the templates they load, what waits until it comes into view and
