@@ -43,12 +43,12 @@ DeviceFolders& TheFolders() {
   return *folders;
 }
 
-Path Read(Path DeviceFolders::*folder) {
+Path Read(Path DeviceFolders::* folder) {
   const std::scoped_lock lock(TheFolders().mutex);
   return TheFolders().*folder;
 }
 
-void Write(Path DeviceFolders::*folder, const Path& path) {
+void Write(Path DeviceFolders::* folder, const Path& path) {
   const std::scoped_lock lock(TheFolders().mutex);
   TheFolders().*folder = std::filesystem::absolute(path);
 }

@@ -9,8 +9,8 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
+#include "project/singletons/state_singleton.h"
 #include "project/talk_window/talk_controller.h"
-#include "rules/base/data_sync_manager.h"
 #include "rules/table/guides.schema.h"
 
 namespace project {
@@ -40,19 +40,18 @@ bool ScreenBusy() {
 void GuideResidentManager::OnFirstFrame() { StartRoutine(Start(this)); }
 
 Routine GuideResidentManager::Start(Weak<GuideResidentManager> self) {
-  for (;;) {
-    const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
-    if (GuideResidentInfoTable::s_Table.IsLoaded() && sync && sync->LoginSuccess()) break;
-    co_await Wait::NextFrame();
-  }
-  const Ptr<GuideResidentManager> manager = self;
-  if (!manager) co_return;
+  co_await Wait::Until("the resident guides",
+                       [] { return GuideResidentInfoTable::s_Table.IsLoaded() && ready::LoggedIn(); });
+  if (const Ptr<GuideResidentManager> manager = self) manager->Load();
+}
+
+void GuideResidentManager::Load() {
   for (const auto& row : GuideResidentInfoTable::Get()) {
     if (row.task == 0) continue;
-    manager->m_TaskGuideMap[row.task].push_back(row.tid);
-    if (manager->TaskRunning(row.tid)) manager->Arm(row.tid);
+    m_TaskGuideMap[row.task].push_back(row.tid);
+    if (TaskRunning(row.tid)) Arm(row.tid);
   }
-  manager->m_TaskState = TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(manager, &Self::OnTaskStateChange);
+  m_TaskState = TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(this, &Self::OnTaskStateChange);
 }
 
 void GuideResidentManager::OnDestroyed() {

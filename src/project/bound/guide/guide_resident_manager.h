@@ -28,6 +28,8 @@ class GuideResidentManager : public Component {
 
  private:
   static Routine Start(Weak<GuideResidentManager> self);
+  /// Arms the guides of the running tasks, and follows the tasks from then on.
+  void Load();
   static Routine WaitForTalk(Weak<GuideResidentManager> self, int64_t guideTid, int64_t talk);
   void OnTaskStateChange(Ptr<Task> task, TaskState previous, TaskState now);
   void Arm(int64_t guideTid);

@@ -13,8 +13,8 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/sprite_outline.h"
 #include "project/scene/scene_manager.h"
+#include "project/singletons/state_singleton.h"
 #include "project/utility/line_utility.h"
-#include "rules/base/data_sync_manager.h"
 #include "rules/table/guides.schema.h"
 #include "rules/table/tasks.schema.h"
 
@@ -51,21 +51,17 @@ void GuideSceneManager::OnCreated() {
 void GuideSceneManager::OnFirstFrame() { StartRoutine(Start(this)); }
 
 Routine GuideSceneManager::Start(Weak<GuideSceneManager> self) {
-  for (;;) {
-    const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
-    if (GuideSceneTable::s_Table.IsLoaded() && sync && sync->LoginSuccess()) break;
-    co_await Wait::NextFrame();
-  }
-  const Ptr<GuideSceneManager> manager = self;
-  if (!manager) co_return;
+  co_await Wait::Until("the scene guides", [] { return GuideSceneTable::s_Table.IsLoaded() && ready::LoggedIn(); });
+  if (const Ptr<GuideSceneManager> manager = self) manager->Load();
+}
+
+void GuideSceneManager::Load() {
   for (const auto& row : GuideSceneTable::Get()) {
     if (row.task != 0)
-      manager->m_TaskGuideMap.TryAdd(row.task,
-                                     static_cast<int64_t>(static_cast<uint64_t>(row.tid) ^ 0x8000000000000000));
+      m_TaskGuideMap.TryAdd(row.task, static_cast<int64_t>(static_cast<uint64_t>(row.tid) ^ 0x8000000000000000));
   }
-  manager->m_TaskEvents.push_back(TaskHandleAutoComplete::TaskCompleteEvent.Subscribe(manager, &Self::OnTaskComplete));
-  manager->m_TaskEvents.push_back(
-      TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(manager, &Self::OnTaskStateChange));
+  m_TaskEvents.push_back(TaskHandleAutoComplete::TaskCompleteEvent.Subscribe(this, &Self::OnTaskComplete));
+  m_TaskEvents.push_back(TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(this, &Self::OnTaskStateChange));
 }
 
 void GuideSceneManager::OnDestroyed() {

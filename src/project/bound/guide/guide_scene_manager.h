@@ -70,6 +70,8 @@ class GuideSceneManager : public Component {
 
  private:
   static Routine Start(Weak<GuideSceneManager> self);
+  /// Learns which task shows which guide, and follows the tasks from then on.
+  void Load();
   void OnTaskComplete(Ptr<Task> task);
   void OnTaskStateChange(Ptr<Task> task, TaskState previous, TaskState now);
   void RegisterAll(int64_t variableId);
