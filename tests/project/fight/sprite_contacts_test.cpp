@@ -39,7 +39,7 @@ class AttackAreaTest : public orvanta::RuntimeTest {
     const Ptr<BoxCollider> area = SceneObject::Create("Area", object)->AddComponent<BoxCollider>();
     area->SetTrigger(true);
     area->SetSize({2, 2});
-    object->AddComponent(*TypeRegistry::Find("Project.Fight.SpriteFightAttack"), [&](Component& made) {
+    attack = object->AddComponent(*TypeRegistry::Find("Project.Fight.SpriteFightAttack"), [&](Component& made) {
       made.GetTypeInfo()
           .FindField("collider2d")
           ->Type()
@@ -67,8 +67,17 @@ class AttackAreaTest : public orvanta::RuntimeTest {
     }
   }
 
+  /// The player walks into the area and out again.
+  void PassThrough() {
+    player->GetTransform()->SetLocalPosition({0.5f, 0.5f, 0});
+    Advance(3);
+    player->GetTransform()->SetLocalPosition({9, 0, 0});
+    Advance(3);
+  }
+
   Ptr<SpriteFight> monster, other;
   Ptr<SpritePlayer> player;
+  Ptr<Component> attack;
 };
 
 /// A pairing shows at its close, when the target learns its attacker.
@@ -85,6 +94,16 @@ TEST_F(AttackAreaTest, OnlyThePlayerInTheAreaIsPairedWithItsSprite) {
   EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight())) << "closed when it left";
   monster->Owner()->SetActive(false);
   EXPECT_FALSE(other->Fight()->Attacker()) << "two monsters are never paired";
+}
+
+TEST_F(AttackAreaTest, PairsNobodyWhileDisabledAndPairsAgainOnceEnabled) {
+  Advance(3);
+  attack->SetEnabled(false);
+  PassThrough();
+  EXPECT_FALSE(player->Fight()->Attacker()) << "a disabled area hears nobody come in";
+  attack->SetEnabled(true);
+  PassThrough();
+  EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight()));
 }
 
 }  // namespace
