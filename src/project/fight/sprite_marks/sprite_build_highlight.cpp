@@ -25,25 +25,29 @@ void BuildHighlightId::OnEnabled() {
   const Ptr<binding::DataProvider> provider = dpHighlightId;
   if (!provider) return;
   provider->RegisterDoInitialize(this);
-  if (const Ptr<Int64> id = Id()) {
-    id->OnValueChanged.Add(this, &Self::OnValueChanged);
-    Publish(0, id->Value());
-  }
+  Follow(Id());
 }
 
 void BuildHighlightId::OnDisabled() {
-  const Ptr<binding::DataProvider> provider = dpHighlightId;
-  if (!provider) return;
-  provider->UnRegisterDoInitialize(this);
-  if (const Ptr<Int64> id = Id()) {
-    id->OnValueChanged.Remove(this, &Self::OnValueChanged);
-    Publish(id->Value(), 0);
-  }
+  if (const Ptr<binding::DataProvider> provider = dpHighlightId) provider->UnRegisterDoInitialize(this);
+  Follow(nullptr);
 }
 
 void BuildHighlightId::ReDoInitializeFrom(Ptr<binding::DataProvider>) {
-  if (!IsRunning()) return;
-  if (const Ptr<Int64> id = Id()) Publish(0, id->Value());
+  if (IsRunning()) Follow(Id());
+}
+
+// A provider rebuilt with another value object moves this publisher's one entry to the new value, and stops hearing
+// the old object: an entry left behind, or a hook on an object that no longer feeds it, would keep a building lit
+// after its publisher went.
+void BuildHighlightId::Follow(Ptr<Int64> id) {
+  const Ptr<Int64> heard = m_Heard;
+  const int64_t now = id ? id->Value() : 0;
+  if (id.Get() == heard.Get() && now == m_Published) return;
+  if (heard) heard->OnValueChanged.Remove(this, &Self::OnValueChanged);
+  m_Heard = id;
+  if (id) id->OnValueChanged.Add(this, &Self::OnValueChanged);
+  Publish(m_Published, now);
 }
 
 void BuildHighlightId::Publish(int64_t old, int64_t now) {
@@ -53,6 +57,7 @@ void BuildHighlightId::Publish(int64_t old, int64_t now) {
       OnHighlightIdRemove(old);
     }
   }
+  m_Published = now;
   if (now != 0) {
     s_IdList.push_back(now);
     OnHighlightIdAdd(now);

@@ -34,10 +34,13 @@ class BuildHighlightId : public Component, public binding::IDataRendering {
 
  private:
   Ptr<Int64> Id() const;
+  void Follow(Ptr<Int64> id);
   void Publish(int64_t old, int64_t now);
   void OnValueChanged(Ptr<Object>, const int64_t& old, const int64_t& now) { Publish(old, now); }
 
   static inline std::vector<int64_t> s_IdList;
+  Weak<Int64> m_Heard;
+  int64_t m_Published = 0;
 };
 
 /// Moves the renderers' objects of a building (or dropped item, or animal) to "TransparentFX" while its id is

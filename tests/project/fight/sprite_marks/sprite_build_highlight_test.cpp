@@ -93,6 +93,27 @@ TEST_F(BuildHighlights, PublishersListIdsOncePerPublisherAndControllersFollow) {
   EXPECT_FALSE(eight->HighlightStat());
 }
 
+TEST_F(BuildHighlights, APublisherWhoseProviderIsRebuiltKeepsOneEntryAndHearsOnlyItsNewValue) {
+  const Ref<Int64> old = Int64::New(7);
+  const Ptr<BuildHighlightId> publisher = Publisher(old);
+  const Ptr<binding::GivenProvider> provider =
+      Cast<binding::GivenProvider>(Ptr<binding::DataProvider>(publisher->dpHighlightId));
+  const Ref<Int64> now = Int64::New(8);
+  provider->Give(now);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{8}));
+  provider->Give(now);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{8})) << "the same value again changes nothing";
+
+  old->SetValue(9);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{8})) << "the old value no longer feeds it";
+  now->SetValue(10);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{10}));
+  publisher->SetEnabled(false);
+  EXPECT_TRUE(BuildHighlightId::IdList().empty());
+  now->SetValue(11);
+  EXPECT_TRUE(BuildHighlightId::IdList().empty()) << "a disabled publisher hears nothing";
+}
+
 TEST_F(BuildHighlights, ASpriteExtensionMovesItsRenderersAndCanvases) {
   const Ptr<SceneObject> root = SceneObject::Create("Crate");
   const Ptr<SceneObject> body = SceneObject::Create("Body", root);
