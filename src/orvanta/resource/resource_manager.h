@@ -156,7 +156,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
 
   void OnLogin(Ptr<ResourceContainerMap> resourceMap, Ptr<CurrencyContainerMap> resourceCurrencyMap,
                Ptr<List<Int64>> unlockResources);
-  void MergeContainers(Ptr<const ResourceContainerMap> resourceMap);
+  void MergeContainers(Ptr<ResourceContainerMap> resourceMap);
   void OnResourceChange(const ResourceReceiveMessage& message);
   void ApplyPush(const ResourceReceiveMessage& message);
   void ResetCapacity(const CountMap& capacityMap);

@@ -6,9 +6,26 @@
 namespace orvanta {
 namespace {
 
-/// Gives `held` the stacks of `login`, and keeps the objects of those that are in both.
-void MergeLoginStacks(List<Resource>& held, const List<Resource>& login) {
+/// A bag's stacks lie in memory one after another, each with its parts (count, extras) just behind it, in the order in
+/// which they were made. The merge asks for the parts of a stack a few stacks ahead of the one that it handles, so that
+/// a bag too large for the cache is fetched while it works rather than a part at a time: each part is found only
+/// through the one before it.
+constexpr ptrdiff_t kStacksAhead = 4;
+/// What a stack with a few extras takes, in cache lines.
+constexpr int kStackLines = 20;
+constexpr int kLineBytes = 64;
+
+void FetchAhead(const Object* stack) {
+  if (!stack) return;
+  const char* start = reinterpret_cast<const char*>(stack);
+  for (int line = 0; line < kStackLines; ++line) __builtin_prefetch(start + line * kLineBytes);
+}
+
+/// Gives `held` the stacks of `login`, and keeps the objects of those that are in both. `login` is recycled: the
+/// stacks that it brought are freed as they are merged, while they are still in the cache.
+void MergeLoginStacks(List<Resource>& held, List<Resource>& login) {
   ResourceArray arriving = login.Value();
+  if (&held != &login) login.Recycle();
   std::unordered_map<Uid, Ref<Resource>*> byUid(arriving.size());
   for (Ref<Resource>& stack : arriving) {
     if (!byUid.try_emplace(stack->Uid(), &stack).second) stack = nullptr;
@@ -16,15 +33,23 @@ void MergeLoginStacks(List<Resource>& held, const List<Resource>& login) {
 
   // Removed together: one at a time, each would move all later stacks down.
   std::vector<int> leaving;
-  for (int index = 0; const Ref<Resource>& stack : held) {
+  const auto items = held.Items();
+  const auto count = std::ssize(*items);
+  // A login lists the stacks in the order that the inventory holds them, as a rule, so the stack after the last match
+  // is likely the next one.
+  ptrdiff_t matched = -1;
+  for (ptrdiff_t index = 0; index < count; ++index) {
+    if (index + kStacksAhead < count) FetchAhead((*items)[index + kStacksAhead].element.Get());
+    if (matched + kStacksAhead < std::ssize(arriving)) FetchAhead(arriving[matched + kStacksAhead].Get());
+    auto* stack = static_cast<Resource*>((*items)[index].element.Get());
     const auto match = byUid.find(stack->Uid());
     // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
     if (match != byUid.end() && *match->second && (*match->second)->Tid() == stack->Tid()) {
+      matched = match->second - arriving.data();
       stack->Assign(std::exchange(*match->second, nullptr));
     } else {
-      leaving.push_back(index);
+      leaving.push_back(static_cast<int>(index));
     }
-    ++index;
   }
   held.DelItems(std::move(leaving));
   std::erase_if(arriving, [](const Ref<Resource>& stack) { return !stack; });
@@ -88,7 +113,7 @@ void ResourceManager::OnLogin(Ptr<ResourceContainerMap> resourceMap, Ptr<Currenc
   }
 }
 
-void ResourceManager::MergeContainers(Ptr<const ResourceContainerMap> resourceMap) {
+void ResourceManager::MergeContainers(Ptr<ResourceContainerMap> resourceMap) {
   for (const Tid tid : m_ResourceContainerMap->Keys()) {
     if (!resourceMap || !resourceMap->ContainsKey(tid)) m_ResourceContainerMap->DelItem(tid);
   }
