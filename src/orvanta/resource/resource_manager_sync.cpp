@@ -17,8 +17,10 @@ constexpr int kLineBytes = 64;
 
 void FetchAhead(const Object* stack) {
   if (!stack) return;
-  const char* start = reinterpret_cast<const char*>(stack);
-  for (int line = 0; line < kStackLines; ++line) __builtin_prefetch(start + line * kLineBytes);
+  // A fetch never faults, wherever it points.
+  const auto start = reinterpret_cast<uintptr_t>(stack);
+  for (int line = 0; line < kStackLines; ++line)
+    __builtin_prefetch(reinterpret_cast<const void*>(start + line * kLineBytes));
 }
 
 /// Gives `held` the stacks of `login`, and keeps the objects of those that are in both. `login` is recycled: the

@@ -37,6 +37,19 @@ TEST_F(InventoryTest, ALoginKeepsTheObjectsThatSurviveIt) {
   EXPECT_EQ(inventory->GetUnlockResourceList()->Count(), 0);
 }
 
+TEST_F(InventoryTest, ALoginThatBringsTheBagItselfLeavesItAlone) {
+  Stock(M::kBag, M::kWood, {1, 2, 3});
+  const auto bag = inventory->GetResourceContainer(M::kBag);
+  const auto containers = ResourceContainerMap::New();
+  containers->SetItem(M::kBag, bag);
+  const int32_t life = bag->Resources()->Life();
+
+  catalogue->login(containers, nullptr, nullptr);
+  EXPECT_EQ(inventory->GetResourceContainer(M::kBag).Get(), bag.Get());
+  EXPECT_EQ(bag->Resources()->Life(), life);
+  EXPECT_EQ(StacksText(bag->Resources()->Value()), "101x1 101x2 101x3");
+}
+
 TEST_F(InventoryTest, LocalUidsContinueBelowThoseOfTheLogin) {
   constexpr Uid kStored = ResourceManager::kLocalUidCeiling - 40;
   const auto login = [&] {
