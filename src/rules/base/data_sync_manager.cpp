@@ -1,5 +1,7 @@
 #include "rules/base/data_sync_manager.h"
 
+#include <google/protobuf/arena.h>
+
 #include "base/system/fresh_start.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
@@ -26,13 +28,27 @@ namespace {
 
 constexpr ProfilerTag kLoginTag = "DataSyncManager.Login";
 
-template <class Section>
-Section LoginSection(const pb::net_login_back& login, int64_t id) {
+const std::string& SectionBytes(const pb::net_login_back& login, int64_t id, std::string_view type) {
   auto found = std::ranges::find(login.data(), id, &pb::net_login_back_single::id);
   if (found == login.data().end()) {
-    throw AbsentError(Format("The login reply lacks section {0}, {1}", id, Section::descriptor()->name()));
+    throw AbsentError(Format("The login reply lacks section {0}, {1}", id, type));
   }
-  return ParseMessage<Section>(found->data());
+  return found->data();
+}
+
+template <class Section>
+Section LoginSection(const pb::net_login_back& login, int64_t id) {
+  return ParseMessage<Section>(SectionBytes(login, id, Section::descriptor()->name()));
+}
+
+/// Decoded into `arena`, which frees the message with the arena's few blocks: a large login is tens of thousands of
+/// small parts, which freed one by one cost more than their decoding, and more still at the allocator's next large
+/// request, which sorts them all out.
+template <class Section>
+const Section& LoginSection(google::protobuf::Arena& arena, const pb::net_login_back& login, int64_t id) {
+  auto& section = *google::protobuf::Arena::CreateMessage<Section>(&arena);
+  MergeMessage(section, SectionBytes(login, id, Section::descriptor()->name()));
+  return section;
 }
 
 /// Takes out the stacks beyond the capacity, last first. The server is not told.
@@ -128,11 +144,12 @@ void DataSyncManager::ApplySections(const pb::net_login_back& login) {
   DoConnectedChanged();
 
   // All are decoded before any owner sees its own, so that a bad reply changes nothing.
-  const auto resources = LoginSection<pb::resource_login>(login, Code::RESOURCE_LOGIN);
-  const auto tasks = LoginSection<pb::task_login>(login, Code::TASK_LOGIN);
-  const auto talks = LoginSection<pb::talk_login>(login, Code::TALK_LOGIN);
-  const auto logic = LoginSection<pb::tarnwick_login>(login, Code::TARNWICK_LOGIN);
-  const auto scene = LoginSection<pb::scene_login>(login, Code::SCENE_LOGIN);
+  google::protobuf::Arena arena;
+  const auto& resources = LoginSection<pb::resource_login>(arena, login, Code::RESOURCE_LOGIN);
+  const auto& tasks = LoginSection<pb::task_login>(arena, login, Code::TASK_LOGIN);
+  const auto& talks = LoginSection<pb::talk_login>(arena, login, Code::TALK_LOGIN);
+  const auto& logic = LoginSection<pb::tarnwick_login>(arena, login, Code::TARNWICK_LOGIN);
+  const auto& scene = LoginSection<pb::scene_login>(arena, login, Code::SCENE_LOGIN);
 
   const LoginSections sections{resources, tasks, talks, logic, scene, login.server_id(), login.role_id()};
   for (const SectionTaker& take : SectionTakers()) {
