@@ -5,7 +5,7 @@ namespace {
 
 /// A header is believed only this many times as far as bytes have arrived, so a lying one reserves next to nothing.
 constexpr size_t kFrameGrowth = 32;
-/// Bytes of a payload that are copied and then filtered together: well within a core's own cache.
+/// Bytes of a payload that are made room for and then filtered into together: well within a core's own cache.
 constexpr size_t kFilterSlice = 16 << 10;
 
 }  // namespace
@@ -55,13 +55,14 @@ FrameReader::Part FrameReader::ReadPayload(std::string_view& bytes) {
   if (!m_Filter) {
     m_Payload += piece;
   } else {
-    // A large piece is copied and filtered a slice at a time, so that the filter reads what the copy has just
-    // written from the core's own cache rather than from memory that a busy machine shares.
+    // The filter reads the piece where it arrived and writes it into the payload once. The string fills the room that
+    // it makes, so a large piece goes a slice at a time: the filter then writes over bytes that are still in the
+    // core's own cache, rather than in memory that a busy machine shares.
     for (; !piece.empty(); piece.remove_prefix(std::min(piece.size(), kFilterSlice))) {
       const std::string_view slice = piece.substr(0, kFilterSlice);
       const size_t offset = m_Payload.size();
-      m_Payload += slice;
-      m_Filter(m_Payload.data() + offset, slice.size(), offset);
+      m_Payload.resize(offset + slice.size());
+      m_Filter(slice.data(), m_Payload.data() + offset, slice.size(), offset);
     }
   }
   if (arrived < m_PacketLength) return Part::None;

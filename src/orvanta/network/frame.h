@@ -37,9 +37,9 @@ class FrameReader {
   /// The payload that Read has just completed.
   std::string TakePayload() { return std::exchange(m_Payload, {}); }
 
-  /// Changes a piece of a payload in place, just after it has been appended, while it is fresh in the cache; with
-  /// the piece's offset in the payload.
-  using PieceFilter = std::function<void(char* piece, size_t count, size_t offset)>;
+  /// Puts a piece of a payload in its place, changing it on the way: `count` bytes from where they arrived to where
+  /// they belong in the payload, which is `offset` bytes in. The two do not overlap.
+  using PieceFilter = std::function<void(const char* from, char* to, size_t count, size_t offset)>;
   /// Filters the payload whose header Read has just completed, and none after it.
   void FilterPayload(PieceFilter filter) { m_Filter = std::move(filter); }
 

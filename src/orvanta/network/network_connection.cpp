@@ -242,13 +242,14 @@ void NetworkConnection::ProcessBytes(std::string_view bytes) {
 }
 
 void NetworkConnection::PreparePayload() {
-  // Once this connect's plug-ins are in, a scrambler that can work in pieces unscrambles each as it arrives, while it
-  // is fresh in the cache. A compressor is the outer stage, so it would have to come first.
+  // Once this connect's plug-ins are in, a scrambler that can work in pieces unscrambles each as it arrives, on its
+  // way out of the receive buffer. A compressor is the outer stage, so it would have to come first.
   const bool inPieces = m_IsAnnounced && m_Encryptor && !m_Compressor && m_Encryptor->DecryptsInPieces();
   m_PieceDecryptor = inPieces ? m_Encryptor : nullptr;
   if (!inPieces) return;
-  m_Reader.FilterPayload(
-      [this](char* piece, size_t count, size_t offset) { m_PieceDecryptor->DecryptPiece(piece, count, offset); });
+  m_Reader.FilterPayload([this](const char* from, char* to, size_t count, size_t offset) {
+    m_PieceDecryptor->DecryptPiece(from, to, count, offset);
+  });
 }
 
 void NetworkConnection::ProcessPacket(std::string payload) {

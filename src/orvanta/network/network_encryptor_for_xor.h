@@ -14,13 +14,21 @@ class NetworkEncryptorForXor : public NetworkEncryptor {
   std::string Encryption(std::string value) override { return Xor(std::move(value)); }
   std::string Decryption(std::string value) override { return Xor(std::move(value)); }
   bool DecryptsInPieces() const override { return true; }
-  void DecryptPiece(char* piece, size_t count, size_t offset) const override { XorAt(piece, count, offset); }
+  void DecryptPiece(const char* from, char* to, size_t count, size_t offset) const override {
+    XorInto(from, to, count, offset);
+  }
 
   std::string Xor(std::string bytes) const;
   /// The same in place, for `count` bytes that begin `offset` bytes into a payload.
   void XorAt(char* bytes, size_t count, size_t offset) const;
+  /// The same from `from` into `to`, in one pass, for ranges that do not overlap.
+  void XorInto(const char* from, char* to, size_t count, size_t offset) const;
 
  private:
+  /// Calls `run(key, length)` for each stretch of `count` bytes from `offset` that the key covers without wrapping.
+  template <class Run>
+  void ForEachRun(size_t count, size_t offset, const Run& run) const;
+
   /// The key, repeated until it is long enough for vector instructions to pay.
   std::string m_Key;
 };

@@ -21,8 +21,11 @@ class NetworkEncryptor : public RefCounted {
   /// Whether DecryptPiece serves, so that a payload needs no Decryption. Then it is called from any thread, once
   /// for each piece of a payload in the order of the pieces, and must keep no state between calls.
   virtual bool DecryptsInPieces() const { return false; }
-  /// Decrypts in place `count` bytes that begin `offset` bytes into a payload.
-  virtual void DecryptPiece(char* /*piece*/, size_t /*count*/, size_t /*offset*/) const {}
+  /// Decrypts `count` bytes that begin `offset` bytes into a payload, from where they arrived into their place in the
+  /// payload; the two do not overlap.
+  virtual void DecryptPiece(const char* from, char* to, size_t count, size_t /*offset*/) const {
+    std::copy_n(from, count, to);
+  }
 };
 
 class NetworkCompressor : public RefCounted {

@@ -67,13 +67,12 @@ TEST(Scrambler, ChangesEveryFourthByteAndStartsOverWithEachPayload) {
 }
 
 TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
-  NetworkEncryptorForXor scrambler;
-  scrambler.SetKey("1700000000000");
   std::string payload(100'000, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
-  const std::string wire = GenHeader(payload.size(), 4) + scrambler.Xor(payload);
-
-  for (size_t cut : {1, 3, 52, 3'333, 8'192, 60'000, 200'000}) {
+  auto check = [&](std::string_view key, size_t cut) {
+    NetworkEncryptorForXor scrambler;
+    scrambler.SetKey(key);
+    const std::string wire = GenHeader(payload.size(), 4) + scrambler.Xor(payload);
     FrameReader reader(4);
     std::vector<size_t> offsets;
     std::string_view rest = wire;
@@ -83,15 +82,17 @@ TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
       while (!piece.empty()) {
         const FrameReader::Part part = reader.Read(piece);
         if (part != FrameReader::Part::Header) continue;
-        reader.FilterPayload([&](char* bytes, size_t count, size_t offset) {
+        reader.FilterPayload([&](const char* from, char* to, size_t count, size_t offset) {
           offsets.push_back(offset);
-          scrambler.DecryptPiece(bytes, count, offset);
+          scrambler.DecryptPiece(from, to, count, offset);
         });
       }
     }
-    EXPECT_EQ(reader.TakePayload(), payload) << cut;
+    EXPECT_EQ(reader.TakePayload(), payload) << key << " " << cut;
     EXPECT_TRUE(offsets.size() > 1 && offsets.front() == 0 && std::ranges::is_sorted(offsets)) << cut;
-  }
+  };
+  for (size_t cut : {1, 3, 52, 3'333, 8'192, 60'000, 200'000}) check("1700000000000", cut);
+  check("", 8'192);  // without a key the pieces still have to reach the payload
 }
 
 // The examples of docs/server/protocol.md, worked out independently of this code.
