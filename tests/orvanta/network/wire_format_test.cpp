@@ -66,6 +66,25 @@ TEST(Scrambler, ChangesEveryFourthByteAndStartsOverWithEachPayload) {
   EXPECT_EQ(ToHex(scrambler.Xor(std::string(5, '\0'))), "00005c9b00");
 }
 
+TEST(Scrambler, WritesOnlyTheBytesItIsGiven) {
+  NetworkEncryptorForXor scrambler;
+  scrambler.SetKey("1700000000000");
+  const std::string whole = scrambler.Xor(std::string(8'000, '\0'));
+  // Every count from 1 to 8 ends a run on a byte of the key that is not zero, and 3'327 to 3'329 near its wrap.
+  for (size_t offset : {0, 1, 3, 3'326, 3'328}) {
+    for (size_t count : {1, 2, 3, 4, 5, 6, 7, 8, 3'327, 3'328, 3'329}) {
+      std::string inPlace(count + 2, '\0');
+      scrambler.XorAt(inPlace.data() + 1, count, offset);
+      std::string into(count + 2, '\0');
+      const std::string from(count + 2, '\0');
+      scrambler.XorInto(from.data() + 1, into.data() + 1, count, offset);
+      const std::string expected = '\0' + whole.substr(offset, count) + '\0';
+      EXPECT_EQ(ToHex(inPlace), ToHex(expected)) << offset << " " << count;
+      EXPECT_EQ(ToHex(into), ToHex(expected)) << offset << " " << count;
+    }
+  }
+}
+
 TEST(Scrambler, InPiecesAsAFrameArrivesIsTheSameAsWhole) {
   std::string payload(100'000, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
