@@ -1,3 +1,5 @@
+#include <time.h>
+
 #include "engine/frame/waiting.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -25,30 +27,35 @@ entity Plot = 20  infinitely
   }
   void TestBody() override {}
 
-  /// A login with so many entities and as many stacks, into a client that has none. The login is the worker's, and
-  /// the main thread is blocked meanwhile and steps frames after it: what each waited for a processor, at times when
-  /// the other could not run, is left out.
+  /// A login with so many entities and as many stacks, into a client that has none: the processor time of all the
+  /// game's threads, from the reply's arrival until the frames after it have nothing left to wait for. The login is
+  /// the worker's, and the main thread is blocked meanwhile and steps frames after it, in each of which it waits for
+  /// the worker again: one of them works while the other waits for it, so a wait for a processor on a busy machine,
+  /// whichever thread it falls to, is no part of the time.
   double Time(int count) {
     const std::string reply = ReplyWith(count);
     Apply(ReplyWith(0));
-    double workerWaited = 0;
-    const double seconds = bench::RunningSeconds([&] { workerWaited = Apply(reply); });
+    const double seconds = ProcessorSeconds([&] { Apply(reply); });
     if (TarnwickManager::Instance()->GetEntities()->Count() != count) throw Error("The login was not applied");
-    return seconds - workerWaited;
+    return seconds;
   }
 
  private:
-  /// Returns the seconds that the worker waited for a processor during its part.
-  double Apply(const std::string& bytes) {
+  static double ProcessorSeconds(const std::function<void()>& work) {
+    const auto now = [] {
+      timespec time{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+      return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    };
+    const double start = now();
+    work();
+    return now() - start;
+  }
+
+  void Apply(const std::string& bytes) {
     const auto reply = ParseMessage<pb::net_login_back>(bytes);
-    double waited = 0;
-    OnWorker([&] {
-      waited = bench::WaitedSeconds();
-      DataSyncManager::Instance()->Login(reply);
-      waited = bench::WaitedSeconds() - waited;
-    });
+    OnWorker([&] { DataSyncManager::Instance()->Login(reply); });
     WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess() && Waiting::List().empty(); });
-    return waited;
   }
 
   std::string ReplyWith(int count) {
