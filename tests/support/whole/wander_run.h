@@ -2,6 +2,7 @@
 // what the replies confirmed before each start.
 #pragma once
 
+#include "base/system/files.h"
 #include "server/common.h"
 
 namespace server {
