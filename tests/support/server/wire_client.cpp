@@ -6,7 +6,21 @@
 #include "rules/table/structure.schema.h"
 #include "server/store/state_rows.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define ISLAND_WIRE_CLIENT_SANITIZED
+#endif
+#endif
+
 namespace server {
+
+/// How long a reply may keep the client waiting. A sanitized server runs several times slower: under the thread
+/// sanitizer, a role at the bound of its login reply takes it most of a minute to take in its letters.
+#ifdef ISLAND_WIRE_CLIENT_SANITIZED
+constexpr time_t kPatienceSeconds = 120;
+#else
+constexpr time_t kPatienceSeconds = 30;
+#endif
 
 Descriptor ConnectToLoopback(int port) {
   Descriptor connection(Checked(socket(AF_INET, SOCK_STREAM, 0), "socket"));
@@ -18,7 +32,7 @@ Descriptor ConnectToLoopback(int port) {
 }
 
 WireClient::WireClient(int port, std::optional<std::string_view> proof) : m_Socket(ConnectToLoopback(port)) {
-  const timeval patience{.tv_sec = 30};
+  const timeval patience{.tv_sec = kPatienceSeconds};
   setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   if (!proof) return;
   const auto sendFrame = [this](const std::string& payload) { SendBytes(GenHeader(payload.size(), 4) + payload); };
