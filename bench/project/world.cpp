@@ -32,11 +32,13 @@ class BusyIsland : public SceneWorldTest {
   display::Window window{{.width = 1280, .height = 720, .headless = true}};
 
   /// The longest frame from the ship's uncovering, when the island's load begins behind it, until the island has come
-  /// up, over the longest of as many idle frames after that: what the machine does to a frame now and then, it does
-  /// to both spans alike, and what the load does shows. A frame is the main thread's own time: what it waited for a
-  /// processor while it could run is left out, and so is the fixture's wait for the worker, which the game does not
+  /// up, and the longest of as many idle frames after that. A frame is the main thread's own time: what it waited for
+  /// a processor while it could run is left out, and so is the fixture's wait for the worker, which the game does not
   /// make. The ship's own covered arrival comes before the island is asked for and is not counted.
-  double Hitch() {
+  struct Longest {
+    double loading = 0, idle = 0;
+  };
+  Longest Frames() {
     Boot();
     for (int frame = 0; Manager()->TargetSceneId() != SceneCode::SHIP || Transition::IsLoading; ++frame) {
       if (frame > 100'000) throw Error("The ship never came");
@@ -52,7 +54,7 @@ class BusyIsland : public SceneWorldTest {
     if (Scene::FindByPath("shore.scene")->Roots().size() != 102) throw Error("The island did not load");
     double longestIdle = 0;
     for (int frame = 0; frame < frames; ++frame) longestIdle = std::max(longestIdle, TimedFrame());
-    return longest / longestIdle;
+    return {longest, longestIdle};
   }
 
  private:
@@ -62,15 +64,18 @@ class BusyIsland : public SceneWorldTest {
   }
 };
 
-// The median of five loads, each in a world of its own.
+/// The longest loading frame over the longest idle one, each the shortest of five loads in a world of their own, load
+/// and idle in turns: what a busy machine does to a frame now and then, it does to either side in some of the loads,
+/// while the longest frame that the load itself makes shows in every one of them.
 FIGURE("world.hitch", 4) {
-  std::vector<double> hitches;
+  std::vector<double> loading, idle;
   for (int round = 0; round < 5; ++round) {
     base::CleanSlate();  // as before each test
-    hitches.push_back(BusyIsland().Hitch());
+    const BusyIsland::Longest longest = BusyIsland().Frames();
+    loading.push_back(longest.loading);
+    idle.push_back(longest.idle);
   }
-  std::ranges::sort(hitches);
-  return hitches[hitches.size() / 2];
+  return std::ranges::min(loading) / std::ranges::min(idle);
 }
 
 }  // namespace
