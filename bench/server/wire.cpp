@@ -53,7 +53,8 @@ std::map<pid_t, Schedule> ServerThreads(LocalServer& server) {
 }
 
 /// The seconds for so many clients at once, each on a thread of its own, as if every thread of the clients and of the
-/// server that could run had had a processor: the span times the share of their runnable time that they ran. Work
+/// server that could run had had a processor: the span less their waits for one, shared among as many of them as were
+/// runnable on average, or one where fewer were (one after the other, each waiting on the last, or on the disk). Work
 /// that one thread must wait for on another still counts in full, while the processors that a busy machine keeps
 /// from them do not.
 double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(int)>& client) {
@@ -80,7 +81,8 @@ double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(
     all += earlier == before.end() ? after : after - earlier->second;
   }
   if (all.ran <= 0) throw Error("The threads' schedules cannot be read");
-  return seconds * all.ran / (all.ran + all.waited);
+  const double runnable = (all.ran + all.waited) * 1e-9;
+  return seconds - all.waited * 1e-9 * std::min(1.0, seconds / runnable);
 }
 
 /// Alternately a rename and a data_sync, each confirmed on the disk before the next.
