@@ -21,8 +21,9 @@ double Ratio(const std::function<void()>& work, const std::function<void()>& bas
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline);
 double Seconds(const std::function<void()>& work);
-/// The same, less the time that the calling thread waited for a processor while it could have run: what a busy
-/// machine's preemptions add to it is left out, while its own work and its own waits count.
+/// The same, less the time that the calling thread waited for a processor while it could have run, and what the
+/// process's other threads waited for one while it slept, as far as it slept: what a busy machine's preemptions add to
+/// it, on its own thread or on one that it waits for, is left out, while the work and the waits count.
 double RunningSeconds(const std::function<void()>& work);
 /// The seconds that the calling thread has waited, runnable, for a processor since it began: for a span that starts
 /// and ends on another thread than the one that measures.

@@ -1,8 +1,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
 
 #include "support/figure.h"
 
@@ -11,7 +17,7 @@ namespace {
 
 constexpr double kShortestSample = 0.002;
 constexpr size_t kLeastRounds = 5;
-constexpr size_t kMostRounds = 41;
+constexpr size_t kMostRounds = 401;
 constexpr double kPatience = 5;
 
 double Best(const std::vector<double>& samples) { return std::ranges::min(samples); }
@@ -29,6 +35,57 @@ std::function<double()> Sampler(const std::function<void()>& work) {
   return [=] { return batch(calls) / calls; };
 }
 
+/// The nanoseconds that a thread has waited, runnable, for a processor since it began, from a file of the scheduler's
+/// statistics: the second of its three numbers. Each read from its start is fresh.
+std::optional<double> ReadWaits(int file) {
+  char text[128];
+  const ssize_t length = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
+  if (length <= 0) return std::nullopt;
+  text[length] = 0;
+  unsigned long long running = 0, waiting = 0;
+  if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return std::nullopt;
+  return static_cast<double>(waiting);
+}
+
+/// The calling thread's waits. Its file describes the thread that opened it: a read costs about a microsecond, an
+/// opening ten.
+double OwnWaits() {
+  struct Stats {
+    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    ~Stats() {
+      if (file >= 0) close(file);
+    }
+  };
+  thread_local const Stats stats;
+  const std::optional<double> waits = ReadWaits(stats.file);
+  if (!waits) throw base::Error("The scheduler's statistics cannot be read");
+  return *waits;
+}
+
+/// The waits of every other thread of the process, by thread: those that end meanwhile drop out, and those that start
+/// count from their start.
+std::map<pid_t, double> OthersWaits() {
+  std::map<pid_t, double> waits;
+  const pid_t self = gettid();
+  std::error_code missing;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", missing)) {
+    const pid_t thread = std::atoi(task.path().filename().c_str());
+    if (thread == self) continue;
+    const int file = open((task.path() / "schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (const std::optional<double> waited = ReadWaits(file)) waits[thread] = *waited;
+    if (file >= 0) close(file);
+  }
+  return waits;
+}
+
+/// The seconds that the calling thread has run: the scheduler's statistics are brought up to date only now and then
+/// while it runs, its clock at once.
+double RanSeconds() {
+  timespec clock{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &clock);
+  return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 double Seconds(const std::function<void()>& work) {
@@ -37,33 +94,24 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double WaitedSeconds() {
-  // The file describes the thread that opened it, and each read from its start is fresh: a read costs about a
-  // microsecond, an opening ten.
-  struct Stats {
-    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    ~Stats() {
-      if (file >= 0) close(file);
-    }
-  };
-  thread_local const Stats stats;
-  char text[128];
-  const ssize_t length = stats.file < 0 ? -1 : pread(stats.file, text, sizeof text - 1, 0);
-  unsigned long long running = 0, waiting = 0;
-  if (length > 0) text[length] = 0;
-  // The second of the three numbers is the nanoseconds that the thread has waited, runnable, for a processor.
-  if (length <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
-    throw base::Error("The scheduler's statistics cannot be read");
-  return static_cast<double>(waiting) * 1e-9;
-}
+double WaitedSeconds() { return OwnWaits() * 1e-9; }
 
 double RunningSeconds(const std::function<void()>& work) {
-  // Both readings lie within the span that is timed, so that a wait just before or after it is not taken off it.
+  // The other threads are read outside the span, as reading them takes a while; the calling thread's readings lie
+  // within it, so that a wait of its own just before or after it is not taken off it.
+  const std::map<pid_t, double> othersBefore = OthersWaits();
   const auto start = std::chrono::steady_clock::now();
-  const double before = WaitedSeconds();
+  const double waitedBefore = WaitedSeconds(), ranBefore = RanSeconds();
   work();
-  const double waited = WaitedSeconds() - before;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - waited;
+  const double ran = RanSeconds() - ranBefore, waited = WaitedSeconds() - waitedBefore;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double othersWaited = 0;
+  for (const auto& [thread, nanoseconds] : OthersWaits()) {
+    const auto earlier = othersBefore.find(thread);
+    othersWaited += (nanoseconds - (earlier == othersBefore.end() ? 0 : earlier->second)) * 1e-9;
+  }
+  // What the others waited for a processor held the calling thread up only while it slept, waiting for them.
+  return seconds - waited - std::clamp(othersWaited, 0.0, std::max(0.0, seconds - ran - waited));
 }
 
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
