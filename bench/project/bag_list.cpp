@@ -9,6 +9,8 @@
 namespace project {
 namespace {
 
+constexpr int kAddsPerSample = 16;
+
 /// The bag shown with blanks, the dungeon pack's ten items and the expand button.
 class ShownBag : public ScreenTest {
  public:
@@ -49,7 +51,8 @@ table ResourceTable  db_type=2
   }
   void TestBody() override {}
 
-  /// One stack added to a bag of so many stacks, as the list hears it; the bag is filled first, untimed.
+  /// One stack added to a bag of so many stacks, as the list hears it; the bag is filled first, untimed. A frame's
+  /// hearing is a few microseconds, which a busy machine's jitter can double, so that a sample is the mean of a few.
   double Time(int stacks) {
     if (m_Stacks != stacks) {
       OnWorker([&] {
@@ -60,11 +63,14 @@ table ResourceTable  db_type=2
       Step();
       m_Stacks = stacks;
     }
-    OnWorker([&] { Container(1)->AddResource(1, Resource::New(99'999, 20, 1)); });
-    const double seconds = bench::RunningSeconds([&] { Step(); });
-    OnWorker([&] { Container(1)->DeleteByUid(99'999); });
-    Step();
-    return seconds;
+    double seconds = 0;
+    for (int add = 0; add < kAddsPerSample; ++add) {
+      OnWorker([&] { Container(1)->AddResource(1, Resource::New(99'999, 20, 1)); });
+      seconds += bench::RunningSeconds([&] { Step(); });
+      OnWorker([&] { Container(1)->DeleteByUid(99'999); });
+      Step();
+    }
+    return seconds / kAddsPerSample;
   }
 
  private:
