@@ -1,4 +1,5 @@
 #include "engine/frame/frame.h"
+#include "engine/frame/waiting.h"
 #include "forms/common.h"
 #include "forms/ui_extension/scroll_view.h"
 #include "support/figure.h"
@@ -49,10 +50,16 @@ class ScreenBench : public FormTest {
     return name;
   }
 
+  /// Until what the reading kept is released as well, so that no part of one scene's release falls in the next
+  /// load, of the other size, or meets its reading in the allocator.
   static void LoadAndUnload(const std::string& scene) {
     AssetManager& assets = *AssetManager::Instance();
     for (assets.LoadScene(scene); assets.SceneIsLoading(scene);) Frame::Step();
-    for (assets.UnloadScene(scene); assets.SceneIsUnloading(scene);) Frame::Step();
+    for (assets.UnloadScene(scene); assets.SceneIsUnloading(scene) || StillWaiting();) Frame::Step();
+  }
+
+  static bool StillWaiting() {
+    return std::ranges::any_of(Waiting::List(), [](const std::string& entry) { return !Waiting::IsRecurring(entry); });
   }
 
  private:
