@@ -7,6 +7,7 @@
 #include <fstream>
 #include <latch>
 #include <map>
+#include <ranges>
 #include <thread>
 
 #include "support/figure.h"
@@ -114,6 +115,22 @@ FIGURE("server.writes", 4) {
   return RatioOfTimes([&] { return WriteAtOnce(server, 16); }, [&] { return WriteAtOnce(server, 1); });
 }
 
+/// Until the server's processes have stopped coming and going for a while: those of closed connections have ended, or
+/// gone back to wait for the next, rather than doing so in the time of whatever is timed next.
+void AwaitSettled(LocalServer& server) {
+  constexpr auto kStill = std::chrono::milliseconds(20), kLongest = std::chrono::milliseconds(1000);
+  const auto end = std::chrono::steady_clock::now() + kLongest;
+  auto threads = ServerThreads(server);
+  auto stillSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end && std::chrono::steady_clock::now() - stillSince < kStill) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto now = ServerThreads(server);
+    if (!std::ranges::equal(std::views::keys(now), std::views::keys(threads))) {
+      threads = std::move(now), stillSince = std::chrono::steady_clock::now();
+    }
+  }
+}
+
 /// From the connect to the login's reply, of a new role: one that is played already would first have to be given up.
 double LogInBeside(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
@@ -122,7 +139,7 @@ double LogInBeside(LocalServer& server, size_t silentOnes) {
   const std::string account = Format("player{0}", ++accounts);
   const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
   silent.clear();
-  usleep(300'000);  // for their processes to end, rather than in the next one's time
+  AwaitSettled(server);  // for their processes to end, rather than in the next one's time
   return seconds;
 }
 
