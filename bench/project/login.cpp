@@ -1,5 +1,3 @@
-#include <time.h>
-
 #include "engine/frame/waiting.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -35,23 +33,12 @@ entity Plot = 20  infinitely
   double Time(int count) {
     const std::string reply = ReplyWith(count);
     Apply(ReplyWith(0));
-    const double seconds = ProcessorSeconds([&] { Apply(reply); });
+    const double seconds = bench::ProcessorSeconds([&] { Apply(reply); });
     if (TarnwickManager::Instance()->GetEntities()->Count() != count) throw Error("The login was not applied");
     return seconds;
   }
 
  private:
-  static double ProcessorSeconds(const std::function<void()>& work) {
-    const auto now = [] {
-      timespec time{};
-      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-      return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-    };
-    const double start = now();
-    work();
-    return now() - start;
-  }
-
   void Apply(const std::string& bytes) {
     const auto reply = ParseMessage<pb::net_login_back>(bytes);
     OnWorker([&] { DataSyncManager::Instance()->Login(reply); });

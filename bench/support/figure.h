@@ -25,6 +25,9 @@ double Seconds(const std::function<void()>& work);
 /// process's other threads waited for one while it slept, as far as it slept: what a busy machine's preemptions add to
 /// it, on its own thread or on one that it waits for, is left out, while the work and the waits count.
 double RunningSeconds(const std::function<void()>& work);
+/// The processor time of all the process's threads while `work` runs: for work that its threads hand to each other,
+/// one waiting while another works, so that a wait for a processor, on whichever thread it falls, is no part of it.
+double ProcessorSeconds(const std::function<void()>& work);
 /// The seconds that the calling thread has waited, runnable, for a processor since it began: for a span that starts
 /// and ends on another thread than the one that measures.
 double WaitedSeconds();

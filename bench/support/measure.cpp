@@ -78,13 +78,15 @@ std::map<pid_t, double> OthersWaits() {
   return waits;
 }
 
+double ClockSeconds(clockid_t clock) {
+  timespec time{};
+  clock_gettime(clock, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 /// The seconds that the calling thread has run: the scheduler's statistics are brought up to date only now and then
 /// while it runs, its clock at once.
-double RanSeconds() {
-  timespec clock{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &clock);
-  return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) * 1e-9;
-}
+double RanSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 }  // namespace
 
@@ -95,6 +97,12 @@ double Seconds(const std::function<void()>& work) {
 }
 
 double WaitedSeconds() { return OwnWaits() * 1e-9; }
+
+double ProcessorSeconds(const std::function<void()>& work) {
+  const double start = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  work();
+  return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+}
 
 double RunningSeconds(const std::function<void()>& work) {
   // The other threads are read outside the span, as reading them takes a while; the calling thread's readings lie
