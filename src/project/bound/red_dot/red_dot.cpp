@@ -46,9 +46,12 @@ void RedDotNodeBase::Reset() {
   ReleaseBase();
   m_Live = false;
   RedDotReleased.Raise();
-  // A recycled node may come back for another id, and must not tell its former listeners of that one.
+  // A recycled node may come back for another id, and must not tell its former listeners of that one. Its containers
+  // may have dropped it without unsubscribing, as they are released together: their handlers would pile up, one more
+  // at each login.
   RedDotReleased.Clear();
   RedDotStateChanged.Clear();
+  SubtreeChanged.Clear();
 }
 
 namespace red_dot {

@@ -53,6 +53,22 @@ class TestBox : public RedDotContainerBaseById<TestBox> {
   }
 };
 
+/// A container of one child that, like the bag's tabs, drops its list at its release without unsubscribing, as its
+/// child is released with it.
+class TestDroppingBox : public RedDotContainerBaseById<TestDroppingBox> {
+ public:
+  static inline Ptr<RedDotBase> s_Child;
+
+  int64_t LayerTid() const override { return 0; }
+
+ protected:
+  bool Initialize() override {
+    AddNode(s_Child, false);
+    return true;
+  }
+  void OnRelease() override { ClearNodeList(); }
+};
+
 class RedDots : public RuntimeTest {
  protected:
   void SetUp() override {
@@ -211,6 +227,20 @@ TEST_F(RedDots, PoolsKeepOneNodeAnIdAndNothingThatRefuses) {
   EXPECT_TRUE(reused->ChdNodes().empty());
   TestLeaf::Set(7, State::Strong);
   EXPECT_EQ(reused->RedDotState(), State::None);
+}
+
+TEST_F(RedDots, ANodeReleasedWithItsContainerKeepsNoHandlerOfItAcrossLogins) {
+  // Each login builds the tree again from the same pooled nodes: what a container left subscribed must not pile up.
+  for (int login = 0; login < 3; ++login) {
+    const Ptr<TestBox> slot = Box(300, 0, {Leaf(1, 0, State::Weak)});
+    TestDroppingBox::s_Child = slot;
+    EXPECT_EQ(TestDroppingBox::Get(400)->RedDotState(), State::Weak);
+    Stop();
+    EXPECT_TRUE(slot->SubtreeChanged.Empty());
+    EXPECT_TRUE(slot->RedDotStateChanged.Empty());
+    Start<RedDotDataManager>();
+  }
+  TestDroppingBox::s_Child = nullptr;
 }
 
 // Persisted sets.
