@@ -24,7 +24,7 @@ IRedDot::State IRedDotContainer::UpdateNodeState(Ptr<IRedDot> node, std::vector<
   for (size_t i = layers.size(); i-- > 1;) {
     if (layers[i] == stop) return IRedDot::State::None;
   }
-  auto* container = dynamic_cast<const IRedDotContainer*>(node.Get());
+  const IRedDotContainer* container = node->AsContainer();
   if (!container) return Max(IRedDot::State::None, node->RedDotState());
   layers.push_back(node->LayerTid());
   IRedDot::State result = IRedDot::State::None;
@@ -92,7 +92,8 @@ void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool
   m_ChdNodeList.push_back(node.Get());
   m_Held.push_back(node);
   node->RedDotStateChanged.Add(&self, &RedDotBase::OnChdNodeStateChanged);
-  node->SubtreeChanged.Add(&self, &RedDotBase::OnChdNodeStateChanged);
+  // Only a container's evaluation raises it: a leaf's would be a handler that nothing calls.
+  if (node->AsContainer()) node->SubtreeChanged.Add(&self, &RedDotBase::OnChdNodeStateChanged);
   if (updateImmediately) self.UpdateState();
 }
 
@@ -103,14 +104,14 @@ void RedDotContainerCore::DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bo
   m_Held.erase(m_Held.begin() + (found - m_ChdNodeList.begin()));
   m_ChdNodeList.erase(found);
   node->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
-  node->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+  if (node->AsContainer()) node->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
   if (updateImmediately) self.UpdateState();
 }
 
 void RedDotContainerCore::ReleaseChildren(RedDotBase& self) {
   for (const Ref<RedDotBase>& child : m_Held) {
     child->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
-    child->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+    if (child->AsContainer()) child->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
   }
   ClearNodeList();
 }

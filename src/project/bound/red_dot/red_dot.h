@@ -8,6 +8,8 @@
 
 namespace project {
 
+class IRedDotContainer;
+
 class IRedDot {
  public:
   enum class State : int32_t { None = 0, Weak = 1, Strong = 2 };
@@ -20,6 +22,8 @@ class IRedDot {
   virtual int64_t LayerTid() const = 0;
   /// The row's stop_penetrate_layer, read afresh each time; -1 without a row.
   virtual int64_t StopLayerTid() const;
+  /// The node as a container, or null for a leaf: what an evaluation asks of every node it passes.
+  virtual const IRedDotContainer* AsContainer() const { return nullptr; }
 
  protected:
   ~IRedDot() = default;
@@ -237,6 +241,7 @@ class RedDotContainerOf : public Base, public RedDotContainerCore {
   /// Removes the first occurrence.
   void DelNode(Ptr<RedDotBase> node, bool updateImmediately) { DelNodeFrom(*this, node, updateImmediately); }
   void UpdateState() override { Evaluate(*this); }
+  const IRedDotContainer* AsContainer() const final { return this; }
 
  protected:
   void ReleaseBase() override { ReleaseChildren(*this); }
