@@ -346,5 +346,26 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Nothing")));
 }
 
+// Large enough that each file is read and parsed in the background.
+TEST_F(SceneFiles, ALargeFileThatDoesNotParseFailsItsOwnLoadAlone) {
+  std::string objects = R"("Post0": {"position": [0, 0]})";
+  for (int index = 1; index < 2000; ++index) objects += Format(R"(, "Post{0}": {{"position": [{0}, 0]}})", index);
+  const std::string text = "{\"objects\": {" + objects + "}}";
+  ASSERT_GT(text.size(), 64u * 1024);
+  content.Write("torn.scene", text.substr(0, text.size() - 1));
+  content.Write("doubled.scene", text.substr(0, text.size() - 2) + R"(, "Post7": {}}})");
+  content.Write("whole.scene", text);
+  const Ref<SceneLoad> torn = Scenes::LoadAsync("torn"), doubled = Scenes::LoadAsync("doubled"),
+                       whole = Scenes::LoadAsync("whole");
+  ASSERT_TRUE(StepUntil([&] { return torn->IsDone() && doubled->IsDone() && whole->IsDone(); }));
+  EXPECT_TRUE(torn->Failed());
+  EXPECT_TRUE(doubled->Failed());
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("torn.scene"), HasSubstr("doubled.scene")));
+  ASSERT_FALSE(whole->Failed());
+  EXPECT_EQ(whole->GetScene()->Roots().size(), 2000u);
+  EXPECT_FALSE(Scene::FindByPath("torn.scene"));
+  EXPECT_FALSE(Scene::FindByPath("doubled.scene"));
+}
+
 }  // namespace
 }  // namespace engine
