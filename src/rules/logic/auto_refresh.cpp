@@ -152,12 +152,11 @@ void TarnwickAutoRefresh::SetUp() {
   m_Ready = true;
 }
 
+TarnwickAutoRefresh::~TarnwickAutoRefresh() { RemoveTimers(); }
+
 void TarnwickAutoRefresh::Shutdown() {
   m_Subscriptions.clear();
-  for (const auto& [uid, timers] : m_TimersMap) {
-    for (const uint32_t id : timers.Values()) TimerManager::Remove(id);
-  }
-  m_TimersMap.Clear();
+  RemoveTimers();
   m_EntityFlowIdsMap.Clear();
   m_EntityComputeUnitMap.Clear();
   m_Ready = false;
@@ -227,6 +226,13 @@ void TarnwickAutoRefresh::RemoveTimer(int64_t entityUid, int64_t flowTid) {
     TimerManager::Remove(*id);
     timers->Remove(flowTid);
   }
+}
+
+void TarnwickAutoRefresh::RemoveTimers() {
+  for (const auto& [uid, timers] : m_TimersMap) {
+    for (const uint32_t id : timers.Values()) TimerManager::Remove(id);
+  }
+  m_TimersMap.Clear();
 }
 
 void TarnwickAutoRefresh::RegisterTimer(int64_t entityUid, int64_t next, int64_t flowTid, int64_t unitTid,

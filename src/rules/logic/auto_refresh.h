@@ -27,6 +27,9 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   static int64_t GetNextRefreshTimeForDay(int64_t flowTid, int64_t unitTid, Ptr<const Entity> entity, int64_t now);
   static int64_t GetNextRefreshTimeForWeek(int64_t flowTid, int64_t unitTid, Ptr<const Entity> entity, int64_t now);
 
+  /// Its timers go with it, rather than waiting, dead, in the timer's queue until their moment.
+  ~TarnwickAutoRefresh() override;
+
   int32_t Priority() const override { return kLastPriority; }
 
   void OnEntityAdd(int64_t entityUid, Ptr<Entity> entity);
@@ -58,6 +61,7 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   void Run(int64_t entityUid, int64_t next, int64_t flowTid, int64_t unitTid, NextRefreshTime function);
   void Reschedule(int64_t entityUid, int64_t propertyId);
   void RemoveTimer(int64_t entityUid, int64_t flowTid);
+  void RemoveTimers();
 
   /// The refresh flows of each entity kind, in table order.
   OrderedMap<int64_t, std::vector<int64_t>> m_EntityFlowIdsMap;

@@ -1,5 +1,6 @@
 #include "rules/logic/auto_refresh.h"
 #include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
 #include "rules/base/visited_entities.h"
 #include "rules/logic/properties.schema.h"
 #include "support/rules/game_logic_test.h"
@@ -176,6 +177,22 @@ TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
   OnWorker([&] { Manager().RemoveEntity(farm->Uid()); });
   Settle();
   EXPECT_TRUE(TimedFlows(farm).empty());
+}
+
+TEST_F(AutoRefreshTest, ASchedulerThatGoesAwayTakesItsTimersWithIt) {
+  Settle();
+  const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));
+  Settle();
+  std::vector<uint32_t> ids;
+  {
+    const Ref<TarnwickAutoRefresh> other = Make<TarnwickAutoRefresh>();
+    other->SetUp();
+    ids = other->Timers().Find(farm->Uid())->Values();
+    ASSERT_EQ(ids.size(), 2u);
+    for (const uint32_t id : ids) EXPECT_TRUE(TimerManager::IsRunning(id));
+  }
+  for (const uint32_t id : ids) EXPECT_FALSE(TimerManager::IsRunning(id));
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(701, 702));
 }
 
 }  // namespace
