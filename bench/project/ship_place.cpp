@@ -68,8 +68,9 @@ class Ship {
       Connector(module, 41, Direction::Right, at + Vec3{1, 0.5f, 0});
     }
     m_New = Footprint("New", {});
-    m_New->AddComponent<BuildGridIllegalAreaForShip>(
-        [](auto& made) { made.statusStorage = binding::AddBound<binding::DPStorage>("DPStorageForBool"); });
+    const Ptr<binding::DPStorage> storage = binding::AddBound<binding::DPStorage>("DPStorageForBool");
+    m_Storage = storage->Owner();
+    m_New->AddComponent<BuildGridIllegalAreaForShip>([&](auto& made) { made.statusStorage = storage; });
     for (const Direction direction : {Direction::Up, Direction::Down, Direction::Left, Direction::Right}) {
       Connector(m_New, 0, direction, {});
     }
@@ -78,6 +79,8 @@ class Ship {
   ~Ship() {
     for (const Ptr<SceneObject>& part : m_Parts) DestroyNow(part);
     DestroyNow(m_New);
+    // The new module's storage is an object of its own, which would otherwise stay in the scene for later ships.
+    DestroyNow(m_Storage);
     Frame::Step();
   }
   void Place() { DRShipModuleTemplateBuildLoad::CalculateShipPosition(m_New); }
@@ -86,6 +89,7 @@ class Ship {
  private:
   std::vector<Ptr<SceneObject>> m_Parts;
   Ptr<SceneObject> m_New;
+  Ptr<SceneObject> m_Storage;
 };
 
 /// One ship at a time, so that the other's connectors are not in the way.
