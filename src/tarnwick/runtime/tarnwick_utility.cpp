@@ -242,18 +242,25 @@ std::optional<std::vector<std::string>> TarnwickUtility::GetStaticValue(RowPtr<E
                                                                         int64_t propertyId) {
   constexpr int64_t kParentStep = 256;
   const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
-  Ref<Entity> entity = manager->GetEntity(entityUid);
+  // The entity is looked up only when a parent or a buff is asked for: most properties need neither.
+  std::optional<Ref<Entity>> found;
+  const auto entityOf = [&] { return found ? *found : *(found = manager->GetEntity(entityUid)); };
   if (propertyId >= kParentStep) {
+    Ref<Entity> entity = entityOf();
     for (; entity && propertyId >= kParentStep; propertyId = propertyId / kParentStep + propertyId % kParentStep) {
       entity = manager->GetEntity(entity->Parent());
     }
     if (entity) variant = VariantOf(entity);
+    found = entity;
   }
 
   const auto* stored = variant ? variant->staticPropertyMap.Find(propertyId) : nullptr;
   if (!stored) return std::nullopt;
   std::vector<std::string> texts = stored->ToVector();
-  Buffs buffs = entity ? StaticBuffsOf(*entity, variant->staticPropertyBuffsMap.GetOr(propertyId)) : Buffs();
+  const TableArray<int64_t> conditions = variant->staticPropertyBuffsMap.GetOr(propertyId);
+  if (conditions.empty()) return texts;
+  const Ref<Entity> entity = entityOf();
+  Buffs buffs = entity ? StaticBuffsOf(*entity, conditions) : Buffs();
   if (buffs.empty()) return texts;
 
   const auto* structure = variant->staticPropertyStructureMap.Find(propertyId);
