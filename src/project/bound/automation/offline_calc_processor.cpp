@@ -43,6 +43,7 @@ FlowOfflineCalcProcessor::ParamMapOfFlow FlowOfflineCalcProcessor::GetNewParamMa
 std::vector<FlowRequest> FlowOfflineCalcProcessor::Flows() const {
   const std::lock_guard lock(m_Mutex);
   std::vector<FlowRequest> flows;
+  flows.reserve(m_FlowTidList.size());
   for (size_t i = 0; i < m_FlowTidList.size(); ++i)
     flows.push_back({m_EntityUidList[i], m_FlowTidList[i], m_ParamList[i].value_or(ParamMapOfFlow())});
   return flows;

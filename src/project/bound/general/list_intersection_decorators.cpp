@@ -46,6 +46,14 @@ class DDListIntersectionBase : public DataDecoratorOf<List<T>, List<T>> {
       m_Sources.push_back({list, {}});
       this->RegisterCollectionEvent(list);
     }
+    // Room for as many values again as the lists start with: filled just to its size, a table would be rebuilt, at a
+    // cost that grows with the lists, within the first few additions.
+    size_t elements = 0;
+    for (Source& source : m_Sources) {
+      source.counts.reserve(2 * static_cast<size_t>(source.list->Count()));
+      elements += static_cast<size_t>(source.list->Count());
+    }
+    m_Members.reserve(2 * elements);
     for (size_t i = 0; i < m_Sources.size(); ++i) {
       for (const Ref<Object>& element : *m_Sources[i].list) Enter(i, element);
     }

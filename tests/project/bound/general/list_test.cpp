@@ -75,6 +75,47 @@ TEST_F(ListDecorators, AnIntersectionFollowsItsListsOneChangeAtATime) {
   EXPECT_EQ(Shown(Node("DDListIntersectionForInt64", {{"dpLists", std::vector<Any>{Given(Int64::New(1))}}})), "none");
 }
 
+// Each change leaves the intersection as one made anew from the lists would be, whatever order each keeps.
+TEST_F(ListDecorators, AnIntersectionCountsEachListApart) {
+  const auto a = Numbers({1, 1, 2}), b = Numbers({1, 2}), c = Numbers({1});
+  Ptr<DataProvider> kept = Node("DDListIntersectionForInt64", {{"dpLists", Sources({a, b, c})}});
+  const auto sorted = [](Ptr<DataProvider> node) {
+    std::vector<int64_t> values;
+    for (const Ref<Object>& element : *Cast<ICollectionList>(node->Value()))
+      values.push_back(Cast<Int64>(element)->Value());
+    std::ranges::sort(values);
+    return values;
+  };
+  const Ref<Int64> shared = Int64::New(7);
+  const std::pair<std::function<void()>, std::vector<int64_t>> steps[] = {
+      {[] {}, {1}},  // 2 is in two lists only
+      {[&] { c->AddItem(Int64::New(2)); }, {1, 2}},
+      {[&] { a->DelItem(0); }, {1, 2}},  // the other 1 of the list stays
+      {[&] { a->DelItem(0); }, {2}},
+      {[&] {
+         a->AddItem(shared);
+         b->AddItem(shared);
+       },
+       {2}},  // one element in two lists
+      {[&] { c->AddItem(Int64::New(7)); }, {2, 7}},
+      {[&] { shared->SetValue(8); }, {2}},
+      {[&] { Cast<Int64>(c->GetItem(2))->SetValue(8); }, {2, 8}},
+      {[&] { b->DelItem(2); }, {2}},
+      {[&] {
+         b->AddItem(Int64::New(8));
+         b->AddItem(Int64::New(8));
+       },
+       {2, 8}},
+  };
+  for (size_t step = 0; step < std::size(steps); ++step) {
+    steps[step].first();
+    Step();
+    EXPECT_EQ(sorted(kept), steps[step].second) << "after step " << step;
+    EXPECT_EQ(sorted(kept), sorted(Node("DDListIntersectionForInt64", {{"dpLists", Sources({a, b, c})}})))
+        << "after step " << step;
+  }
+}
+
 TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   const auto source = Numbers({5, 7, 5});
   Ptr<DataProvider> distinct = Node("DDListDeduplicate", {{"dpSourceList", Given(source)}});
