@@ -19,6 +19,7 @@ namespace bench {
 double Ratio(const std::function<void()>& work, const std::function<void()>& baseline);
 
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
+/// The first call of each is not counted.
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline);
 double Seconds(const std::function<void()>& work);
 /// The same, less the time that the calling thread waited for a processor while it could have run, and what the
