@@ -123,8 +123,8 @@ double RunningSeconds(const std::function<void()>& work) {
 }
 
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
-  // A first round of each, untimed as in `Sampler`: it alone meets a heap that nothing has been freed into yet, laid out
-  // in the order of its making, which no later round of the same work sees again.
+  // A first round of each, untimed as in `Sampler`: it alone meets a heap that nothing has been freed into yet, laid
+  // out in the order of its making, which no later round of the same work sees again.
   work();
   baseline();
   std::vector<double> workTimes, baselineTimes;
