@@ -154,7 +154,15 @@ double LogInBesideFlood(LocalServer& server, size_t silentOnes) {
   });
   while (opened < silentOnes / 2) std::this_thread::yield();
   const std::string account = Format("honest{0}", ++accounts);
-  const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
+  const double seconds = SecondsAtOnce(server, 1, [&](int) {
+    // A login that the flood has cost its connection is no time at all, but the fault that the figure is there to find.
+    try {
+      WireClient(server.Port()).LogIn(account);
+    } catch (const std::exception& error) {
+      throw Error(Format("The server has closed an honest client beside {0} silent connections: {1}", silentOnes,
+                         error.what()));
+    }
+  });
   flooding.join();
   flood.clear();
   return seconds;

@@ -227,15 +227,28 @@ void Listener::AcceptAll() {
   for (size_t i = 0; i < kMaxSilent; ++i) {
     Descriptor socket(accept(m_Socket, nullptr, nullptr));
     if (socket < 0) return;
-    if (m_Handshaking.size() >= kMaxSilent) {
-      Handshake oldest = std::move(m_Handshaking.front());
-      m_Handshaking.pop_front();
-      std::string failure;
-      if (Advance(oldest, failure) == Step::Over)
-        m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
-    }
+    if (m_Handshaking.size() >= kMaxSilent) MakeRoomForHandshake();
     m_Handshaking.emplace_back(std::move(socket), m_Settings);
   }
+}
+
+void Listener::MakeRoomForHandshake() {
+  // The oldest is read first, so that one whose handshake is over meanwhile goes on rather than being closed. If it
+  // has spoken, the oldest that has sent nothing is closed in its place: a flood of silent connections must not close
+  // an honest client that is still answering the server's time. Only when every one held has spoken does the oldest go.
+  Handshake& oldest = m_Handshaking.front();
+  std::string failure;
+  const Step step = Advance(oldest, failure);
+  if (step == Step::Over) {
+    m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
+  } else if (step == Step::Waiting && oldest.hasSpoken) {
+    if (const auto silent = std::ranges::find(m_Handshaking, false, &Handshake::hasSpoken);
+        silent != m_Handshaking.end()) {
+      m_Handshaking.erase(silent);
+      return;
+    }
+  }
+  m_Handshaking.pop_front();
 }
 
 Listener::Handshake::Handshake(Descriptor accepted, const Settings& settings)

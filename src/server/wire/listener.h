@@ -33,8 +33,8 @@ class Listener {
   static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
   /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest.
   static constexpr size_t kMaxWaiting = 64;
-  /// Connections in their handshake, silent or not. A new one beyond them closes the oldest, unless that one's
-  /// handshake is over meanwhile.
+  /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has sent nothing, or
+  /// the oldest where every one has spoken, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
   /// Processes that wait for a connection. One beyond them ends.
   static constexpr size_t kMaxIdle = 16;
@@ -78,6 +78,8 @@ class Listener {
   std::optional<int> StartRedemption();
   /// Among those that have not logged in yet, for a new connection. The logged-in roles make room at the login.
   void MakeRoom();
+  /// Closes one connection in its handshake, for a new one beyond kMaxSilent.
+  void MakeRoomForHandshake();
   /// How a read of a connection in its handshake has left it.
   enum class Step { Waiting, Over, Left, Failed };
   /// Reads what it has sent, without waiting, and answers its proof. With Failed, `failure` says why.

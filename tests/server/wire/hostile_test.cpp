@@ -65,6 +65,19 @@ TEST(Hostile, AFloodOfSilentConnectionsClosesNoneThatHasSpoken) {
   EXPECT_EQ(recv(flood.front(), &byte, 1, 0), 0);
 }
 
+// A client whose proof the listener has read, and which is still answering its time, has spoken: a flood of silent
+// connections that comes in meanwhile closes silent ones in its place, however many.
+TEST(Hostile, AFloodOfSilentConnectionsClosesNoneInTheMiddleOfItsHandshake) {
+  LocalServer server;
+  WireClient honest(server.Port(), std::nullopt);
+  honest.SendProof(handshake::kDefaultProofText);
+  std::vector<Descriptor> flood;
+  for (size_t i = 0; i < 2 * Listener::kMaxSilent; ++i) flood.push_back(ConnectToLoopback(server.Port()));
+  WireClient late(server.Port());  // served only once the flood has been taken in
+  honest.AnswerServerTime();
+  EXPECT_EQ(Held(honest.LogIn("ann"), kSapling), 2);
+}
+
 // The newest silent connection is taken in whole: one over the number closes the oldest, and no other.
 TEST(Hostile, OneSilentConnectionOverTheirNumberClosesTheOldest) {
   LocalServer server;

@@ -24,8 +24,15 @@ constexpr time_t kPatienceSeconds = 30;
 
 Descriptor ConnectToLoopback(int port) {
   Descriptor connection(Checked(socket(AF_INET, SOCK_STREAM, 0), "socket"));
+  // Both the connect and every send give up after so long: a server that takes no connections, its backlog full, or
+  // reads nothing fails the test rather than holding it.
+  const timeval patience{.tv_sec = kPatienceSeconds};
+  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
-  Checked(connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address), "connect");
+  if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+    throw Error(errno == EINPROGRESS ? Format("connect: the server has taken no connection in {0} s", kPatienceSeconds)
+                                     : Format("connect: {0}", std::strerror(errno)));
+  }
   const int on = 1;
   setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return connection;
@@ -35,12 +42,22 @@ WireClient::WireClient(int port, std::optional<std::string_view> proof) : m_Sock
   const timeval patience{.tv_sec = kPatienceSeconds};
   setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   if (!proof) return;
-  const auto sendFrame = [this](const std::string& payload) { SendBytes(GenHeader(payload.size(), 4) + payload); };
-  sendFrame(handshake::MakeProof(*proof, 0));
+  SendProof(*proof);
+  AnswerServerTime();
+}
+
+void WireClient::SendProof(std::string_view proof) {
+  const std::string payload = handshake::MakeProof(proof, 0);
+  SendBytes(GenHeader(payload.size(), 4) + payload);
   const std::optional<std::string> time = ReadFrame();
   if (!time) throw Error("The server closed the connection");
-  sendFrame(handshake::MakeClientTime(0, handshake::ReadServerTime(*time).value()));
-  m_Scrambler.SetKey(*time);
+  m_ServerTime = *time;
+}
+
+void WireClient::AnswerServerTime() {
+  const std::string payload = handshake::MakeClientTime(0, handshake::ReadServerTime(m_ServerTime).value());
+  SendBytes(GenHeader(payload.size(), 4) + payload);
+  m_Scrambler.SetKey(m_ServerTime);
 }
 
 RoleState WireClient::LogIn(const std::string& account, bool reconnect) {
@@ -79,7 +96,8 @@ std::string WireClient::Framed(std::string payload) const {
 }
 
 void WireClient::SendBytes(std::string_view bytes) {
-  Checked(send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), "send");
+  if (Checked(send(m_Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), "send") != static_cast<ssize_t>(bytes.size()))
+    throw Error(Format("send: the server has read nothing for {0} s", kPatienceSeconds));
 }
 
 std::string WireClient::AwaitReply(int64_t cmd, int64_t seq) {

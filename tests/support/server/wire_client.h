@@ -18,6 +18,10 @@ class WireClient {
  public:
   /// With no proof it stops short of the handshake. Else that fails with an Error.
   explicit WireClient(int port, std::optional<std::string_view> proof = handshake::kDefaultProofText);
+  /// The handshake in its two halves, for a client that stops in its middle: the proof sent and the server's time
+  /// read, then the client's time sent.
+  void SendProof(std::string_view proof);
+  void AnswerServerTime();
 
   /// Sends a request and gives its reply, collecting the pushes before it. A refusal is an Error with its text.
   template <class Request, class Reply>
@@ -58,6 +62,7 @@ class WireClient {
   std::optional<pb::s2c> ReadUntilReply();
 
   Descriptor m_Socket;
+  std::string m_ServerTime;
   FrameReader m_Reader{4};
   std::deque<std::string> m_Frames;
   NetworkEncryptorForXor m_Scrambler;
