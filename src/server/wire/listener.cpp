@@ -233,21 +233,28 @@ void Listener::AcceptAll() {
 }
 
 void Listener::MakeRoomForHandshake() {
-  // The oldest is read first, so that one whose handshake is over meanwhile goes on rather than being closed. If it
-  // has spoken, the oldest that has sent nothing is closed in its place: a flood of silent connections must not close
-  // an honest client that is still answering the server's time. Only when every one held has spoken does the oldest go.
-  Handshake& oldest = m_Handshaking.front();
-  std::string failure;
-  const Step step = Advance(oldest, failure);
-  if (step == Step::Over) {
-    m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
-  } else if (step == Step::Waiting && oldest.hasSpoken) {
-    if (const auto silent = std::ranges::find(m_Handshaking, false, &Handshake::hasSpoken);
-        silent != m_Handshaking.end()) {
-      m_Handshaking.erase(silent);
-      return;
+  // From the oldest on, each is read before it is judged: one whose handshake is over meanwhile goes on, and one that
+  // has left or sent something wrong makes the room. The first that has not been sent the server's time is closed, so
+  // that a flood, silent or sending pieces of proofs, cannot close an honest client while it answers that time, and a
+  // new client still has as long as before to send its proof. Only when every one held has been sent it does the
+  // oldest go.
+  for (auto connection = m_Handshaking.begin(); connection != m_Handshaking.end(); ++connection) {
+    if (connection->isAnswered) continue;
+    std::string failure;
+    const Step step = Advance(*connection, failure);
+    if (step == Step::Waiting && connection->isAnswered) continue;
+    if (step == Step::Over)
+      m_Handshaken.push_back({std::move(connection->socket), connection->connected, connection->stream->SentTime()});
+    if (step == Step::Failed) {
+      m_Failure = std::move(failure);
+      ++m_Failed;
     }
+    m_Handshaking.erase(connection);
+    return;
   }
+  Handshake& oldest = m_Handshaking.front();
+  if (std::string failure; Advance(oldest, failure) == Step::Over)
+    m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
   m_Handshaking.pop_front();
 }
 
@@ -274,10 +281,12 @@ Listener::Step Listener::Advance(Handshake& connection, std::string& failure) {
     }
     // The server's time is the only thing written, on a socket that has written nothing: it always fits.
     const std::string output = connection.stream->TakeOutput();
-    if (!output.empty() && send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
-                               static_cast<ssize_t>(output.size())) {
+    if (output.empty()) continue;
+    if (send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+        static_cast<ssize_t>(output.size())) {
       return Step::Left;
     }
+    connection.isAnswered = true;
   }
   return Step::Over;
 }

@@ -33,8 +33,8 @@ class Listener {
   static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
   /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest.
   static constexpr size_t kMaxWaiting = 64;
-  /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has sent nothing, or
-  /// the oldest where every one has spoken, unless that one's handshake is over meanwhile.
+  /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has not been sent the
+  /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
   /// Processes that wait for a connection. One beyond them ends.
   static constexpr size_t kMaxIdle = 16;
@@ -72,6 +72,8 @@ class Listener {
     std::unique_ptr<ServerStream> stream;
     /// Any byte of it, whether it made sense or not.
     bool hasSpoken = false;
+    /// Its proof was right and it has been sent the server's time, which it has still to answer.
+    bool isAnswered = false;
   };
 
   /// Only ever returns in the gift-code service's process, with its exit code.

@@ -65,7 +65,7 @@ TEST(Hostile, AFloodOfSilentConnectionsClosesNoneThatHasSpoken) {
   EXPECT_EQ(recv(flood.front(), &byte, 1, 0), 0);
 }
 
-// A client whose proof the listener has read, and which is still answering its time, has spoken: a flood of silent
+// A client whose proof the listener has answered with its time, and which is still answering that: a flood of silent
 // connections that comes in meanwhile closes silent ones in its place, however many.
 TEST(Hostile, AFloodOfSilentConnectionsClosesNoneInTheMiddleOfItsHandshake) {
   LocalServer server;
@@ -97,13 +97,13 @@ TEST(Hostile, OneSilentConnectionOverTheirNumberClosesTheOldest) {
 // Each connection of the flood sends one byte of a proof and stays, so none of them is silent.
 TEST(Hostile, ConnectionsThatSendAPieceOfAProofHoldNoHonestLoginUp) {
   LocalServer server;
-  std::atomic<bool> flooding = true;
   std::atomic<size_t> opened = 0;
-  // About 1,500 a second together, as many as two threads of a hostile client opened.
-  const auto flood = [&] {
+  // About 1,500 a second together, as many as two threads of a hostile client opened. They stop as they are let go,
+  // also when a login fails.
+  const auto flood = [&](const std::stop_token& stop) {
     // The newest; the listener has closed the others.
     std::deque<Descriptor> open;
-    while (flooding) {
+    while (!stop.stop_requested()) {
       open.push_back(ConnectToLoopback(server.Port()));
       send(open.back(), "\0", 1, MSG_NOSIGNAL);
       if (open.size() > 2 * Listener::kMaxSilent) open.pop_front();
@@ -122,7 +122,6 @@ TEST(Hostile, ConnectionsThatSendAPieceOfAProofHoldNoHonestLoginUp) {
     EXPECT_LT(Clock::Seconds() - start, 1) << "login " << i << " beside " << opened << " connections";
     usleep(500'000);
   }
-  flooding = false;
   floods.clear();
   EXPECT_GT(opened, 2 * Listener::kMaxSilent) << "the flood was too thin to fill the listener's place";
 }
