@@ -63,6 +63,7 @@ class Connection : private Peer {
       }
       const std::string_view bytes = Read();
       if (bytes.empty()) return;
+      if (!std::exchange(m_HasSpoken, true)) Announce(Notice::Kind::Spoken);
       m_LoggedIn.Stir();
       session.Take(bytes);
       // Between any two requests, so that a client that sends many at once cannot keep a take-over waiting.
@@ -114,10 +115,14 @@ class Connection : private Peer {
   }
 
   void AnnounceLogin() {
-    if (!m_Session->IsLoggedIn() || std::exchange(m_HasLoggedIn, true)) return;
-    const Notice notice{.process = getpid(), .kind = Notice::Kind::LoggedIn};
-    // Unheard, the connection only stays among those that may give way to a new one.
-    if (write(m_Logins, &notice, sizeof notice) != sizeof notice) Log::Warning("island-server cannot announce a login");
+    if (m_Session->IsLoggedIn() && !std::exchange(m_HasLoggedIn, true)) Announce(Notice::Kind::LoggedIn);
+  }
+
+  /// Unheard, the connection only stays among those that may give way to a new one first.
+  void Announce(Notice::Kind kind) {
+    const Notice notice{.process = getpid(), .kind = kind};
+    if (write(m_Logins, &notice, sizeof notice) != sizeof notice)
+      Log::Warning("island-server cannot tell the listener of its connection");
   }
 
   /// Nothing when the connection is over.
@@ -171,6 +176,7 @@ class Connection : private Peer {
   Asked m_Asked = Asked::Nothing;
   bool m_Broken = false;
   bool m_HasLoggedIn = false;
+  bool m_HasSpoken = false;
   std::array<char, 64 << 10> m_Buffer;
 };
 

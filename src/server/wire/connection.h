@@ -24,7 +24,8 @@ struct Handshaken {
 
 /// What a connection's process writes to the listener: a write of a few bytes to a pipe is never split.
 struct Notice {
-  enum class Kind : int32_t { LoggedIn, Idle };
+  /// Spoken: the client has sent something past its handshake, such as the start of its login.
+  enum class Kind : int32_t { LoggedIn, Idle, Spoken };
   pid_t process = 0;
   Kind kind = Kind::LoggedIn;
 };

@@ -211,12 +211,16 @@ void Listener::SweepHandshakes(std::span<const pollfd> sources) {
 }
 
 void Listener::MakeRoom() {
+  // What the processes have told so far counts: a client that has begun its login is not closed for one that has not.
+  ReadNotices();
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
     if (!child->second.isLeaving && !child->second.hasLoggedIn && !child->second.isIdle) waiting.push_back(child);
   }
   if (waiting.size() >= kMaxWaiting) {
-    const auto oldest = std::ranges::min(waiting, {}, [](auto child) { return child->second.number; });
+    // The oldest of those that have sent nothing past the handshake, while there are any.
+    const auto oldest = std::ranges::min(
+        waiting, {}, [](auto child) { return std::pair(child->second.hasSpoken, child->second.number); });
     kill(oldest->first, SIGTERM);
     oldest->second.isLeaving = true;
   }
@@ -402,6 +406,8 @@ void Listener::ReadNotices() {
     Child& child = found->second;
     if (notice.kind == Notice::Kind::LoggedIn) {
       child.hasLoggedIn = true;
+    } else if (notice.kind == Notice::Kind::Spoken) {
+      child.hasSpoken = true;
     } else if (child.isLeaving || m_Idle.size() >= kMaxIdle) {
       kill(notice.process, SIGTERM);
       child.isLeaving = true;

@@ -31,7 +31,8 @@ class Listener {
  public:
   /// Roles that are logged in at once: see LoggedIn.
   static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
-  /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest.
+  /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest that has sent
+  /// nothing since, or the oldest where every one has.
   static constexpr size_t kMaxWaiting = 64;
   /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has not been sent the
   /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
@@ -57,6 +58,8 @@ class Listener {
     /// Counts the connections, so the smallest is the oldest.
     uint64_t number = 0;
     bool hasLoggedIn = false;
+    /// Its client has sent something past the handshake.
+    bool hasSpoken = false;
     bool isLeaving = false;
     bool isIdle = false;
   };

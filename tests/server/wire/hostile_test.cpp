@@ -50,6 +50,27 @@ TEST(Hostile, SilentConnectionsGiveWayToOneThatLogsIn) {
   EXPECT_EQ(Held(WireClient(server.Port()).LogIn("bob"), kSapling), 2);
 }
 
+// Past the handshake too: one that has begun to send its login stays, however many come after it and say nothing.
+TEST(Hostile, SilentConnectionsPastTheHandshakeGiveWayBeforeOneThatHasBegunItsLogin) {
+  LocalServer server;
+  WireClient honest(server.Port());
+  pb::net_login login;
+  login.set_channel_id("1");
+  login.set_channel_uid("ann");
+  pb::c2s envelope;
+  envelope.set_cmd(Cmd::Login.id);
+  envelope.set_seq(1);
+  envelope.set_data(SerializeMessage(login));
+  const std::string framed = honest.Framed(SerializeMessage(envelope));
+  honest.SendBytes(framed.substr(0, 1));
+  usleep(100'000);  // for its process to read it
+  std::deque<WireClient> silent;
+  for (size_t i = 0; i < 2 * Listener::kMaxWaiting; ++i) silent.emplace_back(server.Port());
+  honest.SendBytes(framed.substr(1));
+  EXPECT_NO_THROW(honest.AwaitReply(Cmd::Login.id, 1));
+  silent.front().AwaitClose();
+}
+
 TEST(Hostile, AFloodOfSilentConnectionsClosesNoneThatHasSpoken) {
   LocalServer server;
   WireClient early(server.Port());  // through the handshake, not yet logged in
