@@ -63,6 +63,41 @@ const Reflected* NodeOf(Listener* listener) {
   return dynamic_cast<const Reflected*>(listener);
 }
 
+/// Asks for an object's memory ahead of its use, `bytes` from its start.
+void Fetch(const void* object, size_t bytes) {
+  const auto* start = static_cast<const char*>(object);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(start + at);
+}
+
+/// Disposing walks a fight's whole tree from pointer to pointer, long after the tree was built: by then most of it has
+/// left the processor's caches, and every step would wait for memory on its own. Fetching the tree a level at a time
+/// first lets those waits overlap.
+template <class Container>
+void FetchTree(const std::vector<Ref<Container>>& containers) {
+  constexpr size_t kNodeBytes = 256;
+  for (const auto& container : containers) Fetch(container.Get(), kNodeBytes);
+  for (const auto& container : containers) {
+    Fetch(container->Effects().data(), container->Effects().size() * sizeof(void*));
+    Fetch(container->Limits().data(), container->Limits().size() * sizeof(void*));
+  }
+  for (const auto& container : containers) {
+    for (const auto& effect : container->Effects()) Fetch(effect.Get(), kNodeBytes);
+    for (const auto& limit : container->Limits()) Fetch(limit.Get(), kNodeBytes);
+  }
+  for (const auto& container : containers) {
+    for (const auto& effect : container->Effects()) {
+      Fetch(effect->Limits().data(), effect->Limits().size() * sizeof(void*));
+      Fetch(effect->WaitLimits().data(), effect->WaitLimits().size() * sizeof(void*));
+    }
+  }
+  for (const auto& container : containers) {
+    for (const auto& effect : container->Effects()) {
+      for (const auto& limit : effect->Limits()) Fetch(limit.Get(), kNodeBytes);
+      for (const auto& wait : effect->WaitLimits()) Fetch(wait.Get(), kNodeBytes);
+    }
+  }
+}
+
 void Guarded(const std::function<void()>& step) {
   try {
     step();
@@ -153,6 +188,8 @@ void Fight::Dispose() {
   ++m_Serial;
   m_Initialized = false;
   Ref<Fight> keep(this);
+  FetchTree(m_AbilityList);
+  FetchTree(m_BuffList);
   m_SceneObject.Reset();
   m_CustomData.Reset();
   for (size_t i = m_AbilityList.size(); i-- > 0;)

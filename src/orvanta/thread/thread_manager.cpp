@@ -63,6 +63,7 @@ void ThreadManager::Post(Lane lane, Work work) {
     m_WorkPosted.notify_one();
   } else if (work.complete.function) {
     m_CompleteQueues[lane].Push(std::move(work));
+    NoteMainWork();
   }
 }
 
@@ -71,6 +72,7 @@ void ThreadManager::HandOff(DeferredCall call) {
   if (IsMainThread()) return call.function();
   std::scoped_lock lock(m_Mutex);
   m_DoInMainThreadQueue.Push(std::move(call));
+  NoteMainWork();
   ++m_HandOffCount;
 }
 
@@ -111,6 +113,12 @@ void ThreadManager::Reroute(Lanes& lanes, Lane from, const CheckIdleCallback& ca
 
 bool ThreadManager::HasWork() const { return !std::ranges::all_of(m_WorkQueues, &RingQueue<Work>::empty); }
 
+void ThreadManager::NoteMainWork() {
+  const bool waiting = !m_DoInMainThreadQueue.empty() || !m_RetiredOwners.empty() ||
+                       !std::ranges::all_of(m_CompleteQueues, &RingQueue<Work>::empty);
+  m_MainWork.store(waiting, std::memory_order_release);
+}
+
 void ThreadManager::RunWorker() {
   m_WorkerThreadId = CurrentThreadId();
   pthread_setname_np(pthread_self(), "ThreadManager");
@@ -134,6 +142,7 @@ void ThreadManager::RunWorker() {
     } else if (work.complete.owner.Untyped()) {
       m_RetiredOwners.push_back(std::move(work.complete.owner));
     }
+    NoteMainWork();
     if (!HasWork()) m_WorkerIdle.notify_all();
   }
 }
@@ -170,10 +179,11 @@ void ThreadManager::Update(float, float) {
   }
 
   std::vector<RefBase> retired;
-  {
+  if (m_MainWork.load(std::memory_order_acquire)) {
     std::scoped_lock lock(m_Mutex);
     retired.assign(std::make_move_iterator(m_RetiredOwners.begin()), std::make_move_iterator(m_RetiredOwners.end()));
     m_RetiredOwners.clear();
+    NoteMainWork();
   }
   m_UpdateTime = NowTicks();
 }
@@ -196,12 +206,14 @@ std::optional<DeferredCall> ThreadManager::TakeNext() {
   // Callbacks are looked at again before every completion, under the lock that the worker posts them under: a task
   // hands its callbacks off before its completion is queued, so a completion never runs ahead of them, even when the
   // worker finishes while this frame is already running completions.
+  if (!m_MainWork.load(std::memory_order_acquire)) return std::nullopt;
   std::scoped_lock lock(m_Mutex);
-  if (std::optional<DeferredCall> call = m_DoInMainThreadQueue.Pop()) return call;
-  for (RingQueue<Work>& queue : m_CompleteQueues) {
-    if (std::optional<Work> work = queue.Pop()) return std::move(work->complete);
+  std::optional<DeferredCall> call = m_DoInMainThreadQueue.Pop();
+  for (auto queue = m_CompleteQueues.begin(); !call && queue != m_CompleteQueues.end(); ++queue) {
+    if (std::optional<Work> work = queue->Pop()) call = std::move(work->complete);
   }
-  return std::nullopt;
+  NoteMainWork();
+  return call;
 }
 
 // Queries.

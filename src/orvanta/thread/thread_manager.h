@@ -125,6 +125,8 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   void Reroute(Lanes& lanes, Lane from, const CheckIdleCallback& callback);
 
   bool HasWork() const;
+  /// Under the lock, after any change to what waits for the main thread.
+  void NoteMainWork();
   void RunWorker();
   void StopWorker();
   void RunTask(Work& work);
@@ -143,6 +145,9 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   std::vector<RefBase> m_RetiredOwners;
   std::shared_ptr<const CheckIdleCallback> m_CheckIdleCallback;
   std::optional<ProfilerTag> m_RunningTask;
+  /// Whether callbacks, completions or retired owners wait: read without the lock, so that a frame with nothing to take
+  /// does not contend with the worker for it.
+  std::atomic<bool> m_MainWork = false;
   bool m_Stopping = false;
 
   std::condition_variable m_WorkPosted;
