@@ -124,10 +124,15 @@ class ManyTasks : public WholeClientTest {
     return bench::RunningSeconds(
         [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
   }
-  /// Every singleton derives from `count` tasks, entities and rows of each table.
+  /// Every singleton derives from `count` tasks, entities and rows of each table, and lets go of what it derived. The
+  /// last state goes first, untimed: it may be the other count's.
   double Derivation(int count) {
     Become(count);
-    return bench::RunningSeconds([&] { DeriveAll(); });
+    ReleaseAll();
+    return bench::RunningSeconds([&] {
+      DeriveAll();
+      ReleaseAll();
+    });
   }
 
  private:
@@ -146,6 +151,9 @@ class ManyTasks : public WholeClientTest {
   }
   void DeriveAll() {
     for (StateSingletonCore* state : m_States) state->Rederive();
+  }
+  void ReleaseAll() {
+    for (StateSingletonCore* state : m_States) state->ReleaseDerived();
   }
 
   std::vector<StateSingletonCore*> m_States;

@@ -196,6 +196,8 @@ class StateSingletonCore {
     Release();
     Derive();
   }
+  /// Lets go of what the last derivation kept, as the shutdown does. For measurements.
+  void ReleaseDerived() { Release(); }
 
  protected:
   /// Tests the preconditions (login always), derives when they hold, and else asks again in the next frame, silently.
