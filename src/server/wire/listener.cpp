@@ -16,9 +16,11 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 #include "base/text/text.h"
+#include "server/role/game_logic.h"
 #include "server/store/database.h"
 #include "server/store/role_lock.h"
 #include "server/wire/connection.h"
+#include "server/wire/session.h"
 
 namespace server {
 namespace {
@@ -102,6 +104,16 @@ Listener::Listener(Settings settings)
     }
   }
   const Database createdAndClosed(m_Settings.folder);
+  Rehearse();
+}
+
+void Listener::Rehearse() {
+  Session::Prepare();
+  {
+    const GameLogic started;  // and stopped again
+  }
+  // What the managers let go of, so that no process starts with it.
+  malloc_trim(0);
 }
 
 int Listener::Port() const { return PortOf(m_Socket); }

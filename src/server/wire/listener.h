@@ -26,7 +26,7 @@ int PortOf(const Descriptor& listener);
 /// nor the pages that a new process must touch. A connection in its handshake costs no process: the listener reads it
 /// without waiting for it, refuses a wrong proof itself and goes on accepting, so that connections which send a part
 /// of a proof and stay cannot keep an honest client waiting. The gift-code service has a process of its own. No
-/// thread may have been started.
+/// thread may be running.
 class Listener {
  public:
   /// Roles that are logged in at once: see LoggedIn.
@@ -79,6 +79,10 @@ class Listener {
     bool isAnswered = false;
   };
 
+  /// Makes here, once, what every connection's process would otherwise make at its first login, for about a millisecond
+  /// of processor time: the types of the requests' messages, and what the managers' first start leaves made. Their
+  /// thread has ended again before any process is forked.
+  void Rehearse();
   /// Only ever returns in the gift-code service's process, with its exit code.
   std::optional<int> StartRedemption();
   /// Among those that have not logged in yet, for a new connection. The logged-in roles make room at the login.

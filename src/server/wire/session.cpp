@@ -85,6 +85,10 @@ std::string ReplyFrame(int64_t cmd, int64_t seq, const Message& message) {
 
 }  // namespace
 
+void Session::Prepare() {
+  for (const CommandShape& shape : kCommandShapes) NewMessage(shape.request);
+}
+
 Session::Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn)
     : m_Settings(settings),
       m_Peer(peer),

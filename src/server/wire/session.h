@@ -26,6 +26,8 @@ class Peer {
 /// The protocol of one connection, without the socket. It answers each request before it looks at the next.
 class Session {
  public:
+  /// Builds the types of every request's message, which each process would otherwise build at its first request.
+  static void Prepare();
   /// The database and the managers are asked for only once a request needs them. Without `loggedIn`, any number of
   /// roles may log in.
   Session(const Settings& settings, Peer& peer, LoggedIn* loggedIn = nullptr);
