@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,8 @@ std::map<pid_t, Schedule> ServerThreads(LocalServer& server) {
 /// server that could run had had a processor: the span less their waits for one, shared among as many of them as were
 /// runnable on average, or one where fewer were (one after the other, each waiting on the last, or on the disk). Work
 /// that one thread must wait for on another still counts in full, while the processors that a busy machine keeps
-/// from them do not.
+/// from them do not. Threads that wait at the same moment share that moment, so that their waits may add up to more
+/// than it: the seconds are never fewer than any one thread ran, which no processor could have shortened.
 double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(int)>& client) {
   std::latch start(clients + 1);
   std::vector<Schedule> ran(clients);
@@ -76,14 +78,19 @@ double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(
     threads.clear();
   });
   Schedule all;
-  for (const Schedule& thread : ran) all += thread;
+  double longest = 0;
+  const auto add = [&](const Schedule& thread) {
+    all += thread;
+    longest = std::max(longest, thread.ran * 1e-9);
+  };
+  for (const Schedule& thread : ran) add(thread);
   for (const auto& [thread, after] : ServerThreads(server)) {
     const auto earlier = before.find(thread);
-    all += earlier == before.end() ? after : after - earlier->second;
+    add(earlier == before.end() ? after : after - earlier->second);
   }
   if (all.ran <= 0) throw Error("The threads' schedules cannot be read");
   const double runnable = (all.ran + all.waited) * 1e-9;
-  return seconds - all.waited * 1e-9 * std::min(1.0, seconds / runnable);
+  return std::max(longest, seconds - all.waited * 1e-9 * std::min(1.0, seconds / runnable));
 }
 
 /// Alternately a rename and a data_sync, each confirmed on the disk before the next.
