@@ -2,6 +2,7 @@
 
 #include "engine/frame/frame.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scratch_list.h"
 
 namespace engine {
 namespace {
@@ -90,13 +91,14 @@ void Scene::AddRoots(std::span<const Ref<SceneObject>> roots) {
   for (const Ref<SceneObject>& root : roots) {
     if (!root || root->Siblings()) throw Error(Format("{0} is not a dormant root", root->Path()));
   }
-  SceneObject::ComponentList affected;
+  // A scene of thousands of objects makes a long list: a kept one does not grow again at each load.
+  ScratchList affected;
   for (const Ref<SceneObject>& root : roots) {
     root->m_Scene = this;
     m_Roots.Append(root);
-    root->Inherit(affected);
+    root->Inherit(*affected);
   }
-  for (const Ref<Component>& component : affected) SceneObject::Reconcile(*component);
+  for (const Ref<Component>& component : *affected) SceneObject::Reconcile(*component);
 }
 
 void Scene::Unload() {

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_object.h"
 
+#include "engine/scene/scratch_list.h"
+
 namespace engine {
 namespace {
 
@@ -8,29 +10,7 @@ std::array<std::string, Layers::kCount>& LayerNames() {
   return names;
 }
 
-/// Emptied lists of components, kept for the next change of activity, so that showing and hiding objects allocates
-/// nothing once the lists have grown. A hook that changes another object's activity meanwhile takes a list of its own.
 thread_local std::vector<std::vector<Ref<Component>>> t_SpareLists;
-
-class ScratchList {
- public:
-  ScratchList() {
-    if (t_SpareLists.empty()) return;
-    m_List = std::move(t_SpareLists.back());
-    t_SpareLists.pop_back();
-  }
-  ~ScratchList() {
-    m_List.clear();
-    t_SpareLists.push_back(std::move(m_List));
-  }
-  ScratchList(const ScratchList&) = delete;
-  ScratchList& operator=(const ScratchList&) = delete;
-
-  std::vector<Ref<Component>>& operator*() { return m_List; }
-
- private:
-  std::vector<Ref<Component>> m_List;
-};
 
 /// The local scale that keeps a world scale under a new parent. An axis that the parent flattens stays as it is.
 Vec3 ScaleUnder(Vec3 parent, Vec3 world, Vec3 local) {
@@ -39,6 +19,17 @@ Vec3 ScaleUnder(Vec3 parent, Vec3 world, Vec3 local) {
 }
 
 }  // namespace
+
+ScratchList::ScratchList() {
+  if (t_SpareLists.empty()) return;
+  m_List = std::move(t_SpareLists.back());
+  t_SpareLists.pop_back();
+}
+
+ScratchList::~ScratchList() {
+  m_List.clear();
+  t_SpareLists.push_back(std::move(m_List));
+}
 
 DESCRIBE(SceneObject, "Engine");
 
