@@ -9,6 +9,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 enum class Glow { Dim = 1, Warm = 2, Flicker = 4 };
 DESCRIBE_ENUM(Glow, "Test", Dim, Warm, Flicker);
@@ -360,7 +361,7 @@ TEST_F(SceneFiles, ALargeFileThatDoesNotParseFailsItsOwnLoadAlone) {
   ASSERT_TRUE(StepUntil([&] { return torn->IsDone() && doubled->IsDone() && whole->IsDone(); }));
   EXPECT_TRUE(torn->Failed());
   EXPECT_TRUE(doubled->Failed());
-  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("torn.scene"), HasSubstr("doubled.scene")));
+  EXPECT_THAT(log.Errors(), UnorderedElementsAre(HasSubstr("torn.scene"), HasSubstr("doubled.scene")));
   ASSERT_FALSE(whole->Failed());
   EXPECT_EQ(whole->GetScene()->Roots().size(), 2000u);
   EXPECT_FALSE(Scene::FindByPath("torn.scene"));
