@@ -67,7 +67,7 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
   }
 
   bool key(std::string& name) override {
-    if (!m_Open.back().keys.insert(name).second) {
+    if (Repeats(m_Open.back(), name)) {
       throw ContentError(Format("the key \"{0}\" appears twice, on line {1}", name, LineReached()));
     }
     m_Open.back().members.emplace_back(std::move(name), Json());
@@ -103,8 +103,22 @@ class JsonBuilder final : public nlohmann::json::json_sax_t {
     size_t indent = 0;
     Json::Array items;
     Json::Object members;
+    /// Filled only once the object has more keys than are worth comparing one by one.
     std::unordered_set<std::string> keys;
   };
+
+  /// Most objects have a few keys, and comparing them costs less than a set of copies of them; a large object keeps
+  /// the set, so that reading it stays linear.
+  static bool Repeats(Container& open, const std::string& name) {
+    constexpr size_t kCompared = 8;
+    if (open.members.size() < kCompared) {
+      return std::ranges::find(open.members, name, &Json::Object::value_type::first) != open.members.end();
+    }
+    if (open.keys.empty()) {
+      for (const auto& [key, value] : open.members) open.keys.insert(key);
+    }
+    return !open.keys.insert(name).second;
+  }
 
   bool Begin(bool isObject) {
     if (m_Open.size() == kDeepestNesting) throw ContentError("the values are nested too deeply");

@@ -28,6 +28,21 @@ TEST(Json, ABraceLeftOutIsBlamedOnTheOpeningThatLacksIt) {
   }
 }
 
+// A few keys are compared one by one and more go into a set: a key repeated either way, or across the change, is found.
+TEST(Json, AKeyWrittenTwiceIsRefusedInObjectsOfAnySize) {
+  const auto object = [](int keys, int repeated) {
+    std::string text = "{";
+    for (int key = 0; key < keys; ++key) text += Format(R"({0}"k{1}": {1})", key == 0 ? "" : ", ", key);
+    return text + Format(R"(, "k{0}": 0}})", repeated);
+  };
+  for (const auto& [keys, repeated] : {std::pair(3, 1), std::pair(8, 7), std::pair(9, 0), std::pair(40, 39)}) {
+    EXPECT_THAT([&] { Json::Parse(object(keys, repeated)); },
+                testing::ThrowsMessage<ContentError>(testing::HasSubstr(Format(R"("k{0}" appears twice)", repeated))))
+        << keys << " keys";
+  }
+  EXPECT_EQ(Json::Parse(object(40, 40)).Members().size(), 41u);
+}
+
 TEST(Json, ShedsALargeDocumentAPartAtATime) {
   std::string text = R"({"objects": {)";
   for (int index = 0; index < 50; ++index) {
