@@ -10,7 +10,8 @@ namespace {
 
 struct QueuedLoad {
   int64_t frame;
-  Action load;
+  /// True when done. A load of one step says so at once.
+  std::function<bool()> step;
   WaitMark mark;
 };
 
@@ -21,9 +22,14 @@ void RunQueuedLoads() {
   if (s_QueuedLoads.empty()) return;
   const double start = Clock::Seconds();
   while (!s_QueuedLoads.empty() && s_QueuedLoads.front().frame < Frame::Count()) {
-    const Action load = s_QueuedLoads.front().load;
+    QueuedLoad queued = std::move(s_QueuedLoads.front());
     s_QueuedLoads.pop_front();
-    Guarded(load);
+    bool done = true;
+    Guarded([&] { done = queued.step(); });
+    if (!done) {
+      queued.frame = Frame::Count();
+      s_QueuedLoads.push_back(std::move(queued));
+    }
     if (Clock::Seconds() - start > s_LoadBudget) return;
   }
 }
@@ -36,7 +42,14 @@ ON_LOAD(LoadQueue) {
 }  // namespace
 
 void LoadQueue::Add(std::string tag, Action load) {
-  s_QueuedLoads.push_back({Frame::Count(), std::move(load), WaitMark(std::move(tag))});
+  AddSteps(std::move(tag), [load = std::move(load)] {
+    load();
+    return true;
+  });
+}
+
+void LoadQueue::AddSteps(std::string tag, std::function<bool()> step) {
+  s_QueuedLoads.push_back({Frame::Count(), std::move(step), WaitMark(std::move(tag))});
 }
 
 void LoadQueue::SetBudget(double seconds) { s_LoadBudget = seconds; }

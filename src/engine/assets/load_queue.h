@@ -10,6 +10,9 @@ class LoadQueue {
  public:
   /// `tag` is what Waiting lists meanwhile.
   static void Add(std::string tag, Action load);
+  /// A load spread over frames: `step` runs once a frame, in its turn, until it returns true, and stays on the list as
+  /// one entry all along, so that a frame in which it only waits costs next to nothing.
+  static void AddSteps(std::string tag, std::function<bool()> step);
   static void SetBudget(double seconds);
   static void Clear();
 };

@@ -35,7 +35,7 @@ size_t CountObjects(const SceneObject& object) {
 /// What the reading of a scene kept goes a part a frame, after the scene has appeared.
 void ReleaseInParts(std::string tag, std::shared_ptr<ObjectReader> reader) {
   if (reader->Release(Scenes::kPiecesPerFrame)) return;
-  LoadQueue::Add(tag, [tag, reader] { ReleaseInParts(tag, reader); });
+  LoadQueue::AddSteps(std::move(tag), [reader] { return reader->Release(Scenes::kPiecesPerFrame); });
 }
 
 /// A scene file's text read and parsed off the main thread, which waits for none of it: a file read on the main
@@ -63,9 +63,10 @@ struct SteppedBuild {
   std::shared_ptr<bool> begun = std::make_shared<bool>(false);
   std::shared_ptr<bool> looked = std::make_shared<bool>(false);
 
-  void operator()() const {
+  /// True once the scene is placed, or has failed.
+  bool operator()() const {
     try {
-      if (!Step()) return LoadQueue::Add(Format("the scene {0}", path), *this);
+      if (!Step()) return false;
       const Ptr<Scene> scene = Scene::Create(path);
       scene->AddRoots(reader->Roots());
       load->m_Scene = scene;
@@ -75,6 +76,7 @@ struct SteppedBuild {
       Log::Exception(error);
       load->Fail(error.what());
     }
+    return true;
   }
 
   /// True when the roots are ready to be placed.
@@ -121,7 +123,7 @@ Ref<SceneLoad> Scenes::LoadAsync(std::string_view name) {
       if (!file) ThrowNoAsset(TypeOf<SceneAsset>(), name);
       const auto text = std::make_shared<std::future<Json>>(ReadInBackground(PackageIndex::Current()->Locate(*file)));
       const SteppedBuild build{load, file->path, text};
-      build();
+      if (!build()) LoadQueue::AddSteps(Format("the scene {0}", file->path), build);
     } catch (const Error& error) {
       Log::Exception(error);
       load->Fail(error.what());

@@ -1,6 +1,8 @@
 #include "base/system/clock.h"
 #include "engine/assets/asset_kinds.h"
+#include "engine/assets/load_queue.h"
 #include "engine/assets/template.h"
+#include "engine/frame/waiting.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -133,6 +135,22 @@ TEST_F(AssetLoading, SpreadsSlowLoadsOverFrames) {
   EXPECT_EQ(answers, 2);
   StepFrames();
   EXPECT_EQ(answers, 3);
+}
+
+// A load of several steps takes one a frame, in its turn, and stays one entry of the list until its last.
+TEST_F(AssetLoading, TakesALoadOfStepsOneAFrameInItsTurn) {
+  std::string order;
+  LoadQueue::AddSteps("the map", [&] {
+    order += 's';
+    return order.size() >= 4;
+  });
+  LoadQueue::Add("the tune", [&] { order += 't'; });
+  EXPECT_THAT(Waiting::List(), testing::ElementsAre("the map", "the tune"));
+  for (const std::string after : {"st", "sts", "stss", "stss"}) {
+    StepFrames();
+    EXPECT_EQ(order, after);
+    EXPECT_THAT(Waiting::List(), testing::ElementsAreArray(std::vector<std::string>(order.size() < 4, "the map")));
+  }
 }
 
 }  // namespace
