@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
 #include "forms/common.h"
@@ -51,11 +54,20 @@ class ScreenBench : public FormTest {
   }
 
   /// Until what the reading kept is released as well, so that no part of one scene's release falls in the next
-  /// load, of the other size, or meets its reading in the allocator.
-  static void LoadAndUnload(const std::string& scene) {
+  /// load, of the other size, or meets its reading in the allocator. The processor time of every thread: a large file
+  /// is parsed on a thread of its own while the main thread steps frames, and each frame pauses as a game's does
+  /// before the next, so that the main thread neither spins meanwhile nor takes a processor from the parse.
+  static double LoadAndUnload(const std::string& scene) {
     AssetManager& assets = *AssetManager::Instance();
-    for (assets.LoadScene(scene); assets.SceneIsLoading(scene);) Frame::Step();
-    for (assets.UnloadScene(scene); assets.SceneIsUnloading(scene) || StillWaiting();) Frame::Step();
+    return bench::ProcessorSeconds([&] {
+      for (assets.LoadScene(scene); assets.SceneIsLoading(scene);) PausedStep();
+      for (assets.UnloadScene(scene); assets.SceneIsUnloading(scene) || StillWaiting();) PausedStep();
+    });
+  }
+
+  static void PausedStep() {
+    Frame::Step();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 
   static bool StillWaiting() {
@@ -87,7 +99,8 @@ FIGURE("scroll.move", 2) {
 FIGURE("asset.scene", 13) {
   ScreenBench screens;
   const std::string large = screens.WriteScene(10'000), small = screens.WriteScene(1'000);
-  return Ratio([&] { ScreenBench::LoadAndUnload(large); }, [&] { ScreenBench::LoadAndUnload(small); });
+  return RatioOfTimes([&] { return ScreenBench::LoadAndUnload(large); },
+                      [&] { return ScreenBench::LoadAndUnload(small); });
 }
 
 }  // namespace forms
