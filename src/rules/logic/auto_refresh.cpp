@@ -84,19 +84,19 @@ int64_t NextMoment(const Calendar& calendar, int64_t flowTid, int64_t unitTid, P
 
 /// The first check step of the flow's first variant, and its calendar's function; none for a flow that is not one to
 /// refresh by itself.
-std::optional<std::pair<int64_t, TarnwickAutoRefresh::NextRefreshTime>> CheckStepOf(const EntityFlowTable& flow) {
+std::optional<TarnwickAutoRefresh::RefreshFlow> CheckStepOf(const EntityFlowTable& flow) {
   // Only those that the client may start: the local server runs them like any other.
   if (!flow.autoFlush || flow.hasRequestParam || !flow.allowClientExecute) return std::nullopt;
   if (flow.flows.empty() || flow.flows[0].empty()) return std::nullopt;
-  std::optional<std::pair<int64_t, TarnwickAutoRefresh::NextRefreshTime>> check;
+  std::optional<TarnwickAutoRefresh::RefreshFlow> check;
   for (const FlowNode& node : flow.flows[0][0].computeUnits) {
     const RowPtr<ComputeUnitTable> unit = ComputeUnitTable::Get(node.computeUnitTid);
     if (unit && unit->hasRequestParam) return std::nullopt;
     if (check) continue;
     if (TarnwickAutoRefresh::CheckAutoRefreshForDay(node.computeUnitTid)) {
-      check.emplace(node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForDay);
+      check.emplace(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForDay);
     } else if (TarnwickAutoRefresh::CheckAutoRefreshForWeek(node.computeUnitTid)) {
-      check.emplace(node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForWeek);
+      check.emplace(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForWeek);
     }
   }
   return check;
@@ -138,8 +138,9 @@ void TarnwickAutoRefresh::WaitForTables() {
 
 void TarnwickAutoRefresh::SetUp() {
   if (m_Ready) return;
+  // The tables stay as they are once in, so each flow's check step is found once, not for every entity of its kind.
   for (const EntityFlowTable& flow : EntityFlowTable::Get()) {
-    if (CheckStepOf(flow)) m_EntityFlowIdsMap[flow.entityTid].push_back(flow.tid);
+    if (const auto check = CheckStepOf(flow)) m_EntityFlowIdsMap[flow.entityTid].push_back(*check);
   }
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   const Ref<EntityMap> entities = logic->GetEntities();
@@ -164,13 +165,10 @@ void TarnwickAutoRefresh::Shutdown() {
 
 void TarnwickAutoRefresh::OnEntityAdd(int64_t entityUid, Ptr<Entity> entity) {
   if (!entity || IsCopy(entityUid)) return;
-  const std::vector<int64_t>* flows = m_EntityFlowIdsMap.Find(entity->Tid());
+  const std::vector<RefreshFlow>* flows = m_EntityFlowIdsMap.Find(entity->Tid());
   if (!flows) return;
   const int64_t now = Time::NowMillisecond();
-  for (const int64_t flowTid : *flows) {
-    const auto check = CheckStepOf(*EntityFlowTable::Get(flowTid));
-    if (!check) continue;
-    const auto [unitTid, function] = *check;
+  for (const auto& [flowTid, unitTid, function] : *flows) {
     const int64_t next = function(flowTid, unitTid, entity, now);
     if (next < 0) continue;
     if (now < next) {

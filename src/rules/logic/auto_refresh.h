@@ -21,6 +21,12 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
 
   /// The next refresh moment in ms: `now` when one is due, -1 without the configuration. Any thread.
   using NextRefreshTime = int64_t (*)(int64_t flowTid, int64_t unitTid, Ptr<const Entity> entity, int64_t now);
+  /// A refresh flow, its check step and that step's calendar.
+  struct RefreshFlow {
+    int64_t flowTid = 0;
+    int64_t unitTid = 0;
+    NextRefreshTime function = nullptr;
+  };
 
   static bool CheckAutoRefreshForDay(int64_t unitTid);
   static bool CheckAutoRefreshForWeek(int64_t unitTid);
@@ -64,7 +70,7 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   void RemoveTimers();
 
   /// The refresh flows of each entity kind, in table order.
-  OrderedMap<int64_t, std::vector<int64_t>> m_EntityFlowIdsMap;
+  OrderedMap<int64_t, std::vector<RefreshFlow>> m_EntityFlowIdsMap;
   /// The refresh flow last scheduled for each entity, which follows its last-refresh records.
   OrderedMap<int64_t, Scheduled> m_EntityComputeUnitMap;
   /// One timer for each entity flow.
