@@ -63,7 +63,7 @@ TEST(Hostile, SilentConnectionsPastTheHandshakeGiveWayBeforeOneThatHasBegunItsLo
   envelope.set_data(SerializeMessage(login));
   const std::string framed = honest.Framed(SerializeMessage(envelope));
   honest.SendBytes(framed.substr(0, 1));
-  usleep(100'000);  // for its process to read it
+  usleep(500'000);  // for its process to read it, on a busy machine too
   std::deque<WireClient> silent;
   for (size_t i = 0; i < 2 * Listener::kMaxWaiting; ++i) silent.emplace_back(server.Port());
   honest.SendBytes(framed.substr(1));
