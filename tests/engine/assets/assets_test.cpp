@@ -2,6 +2,7 @@
 #include "engine/assets/asset_kinds.h"
 #include "engine/assets/load_queue.h"
 #include "engine/assets/template.h"
+#include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
@@ -151,6 +152,19 @@ TEST_F(AssetLoading, TakesALoadOfStepsOneAFrameInItsTurn) {
     EXPECT_EQ(order, after);
     EXPECT_THAT(Waiting::List(), testing::ElementsAreArray(std::vector<std::string>(order.size() < 4, "the map")));
   }
+}
+
+TEST_F(AssetLoading, AShutdownDropsTheLoadsThatWait) {
+  std::string order;
+  LoadQueue::Add("the tune", [&] { order += 't'; });
+  LoadQueue::AddSteps("the map", [&] {
+    order += 's';
+    return false;
+  });
+  Application::Shutdown();
+  EXPECT_THAT(Waiting::List(), testing::IsEmpty());
+  StepFrames(2);
+  EXPECT_EQ(order, "");
 }
 
 }  // namespace

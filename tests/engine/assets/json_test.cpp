@@ -73,5 +73,35 @@ TEST(Json, ShedsALargeDocumentAPartAtATime) {
   }
 }
 
+// Nested values go one level deeper each, two spaces a level; what it prints reads back as it was.
+TEST(Json, PrintsIndentedTextThatReadsBackTheSame) {
+  const std::string text = R"({
+  "list": [
+    1,
+    [
+      true,
+      "say \"hi\""
+    ],
+    {},
+    []
+  ],
+  "object": {
+    "none": null,
+    "huge": 18446744073709551615,
+    "half": -0.5
+  }
+})";
+  EXPECT_EQ(Json::Parse(text).ToString(), text);
+}
+
+TEST(Json, AMessageNamesItsFileOnce) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"main.scene", "main.scene:3: Root: layer", "main.scene:3: Root: layer"},
+      {"main.scene", "main.scenery: gone", "main.scene: main.scenery: gone"},
+      {"a.scene", "field x: y", "a.scene: field x: y"},
+  };
+  for (const auto& [file, message, expected] : cases) EXPECT_EQ(InFile(file, message), expected) << message;
+}
+
 }  // namespace
 }  // namespace engine

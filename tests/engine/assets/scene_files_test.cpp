@@ -368,5 +368,54 @@ TEST_F(SceneFiles, ALargeFileThatDoesNotParseFailsItsOwnLoadAlone) {
   EXPECT_FALSE(Scene::FindByPath("doubled.scene"));
 }
 
+// The owner looks at a scene's roots while they are dormant, a few at a time over frames, each once and in order; the
+// scene is placed in a frame after the last look.
+TEST_F(SceneFiles, AnOwnerSeesEachRootOnceBeforeTheSceneWakes) {
+  // Two objects a post: the last look takes fewer than its share.
+  const size_t count = Scenes::kPiecesPerFrame + 50;
+  std::string objects = R"("Lamp": {"components": {"Lantern": {}}})";
+  for (size_t index = 0; index < count; ++index) {
+    objects += Format(R"(, "Post{0}": {{"children": {{"Top": {{}}}}}})", index);
+  }
+  content.Write("posts.scene", "{\"objects\": {" + objects + "}}");
+  struct Look {
+    int64_t frame;
+    std::vector<std::string> names;
+    size_t objects = 0;
+    size_t last = 0;  // objects of the last root looked at
+  };
+  std::vector<Look> looks;
+  Scenes::BeforeWake = [&](const std::string& path, std::span<const Ref<SceneObject>> roots) {
+    EXPECT_EQ(path, "posts.scene");
+    EXPECT_FALSE(Scene::FindByPath("posts.scene"));
+    if (looks.empty() || looks.back().frame != Frame::Count()) looks.push_back({Frame::Count()});
+    for (const Ref<SceneObject>& root : roots) {
+      if (const Ptr<Lantern> lantern = root->FindComponent<Lantern>()) EXPECT_FALSE(lantern->IsAwake());
+      looks.back().names.push_back(root->Name());
+      looks.back().last = 1 + root->ChildCount();
+      looks.back().objects += looks.back().last;
+    }
+  };
+  const ScopeExit unset([] { Scenes::BeforeWake = nullptr; });
+  const Ref<SceneLoad> load = Scenes::LoadAsync("posts");
+  int64_t placedIn = 0;
+  load->Then([&] { placedIn = Frame::Count(); });
+  ASSERT_TRUE(StepUntil([&] { return load->IsDone(); }));
+  ASSERT_FALSE(load->Failed());
+
+  std::vector<std::string> seen, expected{"Lamp"};
+  for (size_t index = 0; index < count; ++index) expected.push_back(Format("Post{0}", index));
+  ASSERT_GT(looks.size(), 2u);
+  for (size_t index = 0; index < looks.size(); ++index) {
+    const Look& look = looks[index];
+    seen.insert(seen.end(), look.names.begin(), look.names.end());
+    EXPECT_LT(look.objects - look.last, Scenes::kPiecesPerFrame) << "look " << index << " went on past its share";
+    if (index + 1 < looks.size()) EXPECT_GE(look.objects, Scenes::kPiecesPerFrame) << "look " << index;
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_GT(placedIn, looks.back().frame);
+  EXPECT_EQ(load->GetScene()->Roots().size(), count + 1);
+}
+
 }  // namespace
 }  // namespace engine
