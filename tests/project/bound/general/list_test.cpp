@@ -116,6 +116,18 @@ TEST_F(ListDecorators, AnIntersectionCountsEachListApart) {
   }
 }
 
+// An element that has left every list is no longer kept, whatever the intersection held of it.
+TEST_F(ListDecorators, AnIntersectionLetsGoOfAnElementDeletedFromItsLists) {
+  const auto a = Numbers({1, 2}), b = Numbers({1});
+  Ptr<DataProvider> both = Node("DDListIntersectionForInt64", {{"dpLists", Sources({a, b})}});
+  EXPECT_EQ(Shown(both), "[1]");
+  const Weak<Object> deleted = a->GetItem(1);
+  a->DelItem(1);
+  Step();
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(Shown(both), "[1]");
+}
+
 TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   const auto source = Numbers({5, 7, 5});
   Ptr<DataProvider> distinct = Node("DDListDeduplicate", {{"dpSourceList", Given(source)}});
