@@ -178,8 +178,10 @@ class RedDotNodeBaseById : public RedDotNodeBase {
   }
   static bool Recycle(Ptr<T> instance) {
     Pool& pool = Instances();
-    if (!instance || !pool.live.Remove(instance->param())) return false;
+    if (!instance || !pool.live.Find(instance->param())) return false;
+    // Parked before it leaves the live ones, which may hold its last reference.
     pool.spare.push_back(instance);
+    pool.live.Remove(instance->param());
     instance->Reset();
     return true;
   }

@@ -243,6 +243,19 @@ TEST_F(RedDots, ANodeReleasedWithItsContainerKeepsNoHandlerOfItAcrossLogins) {
   TestDroppingBox::s_Child = nullptr;
 }
 
+TEST_F(RedDots, AReleasedNodeFollowsNothingUntilItIsCreatedAgain) {
+  // The dropping box keeps its subscription to the slot across its release, as the bag's tabs do.
+  const Ptr<TestBox> slot = Box(300, 0, {Leaf(1, 0, State::Weak)});
+  TestDroppingBox::s_Child = slot;
+  const ScopeExit forget([] { TestDroppingBox::s_Child = nullptr; });
+  const Ptr<TestDroppingBox> box = TestDroppingBox::Get(400);
+  ASSERT_TRUE(TestDroppingBox::Recycle(box));
+  TestLeaf::Set(1, State::Strong);
+  EXPECT_EQ(slot->RedDotState(), State::Strong);
+  EXPECT_EQ(box->RedDotState(), State::Weak) << "released, it is not evaluated";
+  EXPECT_EQ(TestDroppingBox::Get(401)->RedDotState(), State::Strong);
+}
+
 // Persisted sets.
 
 TEST_F(RedDots, ASetIsStoredAsCompactJsonInItsOrderAtEachChange) {
