@@ -86,7 +86,10 @@ TEST_F(ThreadManagerTest, TheWorkerIsWaitedForWhileItRunsATaskWithNothingQueuedB
     const auto hold = HoldWorker();
     EXPECT_FALSE(threads->WaitForWorker(std::chrono::milliseconds(20)));
   }
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+      << "woken when the worker is done, not at the end of the wait";
 }
 
 TEST_F(ThreadManagerTest, ACompletionNeverOvertakesTheCallbacksOfItsTask) {
