@@ -205,16 +205,20 @@ void TarnwickAutoRefresh::OnDynamicPropertyChange(Ptr<Entity> entity, int64_t pr
 }
 
 void TarnwickAutoRefresh::Reschedule(int64_t entityUid, int64_t propertyId) {
-  const Scheduled* scheduled = m_EntityComputeUnitMap.Find(entityUid);
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   const Ref<Entity> entity = logic ? logic->GetEntity(entityUid) : nullptr;
-  if (!scheduled || !entity) return;
-  const NextRefreshTime function =
+  if (!m_EntityComputeUnitMap.Contains(entityUid) || !entity) return;
+  const std::vector<RefreshFlow>* flows = m_EntityFlowIdsMap.Find(entity->Tid());
+  if (!flows) return;
+  const NextRefreshTime wanted =
       propertyId == kDaily.lastRefreshProperty ? &GetNextRefreshTimeForDay : &GetNextRefreshTimeForWeek;
-  const Scheduled pair = *scheduled;
-  const int64_t next = function(pair.flowTid, pair.unitTid, entity, Time::NowMillisecond());
-  if (next < 0) return;
-  RegisterTimer(entityUid, next, pair.flowTid, pair.unitTid, function);
+  // Each of the entity's flows that checks this record: a farm's daily flow follows the daily record, even where its
+  // weekly flow was scheduled last.
+  for (const auto& [flowTid, unitTid, function] : *flows) {
+    if (function != wanted) continue;
+    const int64_t next = function(flowTid, unitTid, entity, Time::NowMillisecond());
+    if (next >= 0) RegisterTimer(entityUid, next, flowTid, unitTid, function);
+  }
 }
 
 void TarnwickAutoRefresh::RemoveTimer(int64_t entityUid, int64_t flowTid) {

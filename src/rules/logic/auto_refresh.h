@@ -71,7 +71,7 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
 
   /// The refresh flows of each entity kind, in table order.
   OrderedMap<int64_t, std::vector<RefreshFlow>> m_EntityFlowIdsMap;
-  /// The refresh flow last scheduled for each entity, which follows its last-refresh records.
+  /// The refresh flow last scheduled for each entity; only those entities follow their last-refresh records.
   OrderedMap<int64_t, Scheduled> m_EntityComputeUnitMap;
   /// One timer for each entity flow.
   OrderedMap<int64_t, OrderedMap<int64_t, uint32_t>> m_TimersMap;

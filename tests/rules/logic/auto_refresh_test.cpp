@@ -46,6 +46,11 @@ entity Farm = 700  infinitely
     HANDLE_VALUE_INT64_ADD_FOR_MEMORY VALUE=amount on=Runs
   flow Plain = 704
     FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+entity Barn = 720  infinitely
+  static Noon = [0, 43200]
+  flow Daily = 721  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+    HANDLE_VALUE_INT64_ADD VALUE=1 on=Runs
 entity Shed = 710  infinitely
   static Broken = ["12:00"]
   flow Daily = 711  autoFlush
@@ -153,6 +158,25 @@ TEST_F(AutoRefreshTest, ADueFlowRunsAtOnceAndAFailingOneASecondLaterUntilItSucce
   EXPECT_EQ(Get<Int64>(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(0));
   Pass(1.1);
   EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+}
+
+TEST_F(AutoRefreshTest, AFlowDueWhenItsEntityComesRunsAtOnceAndWaitsForItsNextPoint) {
+  Settle();
+  constexpr int64_t kDaily = logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY;
+  constexpr int64_t kWeekly = logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK;
+  const Ref<Entity> barn = AddEntity("Barn", {{kDaily, Int64::New(Hour(-48))}});
+  const Ref<Entity> farm = Farm(Hour(-48), Hour(-400));
+  Settle();
+  // Before any time passed; the new records schedule what follows, one timer for each flow.
+  EXPECT_EQ(Get<Int64>(barn, "Runs"), 1);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+  EXPECT_EQ(Get<Int64>(farm, kDaily), Hour(0));
+  EXPECT_EQ(Get<Int64>(farm, kWeekly), Hour(0));
+  EXPECT_THAT(TimedFlows(barn), ElementsAre(721));
+  EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(701, 702));
+  Pass(2 * 3600);
+  EXPECT_EQ(Get<Int64>(barn, "Runs"), 2);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 2);
 }
 
 TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
