@@ -39,6 +39,14 @@ TEST_F(LogicTest, VariantsAndNodes) {
   EXPECT_EQ(lowest.dynamicPropertyMap[DynamicPropertyCode::LEVEL], 1);
   const Ref<Entity> mill = AddEntity("Mill", {{DynamicPropertyCode::LEVEL, 3}, {DynamicPropertyCode::INTEGER, 8}});
   EXPECT_EQ(TarnwickUtility::VariantOf(flow, mill)->computeUnits.Count(), 1);
+  // Properties that name fewer keys than any variant match none of them.
+  EXPECT_FALSE(TarnwickUtility::SelectFlow(flow.flows[0], PropertyMap::New()));
+  const Ref<Entity> other = AddEntity("Mill");
+  std::vector<Uid> mills;
+  for (const Ref<Entity>& each : TarnwickUtility::SelectEntitiesByTid(Manager().GetEntities(), 10))
+    mills.push_back(each->Uid());
+  EXPECT_THAT(mills, ElementsAre(mill->Uid(), other->Uid()));
+  EXPECT_TRUE(TarnwickUtility::SelectEntitiesByTid(Manager().GetEntities(), 11).empty());
 
   const auto loopStart = [&](NodePath path) {
     return TarnwickUtility::GetFrontComputeUnitIndex(lowest, path, ComputeUnitCode::LOOP_START);
@@ -47,6 +55,7 @@ TEST_F(LogicTest, VariantsAndNodes) {
   EXPECT_THAT(loopStart({-3, 1}), ElementsAre(1));
   EXPECT_FALSE(TarnwickUtility::GetComputeUnit(lowest.computeUnits, NodePath{9, 1}));
   EXPECT_TRUE(TarnwickUtility::HasRequestParam(lowest.computeUnits[2]));
+  EXPECT_FALSE(TarnwickUtility::HasRequestParam(lowest.computeUnits[1]));
 
   std::vector<Tid> backwards;
   TarnwickUtility::ForeachReverse(lowest.computeUnits,
