@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/system/clock.h"
+#include "engine/assets/load_queue.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
@@ -33,6 +34,9 @@ testing::AssertionResult StepUntil(const std::function<bool()>& condition, doubl
 }
 
 ON_EACH_TEST(EngineWorld) {
+  // What a test left queued, such as the release of a large scene's reading, would stand, its frame ahead of the
+  // restarted count, before every load of the next.
+  LoadQueue::Clear();
   Scene::UnloadAll();
   DestructionPasses::FreeDestroyedItems();
   Preferences::Close();
