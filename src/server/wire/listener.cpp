@@ -190,22 +190,7 @@ void Listener::SweepHandshakes(std::span<const pollfd> sources) {
   size_t unfinished = 0;
   for (size_t i = 0; i < m_Handshaking.size(); ++i) {
     Handshake& connection = m_Handshaking[i];
-    if (sources[i].revents != 0) {
-      std::string failure;
-      switch (Advance(connection, failure)) {
-        case Step::Waiting:
-          break;
-        case Step::Over:
-          m_Handshaken.push_back({std::move(connection.socket), connection.connected, connection.stream->SentTime()});
-          continue;
-        case Step::Left:
-          continue;
-        case Step::Failed:
-          m_Failure = std::move(failure);
-          ++m_Failed;
-          continue;
-      }
-    }
+    if (sources[i].revents != 0 && Conclude(connection) != Step::Waiting) continue;
     if (now < connection.connected + HandshakeSeconds(m_Settings)) {
       going.push_back(std::move(connection));
     } else {
@@ -256,22 +241,28 @@ void Listener::MakeRoomForHandshake() {
   // oldest go.
   for (auto connection = m_Handshaking.begin(); connection != m_Handshaking.end(); ++connection) {
     if (connection->isAnswered) continue;
-    std::string failure;
-    const Step step = Advance(*connection, failure);
-    if (step == Step::Waiting && connection->isAnswered) continue;
-    if (step == Step::Over)
-      m_Handshaken.push_back({std::move(connection->socket), connection->connected, connection->stream->SentTime()});
-    if (step == Step::Failed) {
-      m_Failure = std::move(failure);
-      ++m_Failed;
-    }
+    if (Conclude(*connection) == Step::Waiting && connection->isAnswered) continue;
     m_Handshaking.erase(connection);
     return;
   }
   Handshake& oldest = m_Handshaking.front();
-  if (std::string failure; Advance(oldest, failure) == Step::Over)
-    m_Handshaken.push_back({std::move(oldest.socket), oldest.connected, oldest.stream->SentTime()});
+  if (std::string failure; Advance(oldest, failure) == Step::Over) HandOn(oldest);
   m_Handshaking.pop_front();
+}
+
+Listener::Step Listener::Conclude(Handshake& connection) {
+  std::string failure;
+  const Step step = Advance(connection, failure);
+  if (step == Step::Over) HandOn(connection);
+  if (step == Step::Failed) {
+    m_Failure = std::move(failure);
+    ++m_Failed;
+  }
+  return step;
+}
+
+void Listener::HandOn(Handshake& connection) {
+  m_Handshaken.push_back({std::move(connection.socket), connection.connected, connection.stream->SentTime()});
 }
 
 Listener::Handshake::Handshake(Descriptor accepted, const Settings& settings)

@@ -93,6 +93,10 @@ class Listener {
   enum class Step { Waiting, Over, Left, Failed };
   /// Reads what it has sent, without waiting, and answers its proof. With Failed, `failure` says why.
   static Step Advance(Handshake& connection, std::string& failure);
+  /// Advances it, and hands it on when its handshake is over or counts its failure: what it was left in.
+  Step Conclude(Handshake& connection);
+  /// To those past the handshake.
+  void HandOn(Handshake& connection);
   /// Takes in the connections that wait to be accepted, dropping the oldest ones in their handshake beyond their
   /// number.
   void AcceptAll();
