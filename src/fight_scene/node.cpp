@@ -1,5 +1,8 @@
 #include "fight_scene/node.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include "fight_scene/drawer_attributes.h"
 #include "fight_scene/fight.h"
 
@@ -32,10 +35,21 @@ Ref<Node> Node::Clone() const {
 
 namespace {
 
-/// Registers the node with the fight, or unregisters it, for each listener interface that it implements.
+/// Registers the node with the fight, or unregisters it, for each listener interface that it implements. Which ones a
+/// class implements is found once per class: a failed cross cast walks the class's bases comparing their names.
 void EnlistListeners(Node& node, Fight& fight, bool joining) {
+  thread_local std::unordered_map<const std::type_info*, uint8_t> implemented;
+  const auto [entry, added] = implemented.try_emplace(&typeid(node), 0);
+  uint8_t& found = entry->second;
+  const bool first = added;
+  int bit = 0;
   const auto enlist = [&]<class Listener>(void (Fight::*join)(Listener*), void (Fight::*leave)(Listener*)) {
-    if (auto* listener = dynamic_cast<Listener*>(&node)) (fight.*(joining ? join : leave))(listener);
+    const uint8_t flag = 1 << bit++;
+    if (!first && !(found & flag)) return;
+    if (auto* listener = dynamic_cast<Listener*>(&node)) {
+      found |= flag;
+      (fight.*(joining ? join : leave))(listener);
+    }
   };
   enlist(&Fight::RegisterUpdate, &Fight::UnRegisterUpdate);
   enlist(&Fight::RegisterFixedUpdate, &Fight::UnRegisterFixedUpdate);
