@@ -35,18 +35,25 @@ FIGURE("fight.initialize", 13) {
   const ScopeExit stop([] { orvanta::SingletonManager::ReleaseAll(); });
   const Ref<asset::AbilitiesAsset> abilities = BenchAbilities();
   abilities->Abilities();  // built once, as every asset is before its second fight
-  // From Initialize to every completion, then the fights go.
+  // From Initialize to every completion, then the fights go: the processor time of the main thread and the worker. The
+  // main thread takes the completions back once the worker is done, rather than spin on it: a spin would count the
+  // worker's waits for a processor on a busy machine as the fights' work.
   const auto initialise = [&](int count) {
-    std::vector<Ref<Fight>> fights;
-    int done = 0;
-    for (int i = 0; i < count; ++i) {
-      fights.push_back(Make<Fight>());
-      fights.back()->Initialize(nullptr, abilities, nullptr, [&] { ++done; });
-    }
-    while (done < count) threads->Update(0, 0);
-    for (const Ref<Fight>& fight : fights) fight->Dispose();
+    return ProcessorSeconds([&] {
+      std::vector<Ref<Fight>> fights;
+      int done = 0;
+      for (int i = 0; i < count; ++i) {
+        fights.push_back(Make<Fight>());
+        fights.back()->Initialize(nullptr, abilities, nullptr, [&] { ++done; });
+      }
+      while (done < count) {
+        if (!threads->WaitForWorker(std::chrono::seconds(10))) throw Error("The worker never finished");
+        threads->Update(0, 0);
+      }
+      for (const Ref<Fight>& fight : fights) fight->Dispose();
+    });
   };
-  return Ratio([&] { initialise(1'000); }, [&] { initialise(100); });
+  return RatioOfTimes([&] { return initialise(1'000); }, [&] { return initialise(100); });
 }
 
 }  // namespace
