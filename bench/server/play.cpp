@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 
 #include "display/input/input.h"
 #include "display/play/target_finder.h"
@@ -122,23 +123,40 @@ double ResidentBytes() {
   return static_cast<double>(resident * getpagesize());
 }
 
-/// The main thread's time for a frame, drawing excluded, over the time that drawing it takes, in software.
+/// The main thread's time for a frame, drawing excluded, over the time that drawing it takes, in software. Each side
+/// is the best of several runs of frames, less what the main thread waited for a processor meanwhile, so that a busy
+/// machine's preemptions, any one of which outweighs the fraction of a millisecond that a frame's own work takes, are
+/// left out.
 double IdleOverDrawing() {
   const double shownFrom = Frame::Time() + 1;  // the transition is over
   PlayedFarm::StepUntil([&] { return Frame::Time() > shownFrom; });
 
+  struct Span {
+    double seconds = 0, waited = 0;
+    static Span Now() {
+      return {std::chrono::duration<double>(Stopwatch::now().time_since_epoch()).count(), bench::WaitedSeconds()};
+    }
+    double Since(const Span& start) const { return (seconds - start.seconds) - (waited - start.waited); }
+  };
   // These two come after the engine's own work in their phases.
-  static Stopwatch::time_point drawingSince;
-  static std::chrono::duration<double> drawing;
-  Frame::On(Phase::Layout, [] { drawingSince = Stopwatch::now(); });
+  static Span drawingSince;
+  static double drawing;
+  Frame::On(Phase::Layout, [] { drawingSince = Span::Now(); });
   Frame::On(Phase::Draw, [] {
     glFinish();
-    drawing += Stopwatch::now() - drawingSince;
+    drawing += Span::Now().Since(drawingSince);
   });
-  const double whole = bench::Seconds([] {
-    for (int frame = 0; frame < 300; ++frame) Frame::Step();
-  });
-  return (whole - drawing.count()) / drawing.count();
+  constexpr int kRuns = 6, kFrames = 50;
+  double bestIdle = std::numeric_limits<double>::infinity(), bestDrawing = bestIdle;
+  for (int run = 0; run < kRuns; ++run) {
+    drawing = 0;
+    const Span start = Span::Now();
+    for (int frame = 0; frame < kFrames; ++frame) Frame::Step();
+    const double whole = Span::Now().Since(start);
+    bestIdle = std::min(bestIdle, whole - drawing);
+    bestDrawing = std::min(bestDrawing, drawing);
+  }
+  return bestIdle / bestDrawing;
 }
 
 FIGURE("play.idle", 0.25) {

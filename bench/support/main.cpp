@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "base/system/log.h"
@@ -45,7 +46,9 @@ int Measure(const std::string& name, const Figure& figure) {
   base::Log::SetEcho(false);
   const double value = figure.measure();
   const bool ok = value <= figure.limit;
-  std::puts(base::Format("{0} {1:0.###} {2} {3}", name, value, figure.limit, ok ? "ok" : "MISS").c_str());
+  // A small figure shows two more decimals, or one step of its last would be a fifth of it.
+  const char* shown = std::abs(value) >= 0.1 || value == 0 ? "{0} {1:0.###} {2} {3}" : "{0} {1:0.#####} {2} {3}";
+  std::puts(base::Format(shown, name, value, figure.limit, ok ? "ok" : "MISS").c_str());
   return ok ? 0 : kMissed;
 }
 
