@@ -183,6 +183,8 @@ ObjectReader::Node& ObjectReader::AddNode(Node* parent, std::string_view key) {
   Node& node = m_Nodes.emplace_back(Node{.parent = parent, .depth = parent ? parent->depth + 1 : 0});
   if (node.depth > kDeepestObject) throw ContentError("the objects are nested too deeply");
   node.object = SceneObject::CreateDormant(std::string(SplitOnce(key, '#').first));
+  node.transform = node.object->GetTransform();
+  node.needsOthers = SceneObject::HasRequirements(TypeOf<Transform>());
   if (parent) parent->children.Add(std::string(key), &node);
   if (parent && parent->object) {
     node.object->SetParent(parent->object, Keep::LocalPose);
@@ -254,9 +256,14 @@ void ObjectReader::ReadChildren(Node& node, const Json& children, const Origin& 
 void ObjectReader::ReadComponent(Node& node, const std::string& key, const Json& fields, const Origin& origin) {
   const auto inherited = std::ranges::find(node.components, key, [](const auto& each) { return each.first; });
   if (inherited != node.components.end()) return Postpone(node, inherited->second, fields, origin);
-  const Ptr<Component> component =
-      node.object->AttachComponent(FindClass(SplitOnce(key, '#').first, TypeOf<Component>()));
-  if (!Is<Transform>(component)) node.components.emplace_back(key, component);
+  const TypeInfo& type = FindClass(SplitOnce(key, '#').first, TypeOf<Component>());
+  const Ptr<Component> component = node.object->AttachComponent(type);
+  node.needsOthers |= SceneObject::HasRequirements(type);
+  if (Is<Transform>(component)) {
+    node.transform = Cast<Transform>(component);
+  } else {
+    node.components.emplace_back(key, component);
+  }
   Postpone(node, component, fields, origin);
 }
 
@@ -274,19 +281,22 @@ void ObjectReader::Postpone(const Node& node, Ptr<Component> component, const Js
 }
 
 void ObjectReader::Finish() {
-  for (const Node& node : m_Nodes) AddRequired(node);
+  for (Node& node : m_Nodes) AddRequired(node);
   for (const Assignment& assignment : std::exchange(m_Assignments, {})) Assign(assignment);
   for (const Node& node : m_Nodes) NotifyRead(node);
   m_Documents.clear();
 }
 
-void ObjectReader::AddRequired(const Node& node) const {
-  if (node.object) Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+void ObjectReader::AddRequired(Node& node) const {
+  // Most objects require nothing, and a pass into each of thousands of objects costs more than the rest of its read.
+  if (!node.object || !node.needsOthers) return;
+  Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
+  node.transform = node.object->GetTransform();  // a required transform replaces the plain one
 }
 
 void ObjectReader::Assign(const Assignment& assignment) const {
   const auto& [node, given, field, origin] = assignment;
-  const Ptr<Component> component = given ? Ptr<Component>(given) : node->object->GetTransform();
+  const Ptr<Component> component = given ? Ptr<Component>(given) : Ptr<Component>(node->transform);
   const FieldReader reader(std::string(origin.file), [&](const TypeInfo& type, std::string_view reference) {
     return Follow(*node, type, reference, origin);
   });

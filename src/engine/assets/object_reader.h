@@ -37,6 +37,10 @@ class ObjectReader {
     OrderedMap<std::string, Node*> children;
     /// Without the transform, which may yet be replaced.
     std::vector<std::pair<std::string, Ref<Component>>> components;
+    /// The object's transform as it stands, kept here so that its fields are read without a walk into the object.
+    Ptr<Transform> transform;
+    /// Some component of the object requires others.
+    bool needsOthers = false;
   };
   /// The file in which something is written, and the node that stands for its top.
   struct Origin {
@@ -64,7 +68,7 @@ class ObjectReader {
   void Finish();
   /// The stages of reading, one node or field at a time: the components each object requires, the fields once all
   /// objects exist, and the word to every component that its fields are read.
-  void AddRequired(const Node& node) const;
+  void AddRequired(Node& node) const;
   void Assign(const Assignment& assignment) const;
   static void NotifyRead(const Node& node);
 

@@ -184,6 +184,13 @@ void SceneObject::AddRequiredComponents() {
   for (const Ref<Component>& component : ComponentList(m_Components)) AddRequirementsOf(component->GetTypeInfo());
 }
 
+bool SceneObject::HasRequirements(const TypeInfo& type) {
+  for (const TypeInfo* kind = &type; kind; kind = kind->Base()) {
+    if (kind->OwnAnnotations().Find<RequiredComponents>()) return true;
+  }
+  return false;
+}
+
 void SceneObject::AddRequirementsOf(const TypeInfo& type) {
   if (type.Base()) AddRequirementsOf(*type.Base());
   const auto* required = type.OwnAnnotations().Find<RequiredComponents>();

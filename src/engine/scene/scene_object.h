@@ -87,6 +87,8 @@ class SceneObject final : public SceneItem {
   /// requires. Call AddRequiredComponents when all are there.
   Ptr<Component> AttachComponent(const TypeInfo& type);
   void AddRequiredComponents();
+  /// Whether a component of this class, or of a class that it derives from, requires others.
+  static bool HasRequirements(const TypeInfo& type);
 
   /// Calls that hook of the components on this object and its active descendants.
   void BroadcastTransformChanged() {

@@ -84,6 +84,11 @@ class WideTransform : public Transform {
 };
 DESCRIBE(WideTransform, "Test").Field(FIELD(width));
 
+class Stretch : public Component {
+  REFLECTED(Stretch);
+};
+DESCRIBE(Stretch, "Test").With(Requires<WideTransform>());
+
 class SceneFiles : public EngineTest {
  protected:
   Ptr<SceneObject> LoadRoot(std::string_view object) {
@@ -146,6 +151,14 @@ TEST_F(SceneFiles, SetFieldsOfEveryKind) {
   EXPECT_EQ(plain->colour.ToHex(), "0000FFFF");
   EXPECT_EQ(plain->small, 32);
   EXPECT_EQ(plain->wicks.at(0).length, 1) << "the bit of layer 0";
+}
+
+TEST_F(SceneFiles, AnObjectsFieldsGoToTheTransformThatItsComponentsRequire) {
+  const Ptr<SceneObject> root = LoadRoot(R"({"position": [1, 2], "width": 5, "components": {"Stretch": {}}})");
+
+  const Ptr<WideTransform> transform = Cast<WideTransform>(root->GetTransform());
+  EXPECT_EQ(transform->width, 5);
+  EXPECT_EQ(transform->LocalPosition(), (Vec3{1, 2, 0}));
 }
 
 TEST_F(SceneFiles, ResolveReferencesBeforeAnythingWakes) {
