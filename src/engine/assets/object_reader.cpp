@@ -114,16 +114,18 @@ bool ObjectReader::StepScene(size_t pieces) {
       done += m_Nodes.size() - before;
       if (done >= pieces) return false;
     }
+    m_Requiring = Requiring();
     next(Stage::Required);
   }
   if (m_Stage == Stage::Required) {
-    for (; m_Next < m_Nodes.size(); ++m_Next) {
-      AddRequired(m_Nodes[m_Next]);
+    for (; m_Next < m_Requiring.size(); ++m_Next) {
+      AddRequired(*m_Requiring[m_Next]);
       if (++done >= pieces) {
         ++m_Next;
         return false;
       }
     }
+    m_Requiring.clear();
     next(Stage::Fields);
   }
   if (m_Stage == Stage::Fields) {
@@ -154,6 +156,7 @@ bool ObjectReader::StepScene(size_t pieces) {
 
 bool ObjectReader::Release(size_t pieces) {
   m_Assignments.clear();
+  m_Requiring.clear();
   // Nothing follows the nodes' pointers at each other any more, so they may go in any order.
   for (; pieces > 0 && !m_Nodes.empty(); --pieces) m_Nodes.pop_back();
   while (pieces > 0 && !m_Documents.empty()) {
@@ -180,11 +183,12 @@ const Json& ObjectReader::Parsed(const AssetFile& file) {
 
 ObjectReader::Node& ObjectReader::AddNode(Node* parent, std::string_view key) {
   if (m_Nodes.size() >= kMostObjects) throw ContentError(Format("there are more than {0:N0} objects", kMostObjects));
-  Node& node = m_Nodes.emplace_back(Node{.parent = parent, .depth = parent ? parent->depth + 1 : 0});
+  Node& node = m_Nodes.emplace_back(Node{
+      .parent = parent, .depth = parent ? parent->depth + 1 : 0, .index = static_cast<int>(m_Nodes.size())});
   if (node.depth > kDeepestObject) throw ContentError("the objects are nested too deeply");
   node.object = SceneObject::CreateDormant(std::string(SplitOnce(key, '#').first));
   node.transform = node.object->GetTransform();
-  node.needsOthers = SceneObject::HasRequirements(TypeOf<Transform>());
+  if (SceneObject::HasRequirements(TypeOf<Transform>())) NeedsOthers(node);
   if (parent) parent->children.Add(std::string(key), &node);
   if (parent && parent->object) {
     node.object->SetParent(parent->object, Keep::LocalPose);
@@ -258,7 +262,7 @@ void ObjectReader::ReadComponent(Node& node, const std::string& key, const Json&
   if (inherited != node.components.end()) return Postpone(node, inherited->second, fields, origin);
   const TypeInfo& type = FindClass(SplitOnce(key, '#').first, TypeOf<Component>());
   const Ptr<Component> component = node.object->AttachComponent(type);
-  node.needsOthers |= SceneObject::HasRequirements(type);
+  if (SceneObject::HasRequirements(type)) NeedsOthers(node);
   if (Is<Transform>(component)) {
     node.transform = Cast<Transform>(component);
   } else {
@@ -281,15 +285,25 @@ void ObjectReader::Postpone(const Node& node, Ptr<Component> component, const Js
 }
 
 void ObjectReader::Finish() {
-  for (Node& node : m_Nodes) AddRequired(node);
+  for (Node* node : Requiring()) AddRequired(*node);
   for (const Assignment& assignment : std::exchange(m_Assignments, {})) Assign(assignment);
   for (const Node& node : m_Nodes) NotifyRead(node);
   m_Documents.clear();
 }
 
+void ObjectReader::NeedsOthers(Node& node) {
+  if (!std::exchange(node.needsOthers, true)) m_Requiring.push_back(&node);
+}
+
+std::vector<ObjectReader::Node*> ObjectReader::Requiring() {
+  // A component read later may be of an object read earlier, by an override or a template.
+  std::vector<Node*> nodes = std::exchange(m_Requiring, {});
+  std::ranges::sort(nodes, {}, &Node::index);
+  return nodes;
+}
+
 void ObjectReader::AddRequired(Node& node) const {
-  // Most objects require nothing, and a pass into each of thousands of objects costs more than the rest of its read.
-  if (!node.object || !node.needsOthers) return;
+  if (!node.object) return;
   Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
   node.transform = node.object->GetTransform();  // a required transform replaces the plain one
 }

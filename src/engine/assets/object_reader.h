@@ -33,13 +33,15 @@ class ObjectReader {
   struct Node {
     Node* parent = nullptr;
     int depth = 0;
+    /// Its place in the order of reading.
+    int index = 0;
     Ref<SceneObject> object;
     OrderedMap<std::string, Node*> children;
     /// Without the transform, which may yet be replaced.
     std::vector<std::pair<std::string, Ref<Component>>> components;
     /// The object's transform as it stands, kept here so that its fields are read without a walk into the object.
     Ptr<Transform> transform;
-    /// Some component of the object requires others.
+    /// Some component of the object requires others: it is listed among those that AddRequired visits.
     bool needsOthers = false;
   };
   /// The file in which something is written, and the node that stands for its top.
@@ -68,6 +70,9 @@ class ObjectReader {
   void Finish();
   /// The stages of reading, one node or field at a time: the components each object requires, the fields once all
   /// objects exist, and the word to every component that its fields are read.
+  void NeedsOthers(Node& node);
+  /// Those that need others, in the order of reading.
+  std::vector<Node*> Requiring();
   void AddRequired(Node& node) const;
   void Assign(const Assignment& assignment) const;
   static void NotifyRead(const Node& node);
@@ -87,6 +92,9 @@ class ObjectReader {
   /// The files that are being read, outermost first. A deque, as origins point at the names while more are read.
   std::deque<std::string> m_Nesting;
   std::vector<Assignment> m_Assignments;
+  /// The nodes whose objects have a component that requires others. Most have none, and a pass into each of
+  /// thousands of objects costs more than the rest of its reading.
+  std::vector<Node*> m_Requiring;
 
   /// Where a scene read a part at a time has got to.
   enum class Stage { Objects, Required, Fields, Notify, Done };
