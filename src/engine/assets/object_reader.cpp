@@ -183,11 +183,11 @@ const Json& ObjectReader::Parsed(const AssetFile& file) {
 
 ObjectReader::Node& ObjectReader::AddNode(Node* parent, std::string_view key) {
   if (m_Nodes.size() >= kMostObjects) throw ContentError(Format("there are more than {0:N0} objects", kMostObjects));
-  Node& node = m_Nodes.emplace_back(Node{
-      .parent = parent, .depth = parent ? parent->depth + 1 : 0, .index = static_cast<int>(m_Nodes.size())});
+  Node& node = m_Nodes.emplace_back(
+      Node{.parent = parent, .depth = parent ? parent->depth + 1 : 0, .index = static_cast<int>(m_Nodes.size())});
   if (node.depth > kDeepestObject) throw ContentError("the objects are nested too deeply");
   node.object = SceneObject::CreateDormant(std::string(SplitOnce(key, '#').first));
-  node.transform = node.object->GetTransform();
+  node.transform = node.object->GetTransform().Get();
   if (SceneObject::HasRequirements(TypeOf<Transform>())) NeedsOthers(node);
   if (parent) parent->children.Add(std::string(key), &node);
   if (parent && parent->object) {
@@ -264,7 +264,7 @@ void ObjectReader::ReadComponent(Node& node, const std::string& key, const Json&
   const Ptr<Component> component = node.object->AttachComponent(type);
   if (SceneObject::HasRequirements(type)) NeedsOthers(node);
   if (Is<Transform>(component)) {
-    node.transform = Cast<Transform>(component);
+    node.transform = Cast<Transform>(component).Get();
   } else {
     node.components.emplace_back(key, component);
   }
@@ -305,7 +305,7 @@ std::vector<ObjectReader::Node*> ObjectReader::Requiring() {
 void ObjectReader::AddRequired(Node& node) const {
   if (!node.object) return;
   Placed(node, nullptr, {m_Nesting.front()}, [&] { node.object->AddRequiredComponents(); });
-  node.transform = node.object->GetTransform();  // a required transform replaces the plain one
+  node.transform = node.object->GetTransform().Get();  // a required transform replaces the plain one
 }
 
 void ObjectReader::Assign(const Assignment& assignment) const {

@@ -40,7 +40,7 @@ class ObjectReader {
     /// Without the transform, which may yet be replaced.
     std::vector<std::pair<std::string, Ref<Component>>> components;
     /// The object's transform as it stands, kept here so that its fields are read without a walk into the object.
-    Ptr<Transform> transform;
+    Transform* transform = nullptr;
     /// Some component of the object requires others: it is listed among those that AddRequired visits.
     bool needsOthers = false;
   };
