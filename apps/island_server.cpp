@@ -1,6 +1,10 @@
 // The local game server. See docs/server/server.md.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <array>
+#include <cstdlib>
 #include <iostream>
 
 #include "base/system/clock_offset.h"
@@ -10,7 +14,24 @@
 #include "server/role/tables.h"
 #include "server/wire/listener.h"
 
+namespace {
+
+/// Starts the program again with every library function bound at its start rather than at its first call: each
+/// connection's process is forked from this one, and a function first called in one would be bound there again, in
+/// every process, in the time of its first login. Goes on as it is where it cannot.
+void BindEverythingAtStart(char** argv) {
+  constexpr const char* kBindNow = "LD_BIND_NOW";
+  if (std::getenv(kBindNow) != nullptr || setenv(kBindNow, "1", 1) != 0) return;
+  // By its own path rather than /proc/self/exe, which would name the process "exe".
+  std::array<char, 4096> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length > 0) execv(path.data(), argv);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  BindEverythingAtStart(argv);
   const rules::NetworkSettings& client = rules::NetworkSettings::Current();
   server::Settings settings{.port = client.port, .proofText = client.proofText};
   // The gift-code service listens where the client looks for it.
