@@ -342,7 +342,7 @@ std::optional<int> Listener::Hand(Handshaken connection) {
       child.isLeaving = true;
       continue;
     }
-    child = {.channel = std::move(child.channel), .number = ++m_Accepted};
+    child = {.channel = std::move(child.channel), .number = ++m_Accepted, .hasServedALogin = child.hasServedALogin};
     return std::nullopt;  // the socket is the process's now, and this copy closes
   }
   std::array<int, 2> ends{};
@@ -417,17 +417,34 @@ void Listener::ReadNotices() {
     if (found == m_Children.end()) continue;
     Child& child = found->second;
     if (notice.kind == Notice::Kind::LoggedIn) {
-      child.hasLoggedIn = true;
+      child.hasLoggedIn = child.hasServedALogin = true;
     } else if (notice.kind == Notice::Kind::Spoken) {
       child.hasSpoken = true;
-    } else if (child.isLeaving || m_Idle.size() >= kMaxIdle) {
-      kill(notice.process, SIGTERM);
-      child.isLeaving = true;
     } else {
-      child.isIdle = true;
-      m_Idle.push_back(notice.process);
+      Idle(notice.process, child);
     }
   }
+}
+
+void Listener::Idle(pid_t process, Child& child) {
+  // One that has served a login serves the next one faster than a process that has only ever held connections that
+  // never logged in: it goes last in, where the next connection is taken from, and a full pool ends one of the others
+  // to make room for it.
+  if (!child.isLeaving && m_Idle.size() >= kMaxIdle && child.hasServedALogin) {
+    Child& first = m_Children.at(m_Idle.front());
+    if (!first.hasServedALogin) {
+      kill(m_Idle.front(), SIGTERM);
+      first.isIdle = false, first.isLeaving = true;
+      m_Idle.erase(m_Idle.begin());
+    }
+  }
+  if (child.isLeaving || m_Idle.size() >= kMaxIdle) {
+    kill(process, SIGTERM);
+    child.isLeaving = true;
+    return;
+  }
+  child.isIdle = true;
+  m_Idle.insert(child.hasServedALogin ? m_Idle.end() : m_Idle.begin(), process);
 }
 
 void Listener::Reap(bool wait) {

@@ -62,6 +62,8 @@ class Listener {
     bool hasSpoken = false;
     bool isLeaving = false;
     bool isIdle = false;
+    /// Some connection of it has logged in: its pages and files for a login are its own already.
+    bool hasServedALogin = false;
   };
 
   /// A connection in its handshake.
@@ -114,6 +116,8 @@ class Listener {
   std::optional<Handshaken> AwaitConnection(int channel);
   /// Takes the news of the processes whose connections have logged in, or ended.
   void ReadNotices();
+  /// A process that has told it waits for a connection: it waits among the others, or ends where they are enough.
+  void Idle(pid_t process, Child& child);
   void Reap(bool wait);
   /// Of a process that has ended.
   void Forget(pid_t process);
