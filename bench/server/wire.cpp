@@ -143,6 +143,9 @@ double LogInBeside(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
   std::deque<WireClient> silent;
   for (size_t i = 0; i < silentOnes; ++i) silent.emplace_back(server.Port());
+  // Their processes begun, rather than beginning in the login's time: waiting for a processor beside it, which a busy
+  // machine makes them do, is taken off the login's span as if it held the login up.
+  AwaitSettled(server);
   const std::string account = Format("player{0}", ++accounts);
   const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
   silent.clear();
