@@ -79,6 +79,8 @@ TEST_F(FightTest, CloneCopiesAuthoredFieldsAndChildrenOnly) {
   auto effect = NodeOf<ProbeEffect>(8);
   effect->power = 5;
   effect->refuse = true;  // not described: a run-time field
+  const auto target = NodeOf<ProbeEffect>(9);
+  effect->next = target;
   ability->AddChild(effect);
   effect->Fire(Now());
 
@@ -89,6 +91,7 @@ TEST_F(FightTest, CloneCopiesAuthoredFieldsAndChildrenOnly) {
   auto copied = Cast<ProbeEffect>(copy->Effects()[0]);
   EXPECT_FALSE(Same(copied, effect));
   EXPECT_EQ(copied->power, 5);
+  EXPECT_TRUE(Same(copied->next, target)) << "a reference is copied, not what it refers to";
   EXPECT_FALSE(copied->refuse);
   EXPECT_FALSE(copied->FireState());
   EXPECT_TRUE(Same(copied->Parent(), copy));
