@@ -55,7 +55,8 @@ void RedDotDataManager::Write(std::string_view key, const IdSet& set) {
   }
   text += ']';
   Preferences::SetString(key, text);
-  Preferences::Flush();
+  // Written whole in the background, off the frame; the end of the process writes what is left.
+  Preferences::Save();
 }
 
 void RedDotDataManager::Change(std::string_view key, std::span<const int64_t> tides, bool add) {
