@@ -87,13 +87,20 @@ std::optional<NodeClass> FindNodeClass(std::string_view name) {
 }
 }  // namespace red_dot
 
+void RedDotContainerCore::MakeHandlers(RedDotBase& self) {
+  if (m_OnChdState) return;
+  m_OnChdState = {&self, &RedDotBase::OnChdNodeStateChanged};
+  m_OnChdSubtree = {&self, &RedDotBase::OnChdNodeStateChanged};
+}
+
 void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately) {
   if (!node) return;
+  MakeHandlers(self);
   m_ChdNodeList.push_back(node.Get());
   m_Held.push_back(node);
-  node->RedDotStateChanged.Add(&self, &RedDotBase::OnChdNodeStateChanged);
+  node->RedDotStateChanged.Add(m_OnChdState);
   // Only a container's evaluation raises it: a leaf's would be a handler that nothing calls.
-  if (node->AsContainer()) node->SubtreeChanged.Add(&self, &RedDotBase::OnChdNodeStateChanged);
+  if (node->AsContainer()) node->SubtreeChanged.Add(m_OnChdSubtree);
   if (updateImmediately) self.UpdateState();
 }
 
@@ -103,15 +110,15 @@ void RedDotContainerCore::DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bo
   if (found == m_ChdNodeList.end()) return;
   m_Held.erase(m_Held.begin() + (found - m_ChdNodeList.begin()));
   m_ChdNodeList.erase(found);
-  node->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
-  if (node->AsContainer()) node->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+  node->RedDotStateChanged.Remove(m_OnChdState);
+  if (node->AsContainer()) node->SubtreeChanged.Remove(m_OnChdSubtree);
   if (updateImmediately) self.UpdateState();
 }
 
 void RedDotContainerCore::ReleaseChildren(RedDotBase& self) {
   for (const Ref<RedDotBase>& child : m_Held) {
-    child->RedDotStateChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
-    if (child->AsContainer()) child->SubtreeChanged.Remove(&self, &RedDotBase::OnChdNodeStateChanged);
+    child->RedDotStateChanged.Remove(m_OnChdState);
+    if (child->AsContainer()) child->SubtreeChanged.Remove(m_OnChdSubtree);
   }
   ClearNodeList();
 }

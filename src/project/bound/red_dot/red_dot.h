@@ -231,8 +231,13 @@ class RedDotContainerCore : public IRedDotContainer {
   }
 
  private:
+  /// The container's handlers of its children's changes, made once and shared by every child's event.
+  void MakeHandlers(RedDotBase& self);
+
   std::vector<Ptr<IRedDot>> m_ChdNodeList;
   std::vector<Ref<RedDotBase>> m_Held;
+  Callback<void(IRedDot::State)> m_OnChdState;
+  Callback<void()> m_OnChdSubtree;
 };
 
 template <class Base>
