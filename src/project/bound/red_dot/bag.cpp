@@ -68,6 +68,7 @@ bool RedDotResInBag::Initialize() {
   if (!stack) return false;
   const Tid tid = stack->Tid();
   if (!ResourceTable::Get(tid)) return true;
+  ReserveNodes(3);
   if (IsCapsuleOrDecoration(tid)) {
     AddNode(RedDotCapsuleIsNew::Get(param()), false);
     AddNode(RedDotDecorationIsNew::Get(param()), false);
@@ -83,6 +84,7 @@ bool RedDotResContainerInBag::Initialize() {
   const Ref<ResourceContainer> container = FindResourceContainer(param());
   if (!container) return false;
   const Ref<List<Resource>>& list = container->Resources();
+  ReserveNodes(list->Count());
   for (const Ref<Resource>& stack : list) AddNode(RedDotResInBag::GetFor(stack), false);
   m_OnAdd = list->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int32_t&, const Ref<Resource>& stack) {
     if (stack) AddNode(RedDotResInBag::GetFor(stack), true);

@@ -16,21 +16,91 @@ int64_t IRedDot::StopLayerTid() const {
 void IRedDot::SetRedDotState(State state) {
   if (state == m_RedDotState) return;
   m_RedDotState = state;
+  ForgetAbove();
   RedDotStateChanged.Raise(state);
 }
 
-IRedDot::State IRedDotContainer::UpdateNodeState(Ptr<IRedDot> node, std::vector<int64_t>& layers) {
-  const int64_t stop = node->StopLayerTid();
+void IRedDot::AddParent(const IRedDot* parent) {
+  if (!m_Parent) {
+    m_Parent = parent;
+  } else {
+    m_MoreParents.push_back(parent);
+  }
+}
+
+void IRedDot::RemoveParent(const IRedDot* parent) {
+  if (m_Parent == parent) {
+    m_Parent = nullptr;
+    if (!m_MoreParents.empty()) {
+      m_Parent = m_MoreParents.back();
+      m_MoreParents.pop_back();
+    }
+  } else if (const auto found = std::ranges::find(m_MoreParents, parent); found != m_MoreParents.end()) {
+    m_MoreParents.erase(found);
+  }
+}
+
+void IRedDot::ForgetAbove() const {
+  // Every container above, not only up to one that has already forgotten: an evaluation may have passed through that
+  // one and remembered its own state since.
+  const auto forget = [](const IRedDot* parent) {
+    if (const IRedDotContainer* container = parent->AsContainer()) container->m_Found.current = false;
+    parent->ForgetAbove();
+  };
+  if (m_Parent) forget(m_Parent);
+  for (const IRedDot* parent : m_MoreParents) forget(parent);
+}
+
+void IRedDotContainer::Stops::Add(int64_t stop) {
+  if (overflow || std::find(values, values + count, stop) != values + count) return;
+  if (count == kMost) {
+    overflow = true;
+  } else {
+    values[count++] = stop;
+  }
+}
+
+void IRedDotContainer::Stops::Add(const Stops& other) {
+  if (other.overflow) overflow = true;
+  for (int i = 0; i < other.count; ++i) Add(other.values[i]);
+}
+
+bool IRedDotContainer::Stops::AnyOf(std::span<const int64_t> layers) const {
+  if (overflow) return true;
+  return std::ranges::any_of(layers,
+                             [&](int64_t layer) { return std::find(values, values + count, layer) != values + count; });
+}
+
+const void* IRedDotContainer::StopRows() { return RedDotTable::s_Table.Rows().data(); }
+
+IRedDot::State IRedDotContainer::StateAlong(const IRedDot& node, std::vector<int64_t>& layers, const void* rows,
+                                            Stops& stops) {
+  const int64_t stop = node.StopLayerTid();
+  stops.Add(stop);
   for (size_t i = layers.size(); i-- > 1;) {
     if (layers[i] == stop) return IRedDot::State::None;
   }
-  const IRedDotContainer* container = node->AsContainer();
-  if (!container) return Max(IRedDot::State::None, node->RedDotState());
-  layers.push_back(node->LayerTid());
+  const IRedDotContainer* container = node.AsContainer();
+  if (!container) return Max(IRedDot::State::None, node.RedDotState());
+  // A stop layer below that none of the path's layers names stops the same nodes here as in the container's own
+  // evaluation, the path's first entry being the evaluating container's own, as there.
+  const Found& found = container->m_Found;
+  if (found.current && found.rows == rows && !found.stops.AnyOf(std::span(layers).subspan(1))) {
+    stops.Add(found.stops);
+    return found.state;
+  }
+  layers.push_back(node.LayerTid());
   IRedDot::State result = IRedDot::State::None;
-  for (const Ptr<IRedDot>& child : container->ChdNodes()) result = Max(result, UpdateNodeState(child, layers));
+  for (const Ptr<IRedDot>& child : container->ChdNodes()) {
+    result = Max(result, StateAlong(*child, layers, rows, stops));
+  }
   layers.pop_back();
   return result;
+}
+
+IRedDot::State IRedDotContainer::UpdateNodeState(Ptr<IRedDot> node, std::vector<int64_t>& layers) {
+  Stops stops;
+  return StateAlong(*node, layers, StopRows(), stops);
 }
 
 bool RedDotNodeBase::Create() {
@@ -89,8 +159,30 @@ std::optional<NodeClass> FindNodeClass(std::string_view name) {
 
 void RedDotContainerCore::MakeHandlers(RedDotBase& self) {
   if (m_OnChdState) return;
+  m_Self = &self;
   m_OnChdState = {&self, &RedDotBase::OnChdNodeStateChanged};
   m_OnChdSubtree = {&self, &RedDotBase::OnChdNodeStateChanged};
+}
+
+RedDotContainerCore::~RedDotContainerCore() {
+  for (const Ref<RedDotBase>& child : m_Held) child->RemoveParent(m_Self);
+}
+
+void RedDotContainerCore::ListChanged() {
+  m_Found.current = false;
+  if (m_Self) m_Self->ForgetAbove();
+}
+
+void RedDotContainerCore::ReserveNodes(size_t count) {
+  m_ChdNodeList.reserve(m_ChdNodeList.size() + count);
+  m_Held.reserve(m_Held.size() + count);
+}
+
+void RedDotContainerCore::ClearNodeList() {
+  for (const Ref<RedDotBase>& child : m_Held) child->RemoveParent(m_Self);
+  m_ChdNodeList.clear();
+  m_Held.clear();
+  ListChanged();
 }
 
 void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately) {
@@ -98,6 +190,8 @@ void RedDotContainerCore::AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool
   MakeHandlers(self);
   m_ChdNodeList.push_back(node.Get());
   m_Held.push_back(node);
+  node->AddParent(&self);
+  ListChanged();
   node->RedDotStateChanged.Add(m_OnChdState);
   // Only a container's evaluation raises it: a leaf's would be a handler that nothing calls.
   if (node->AsContainer()) node->SubtreeChanged.Add(m_OnChdSubtree);
@@ -110,6 +204,8 @@ void RedDotContainerCore::DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bo
   if (found == m_ChdNodeList.end()) return;
   m_Held.erase(m_Held.begin() + (found - m_ChdNodeList.begin()));
   m_ChdNodeList.erase(found);
+  node->RemoveParent(&self);
+  ListChanged();
   node->RedDotStateChanged.Remove(m_OnChdState);
   if (node->AsContainer()) node->SubtreeChanged.Remove(m_OnChdSubtree);
   if (updateImmediately) self.UpdateState();
@@ -139,7 +235,12 @@ void RedDotContainerCore::Evaluate(RedDotBase& self) {
   }
   path.push_back(self.LayerTid());
   const IRedDot::State before = self.RedDotState();
-  const IRedDot::State state = UpdateNodeState(&self, path);
+  // Asked to evaluate, the container walks its own list again; what it finds stands until something below changes.
+  m_Found.current = false;
+  const void* rows = StopRows();
+  Stops stops;
+  const IRedDot::State state = StateAlong(self, path, rows, stops);
+  m_Found = {true, state, rows, stops};
   path.clear();
   PathPool().push_back(std::move(path));
   if (state != before) {

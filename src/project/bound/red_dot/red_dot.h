@@ -30,7 +30,18 @@ class IRedDot {
   void SetRedDotState(State state);
 
  private:
+  friend class IRedDotContainer;
+  friend class RedDotContainerCore;
+
+  /// The containers whose lists hold the node, once for each place: each of them and all above them forget what their
+  /// last evaluation found when the node's state changes.
+  void AddParent(const IRedDot* parent);
+  void RemoveParent(const IRedDot* parent);
+  void ForgetAbove() const;
+
   State m_RedDotState = State::None;
+  const IRedDot* m_Parent = nullptr;
+  std::vector<const IRedDot*> m_MoreParents;
 };
 
 inline IRedDot::State Max(IRedDot::State a, IRedDot::State b) { return a < b ? b : a; }
@@ -44,6 +55,37 @@ class IRedDotContainer {
 
  protected:
   ~IRedDotContainer() = default;
+
+  /// The stop layers of the nodes that an evaluation passed, as far as they fit; an evaluation above that finds none
+  /// of its path's layers among them would pass the same nodes and reach the same state.
+  struct Stops {
+    static constexpr int kMost = 4;
+    int count = 0;
+    bool overflow = false;
+    int64_t values[kMost] = {};
+
+    void Add(int64_t stop);
+    void Add(const Stops& other);
+    bool AnyOf(std::span<const int64_t> layers) const;
+  };
+  /// What the container's own last evaluation found, while nothing below it has changed since: its state under an
+  /// empty path, the stop layers it passed, and the rows of stop layers it read them from.
+  struct Found {
+    bool current = false;
+    IRedDot::State state = IRedDot::State::None;
+    const void* rows = nullptr;
+    Stops stops;
+  };
+  /// The state of `node` under `layers`, taking a container below whole where its last evaluation holds; adds the stop
+  /// layers it meets to `stops`.
+  static IRedDot::State StateAlong(const IRedDot& node, std::vector<int64_t>& layers, const void* rows, Stops& stops);
+  /// The rows of stop layers as they are now: the same pointer means the same rows.
+  static const void* StopRows();
+
+  mutable Found m_Found;
+
+ private:
+  friend class IRedDot;
 };
 
 /// The common base of every node.
@@ -218,21 +260,24 @@ class RedDotContainerCore : public IRedDotContainer {
   const std::vector<Ptr<IRedDot>>& ChdNodes() const final { return m_ChdNodeList; }
 
  protected:
-  ~RedDotContainerCore() = default;
+  ~RedDotContainerCore();
+  /// Room for `count` more children, for a container that knows how many it is about to add.
+  void ReserveNodes(size_t count);
   void AddNodeTo(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
   void DelNodeFrom(RedDotBase& self, Ptr<RedDotBase> node, bool updateImmediately);
   void Evaluate(RedDotBase& self);
   /// Drops the children and the subscriptions to them, so that a node reused for another parameter starts empty.
   void ReleaseChildren(RedDotBase& self);
   /// Keeps the subscriptions to the former children.
-  void ClearNodeList() {
-    m_ChdNodeList.clear();
-    m_Held.clear();
-  }
+  void ClearNodeList();
 
  private:
   /// The container's handlers of its children's changes, made once and shared by every child's event.
   void MakeHandlers(RedDotBase& self);
+  /// The list changed: the container and every one above it forget what they found.
+  void ListChanged();
+
+  const IRedDot* m_Self = nullptr;
 
   std::vector<Ptr<IRedDot>> m_ChdNodeList;
   std::vector<Ref<RedDotBase>> m_Held;

@@ -193,6 +193,97 @@ TEST_F(RedDots, AChildsChangeReachesEveryAncestorThoughAContainerBetweenStaysThe
   EXPECT_EQ(entry->RedDotState(), State::Weak);
 }
 
+TEST_F(RedDots, AnEvaluationAboveTakesAContainerWholeOnlyWhileNothingBelowItHasChanged) {
+  // A top of layer 0 over an entry, a tab and a slot. Each change is one that reaches no handler of the containers
+  // above it: only the top's own evaluation, asked for afterwards, can see it.
+  struct Tree {
+    Ptr<TestBox> slot, tab, entry, top;
+  };
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<std::pair<int64_t, State>> leaves;  // layer, state
+    std::function<void(const Tree&, int64_t firstLeaf)> change;
+    State before, after;
+  };
+  const Case cases[] = {
+      {"a child added without update",
+       "",
+       {{0, State::None}},
+       [](const Tree& tree, int64_t first) { tree.slot->AddNode(Leaf(first + 9, 0, State::Weak), false); },
+       State::None,
+       State::Weak},
+      {"a child removed without update",
+       "",
+       {{0, State::Strong}, {0, State::Weak}},
+       [](const Tree& tree, int64_t first) { tree.slot->DelNode(TestLeaf::Live(first), false); },
+       State::Strong,
+       State::Weak},
+      {"the stop rows replaced",
+       "",
+       {{kCompassLayer, State::Strong}},
+       [](const Tree&, int64_t) { Stops("32   10"); },
+       State::Strong,
+       State::None},
+      {"more stop layers below than a container keeps",
+       "41   99  42   98  43   97  44   96  45   0",
+       {{41, State::None}, {42, State::None}, {43, State::None}, {44, State::None}, {45, State::Weak}},
+       [](const Tree& tree, int64_t) { EXPECT_EQ(tree.entry->RedDotState(), State::Weak); },
+       State::None,
+       State::None},
+      {"a leaf released and made again in its slot's list",
+       "",
+       {{0, State::Weak}},
+       [](const Tree&, int64_t first) {
+         ASSERT_TRUE(TestLeaf::Recycle(TestLeaf::Live(first)));
+         TestLeaf::s_States.Set(first, State::None);
+         TestLeaf::Get(first);
+       },
+       State::Weak,
+       State::None},
+  };
+  int64_t id = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Stops(each.rows);
+    id += 100;
+    std::vector<Ptr<RedDotBase>> leaves;
+    for (const auto& [layer, state] : each.leaves) leaves.push_back(Leaf(id + leaves.size(), layer, state));
+    Tree tree;
+    tree.slot = Box(10'000 + id, kSlotLayer, leaves);
+    tree.tab = Box(20'000 + id, kTabLayer, {tree.slot});
+    tree.entry = Box(30'000 + id, kEntryLayer, {tree.tab});
+    tree.top = Box(40'000 + id, 0, {tree.entry});
+    EXPECT_EQ(tree.top->RedDotState(), each.before);
+    each.change(tree, id);
+    tree.top->UpdateState();
+    EXPECT_EQ(tree.top->RedDotState(), each.after);
+  }
+
+  // A container's list dropped at its release, which tells nobody.
+  Stops("");
+  const Ptr<TestBox> slot = Box(300, kSlotLayer, {Leaf(1, 0, State::Weak)});
+  TestDroppingBox::s_Child = slot;
+  const ScopeExit forget([] { TestDroppingBox::s_Child = nullptr; });
+  const Ptr<TestDroppingBox> dropping = TestDroppingBox::Get(400);
+  const Ptr<TestBox> top = Box(401, 0, {Box(402, kEntryLayer, {dropping})});
+  EXPECT_EQ(top->RedDotState(), State::Weak);
+  ASSERT_TRUE(TestDroppingBox::Recycle(dropping));
+  top->UpdateState();
+  EXPECT_EQ(top->RedDotState(), State::None);
+}
+
+TEST_F(RedDots, TheFirstContainerToEvaluateAfterASharedLeafChangesSeesItEverywhereBelow) {
+  const Ptr<TestLeaf> shared = Leaf(1, 0, State::Weak);
+  const Ptr<TestBox> a = Box(100, 0, {shared}), b = Box(101, 0, {Box(102, 0, {shared})});
+  const Ptr<TestBox> top = Box(103, 0, {a, b});
+  std::vector<State> topWhenASaidSo;
+  a->RedDotStateChanged.Add([&] { topWhenASaidSo.push_back(top->RedDotState()); });
+  TestLeaf::Set(1, State::None);
+  EXPECT_EQ(topWhenASaidSo, std::vector{State::None}) << "the other path's containers had not evaluated yet";
+  EXPECT_EQ(b->RedDotState(), State::None);
+}
+
 TEST_F(RedDots, ANodeHeldByTwoContainersMovesBoth) {
   const Ptr<TestLeaf> shared = Leaf(1, 0, State::None);
   const Ptr<TestBox> a = Box(100, 0, {shared}), b = Box(101, 0, {shared});
