@@ -106,6 +106,8 @@ IRedDot::State IRedDotContainer::UpdateNodeState(Ptr<IRedDot> node, std::vector<
 bool RedDotNodeBase::Create() {
   m_Live = false;
   if (!Initialize()) return false;
+  // A node made again for another parameter may have another layer, and the lists that still hold it do not know.
+  ForgetAbove();
   m_Live = true;
   UpdateState();
   return true;

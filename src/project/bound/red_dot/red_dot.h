@@ -28,6 +28,8 @@ class IRedDot {
  protected:
   ~IRedDot() = default;
   void SetRedDotState(State state);
+  /// Every container above forgets what its last evaluation found: for a change that they are not told of.
+  void ForgetAbove() const;
 
  private:
   friend class IRedDotContainer;
@@ -37,7 +39,6 @@ class IRedDot {
   /// last evaluation found when the node's state changes.
   void AddParent(const IRedDot* parent);
   void RemoveParent(const IRedDot* parent);
-  void ForgetAbove() const;
 
   State m_RedDotState = State::None;
   const IRedDot* m_Parent = nullptr;

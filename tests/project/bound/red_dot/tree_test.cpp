@@ -241,6 +241,17 @@ TEST_F(RedDots, AnEvaluationAboveTakesAContainerWholeOnlyWhileNothingBelowItHasC
        },
        State::Weak,
        State::None},
+      {"a leaf released and made again in its slot's list for a stopped layer",
+       "32   10",
+       {{0, State::Weak}},
+       [](const Tree&, int64_t first) {
+         ASSERT_TRUE(TestLeaf::Recycle(TestLeaf::Live(first)));
+         TestLeaf::s_Layers.Set(first + 50, kCompassLayer);
+         TestLeaf::s_States.Set(first + 50, State::Weak);
+         TestLeaf::Get(first + 50);
+       },
+       State::Weak,
+       State::None},
   };
   int64_t id = 0;
   for (const Case& each : cases) {
