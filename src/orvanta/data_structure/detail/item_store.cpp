@@ -57,58 +57,139 @@ class ListStore final : public ItemStore {
 };
 
 /// A hash table whose entries are chained in their order, so that a removal can be taken back in place at once.
+///
+/// The table holds each entry's hash beside its address, so that a lookup reads one line of the table and the entry
+/// it finds; a dictionary of up to five items keeps its table inside the store.
 class DictionaryStore final : public ItemStore {
  public:
-  explicit DictionaryStore(Object* holder) : ItemStore(holder) {}
+  explicit DictionaryStore(Object* holder) : ItemStore(holder) { m_Buckets = m_Inline.data(); }
+  ~DictionaryStore() override {
+    for (Entry* entry = m_End.next; entry != &m_End;) delete std::exchange(entry, entry->next);
+  }
 
-  int Count() const override { return static_cast<int>(m_Entries.size()); }
+  int Count() const override { return m_Count; }
 
   const Ref<Object>* Find(const Reference& key) const override {
-    const auto found = m_Entries.find(key);
-    return found == m_Entries.end() ? nullptr : &found->second.slot.Element();
+    const Entry* entry = Lookup(key);
+    return entry ? &entry->slot.Element() : nullptr;
   }
 
  private:
   struct Entry {
+    Entry() = default;
+    explicit Entry(Reference key) : key(std::move(key)) {}
+
+    /// Ahead of the slot, which points at it until it is gone.
+    const Reference key;
     Slot slot;
-    const Reference* key = nullptr;
     Entry* previous = this;
     Entry* next = this;
   };
+  struct Bucket {
+    size_t hash = 0;
+    Entry* entry = nullptr;
+  };
+  static constexpr size_t kInlineBuckets = 7;
 
   std::unique_ptr<ItemStore> NewLike(Object* holder) const override { return NewDictionary(holder); }
 
+  /// A prime count of buckets: keys that follow each other, such as ids, sit in buckets that follow each other, and
+  /// addresses, which share their low bits, still spread.
+  size_t Home(size_t hash) const { return hash % m_Size; }
+  size_t After(size_t place) const { return place + 1 == m_Size ? 0 : place + 1; }
+  /// How many steps from `from` forward to `to`.
+  size_t Steps(size_t from, size_t to) const { return to >= from ? to - from : to + m_Size - from; }
+  static size_t PrimeFrom(size_t number) {
+    const auto isPrime = [](size_t candidate) {
+      for (size_t divisor = 3; divisor * divisor <= candidate; divisor += 2) {
+        if (candidate % divisor == 0) return false;
+      }
+      return true;
+    };
+    for (number |= 1;; number += 2) {
+      if (isPrime(number)) return number;
+    }
+  }
+
+  /// The bucket that holds the key, or the empty one where it would go.
+  size_t PlaceOf(const Reference& key, size_t hash) const {
+    size_t place = Home(hash);
+    for (; m_Buckets[place].entry; place = After(place)) {
+      if (m_Buckets[place].hash == hash && m_Buckets[place].entry->key.IsSameKey(key)) break;
+    }
+    return place;
+  }
+  Entry* Lookup(const Reference& key) const { return m_Buckets[PlaceOf(key, ItemKeyHash()(key))].entry; }
+  Entry& At(const Reference& key) const {
+    Entry* entry = Lookup(key);
+    if (!entry) throw std::out_of_range("No such key in the dictionary");
+    return *entry;
+  }
+
+  void Grow() {
+    const std::span<const Bucket> old(m_Buckets, m_Size);
+    m_Size = PrimeFrom(2 * m_Size + 1);
+    std::unique_ptr<Bucket[]> heap = std::make_unique<Bucket[]>(m_Size);
+    m_Buckets = heap.get();
+    // The old buckets stay as they are until the new ones are filled: the inline ones, or the heap's until the end.
+    for (const Bucket& bucket : old) {
+      if (!bucket.entry) continue;
+      size_t place = Home(bucket.hash);
+      while (m_Buckets[place].entry) place = After(place);
+      m_Buckets[place] = bucket;
+    }
+    m_Heap = std::move(heap);
+  }
+
   void Insert(const ItemChange& change) override {
-    Entry& next = change.successor.IsDefault() ? m_End : m_Entries.at(change.successor);
-    auto& [key, entry] = *m_Entries.try_emplace(change.key).first;
-    entry.key = &key;
-    entry.previous = next.previous;
-    entry.next = &next;
-    entry.previous->next = next.previous = &entry;
-    entry.slot.Hold(m_Holder, change.added, &key);
+    // At most three quarters full.
+    if (4 * (static_cast<size_t>(m_Count) + 1) > 3 * m_Size) Grow();
+    Entry& next = change.successor.IsDefault() ? m_End : At(change.successor);
+    const size_t hash = ItemKeyHash()(change.key);
+    auto* entry = new Entry(change.key);
+    m_Buckets[PlaceOf(change.key, hash)] = {hash, entry};
+    ++m_Count;
+    entry->previous = next.previous;
+    entry->next = &next;
+    entry->previous->next = next.previous = entry;
+    entry->slot.Hold(m_Holder, change.added, &entry->key);
   }
 
   void Remove(ItemChange& change) override {
-    const auto found = m_Entries.find(change.key);
-    Entry& entry = found->second;
-    change.successor = entry.next == &m_End ? Reference() : *entry.next->key;
-    entry.previous->next = entry.next;
-    entry.next->previous = entry.previous;
-    m_Entries.erase(found);
+    size_t place = PlaceOf(change.key, ItemKeyHash()(change.key));
+    Entry* entry = m_Buckets[place].entry;
+    change.successor = entry->next == &m_End ? Reference() : entry->next->key;
+    entry->previous->next = entry->next;
+    entry->next->previous = entry->previous;
+    // Closes the gap: each later entry of the run that would be found from the freed bucket moves into it.
+    m_Buckets[place] = {};
+    for (size_t later = After(place); m_Buckets[later].entry; later = After(later)) {
+      if (Steps(Home(m_Buckets[later].hash), later) >= Steps(place, later)) {
+        m_Buckets[place] = std::exchange(m_Buckets[later], {});
+        place = later;
+      }
+    }
+    --m_Count;
+    delete entry;
   }
 
   void Replace(const ItemChange& change) override {
-    Entry& entry = m_Entries.at(change.key);
-    entry.slot.Hold(m_Holder, change.added, entry.key);
+    Entry& entry = At(change.key);
+    entry.slot.Hold(m_Holder, change.added, &entry.key);
   }
 
   void AppendTo(CollectionItems& items) const override {
     for (const Entry* entry = m_End.next; entry != &m_End; entry = entry->next) {
-      items.push_back({*entry->key, entry->slot.Element()});
+      items.push_back({entry->key, entry->slot.Element()});
     }
   }
 
-  std::unordered_map<Reference, Entry, ItemKeyHash, ItemKeyEqual> m_Entries;
+  // What a lookup reads comes first, next to the start of the store.
+  Bucket* m_Buckets = nullptr;
+  size_t m_Size = kInlineBuckets;
+  int m_Count = 0;
+  std::array<Bucket, kInlineBuckets> m_Inline{};
+  std::unique_ptr<Bucket[]> m_Heap;
   Entry m_End;
 };
 

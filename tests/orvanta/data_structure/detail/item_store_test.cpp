@@ -1,4 +1,7 @@
 #include "orvanta/data_structure/detail/item_store.h"
+
+#include <random>
+
 #include "orvanta/common.h"
 #include "orvanta/data_structure/scalar.h"
 
@@ -80,6 +83,45 @@ TEST(ItemStore, EachChangesInverseTakesItBackInPlace) {
       EXPECT_EQ(Contents(*store), before);
     }
   }
+}
+
+TEST(ItemStore, ADictionaryFindsEveryKeyThroughGrowthAndRemovalsAndKeepsItsOrder) {
+  // Many keys in few buckets at first, removed and added again at random, so that runs of taken buckets form, wrap
+  // around the end and close up; each removal is also taken back now and then.
+  auto store = ItemStore::NewDictionary(nullptr);
+  std::vector<int64_t> order;
+  std::mt19937 random(7);
+  const auto check = [&] {
+    std::vector<std::string> wanted;
+    for (const int64_t key : order) wanted.push_back(ToText(key) + "=" + ToText(key * 10));
+    ASSERT_EQ(Contents(*store), wanted);
+    ASSERT_EQ(store->Count(), std::ssize(order));
+    for (int64_t key = 0; key < 300; ++key) {
+      const Ref<Object>* found = store->Find(Reference::New(key));
+      ASSERT_EQ(found != nullptr, std::ranges::find(order, key) != order.end()) << key;
+      if (found) ASSERT_EQ(Cast<Int64>(*found)->Value(), key * 10);
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int64_t key = std::uniform_int_distribution<int64_t>(0, step < 1000 ? 299 : 40)(random);
+    const auto place = std::ranges::find(order, key);
+    if (place == order.end()) {
+      ItemChange insert = ItemChange::Insert(Reference::New(key), Int64::New(key * 10));
+      store->Apply(insert);
+      order.push_back(key);
+    } else {
+      ItemChange remove = ItemChange::Remove(Reference::New(key));
+      store->Apply(remove);
+      if (step % 5 == 0) {
+        ItemChange back = remove.Inverse();
+        store->Apply(back);
+      } else {
+        order.erase(place);
+      }
+    }
+    if (step % 50 == 0 || step > 2900) check();
+  }
+  check();
 }
 
 }  // namespace
