@@ -1,5 +1,7 @@
 #include "base/system/random.h"
 
+#include <sys/random.h>
+
 #include <deque>
 #include <random>
 
@@ -31,8 +33,14 @@ std::optional<double> TakeScriptedDraw() {
 }  // namespace
 
 Random& Random::Shared() {
-  static Random shared(uint64_t{std::random_device()()} << 32 | std::random_device()());
+  static Random shared(NewSeed());
   return shared;
+}
+
+uint64_t Random::NewSeed() {
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, 0) == sizeof seed) return seed;
+  return uint64_t{std::random_device()()} << 32 | std::random_device()();
 }
 
 // SplitMix64: its state only counts, so one atomic addition makes it safe for threads.

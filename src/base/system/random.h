@@ -16,6 +16,9 @@ class Random {
  public:
   /// The generator that the game draws from, unless a draw must repeat for a given seed.
   static Random& Shared();
+  /// A seed from the system's entropy: the processor's own generator, which `std::random_device` asks, takes tens of
+  /// microseconds a number on some machines.
+  static uint64_t NewSeed();
   /// A generator of its own, seeded with the local time in 100-nanosecond ticks (`Clock::LocalTicks`) modulo
   /// 2147483647: for the draws whose rule is a new generator per draw, so that draws within one tick are equal. Tests
   /// steer it through the clock.

@@ -5,13 +5,11 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/random.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "base/system/clock.h"
@@ -63,14 +61,6 @@ int PortOf(const Descriptor& listener) {
 }
 
 namespace {
-
-/// From the system's entropy, which a connection's process asks anew for each connection: the processor's own
-/// generator, which `std::random_device` asks, takes tens of microseconds a number on some machines.
-uint64_t NewSeed() {
-  uint64_t seed = 0;
-  if (getrandom(&seed, sizeof seed, 0) == sizeof seed) return seed;
-  return uint64_t{std::random_device()()} << 32 | std::random_device()();
-}
 
 std::pair<Descriptor, Descriptor> OpenPipe() {
   std::array<int, 2> ends{};
@@ -374,7 +364,7 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
   // Opened in this process, after the fork, and kept for its connections one after the other.
   std::optional<Database> accounts;
   for (std::optional<Handshaken> next = std::move(connection); next; next = AwaitConnection(channel)) {
-    Random::Shared().Seed(NewSeed());
+    Random::Shared().Seed(Random::NewSeed());
     if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn, accounts)) return 0;
   }
   return 0;
