@@ -30,3 +30,13 @@ target_link_libraries(recast::navigation INTERFACE ${recast_LIBRARY} ${detour_LI
 
 # SDL's -pthread and feature macros would not match the precompiled header that all tests share.
 set_target_properties(PkgConfig::sdl PROPERTIES INTERFACE_COMPILE_OPTIONS "")
+
+# What every program allocates through: a size-class allocator, which keeps objects of one size together and reuses
+# freed blocks without merging them, where the C library's scatters the objects of a large structure among free
+# blocks of every size. Linked first, so that its malloc is the one the whole process finds. A sanitizer brings its
+# own allocator.
+add_library(island_allocator INTERFACE)
+if(NOT ISLAND_SANITIZERS)
+  pkg_check_modules(jemalloc REQUIRED IMPORTED_TARGET jemalloc)
+  target_link_libraries(island_allocator INTERFACE PkgConfig::jemalloc)
+endif()

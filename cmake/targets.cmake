@@ -53,7 +53,7 @@ function(island_checking_program target library)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF ENABLE_EXPORTS OFF)
   target_compile_options(${target} PRIVATE -fPIC)
   target_precompile_headers(${target} REUSE_FROM support_main)
-  target_link_libraries(${target} PRIVATE support_${library})
+  target_link_libraries(${target} PRIVATE island_allocator support_${library})
 endfunction()
 
 # Sets `out` to the folders below the current one that hold a file matching `pattern`, as relative paths.

@@ -1,7 +1,6 @@
 #include "server/wire/listener.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "base/system/clock.h"
+#include "base/system/heap.h"
 #include "base/system/random.h"
 #include "base/text/text.h"
 #include "server/role/game_logic.h"
@@ -112,7 +112,7 @@ void Listener::Rehearse() {
     const GameLogic started;  // and stopped again
   }
   // What the managers let go of, so that no process starts with it.
-  malloc_trim(0);
+  Heap::GiveBackFreeMemory();
 }
 
 int Listener::Port() const { return PortOf(m_Socket); }
@@ -372,7 +372,7 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
 
 std::optional<Handshaken> Listener::AwaitConnection(int channel) {
   // What the last role left in memory goes back to the system while the process waits.
-  malloc_trim(0);
+  Heap::GiveBackFreeMemory();
   // A yield that came too late for the last role must not be taken for one of the next.
   for (pollfd signals{m_Signals, POLLIN}; poll(&signals, 1, 0) > 0;) {
     if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;
