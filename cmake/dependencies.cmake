@@ -33,8 +33,8 @@ set_target_properties(PkgConfig::sdl PROPERTIES INTERFACE_COMPILE_OPTIONS "")
 
 # What every program allocates through: a size-class allocator, which keeps objects of one size together and reuses
 # freed blocks without merging them, where the C library's scatters the objects of a large structure among free
-# blocks of every size. Linked first, so that its malloc is the one the whole process finds. A sanitizer brings its
-# own allocator.
+# blocks of every size. Each program links it itself, so that its malloc comes before the C library's in the order
+# the whole process looks symbols up. A sanitizer brings its own allocator.
 add_library(island_allocator INTERFACE)
 if(NOT ISLAND_SANITIZERS)
   pkg_check_modules(jemalloc REQUIRED IMPORTED_TARGET jemalloc)
