@@ -7,6 +7,7 @@
 #include "base/text/text.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "server/store/database.h"
+#include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -96,6 +97,38 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   const RoleState again = WireClient(server.Port()).LogIn("ann");
   EXPECT_EQ(Held(again, kWood), 1);
   EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
+}
+
+/// Waits until the server has so many processes of its own, and gives them.
+std::vector<pid_t> AwaitProcesses(LocalServer& server, size_t count) {
+  std::vector<pid_t> processes = server.Process().Children();
+  for (const double end = Clock::Seconds() + 30; processes.size() != count && Clock::Seconds() < end;) {
+    usleep(10'000);
+    processes = server.Process().Children();
+  }
+  return processes;
+}
+
+// Of the processes whose clients have left, so many wait for the next connection and the others end; one that has
+// served a login takes the place of one that has not in a full pool, as it serves the next login faster.
+TEST(Crowds, SoManyProcessesWaitForAConnectionThoseThatHaveServedALoginFirst) {
+  constexpr size_t kPool = Listener::kMaxIdle;
+  LocalServer server;
+  std::optional<WireClient> player(std::in_place, server.Port());
+  player->LogIn("ann");
+  const pid_t served = server.Holder(player->roleId);
+  {
+    // Each in a process of its own, as none waits while they are all there; none logs in.
+    std::deque<WireClient> others;
+    for (size_t i = 0; i < kPool + 1; ++i) others.emplace_back(server.Port());
+    ASSERT_EQ(AwaitProcesses(server, kPool + 2).size(), kPool + 2);
+  }
+  // The last of them to leave finds the pool full, and ends.
+  ASSERT_EQ(AwaitProcesses(server, kPool + 1).size(), kPool + 1) << "the pool holds more than " << kPool;
+  player.reset();
+  const std::vector<pid_t> waiting = AwaitProcesses(server, kPool);
+  ASSERT_EQ(waiting.size(), kPool);
+  EXPECT_THAT(waiting, testing::Contains(served)) << "the process that has served a login has ended";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <thread>
 
 #include "base/text/text.h"
@@ -31,6 +32,13 @@ ChildProcess::ChildProcess(std::string_view program, std::vector<std::string> ar
 }
 
 std::string ChildProcess::Output() const { return ReadFile(OutputFile()); }
+
+std::vector<pid_t> ChildProcess::Children() const {
+  std::ifstream list(Format("/proc/{0}/task/{0}/children", m_Id));
+  std::vector<pid_t> children;
+  for (pid_t child = 0; list >> child;) children.push_back(child);
+  return children;
+}
 
 void ChildProcess::AwaitOutput(std::string_view text) {
   Await([&] { return HasEnded() || Contains(Output(), text); }, text);

@@ -14,6 +14,8 @@ class ChildProcess {
   ~ChildProcess() { Kill(); }
 
   pid_t Id() const { return m_Id; }
+  /// The processes that it has started and not yet reaped.
+  std::vector<pid_t> Children() const;
   /// Its standard output and error so far.
   std::string Output() const;
   /// The file that they go to, which grows as it runs.
