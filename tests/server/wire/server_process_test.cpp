@@ -1,6 +1,7 @@
 // The server as a process: what it keeps through kills and restarts, what it stores, and why it cannot start.
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 #include "base/text/text.h"
@@ -198,6 +199,26 @@ TEST(ServerProcess, ClosesOnASilentPeer) {
   WireClient beforeTheHandshake(server.Port(), std::nullopt);
   beforeTheHandshake.AwaitClose();
   server.Process().AwaitOutput("has not logged in in time");
+}
+
+// A crash names the kind of process that crashed, and the server still stops, its gift-code service with it.
+TEST(ServerProcess, NamesTheKindOfProcessThatHasCrashedAndStopsAllTheSame) {
+  for (const bool service : {false, true}) {
+    LocalServer server(SmallGame(), {"--redemption-port", "0"});
+    WireClient client(server.Port());
+    client.LogIn("ann");
+    const pid_t connection = server.Holder(client.roleId);
+    std::vector<pid_t> started = server.Process().Children();
+    std::erase(started, connection);
+    ASSERT_EQ(started.size(), 1);  // the gift-code service's
+    kill(service ? started[0] : connection, SIGKILL);
+    server.Process().AwaitOutput("has ended with signal");
+    EXPECT_THAT(server.Process().Output(),
+                HasSubstr(Format("{0} has ended with signal 9",
+                                 service ? "the gift-code service's process" : "a connection's process")));
+    EXPECT_EQ(server.Process().Stop(), 1);
+    EXPECT_NE(kill(started[0], 0), 0) << "the gift-code service outlives the server";
+  }
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {
