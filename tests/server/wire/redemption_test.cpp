@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "rules/protobuf/net_resource.pb.h"
+#include "server/wire/redemption.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -64,6 +65,19 @@ table GiftCodeTable
   EXPECT_THAT(message, testing::HasSubstr(R"("message":)"));
   EXPECT_EQ(Post(port, kPath, "not json").first, 400);
   EXPECT_EQ(Post(port, "/elsewhere", spring).first, 404);
+}
+
+// A length that is no length, or more than a request may hold, has no answer: the request is dropped whole.
+TEST(GiftCodes, ARequestWhoseLengthIsNoneIsDropped) {
+  const std::string body = R"({"code": "SPRING"})";
+  const auto request = [&](std::string_view length) {
+    return Format("POST {0} HTTP/1.1\r\nContent-Length: {1}\r\n\r\n{2}", RedemptionService::kPath, length, body);
+  };
+  for (const std::string_view length : {"-1", "-2147483648", "many", "4294967296", "65537"}) {
+    EXPECT_EQ(RedemptionService::Respond(request(length)), "") << length;
+  }
+  // One whose body is still to come waits for it.
+  EXPECT_EQ(RedemptionService::Respond(request(ToText(body.size() + 1))), std::nullopt);
 }
 
 /// Whether the service has closed that connection, without waiting.
