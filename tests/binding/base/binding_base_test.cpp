@@ -247,6 +247,8 @@ TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
   source->Give(Int64::New(4));
   EXPECT_THAT(label->shown, ElementsAre(1, 4));
   EXPECT_THAT(SumOf({nullptr})->UnsetReliedFields(), ElementsAre("inputs"));
+  // A field is named once, however many of its slots are empty.
+  EXPECT_THAT(SumOf({nullptr, Given(number), nullptr})->UnsetReliedFields(), ElementsAre("inputs"));
 }
 
 TEST_F(Binding, AnOptionalInputMayComeAndGo) {
