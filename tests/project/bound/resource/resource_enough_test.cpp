@@ -104,5 +104,22 @@ TEST_F(ResourceEnough, CustomContainersCountEachRequirementAlone) {
   EXPECT_TRUE(custom({1, 2}, Given(Wanted({{kWoodTid, 6}, {kWoodTid, 6}}))));
 }
 
+TEST_F(ResourceEnough, HoldingExactlyWhatIsWantedIsEnough) {
+  // The player holds 5 wood.
+  const struct {
+    int64_t wanted;
+    bool enough;
+  } cases[] = {{4, true}, {5, true}, {6, false}};
+  for (const auto& [wanted, enough] : cases) {
+    SCOPED_TRACE(Format("wanting {0}", wanted));
+    EXPECT_EQ(Shown<Boolean>(Node("DDAssertResourceEnoughForPlayer", Given(Resource::New(0, kWoodTid, wanted)))),
+              enough);
+    EXPECT_EQ(Shown<Boolean>(Node("DDAssertResourceEnoughForPlayer", Given(Wanted({{kWoodTid, wanted}})))), enough);
+    EXPECT_EQ(
+        Cast<List<Int64>>(Node("DDAssertResourceEnoughTidList", Given(Wanted({{kWoodTid, wanted}})))->Value())->Count(),
+        enough ? 0 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace project
