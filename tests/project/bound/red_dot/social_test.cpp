@@ -3,8 +3,10 @@
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/bound/red_dot/tasks.h"
 #include "project/common.h"
+#include "project/singletons/community/community_url.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/entities.schema.h"
+#include "support/project/singleton_fixture.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -106,6 +108,40 @@ TEST_F(SocialDots, ShipExperienceShowsFromWhenItsCountAppearsWhilePositive) {
   EXPECT_EQ(entry->RedDotState(), State::Weak);
   count(0);
   EXPECT_EQ(entry->RedDotState(), State::None);
+}
+
+/// Links of one task open together, and each is done on its own.
+TEST_F(SingletonTest, ACommunityLinkIsDoneOnlyByItsOwnMark) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table PublishingSNSTableTable
+  11  task=1 default_url="d11"
+  12  task=1 default_url="d12"
+)",
+                  {&TypeOf<RedDotDataManager>()});
+  Held(1, kStart);
+  LogIn();
+  Step();
+  const Ptr<RedDotForCommunityURL> first = RedDotForCommunityURL::Get(11), second = RedDotForCommunityURL::Get(12);
+  ASSERT_TRUE(first && second);
+  const struct {
+    std::function<void()> act;
+    State first, second;
+  } cases[] = {
+      {[] {}, State::None, State::None},
+      {[this] { Push(1, kComplete); }, State::Weak, State::Weak},
+      {[] { CommunityURL::MarkURLCompleted(12); }, State::Weak, State::Strong},
+      {[] { CommunityURL::MarkURLCompleted(11); }, State::Strong, State::Strong},
+      {[this] { Push(1, kOver); }, State::None, State::None},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(Format("step {0}", i));
+    cases[i].act();
+    Step();
+    EXPECT_EQ(first->RedDotState(), cases[i].first);
+    EXPECT_EQ(second->RedDotState(), cases[i].second);
+  }
 }
 
 }  // namespace
