@@ -218,7 +218,8 @@ TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
       kFieldUid, kField,
       {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}, {Code::AUTOMATION_RES_CONTAINER_TID_LIST, Tids({kStorage, 9})}});
   AddEntity(kSandUid, EntityCodeCode::SAND_FIELD, {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}});
-  AddEntity(kFarmUid, kField, {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}});
+  AddEntity(kFarmUid, kField,
+            {{Code::AUTOMATION_RES_TID_LIST, Tids({60})}, {Code::AUTOMATION_RES_CONTAINER_TID_LIST, Tids({kStorage})}});
   AddInsect(11, kFieldUid);
   AddInsect(12, kSandUid);
   LogInAt(std::nullopt);
@@ -226,6 +227,8 @@ TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
   EXPECT_TRUE(TaskFor(entity(kFieldUid), kWork)) << "the field's selector";
   EXPECT_FALSE(TaskFor(entity(kSandUid), kWork)) << "a sand field needs its tools too";
   EXPECT_FALSE(TaskFor(entity(kFarmUid), kWork)) << "no insect works there";
+  EXPECT_FALSE(TaskFor(entity(kFarmUid), Type::ENTITY_FIELD_HARVEST))
+      << "nor on any of its works, its lists though set";
   EXPECT_TRUE(TaskFor(entity(kFarmUid), Type::ENTITY_FIELD_REFRESH)) << "which a refresh does not need";
 
   const Ref<AutomationTask> harvest = TaskFor(entity(kFieldUid), Type::ENTITY_FIELD_HARVEST);
