@@ -46,9 +46,15 @@ TEST_F(SceneRenderers, AMirroredBuildingSkipsATargetThatIsMirroredAlreadyAndGoes
 TEST_F(SceneRenderers, SeveralComponentsAreSwitchedTogether) {
   Show(R"("On": {"components": {"DPStorageForBool": {}}},
       "A": {"components": {"Image": {}}}, "B": {"components": {"Image": {}}},
+      "C": {"components": {"Image": {}}}, "D": {"components": {"Image": {}}},
       "Shown": {"components": {"DRComponentEnableMultiple": {"dataProvider": "/On", "targetComponent": ["/A:Image", "/B:Image"],
         "hideOnDefault": false}, "RTEventListener": {"dataRenderer": "."}}},
-      "Hidden": {"components": {"DRComponentEnableMultiple": {"dataProvider": "/On", "targetComponent": ["/B:Image"]}}})");
+      "Hidden": {"components": {"DRComponentEnableMultiple": {"dataProvider": "/On", "targetComponent": ["/C:Image"]}}},
+      "Left": {"components": {"DRComponentEnableMultiple": {"dataProvider": "/On", "targetComponent": ["/D:Image"],
+        "hideOnDefault": false}}})");
+  // Before any value reaches them, targets are hidden unless told otherwise.
+  EXPECT_FALSE(Part<Image>("C").Enabled());
+  EXPECT_TRUE(Part<Image>("D").Enabled());
   EXPECT_FALSE(Part<Image>("A").Enabled());
   Store("On", true);
   EXPECT_TRUE(Part<Image>("A").Enabled());
