@@ -153,5 +153,19 @@ TEST_F(ApproachTasksTest, TheUnarmedPointIsReachedTheSameWay) {
   EXPECT_FALSE(move->FireState());
 }
 
+TEST_F(ApproachTasksTest, AWalkerDestroyedOnItsWayEndsTheApproach) {
+  const Ptr<SpriteFight> slime = Slime();
+  AddAttack(slime);
+  const Ptr<SpriteFight> target = Target({6, 0, 0}, {-1, 0, 0});
+  const Ptr<display::BehaviourTree> tree =
+      Run(slime, R"({"$type": "SpriteMoveToTargetForAttackPoint", "abilityId": 7, "moveAbilityId": 5})");
+  SetTarget(tree, target);
+  EXPECT_EQ(Tick(tree), TaskStatus::Running);
+  EXPECT_EQ(Tick(tree), TaskStatus::Running);
+  EXPECT_TRUE(move->FireState()) << "on its way";
+  DestroyNow(slime->Owner());
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+}
+
 }  // namespace
 }  // namespace project::behaviour
