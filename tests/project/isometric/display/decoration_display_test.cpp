@@ -174,5 +174,30 @@ TEST_F(DecorationDisplays, AHiddenDecorationInASceneKeepsItsObject) {
   EXPECT_EQ(Made("statue"), 2);
 }
 
+TEST_F(DecorationDisplays, AHiddenDecorationKeepsItsObjectUnlessTheDeckIsBeingEdited) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Resource> lamp = Decoration("Wood", sloop->Uid(), {});
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> shown = Shown(display, lamp);
+  ASSERT_TRUE(shown);
+  const auto show = [&](bool visible) {
+    Cast<Boolean>(DecorationDisplayForIsometric::EntityStateMap()->GetItem(lamp->Uid()))->SetValue(visible);
+    Settle();
+  };
+  show(false);
+  EXPECT_TRUE(Same(Shown(display, lamp), shown));
+  show(true);
+  EXPECT_TRUE(Same(Shown(display, lamp), shown));
+
+  Cast<Boolean>(GlobalVariable::GetVariable(kDeckEditVariable))->SetValue(true);
+  Settle();
+  show(false);
+  EXPECT_FALSE(Shown(display, lamp)) << "while the deck is edited a hidden decoration goes";
+  show(true);
+  EXPECT_TRUE(Shown(display, lamp));
+  EXPECT_EQ(Made("lamp"), 1);
+}
+
 }  // namespace
 }  // namespace project
