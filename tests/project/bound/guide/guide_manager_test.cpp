@@ -159,6 +159,26 @@ TEST_F(Guide, ADecorationFollowsTheStepOfItsLine) {
   EXPECT_FALSE(glow->ActiveSelf());
 }
 
+TEST_F(Guide, TheTalkShowsUnlessTheStepAsksForAClickWithoutMask) {
+  const Ptr<SceneObject> talk = SceneObject::Create("Talk", manager->Owner());
+  manager->talkRoot = talk->FindOrAddComponent<RectTransform>();
+  second->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+    each.targetTransform = second;
+    each.variableId = kVariable;
+    each.touchType = GuideManager::TouchType::ClickNoMask;
+    each.priority = 5;
+  });
+  GuideManager::Show(first, GuideManager::kFirstReference, kVariable, GuideManager::TouchType::TouchDown, true);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  EXPECT_TRUE(talk->ActiveSelf());
+  TouchAt({100, 100, 0});
+  Step(5);
+  ASSERT_EQ(GuideManager::Reference(), 5);
+  ASSERT_TRUE(manager->Visible());
+  EXPECT_FALSE(talk->ActiveSelf());
+}
+
 TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
   const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
