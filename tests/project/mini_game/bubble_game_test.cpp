@@ -140,7 +140,7 @@ TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
 }
 
 /// Up enters at the top and moves down, down at the bottom and moves up, left at the left and moves right, right at the
-/// right and moves left. The area is 400 square about its centre.
+/// right and moves left, 100 units a second at speed 1. The area is 400 square about its centre.
 TEST_F(BubbleRound, EachDirectionCodeEntersAtItsEdge) {
   const struct {
     int64_t config;
@@ -159,6 +159,9 @@ TEST_F(BubbleRound, EachDirectionCodeEntersAtItsEdge) {
     EXPECT_EQ(bubble->Direction(), direction) << config;
     if (x) EXPECT_FLOAT_EQ(at.x, *x) << config;
     if (y) EXPECT_FLOAT_EQ(at.y, *y) << config;
+    StepSeconds(0.1);
+    const Vec3 moved = bubble->GetTransform()->LocalPosition() - at;
+    EXPECT_NEAR(moved.x * direction.x + moved.y * direction.y, 10, 1) << config << ": a tenth of a second at 1";
     generator.ReclaimBubble(bubble);
   }
 }
