@@ -128,6 +128,15 @@ TEST_F(BubbleRound, ClosingThePanelStopsTheRoundAndPoolsEveryBubble) {
   EXPECT_TRUE(Game().Playing());
 }
 
+TEST_F(BubbleRound, ClosingThePanelDuringTheCountdownEndsThePaidRound) {
+  Start();
+  StepSeconds(1);
+  ASSERT_TRUE(Stored<Boolean>("Cost"));
+  Node("Game")->SetActive(false);
+  EXPECT_FALSE(Stored<Boolean>("Cost"));
+  EXPECT_TRUE(Stored<Boolean>("Board"));
+}
+
 TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
   Store("Config", int64_t{8});
   Start();
