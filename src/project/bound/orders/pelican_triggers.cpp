@@ -91,7 +91,7 @@ class RTOrderInteract : public RendererTrigger {
     const int64_t sent = order->Members().DeliveryTime->Value();
     if (sent <= 0) return open(executeOpenForm);
     const int64_t remaining = sent + order->Members().ShippingTime->Value() * 1000 - Time::NowMillisecond();
-    if (remaining < 0) {
+    if (remaining <= 0) {
       if (const Ptr<DataRenderer> reward = executeGetReward) reward->Do();
       return;
     }

@@ -205,13 +205,19 @@ TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
               "Tap": {"components": {"Image": {}, "RTOrderInteract": {"stateDataProvider": "/No",
                         "orderEntityUid": "/Owner", "executeGetReward": "/a", "indexStorage": "/Index"}}})");
   Step(2);
+  // The clock stands still but for frames: a tap lands as its click ends.
+  const int64_t pressed = Time::NowMillisecond();
   Click(Node("Tap"));
+  const int64_t clickLasts = Time::NowMillisecond() - pressed;
   EXPECT_EQ(Ran(), "") << "not sent yet: the order form, which this test has none of";
   EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Index").Value())->Value(), 2);
-  order->Members().DeliveryTime->SetValue(Time::NowMillisecond() - 61'000);
+  // Sent for a 60 s flight: back from the millisecond it lands, as the rules let its reward be claimed then.
   order->Members().ShippingTime->SetValue(60);
-  Click(Node("Tap"));
-  EXPECT_EQ(Ran(), "a");
+  for (const auto& [ago, ran] : {std::pair{59'999, ""}, std::pair{60'000, "a"}, std::pair{61'000, "a"}}) {
+    order->Members().DeliveryTime->SetValue(Time::NowMillisecond() + clickLasts - ago);
+    Click(Node("Tap"));
+    EXPECT_EQ(Ran(), ran) << "sent " << ago << " ms before the tap";
+  }
   SpriteInInteraction::Set(0);
 }
 
