@@ -16,6 +16,8 @@ using display::RectTransform;
 // The screen has as many pixels as the form has UI units, so a screen point p is p - 500 in UI units.
 class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
  protected:
+  static constexpr Rgba kLit{1, 0, 0, 1};
+
   void SetUp() override {
     Start<PlayerControlManager>();
     manager = PlayerControlManager::Instance();
@@ -33,6 +35,7 @@ class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
       command.directionDown = Picture("down", {10, 10});
       command.directionLeft = Picture("left", {10, 10});
       command.directionRight = Picture("right", {10, 10});
+      command.directionHighlightColor = kLit;
       command.attackBtn = attack = Picture("attack", {50, 50});
       command.interactionBtn = interaction = Picture("interaction", {50, 50});
       command.unarmedBtn = unarmed = Picture("unarmed", {50, 50});
@@ -73,6 +76,13 @@ TEST_F(PlayerControlJoystickCommandTest, TheDragGivesOneBitNearAnAxisAndTwoBetwe
     Drag(each.degrees, each.length);
     EXPECT_EQ(joystick->ControlType(), each.bits) << each.degrees << " " << each.length;
     EXPECT_EQ(manager->ControlType(), each.bits) << each.degrees << " " << each.length;
+    // The arrows of the bits light up, up, down, left and right for 1, 2, 4 and 8.
+    std::string lit;
+    for (const char* arrow : {"up", "down", "left", "right"})
+      lit += form->FindChild(arrow)->FindComponent<Image>()->Color() == kLit ? "x" : "-";
+    std::string wanted;
+    for (const uint32_t bit : {1u, 2u, 4u, 8u}) wanted += (each.bits & bit) ? "x" : "-";
+    EXPECT_EQ(lit, wanted) << each.degrees << " " << each.length;
     const Vec2 direction = manager->Direction();
     if (each.bits == 0) {
       EXPECT_EQ(direction, Vec2{}) << "inside the dead zone";
