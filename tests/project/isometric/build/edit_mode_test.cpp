@@ -6,7 +6,9 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -108,6 +110,29 @@ TEST_F(EditModes, ABuildingWithoutItsUidIgnoresBuildMode) {
   Settle();
   EXPECT_TRUE(house.visual->FindComponent<SpriteRenderer>()->Enabled());
   EXPECT_FALSE(house.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "left as it was";
+}
+
+TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfAgain) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  const Building house = Add(5);
+  const Ptr<SceneObject> figure = SceneObject::Create("Figure", house.visual);
+  const Ptr<SpriteRenderer> drawn = figure->AddComponent<SpriteRenderer>();
+  figure->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                       [&](Component& made) { static_cast<SpriteBase&>(made).renderer = drawn; });
+  Settle();
+  OnWorker([&] { mode->SetValue(true); });
+  Settle();
+  EXPECT_FALSE(drawn->Enabled());
+  drawn->SetEnabled(true);  // as its own animation may
+  Step();
+  EXPECT_FALSE(drawn->Enabled());
+
+  OnWorker([&] { mode->SetValue(false); });
+  Settle();
+  drawn->SetEnabled(true);
+  Step();
+  EXPECT_TRUE(drawn->Enabled()) << "out of build mode nothing hides it";
 }
 
 }  // namespace
