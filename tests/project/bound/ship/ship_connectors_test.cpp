@@ -20,7 +20,7 @@ table ShipInfoTable
 )");
     const auto ship = [](Tid tid) { return Properties{{logic::DynamicPropertyCode::F_SHIP_TID, Int64::New(tid)}}; };
     LoggedInEntity(20, kMainShip, ship(kMainShip));
-    for (const Uid module : {21, 22, 23, 24}) LoggedInEntity(module, kModule, ship(kModule));
+    for (const Uid module : {21, 22, 23, 24, 25}) LoggedInEntity(module, kModule, ship(kModule));
     LogIn();
     Step(2);
   }
@@ -50,6 +50,8 @@ TEST_F(ShipConnectors, AModuleReachesTheMainShipThroughTheModulesProviders) {
   EXPECT_FALSE(Shown<Boolean>(pair));
   EXPECT_FALSE(Shown<Boolean>(other));
   EXPECT_FALSE(Shown<Boolean>(none));
+  // 25 has no state of its own, and no ship is shown whose parts could lead on from it.
+  EXPECT_FALSE(Shown<Boolean>(StateOf(26, {25})));
 
   // An entry added later is watched from then on.
   maps[4]->SetItem(1, Int64::New(23));
