@@ -142,6 +142,33 @@ TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
   EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
 }
 
+TEST_F(SceneState, ASpriteIsInteractedWithOnlyOnceItsWaitIsOverAndTheReplySetsTheNext) {
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  pb::net_scene_get_info_back ship;
+  (*ship.mutable_sprite_interact())[4] = Time::NowMillisecond() + 60'000;
+  server.Reply(last, ship);
+  Await([&] { return scenes->PreLoadShipSceneInfo(); });
+
+  scenes->InteractSprite(kShip, 4, {1, 2, 3});  // still waiting: the server is not asked
+  scenes->InteractSprite(kShip, 5, {1, 2, 3});
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::SceneInteract.id);
+  const auto sent = ParseMessage<pb::net_scene_interact>(request.data());
+  EXPECT_EQ(sent.scene_id(), kShip);
+  EXPECT_EQ(sent.sprite_id(), 5);
+  EXPECT_EQ(sent.position().y(), 2);
+  pb::net_scene_interact_back back;
+  back.set_time(Time::NowMillisecond() + 30'000);
+  server.Reply(request, back);
+  Drain();
+  Settle();
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 5));
+  MoveClock(30'000);
+  EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
+}
+
 TEST_F(SceneState, ARefusedStateIsNotCachedAndAnAnsweredOneIsNotAskedForAgain) {
   LoadScene(kIsland);
   EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
