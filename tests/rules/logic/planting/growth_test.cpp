@@ -56,6 +56,18 @@ TEST_F(PlotTest, ACropStopsWhereItsWaterFallsToItsNeedAndGainsNothingWhilePaused
   EXPECT_NEAR(Water(), 20, 0.001);
 }
 
+TEST_F(PlotTest, ARipeCropStaysRipeWhenItsWaterFallsBelowItsNeed) {
+  ASSERT_TRUE(Sow("Rice"));
+  Set(Plot::PLANTING_WATER, 100.0);
+  ASSERT_TRUE(GrowFor(4 * kHour));
+  ASSERT_EQ(State(), PlantStateCode::RIPENING);
+
+  Set(Plot::PLANTING_WATER, 10.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::RIPENING) << "a ripe crop waits to be harvested, it does not pause";
+  EXPECT_EQ(Growth(), 400);
+}
+
 TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing) {
   ASSERT_TRUE(Sow("Rice"));
   Clock::AdvanceMilliseconds(kHour);
