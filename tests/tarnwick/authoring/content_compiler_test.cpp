@@ -230,6 +230,9 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
        "f:3: no compute unit named HANDLE_VALUE_INT64_AD; the nearest: HANDLE_VALUE_INT64_ADD"},
       {flow + "LEVEL", "f:3: LEVEL is no compute unit"},
       {flow + "EXECUTE_FLOW IDS=1", "f:3: EXECUTE_FLOW has no slot IDS; it has ID, UID_LIST"},
+      // A unit's slots are numbered from 1 to 63, so that one unit's slot is never another's.
+      {flow + "EXECUTE_FLOW static.0=1", "f:3: no compute unit named static"},
+      {flow + "EXECUTE_FLOW static.64=1", "f:3: no compute unit named static"},
       {flow + "EXECUTE_FLOW UID_LIST=[1]", "f:3: expected the name of an earlier step's result"},
       {flow + "HANDLE_VALUE_INT64_ADD on=5", "f:3: the dynamic property 5 is in no properties block"},
       {flow + "999936", "f:3: the dynamic property 777 is in no properties block"},
