@@ -204,6 +204,19 @@ TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
   EXPECT_THAT(changes, ElementsAre("2.901=5", "1.902=6", "2.900=none", "2.65600=1", "2.904=8"));
 }
 
+// Whatever shows a property holds its object, and the entity's properties are walked in order.
+TEST_F(Runs, StoringAPropertyChangesItsObjectInPlace) {
+  SetSubject(AddEntity("Subject", {{"Water", 1}, {"Coins", 2}}));
+  const Ref<Object> water = Property("Water");
+  script = [](ComputeUnitParam& param) {
+    param.SetDynamicProperty(kAnyProperty, Int64::New(5));
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(RunSteps("Script on=Water"));
+  EXPECT_EQ(Dump(Subject()->DynamicPropertyMap()), "{65600: 1, 900: 5, 904: 2}");
+  EXPECT_TRUE(Same(Property("Water"), water));
+}
+
 TEST_F(Runs, CallerAndNestedRunSeeEachOthersPropertiesUnlessThatFails) {
   Install(R"(
     extend Subject
