@@ -356,6 +356,30 @@ TEST_F(TilemapTest, TheCompositeMergesTheShapesOfTheTiles) {
   EXPECT_THAT(areas, ElementsAre(14.5f)) << "one area, half of the stone reaching out";
 }
 
+TEST_F(TilemapTest, EachTileCollidesAsItsColliderTypeSays) {
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  // Half a cell wide, in the middle of its cell.
+  const Ref<Sprite> post = SolidSprite(Rgba32::White(), 1, 1, 2);
+  const struct {
+    const char* name;
+    Ref<Tile> tile;
+    bool middle, corner;
+  } cases[] = {
+      {"grid", PlainTile(post, TileColliderType::Grid), true, true},
+      {"sprite", PlainTile(post, TileColliderType::Sprite), true, false},
+      {"sprite without one", PlainTile(nullptr, TileColliderType::Sprite), false, false},
+      {"none", PlainTile(post, TileColliderType::None), false, false},
+  };
+  for (int32_t i = 0; i < std::ssize(cases); ++i) tilemap->SetTile({2 * i, 0, 0}, cases[i].tile);
+  tilemap->Owner()->AddComponent<TilemapCollider>();
+  Physics::Step(Frame::kFixedDelta);
+  for (int32_t i = 0; i < std::ssize(cases); ++i) {
+    const float x = 2.0f * static_cast<float>(i);
+    EXPECT_EQ(!Physics::CollidersAt({x + 0.5f, 0.5f}).empty(), cases[i].middle) << cases[i].name;
+    EXPECT_EQ(!Physics::CollidersAt({x + 0.1f, 0.1f}).empty(), cases[i].corner) << cases[i].name;
+  }
+}
+
 TEST_F(TilemapTest, StripsJoinEachRunOfCellsAlongARow) {
   const Ptr<Tilemap> tilemap = AddTilemap();
   const Ref<Tile> ground = PlainTile();
