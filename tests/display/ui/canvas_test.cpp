@@ -59,6 +59,14 @@ TEST_F(CanvasTest, TheRootKeepsItsOriginAtTheCentreAndAUnitToADesignUnit) {
   }
 }
 
+TEST_F(CanvasTest, AScreensCanvasStaysCentredWhereverItsObjectIsPut) {
+  Paint(canvas, "image", kRed);
+  canvas->GetTransform()->SetPosition({30, 50, 0});
+  UIUpdate::Flush();
+  EXPECT_EQ(PixelAt(), kRed);
+  EXPECT_EQ(HitAt(), "image");
+}
+
 TEST_F(CanvasTest, WhatIsDrawnLastIsHitFirst) {
   const auto first = Paint(canvas, "first", kRed);
   Paint(canvas, "second", kGreen);
