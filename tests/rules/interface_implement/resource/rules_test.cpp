@@ -17,6 +17,7 @@ table ResourceTypeTable
   903
 table ResourceTable  db_type=2
   10  type=[901, 902] level=1 properties=[5, 8] values=[7, 1] max_values=[0, 0]
+  12  type=[901] level=1 properties=[6] values=[8]
   20  type=[901] level=1
   15  type=[901] level=2
   30  type=[902]
@@ -84,6 +85,11 @@ TEST_F(ResourceRules, TypesDeclareTheExtrasAndTheRowOverridesThem) {
     extras.emplace_back(id, Cast<Int64>(value)->Value());
   EXPECT_THAT(extras, ElementsAre(Pair(5, 7), Pair(6, 4)));
   EXPECT_EQ(rules->GetResourceExtraMax(10, 6), 4);
+
+  extras.clear();
+  for (const auto& [id, value] : rules->GetResourceExtraDefault(12))
+    extras.emplace_back(id, Cast<Int64>(value)->Value());
+  EXPECT_THAT(extras, ElementsAre(Pair(5, 1), Pair(6, 8))) << "a row that leaves its maximums out has none";
 }
 
 TEST_F(ResourceRules, APackageSeparatesItsTimeFromItsItems) {
