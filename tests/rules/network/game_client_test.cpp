@@ -302,6 +302,24 @@ TEST_F(GameClient, SwitchingTheServerReplacesTheConnection) {
   });
 }
 
+// What another connection delivers, such as one that a switch of server has replaced, is none of the game's.
+TEST_F(GameClient, OnlyTheGamesOwnConnectionIsHeard) {
+  Open();
+  const Ptr<orvanta::NetworkManager> registry = orvanta::NetworkManager::Instance();
+  const Ptr<NetworkConnection> stranger = registry->CreateConnection("stranger", orvanta::ProtocolType::Tcp);
+  pb::net_counter_change push;
+  push.set_value(1);
+  const auto envelope =
+      ReceivedEnvelope::Decode(ReplyPayload(Port::CounterChangeAdd.id, 1, true, SerializeMessage(push)));
+  registry->NetworkReceivePacket.Raise(stranger, Any(envelope));
+  registry->NetworkReceivePacket.Raise(registry->GetConnection(NetworkManager::kConnectionName), Any(int64_t{1}));
+  registry->DestroyConnection("stranger");
+  EXPECT_THAT(heard, IsEmpty());
+
+  PushCounter(1);
+  EXPECT_THAT(Heard(1), ElementsAre("push 1")) << "the stranger's push was not counted";
+}
+
 TEST_F(GameClient, AConnectionThatNeverOpenedIsKeptWithItsRequests) {
   AskTalk(1);
   client->ReConnect();
