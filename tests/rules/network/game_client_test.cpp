@@ -320,6 +320,17 @@ TEST_F(GameClient, OnlyTheGamesOwnConnectionIsHeard) {
   EXPECT_THAT(Heard(1), ElementsAre("push 1")) << "the stranger's push was not counted";
 }
 
+// A reconnect asked for again before anything has gone out.
+TEST_F(GameClient, AReconnectKeepsTheConnectionThatIsBeingOpened) {
+  const Ptr<orvanta::NetworkManager> registry = orvanta::NetworkManager::Instance();
+  client->SetReConnectDoCallback([] {});
+  client->ReConnect();
+  const Ptr<NetworkConnection> fresh = registry->GetConnection(NetworkManager::kConnectionName);
+  client->ReConnect();
+  EXPECT_TRUE(Same(registry->GetConnection(NetworkManager::kConnectionName), fresh));
+  EXPECT_THAT(heard, IsEmpty());
+}
+
 TEST_F(GameClient, AConnectionThatNeverOpenedIsKeptWithItsRequests) {
   AskTalk(1);
   client->ReConnect();
