@@ -108,6 +108,19 @@ TEST_F(LayoutTest, UncontrolledChildrenKeepTheirSizesAndFollowTheHierarchy) {
   EXPECT_EQ(Boxes(column)[0], (Rect{56, 64, 40, 30}));
 }
 
+TEST_F(LayoutTest, AnAlignmentPlacesAcrossAndDownEachByItsOwnPart) {
+  const auto column = AddGroup<VerticalGroup>(canvas, {100, 100}, /*controls=*/false);
+  AddRect(column, "a", {}, {20, 10});
+  const std::pair<Alignment, Rect> cases[] = {{Alignment::TopLeft, {0, 0, 20, 10}},
+                                              {Alignment::TopRight, {80, 0, 20, 10}},
+                                              {Alignment::Left, {0, 45, 20, 10}},
+                                              {Alignment::Bottom, {40, 90, 20, 10}}};
+  for (const auto& [alignment, box] : cases) {
+    column->SetAlignment(alignment);
+    EXPECT_THAT(Boxes(column), ElementsAre(box)) << static_cast<int>(alignment);
+  }
+}
+
 TEST_F(LayoutTest, HeightsFollowWidthsThroughNestedGroupsInOneFrame) {
   const auto outer = AddGroup<VerticalGroup>(canvas, {200, 0});
   FitAlong(outer, Axis::Vertical);
