@@ -47,6 +47,13 @@ TEST_F(BehaviourTreeTest, VariablesKeepTheirIdentity) {
   EXPECT_THROW(tree->SetVariableValue("self", 3), CastError);
 }
 
+TEST_F(BehaviourTreeTest, NoVariableGivenUnderANameRemovesTheOneThere) {
+  const Ptr<BehaviourTree> tree =
+      Grow(R"({"$type": "Say", "word": "a"})", R"({"mood": {"$type": "TreeString", "value": "calm"}})");
+  tree->SetVariable("mood", nullptr);
+  EXPECT_FALSE(tree->GetVariable("mood"));
+}
+
 // An object variable tells its listeners of a new object or of none, and says nothing when it is given what it holds.
 TEST_F(BehaviourTreeTest, AnObjectVariableTellsOnlyOfAChange) {
   const Ref<TreeObject> target = Make<TreeObject>();
