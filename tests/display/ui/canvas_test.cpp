@@ -59,12 +59,15 @@ TEST_F(CanvasTest, TheRootKeepsItsOriginAtTheCentreAndAUnitToADesignUnit) {
   }
 }
 
-TEST_F(CanvasTest, AScreensCanvasStaysCentredWhereverItsObjectIsPut) {
-  Paint(canvas, "image", kRed);
-  canvas->GetTransform()->SetPosition({30, 50, 0});
+TEST_F(CanvasTest, AScreensCanvasStaysCentredAndUprightWhereverItsObjectIsPut) {
+  AddImage(canvas, "image", {50, 0}, {40, 40})->SetColor(kRed.ToRgba());
+  const Ptr<Transform> placed = canvas->GetTransform();
+  placed->SetPosition({30, 50, 0});
+  placed->SetAngles({0, 0, 90});
+  placed->SetLocalScale({2, 2, 1});
   UIUpdate::Flush();
-  EXPECT_EQ(PixelAt(), kRed);
-  EXPECT_EQ(HitAt(), "image");
+  EXPECT_EQ(PixelAt(50, 0), kRed);
+  EXPECT_EQ(HitAt(50, 0), "image");
 }
 
 TEST_F(CanvasTest, WhatIsDrawnLastIsHitFirst) {
