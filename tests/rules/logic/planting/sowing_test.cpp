@@ -34,6 +34,12 @@ TEST_F(PlotTest, SowingStartsTheClockAndIsCountedAndReportedOnce) {
                                                  R"(agr {"agr_type":1,"crop_id":11,"isgiant":0})"}));
 }
 
+TEST_F(PlotTest, ANewCropIsNoGiantForTheLastOneHavingBeenOne) {
+  Set(Plot::PLANTING_GIGANTISM, true);
+  ASSERT_TRUE(Sow("Weed"));
+  EXPECT_FALSE(Get<Boolean>(Plot::PLANTING_GIGANTISM));
+}
+
 TEST_F(PlotTest, ARefusedSowingChangesNothing) {
   Install(R"(
     table ResourceTable  db_type=2 level=2
