@@ -238,6 +238,22 @@ TEST_F(Runs, CallerAndNestedRunSeeEachOthersPropertiesUnlessThatFails) {
   EXPECT_EQ(Get<Int64>("Days"), 3);
 }
 
+// The parent of a run is its entity's, so that what the run creates of a child's kind goes under the same parent.
+TEST_F(Runs, AChildsFlowCreatesAnotherUnderItsOwnParent) {
+  Install(R"(
+    entity Farm = 10
+    entity Plot = 20  parent=Farm count=2
+      flow Create = 21
+        UPGRADE
+      flow Sprout = 22
+        EXECUTE_FLOW ID=Create
+  )");
+  const Ref<Entity> farm = AddEntity("Farm");
+  ASSERT_TRUE(Run(AddEntity("Plot", {}, farm), "Plot.Sprout"));
+  EXPECT_THAT(ToPlain(farm->Children()), ElementsAre(2, 3));
+  EXPECT_EQ(Manager().GetEntity(3)->Parent(), farm->Uid());
+}
+
 TEST_F(Runs, StepsOfOneUnitTakeTheirParametersInOrder) {
   const Ref<Entity> first = AddEntity("Subject"), second = AddEntity("Subject");
   constexpr Tid kTransfer = ComputeUnitCode::OWNERSHIP_TRANSFER;
