@@ -43,6 +43,8 @@ TEST_F(BehaviourTreeTest, StockTasksRunTheirChildren) {
        TaskStatus::Success},
       {R"({"$type": "Repeater", "count": 3, "endOnFailure": true, "children": [{"$type": "Say", "word": "a", "fail": true}]})",
        "+a a -a", TaskStatus::Failure},
+      {R"({"$type": "Repeater", "count": 2, "children": [{"$type": "Say", "word": "a", "fail": true}]})",
+       "+a a -a +a a -a", TaskStatus::Failure},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.root);
