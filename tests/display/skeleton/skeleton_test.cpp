@@ -85,6 +85,15 @@ TEST_F(SkeletonTest, CompletesOnceAPassAndLetsHandlersPlay) {
   EXPECT_EQ(log.Errors().size(), 1);
 }
 
+TEST_F(SkeletonTest, AnotherFieldChangedLeavesTheAnimationPlaying) {
+  figure->Play("bow", true);
+  StepQuarters(1);
+  ASSERT_EQ(figure->TrackTime(), 0.25);
+  figure->NotifyFieldsChanged();
+  EXPECT_EQ(figure->TrackTime(), 0.25);
+  EXPECT_EQ(figure->AnimationName(), "bow");
+}
+
 TEST_F(SkeletonTest, SkinsMergeOverTheDefault) {
   const auto look = Make<SkeletonSkin>("look");
   Rig().SetSkin(look);
