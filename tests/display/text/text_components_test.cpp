@@ -5,6 +5,7 @@
 #include "display/ui/graphics/shadow.h"
 #include "display/ui/layout/size_fitter.h"
 #include "display/ui/ui_text.h"
+#include "display/ui/ui_update.h"
 #include "engine/assets/template.h"
 #include "support/display/drawing_test.h"
 #include "support/engine/temp_content.h"
@@ -148,6 +149,15 @@ TEST_F(TextDrawing, AnimatedSpritesRunThroughTheirFrames) {
     StepFrames(5);
   }
   EXPECT_THAT(seen, testing::ElementsAre(IsAbout(kRed), IsAbout(kGreen), IsAbout(kRed)));
+
+  // Only a frame in which the sprite turns, about one in nine, makes the text again.
+  int remade = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int64_t before = UIUpdate::workDone.meshes;
+    StepFrames(1);
+    remade += UIUpdate::workDone.meshes > before ? 1 : 0;
+  }
+  EXPECT_LE(remade, 2);
 }
 
 TEST_F(TextDrawing, AFullAtlasSpoilsNoText) {
