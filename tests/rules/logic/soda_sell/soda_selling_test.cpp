@@ -168,6 +168,13 @@ TEST_F(SodaSelling, PaysForEachSaleWhatItWasWorthWhenItWasQueued) {
   EXPECT_FALSE(RunAgain());
 }
 
+TEST_F(SodaSelling, NothingIsPaidForASaleThatDidNotLeaveTheQueue) {
+  ASSERT_TRUE(Try(kOffer, {CountMap{{1, 1}, {2, 1}}}));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, int64_t{40});
+  ExpectRefused("F_SODA_SELL_GET_SPECIFIC_REWARD",
+                {{"the queue is as offered", {}, ErrorCode::F_SODA_SELL_GET_SPECIFIC_REWARD_QUEUE_DATA_INVALID}});
+}
+
 // The client's counts are held to what one loop can pass: up to that many sodas are queued.
 TEST_F(SodaSelling, AsManySodasAsALoopCanPassAreQueuedAndNoMore) {
   Manager().SetMaxLoopPasses(2);
