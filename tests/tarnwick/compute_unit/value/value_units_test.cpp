@@ -124,6 +124,17 @@ TEST_F(ValueUnits, HandWhatTheyReadToLaterSteps) {
   EXPECT_EQ(Get<Int64>(Target::INTEGER), 70);
 }
 
+// An index from content or the client is 64 bits wide: one past 2^32 must not wrap round to the second item.
+TEST_F(ValueUnits, ReadingOutsideAListGivesNothing) {
+  Set(Target::INT64_ARRAY, Numbers{3, 5, 7});
+  const std::pair<int64_t, int64_t> cases[] = {{-1, 0}, {0, 3}, {2, 7}, {3, 0}, {(int64_t{1} << 32) + 1, 0}};
+  for (const auto& [index, value] : cases) {
+    Give({N(index)});
+    ASSERT_TRUE(RunSteps("HANDLE_VALUE_INT_LIST_EXTRACT INDEX=given.1")) << index;
+    EXPECT_EQ(Output<int64_t>(ComputeUnitCode::HANDLE_VALUE_INT_LIST_EXTRACT, 3), value) << index;
+  }
+}
+
 TEST_F(ValueUnits, AssertionsChangeNothing) {
   Check("ASSERT_VALUE_",
         {
