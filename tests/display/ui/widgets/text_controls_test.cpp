@@ -135,6 +135,14 @@ TEST_F(DropdownTest, ItsListOpensOverLaterSiblingsAndAClickBesideOnlyClosesIt) {
   EXPECT_THAT(changes, testing::ElementsAre(2, 0));
 }
 
+TEST_F(DropdownTest, AnItemHiddenInTheListStillShowsEveryOption) {
+  dropdown->item->Owner()->SetActive(false);
+  Click(dropdown);
+  ASSERT_EQ(dropdown->FindAllInChildren<Toggle>().size(), 3u);
+  Click(Item(1));
+  EXPECT_EQ(dropdown->caption->Text(), "two");
+}
+
 TEST_F(DropdownTest, AtTheBottomOfTheScreenItOpensUpwards) {
   dropdown->GetRectTransform()->SetAnchoredPosition({0, -330});
   Click(dropdown);
