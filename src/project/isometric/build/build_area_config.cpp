@@ -155,6 +155,97 @@ Vec2i Shift(Vec2 cs, Vec3 offset) {
   return {IsometricLattice::Round(offset.x / cs.x), IsometricLattice::Round(offset.y / cs.y)};
 }
 
+/// The steps of a segment from `from` to `to` along one coordinate; none when it runs backwards.
+size_t Steps(int32_t from, int32_t to) { return to > from ? static_cast<size_t>(int64_t{to} - from) : 0; }
+
+/// What is known of one lattice point: whether a link touches it, and which of the two links up from it that bound a
+/// cell it has.
+enum PointFlag : uint8_t { kSeen = 1, kUpRight = 2, kUpLeft = 4 };
+
+/// The flags of the points, in a grid over their bounds where the points fill a fair share of it, else in a table of
+/// points probed in turn. Neither costs an allocation for each point, and both read the points of a line close
+/// together where they can, so that a large area costs each of its cells about what a small one does.
+class PointFlags {
+ public:
+  PointFlags(Vec2i low, Vec2i high, size_t points) : m_Low(low) {
+    const int64_t width = int64_t{high.x} - low.x + 1, height = int64_t{high.y} - low.y + 1;
+    const int64_t most = 8 * static_cast<int64_t>(points) + 64;
+    if (width <= most && height <= most / width) {
+      m_Width = width;
+      m_Grid.resize(static_cast<size_t>(width * height));
+      return;
+    }
+    size_t size = 16;
+    while (size < 2 * points) size *= 2;
+    m_Keys.resize(size);
+    m_Values.resize(size);
+  }
+
+  uint8_t Get(Vec2i point) const {
+    if (m_Width == 0) return m_Values[Slot(point)];
+    const int64_t x = int64_t{point.x} - m_Low.x, y = int64_t{point.y} - m_Low.y;
+    if (x < 0 || x >= m_Width || y < 0 || static_cast<size_t>(y * m_Width + x) >= m_Grid.size()) return 0;
+    return m_Grid[static_cast<size_t>(y * m_Width + x)];
+  }
+  /// Only for a point within the bounds.
+  uint8_t& At(Vec2i point) {
+    if (m_Width > 0) {
+      return m_Grid[static_cast<size_t>((int64_t{point.y} - m_Low.y) * m_Width + (int64_t{point.x} - m_Low.x))];
+    }
+    const size_t slot = Slot(point);
+    m_Keys[slot] = point;
+    return m_Values[slot];
+  }
+
+ private:
+  /// The point's slot, or the free one where it would go.
+  size_t Slot(Vec2i point) const {
+    const size_t mask = m_Keys.size() - 1;
+    size_t slot = (std::hash<Vec2i>()(point) * 0x9E3779B97F4A7C15u >> 32) & mask;
+    while (m_Values[slot] != 0 && m_Keys[slot] != point) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  Vec2i m_Low;
+  int64_t m_Width = 0;
+  std::vector<uint8_t> m_Grid;
+  std::vector<Vec2i> m_Keys;
+  std::vector<uint8_t> m_Values;
+};
+
+/// The cells whose four edges the links hold, in the order in which the links first reach their bottom vertices.
+std::vector<Vec2i> CellsOf(std::span<const std::pair<Vec2i, Vec2i>> links) {
+  if (links.empty()) return {};
+  Vec2i low = links[0].first, high = low;
+  for (const auto& [from, to] : links) {
+    low = {std::min({low.x, from.x, to.x}), std::min({low.y, from.y, to.y})};
+    high = {std::max({high.x, from.x, to.x}), std::max({high.y, from.y, to.y})};
+  }
+  PointFlags flags(low, high, 2 * links.size());
+  std::vector<Vec2i> points;
+  points.reserve(links.size());
+  const auto see = [&](Vec2i point) {
+    uint8_t& flag = flags.At(point);
+    if (!(flag & kSeen)) points.push_back(point);
+    flag |= kSeen;
+  };
+  for (const auto& [from, to] : links) {
+    see(from);
+    see(to);
+    if (to == Vec2i{from.x + 1, from.y + 1}) flags.At(from) |= kUpRight;
+    if (to == Vec2i{from.x - 1, from.y + 1}) flags.At(from) |= kUpLeft;
+  }
+  std::vector<Vec2i> cells;
+  for (const Vec2i f : points) {
+    // The cell above f: its edges run from f up to either side, and from there up to its top.
+    if ((flags.Get(f) & (kUpRight | kUpLeft)) == (kUpRight | kUpLeft) && (flags.Get({f.x - 1, f.y + 1}) & kUpRight) &&
+        (flags.Get({f.x + 1, f.y + 1}) & kUpLeft)) {
+      cells.push_back({f.x, f.y + 1});
+    }
+  }
+  return cells;
+}
+
 }  // namespace
 
 void Config::OnCreated() {
@@ -324,40 +415,31 @@ bool Config::CalcBuildLine(bool force) {
 void Config::CollectCell() {
   const std::shared_ptr<const Lines> lines = GetLines();
   const Vec2 cs = cellSize;
-  OrderedMap<Vec2i, std::vector<Vec2i>> links;
-  OrderedSet<Vec2i> points;
-  const auto link = [&](Vec2i from, Vec2i to) {
-    links[from].push_back(to);
-    points.Add(from);
-    points.Add(to);
-  };
-  for (size_t k = 0; k < std::min(lines->xStartPositions.size(), lines->xEndPositions.size()); ++k) {
+  const size_t xCount = std::min(lines->xStartPositions.size(), lines->xEndPositions.size());
+  const size_t yCount = std::min(lines->yStartPositions.size(), lines->yEndPositions.size());
+  size_t linkCount = 0;
+  for (size_t k = 0; k < xCount; ++k) linkCount += Steps(lines->xStartPositions[k].x, lines->xEndPositions[k].x);
+  for (size_t k = 0; k < yCount; ++k) linkCount += Steps(lines->yStartPositions[k].y, lines->yEndPositions[k].y);
+  std::vector<std::pair<Vec2i, Vec2i>> links;
+  links.reserve(linkCount);
+  for (size_t k = 0; k < xCount; ++k) {
     const Vec2i s = lines->xStartPositions[k], e = lines->xEndPositions[k];
     const float d = cs.y * static_cast<float>(s.y) - 0.5f * cs.x * static_cast<float>(s.x);
     const auto row = [&](int32_t j) {
       return IsometricLattice::Round((d + 0.5f * cs.x * static_cast<float>(j)) / cs.y);
     };
-    for (int32_t j = s.x; j < e.x; ++j) link({j, row(j)}, {j + 1, row(j + 1)});
+    for (int32_t j = s.x; j < e.x; ++j) links.emplace_back(Vec2i{j, row(j)}, Vec2i{j + 1, row(j + 1)});
   }
-  for (size_t k = 0; k < std::min(lines->yStartPositions.size(), lines->yEndPositions.size()); ++k) {
+  for (size_t k = 0; k < yCount; ++k) {
     const Vec2i s = lines->yStartPositions[k], e = lines->yEndPositions[k];
     const float d = cs.y * static_cast<float>(s.y) + 0.5f * cs.x * static_cast<float>(s.x);
     const auto column = [&](int32_t j) {
       return IsometricLattice::Round((d - cs.y * static_cast<float>(j)) * 2 / cs.x);
     };
-    for (int32_t j = s.y; j < e.y; ++j) link({column(j), j}, {column(j + 1), j + 1});
-  }
-  const auto linked = [&](Vec2i from, Vec2i to) {
-    const std::vector<Vec2i>* targets = links.Find(from);
-    return targets && std::ranges::find(*targets, to) != targets->end();
-  };
-  std::vector<Vec2i> found;
-  for (const Vec2i f : points) {
-    const Vec2i left{f.x - 1, f.y + 1}, right{f.x + 1, f.y + 1}, top{f.x, f.y + 2};
-    if (linked(f, right) && linked(f, left) && linked(left, top) && linked(right, top)) found.push_back({f.x, f.y + 1});
+    for (int32_t j = s.y; j < e.y; ++j) links.emplace_back(Vec2i{column(j), j}, Vec2i{column(j + 1), j + 1});
   }
   Lines next = *lines;
-  next.cells = std::move(found);
+  next.cells = CellsOf(links);
   SetLines(std::move(next));
 }
 
