@@ -36,15 +36,15 @@ std::vector<Vec2i> CellsOf(Vec2i at, bool whole) {
 }
 
 TEST_F(BuildAreaCells, ACellNeedsAllFourEdgesWhetherTheLinesLieCloseOrFarApart) {
-  const Ptr<Config> config = SceneObject::Create("Config")->AddComponent<Config>(
-      [](Config& made) { made.cellSize = {1, 0.5f}; });
+  const Ptr<Config> config =
+      SceneObject::Create("Config")->AddComponent<Config>([](Config& made) { made.cellSize = {1, 0.5f}; });
   struct Case {
     std::vector<std::pair<Vec2i, bool>> diamonds;
   };
   const std::vector<Case> cases{
       {{{{0, 0}, true}}},
       {{{{0, 0}, false}}},
-      {{{{0, 0}, true}, {{4, 0}, false}}},  // side by side, sharing a vertex
+      {{{{0, 0}, true}, {{4, 0}, false}}},                                     // side by side, sharing a vertex
       {{{{0, 0}, true}, {{1000, 1000}, false}, {{-300'000, 500'000}, true}}},  // most of the bounds hold no point
   };
   for (const Case& each : cases) {
