@@ -163,9 +163,15 @@ size_t Steps(int32_t from, int32_t to) { return to > from ? static_cast<size_t>(
 enum PointFlag : uint8_t { kSeen = 1, kUpRight = 2, kUpLeft = 4 };
 
 /// The flags of the points, in a grid over their bounds where the points fill a fair share of it, else in a table of
-/// points probed in turn. Neither costs an allocation for each point, and both read the points of a line close
-/// together where they can, so that a large area costs each of its cells about what a small one does.
+/// points probed in turn. Neither costs an allocation for each point, and the grid keeps the points of a line close
+/// together, so that a large area costs each of its cells about what a small one does.
 class PointFlags {
+  /// A point of the table; free while its flags are none.
+  struct Slot {
+    Vec2i point;
+    uint8_t flags = 0;
+  };
+
  public:
   PointFlags(Vec2i low, Vec2i high, size_t points) : m_Low(low) {
     const int64_t width = int64_t{high.x} - low.x + 1, height = int64_t{high.y} - low.y + 1;
@@ -177,12 +183,11 @@ class PointFlags {
     }
     size_t size = 16;
     while (size < 2 * points) size *= 2;
-    m_Keys.resize(size);
-    m_Values.resize(size);
+    m_Slots.resize(size);
   }
 
   uint8_t Get(Vec2i point) const {
-    if (m_Width == 0) return m_Values[Slot(point)];
+    if (m_Width == 0) return m_Slots[Find(point)].flags;
     const int64_t x = int64_t{point.x} - m_Low.x, y = int64_t{point.y} - m_Low.y;
     if (x < 0 || x >= m_Width || y < 0 || static_cast<size_t>(y * m_Width + x) >= m_Grid.size()) return 0;
     return m_Grid[static_cast<size_t>(y * m_Width + x)];
@@ -192,25 +197,25 @@ class PointFlags {
     if (m_Width > 0) {
       return m_Grid[static_cast<size_t>((int64_t{point.y} - m_Low.y) * m_Width + (int64_t{point.x} - m_Low.x))];
     }
-    const size_t slot = Slot(point);
-    m_Keys[slot] = point;
-    return m_Values[slot];
+    Slot& slot = m_Slots[Find(point)];
+    slot.point = point;
+    return slot.flags;
   }
 
  private:
   /// The point's slot, or the free one where it would go.
-  size_t Slot(Vec2i point) const {
-    const size_t mask = m_Keys.size() - 1;
+  size_t Find(Vec2i point) const {
+    const size_t mask = m_Slots.size() - 1;
     size_t slot = (std::hash<Vec2i>()(point) * 0x9E3779B97F4A7C15u >> 32) & mask;
-    while (m_Values[slot] != 0 && m_Keys[slot] != point) slot = (slot + 1) & mask;
+    while (m_Slots[slot].flags != 0 && m_Slots[slot].point != point) slot = (slot + 1) & mask;
     return slot;
   }
 
   Vec2i m_Low;
+  /// Of the grid; none for the table.
   int64_t m_Width = 0;
   std::vector<uint8_t> m_Grid;
-  std::vector<Vec2i> m_Keys;
-  std::vector<uint8_t> m_Values;
+  std::vector<Slot> m_Slots;
 };
 
 /// The cells whose four edges the links hold, in the order in which the links first reach their bottom vertices.
