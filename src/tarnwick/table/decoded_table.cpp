@@ -56,6 +56,11 @@ const void* DecodedTable::Find(std::string_view key) const {
   return found == m_Storage->positions.end() ? nullptr : m_Storage->rows[found->second].row;
 }
 
+void DecodedTable::Reserve(size_t rows) {
+  m_Storage->rows.reserve(rows);
+  m_Storage->positions.reserve(rows);
+}
+
 void* DecodedTable::AddRow(std::string_view key, const ColumnType& rowType) {
   char* characters = reinterpret_cast<char*>(m_Storage->Zeroed(key.size()));
   std::string_view ownKey(characters, key.copy(characters, key.size()));

@@ -31,6 +31,8 @@ class DecodedTable {
 
   // For the decoders.
 
+  /// Room for this many rows, so that adding them moves nothing.
+  void Reserve(size_t rows);
   /// A default row under the key. It takes the place of an earlier row with that key.
   void* AddRow(std::string_view key, const ColumnType& rowType);
   /// `count` default values in a row. Never null.

@@ -77,6 +77,61 @@ std::vector<std::string_view> CutIntoElements(std::string_view block, size_t ind
   return elements;
 }
 
+/// JSON's spelling of a number: an optional minus, a whole part without leading zeros, then an optional fraction and
+/// exponent. `whole` tells whether it has the whole part alone.
+bool IsJsonNumber(std::string_view text, bool& whole) {
+  size_t at = text.starts_with('-');
+  auto skipDigits = [&] {
+    size_t start = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at > start;
+  };
+  size_t first = at;
+  if (!skipDigits() || (text[first] == '0' && at - first > 1)) return false;
+  whole = at == text.size();
+  if (at < text.size() && text[at] == '.' && (++at, !skipDigits())) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!skipDigits()) return false;
+  }
+  return at == text.size();
+}
+
+/// The whole text, as a number of that type.
+template <class T>
+bool ReadNumber(std::string_view text, T& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+/// A whole number as JSON spells it, that an integer column of that kind holds.
+bool ReadJsonInteger(std::string_view text, ColumnType::Kind kind, int64_t& value) {
+  bool whole = false;
+  if (!IsJsonNumber(text, whole) || !whole || !ReadNumber(text, value)) return false;
+  return kind == ColumnType::Kind::Int64 || std::in_range<int32_t>(value);
+}
+
+bool IsIntegerKind(ColumnType::Kind kind) {
+  return kind == ColumnType::Kind::Int64 || kind == ColumnType::Kind::Int32 || kind == ColumnType::Kind::Enum;
+}
+
+void StoreInteger(ColumnType::Kind kind, int64_t number, void* value) {
+  if (kind == ColumnType::Kind::Int64) {
+    *static_cast<int64_t*>(value) = number;
+  } else {
+    *static_cast<int32_t*>(value) = static_cast<int32_t>(number);
+  }
+}
+
+/// A text of printable ASCII without escapes reads as it stands.
+std::optional<std::string_view> PlainString(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string_view content = text.substr(1, text.size() - 2);
+  auto isPlain = [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; };
+  return std::ranges::all_of(content, isPlain) ? std::optional(content) : std::nullopt;
+}
+
 /// Arrays are shared, not copied: nothing changes them.
 void CopyColumnValue(const ColumnType& type, const void* from, void* to) {
   if (type.kind == ColumnType::Kind::String) {
@@ -177,16 +232,88 @@ class IndentedReader {
     } else if (text.empty() || text == "null") {
       if (type.kind == Kind::String || type.kind == Kind::Array) throw TableError(Format("{0} is missing", type.name));
       if (type.kind == Kind::Map) m_Json.ReadValue("{}", type, value);
-    } else if (type.kind != Kind::Int64 || !ReadPlainInteger(text, *static_cast<int64_t*>(value))) {
+    } else if (!ReadPlainValue(text, type, value)) {
       m_Json.ReadValue(text, type, value);
     }
     *field.lastValue = value;
   }
 
-  /// Most values are of this sort, and need no JSON parser.
-  static bool ReadPlainInteger(std::string_view text, int64_t& value) {
-    auto [end, error] = std::from_chars(text.begin(), text.end(), value);
-    return error == std::errc() && end == text.end();
+  /// Most values are whole numbers, reals, truth values, texts of printable ASCII or flat lists of whole numbers, and
+  /// need no JSON parser. False, having changed nothing, for any other text: the JSON reader reads that as it stands,
+  /// and rejects it where it is malformed.
+  bool ReadPlainValue(std::string_view text, const ColumnType& type, void* value) {
+    int64_t number = 0;
+    switch (type.kind) {
+      case Kind::Int64:
+        // Leading zeros, which JSON would not have, have always passed here.
+        return ReadNumber(text, *static_cast<int64_t*>(value));
+      case Kind::Int32:
+      case Kind::Enum:
+        if (!ReadJsonInteger(text, type.kind, number)) return false;
+        StoreInteger(type.kind, number, value);
+        return true;
+      case Kind::Bool:
+        if (text != "true" && text != "false") return false;
+        *static_cast<bool*>(value) = text == "true";
+        return true;
+      case Kind::Float:
+      case Kind::Double:
+        return ReadPlainReal(text, type.kind, value);
+      case Kind::String:
+        if (std::optional<std::string_view> content = PlainString(text)) {
+          static_cast<std::string*>(value)->assign(*content);
+          return true;
+        }
+        return false;
+      case Kind::Array:
+        return IsIntegerKind(type.element->kind) && ReadPlainIntegers(text, *type.element, value);
+      default:
+        return false;
+    }
+  }
+
+  /// The JSON reader reads a whole number as one, then makes a real of it: the nearest, as from_chars gives, while it
+  /// has no more than 18 digits. It keeps no sign on a zero.
+  static bool ReadPlainReal(std::string_view text, Kind kind, void* value) {
+    bool whole = false;
+    double real = 0;
+    if (!IsJsonNumber(text, whole) || (whole && (text.size() > 18 || text.starts_with("-0"))) ||
+        !ReadNumber(text, real)) {
+      return false;
+    }
+    if (kind == Kind::Float) {
+      *static_cast<float*>(value) = static_cast<float>(real);
+    } else {
+      *static_cast<double*>(value) = real;
+    }
+    return true;
+  }
+
+  /// "[1,2]", with or without spaces between the numbers.
+  bool ReadPlainIntegers(std::string_view text, const ColumnType& elementType, void* value) {
+    if (!text.starts_with('[') || !text.ends_with(']')) return false;
+    std::string_view rest = text.substr(1, text.size() - 2);
+    auto trimSpaces = [](std::string_view part) {
+      size_t first = part.find_first_not_of(' ');
+      return first == part.npos ? std::string_view() : part.substr(first, part.find_last_not_of(' ') + 1 - first);
+    };
+    m_Numbers.clear();
+    if (!trimSpaces(rest).empty()) {
+      for (size_t start = 0;;) {
+        size_t comma = rest.find(',', start);
+        int64_t number = 0;
+        if (!ReadJsonInteger(trimSpaces(rest.substr(start, comma - start)), elementType.kind, number)) return false;
+        // The JSON reader's count of elements stops at 24 bits.
+        if (m_Numbers.size() == 0xFFFFFE) return false;
+        m_Numbers.push_back(number);
+        if (comma == rest.npos) break;
+        start = comma + 1;
+      }
+    }
+    auto* elements = static_cast<std::byte*>(m_Table.NewValues(elementType, m_Numbers.size()));
+    for (size_t i = 0; i < m_Numbers.size(); ++i) StoreInteger(elementType.kind, m_Numbers[i], elements + i * elementType.size);
+    *static_cast<RawArray*>(value) = {elements, m_Numbers.size()};
+    return true;
   }
 
   void ReadBlock(std::string_view block, size_t innerIndentation, size_t depth, const Field& field, void* record) {
@@ -242,6 +369,8 @@ class IndentedReader {
   std::vector<std::vector<std::string>> m_Header;
   std::map<std::pair<size_t, const ColumnType*>, std::vector<Field>> m_Fields;
   std::map<const TableColumn*, const void*> m_LastValues;
+  /// The numbers of the list being read.
+  std::vector<int64_t> m_Numbers;
 };
 
 }  // namespace

@@ -26,7 +26,9 @@ class JsonReader::Parser {
   }
 
   void ReadRows(Element root, const ColumnType& rowType) {
-    for (auto [key, row] : As<simdjson::dom::object>(root, rowType)) {
+    auto rows = As<simdjson::dom::object>(root, rowType);
+    m_Table.Reserve(rows.size());
+    for (auto [key, row] : rows) {
       try {
         Read(row, rowType, m_Table.AddRow(key, rowType));
       } catch (const TableError& error) {
