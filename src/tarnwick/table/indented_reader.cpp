@@ -311,7 +311,8 @@ class IndentedReader {
       }
     }
     auto* elements = static_cast<std::byte*>(m_Table.NewValues(elementType, m_Numbers.size()));
-    for (size_t i = 0; i < m_Numbers.size(); ++i) StoreInteger(elementType.kind, m_Numbers[i], elements + i * elementType.size);
+    for (size_t i = 0; i < m_Numbers.size(); ++i)
+      StoreInteger(elementType.kind, m_Numbers[i], elements + i * elementType.size);
     *static_cast<RawArray*>(value) = {elements, m_Numbers.size()};
     return true;
   }

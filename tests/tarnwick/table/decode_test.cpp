@@ -100,19 +100,19 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
   using column_types::kBool, column_types::kDouble, column_types::kInt32, column_types::kInt64, column_types::kString;
   using Kind = ColumnType::Kind;
   static constexpr ColumnType kFloat{Kind::Float, "float", sizeof(float)};
-  static constexpr ColumnType kIds{.kind = Kind::Array, .name = "int64[]", .size = sizeof(RawArray), .element = &kInt64};
+  static constexpr ColumnType kIds{
+      .kind = Kind::Array, .name = "int64[]", .size = sizeof(RawArray), .element = &kInt64};
   static constexpr ColumnType kCounts{
       .kind = Kind::Array, .name = "int32[]", .size = sizeof(RawArray), .element = &kInt32};
   static constexpr TableColumn kColumns[] = {
-      {"tid", &kInt64, offsetof(Row, tid)},       {"level", &kInt32, offsetof(Row, level)},
-      {"shown", &kBool, offsetof(Row, shown)},    {"weight", &kDouble, offsetof(Row, weight)},
-      {"ratio", &kFloat, offsetof(Row, ratio)},   {"name", &kString, offsetof(Row, name)},
-      {"ids", &kIds, offsetof(Row, ids)},         {"counts", &kCounts, offsetof(Row, counts)}};
+      {"tid", &kInt64, offsetof(Row, tid)},     {"level", &kInt32, offsetof(Row, level)},
+      {"shown", &kBool, offsetof(Row, shown)},  {"weight", &kDouble, offsetof(Row, weight)},
+      {"ratio", &kFloat, offsetof(Row, ratio)}, {"name", &kString, offsetof(Row, name)},
+      {"ids", &kIds, offsetof(Row, ids)},       {"counts", &kCounts, offsetof(Row, counts)}};
   const ColumnType rowType{.kind = Kind::Record, .name = "Row", .size = sizeof(Row), .columns = kColumns};
   auto describe = [](const Row& row) {
-    return Format("{0} {1} {2:X} {3:X} [{4}] [{5}] [{6}]", row.level, row.shown,
-                  std::bit_cast<uint64_t>(row.weight), std::bit_cast<uint32_t>(row.ratio), row.name,
-                  Join(row.ids, ","), Join(row.counts, ","));
+    return Format("{0} {1} {2:X} {3:X} [{4}] [{5}] [{6}]", row.level, row.shown, std::bit_cast<uint64_t>(row.weight),
+                  std::bit_cast<uint32_t>(row.ratio), row.name, Join(row.ids, ","), Join(row.counts, ","));
   };
   auto read = [&](const std::string& text) -> std::string {
     try {
@@ -125,12 +125,14 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
   const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
       {"level", {"7", "-0", "007", "2147483647", "2147483648", "-2147483649", "3.0", "1e2", "+1", "\"7\"", "7x"}},
       {"shown", {"true", "false", "True", "1", "\"true\""}},
-      {"weight", {"0.1", "-0", "-0.0", "0", "1.", ".5", "1e400", "1e-400", "4.9e-324", "-3e3", "1E+2", "0x10", "inf",
-                  "9007199254740993", "123456789012345678901", "-12345678901234567"}},
+      {"weight",
+       {"0.1", "-0", "-0.0", "0", "1.", ".5", "1e400", "1e-400", "4.9e-324", "-3e3", "1E+2", "0x10", "inf",
+        "9007199254740993", "123456789012345678901", "-12345678901234567"}},
       {"ratio", {"0.1", "3.4e39", "16777217"}},
       {"name", {"\"plain text\"", "\"\"", "\"a\\nb\"", "\"岛\"", "\"\xff\"", "\"open", "bare", "\"a\"b\""}},
-      {"ids", {"[]", "[ ]", "[1,2]", "[ 1 , -2 ]", "[1,]", "[,1]", "[01]", "[1,null]", "[1.0]", "[1 2]",
-               "[9223372036854775807]", "[9223372036854775808]", "[[1]]"}},
+      {"ids",
+       {"[]", "[ ]", "[1,2]", "[ 1 , -2 ]", "[1,]", "[,1]", "[01]", "[1,null]", "[1.0]", "[1 2]",
+        "[9223372036854775807]", "[9223372036854775808]", "[[1]]"}},
       {"counts", {"[2147483647,-2147483648]", "[2147483648]", "[1,\"2\"]"}},
   };
   for (const auto& [column, values] : cases) {
