@@ -1,5 +1,6 @@
 #include "tarnwick/table/decoded_table.h"
 
+#include <bit>
 #include <cstring>
 #include <memory_resource>
 
@@ -29,10 +30,26 @@ struct DecodedTable::Storage {
     return type.kind == ColumnType::Kind::String || type.kind == ColumnType::Kind::Record;
   }
 
+  /// The slot of the key, or the empty one where it would go.
+  uint32_t& SlotOf(std::string_view key) {
+    size_t mask = slots.size() - 1;
+    size_t at = std::hash<std::string_view>()(key) & mask;
+    while (slots[at] != 0 && rows[slots[at] - 1].key != key) at = (at + 1) & mask;
+    return slots[at];
+  }
+
+  /// Room for `count` rows with the slots at most half full.
+  void MakeRoom(size_t count) {
+    if (count * 2 <= slots.size()) return;
+    slots.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), 0);
+    for (size_t position = 0; position < rows.size(); ++position) SlotOf(rows[position].key) = position + 1;
+  }
+
   std::pmr::monotonic_buffer_resource arena;
   std::vector<std::string*> strings;
   std::vector<KeyedRow> rows;
-  std::pmr::unordered_map<std::string_view, size_t> positions{&arena};
+  /// Each row's position plus one, by its key, with open addressing; 0 for an empty slot.
+  std::vector<uint32_t> slots;
 };
 
 DecodedTable DecodedTable::Decode(std::string_view text, const ColumnType& rowType) {
@@ -52,22 +69,29 @@ DecodedTable::~DecodedTable() = default;
 std::span<const DecodedTable::KeyedRow> DecodedTable::Rows() const { return m_Storage->rows; }
 
 const void* DecodedTable::Find(std::string_view key) const {
-  auto found = m_Storage->positions.find(key);
-  return found == m_Storage->positions.end() ? nullptr : m_Storage->rows[found->second].row;
+  if (m_Storage->slots.empty()) return nullptr;
+  uint32_t slot = m_Storage->SlotOf(key);
+  return slot == 0 ? nullptr : m_Storage->rows[slot - 1].row;
 }
 
 void DecodedTable::Reserve(size_t rows) {
   m_Storage->rows.reserve(rows);
-  m_Storage->positions.reserve(rows);
+  m_Storage->MakeRoom(rows);
 }
 
 void* DecodedTable::AddRow(std::string_view key, const ColumnType& rowType) {
   char* characters = reinterpret_cast<char*>(m_Storage->Zeroed(key.size()));
   std::string_view ownKey(characters, key.copy(characters, key.size()));
   void* row = NewValues(rowType, 1);
-  auto [position, isNew] = m_Storage->positions.try_emplace(ownKey, m_Storage->rows.size());
-  if (isNew) m_Storage->rows.emplace_back();
-  m_Storage->rows[position->second] = {ownKey, row};
+  if (m_Storage->rows.size() >= std::numeric_limits<uint32_t>::max() - 1) throw TableError("too many rows");
+  m_Storage->MakeRoom(m_Storage->rows.size() + 1);
+  uint32_t& slot = m_Storage->SlotOf(ownKey);
+  if (slot == 0) {
+    m_Storage->rows.push_back({ownKey, row});
+    slot = static_cast<uint32_t>(m_Storage->rows.size());
+  } else {
+    m_Storage->rows[slot - 1].row = row;
+  }
   return row;
 }
 
