@@ -119,7 +119,16 @@ class DictionaryStore final : public ItemStore {
     }
     return place;
   }
-  Entry* Lookup(const Reference& key) const { return m_Buckets[PlaceOf(key, ItemKeyHash()(key))].entry; }
+  /// Looks no further than the farthest entry from its home: ids that follow each other fill one long run of buckets,
+  /// which a missing key whose home lies in it would otherwise walk to its end.
+  Entry* Lookup(const Reference& key) const {
+    const size_t hash = ItemKeyHash()(key);
+    size_t place = Home(hash);
+    for (size_t steps = 0; steps <= m_Reach && m_Buckets[place].entry; ++steps, place = After(place)) {
+      if (m_Buckets[place].hash == hash && m_Buckets[place].entry->key.IsSameKey(key)) return m_Buckets[place].entry;
+    }
+    return nullptr;
+  }
   Entry& At(const Reference& key) const {
     Entry* entry = Lookup(key);
     if (!entry) throw std::out_of_range("No such key in the dictionary");
@@ -131,12 +140,14 @@ class DictionaryStore final : public ItemStore {
     m_Size = PrimeFrom(2 * m_Size + 1);
     std::unique_ptr<Bucket[]> heap = std::make_unique<Bucket[]>(m_Size);
     m_Buckets = heap.get();
+    m_Reach = 0;
     // The old buckets stay as they are until the new ones are filled: the inline ones, or the heap's until the end.
     for (const Bucket& bucket : old) {
       if (!bucket.entry) continue;
       size_t place = Home(bucket.hash);
       while (m_Buckets[place].entry) place = After(place);
       m_Buckets[place] = bucket;
+      m_Reach = std::max(m_Reach, Steps(Home(bucket.hash), place));
     }
     m_Heap = std::move(heap);
   }
@@ -147,7 +158,9 @@ class DictionaryStore final : public ItemStore {
     Entry& next = change.successor.IsDefault() ? m_End : At(change.successor);
     const size_t hash = ItemKeyHash()(change.key);
     auto* entry = new Entry(change.key);
-    m_Buckets[PlaceOf(change.key, hash)] = {hash, entry};
+    const size_t place = PlaceOf(change.key, hash);
+    m_Buckets[place] = {hash, entry};
+    m_Reach = std::max(m_Reach, Steps(Home(hash), place));
     ++m_Count;
     entry->previous = next.previous;
     entry->next = &next;
@@ -161,9 +174,11 @@ class DictionaryStore final : public ItemStore {
     change.successor = entry->next == &m_End ? Reference() : entry->next->key;
     entry->previous->next = entry->next;
     entry->next->previous = entry->previous;
-    // Closes the gap: each later entry of the run that would be found from the freed bucket moves into it.
+    // Closes the gap: each later entry of the run that would be found from the freed bucket moves into it. One further
+    // from the gap than any entry sits from its home has its home after the gap, as have all beyond it; moving entries
+    // nearer their homes keeps that bound.
     m_Buckets[place] = {};
-    for (size_t later = After(place); m_Buckets[later].entry; later = After(later)) {
+    for (size_t later = After(place); m_Buckets[later].entry && Steps(place, later) <= m_Reach; later = After(later)) {
       if (Steps(Home(m_Buckets[later].hash), later) >= Steps(place, later)) {
         m_Buckets[place] = std::exchange(m_Buckets[later], {});
         place = later;
@@ -187,6 +202,8 @@ class DictionaryStore final : public ItemStore {
   // What a lookup reads comes first, next to the start of the store.
   Bucket* m_Buckets = nullptr;
   size_t m_Size = kInlineBuckets;
+  /// At least the most steps that any entry sits from its home bucket.
+  size_t m_Reach = 0;
   int m_Count = 0;
   std::array<Bucket, kInlineBuckets> m_Inline{};
   std::unique_ptr<Bucket[]> m_Heap;
