@@ -124,5 +124,29 @@ TEST(ItemStore, ADictionaryFindsEveryKeyThroughGrowthAndRemovalsAndKeepsItsOrder
   check();
 }
 
+TEST(ItemStore, ADictionaryStillFindsTheKeysBehindARemovedOneInItsRun) {
+  // Every three of fourteen keys in the seven buckets of a small dictionary, so that keys share a home and sit one or
+  // two buckets from it; the first is removed, and the other two must still be found, before and after it comes back.
+  const auto find = [](ItemStore& store, int64_t key) { return store.Find(Reference::New(key)) != nullptr; };
+  for (int64_t first = 0; first < 14; ++first) {
+    for (int64_t second = 0; second < 14; ++second) {
+      for (int64_t third = 0; third < 14; ++third) {
+        if (first == second || first == third || second == third) continue;
+        auto store = ItemStore::NewDictionary(nullptr);
+        for (const int64_t key : {first, second, third}) {
+          ItemChange insert = ItemChange::Insert(Reference::New(key), Int64::New(key));
+          store->Apply(insert);
+        }
+        ItemChange remove = ItemChange::Remove(Reference::New(first));
+        store->Apply(remove);
+        ASSERT_TRUE(!find(*store, first) && find(*store, second) && find(*store, third)) << first << second << third;
+        ItemChange back = remove.Inverse();
+        store->Apply(back);
+        ASSERT_TRUE(find(*store, first) && find(*store, second) && find(*store, third)) << first << second << third;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanta
