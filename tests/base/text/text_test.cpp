@@ -44,6 +44,13 @@ TEST(Text, MeasuresUnicode) {
   EXPECT_EQ(FromUtf16(std::u16string(1, 0xD83D)), "\uFFFD");
 }
 
+TEST(Text, JudgesUtf8WithinTheViewOnly) {
+  // A line is judged as a view into the whole text: the bytes after the view are not part of it.
+  const std::string_view text = "a\u00e9\xFF";
+  EXPECT_TRUE(IsValidUtf8(text.substr(0, 3)));
+  EXPECT_FALSE(IsValidUtf8(text));
+}
+
 TEST(Text, EncodesBytes) {
   for (auto [bytes, text] : {std::pair{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo\xFF\xFE\xFD", "Zm9v//79"}}) {
     EXPECT_EQ(ToBase64(bytes), text);
