@@ -51,6 +51,13 @@ TEST(Text, JudgesUtf8WithinTheViewOnly) {
   EXPECT_FALSE(IsValidUtf8(text));
 }
 
+TEST(Text, ChangesTheCaseOfAsciiLettersOnly) {
+  EXPECT_EQ(ToUpper("az@[`{\u00e9"), "AZ@[`{\u00e9");
+  EXPECT_EQ(ToLower("AZ@[`{\u00c9"), "az@[`{\u00c9");
+  EXPECT_TRUE(EqualsIgnoringCase("Zebra", "zEBRA"));
+  EXPECT_FALSE(EqualsIgnoringCase("[", "{"));
+}
+
 TEST(Text, EncodesBytes) {
   for (auto [bytes, text] : {std::pair{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo\xFF\xFE\xFD", "Zm9v//79"}}) {
     EXPECT_EQ(ToBase64(bytes), text);
