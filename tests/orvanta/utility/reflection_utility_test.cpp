@@ -63,6 +63,11 @@ TEST(ReflectionUtility, ReachesFieldsAndPropertiesThroughTheBases) {
   EXPECT_THROW(Reflection::GetField<int64_t>(lantern, "Level"), AbsentError);
   EXPECT_EQ(Reflection::GetField<int64_t>(lantern, ""), 0);
   EXPECT_EQ(Reflection::GetField<int64_t>(Ref<Lantern>(), "m_Level"), 0);
+  // Setting through no name or on no object is as quiet as reading that way, and changes nothing.
+  Reflection::SetField(lantern, "", int64_t{5});
+  Reflection::SetProperty(lantern, "", int64_t{5});
+  Reflection::SetField(Ref<Lantern>(), "m_Level", int64_t{5});
+  EXPECT_EQ(lantern->Level(), 4);
 }
 
 TEST(ReflectionUtility, ChoosesMethodsByTheirExactTypes) {
