@@ -46,6 +46,17 @@ class NeedsProbe : public Component {
 };
 DESCRIBE(NeedsProbe, "Test").With(Requires<Probe>()).With(OnePerObject{});
 
+int s_LiveBags = 0;
+
+/// Stands for whatever a component holds on to: textures, handlers, other objects.
+class Bag : public Component {
+  REFLECTED(Bag);
+
+ public:
+  Bag() { ++s_LiveBags; }
+  ~Bag() override { --s_LiveBags; }
+};
+
 class Lifecycle : public EngineTest {
  protected:
   ~Lifecycle() override { s_OnHook = nullptr; }
@@ -102,6 +113,17 @@ TEST_F(Lifecycle, RequiredComponentsComeFirst) {
   EXPECT_TRUE(Is<Probe>(object->ComponentsView()[1]));
   EXPECT_THROW(object->AddComponent<NeedsProbe>(), Error);
   EXPECT_THROW(DestroyNow(object->GetTransform()), Error);
+}
+
+TEST_F(Lifecycle, ADestroyedObjectLetsGoOfItsComponentsThoughSomethingStillHoldsIt) {
+  const int before = s_LiveBags;
+  const Ref<SceneObject> held = SceneObject::Create("held");
+  held->AddComponent<Bag>();
+  SceneObject::Create("child", held)->AddComponent<Bag>();
+  EXPECT_EQ(s_LiveBags, before + 2);
+  DestroyNow(held);
+  StepFrames();  // the dead are freed at the end of the frame
+  EXPECT_EQ(s_LiveBags, before);
 }
 
 TEST_F(Lifecycle, UnloadingSparesPersistentObjects) {
