@@ -181,6 +181,15 @@ TEST(CodeRuntime, TheShippedOneRunsNoFile) {
   EXPECT_THROW(CodeRuntime::MakeLocal()->LoadMetadata("bytes"), Error);
 }
 
+TEST(CodeRuntime, TheShippedOneHasTheModulesLinkedIntoItByTheirLastName) {
+  // Whether a start loads code from files at all hangs on this answer.
+  const std::shared_ptr<CodeRuntime> runtime = CodeRuntime::MakeLocal();
+  EXPECT_TRUE(runtime->HasModule("Engine"));
+  EXPECT_TRUE(runtime->HasModule("Assembly.Engine"));
+  EXPECT_FALSE(runtime->HasModule("Engine.Assembly"));
+  EXPECT_FALSE(runtime->HasModule("Absent"));
+}
+
 TEST(StartupFiles, TheKeyTouchesEveryFourthByteAndRepeatsAfterEighty) {
   const std::string scrambled = Encryption(std::string(84, '\0'), FakeRuntime::kKey);
   EXPECT_EQ(scrambled.substr(0, 8), "\0\0\0a\0\0\0b"s);
