@@ -53,7 +53,9 @@ TEST_F(InventoryTest, ALoginThatBringsTheBagItselfLeavesItAlone) {
 TEST_F(InventoryTest, LocalUidsContinueBelowThoseOfTheLogin) {
   constexpr Uid kStored = ResourceManager::kLocalUidCeiling - 40;
   const auto login = [&] {
+    // The half line itself belongs to the server's uids, as does all below it.
     catalogue->login(LoginBag({Resource::New(5, M::kAxe, 1), Resource::New(kStored, M::kAxe, 1),
+                               Resource::New(ResourceManager::kLocalUidCeiling / 2, M::kAxe, 1),
                                Resource::New(Uid{1} << 60, M::kAxe, 1)}),
                      nullptr, nullptr);
   };
