@@ -70,6 +70,7 @@ TEST_F(LocalStore, EachKindHasItsStoredFormAndReadsBack) {
   store->SetValue("T", "enum", Season::Autumn);
   store->SetValue("T", "bool", true);
   store->SetValue("T", 7, UINT64_MAX);
+  store->SetValue("T", 8, int64_t{-5});
   store->SetValue("T", "float", 0.1f);
   store->SetValue("T", "plot", Plot{"rice", {{1, 2.5f}}, Season::Summer});
   Reopen();
@@ -77,11 +78,12 @@ TEST_F(LocalStore, EachKindHasItsStoredFormAndReadsBack) {
   EXPECT_THAT(File().Read("Player1_T"),
               ElementsAre(Texts{"text", "你好", "0"}, ElementsAre("list", HasSubstr(R"("a")"), "1"),
                           Texts{"enum", "2", "2"}, Texts{"bool", "1", "3"}, Texts{"7", "18446744073709551615", "4"},
-                          Texts{"float", "0.1", "5"}, testing::_));
+                          Texts{"8", "-5", "4"}, Texts{"float", "0.1", "5"}, testing::_));
   EXPECT_EQ(store->GetValue<std::string>("T", "text"), "你好");
   EXPECT_EQ(store->GetValue<Season>("T", "enum"), Season::Autumn);
   EXPECT_TRUE(store->GetValue<bool>("T", "bool"));
   EXPECT_EQ(store->GetValue<uint64_t>("T", 7), UINT64_MAX);
+  EXPECT_EQ(store->GetValue<int64_t>("T", 8), -5);
   EXPECT_EQ(store->GetValue<float>("T", "float"), 0.1f);
   auto plot = store->GetValue<Plot>("T", "plot");
   EXPECT_EQ(plot.crop, "rice");
