@@ -95,6 +95,13 @@ TEST(Calendar, ConvertsBothWays) {
   EXPECT_EQ(CalendarTime::FromMilliseconds(-1), (CalendarTime{1969, 12, 31, 23, 59, 59, 999}));
   EXPECT_THROW((CalendarTime{2023, 2, 29}.ToMilliseconds()), Error);
   EXPECT_THROW(CalendarTime::FromMilliseconds(INT64_MAX), Error);
+
+  // The calendar runs from the first moment of year 1 to the last of 9999, both ends included.
+  const CalendarTime first{1, 1, 1}, last{9999, 12, 31, 23, 59, 59, 999};
+  EXPECT_EQ(CalendarTime::FromMilliseconds(first.ToMilliseconds()), first);
+  EXPECT_EQ(CalendarTime::FromMilliseconds(last.ToMilliseconds()), last);
+  EXPECT_THROW(CalendarTime::FromMilliseconds(first.ToMilliseconds() - 1), Error);
+  EXPECT_THROW(CalendarTime::FromMilliseconds(last.ToMilliseconds() + 1), Error);
 }
 
 TEST(Random, IsTheSameEverywhereAndKeepsToItsRange) {
