@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,17 @@ int64_t AvailableBytes() {
   }
   return std::numeric_limits<int64_t>::max();
 }
+
+/// What this process holds in memory now, from /proc/self/statm; nothing if that cannot be read.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+/// What a waiting process may hold beyond what it held once it last gave memory back.
+constexpr int64_t kFreedBytesKept = int64_t{4} << 20;
 
 Settings WithMemory(Settings settings) {
   if (settings.memoryBytes <= 0) settings.memoryBytes = AvailableBytes();
@@ -371,8 +383,12 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
 }
 
 std::optional<Handshaken> Listener::AwaitConnection(int channel) {
-  // What the last role left in memory goes back to the system while the process waits.
-  Heap::GiveBackFreeMemory();
+  // What the last role left in memory goes back to the system while the process waits, where it is more than the
+  // few freed pages that every role touches again: handed back, each of those would cost the next login a page fault.
+  if (!m_KeptBytes || ResidentBytes() > *m_KeptBytes + kFreedBytesKept) {
+    Heap::GiveBackFreeMemory();
+    m_KeptBytes = ResidentBytes();
+  }
   // A yield that came too late for the last role must not be taken for one of the next.
   for (pollfd signals{m_Signals, POLLIN}; poll(&signals, 1, 0) > 0;) {
     if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;

@@ -143,6 +143,9 @@ class Listener {
   size_t m_Failed = 0;
   uint64_t m_Accepted = 0;
   bool m_ChildCrashed = false;
+  /// In a forked process: what it held once it last gave freed memory back, which the next role is likely to touch
+  /// again; nothing before the first time.
+  std::optional<int64_t> m_KeptBytes;
 };
 
 }  // namespace server
