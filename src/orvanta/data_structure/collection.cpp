@@ -91,6 +91,7 @@ void ICollection::Edit::ApplyRemovals(std::vector<ItemChange> removals) {
     if (history.empty()) m_Collection->m_HistoryPreviousValue.reset();
     history.insert(history.end(), removals.begin(), removals.end());
   }
+  Reserve(removals.size());
   std::ranges::move(removals, std::back_inserter(m_Changes));
 }
 

@@ -59,6 +59,7 @@ void ICollectionList::AddItem(Ptr<Object> element) {
 void ICollectionList::Append(std::span<const Ref<Object>> elements) {
   Edit edit(*this);
   edit.CheckHistoryThread();
+  edit.Reserve(elements.size());
   for (const Ref<Object>& element : elements) {
     edit.Apply(ItemChange::Insert(Reference::New(edit.Store().Count()), element));
   }

@@ -1,4 +1,6 @@
 // The inventory's exchange with the outside: login data, pushes and persistence.
+#include <bit>
+
 #include "orvanta/resource/resource_box.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -6,10 +8,8 @@
 namespace orvanta {
 namespace {
 
-/// A bag's stacks lie in memory one after another, each with its parts (count, extras) just behind it, in the order in
-/// which they were made. The merge asks for the parts of a stack a few stacks ahead of the one that it handles, so that
-/// a bag too large for the cache is fetched while it works rather than a part at a time: each part is found only
-/// through the one before it.
+/// The merge asks for the lines of a stack a few stacks ahead of the one that it handles, so that a bag too large for
+/// the cache is fetched while it works. A stack's parts (count, extras) may lie elsewhere.
 constexpr ptrdiff_t kStacksAhead = 4;
 /// What a stack with a few extras takes, in cache lines.
 constexpr int kStackLines = 20;
@@ -23,15 +23,51 @@ void FetchAhead(const Object* stack) {
     __builtin_prefetch(reinterpret_cast<const void*>(start + line * kLineBytes));
 }
 
+/// The arriving stacks by uid: an open table of positions that holds each uid beside its position, so that a lookup
+/// reads one line of the table and no stack, and that is made and let go in one piece.
+class StacksByUid {
+ public:
+  /// Drops each stack whose uid an earlier one has.
+  explicit StacksByUid(ResourceArray& stacks) : m_Mask(std::bit_ceil(2 * stacks.size() + 1) - 1), m_Places(m_Mask + 1) {
+    for (size_t position = 0; position < stacks.size(); ++position) {
+      const Uid uid = stacks[position]->Uid();
+      Place& place = m_Places[PlaceOf(uid)];
+      if (place.position == kEmpty) {
+        place = {uid, static_cast<ptrdiff_t>(position)};
+      } else {
+        stacks[position] = nullptr;
+      }
+    }
+  }
+
+  /// The position of the stack with the uid, or -1.
+  ptrdiff_t Find(Uid uid) const { return m_Places[PlaceOf(uid)].position; }
+
+ private:
+  static constexpr ptrdiff_t kEmpty = -1;
+  struct Place {
+    Uid uid = 0;
+    ptrdiff_t position = kEmpty;
+  };
+
+  /// Where the uid is, or the empty place where it would go.
+  size_t PlaceOf(Uid uid) const {
+    // Uids that follow each other spread over the table rather than fill one run of it.
+    size_t index = (static_cast<uint64_t>(uid) * 0x9E3779B97F4A7C15ULL >> 32) & m_Mask;
+    while (m_Places[index].position != kEmpty && m_Places[index].uid != uid) index = (index + 1) & m_Mask;
+    return index;
+  }
+
+  size_t m_Mask;
+  std::vector<Place> m_Places;
+};
+
 /// Gives `held` the stacks of `login`, and keeps the objects of those that are in both. `login` is recycled: the
-/// stacks that it brought are freed as they are merged, while they are still in the cache.
+/// stacks that it brought are freed as they are merged.
 void MergeLoginStacks(List<Resource>& held, List<Resource>& login) {
   ResourceArray arriving = login.Value();
   if (&held != &login) login.Recycle();
-  std::unordered_map<Uid, Ref<Resource>*> byUid(arriving.size());
-  for (Ref<Resource>& stack : arriving) {
-    if (!byUid.try_emplace(stack->Uid(), &stack).second) stack = nullptr;
-  }
+  const StacksByUid byUid(arriving);
 
   // Removed together: one at a time, each would move all later stacks down.
   std::vector<int> leaving;
@@ -44,11 +80,12 @@ void MergeLoginStacks(List<Resource>& held, List<Resource>& login) {
     if (index + kStacksAhead < count) FetchAhead((*items)[index + kStacksAhead].element.Get());
     if (matched + kStacksAhead < std::ssize(arriving)) FetchAhead(arriving[matched + kStacksAhead].Get());
     auto* stack = static_cast<Resource*>((*items)[index].element.Get());
-    const auto match = byUid.find(stack->Uid());
+    const ptrdiff_t match = byUid.Find(stack->Uid());
+    Ref<Resource>* arrived = match >= 0 ? &arriving[match] : nullptr;
     // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
-    if (match != byUid.end() && *match->second && (*match->second)->Tid() == stack->Tid()) {
-      matched = match->second - arriving.data();
-      stack->Assign(std::exchange(*match->second, nullptr));
+    if (arrived && *arrived && (*arrived)->Tid() == stack->Tid()) {
+      matched = match;
+      stack->Assign(std::exchange(*arrived, nullptr));
     } else {
       leaving.push_back(static_cast<int>(index));
     }

@@ -20,6 +20,8 @@ class ICollection::Edit {
   /// Comes before the first Apply. Throws when another thread's transaction holds the collection.
   void CheckHistoryThread();
   void Apply(ItemChange change);
+  /// Makes room for that many more changes at once.
+  void Reserve(size_t count) { m_Changes.reserve(m_Changes.size() + count); }
   /// Removals from the last position to the first, or of distinct keys.
   void ApplyRemovals(std::vector<ItemChange> removals);
 
