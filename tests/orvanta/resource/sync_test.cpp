@@ -37,6 +37,18 @@ TEST_F(InventoryTest, ALoginKeepsTheObjectsThatSurviveIt) {
   EXPECT_EQ(inventory->GetUnlockResourceList()->Count(), 0);
 }
 
+TEST_F(InventoryTest, ALoginThatListsAUidTwiceKeepsTheFirst) {
+  Stock(M::kBag, M::kWood, {1, 2, 3});
+  const auto bag = inventory->GetResourceContainer(M::kBag);
+  const auto kept = inventory->GetResource(2);
+
+  catalogue->login(LoginBag({Resource::New(5, M::kAxe, 1), Resource::New(2, M::kWood, 9), Resource::New(2, M::kWood, 4),
+                             Resource::New(5, M::kAxe, 7)}),
+                   nullptr, nullptr);
+  EXPECT_EQ(StacksText(bag->Resources()->Value()), "101x9 103x1");
+  EXPECT_EQ(kept->Count(), 9);
+}
+
 TEST_F(InventoryTest, ALoginThatBringsTheBagItselfLeavesItAlone) {
   Stock(M::kBag, M::kWood, {1, 2, 3});
   const auto bag = inventory->GetResourceContainer(M::kBag);
