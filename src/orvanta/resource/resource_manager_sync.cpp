@@ -80,7 +80,10 @@ void MergeLoginStacks(List<Resource>& held, List<Resource>& login) {
     if (index + kStacksAhead < count) FetchAhead((*items)[index + kStacksAhead].element.Get());
     if (matched + kStacksAhead < std::ssize(arriving)) FetchAhead(arriving[matched + kStacksAhead].Get());
     auto* stack = static_cast<Resource*>((*items)[index].element.Get());
-    const ptrdiff_t match = byUid.Find(stack->Uid());
+    // The one after the last match needs no lookup: the table has dropped every later stack of a uid.
+    const bool isNext =
+        matched + 1 < std::ssize(arriving) && arriving[matched + 1] && arriving[matched + 1]->Uid() == stack->Uid();
+    const ptrdiff_t match = isNext ? matched + 1 : byUid.Find(stack->Uid());
     Ref<Resource>* arrived = match >= 0 ? &arriving[match] : nullptr;
     // Under another tid it is another stack: watchers file stacks by tid, and no rollback could restore one.
     if (arrived && *arrived && (*arrived)->Tid() == stack->Tid()) {
