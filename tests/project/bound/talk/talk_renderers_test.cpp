@@ -19,7 +19,13 @@ class TalkRenderers : public ScreenTest {
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
     StartLogic<AssetManager, FormManager, LocalizationManager>();
-    Install(R"(
+    // Line 50 offers twenty functions of one template, one more than the hidden buttons that are kept.
+    std::string many, functions;
+    for (int function = 600; function < 620; ++function) {
+      many += Format("{0}{1}", many.empty() ? "" : ", ", function);
+      functions += Format("  {0}  type=InteractiveFunctionTypeCode.FUNCTION template=\"shop_button\"\n", function);
+    }
+    Install(Format(R"(
 table NpcTalkTable
   1  sprite=1 mode=TalkTypeCode.TALK_START next=[2]
   2  sprite=1 mode=TalkTypeCode.TALK_TASK
@@ -30,12 +36,14 @@ table NpcTalkTable
   30  sprite=1
   40  sprite=1 mode=TalkTypeCode.TALK_START interactons=[500, 501]
   41  sprite=1 interactons=[501]
+  50  sprite=1 interactons=[{0}]
 table InteractiveFunctionTable
   500  type=InteractiveFunctionTypeCode.FUNCTION template="shop_button"
   501  type=InteractiveFunctionTypeCode.FUNCTION template="craft_button"
-table SpriteTable
+{1}table SpriteTable
   1  type=SpriteTypeCode.NPC
-  9  type=SpriteTypeCode.PLAYER)");
+  9  type=SpriteTypeCode.PLAYER)",
+                   many, functions));
   }
   CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
 };
@@ -197,6 +205,43 @@ TEST_F(TalkRenderers, EachFunctionOfALineGetsAButtonOfItsTemplateAndHiddenButton
   Store("Talk", int64_t{30});
   Settle();
   EXPECT_THAT(shown(), testing::IsEmpty());
+}
+
+TEST_F(TalkRenderers, HiddenFunctionButtonsAreCappedAndTheLeastRecycledTemplateGivesOneUp) {
+  content.Write("shop_button.template", R"({"components": {"RectTransform": {}}})");
+  content.Write("craft_button.template", R"({"components": {"RectTransform": {}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk", "parent": "/Row"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const Ptr<SceneObject> row = Node("Row");
+  const auto offer = [&](int64_t talk) {
+    Store("Talk", talk);
+    Settle();
+  };
+  const auto buttons = [&](std::string_view name) {
+    std::vector<Weak<SceneObject>> found;
+    for (const Ptr<SceneObject>& button : row->Children()) {
+      if (button->Name().find(name) != std::string::npos) found.emplace_back(button);
+    }
+    return found;
+  };
+  offer(50);
+  ASSERT_EQ(buttons("shop_button").size(), 20);
+  // Twenty shop buttons fill the hidden ones; the craft button, hidden first of its template, costs one of them.
+  offer(41);
+  offer(30);
+  EXPECT_EQ(row->ChildCount(), 20);
+  EXPECT_EQ(buttons("shop_button").size(), 19);
+  const std::vector<Weak<SceneObject>> craft = buttons("craft_button");
+  ASSERT_EQ(craft.size(), 1);
+  // Now the craft template is the least recycled one: the twentieth shop button hidden costs it its button.
+  offer(50);
+  offer(30);
+  EXPECT_EQ(row->ChildCount(), 20);
+  EXPECT_FALSE(craft[0].Lock());
+  offer(41);
+  EXPECT_EQ(buttons("craft_button").size(), 1);
+  EXPECT_EQ(row->ChildCount(), 21);
 }
 
 }  // namespace
