@@ -117,7 +117,7 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
   const struct {
     int64_t comfort;
     std::vector<int64_t> order;
-  } cases[] = {{10, {91, 92, 95, 94, 93}}, {30, {92, 91, 95, 94, 93}}};
+  } cases[] = {{10, {91, 92, 95, 94, 93}}, {20, {92, 91, 95, 94, 93}}, {30, {92, 91, 95, 94, 93}}};
   for (const auto& c : cases) {
     const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{93, 96, 95, 94, 92, 91});
     const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
