@@ -1,9 +1,12 @@
 #include "project/fight/fight_tool_ball.h"
 #include "project/common.h"
 
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
+#include "engine/assets/assets.h"
 #include "engine/scene/scene.h"
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "fight_scene/fight.h"
@@ -288,6 +291,45 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_FALSE(trees[1]->Active());
   EXPECT_FALSE(trees[2]->Active());
   EXPECT_TRUE(trees[0]->Active());
+}
+
+/// Once its animation has played the blast is spent: a target that leaves then, as every one does when the area goes
+/// away, is still hit.
+TEST_F(ToolBallTest, ATargetThatLeavesAfterTheBlastHasPlayedIsStillHit) {
+  Wear(kAxe);
+  content.Write("blast.controller", R"({"layers": {"Base": {"states": {"Blast": {"clip": {"length": 0.2}}}}}})");
+  const Ptr<SceneObject> tree = SceneObject::Create("Tree");
+  const Ptr<Collider> trunk = tree->AddComponent<BoxCollider>();
+  const Ptr<SpriteFight> fight = tree->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 8;
+    made.uidInScene = 10;
+  });
+  tree->AddComponent<SpriteToolBallTarget>(
+      [](SpriteToolBallTarget& made) { made.toolTypes = {ResourceTypeCode::AXE}; });
+  const Ptr<SceneObject> object = SceneObject::Create("Blast");
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+      object->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<Animator> shown = object->AddComponent<Animator>();
+  shown->SetController(Assets::Require<AnimatorController>("blast"));
+  const Ptr<Component> blast =
+      object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
+        *static_cast<int64_t*>(made.GetTypeInfo().FindField("toolType")->In(made)) = ResourceTypeCode::AXE;
+        *static_cast<Weak<Animator>*>(made.GetTypeInfo().FindField("animator")->In(made)) = shown;
+      });
+  FightPersistenceDataManager::Instance()->PreSub(ball);
+  As<IFightHarmForBomb>(blast)->SetResource(player->Resource);
+  trigger->OnTriggerEnter.Raise(trunk);
+  StepSeconds(0.5);
+  ASSERT_EQ(fight->Fight()->Hp(), 2) << "not executed before the blast ends";
+  trigger->OnTriggerExit.Raise(trunk);
+
+  DestroyNow(object);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurabilityForToolBall.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  ASSERT_EQ(report.sprites_size(), 1);
+  EXPECT_EQ(report.sprites(0).sprite_id(), 10);
+  EXPECT_EQ(report.sprites(0).harm(), 2);
 }
 
 }  // namespace
