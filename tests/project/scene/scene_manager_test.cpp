@@ -147,6 +147,24 @@ TEST_F(SceneChoice, ADungeonSendsThePlayerBackWhereItWentIn) {
   EXPECT_EQ(PlayerOf("shore.scene")->GetTransform()->Position(), (Vec3{3, 2, 0})) << "the island came back fresh";
 }
 
+TEST_F(SceneChoice, AnIslandsPlayerTakenOutAgainIsNotPutAwayOnTheWay) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SceneManager::Exit({});
+  Settle(kShore);
+  const Ptr<ScenePlayerStub> shore = Cast<ScenePlayerStub>(PlayerOf("shore.scene"));
+  ASSERT_TRUE(shore);
+  SceneManager::Enter({});
+  Settle(SceneCode::SHIP);
+  const int saves = shore->saves;
+  EXPECT_GT(saves, 0) << "put away aboard";
+  // Back ashore the island's player is the one kept: putting it away again would save its last position over.
+  SceneManager::Exit({});
+  Settle(kShore);
+  EXPECT_EQ(shore->saves, saves);
+  EXPECT_TRUE(Shown("shore.scene"));
+}
+
 TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
   Boot();
   Settle(SceneCode::SHIP);

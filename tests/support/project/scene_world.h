@@ -27,6 +27,8 @@ class ScenePlayerStub : public Component, public IScenePlayer {
  public:
   bool safe = true;
   int resets = 0;
+  /// How often it was put away: each time, its last position is saved.
+  int saves = 0;
   bool rendered = true;
 
   Ptr<SceneObject> DisplayRoot() const override { return Owner(); }
@@ -48,7 +50,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   bool WaitsForBehaviourTree() const override { return false; }
   void SetBehaviorTreeState(bool) override {}
   void SetTreeEnabled(bool) override {}
-  void SaveLastPosition() override {}
+  void SaveLastPosition() override { ++saves; }
 
  protected:
   void OnCreated() override { ScenePlayers::Add(this); }
