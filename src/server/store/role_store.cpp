@@ -519,15 +519,6 @@ pb::net_ship_base_info RoleStore::PeekShip(const Path& file) {
   return info;
 }
 
-std::optional<pb::role_login> RoleStore::PeekSummary(const Path& folder, Uid roleId) {
-  const Path file = RoleFile(folder, roleId);
-  if (!std::filesystem::exists(file)) return std::nullopt;
-  StoreFile other(file, StoreFile::Users::AllProcesses, {});
-  pb::role_login summary;
-  for (const auto& row : other.Query("SELECT summary FROM record")) summary = ParseMessage<pb::role_login>(row[0]);
-  return summary;
-}
-
 std::optional<RoleState> RoleStore::PeekState(const Path& folder, Uid roleId) {
   const Path file = RoleFile(folder, roleId);
   if (!std::filesystem::exists(file)) return std::nullopt;

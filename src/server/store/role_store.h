@@ -120,8 +120,6 @@ class RoleStore {
   /// What another process may read of a role while its own holds it: its entities, containers, tasks and counters,
   /// and its name. Nothing if the role has no file.
   static std::optional<pb::net_ship_base_info> Peek(const Path& folder, Uid roleId);
-  /// The same for its name and login times alone.
-  static std::optional<pb::role_login> PeekSummary(const Path& folder, Uid roleId);
   /// All that a login would show of its state, had nothing changed since its last commit.
   static std::optional<RoleState> PeekState(const Path& folder, Uid roleId);
   /// Its summary, and the rows of LoadFigureRows.
