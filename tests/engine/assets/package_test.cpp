@@ -1,9 +1,15 @@
 #include "engine/assets/package.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "base/text/text.h"
 #include "engine/device/device.h"
+#include "engine/frame/application.h"
 #include "engine/sdk/http.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/http_server.h"
 #include "support/engine/temp_content.h"
 
 namespace engine {
@@ -134,6 +140,48 @@ TEST_F(Package, FallsBackOnItsOwnContentWhenTheDownloadedIsDamaged) {
   EXPECT_TRUE(log.Contains("is damaged"));
   EXPECT_EQ(Check()->DownloadSize(), 0);
   EXPECT_EQ(TextOf("news"), "fresh");
+}
+
+TEST_F(Package, AShutdownMidDownloadLetsGoOfTheTransfer) {
+  Publish({{"news.txt", "fresh"}});
+  const Ref<UpdateCheck> check = Check();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool asked = false;
+  bool released = false;
+  // Answers only once let go: till then the download hangs on it, as on a site that stalls.
+  HttpServer stalling([&](const HttpServer::Request&) {
+    std::unique_lock lock(mutex);
+    asked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    return HttpServer::Reply(503, "");
+  });
+  AssetPackage::SetDownloadAddress(stalling.Url());
+  const Ref<PackageDownload> download = check->Download();
+  ASSERT_FALSE(download->IsDone());
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return asked; }));
+  }
+  // A shutdown that waits on the transfer would wait out the site's stall; the watch lets go after a while, so that
+  // such a fault fails the test rather than hanging it.
+  bool shutDown = false;
+  bool stalled = false;
+  std::thread watch([&] {
+    std::unique_lock lock(mutex);
+    stalled = !changed.wait_for(lock, std::chrono::seconds(15), [&] { return shutDown; });
+    released = true;
+    changed.notify_all();
+  });
+  Application::Shutdown();
+  {
+    const std::scoped_lock lock(mutex);
+    shutDown = true;
+    changed.notify_all();
+  }
+  watch.join();
+  EXPECT_FALSE(stalled);
 }
 
 }  // namespace
