@@ -228,5 +228,28 @@ TEST_F(ChoiceSteps, DuringTheReplayAHarvestWaitsOneGrowingPeriodOfTheSeedThenPar
   task->ResetTemp();
 }
 
+TEST_F(ChoiceSteps, AMachinesLastFormulaIsItsNewestQueuedOneElseItsNewestFinishedOne) {
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const auto queue = [&](auto code, std::vector<Ref<Object>> items) {
+    const Ref<List<Object>> list = List<Object>::New();
+    for (const Ref<Object>& item : items) list->AddItem(item);
+    machine->DynamicPropertyMap()->SetItem(code, list);
+  };
+  const auto lastFormula = [&] {
+    Ref<AutomationTask> task;
+    OnWorker([&] { task = AutomationTask::New(machine, kCompost); });
+    task->SetTempParam(ParamCode::Entity, machine);
+    const Result result = Run("AutomationStepGetLastFormula", task).first;
+    const auto* formula = task->TempParams().Find(ParamCode::FormulaTid);
+    return std::pair{result, formula ? formula->Get<int64_t>() : 0};
+  };
+  EXPECT_EQ(lastFormula(), std::pair(Result::Failure, int64_t{0})) << "nothing to go by: it waits on the machine";
+  queue(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK, {Int64::New(7005), Int64::New(7006)});
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7006}));
+  queue(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, {Int64::New(7001), Int64::New(7002), Boolean::New(true)});
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7002}));
+}
+
 }  // namespace
 }  // namespace project
