@@ -96,5 +96,16 @@ TEST_F(ContainerList, ADestroyedSourceNoLongerFollows) {
   EXPECT_THAT(events, testing::IsEmpty());
 }
 
+TEST_F(ContainerList, ADisposedSourceLetsGoOfItsContainer) {
+  Store("Tid", 1);
+  Follow();
+  Source().Dispose();
+  OnWorker([&] { Backpack()->AddResource(1, Resource::New(7, 30, 1)); });
+  Step();
+  OnWorker([&] { Backpack()->DeleteByUid(2); });
+  Step();
+  EXPECT_THAT(events, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project
