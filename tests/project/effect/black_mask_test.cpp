@@ -92,9 +92,11 @@ TEST_F(BlackMaskTest, AFadeRunsOverItsTimeAndWaitsForEveryEffect) {
   EXPECT_EQ(slow->runs, 1);
   StepSeconds(2);
   EXPECT_EQ(Alpha(), 1) << "one effect is still working";
+  EXPECT_FALSE(m_Manager->InEffect()) << "black, for the story points that wait on it";
   slow->SetFinished(true);
   StepSeconds(0.1);
   EXPECT_NEAR(Alpha(), 0.5f, 0.15f) << "the custom fade-out of 200 ms";
+  EXPECT_TRUE(m_Manager->InEffect()) << "what follows the mask waits for the fade-out";
   StepSeconds(0.2);
   EXPECT_EQ(Alpha(), 0);
   EXPECT_EQ(m_Overs, 1);
