@@ -91,6 +91,15 @@ TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   EXPECT_ANY_THROW(region->RandomPoint(cellSize, Vec2i{20, 20}, {}, {}, point));
 }
 
+TEST_F(RegionTest, ACellWhoseCornersReachTheRingIsInsideAndOnePastItIsOut) {
+  const Ptr<CircleRegion> region = Circle({}, 5);
+  const struct {
+    Vec2i cell;
+    bool out;
+  } cases[] = {{{4, 0}, false}, {{0, -4}, false}, {{3, 3}, false}, {{5, 0}, true}, {{4, 1}, true}, {{0, 0}, false}};
+  for (const auto& c : cases) EXPECT_EQ(region->IsOutOfCircle({}, c.cell, {1, 1}), c.out) << c.cell.ToString();
+}
+
 TEST_F(RegionTest, CellsNearAPointComeFromInsideEvenFromFarOutside) {
   const Ptr<CircleRegion> region = Circle();
   Vec2 point;
