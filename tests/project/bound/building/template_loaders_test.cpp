@@ -144,6 +144,26 @@ TEST_F(BuildLoaders, ALoadThatIsNoLongerWantedIsDestroyedWhenItArrives) {
   EXPECT_FALSE(DRBuildingTemplateBuildLoad::LoadedResourceMap().Contains(1));
 }
 
+TEST_F(BuildLoaders, AgainTheLoaderKeepsItsBuildingAndLoadsAnotherOnlyOnceItIsGone) {
+  AddArea();
+  const Ptr<DataRenderer> loader = BuildLoader(1);
+  loader->Do();
+  ASSERT_TRUE(StepUntil([] { return Footprints() == 1; }));
+  const Weak<SceneObject> first = *DRBuildingTemplateBuildLoad::LoadedResourceMap().Find(1);
+  ASSERT_TRUE(first);
+  loader->Do();
+  StepFrames(5);
+  EXPECT_TRUE(Same(*DRBuildingTemplateBuildLoad::LoadedResourceMap().Find(1), first)) << "the same resource";
+
+  Destroy(first.Get());
+  StepFrames(2);
+  ASSERT_FALSE(first);
+  loader->Do();
+  ASSERT_TRUE(StepUntil([] { return Footprints() == 1; }));
+  const Weak<SceneObject>* again = DRBuildingTemplateBuildLoad::LoadedResourceMap().Find(1);
+  EXPECT_TRUE(again && *again);
+}
+
 TEST_F(BuildLoaders, WithoutAnAreaTheLoadedObjectGoes) {
   const Ptr<DataRenderer> loader = BuildLoader(1);
   loader->Do();
