@@ -1,0 +1,51 @@
+#include "display/physics/colliders.h"
+#include "display/physics/contact.h"
+#include "engine/scene/scene_object.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "project/common.h"
+#include "support/binding/binding_test.h"
+#include "support/rules/game_logic_test.h"
+
+namespace project {
+namespace {
+
+/// Scene logic 55 is task 5's counter.
+class SceneLogicTriggers : public GameLogicTest {
+ protected:
+  std::string BaseContent() const override {
+    return GameLogicTest::BaseContent().append(R"(
+table CounterTable
+  Logic55 = 7701  type=CounterTypeCode.COMPLETE_SCENE_LOGIC link=["55"]
+table TaskTable
+  5  counter=[Logic55] counter_value=[1]
+    )");
+  }
+  void SetUp() override {
+    GameLogicTest::SetUp();
+    LogIn({}, {MakeTask(5)});
+    Step(2);
+  }
+  /// The scene logic's count after a body with `tag` enters the trigger.
+  int64_t Enter(Ptr<Component> trigger, const std::string& tag) {
+    const Ptr<SceneObject> body = SceneObject::Create("Body");
+    body->SetTag(tag);
+    const Contact contact{.own = trigger->Owner()->FindComponent<Collider>(),
+                          .other = body->AddComponent<BoxCollider>()};
+    dynamic_cast<ContactListener&>(*trigger).OnTriggerEntered(contact);
+    Settle();
+    return TaskCounterManager::Instance()->ReadCounter(Id("Logic55")).value_or(-1);
+  }
+};
+
+TEST_F(SceneLogicTriggers, OnlyABodyWithTheTagCompletesTheSceneLogic) {
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  object->AddComponent<BoxCollider>();
+  const Ptr<Component> trigger =
+      binding::AddComponentByName("Project.Story.Component.StorySceneLogicForTriggerEnter2DByTag",
+                                  {{"tag", Any(std::string("Player"))}, {"sceneLogic", Any(int64_t{55})}}, object);
+  EXPECT_EQ(Enter(trigger, "Npc"), 0);
+  EXPECT_EQ(Enter(trigger, "Player"), 1);
+}
+
+}  // namespace
+}  // namespace project
