@@ -131,6 +131,27 @@ TEST_F(SpriteRenderers, TheSeedSliderSnapsUpToAStepAndStopsBelowTheLimit) {
   }
 }
 
+TEST_F(SpriteRenderers, WithNoSeedToChooseTheSeedSliderStaysAndWithoutASliderNothingIsMoved) {
+  const Ptr<SliderForDrag> slider = SceneObject::Create("Slider")->AddComponent<SliderForDrag>();
+  const Ref<Int64> count = Int64::New(4);
+  const Ref<Boolean> status = Boolean::New(false);
+  const auto seedSlider = [&](Ptr<SliderForDrag> target) {
+    Listening("DRSliderForSeedChoose", {{"countDataProvider", Given(count)},
+                                        {"chooseCountLimitDataProvider", Given(Int64::New(10))},
+                                        {"countMaxDataProvider", Given(Int64::New(11))},
+                                        {"countMinDataProvider", Given(Int64::New(1))},
+                                        {"statusDataProvider", Given(status)},
+                                        {"targetSlider", Ptr<Component>(target)}});
+  };
+  seedSlider(slider);
+  seedSlider(nullptr);
+  Set(status, true);
+  EXPECT_FLOAT_EQ(slider->Value(), 0.3f);
+  count->SetValue(0);
+  Set(status, false);
+  EXPECT_FLOAT_EQ(slider->Value(), 0.3f) << "no seed: nothing to show";
+}
+
 TEST_F(SpriteRenderers, ASodaGainShowsUntilItsTimeHasPassed) {
   const Ref<Int64> exp = Int64::New(120);
   const auto gain = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
