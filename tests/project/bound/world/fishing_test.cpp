@@ -1,6 +1,5 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/task/counter/task_counter_manager.h"
-#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "rules/logic/properties.schema.h"
@@ -53,15 +52,13 @@ class Fishing : public GameLogicTest {
     return numbers;
   }
   void Over(Named task) {
-    Ref<Task> held;
+    // The game tells of the change itself, once: a second telling would hide a provider that misses the first.
     OnWorker([&] {
       TransactionScope transaction;
-      held = Tasks().GetTask(Id(task));
-      held->SetState(TaskState::Over);
+      Tasks().GetTask(Id(task))->SetState(TaskState::Over);
       transaction.Commit(/*requireSync=*/false);
     });
     Settle();
-    TaskHandleAutoComplete::TaskStateChangeEvent.Raise(held, TaskState::Start, TaskState::Over);
     Step();
   }
 };
