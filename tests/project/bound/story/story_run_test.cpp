@@ -7,6 +7,7 @@
 #include "project/bound/story/story_points.h"
 #include "project/bound/story/story_scene_state.h"
 #include "project/common.h"
+#include "project/effect/black_mask.h"
 #include "project/fight/sprite/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
@@ -245,6 +246,24 @@ TEST_F(StoryRun, APointFinishesOnceAndThenTellsWhatWaitedForIt) {
   Push(2, kOver);
   EXPECT_EQ(heard, (std::vector<std::string>{"after next"}));
   EXPECT_EQ(sequence[1]->WaitTaskId(), 3);
+}
+
+TEST_F(StoryRun, ABlackMaskBeforeATalkDarkensTheScreenAndThenHandsTheTalkOn) {
+  const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                  Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(mask->Running());
+  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
+  EXPECT_TRUE(sequence[0]->IsOver());
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9) << "the talk, once it is black";
 }
 
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
