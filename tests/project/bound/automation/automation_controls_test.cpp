@@ -87,9 +87,11 @@ TEST_F(RunningTime, TheWindowOfTheEntitysWorkIsShownWhereverItChanges) {
   Step();
   EXPECT_EQ(Window(), std::tuple(true, 1000, 5000));
   std::thread([] { EntityAutomationState::SetTaskRunningTime(7, {2000, 6000}); }).join();
+  Step();
+  EXPECT_EQ(Window(), std::tuple(true, 2000, 6000)) << "from another thread";
   EntityAutomationState::SetTaskRunningTime(8, {1, 2});
   Step();
-  EXPECT_EQ(Window(), std::tuple(true, 2000, 6000)) << "from another thread, and not another entity's";
+  EXPECT_EQ(Window(), std::tuple(true, 2000, 6000)) << "not another entity's";
   EntityAutomationState::RemoveRunningTime(7);
   Step();
   EXPECT_EQ(Window(), std::tuple(false, 0, 0));
