@@ -214,8 +214,8 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
 }
 
-TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItFinishesAtOnce) {
-  for (const std::string kind : {"StoryPointTimelineStop", "StoryPointTimelineEnd"}) {
+TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItAndATalksTaskMarkFinishAtOnce) {
+  for (const std::string kind : {"StoryPointTimelineStop", "StoryPointTimelineEnd", "StoryPointTalkTask"}) {
     const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "," + Point(kind) + "," +
                                        Point("StoryPointTalkChildBegin") + "]]");
     m_Manager->DoStoryPoint(sequence[0]);
