@@ -266,6 +266,22 @@ TEST_F(StoryRun, ABlackMaskBeforeATalkDarkensTheScreenAndThenHandsTheTalkOn) {
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9) << "the talk, once it is black";
 }
 
+TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
+  const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                                     Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_TRUE(mask->Running());
+  EXPECT_TRUE(WaitUntil([&] { return sequence[0]->IsOver(); }));
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+}
+
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
   const auto& sequence =
       Load(1, "[[" + Point("StoryPointWait") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "]]");
