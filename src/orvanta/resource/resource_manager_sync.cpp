@@ -1,6 +1,5 @@
 // The inventory's exchange with the outside: login data, pushes and persistence.
-#include <bit>
-
+#include "base/container/flat_table.h"
 #include "orvanta/resource/resource_box.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
@@ -26,13 +25,24 @@ void FetchAhead(const Object* stack) {
 /// The arriving stacks by uid: an open table of positions that holds each uid beside its position, so that a lookup
 /// reads one line of the table and no stack, and that is made and let go in one piece.
 class StacksByUid {
+  static constexpr ptrdiff_t kEmpty = -1;
+  struct Place {
+    Uid uid = 0;
+    ptrdiff_t position = kEmpty;
+    bool Free() const { return position == kEmpty; }
+  };
+
+  static auto Holding(Uid uid) {
+    return [uid](const Place& place) { return place.uid == uid; };
+  }
+
  public:
   /// Drops each stack whose uid an earlier one has.
-  explicit StacksByUid(ResourceArray& stacks) : m_Mask(std::bit_ceil(2 * stacks.size() + 1) - 1), m_Places(m_Mask + 1) {
+  explicit StacksByUid(ResourceArray& stacks) : m_Places(stacks.size()) {
     for (size_t position = 0; position < stacks.size(); ++position) {
       const Uid uid = stacks[position]->Uid();
-      Place& place = m_Places[PlaceOf(uid)];
-      if (place.position == kEmpty) {
+      Place& place = m_Places.Find(static_cast<size_t>(uid), Holding(uid));
+      if (place.Free()) {
         place = {uid, static_cast<ptrdiff_t>(position)};
       } else {
         stacks[position] = nullptr;
@@ -41,25 +51,10 @@ class StacksByUid {
   }
 
   /// The position of the stack with the uid, or -1.
-  ptrdiff_t Find(Uid uid) const { return m_Places[PlaceOf(uid)].position; }
+  ptrdiff_t Find(Uid uid) const { return m_Places.Find(static_cast<size_t>(uid), Holding(uid)).position; }
 
  private:
-  static constexpr ptrdiff_t kEmpty = -1;
-  struct Place {
-    Uid uid = 0;
-    ptrdiff_t position = kEmpty;
-  };
-
-  /// Where the uid is, or the empty place where it would go.
-  size_t PlaceOf(Uid uid) const {
-    // Uids that follow each other spread over the table rather than fill one run of it.
-    size_t index = (static_cast<uint64_t>(uid) * 0x9E3779B97F4A7C15ULL >> 32) & m_Mask;
-    while (m_Places[index].position != kEmpty && m_Places[index].uid != uid) index = (index + 1) & m_Mask;
-    return index;
-  }
-
-  size_t m_Mask;
-  std::vector<Place> m_Places;
+  FlatTable<Place> m_Places;
 };
 
 /// Gives `held` the stacks of `login`, and keeps the objects of those that are in both. `login` is recycled: the

@@ -1,9 +1,9 @@
 #include "tarnwick/table/decoded_table.h"
 
-#include <bit>
 #include <cstring>
 #include <memory_resource>
 
+#include "base/container/flat_table.h"
 #include "tarnwick/table/indented_reader.h"
 #include "tarnwick/table/json_reader.h"
 
@@ -32,24 +32,27 @@ struct DecodedTable::Storage {
 
   /// The slot of the key, or the empty one where it would go.
   uint32_t& SlotOf(std::string_view key) {
-    size_t mask = slots.size() - 1;
-    size_t at = std::hash<std::string_view>()(key) & mask;
-    while (slots[at] != 0 && rows[slots[at] - 1].key != key) at = (at + 1) & mask;
-    return slots[at];
+    return slots.Find(std::hash<std::string_view>()(key), [&](Slot slot) { return rows[slot.row - 1].key == key; }).row;
   }
 
   /// Room for `count` rows with the slots at most half full.
   void MakeRoom(size_t count) {
-    if (count * 2 <= slots.size()) return;
-    slots.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), 0);
+    if (count <= slots.Room()) return;
+    slots = FlatTable<Slot>(count);
     for (size_t position = 0; position < rows.size(); ++position) SlotOf(rows[position].key) = position + 1;
   }
+
+  /// A row's position plus one; 0 for an empty slot.
+  struct Slot {
+    uint32_t row = 0;
+    bool Free() const { return row == 0; }
+  };
 
   std::pmr::monotonic_buffer_resource arena;
   std::vector<std::string*> strings;
   std::vector<KeyedRow> rows;
-  /// Each row's position plus one, by its key, with open addressing; 0 for an empty slot.
-  std::vector<uint32_t> slots;
+  /// The rows by their keys.
+  FlatTable<Slot> slots;
 };
 
 DecodedTable DecodedTable::Decode(std::string_view text, const ColumnType& rowType) {
@@ -69,7 +72,7 @@ DecodedTable::~DecodedTable() = default;
 std::span<const DecodedTable::KeyedRow> DecodedTable::Rows() const { return m_Storage->rows; }
 
 const void* DecodedTable::Find(std::string_view key) const {
-  if (m_Storage->slots.empty()) return nullptr;
+  if (m_Storage->slots.Room() == 0) return nullptr;
   uint32_t slot = m_Storage->SlotOf(key);
   return slot == 0 ? nullptr : m_Storage->rows[slot - 1].row;
 }

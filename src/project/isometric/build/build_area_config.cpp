@@ -1,5 +1,6 @@
 #include "project/isometric/build/build_area_config.h"
 
+#include "base/container/flat_table.h"
 #include "display/physics/colliders.h"
 #include "engine/scene/scene_object.h"
 #include "project/fight/sprite/interaction_tag.h"
@@ -170,7 +171,11 @@ class PointFlags {
   struct Slot {
     Vec2i point;
     uint8_t flags = 0;
+    bool Free() const { return flags == 0; }
   };
+  static auto Holding(Vec2i point) {
+    return [point](const Slot& slot) { return slot.point == point; };
+  }
 
  public:
   PointFlags(Vec2i low, Vec2i high, size_t points) : m_Low(low) {
@@ -181,13 +186,11 @@ class PointFlags {
       m_Grid.resize(static_cast<size_t>(width * height));
       return;
     }
-    size_t size = 16;
-    while (size < 2 * points) size *= 2;
-    m_Slots.resize(size);
+    m_Slots = FlatTable<Slot>(points);
   }
 
   uint8_t Get(Vec2i point) const {
-    if (m_Width == 0) return m_Slots[Find(point)].flags;
+    if (m_Width == 0) return m_Slots.Find(std::hash<Vec2i>()(point), Holding(point)).flags;
     const int64_t x = int64_t{point.x} - m_Low.x, y = int64_t{point.y} - m_Low.y;
     if (x < 0 || x >= m_Width || y < 0 || static_cast<size_t>(y * m_Width + x) >= m_Grid.size()) return 0;
     return m_Grid[static_cast<size_t>(y * m_Width + x)];
@@ -197,25 +200,17 @@ class PointFlags {
     if (m_Width > 0) {
       return m_Grid[static_cast<size_t>((int64_t{point.y} - m_Low.y) * m_Width + (int64_t{point.x} - m_Low.x))];
     }
-    Slot& slot = m_Slots[Find(point)];
+    Slot& slot = m_Slots.Find(std::hash<Vec2i>()(point), Holding(point));
     slot.point = point;
     return slot.flags;
   }
 
  private:
-  /// The point's slot, or the free one where it would go.
-  size_t Find(Vec2i point) const {
-    const size_t mask = m_Slots.size() - 1;
-    size_t slot = (std::hash<Vec2i>()(point) * 0x9E3779B97F4A7C15u >> 32) & mask;
-    while (m_Slots[slot].flags != 0 && m_Slots[slot].point != point) slot = (slot + 1) & mask;
-    return slot;
-  }
-
   Vec2i m_Low;
   /// Of the grid; none for the table.
   int64_t m_Width = 0;
   std::vector<uint8_t> m_Grid;
-  std::vector<Slot> m_Slots;
+  FlatTable<Slot> m_Slots;
 };
 
 /// The cells whose four edges the links hold, in the order in which the links first reach their bottom vertices.
