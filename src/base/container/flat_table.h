@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace base {
 
+/// How a table takes the hashes that it is given: as they are, where their low bits already differ (as a string's do),
+/// or spread first, where hashes that follow each other (as ids' do) would otherwise fill one run of it.
+enum class FlatHashes : uint8_t { AsGiven, Spread };
+
 /// A `Slot` is free while its `Free()` says so, and is made free. The key stays the owner's: it gives Find the key's
 /// hash and a test of whether a slot in use holds the key, so that a slot may hold its key or only where to find it.
-template <class Slot>
+template <class Slot, FlatHashes kHashes = FlatHashes::Spread>
 class FlatTable {
  public:
   /// Room for nothing; Find needs room.
@@ -39,8 +44,7 @@ class FlatTable {
 
   template <class Holds>
   size_t IndexOf(size_t hash, Holds& holds) const {
-    // Hashes that follow each other, such as ids, spread over the table rather than fill one run of it.
-    size_t index = (hash * 0x9E3779B97F4A7C15u >> 32) & m_Mask;
+    size_t index = (kHashes == FlatHashes::Spread ? hash * 0x9E3779B97F4A7C15u >> 32 : hash) & m_Mask;
     while (!m_Slots[index].Free() && !holds(m_Slots[index])) index = (index + 1) & m_Mask;
     return index;
   }

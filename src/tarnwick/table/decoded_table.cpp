@@ -38,7 +38,7 @@ struct DecodedTable::Storage {
   /// Room for `count` rows with the slots at most half full.
   void MakeRoom(size_t count) {
     if (count <= slots.Room()) return;
-    slots = FlatTable<Slot>(count);
+    slots = Slots(count);
     for (size_t position = 0; position < rows.size(); ++position) SlotOf(rows[position].key) = position + 1;
   }
 
@@ -47,12 +47,14 @@ struct DecodedTable::Storage {
     uint32_t row = 0;
     bool Free() const { return row == 0; }
   };
+  /// A string's hash differs in its low bits already.
+  using Slots = FlatTable<Slot, FlatHashes::AsGiven>;
 
   std::pmr::monotonic_buffer_resource arena;
   std::vector<std::string*> strings;
   std::vector<KeyedRow> rows;
   /// The rows by their keys.
-  FlatTable<Slot> slots;
+  Slots slots;
 };
 
 DecodedTable DecodedTable::Decode(std::string_view text, const ColumnType& rowType) {

@@ -16,9 +16,30 @@ struct Case {
   size_t (*hash)(uint64_t key);
 };
 
-// Every key that the table has room for goes in, however its hashes fall: each is found again, once, with its value,
-// and a key that is not there still finds a free slot.
-TEST(FlatTables, HoldAsManyAsTheyPromise) {
+// Every key that the table has room for goes in: each is found again, once, with its value, and a key that is not
+// there still finds a free slot.
+template <FlatHashes kHashes>
+void FillAndFindAgain(const Case& test) {
+  FlatTable<Entry, kHashes> table(test.entries);
+  ASSERT_GE(table.Room(), test.entries);
+  const auto find = [&](uint64_t key) -> Entry& {
+    return table.Find(test.hash(key), [key](const Entry& entry) { return entry.key == key; });
+  };
+  // All the room, which for a small table is more than was asked for.
+  const size_t count = table.Room();
+  for (uint64_t key = 0; key < count; ++key) {
+    Entry& entry = find(key);
+    ASSERT_TRUE(entry.Free()) << key;
+    entry = {key, static_cast<int>(key) + 1};
+  }
+  for (uint64_t key = 0; key < count; ++key) {
+    ASSERT_EQ(find(key).value, static_cast<int>(key) + 1) << key;
+    ASSERT_EQ(&std::as_const(table).Find(test.hash(key), [key](const Entry& e) { return e.key == key; }), &find(key));
+  }
+  for (uint64_t key = count; key < 2 * count; ++key) ASSERT_TRUE(find(key).Free()) << key;
+}
+
+TEST(FlatTables, HoldAsManyAsTheyPromiseHoweverTheHashesFall) {
   const Case cases[] = {
       {"none", 0, [](uint64_t key) { return size_t{key}; }},
       {"ids that follow each other", 1000, [](uint64_t key) { return size_t{key}; }},
@@ -28,23 +49,8 @@ TEST(FlatTables, HoldAsManyAsTheyPromise) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    FlatTable<Entry> table(test.entries);
-    ASSERT_GE(table.Room(), test.entries);
-    const auto find = [&](uint64_t key) -> Entry& {
-      return table.Find(test.hash(key), [key](const Entry& entry) { return entry.key == key; });
-    };
-    // All the room, which for a small table is more than was asked for.
-    const size_t count = table.Room();
-    for (uint64_t key = 0; key < count; ++key) {
-      Entry& entry = find(key);
-      ASSERT_TRUE(entry.Free()) << key;
-      entry = {key, static_cast<int>(key) + 1};
-    }
-    for (uint64_t key = 0; key < count; ++key) {
-      ASSERT_EQ(find(key).value, static_cast<int>(key) + 1) << key;
-      ASSERT_EQ(&std::as_const(table).Find(test.hash(key), [key](const Entry& e) { return e.key == key; }), &find(key));
-    }
-    for (uint64_t key = count; key < 2 * count; ++key) ASSERT_TRUE(find(key).Free()) << key;
+    FillAndFindAgain<FlatHashes::Spread>(test);
+    FillAndFindAgain<FlatHashes::AsGiven>(test);
   }
   EXPECT_EQ(FlatTable<Entry>().Room(), 0u);
 }
