@@ -55,5 +55,19 @@ TEST(FlatTables, HoldAsManyAsTheyPromiseHoweverTheHashesFall) {
   EXPECT_EQ(FlatTable<Entry>().Room(), 0u);
 }
 
+// Ids that follow each other would fill one run of slots, which a missing id whose home lies in it walks to its end.
+TEST(FlatTables, SpreadIdsSoThatAMissingOnePassesFewSlots) {
+  FlatTable<Entry> table(1000);
+  size_t passed = 0;
+  const auto find = [&](uint64_t key) -> Entry& {
+    return table.Find(key, [key, &passed](const Entry& entry) { return ++passed, entry.key == key; });
+  };
+  for (uint64_t id = 1; id <= 1000; ++id) find(id) = {id, 1};
+  passed = 0;
+  // Each of these falls where an id that is there would, were the ids not spread.
+  for (uint64_t id = 1; id <= 1000; ++id) ASSERT_TRUE(find(id + (uint64_t{1} << 40)).Free());
+  EXPECT_LT(passed, 4 * 1000);
+}
+
 }  // namespace
 }  // namespace base
