@@ -80,7 +80,7 @@ class RecordOf : public ObjectOf<T> {
   using ObjectOf<T>::m_Lock;
   using ObjectOf<T>::m_Value;
 
-  RecordOf() : m_Slots(Layout().NewSlots()) {}
+  RecordOf() = default;
 
   /// Changes a key or swaps a member, without event or history.
   template <class F>
@@ -147,7 +147,8 @@ class RecordOf : public ObjectOf<T> {
 
   [[clang::no_destroy]] static constinit inline SparePool s_Pool;
 
-  RecordLayout::Slots m_Slots;
+  /// Where the members are held, in the record itself.
+  std::array<Slot, RecordLayout::kMemberCount<T>> m_Slots;
 };
 
 }  // namespace orvanta

@@ -31,12 +31,13 @@ void RecordLayout::Name(std::string_view names) {
   }
 }
 
-RecordLayout::Slots RecordLayout::NewSlots() const { return std::make_unique<Slot[]>(m_Fields.size()); }
-
-void RecordLayout::Link(Object& record, const void* data, Slots& slots) const {
-  for (size_t index = 0; index < m_Fields.size(); ++index) {
-    Object* member = m_Fields[index].MemberIn(data);
-    if (!Same(slots[index].Element(), member)) slots[index].Hold(&record, member);
+void RecordLayout::Link(Object& record, const void* data, Slots slots) const {
+  Slot* slot = slots.data();
+  for (const Field& field : m_Fields) {
+    if (field.isKey) continue;
+    Object* member = field.MemberIn(data);
+    if (!Same(slot->Element(), member)) slot->Hold(&record, member);
+    ++slot;
   }
 }
 

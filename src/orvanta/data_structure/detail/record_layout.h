@@ -7,8 +7,15 @@ namespace orvanta {
 /// The fields of one record struct, and all that RecordOf does with them. Structs are given by address.
 class RecordLayout {
  public:
-  /// One for each field.
-  using Slots = std::unique_ptr<Slot[]>;
+  /// One for each member, in the order of the fields; a record keeps them inside itself.
+  using Slots = std::span<Slot>;
+  template <class T>
+  static constexpr size_t kMemberCount = [] {
+    using Fields = decltype(std::declval<T&>().Fields());
+    return []<size_t... Index>(std::index_sequence<Index...>) {
+      return (size_t{0} + ... + !std::is_same_v<std::tuple_element_t<Index, Fields>, int64_t&>);
+    }(std::make_index_sequence<std::tuple_size_v<Fields>>());
+  }();
 
   template <class T>
   static RecordLayout Of() {
@@ -19,9 +26,8 @@ class RecordLayout {
     return layout;
   }
 
-  Slots NewSlots() const;
   /// Makes the slots hold the members that `data` has now.
-  void Link(Object& record, const void* data, Slots& slots) const;
+  void Link(Object& record, const void* data, Slots slots) const;
   void CreateMembers(void* data) const;
 
   std::vector<Ref<Object>> Members(const void* data) const;
