@@ -59,12 +59,13 @@ class ListStore final : public ItemStore {
 /// A hash table whose entries are chained in their order, so that a removal can be taken back in place at once.
 ///
 /// The table holds each entry's hash beside its address, so that a lookup reads one line of the table and the entry
-/// it finds; a dictionary of up to five items keeps its table inside the store.
+/// it finds; a dictionary of up to five items keeps its table inside the store, and the entries of its first two items
+/// as well, so that a small dictionary is one piece of memory.
 class DictionaryStore final : public ItemStore {
  public:
   explicit DictionaryStore(Object* holder) : ItemStore(holder) { m_Buckets = m_Inline.data(); }
   ~DictionaryStore() override {
-    for (Entry* entry = m_End.next; entry != &m_End;) delete std::exchange(entry, entry->next);
+    for (Link* link = m_End.next; link != &m_End;) Free(static_cast<Entry*>(std::exchange(link, link->next)));
   }
 
   int Count() const override { return m_Count; }
@@ -75,23 +76,48 @@ class DictionaryStore final : public ItemStore {
   }
 
  private:
-  struct Entry {
-    Entry() = default;
+  /// The chain of entries in their order, which starts and ends at the store's own link.
+  struct Link {
+    Link* previous = this;
+    Link* next = this;
+  };
+  struct Entry : Link {
     explicit Entry(Reference key) : key(std::move(key)) {}
 
     /// Ahead of the slot, which points at it until it is gone.
     const Reference key;
     Slot slot;
-    Entry* previous = this;
-    Entry* next = this;
+  };
+  struct InlineEntry {
+    alignas(Entry) std::byte bytes[sizeof(Entry)];
   };
   struct Bucket {
     size_t hash = 0;
     Entry* entry = nullptr;
   };
   static constexpr size_t kInlineBuckets = 7;
+  /// Most dictionaries hold an item or two: their entries live in the store too.
+  static constexpr int kInlineEntries = 2;
 
   std::unique_ptr<ItemStore> NewLike(Object* holder) const override { return NewDictionary(holder); }
+
+  /// In a free place of the store if there is one, else on the heap.
+  Entry* NewEntry(const Reference& key) {
+    for (int index = 0; index < kInlineEntries; ++index) {
+      if (m_InlineUsed & (1u << index)) continue;
+      Entry* entry = new (m_InlineEntries[index].bytes) Entry(key);
+      m_InlineUsed |= 1u << index;
+      return entry;
+    }
+    return new Entry(key);
+  }
+  void Free(Entry* entry) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(entry) - reinterpret_cast<uintptr_t>(m_InlineEntries.data());
+    if (offset >= sizeof m_InlineEntries) return delete entry;
+    entry->~Entry();
+    m_InlineUsed &= ~(1u << offset / sizeof(InlineEntry));
+  }
+  static Entry& EntryOf(Link* link) { return *static_cast<Entry*>(link); }
 
   /// A prime count of buckets: keys that follow each other, such as ids, sit in buckets that follow each other, and
   /// addresses, which share their low bits, still spread.
@@ -155,9 +181,9 @@ class DictionaryStore final : public ItemStore {
   void Insert(const ItemChange& change) override {
     // At most three quarters full.
     if (4 * (static_cast<size_t>(m_Count) + 1) > 3 * m_Size) Grow();
-    Entry& next = change.successor.IsDefault() ? m_End : At(change.successor);
+    Link& next = change.successor.IsDefault() ? m_End : At(change.successor);
     const size_t hash = ItemKeyHash()(change.key);
-    auto* entry = new Entry(change.key);
+    Entry* entry = NewEntry(change.key);
     const size_t place = PlaceOf(change.key, hash);
     m_Buckets[place] = {hash, entry};
     m_Reach = std::max(m_Reach, Steps(Home(hash), place));
@@ -171,7 +197,7 @@ class DictionaryStore final : public ItemStore {
   void Remove(ItemChange& change) override {
     size_t place = PlaceOf(change.key, ItemKeyHash()(change.key));
     Entry* entry = m_Buckets[place].entry;
-    change.successor = entry->next == &m_End ? Reference() : entry->next->key;
+    change.successor = entry->next == &m_End ? Reference() : EntryOf(entry->next).key;
     entry->previous->next = entry->next;
     entry->next->previous = entry->previous;
     // Closes the gap: each later entry of the run that would be found from the freed bucket moves into it. One further
@@ -185,7 +211,7 @@ class DictionaryStore final : public ItemStore {
       }
     }
     --m_Count;
-    delete entry;
+    Free(entry);
   }
 
   void Replace(const ItemChange& change) override {
@@ -194,8 +220,8 @@ class DictionaryStore final : public ItemStore {
   }
 
   void AppendTo(CollectionItems& items) const override {
-    for (const Entry* entry = m_End.next; entry != &m_End; entry = entry->next) {
-      items.push_back({entry->key, entry->slot.Element()});
+    for (Link* link = m_End.next; link != &m_End; link = link->next) {
+      items.push_back({EntryOf(link).key, EntryOf(link).slot.Element()});
     }
   }
 
@@ -207,7 +233,9 @@ class DictionaryStore final : public ItemStore {
   int m_Count = 0;
   std::array<Bucket, kInlineBuckets> m_Inline{};
   std::unique_ptr<Bucket[]> m_Heap;
-  Entry m_End;
+  Link m_End;
+  uint32_t m_InlineUsed = 0;  ///< A bit for each inline entry that is in use.
+  std::array<InlineEntry, kInlineEntries> m_InlineEntries;
 };
 
 }  // namespace
