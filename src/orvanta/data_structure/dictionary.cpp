@@ -38,6 +38,22 @@ Any Reinterpreted(const Any& key, const TypeInfo& wanted) {
   return wanted.Box(bits);
 }
 
+/// Whether the store holds a key that the items lack. A few items, as most assignments bring, are counted against the
+/// store without a set or a walk of the contents; for more it takes the walk to tell.
+bool HoldsOtherKeys(const ItemStore& store, std::span<const Reference> keys, const ItemSource& source) {
+  constexpr size_t kFewKeys = 8;
+  if (keys.size() > kFewKeys) return store.Count() > 0;
+  const auto kept = [&](size_t index) { return !source.IsAbsent(static_cast<int>(index)); };
+  int present = 0;
+  for (size_t index = 0; index < keys.size(); ++index) {
+    if (!kept(index)) continue;
+    const auto repeats = [&](size_t earlier) { return kept(earlier) && keys[earlier].IsSameKey(keys[index]); };
+    if (std::ranges::any_of(std::views::iota(size_t{0}, index), repeats)) continue;
+    if (store.Find(keys[index])) ++present;
+  }
+  return present < store.Count();
+}
+
 }  // namespace
 
 ICollectionDictionary::ICollectionDictionary() : ICollection(&ItemStore::NewDictionary) {}
@@ -81,15 +97,16 @@ void ICollectionDictionary::AssignItems(const CollectionItems& items) {
 
 void ICollectionDictionary::AssignFrom(std::span<const Reference> keys, const ItemSource& source) {
   const int count = static_cast<int>(keys.size());
-  std::unordered_set<Reference, ItemKeyHash, ItemKeyEqual> kept;
-  for (int index = 0; index < count; ++index) {
-    if (!source.IsAbsent(index)) kept.insert(keys[index]);
-  }
-
   Edit edit(*this);
   edit.CheckHistoryThread();
-  for (const auto items = edit.Store().Items(); const CollectionItem& item : *items) {
-    if (!kept.contains(item.key)) edit.Apply(ItemChange::Remove(item.key));
+  if (HoldsOtherKeys(edit.Store(), keys, source)) {
+    std::unordered_set<Reference, ItemKeyHash, ItemKeyEqual> kept;
+    for (int index = 0; index < count; ++index) {
+      if (!source.IsAbsent(index)) kept.insert(keys[index]);
+    }
+    for (const auto items = edit.Store().Items(); const CollectionItem& item : *items) {
+      if (!kept.contains(item.key)) edit.Apply(ItemChange::Remove(item.key));
+    }
   }
 
   std::vector<std::pair<int, Ref<Object>>> updates;

@@ -66,6 +66,25 @@ TEST_F(DictionaryTest, AssignmentUpdatesThenRemovesThenAdds) {
   EXPECT_EQ(Heard(), "-2=22 changed");
 }
 
+TEST_F(DictionaryTest, AnAssignmentRemovesEveryKeyThatItLacksThoughItsItemsRepeatOrHoldNothing) {
+  using Given = std::vector<std::pair<int64_t, Ref<Int64>>>;
+  const auto own = Counts::New(Pairs{{1, 10}, {2, 20}});
+  own->SetValue(Given{{1, Int64::New(11)}, {1, Int64::New(12)}});
+  EXPECT_EQ(Contents(own), "1=12");
+  own->SetItem(2, 20);
+  own->SetValue(Given{{1, Int64::New(13)}, {2, nullptr}});
+  EXPECT_EQ(Contents(own), "1=13");
+  own->SetItem(2, 20);
+  own->SetValue(Given{{2, Int64::New(21)}, {1, Int64::New(14)}});
+  EXPECT_EQ(Contents(own), "1=14 2=21");
+
+  Pairs many;
+  for (int64_t key = 1; key <= 9; ++key) many.emplace_back(key % 3, key);
+  own->SetItem(5, 50);
+  own->SetValue(many);
+  EXPECT_EQ(Contents(own), "1=7 2=8 0=9");
+}
+
 TEST_F(DictionaryTest, ARollbackRestoresTheOrderAndTellsOnlyTheChangingThread) {
   std::string realTime;
   counts->OnGenericItemAddRealTime.Add([&](Ptr<Object>, int64_t key, const auto&) { realTime += Format("+{0}", key); });
@@ -79,6 +98,47 @@ TEST_F(DictionaryTest, ARollbackRestoresTheOrderAndTellsOnlyTheChangingThread) {
   EXPECT_EQ(Contents(counts), "3=30 1=10 2=20");
   EXPECT_EQ(realTime, "-1+1-3+3-1+1");
   EXPECT_EQ(Heard(), "");
+}
+
+TEST_F(DictionaryTest, ItemsThatMoveBetweenTheStoreAndTheHeapComeBackInARollbackStillHeld) {
+  // The first two items live inside the dictionary's store and the rest apart from it; a transaction adds, removes and
+  // adds again, so that places are freed and taken by other keys, while another thread reads the state from before.
+  const auto small = Registered(Counts::New(Pairs{{1, 10}}));
+  const Ref<Int64> first = small->GetItem(1);
+  manager->Start();
+  for (const int64_t key : {2, 3, 4}) small->SetItem(key, key * 10);
+  small->DelItem(1);
+  small->SetItem(5, 50);
+  small->DelItem(2);
+  small->SetItem(1, 11);
+  const Ref<Int64> added = small->GetItem(5);
+  EXPECT_EQ(Contents(small), "3=30 4=40 5=50 1=11");
+  EXPECT_EQ(Elsewhere([&] { return Contents(small); }), "1=10");
+  manager->Break();
+  EXPECT_EQ(Contents(small), "1=10");
+  EXPECT_TRUE(Same(small->GetItem(1), first));
+  EXPECT_FALSE(small->ContainsKey(5));
+
+  // The element that came back is held again, and the one that left is not.
+  const int32_t version = small->Version();
+  manager->Start();
+  added->SetValue(51);
+  manager->Commit(false);
+  EXPECT_EQ(small->Version(), version);
+  manager->Start();
+  first->SetValue(12);
+  manager->Commit(false);
+  EXPECT_GT(small->Version(), version);
+
+  // The same steps committed.
+  manager->Start();
+  for (const int64_t key : {2, 3, 4}) small->SetItem(key, key * 10);
+  small->DelItem(1);
+  small->SetItem(5, 50);
+  small->DelItem(2);
+  manager->Commit(false);
+  EXPECT_EQ(Contents(small), "3=30 4=40 5=50");
+  EXPECT_EQ(small->Version(), version + 2);
 }
 
 TEST_F(DictionaryTest, TheUntypedFaceMindsTheTypes) {
