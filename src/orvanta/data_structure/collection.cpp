@@ -7,9 +7,12 @@ namespace orvanta {
 
 DESCRIBE(ICollection, "Orvanta.DataStructure");
 
-ICollection::ICollection(std::unique_ptr<ItemStore> (*newStore)(Object* holder)) : m_Value(newStore(this)) {}
+ICollection::ICollection(std::unique_ptr<ItemStore> (*newStore)(Object* holder, void* space), void* space)
+    : m_Value(newStore(this, space)) {}
 
 ICollection::~ICollection() = default;
+
+void ICollection::DropStore() { m_Value.reset(); }
 
 // Reading.
 

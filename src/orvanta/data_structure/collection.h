@@ -105,7 +105,10 @@ class ICollection : public Object {
     CollectionItems removed;
   };
 
-  explicit ICollection(std::unique_ptr<ItemStore> (*newStore)(Object* holder));
+  /// `space` is memory of the collection's own that the store may take.
+  explicit ICollection(std::unique_ptr<ItemStore> (*newStore)(Object* holder, void* space), void* space = nullptr);
+  /// For a collection whose store lies in its own memory, ahead of that memory's end.
+  void DropStore();
 
   /// Under m_Mutex: the storage that the calling thread reads.
   ItemStore& GetCollection() const;

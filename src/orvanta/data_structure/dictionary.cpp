@@ -56,7 +56,9 @@ bool HoldsOtherKeys(const ItemStore& store, std::span<const Reference> keys, con
 
 }  // namespace
 
-ICollectionDictionary::ICollectionDictionary() : ICollection(&ItemStore::NewDictionary) {}
+ICollectionDictionary::ICollectionDictionary() : ICollection(&ItemStore::NewDictionary, m_StoreSpace) {
+  static_assert(kStoreBytes == ItemStore::kDictionaryBytes);
+}
 
 ReadOnlyDictionary ICollectionDictionary::Value() const { return ReadOnlyDictionary(*this); }
 

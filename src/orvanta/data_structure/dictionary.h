@@ -32,6 +32,7 @@ class ICollectionDictionary : public ICollection {
 
  protected:
   ICollectionDictionary();
+  ~ICollectionDictionary() override { DropStore(); }
 
   /// The stored form of a key, if it has the key type exactly.
   virtual std::optional<Reference> ConvertKey(const Any& key) const = 0;
@@ -43,6 +44,10 @@ class ICollectionDictionary : public ICollection {
   friend class ReadOnlyDictionary;
 
   void AssignItems(const CollectionItems& items) override;
+
+  static constexpr size_t kStoreBytes = 384;
+  /// Where the store starts out, so that a dictionary with its first items is one piece of memory.
+  alignas(std::max_align_t) std::byte m_StoreSpace[kStoreBytes];
 };
 
 /// Any dictionary as a map from boxed keys to objects. A key of another type than the dictionary's, an integer of

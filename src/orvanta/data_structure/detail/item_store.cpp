@@ -225,18 +225,19 @@ class DictionaryStore final : public ItemStore {
     }
   }
 
-  // What a lookup reads comes first, next to the start of the store.
+  // These two fill the padding at the end of the base. What a lookup reads comes next, near the start of the store.
+  int m_Count = 0;
+  uint32_t m_InlineUsed = 0;  ///< A bit for each inline entry that is in use.
   Bucket* m_Buckets = nullptr;
   size_t m_Size = kInlineBuckets;
   /// At least the most steps that any entry sits from its home bucket.
   size_t m_Reach = 0;
-  int m_Count = 0;
   std::array<Bucket, kInlineBuckets> m_Inline{};
   std::unique_ptr<Bucket[]> m_Heap;
   Link m_End;
-  uint32_t m_InlineUsed = 0;  ///< A bit for each inline entry that is in use.
   std::array<InlineEntry, kInlineEntries> m_InlineEntries;
 };
+static_assert(sizeof(DictionaryStore) <= ItemStore::kDictionaryBytes);
 
 }  // namespace
 
@@ -245,10 +246,21 @@ ItemChange ItemChange::Inverse() const {
   return {.kind = opposite, .silent = silent, .key = key, .added = removed, .successor = successor};
 }
 
-std::unique_ptr<ItemStore> ItemStore::NewList(Object* holder) { return std::make_unique<ListStore>(holder); }
+std::unique_ptr<ItemStore> ItemStore::NewList(Object* holder, void* /*space*/) {
+  return std::unique_ptr<ItemStore>(new ListStore(holder));
+}
 
-std::unique_ptr<ItemStore> ItemStore::NewDictionary(Object* holder) {
-  return std::make_unique<DictionaryStore>(holder);
+std::unique_ptr<ItemStore> ItemStore::NewDictionary(Object* holder, void* space) {
+  if (!space) return std::unique_ptr<ItemStore>(new DictionaryStore(holder));
+  std::unique_ptr<ItemStore> store(new (space) DictionaryStore(holder));
+  store->m_InPlace = true;
+  return store;
+}
+
+void ItemStore::operator delete(ItemStore* store, std::destroying_delete_t) {
+  const bool inPlace = store->m_InPlace;
+  store->~ItemStore();
+  if (!inPlace) ::operator delete(store);
 }
 
 void ItemStore::Apply(ItemChange& change) {

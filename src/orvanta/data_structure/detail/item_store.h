@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "orvanta/data_structure/collection.h"
 
 namespace orvanta {
@@ -30,10 +32,14 @@ struct ItemChange {
 class ItemStore {
  public:
   /// `holder` is the collection that the elements belong to; a copy for readers has none.
-  static std::unique_ptr<ItemStore> NewList(Object* holder);
-  static std::unique_ptr<ItemStore> NewDictionary(Object* holder);
+  static std::unique_ptr<ItemStore> NewList(Object* holder, void* space = nullptr);
+  /// Made in `space`, if given, which must hold kDictionaryBytes and outlive the store; else on the heap.
+  static std::unique_ptr<ItemStore> NewDictionary(Object* holder, void* space = nullptr);
+  static constexpr size_t kDictionaryBytes = 384;
 
   virtual ~ItemStore() = default;
+  /// A store made in its collection's own memory is destroyed there, and only one on the heap is freed.
+  void operator delete(ItemStore* store, std::destroying_delete_t);
 
   virtual int Count() const = 0;
   /// Null when there is no such key; a position of a list may exist and hold nothing.
@@ -64,6 +70,8 @@ class ItemStore {
 
  private:
   std::shared_ptr<const CollectionItems> m_Items;
+  /// Last, so that a store's own fields may fill the padding after it.
+  bool m_InPlace = false;
 };
 
 /// Keys are the same when they are equal plain values or the very same object.
