@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern "C" int mallctl(const char* name, void* old, size_t* oldSize, void* value, size_t size) __attribute__((weak));
 
@@ -37,6 +38,30 @@ TEST(Heap, EveryAllocationOfAnUnsanitizedProgramGoesThroughTheSizeClassedAllocat
   std::free(block);
   EXPECT_GE(after - before, 1u << 20);
   Heap::GiveBackFreeMemory();
+}
+
+/// The pages that the size-class allocator holds freed but not yet handed back, over all its arenas.
+size_t DirtyPages() {
+  uint64_t epoch = 1;
+  size_t epochSize = sizeof(epoch);
+  EXPECT_EQ(mallctl("epoch", &epoch, &epochSize, &epoch, epochSize), 0);
+  size_t pages = 0;
+  size_t size = sizeof(pages);
+  EXPECT_EQ(mallctl("stats.arenas.4096.pdirty", &pages, &size, nullptr, 0), 0);
+  return pages;
+}
+
+// Freed blocks would otherwise stay with the process for seconds, where a waiting server is measured by what it keeps.
+TEST(Heap, GivingBackLeavesNoFreedPagesWithTheProcess) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator serves this build";
+  // Blocks under the size at which the allocator hands memory back at once.
+  constexpr size_t kBlock = 1 << 20;
+  std::vector<void*> blocks(16);
+  for (void*& block : blocks) std::memset(block = std::malloc(kBlock), 1, kBlock);
+  for (void* block : blocks) std::free(block);
+  ASSERT_GT(DirtyPages(), 0u);
+  Heap::GiveBackFreeMemory();
+  EXPECT_EQ(DirtyPages(), 0u);
 }
 
 }  // namespace
