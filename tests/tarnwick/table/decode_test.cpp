@@ -96,6 +96,7 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
     std::string name;
     TableArray<int64_t> ids;
     TableArray<int32_t> counts;
+    TableArray<double> reals;
   };
   using column_types::kBool, column_types::kDouble, column_types::kInt32, column_types::kInt64, column_types::kString;
   using Kind = ColumnType::Kind;
@@ -104,15 +105,19 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
       .kind = Kind::Array, .name = "int64[]", .size = sizeof(RawArray), .element = &kInt64};
   static constexpr ColumnType kCounts{
       .kind = Kind::Array, .name = "int32[]", .size = sizeof(RawArray), .element = &kInt32};
+  static constexpr ColumnType kReals{
+      .kind = Kind::Array, .name = "double[]", .size = sizeof(RawArray), .element = &kDouble};
   static constexpr TableColumn kColumns[] = {
       {"tid", &kInt64, offsetof(Row, tid)},     {"level", &kInt32, offsetof(Row, level)},
       {"shown", &kBool, offsetof(Row, shown)},  {"weight", &kDouble, offsetof(Row, weight)},
       {"ratio", &kFloat, offsetof(Row, ratio)}, {"name", &kString, offsetof(Row, name)},
-      {"ids", &kIds, offsetof(Row, ids)},       {"counts", &kCounts, offsetof(Row, counts)}};
+      {"ids", &kIds, offsetof(Row, ids)},       {"counts", &kCounts, offsetof(Row, counts)},
+      {"reals", &kReals, offsetof(Row, reals)}};
   const ColumnType rowType{.kind = Kind::Record, .name = "Row", .size = sizeof(Row), .columns = kColumns};
   auto describe = [](const Row& row) {
-    return Format("{0} {1} {2:X} {3:X} [{4}] [{5}] [{6}]", row.level, row.shown, std::bit_cast<uint64_t>(row.weight),
-                  std::bit_cast<uint32_t>(row.ratio), row.name, Join(row.ids, ","), Join(row.counts, ","));
+    return Format("{0} {1} {2:X} {3:X} [{4}] [{5}] [{6}] [{7}]", row.level, row.shown,
+                  std::bit_cast<uint64_t>(row.weight), std::bit_cast<uint32_t>(row.ratio), row.name, Join(row.ids, ","),
+                  Join(row.counts, ","), Join(row.reals, ","));
   };
   auto read = [&](const std::string& text) -> std::string {
     try {
@@ -134,6 +139,8 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
        {"[]", "[ ]", "[1,2]", "[ 1 , -2 ]", "[1,]", "[,1]", "[01]", "[1,null]", "[1.0]", "[1 2]",
         "[9223372036854775807]", "[9223372036854775808]", "[[1]]"}},
       {"counts", {"[2147483647,-2147483648]", "[2147483648]", "[1,\"2\"]"}},
+      // A list of reals may be written as whole numbers, and is no list of them.
+      {"reals", {"[1,2]", "[-3, 0.5]"}},
   };
   for (const auto& [column, values] : cases) {
     for (std::string_view value : values) {
