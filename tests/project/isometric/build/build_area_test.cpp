@@ -248,6 +248,32 @@ TEST_F(BuildArea, IgnoringInactiveConfigurationsLeavesTheirCellsOut) {
   EXPECT_FALSE(area->CellMap().Contains({4, 1}));
 }
 
+// As a building's grid does, while its configuration is out of play and when it comes back.
+TEST_F(BuildArea, AConfigurationTakenOutAndRegisteredAgainCountsOnce) {
+  AddSceneManager();
+  TakeErrors();
+  AddConfig(kAreaDiamond);
+  const Ptr<Config> other = AddConfig({{4, 0}, {5, 0.5f}, {4, 1}, {3, 0.5f}});
+  const Ptr<Area> area = AddArea();
+  const auto listed = [&] {
+    return std::ranges::count_if(Config::Instances(), [&](const auto& each) { return Same(each, other); });
+  };
+  Settle();
+  TakeMissingLayerErrors();
+  ASSERT_EQ(area->CellMap().Size(), 5u);
+  Config::UnRegister(other);
+  Settle();
+  TakeMissingLayerErrors();
+  EXPECT_EQ(area->CellMap().Size(), 4u);
+  EXPECT_EQ(listed(), 0);
+  Config::Register(other);
+  Config::Register(other);
+  Settle();
+  TakeMissingLayerErrors();
+  EXPECT_EQ(area->CellMap().Size(), 5u);
+  EXPECT_EQ(listed(), 1);
+}
+
 TEST_F(BuildArea, ANewObjectGoesToTheFreeCellNearestTheScreenCentreWhereCarpetsTakeNone) {
   AddSceneManager();
   TakeErrors();
