@@ -50,9 +50,11 @@ table IslandBoxTable
 TEST_F(BoxProviders, ABoxIsFoundByItsSpritesUidAlsoWhenTheSpriteComesLater) {
   AddSprite("SpriteBox", 41, 1);
   AddSprite("SpriteAlive", 42);
+  // A fighting kind like a box, whose memory where a box keeps its id holds something else.
+  AddSprite("SpriteMonster", 44);
   const Ref<Int64> uid = Int64::New(41);
   const auto box = AddBound("DPIslandBoxTidByUid", {{"dataProvider", Given(uid)}});
-  for (const auto& [value, expected] : std::vector<std::pair<int64_t, int64_t>>{{41, 1}, {42, 0}, {43, 0}}) {
+  for (const auto& [value, expected] : std::vector<std::pair<int64_t, int64_t>>{{41, 1}, {42, 0}, {44, 0}, {43, 0}}) {
     uid->SetValue(value);
     Step();
     EXPECT_EQ(Shown<Int64>(box), expected) << value;
