@@ -207,6 +207,23 @@ TEST_F(BuildingTasks, AnInsectPlacedAtABuildingGivesItATaskAndMovingItReinitiali
   EXPECT_THAT(State::GetInsectListByEntityUid(3), testing::SizeIs(2));
 }
 
+// A kind of building that the workplace table leaves out is worked by nobody, whether its insect was there at the
+// login or comes later.
+TEST_F(BuildingTasks, ABuildingOfAKindWithoutAWorkplaceGetsNoTask) {
+  constexpr Tid kBox = 11009;
+  AddEntity(5, kBox, {{logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(kServerNow)}});
+  AddEntity(6, kBox, {{logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(kServerNow)}});
+  AddInsect(13, 5);
+  Hear(State::OnTaskCreated, "created");
+  LogInAt(kServerNow - 1'000);
+  PlaceInsect(12, 6);
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("created 2"));
+  EXPECT_FALSE(State::IsEntityTaskExist(5));
+  EXPECT_FALSE(State::IsEntityTaskExist(6));
+  EXPECT_THAT(State::GetInsectListByEntityUid(6), testing::SizeIs(1));
+}
+
 TEST_F(BuildingTasks, ANewExecuteTimeMovesTheTaskAndABuildingGetsOneOnceItHasATime) {
   AddEntity(4, kField);  // never worked yet: no execute time
   AddInsect(13, 4);
