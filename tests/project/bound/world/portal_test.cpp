@@ -1,6 +1,9 @@
 #include "project/base/global_variable.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_alive.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -26,6 +29,19 @@ TEST_F(PortalInteractions, OutsideTheShipTheSelectionGoesToTheTriggerVariable) {
   Settle();
   interaction->Do();
   EXPECT_EQ(trigger->Value(), 31);
+}
+
+// Authored lit, a portal's markers are dark from the start, before its uid comes.
+TEST_F(PortalInteractions, APortalsMarkersAreDarkFromTheStart) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  const Ptr<SpriteAlive> marker = SceneObject::Create("Marker")->AddComponent<SpriteAlive>();
+  ASSERT_TRUE(marker->RenderState());
+  AddBound<DataRenderer>("DRBuildPortalDisplay", {{"dataProvider", binding::Given(nullptr)},
+                                                  {"sprites", std::vector<Any>{Ptr<SpriteBase>(marker)}},
+                                                  {"formName", std::string("PortalLink")}});
+  Settle();
+  EXPECT_FALSE(marker->RenderState());
 }
 
 }  // namespace
