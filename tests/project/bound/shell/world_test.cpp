@@ -83,6 +83,24 @@ TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
   EXPECT_TRUE(Shown<Boolean>(placed));
 }
 
+// A point on an edge is inside: an area flush against a wall touches it, on whichever side.
+TEST_F(AreaChecks, AnAreaFlushAgainstAWallIsNotClearOfIt) {
+  const Ptr<PolygonCollider> zone = Area("Zone", Square(0, 0, 10));
+  zone->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  Area("Wall", Square(6, 2, 2), zone->Owner())->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  const Ptr<PolygonCollider> source = Area("Source", Square(0, 0, 2));
+  source->GetTransform()->SetPosition({1, 2, 0});
+  Step();
+  const Ptr<DataProvider> placed = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                            {{"sourceCollider", source}, {"interactionTagId", int64_t{5}}});
+  ASSERT_TRUE(Shown<Boolean>(placed));
+  for (const Vec3 flush : {Vec3{4, 2, 0}, Vec3{8, 2, 0}, Vec3{6, 0, 0}, Vec3{6, 4, 0}}) {
+    source->GetTransform()->SetPosition(flush);
+    Step();
+    EXPECT_FALSE(Shown<Boolean>(placed)) << flush.x << " " << flush.y;
+  }
+}
+
 using SpriteLookups = ShellSpriteTest;
 
 TEST_F(SpriteLookups, ADungeonAndAnUnlockTaskAreFoundBehindSprites) {
