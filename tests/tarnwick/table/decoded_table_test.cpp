@@ -1,5 +1,5 @@
-#include "support/tarnwick/tables.h"
 #include "tarnwick/table/decoded_table.h"
+#include "support/tarnwick/tables.h"
 
 extern "C" int mallctl(const char* name, void* old, size_t* oldSize, void* value, size_t size) __attribute__((weak));
 

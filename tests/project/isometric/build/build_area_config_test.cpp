@@ -1,5 +1,5 @@
-#include "project/common.h"
 #include "project/isometric/build/build_area_config.h"
+#include "project/common.h"
 
 namespace project {
 namespace {
@@ -16,9 +16,7 @@ std::vector<Vec2> AlongTheLine(std::initializer_list<std::pair<float, float>> po
   return polygon;
 }
 
-std::vector<Vec2> Band(float from, float to) {
-  return AlongTheLine({{from, -1}, {to, -1}, {to, 1}, {from, 1}});
-}
+std::vector<Vec2> Band(float from, float to) { return AlongTheLine({{from, -1}, {to, -1}, {to, 1}, {from, 1}}); }
 
 /// A barrier that the line crosses at `from` and `to`. Its edges are slanted: a crossing with an upright or level edge
 /// counts for no barrier.
