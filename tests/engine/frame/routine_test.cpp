@@ -132,5 +132,12 @@ TEST_F(Routines, TheApplicationStartsRunsAndEndsInOrder) {
   EXPECT_EQ(walker->trail, "before scene after blur quit end");
 }
 
+// A rate of 0 leaves the frames unpaced.
+TEST_F(Routines, AnApplicationWithoutAFrameRateRunsUnpaced) {
+  Application::SetTargetFrameRate(0);
+  Frame::Post([] { Frame::Post([] { Application::Quit(4); }); });
+  EXPECT_EQ(Application::Run(), 4);
+}
+
 }  // namespace
 }  // namespace engine

@@ -137,6 +137,16 @@ TEST_F(Lifecycle, UnloadingSparesPersistentObjects) {
   EXPECT_TRUE(!scene && !local && kept->IsActive());
 }
 
+TEST_F(Lifecycle, AHandleFindsItsOwnSceneWhileItIsLoaded) {
+  const Ptr<Scene> farm = Scene::Create("scenes/farm.scene"), sea = Scene::Create("scenes/sea.scene");
+  EXPECT_EQ(Scene::FindByHandle(sea->Handle()).Get(), sea.Get());
+  EXPECT_EQ(Scene::FindByHandle(farm->Handle()).Get(), farm.Get());
+  EXPECT_EQ(Scene::FindByHandle(Scene::Persistent()->Handle()).Get(), Scene::Persistent().Get());
+  const int32_t unloaded = sea->Handle();
+  sea->Unload();
+  EXPECT_FALSE(Scene::FindByHandle(unloaded));
+}
+
 TEST_F(Lifecycle, TheObjectsOfASceneThatUnloadsSeeItUnloading) {
   const Ref<Scene> scene = Scene::Create("scenes/farm.scene");
   Probed("local");
