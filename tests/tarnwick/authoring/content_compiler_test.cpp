@@ -99,6 +99,9 @@ TEST(ContentCompiler, PropertiesGetRowsAndGroups) {
   auto level = DynamicPropertyTable::Get(Property::LEVEL);
   EXPECT_TRUE(level->isMainKey);
   EXPECT_EQ(DynamicPropertyGroupTable::Get(level->groupId)->target, DynamicPropertyGroupTable::StorageTarget::Entity);
+  EXPECT_THAT(DynamicPropertyGroupTable::Get(level->groupId)->dynamicProperties,
+              testing::AllOf(testing::Contains(Property::LEVEL), testing::Not(testing::Contains(Property::DURABILITY))))
+      << "the properties that no group names are the default group's";
   EXPECT_TRUE(ComputeUnitTable::Get(Unit::CLIENT_PARAM_INT64)->hasRequestParam);
   EXPECT_THAT(ComputeUnitTable::Get(Unit::UPGRADE)->dynamicProperties, ElementsAre(Property::LEVEL));
 }
