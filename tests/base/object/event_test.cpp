@@ -30,6 +30,17 @@ TEST(Events, KeepOrderAndDuplicatesAndRemoveTheLastEqual) {
   EXPECT_EQ(diary->text, "1.1!2..3");
 }
 
+TEST(Events, ClearingDropsEveryHandler) {
+  Event<int> event;
+  auto diary = Make<Diary>();
+  event.Add(diary, &Diary::Note);
+  event.Add([&] { diary->text += '!'; });
+  event.Clear();
+  event.Raise(1);
+  EXPECT_TRUE(event.Empty());
+  EXPECT_EQ(diary->text, "");
+}
+
 TEST(Events, RaiseOverASnapshot) {
   auto event = std::make_unique<Event<int>>();
   auto diary = Make<Diary>();

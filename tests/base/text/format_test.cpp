@@ -22,9 +22,11 @@ TEST(Format, FillsCompositePatterns) {
 
 TEST(Format, RefusesBadPatterns) {
   for (const char* pattern : {"{", "}", "{}", "{0", "{1}", "{-0}", "{a}", "{0,}", "{0,x}", "{0:Q}", "{0:Z}", "{0:D}",
-                              "{0:{1}", "{0,99999999}"}) {
+                              "{0:{1}", "{0,99999999}", "{0,10001}", "{0,-10001}"}) {
     EXPECT_THROW(Format(pattern, 1.5), FormatError) << pattern;
   }
+  EXPECT_EQ(Format("{0,10000}", 1).size(), 10000u) << "the widest item";
+  EXPECT_EQ(Format("{0,-10000}", 1).size(), 10000u);
 }
 
 TEST(Format, ShapesNumbers) {
