@@ -49,6 +49,8 @@ TEST_F(CollectionDecorators, ReductionsAgreeWithARecount) {
   Ptr<DataProvider> sum = Over("DDListSum", list), max = Over("DDListMax", list), min = Over("DDListMin", list);
   Ptr<DataProvider> index =
       AddBound("DDListIndexOf", {{"dataProvider", Given(list)}, {"valueDataProvider", Given(Int64::New(3))}});
+  Ptr<DataProvider> contains =
+      AddBound("DDListContains", {{"dataProvider", Given(list)}, {"valueDataProvider", Given(Int64::New(3))}});
   for (int frame = 0; frame < 200; ++frame) {
     std::vector<int64_t> values;
     for (const Ref<Int64>& element : list) values.push_back(element->Value());
@@ -57,6 +59,7 @@ TEST_F(CollectionDecorators, ReductionsAgreeWithARecount) {
     ASSERT_EQ(Shown<Int64>(max), values.empty() ? INT64_MIN : std::ranges::max(values));
     ASSERT_EQ(Shown<Int64>(min), values.empty() ? INT64_MAX : std::ranges::min(values));
     ASSERT_EQ(Shown<Int64>(index), three == values.end() ? -1 : three - values.begin());
+    ASSERT_EQ(Shown<Boolean>(contains), three != values.end());
 
     for (int edit = random() % 4; edit >= 0; --edit) {
       const Ref<Int64> some = list->GetItem(random() % 6);

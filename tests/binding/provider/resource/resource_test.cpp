@@ -178,6 +178,9 @@ entity Mill = 100
   Step();
   EXPECT_EQ(Stacks(price), "102x1 101x2");
   EXPECT_EQ(Stacks(next), "") << "there is no level 3";
+  const Ptr<DataProvider> unknown = AddBound(
+      "DPResourcesInput", {{"entity", AddBound("DPEntity", {{"entityTid", Tid{100}}})}, {"flowTid", Tid{999}}});
+  EXPECT_EQ(Stacks(unknown), "") << "a flow without a row";
 }
 
 TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {
