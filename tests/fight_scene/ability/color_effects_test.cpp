@@ -79,7 +79,7 @@ TEST_F(ColorEffectsTest, AFlashEndsAfterItsTimesAndShowsTheOwnColourAgain) {
     Set(effect, "duration", uint32_t{100});
     Set(effect, "times", uint32_t{3});
   });
-  flash->Fire(orvanta::Time::NowMillisecond());
+  ASSERT_TRUE(flash->Fire(orvanta::Time::NowMillisecond()));
   StepSeconds(0.15);
   EXPECT_TRUE(renderer->Properties().Has(PropertyId::MainColor()));
   EXPECT_TRUE(flash->FireState());
@@ -99,6 +99,7 @@ TEST_F(ColorEffectsTest, AFlashCutShortShowsTheOwnColourAgainAndFlashesNoMore) {
   StepSeconds(0.15);
   ASSERT_TRUE(renderer->Properties().Has(PropertyId::MainColor()));
   EXPECT_TRUE(flash->Over());
+  EXPECT_FALSE(flash->Over()) << "it ended once";
   EXPECT_FALSE(renderer->Properties().Has(PropertyId::MainColor()));
   StepSeconds(0.1);
   EXPECT_FALSE(renderer->Properties().Has(PropertyId::MainColor())) << "the flash in progress was stopped";

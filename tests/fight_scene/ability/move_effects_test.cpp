@@ -87,6 +87,7 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
   EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1)
       << "faces left by default, so a goal to the right mirrors it";
   EXPECT_FALSE(mover->Target());
+  EXPECT_FALSE(mover->Over()) << "it ended once";
 }
 
 TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
