@@ -289,6 +289,19 @@ TEST_F(PhysicsTest, PointersHitTheCollidersThatACameraSees) {
   EXPECT_THAT(namesAt({}), ElementsAre("ball"));
 }
 
+TEST_F(PhysicsTest, AMovingBodyStruckOffCentreTurnsOnlyWhenItsRotationIsFree) {
+  Add<PolygonCollider>("arm", {}, false, ball->Owner())->SetPaths({Box(-0.2f, 0.5f, 0.2f, 3)});
+  Add<CircleCollider>("post", {1.2f, 2.5f})->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+  for (const bool frozen : {true, false}) {
+    body->SetFrozenRotation(frozen);
+    Place({});
+    ball->GetTransform()->SetAngles({});
+    Push({3, 0}, 20);
+    EXPECT_EQ(ball->GetTransform()->Angles().z != 0, !frozen) << frozen;
+  }
+  heard->Take();
+}
+
 TEST_F(PhysicsTest, NonsenseIsRefusedAndDegenerateShapesAreHarmless) {
   EXPECT_THROW(body->SetVelocity({NAN, 0}), Error);
   EXPECT_THROW(body->MoveTo({0, INFINITY}), Error);

@@ -66,6 +66,20 @@ TEST_F(ControlsTest, ASliderFollowsThePointerAndKeepsToItsRange) {
   EXPECT_EQ(slider->Value(), 3) << "one that is not interactable stays put";
 }
 
+TEST_F(ControlsTest, AFilledImageShowsASlidersValueByItsFillAndAnyOtherFillByItsRect) {
+  for (const ImageType type : {ImageType::Filled, ImageType::Simple}) {
+    const auto slider = AddImage(canvas, "slider", {}, {200, 20})->Owner()->AddComponent<Slider>();
+    const auto fill = AddImage(slider, "fill", {}, {});
+    fill->SetType(type);
+    slider->fillRect = fill->GetRectTransform();
+    slider->SetMaxValue(10);
+    slider->SetValue(2.5f);
+    const bool filled = type == ImageType::Filled;
+    EXPECT_FLOAT_EQ(fill->FillAmount(), filled ? 0.25f : 1) << filled;
+    EXPECT_EQ(slider->fillRect->Size().x, filled ? 0 : 50) << filled;
+  }
+}
+
 /// A view 200 high on content 1000 high, scrolled to the top.
 class ScrollRectTest : public UITest {
  protected:
