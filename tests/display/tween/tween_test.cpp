@@ -139,6 +139,18 @@ TEST_F(TweenTest, ACurveEasesItAndADelayHoldsItsStartUntilItBegins) {
   EXPECT_NEAR(swatch->value, 15, 1e-3f);
 }
 
+TEST_F(TweenTest, ATweenWithAStepActionRunsToItsEndOnItsOwn) {
+  swatch->value = 0;
+  const Ref<Tween> tween = Count(10, 1);
+  int steps = 0;
+  tween->OnStep([&] { ++steps; }).OnComplete([] { s_Story.push_back("complete"); });
+  StepSeconds(1.5);
+  EXPECT_GT(steps, 1);
+  EXPECT_THAT(TakeStory(), ElementsAre("complete"));
+  EXPECT_EQ(swatch->value, 10);
+  EXPECT_FALSE(tween->IsActive());
+}
+
 TEST_F(TweenTest, KillingRunsOnlyTheKillActionAndCompletingJumpsToTheEndFirst) {
   for (const bool complete : {false, true}) {
     SCOPED_TRACE(complete);
