@@ -134,9 +134,11 @@ TEST_F(Routines, TheApplicationStartsRunsAndEndsInOrder) {
 
 // A rate of 0 leaves the frames unpaced.
 TEST_F(Routines, AnApplicationWithoutAFrameRateRunsUnpaced) {
+  const int rate = Application::TargetFrameRate();
   Application::SetTargetFrameRate(0);
   Frame::Post([] { Frame::Post([] { Application::Quit(4); }); });
   EXPECT_EQ(Application::Run(), 4);
+  Application::SetTargetFrameRate(rate);
 }
 
 }  // namespace

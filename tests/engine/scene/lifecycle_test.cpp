@@ -145,6 +145,7 @@ TEST_F(Lifecycle, AHandleFindsItsOwnSceneWhileItIsLoaded) {
   const int32_t unloaded = sea->Handle();
   sea->Unload();
   EXPECT_FALSE(Scene::FindByHandle(unloaded));
+  farm->Unload();
 }
 
 TEST_F(Lifecycle, TheObjectsOfASceneThatUnloadsSeeItUnloading) {
