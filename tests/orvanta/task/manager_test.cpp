@@ -1,5 +1,6 @@
 #include "orvanta/task/handle/built_in_handles.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task_inputs.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/memory_tasks.h"
 
@@ -95,6 +96,18 @@ TEST_F(TaskManagerTest, ClimbsEveryRungPaysAndStartsTheNext) {
   EXPECT_EQ(spy->steps, "Start1 Complete1 Input1 Over1 Start2 ");
   EXPECT_EQ(TasksText(), "1:Over 2:Start");
   EXPECT_EQ(StacksText(MemoryResources::kBag), "101x1 103x1");
+}
+
+TEST_F(TaskManagerTest, TheInputsOfTasksAreEnoughWhileTheBagHoldsThemAllTogether) {
+  inventory->packages = {{1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kWood, 2}}}}};
+  rows[1] = {.input = 1};
+  rows[2] = {.input = 2};
+  rows[3] = {};
+  Begin({}, {}, {{kWood, 5}});
+  const auto enough = [this](std::vector<Tid> tids) { return OnWorker([&] { return TaskInputs::Enough(tids); }); };
+  EXPECT_TRUE(enough({1, 3}));
+  EXPECT_TRUE(enough({2}));
+  EXPECT_FALSE(enough({1, 2})) << "4 and 2 of 5";
 }
 
 TEST_F(TaskManagerTest, AnyRefusalLeavesEveryTaskOfTheCallAndTheInventoryAsTheyWere) {

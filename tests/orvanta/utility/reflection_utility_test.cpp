@@ -56,6 +56,7 @@ TEST(ReflectionUtility, ReachesFieldsAndPropertiesThroughTheBases) {
   EXPECT_EQ(Reflection::GetProperty<int64_t>(lantern, "Level"), 3);
   Reflection::SetProperty(lantern, "Level", int64_t{4});
   EXPECT_EQ(lantern->Level(), 4);
+  EXPECT_EQ(Reflection::GetProperty<std::string>(lantern, "Say"), "nothing") << "a property that has no setter";
 
   EXPECT_EQ(Reflection::GetField<int32_t>(TypeOf<PaperLantern>(), "s_Count"), 7);
   EXPECT_THROW(Reflection::GetField<int32_t>(lantern, "s_Count"), AbsentError);
