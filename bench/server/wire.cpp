@@ -1,14 +1,15 @@
 // The real server, from the far end of its sockets.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <latch>
 #include <map>
 #include <ranges>
+#include <sstream>
 #include <thread>
 
 #include "support/figure.h"
@@ -30,28 +31,89 @@ struct Schedule {
   Schedule operator-(const Schedule& other) const { return {ran - other.ran, waited - other.waited}; }
 };
 
+/// A file of /proc, or nothing where it has gone: a process or thread that ends while it is read.
+std::string ProcText(const std::string& path) {
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string text(4096, 0);
+  const ssize_t length = file < 0 ? -1 : read(file, text.data(), text.size());
+  text.resize(std::max<ssize_t>(length, 0));
+  return text;
+}
+
 Schedule ScheduleOf(const std::string& task) {
   Schedule schedule;
-  std::ifstream(task + "/schedstat") >> schedule.ran >> schedule.waited;
+  std::istringstream(ProcText(task + "/schedstat")) >> schedule.ran >> schedule.waited;
   return schedule;
 }
 
-/// Every thread of the process and of the processes that it started, which it may have started since: those of the
-/// server's connections.
-void AddThreads(pid_t process, std::map<pid_t, Schedule>& threads) {
-  const std::string tasks = Format("/proc/{0}/task", process);
+/// A process of the server and its threads' schedules.
+struct Process {
+  /// In clock ticks since the machine started.
+  unsigned long long started = 0;
+  std::map<pid_t, Schedule> threads;
+  Schedule Sum() const {
+    Schedule sum;
+    for (const auto& [thread, schedule] : threads) sum += schedule;
+    return sum;
+  }
+};
+using Processes = std::map<pid_t, Process>;
+
+unsigned long long StartOf(pid_t process) {
+  const std::string stat = ProcText(Format("/proc/{0}/stat", process));
+  // The 22nd field, counted from the name's closing parenthesis, as a name may hold spaces.
+  std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 1)));
+  std::string field;
+  for (int i = 3; i < 22; ++i) fields >> field;
+  unsigned long long started = 0;
+  fields >> started;
+  return started;
+}
+
+/// The process and the processes that it started, which it may have started since: those of the server's
+/// connections, and the gift-code service's.
+void AddProcess(pid_t id, Processes& processes) {
+  Process& process = processes[id];
+  process.started = StartOf(id);
   std::error_code missing;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, missing)) {
-    threads[std::stoi(task.path().filename())] = ScheduleOf(task.path());
-    std::ifstream children(task.path() / "children");
-    for (pid_t child = 0; children >> child;) AddThreads(child, threads);
+  for (const auto& task : std::filesystem::directory_iterator(Format("/proc/{0}/task", id), missing)) {
+    process.threads[std::stoi(task.path().filename())] = ScheduleOf(task.path());
+    std::istringstream children(ProcText(task.path() / "children"));
+    for (pid_t child = 0; children >> child;) AddProcess(child, processes);
   }
 }
 
-std::map<pid_t, Schedule> ServerThreads(LocalServer& server) {
-  std::map<pid_t, Schedule> threads;
-  AddThreads(server.Process().Id(), threads);
-  return threads;
+/// Every process of the server but the gift-code service's, which no login waits for: it is the first that the
+/// server starts, before any connection.
+Processes ServerProcesses(LocalServer& server) {
+  Processes processes;
+  AddProcess(server.Process().Id(), processes);
+  if (server.RedemptionPort() != 0) {
+    const auto first = std::ranges::min_element(processes, {}, [&](const auto& process) {
+      return process.first == server.Process().Id() ? ~0ULL : process.second.started;
+    });
+    if (first != processes.end() && first->first != server.Process().Id()) processes.erase(first);
+  }
+  return processes;
+}
+
+/// Hands `take` what each thread of the server has run and waited since `before`: one that started since, from its
+/// start.
+void ForEachThreadSince(const Processes& before, const Processes& after,
+                        const std::function<void(const Schedule&)>& take) {
+  for (const auto& [id, process] : after) {
+    const auto earlier = before.find(id);
+    for (const auto& [thread, schedule] : process.threads) {
+      const bool isNew = earlier == before.end() || !earlier->second.threads.contains(thread);
+      take(isNew ? schedule : schedule - earlier->second.threads.at(thread));
+    }
+  }
+}
+
+Schedule Since(const Processes& before, const Processes& after) {
+  Schedule sum;
+  ForEachThreadSince(before, after, [&](const Schedule& thread) { sum += thread; });
+  return sum;
 }
 
 /// The seconds for so many clients at once, each on a thread of its own, as if every thread of the clients and of the
@@ -72,7 +134,7 @@ double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(
       ran[i] = ScheduleOf("/proc/thread-self") - before;
     });
   }
-  const std::map<pid_t, Schedule> before = ServerThreads(server);
+  const Processes before = ServerProcesses(server);
   const double seconds = Seconds([&] {
     start.arrive_and_wait();
     threads.clear();
@@ -84,13 +146,28 @@ double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(
     longest = std::max(longest, thread.ran * 1e-9);
   };
   for (const Schedule& thread : ran) add(thread);
-  for (const auto& [thread, after] : ServerThreads(server)) {
-    const auto earlier = before.find(thread);
-    add(earlier == before.end() ? after : after - earlier->second);
-  }
+  ForEachThreadSince(before, ServerProcesses(server), add);
   if (all.ran <= 0) throw Error("The threads' schedules cannot be read");
   const double runnable = (all.ran + all.waited) * 1e-9;
   return std::max(longest, seconds - all.waited * 1e-9 * std::min(1.0, seconds / runnable));
+}
+
+/// Until the server's processes have been still for a while, the gift-code service's aside: none has come or gone,
+/// nor run, nor waited to run. So those of closed connections have ended, or gone back to wait for the next, rather
+/// than doing so in the time of whatever is timed next.
+void AwaitSettled(LocalServer& server) {
+  constexpr auto kStill = std::chrono::milliseconds(10), kLongest = std::chrono::milliseconds(1000);
+  const auto end = std::chrono::steady_clock::now() + kLongest;
+  Processes processes = ServerProcesses(server);
+  auto stillSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end && std::chrono::steady_clock::now() - stillSince < kStill) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Processes now = ServerProcesses(server);
+    const Schedule moved = Since(processes, now);
+    const bool same = std::ranges::equal(std::views::keys(now), std::views::keys(processes));
+    if (!same || moved.ran + moved.waited > 0) stillSince = std::chrono::steady_clock::now();
+    processes = std::move(now);
+  }
 }
 
 /// Alternately a rename and a data_sync, each confirmed on the disk before the next.
@@ -122,23 +199,47 @@ FIGURE("server.writes", 4) {
   return RatioOfTimes([&] { return WriteAtOnce(server, 16); }, [&] { return WriteAtOnce(server, 1); });
 }
 
-/// Until the server's processes have stopped coming and going for a while: those of closed connections have ended, or
-/// gone back to wait for the next, rather than doing so in the time of whatever is timed next.
-void AwaitSettled(LocalServer& server) {
-  constexpr auto kStill = std::chrono::milliseconds(20), kLongest = std::chrono::milliseconds(1000);
-  const auto end = std::chrono::steady_clock::now() + kLongest;
-  auto threads = ServerThreads(server);
-  auto stillSince = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() < end && std::chrono::steady_clock::now() - stillSince < kStill) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    auto now = ServerThreads(server);
-    if (!std::ranges::equal(std::views::keys(now), std::views::keys(threads))) {
-      threads = std::move(now), stillSince = std::chrono::steady_clock::now();
-    }
+/// What the threads of one process of the server have run and waited, in all.
+Schedule ProcessSchedule(pid_t process) {
+  Schedule sum;
+  std::error_code missing;
+  for (const auto& task : std::filesystem::directory_iterator(Format("/proc/{0}/task", process), missing)) {
+    sum += ScheduleOf(task.path());
   }
+  return sum;
 }
 
-/// From the connect to the login's reply, of a new role: one that is played already would first have to be given up.
+/// From the connect to the login's reply, as if every thread on its path that could run had had a processor. The
+/// connection closes after the reading, so that its process's leaving falls in no login's time.
+///
+/// A login is one thing after another: the client asks, the listener shakes hands and hands the connection on, the
+/// connection's process serves it and the client reads the reply, each waiting for the last on a socket. So a wait for
+/// a processor on that path holds the login up by as much, and is taken off the span: the calling thread's, the
+/// listener's and those of the connections' processes, but not the gift-code service's, which no login waits for.
+/// Whatever else the login waits for, the disk, a timer or a lock that another process holds, counts in full. The
+/// seconds are never more than the span, nor fewer than the processor time that is surely on the path: the calling
+/// thread's, the connections' processes', and the listener's until the handshake is over, as it may go on with other
+/// connections beside the login after that.
+double LogInTimed(LocalServer& server, const std::string& account) {
+  const pid_t listener = server.Process().Id();
+  const Processes before = ServerProcesses(server);
+  const Schedule mineBefore = ScheduleOf("/proc/thread-self");
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<WireClient> connection(std::in_place, server.Port());
+  const Schedule listenerShaking = ProcessSchedule(listener) - before.at(listener).Sum();
+  connection->LogIn(account);
+  const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e9;
+  const Schedule mine = ScheduleOf("/proc/thread-self") - mineBefore;
+  Processes connectionsAfter = ServerProcesses(server);
+  const Processes listenerAfter{{listener, connectionsAfter.at(listener)}};
+  connectionsAfter.erase(listener);
+  const Schedule connections = Since(before, connectionsAfter), listening = Since(before, listenerAfter);
+  const double surelyRan = mine.ran + connections.ran + listenerShaking.ran;
+  const double waited = mine.waited + connections.waited + listening.waited;
+  return std::clamp(span - waited, std::min(surelyRan, span), span) * 1e-9;
+}
+
+/// The same for a new role: one that is played already would first have to be given up.
 double LogInBeside(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
   std::deque<WireClient> silent;
@@ -147,15 +248,15 @@ double LogInBeside(LocalServer& server, size_t silentOnes) {
   // machine makes them do, is taken off the login's span as if it held the login up.
   AwaitSettled(server);
   const std::string account = Format("player{0}", ++accounts);
-  const double seconds = SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
+  const double seconds = LogInTimed(server, account);
   silent.clear();
-  AwaitSettled(server);  // for their processes to end, rather than in the next one's time
   return seconds;
 }
 
 /// The same while a flood of connections that never speak comes in: most of it before the login, the rest during it.
 double LogInBesideFlood(LocalServer& server, size_t silentOnes) {
   static int accounts = 0;
+  AwaitSettled(server);  // the last flood closed, rather than in this login's time
   std::vector<Descriptor> flood;
   flood.reserve(silentOnes);
   std::atomic<size_t> opened = 0;
@@ -164,15 +265,14 @@ double LogInBesideFlood(LocalServer& server, size_t silentOnes) {
   });
   while (opened < silentOnes / 2) std::this_thread::yield();
   const std::string account = Format("honest{0}", ++accounts);
-  const double seconds = SecondsAtOnce(server, 1, [&](int) {
-    // A login that the flood has cost its connection is no time at all, but the fault that the figure is there to find.
-    try {
-      WireClient(server.Port()).LogIn(account);
-    } catch (const std::exception& error) {
-      throw Error(Format("The server has closed an honest client beside {0} silent connections: {1}", silentOnes,
-                         error.what()));
-    }
-  });
+  double seconds = 0;
+  // A login that the flood has cost its connection is no time at all, but the fault that the figure is there to find.
+  try {
+    seconds = LogInTimed(server, account);
+  } catch (const std::exception& error) {
+    throw Error(
+        Format("The server has closed an honest client beside {0} silent connections: {1}", silentOnes, error.what()));
+  }
   flooding.join();
   flood.clear();
   return seconds;
@@ -193,9 +293,11 @@ FIGURE("server.login", 2) {
 FIGURE("server.login.own_file", 2) {
   LocalServer server;
   WireClient(server.Port()).LogIn("returning");
-  return RatioOfTimes(
-      [&] { return LogInBeside(server, 0); },
-      [&] { return SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn("returning"); }); });
+  return RatioOfTimes([&] { return LogInBeside(server, 0); },
+                      [&] {
+                        AwaitSettled(server);
+                        return LogInTimed(server, "returning");
+                      });
 }
 
 /// Connections to the gift-code service that keep it as busy as they can: some send nothing, and some a byte every half
@@ -238,13 +340,13 @@ class GiftFlood {
 /// From the connect to the login's reply, of a new role, while the gift-code service has a flood or not.
 double LogInBesideGifts(LocalServer& server, bool flooded) {
   static int accounts = 0;
+  AwaitSettled(server);
   std::optional<GiftFlood> flood;
   if (flooded) {
     flood.emplace(server.RedemptionPort(), 200, 50);
     usleep(600'000);  // so that some have been closed and opened again
   }
-  const std::string account = Format("gifted{0}", ++accounts);
-  return SecondsAtOnce(server, 1, [&](int) { WireClient(server.Port()).LogIn(account); });
+  return LogInTimed(server, Format("gifted{0}", ++accounts));
 }
 
 FIGURE("server.gift_flood", 3) {
@@ -257,6 +359,7 @@ double LogInAtOnce(LocalServer& server, int clients, int rolesEach) {
   static int accounts = 0;
   const int first = accounts;
   accounts += clients * rolesEach;
+  AwaitSettled(server);
   return SecondsAtOnce(server, clients, [&](int client) {
     for (int role = 0; role < rolesEach; ++role) {
       WireClient(server.Port()).LogIn(Format("new{0}", first + client * rolesEach + role));
