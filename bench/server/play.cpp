@@ -60,18 +60,19 @@ class PlayedFarm {
     Click("Accept");
     Click("Play");
     Click("GoAshore");
-    StepUntil([] { return IsShown(Named("Ashore/Then/GoAboard")); });
+    StepUntil([] { return IsShown(Named("Ashore/Then/GoAboard")); }, "the way aboard to show");
     if (!toTheFarm) return;
     const double shownFrom = Frame::Time() + 1.5;  // the walk to the farmhouse's door
-    StepUntil([&] { return Frame::Time() > shownFrom; });
+    StepUntil([&] { return Frame::Time() > shownFrom; }, "the walk to the door");
     Click("Farmhouse");
-    StepUntil([] { return IsShown(Named("Plots/Sow")) && IsShown(Named("Tasks/Score")); });
+    StepUntil([] { return IsShown(Named("Plots/Sow")) && IsShown(Named("Tasks/Score")); }, "the farm to show");
   }
   ~PlayedFarm() { Application::Shutdown(); }
 
-  static void StepUntil(const std::function<bool()>& condition) {
+  static void StepUntil(const std::function<bool()>& condition, std::string_view what) {
     for (const auto end = Stopwatch::now() + std::chrono::seconds(30); !condition(); Frame::Step()) {
-      if (Stopwatch::now() > end) throw Error("The game is stuck. " + Waiting::Report());
+      if (Stopwatch::now() > end)
+        throw Error(Format("The game is stuck waiting for {0}. {1}", what, Waiting::Report()));
     }
   }
   /// As a script does: until what the game waits for has stayed the same for a few frames. Some of it polls for
@@ -79,35 +80,40 @@ class PlayedFarm {
   static void Settle() {
     std::vector<std::string> waiting;
     int calm = 0, frames = 0;
-    StepUntil([&] {
-      const std::vector<std::string> before = std::exchange(waiting, Waiting::List());
-      calm = waiting == before ? calm + 1 : 0;
-      return calm == 3 || ++frames == 300;
-    });
+    StepUntil(
+        [&] {
+          const std::vector<std::string> before = std::exchange(waiting, Waiting::List());
+          calm = waiting == before ? calm + 1 : 0;
+          return calm == 3 || ++frames == 300;
+        },
+        "the game to settle");
   }
   static void Click(std::string path) {
     const PlayTarget target = Named(std::move(path));
-    StepUntil([&] { return AimAt(target).point.has_value(); });
+    StepUntil([&] { return AimAt(target).point.has_value(); }, Format("{0} to show", target.path));
     Settle();
     const Vec2 point = *AimAt(target).point;
     InputFeed::Press(point);
     InputFeed::Release(point);
-    StepUntil(&InputFeed::IsDrained);
+    StepUntil(&InputFeed::IsDrained, "the click to be taken in");
   }
 
-  /// Runs the flow on every plot, and returns how many that were. The server has heard of it all afterwards.
+  /// Runs the flow on every plot, and returns how many that were. The server has heard of it all afterwards. A flow
+  /// that fails is an error of its own: the rest of the game's waits are then for something that never comes.
   static int OnEachPlot(Tid flowTid) {
     const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
     RequestParams params;
     if (flowTid == kSow)
       AddRequestParam(params, tarnwick::table::ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(kCarrotSeeds));
-    int asked = 0, succeeded = 0;
+    int asked = 0, answered = 0, succeeded = 0;
     for (const auto& [uid, entity] : logic->GetEntities()) {
       if (entity->Tid() != kPlot) continue;
       ++asked;
-      logic->Do(uid, flowTid, [&](Uid, Tid, bool success) { succeeded += success; }, params);
+      logic->Do(uid, flowTid, [&](Uid, Tid, bool success) { ++answered, succeeded += success; }, params);
     }
-    StepUntil([&] { return succeeded == asked && !DataSyncManager::Instance()->HasUnconfirmedChanges(); });
+    StepUntil([&] { return answered == asked; }, "the flows to end");
+    if (succeeded < asked) throw Error(Format("{0} of {1} flows {2} have failed", asked - succeeded, asked, flowTid));
+    StepUntil([] { return !DataSyncManager::Instance()->HasUnconfirmedChanges(); }, "the server to confirm the flows");
     return asked;
   }
 
@@ -129,7 +135,7 @@ double ResidentBytes() {
 /// left out.
 double IdleOverDrawing() {
   const double shownFrom = Frame::Time() + 1;  // the transition is over
-  PlayedFarm::StepUntil([&] { return Frame::Time() > shownFrom; });
+  PlayedFarm::StepUntil([&] { return Frame::Time() > shownFrom; }, "the transition to end");
 
   struct Span {
     double seconds = 0, waited = 0;
