@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "base/system/log.h"
@@ -44,6 +45,7 @@ std::map<std::string, Figure>& Figures() {
 int Measure(const std::string& name, const Figure& figure) {
   base::EnterSandbox();
   base::Log::SetEcho(false);
+  if (std::getenv("ISLAND_BENCH_SAMPLES")) std::fprintf(stderr, "figure %s\n", name.c_str());
   const double value = figure.measure();
   const bool ok = value <= figure.limit;
   // A small figure shows two more decimals, or one step of its last would be a fifth of it.

@@ -22,6 +22,16 @@ constexpr double kPatience = 5;
 
 double Best(const std::vector<double>& samples) { return std::ranges::min(samples); }
 
+/// With ISLAND_BENCH_SAMPLES set, each side's samples go to the error stream in the order taken, for a look at how
+/// they spread.
+void ShowSamples(const char* side, const std::vector<double>& samples) {
+  static const bool shown = std::getenv("ISLAND_BENCH_SAMPLES") != nullptr;
+  if (!shown) return;
+  std::fprintf(stderr, "%s", side);
+  for (const double sample : samples) std::fprintf(stderr, " %.6g", sample);
+  std::fputc('\n', stderr);
+}
+
 /// Returns a function that gives the seconds of one call of `work`.
 std::function<double()> Sampler(const std::function<void()>& work) {
   const auto batch = [&work](int calls) {
@@ -135,6 +145,8 @@ double RatioOfTimes(const std::function<double()>& work, const std::function<dou
       baselineTimes.push_back(baseline());
     });
   }
+  ShowSamples("work", workTimes);
+  ShowSamples("baseline", baselineTimes);
   return Best(workTimes) / Best(baselineTimes);
 }
 
