@@ -16,6 +16,8 @@ namespace bench {
 /// turns, so that a busy machine slows both alike, and the best of each is the one that a busy machine disturbed
 /// least: what it adds only ever adds. Quick ones are repeated until the clock can time them; a call costs about
 /// 2 ns, so loop inside where that would show.
+///
+/// With ISLAND_BENCH_SAMPLES set, each side's samples are printed on the error stream, in the order taken.
 double Ratio(const std::function<void()>& work, const std::function<void()>& baseline);
 
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
