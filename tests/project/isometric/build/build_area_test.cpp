@@ -114,6 +114,23 @@ TEST_F(BuildArea, BarriersCutLinesAndCellsWhileNestedOrEdgeOnlyPolygonsDoNothing
   EXPECT_EQ(nested->GetLines()->cells.size(), 4u) << "a region inside another is ignored";
 }
 
+// A barrier's crossing counts only inside its edge's box narrowed by the tolerance, which an upright or level edge
+// does not have: a hole bounded by such edges alone cuts nothing, and one on the lattice's slants cuts the cells it
+// touches. The deck's planks and the foot of its mast, in the deck's cells.
+TEST_F(BuildArea, OnlyABarriersSlantedEdgesBoundItsHole) {
+  const std::vector<Vec2> planks{{-3, -1.5f}, {3.25f, -1.5f}, {3.25f, 1.25f}, {-3, 1.25f}};
+  const auto cells = [&](std::vector<Vec2> hole) {
+    const Ptr<Config> config = AddConfig(planks);
+    config->cellSize = {0.5f, 0.25f};
+    if (!hole.empty()) AddBarrier(config, hole);
+    EXPECT_TRUE(config->CalcBuildLine(true));
+    return config->GetLines()->cells.size();
+  };
+  const size_t whole = cells({});
+  EXPECT_EQ(cells({{-0.25f, -0.25f}, {0.5f, -0.25f}, {0.5f, 0.25f}, {-0.25f, 0.25f}}), whole) << "upright and level";
+  EXPECT_EQ(cells({{-0.6f, 0}, {0, -0.3f}, {0.6f, 0}, {0, 0.3f}}), whole - 4) << "the four cells about (0, 0)";
+}
+
 TEST_F(BuildArea, CrossingsSnapToColumnsWithinTheirTolerance) {
   // One X scan line through (0, 0): a region whose ends lie near columns 0 and 1.
   const auto stretch = [](float near, float far) {
