@@ -117,7 +117,8 @@ bool TaskManager::CheckState(States states, Tid taskTid, Uid taskUid) {
 bool TaskManager::TryToComplete(Tid taskTid) {
   const auto threads = ThreadManager::Instance();
   if (!threads || !threads->IsMainThread()) return Complete(taskTid);
-  AsyncComplete(nullptr, taskTid);
+  // Nobody waits for the answer, and a derivation asks about every running task in a row.
+  threads->DoGathered(this, [this, taskTid] { Complete(taskTid); }, "TaskManager.TryToComplete");
   return false;
 }
 

@@ -57,7 +57,10 @@ void ThreadManager::Route(Work work) {
 }
 
 void ThreadManager::Post(Lane lane, Work work) {
+  const bool gathering = IsGatheringThread();
   std::scoped_lock lock(m_Mutex);
+  // What the main thread gathered was asked for before this.
+  if (gathering) QueueGathered();
   if (work.task) {
     m_WorkQueues[lane].Push(std::move(work));
     m_WorkPosted.notify_one();
@@ -65,6 +68,19 @@ void ThreadManager::Post(Lane lane, Work work) {
     m_CompleteQueues[lane].Push(std::move(work));
     NoteMainWork();
   }
+}
+
+void ThreadManager::QueueGathered() {
+  if (m_Gathered.empty()) return;
+  for (Work& work : m_Gathered) m_WorkQueues[kEmergency].Push(std::move(work));
+  m_Gathered.clear();
+  m_WorkPosted.notify_one();
+}
+
+void ThreadManager::SendGathered() {
+  if (!IsGatheringThread() || m_Gathered.empty()) return;
+  std::scoped_lock lock(m_Mutex);
+  QueueGathered();
 }
 
 void ThreadManager::HandOff(DeferredCall call) {
@@ -157,6 +173,7 @@ void ThreadManager::StopWorker() {
   if (!m_WorkerThread.joinable()) return;
   {
     std::scoped_lock lock(m_Mutex);
+    if (IsGatheringThread()) QueueGathered();
     m_Stopping = true;
   }
   m_WorkPosted.notify_one();
@@ -167,6 +184,7 @@ void ThreadManager::StopWorker() {
 // The main thread's side.
 
 void ThreadManager::Update(float, float) {
+  SendGathered();
   const int64_t start = NowTicks();
   const float budget = Budget(start);
   int calls = 0;
@@ -191,6 +209,8 @@ void ThreadManager::Update(float, float) {
 Routine ThreadManager::WaitForEndOfFrame() {
   while (true) {
     co_await RoutineUtility::EndOfFrameWait();
+    // What was asked after this frame's Update need not wait for the next one.
+    SendGathered();
     m_LastFrameEndTime = NowTicks();
     m_EndDuration = m_LastFrameEndTime - m_UpdateTime;
   }
@@ -238,6 +258,9 @@ std::vector<std::string> ThreadManager::Waiting() const {
   const auto add = [&](std::string_view kind, ProfilerTag tag) {
     waiting.push_back(Format("{0} {1}", kind, tag.Text()));
   };
+  if (IsGatheringThread()) {
+    for (const Work& work : m_Gathered) add("gathered task", work.complete.profilerTag);
+  }
   std::scoped_lock lock(m_Mutex);
   if (m_RunningTask) add("running task", *m_RunningTask);
   for (const RingQueue<Work>& queue : m_WorkQueues) {
@@ -250,8 +273,9 @@ std::vector<std::string> ThreadManager::Waiting() const {
   return waiting;
 }
 
-bool ThreadManager::WaitForWorker(std::chrono::milliseconds timeout) const {
+bool ThreadManager::WaitForWorker(std::chrono::milliseconds timeout) {
   std::unique_lock lock(m_Mutex);
+  if (IsGatheringThread()) QueueGathered();
   return m_WorkerIdle.wait_for(lock, timeout, [this] { return !m_RunningTask && !HasWork(); });
 }
 

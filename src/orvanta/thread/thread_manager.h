@@ -58,6 +58,16 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
     Post(kEmergency, Work::Of(owner, std::move(task), std::move(complete), tag));
   }
 
+  /// Posts to the emergency lane a task that needs no answer, such as a probe that a question on the main thread asks
+  /// for. On the main thread such tasks are held and handed to the worker together, in the order asked, before anything
+  /// else that thread posts and at the latest when its frame's work is done, so that a burst of them neither wakes nor
+  /// contends with the worker while the burst goes on. From elsewhere it posts at once.
+  void DoGathered(const auto& owner, auto task, ProfilerTag tag) {
+    Work work = Work::Of(owner, std::move(task), nullptr, tag);
+    if (!IsGatheringThread()) return Post(kEmergency, std::move(work));
+    m_Gathered.push_back(std::move(work));
+  }
+
   void DoIdle(const auto& owner, auto task, ProfilerTag tag) { DoIdle(owner, std::move(task), nullptr, tag); }
   void DoIdle(const auto& owner, auto task, auto complete, ProfilerTag tag) {
     Post(kIdle, Work::Of(owner, std::move(task), std::move(complete), tag));
@@ -84,10 +94,12 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   bool WorkerDoOver() const;
   bool CompleteDoOver() const;
   bool MainDoOver() const;
-  /// The tags of everything that runs or waits, in any lane: for a test that times out.
+  /// The tags of everything that runs or waits, in any lane, and on the main thread what it has gathered: for a test
+  /// that times out.
   std::vector<std::string> Waiting() const;
-  /// Blocks until the worker has nothing to do, or for that long in real time; says whether it has nothing.
-  bool WaitForWorker(std::chrono::milliseconds timeout) const;
+  /// Blocks until the worker has nothing to do, or for that long in real time; says whether it has nothing. What the
+  /// calling main thread has gathered goes to the worker first.
+  bool WaitForWorker(std::chrono::milliseconds timeout);
 
   /// The bounds of a frame's time for callbacks and completions, in ticks of 100 ns. Main thread.
   int32_t MainThreadExecuteMinTime() const { return m_MinTime; }
@@ -124,6 +136,13 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   void HandOff(DeferredCall call);
   void Reroute(Lanes& lanes, Lane from, const CheckIdleCallback& callback);
 
+  /// The main thread, once known: the only one that gathers, and so the only one that reads `m_Gathered`.
+  bool IsGatheringThread() const { return m_MainThreadId != 0 && m_MainThreadId == CurrentThreadId(); }
+  /// Hands what the main thread has gathered to the worker. Under the lock, on the gathering thread.
+  void QueueGathered();
+  /// The same, taking the lock; nothing from another thread.
+  void SendGathered();
+
   bool HasWork() const;
   /// Under the lock, after any change to what waits for the main thread.
   void NoteMainWork();
@@ -141,6 +160,8 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
   Lanes m_WorkQueues;
   Lanes m_CompleteQueues;
   RingQueue<DeferredCall> m_DoInMainThreadQueue;
+  /// The main thread's gathered tasks, not yet in a lane. Main thread only, so outside the lock.
+  std::vector<Work> m_Gathered;
   /// The owners of finished items that have no completion: a component's last Ref must go on the main thread.
   std::vector<RefBase> m_RetiredOwners;
   std::shared_ptr<const CheckIdleCallback> m_CheckIdleCallback;

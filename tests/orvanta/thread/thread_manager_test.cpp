@@ -107,6 +107,23 @@ TEST_F(ThreadManagerTest, ACompletionNeverOvertakesTheCallbacksOfItsTask) {
   EXPECT_THAT(completed, ElementsAre("callback", "task"));
 }
 
+TEST_F(ThreadManagerTest, TheMainThreadsGatheredTasksReachTheWorkerTogetherBeforeItsNextPost) {
+  threads->DoGathered(nullptr, Ran("first probe"), "first");
+  threads->DoGathered(nullptr, Ran("second probe"), "second");
+  EXPECT_THAT(threads->Waiting(), ElementsAre("gathered task first", "gathered task second"));
+  threads->DoEmergency(nullptr, Ran("posted after"), "after");
+  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  EXPECT_THAT(ran, ElementsAre("first probe", "second probe", "posted after"));
+
+  // With nothing posted behind them, the frame hands them over; another thread's go at once.
+  std::thread([this] { threads->DoGathered(nullptr, Ran("from elsewhere"), "elsewhere"); }).join();
+  threads->DoGathered(nullptr, Ran("last probe"), "last");
+  threads->Update(0, 0);
+  for (const std::string& waiting : threads->Waiting()) EXPECT_FALSE(waiting.starts_with("gathered")) << waiting;
+  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  EXPECT_THAT(ran, ElementsAre("first probe", "second probe", "posted after", "from elsewhere", "last probe"));
+}
+
 TEST_F(ThreadManagerTest, ANewRoutingCallbackMovesWhatWaits) {
   {
     const auto hold = HoldWorker();
