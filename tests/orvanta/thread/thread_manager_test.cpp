@@ -172,7 +172,7 @@ TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
     double drainStartsAt;
     int32_t minTime;
     int calls;
-  } cases[] = {{0.012, 3000, 16}, {0.015, 3000, 10}, {0.019, 3000, 3}, {0.015, 50000, 16}};
+  } cases[] = {{0.012, 3000, 16}, {0.015, 3000, 10}, {0.019, 3000, 3}, {0.015, 50000, 16}, {0.025, 0, 0}};
 
   for (const auto& each : cases) {
     Frame::ResetClock();
@@ -184,6 +184,8 @@ TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
     Clock::Advance(each.drainStartsAt);
     threads->Update(0, 0);
     EXPECT_EQ(calls, each.calls) << each.drainStartsAt;
+    // A frame with no time left runs nothing, so the rest is drained with some.
+    threads->SetMainThreadExecuteMinTime(3000);
     while (!threads->CompleteDoOver()) threads->Update(0, 0);
   }
 }
