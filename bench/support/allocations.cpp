@@ -37,7 +37,14 @@ void* operator new(size_t size) {
   throw std::bad_alloc();
 }
 
+// The standard library's array form need not come here through the one above: an array counts all the same.
+void* operator new[](size_t size) { return operator new(size); }
+
 void operator delete(void* memory) noexcept { std::free(memory); }
 
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+void operator delete[](void* memory) noexcept { std::free(memory); }
+
+void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 #endif
