@@ -234,7 +234,9 @@ class RedDotNodeBaseById : public RedDotNodeBase {
       pool.spare.push_back(node);
       node->Reset();
     }
-    pool.live.Clear();
+    // Dropped with its buckets: they keep the size of the largest tree so far, and a smaller one that follows would
+    // look its ids up all over them, a miss to memory each.
+    pool.live = {};
   }
 
   using RedDotNodeBase::UpdateState;
