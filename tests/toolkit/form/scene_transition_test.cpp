@@ -130,6 +130,7 @@ TEST_F(SceneTransition, AForbiddenLoadShowsOnlyIfAskedForInTime) {
   AssetManager::Instance()->LoadScene("farm.scene");
   EXPECT_TRUE(events.empty() && !Transition::IsLoading);
   Transition::SceneLoadStart("farm.scene");
+  AssetManager::SceneAskedForWhileLoading("farm.scene");  // already shown
   Finish();
   Transition::SceneLoadStart("farm.scene");
   EXPECT_THAT(events, ElementsAre("start", "covered", "loaded", "done"));
