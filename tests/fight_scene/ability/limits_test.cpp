@@ -47,6 +47,24 @@ TEST_F(FightTest, TimedLimitsEndAndReleaseEffects) {
   EXPECT_FALSE(ability->FireState()) << "its main effect was aborted, and so it ended";
 }
 
+TEST_F(FightTest, AnAbortClockStopsWhenItsRunEnds) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.WaitingEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 200}]})");
+  const auto effect = Cast<WaitingEffect>(fight->AbilityList()[0]->Effects()[0]);
+  effect->Fire(Now());
+  effect->Finish();  // the clock starts
+  StepSeconds(0.1);
+  effect->Over();
+  effect->Fire(Now());  // waiting again: its clock starts only once this wait is done
+  StepSeconds(0.2);
+  EXPECT_TRUE(effect->FireState()) << "the clock of the run that ended does not abort the next";
+  effect->Finish();
+  StepSeconds(0.3);
+  EXPECT_FALSE(effect->FireState());
+}
+
 TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
