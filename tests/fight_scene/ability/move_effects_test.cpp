@@ -222,6 +222,25 @@ TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
   }
 }
 
+TEST_F(MoveEffectsTest, PressedIntoACornerTheOverlookWalkTriesEachWallInTurn) {
+  constexpr float kSpeed = 0.5f;  // the probe reaches 0.525 from the walker, the walls' faces stand at 0.51
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return kSpeed; };
+  AsAPlayer();
+  Barrier({0.61f, 0}, {0.2f, 10}, BodyType::Static);
+  Barrier({0, -0.61f}, {10, 0.2f}, BodyType::Static);
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, -1, 0});
+  Run(1);  // the probe meets the walls
+  std::set<std::pair<float, float>> slides;
+  for (int frame = 0; frame < 4; ++frame) {
+    Run(1);
+    const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+    slides.insert({std::round(velocity.x * 100) / 100, std::round(velocity.y * 100) / 100});
+  }
+  EXPECT_EQ(slides, (std::set<std::pair<float, float>>{{0, -kSpeed}, {kSpeed, 0}}));
+}
+
 TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {
   fight->MoveVelocityGetter = [](const AttributeMap&) { return 6.0f; };
   AsAPlayer();
