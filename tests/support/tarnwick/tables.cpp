@@ -4,6 +4,10 @@
 #include "support/common.h"
 #include "tarnwick/external_action/external_action.h"
 
+// The programs over the tables name this when they link, so that the reset of the tables before each test is in each
+// of them, though a test names nothing of this file.
+extern "C" void island_tarnwick_tables_cleaned() {}
+
 namespace tarnwick {
 
 CompiledContent InstallContent(std::string_view text) {
