@@ -1,5 +1,6 @@
 #include "support/orvanta/runtime_fixture.h"
 
+#include <ctime>
 #include <future>
 
 #include "engine/frame/waiting.h"
@@ -15,7 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kGiveUpAfter = 30s;
+/// A wait that passes this many frames, or keeps the process's threads busy for this long, without coming true is
+/// stuck. Both count only what the process did: a busy machine that does not run it for a while moves neither.
+constexpr int kGiveUpFrames = 20'000;
+constexpr double kGiveUpProcessorSeconds = 30;
 /// A wait that takes more frames than this is probably for another thread: leave the processor to it.
 constexpr int kUnpacedFrames = 200;
 
@@ -40,7 +44,16 @@ ON_EACH_TEST(RuntimeWorld) {
   TaskCounterManager::SetExternalAction(nullptr);
 }
 
+/// What all the process's threads have run so far.
+double ProcessorSeconds() {
+  timespec time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
 }  // namespace
+
+RuntimeTest::RuntimeTest() : m_GiveUpFrames(kGiveUpFrames), m_GiveUpProcessorSeconds(kGiveUpProcessorSeconds) {}
 
 RuntimeTest::~RuntimeTest() {
   Stop();
@@ -116,10 +129,15 @@ bool RuntimeTest::WaitUntil(const Condition& condition, std::source_location whe
   return true;
 }
 
+void RuntimeTest::GiveUpAfter(int frames, double processorSeconds) {
+  m_GiveUpFrames = frames;
+  m_GiveUpProcessorSeconds = processorSeconds;
+}
+
 void RuntimeTest::RunUntil(const Condition& condition, double frameSeconds, std::source_location where) {
-  const auto deadline = std::chrono::steady_clock::now() + kGiveUpAfter;
+  const double processorLimit = ProcessorSeconds() + m_GiveUpProcessorSeconds;
   for (int frame = 0; !condition(); ++frame) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (frame >= m_GiveUpFrames || ProcessorSeconds() > processorLimit) {
       ADD_FAILURE_AT(where.file_name(), where.line()) << Waiting::Report();
       throw Error("The test gave up waiting");
     }

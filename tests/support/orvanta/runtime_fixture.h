@@ -60,12 +60,17 @@ class RuntimeTest : public EngineTest {
   /// StepUntil with the clock standing still, so that no time-out of the game fires while a socket or a thread is slow.
   bool WaitUntil(const Condition& condition, std::source_location where = std::source_location::current());
 
+  /// For a test of the waits themselves: how many frames, and how many seconds of all the process's threads' processor
+  /// time, a wait may take before it gives up.
+  void GiveUpAfter(int frames, double processorSeconds);
+
   /// The errors and exceptions logged since the last call. It empties `log`.
   std::vector<std::string> TakeErrors();
 
   using EngineTest::log;
 
  protected:
+  RuntimeTest();
   ~RuntimeTest() override;
   /// Stops before the fields of a derived fixture go, which the worker may be using. An override must call it.
   void TearDown() override;
@@ -74,6 +79,9 @@ class RuntimeTest : public EngineTest {
   void RunOnWorker(const std::function<void()>& function);
   void StepFrame(double seconds);
   void RunUntil(const Condition& condition, double frameSeconds, std::source_location where);
+
+  int m_GiveUpFrames;
+  double m_GiveUpProcessorSeconds;
 };
 
 }  // namespace orvanta
