@@ -190,6 +190,35 @@ TEST_F(ThreadManagerTest, TheBudgetIsWhatTheFrameHasLeftWithinItsBounds) {
   }
 }
 
+TEST_F(ThreadManagerTest, AFrameStopsAtItsBudgetExactlyAndAtItsCallLimit) {
+  // The frame has no time left, so the budget is the minimum: 5,000 ticks, five calls of 0.1 ms, and not a sixth.
+  // Calls that take no time stop at 20,000 however wide the budget.
+  const struct {
+    int32_t budget;
+    double callSeconds;
+    int queued;
+    int calls;
+  } cases[] = {{5000, 0.0001, 20, 5}, {1'000'000'000, 0, 20'001, 20'000}};
+
+  for (const auto& each : cases) {
+    Frame::ResetClock();
+    StepFrames(3, 0.016);
+    threads->SetMainThreadExecuteMinTime(each.budget);
+    threads->SetMainThreadExecuteMaxTime(each.budget);
+    int calls = 0;
+    for (int i = 0; i < each.queued; ++i) {
+      threads->Do(nullptr, nullptr, [&, seconds = each.callSeconds] { Clock::Advance(seconds), ++calls; }, "");
+    }
+    ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(30)));
+    Clock::Advance(0.025);
+    threads->Update(0, 0);
+    EXPECT_EQ(calls, each.calls) << each.queued;
+    threads->SetMainThreadExecuteMinTime(3000);
+    threads->SetMainThreadExecuteMaxTime(16000);
+    while (!threads->CompleteDoOver()) threads->Update(0, 0);
+  }
+}
+
 TEST_F(ThreadManagerTest, KnowsItsThreads) {
   EXPECT_TRUE(threads->IsMainThread() && !threads->IsWorkerThread());
   EXPECT_TRUE(OnWorker([&] { return threads->IsWorkerThread() && !threads->IsMainThread(); }));
