@@ -11,7 +11,8 @@ struct GlueRuntime : BindingTest {
   void TestBody() override {}
 };
 
-/// Three lists of `length` that share a third of their values, and their intersection.
+/// Three lists of `length` that share a third of their values, and their intersection. They go with it, as a screen's
+/// go with the screen, so that no round works beside the lists of those before it.
 class Intersection {
  public:
   explicit Intersection(int length) {
@@ -19,12 +20,21 @@ class Intersection {
     for (int list = 0; list < 3; ++list) {
       Ref<List<Int64>> values = m_Lists.emplace_back(List<Int64>::New());
       for (int i = 0; i < length; ++i) values->AddItem(Int64::New(i % 3 == 0 ? i : i + (list + 1) * 1'000'000));
-      sources.push_back(Given(values));
+      const Ptr<GivenProvider> given = Given(values);
+      m_Objects.push_back(given->Owner());
+      sources.push_back(given);
     }
     m_Node = AddBound("Project.Tarnwick.DataDecorator.DDListIntersectionForInt64", {{"dpLists", sources}});
+    m_Objects.push_back(m_Node->Owner());
     bench::Keep(m_Node->Value());
     Frame::Step();
   }
+  ~Intersection() {
+    for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object) DestroyNow(*object);
+    Frame::Step();
+  }
+  Intersection(const Intersection&) = delete;
+  Intersection& operator=(const Intersection&) = delete;
 
   /// One addition, heard.
   void Add() {
@@ -35,6 +45,7 @@ class Intersection {
 
  private:
   std::vector<Ref<List<Int64>>> m_Lists;
+  std::vector<Ptr<SceneObject>> m_Objects;
   Ptr<DataProvider> m_Node;
   int64_t m_Round = 0;
 };
