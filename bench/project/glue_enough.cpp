@@ -39,9 +39,12 @@ table ResourceTable  db_type=2
 /// `decorators` ask each for another tid; the count of the first tid changes, as the inventory announces it.
 double SecondsForChanges(Backpack& backpack, int decorators) {
   Weak<SceneObject> root = SceneObject::Create("screen");
+  std::vector<Ptr<SceneObject>> needs;
   for (int i = 0; i < decorators; ++i) {
-    Ptr<DataProvider> node = AddBound("Tarnwick.DataDecorator.DDAssertResourceEnoughForPlayer",
-                                      {{"dataProvider", Given(Resource::New(0, kFirstTid + i, 2))}}, root);
+    const Ptr<GivenProvider> need = Given(Resource::New(0, kFirstTid + i, 2));
+    needs.push_back(need->Owner());
+    Ptr<DataProvider> node =
+        AddBound("Tarnwick.DataDecorator.DDAssertResourceEnoughForPlayer", {{"dataProvider", need}}, root);
     bench::Keep(node->Value());
   }
   const Ref<Resource> stack = ResourceManager::Instance()->GetResourceContainer(1)->Resources()->GetItem(0);
@@ -63,6 +66,7 @@ double SecondsForChanges(Backpack& backpack, int decorators) {
   seconds = 0;
   for (int i = 0; i < 200; ++i) change();
   DestroyNow(root);
+  for (const Ptr<SceneObject>& need : needs) DestroyNow(need);
   Frame::Step();
   return seconds;
 }
