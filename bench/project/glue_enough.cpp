@@ -49,7 +49,9 @@ double SecondsForChanges(Backpack& backpack, int decorators) {
   }
   const Ref<Resource> stack = ResourceManager::Instance()->GetResourceContainer(1)->Resources()->GetItem(0);
   // The count changes on the worker, as the inventory's own work; the main thread waiting for it there is no part of
-  // what the decorators cost, and its waking the worker and being woken again costs more than they do.
+  // what the decorators cost, and its waking the worker and being woken again costs more than they do. What the main
+  // thread then does takes about a microsecond, less than reading the scheduler's statistics: each is timed by the
+  // clock alone.
   double seconds = 0;
   const auto change = [&] {
     int64_t old = 0;
@@ -57,7 +59,7 @@ double SecondsForChanges(Backpack& backpack, int decorators) {
       old = stack->Count();
       stack->SetCount(old % 2 + 1);
     });
-    seconds += RunningSeconds([&] {
+    seconds += Seconds([&] {
       TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, stack, old, stack->Count());
       Frame::Step();
     });
