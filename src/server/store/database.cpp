@@ -197,21 +197,29 @@ Uid Database::FindOrCreateRole(const pb::net_login& account) {
   return FindRole(account).value();
 }
 
+namespace {
+
+Uid NumberIn(const SqLiteHelper::Rows& rows) { return rows.empty() ? 0 : ParseInt64(rows[0][0]).value_or(0); }
+
+}  // namespace
+
 Uid Database::NewRoleId() {
-  const auto number = [](const SqLiteHelper::Rows& rows) {
-    return rows.empty() ? 0 : ParseInt64(rows[0][0]).value_or(0);
-  };
-  const Uid highest =
-      std::max(number(Query("SELECT IFNULL(MAX(id), 0) FROM roles")), number(Query("SELECT role FROM highest_role")));
-  // The files are looked at only when the next one is taken, as when this file is new or was put back from a copy.
-  if (!std::filesystem::exists(RoleFolderIn(m_Folder) / Format("{0}.sqlite", highest + 1))) return highest + 1;
-  Uid onDisk = highest;
+  return std::max(NumberIn(Query("SELECT IFNULL(MAX(id), 0) FROM roles")),
+                  NumberIn(Query("SELECT role FROM highest_role"))) +
+         1;
+}
+
+void Database::CatchUpWithFolder() {
+  Uid onDisk = 0;
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(RoleFolderIn(m_Folder), missing)) {
     if (entry.path().extension() == ".sqlite")
       onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));
   }
-  return onDisk + 1;
+  if (onDisk < NewRoleId()) return;
+  Transact([&] {
+    Query("REPLACE INTO highest_role VALUES (1, MAX(?, IFNULL((SELECT role FROM highest_role), 0)))", onDisk);
+  });
 }
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }

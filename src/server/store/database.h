@@ -77,6 +77,11 @@ class Database : public StoreFile {
   /// Where each role has a file of its own.
   static Path RoleFolderIn(const Path& folder) { return folder / "roles"; }
 
+  /// Raises the highest id given out above every role's file, as when this file is new or was put back from a copy, so
+  /// that a role whose row is lost keeps its file to itself. Once, before any process gives out ids: a look at the
+  /// folder while the accounts are written would hold up every other process's write.
+  void CatchUpWithFolder();
+
   /// An account has at most one role.
   std::optional<Uid> FindRole(const pb::net_login& account);
   /// A new role has the login's device as its claimant.
@@ -95,8 +100,8 @@ class Database : public StoreFile {
   pb::device Claimant(Uid roleId);
 
  private:
-  /// Above those of the rows and of every one given out, and never one that has a file: a role whose row is lost keeps
-  /// its file to itself.
+  /// Above those of the rows and of every one given out, and so, once the folder has been caught up with, never one
+  /// that has a file.
   Uid NewRoleId();
 
   const Path m_Folder;

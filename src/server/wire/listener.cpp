@@ -114,7 +114,7 @@ Listener::Listener(Settings settings)
       Log::Warning("island-server: no gift codes: {0}", error.what());
     }
   }
-  const Database createdAndClosed(m_Settings.folder);
+  Database(m_Settings.folder).CatchUpWithFolder();
   Rehearse();
 }
 
