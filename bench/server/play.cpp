@@ -132,7 +132,9 @@ double ResidentBytes() {
 /// The main thread's time for a frame, drawing excluded, over the time that drawing it takes, in software. Each side
 /// is the best of several runs of frames, less what the main thread waited for a processor meanwhile, so that a busy
 /// machine's preemptions, any one of which outweighs the fraction of a millisecond that a frame's own work takes, are
-/// left out.
+/// left out. Drawing in software runs on the main thread and empties its caches each frame, so the rest of the frame
+/// reads its objects from memory: that side's time follows how busy the machine's memory is, which moves it by as much
+/// as two times from one run to the next while drawing moves a tenth.
 double IdleOverDrawing() {
   const double shownFrom = Frame::Time() + 1;  // the transition is over
   PlayedFarm::StepUntil([&] { return Frame::Time() > shownFrom; }, "the transition to end");
