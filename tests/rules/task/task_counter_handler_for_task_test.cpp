@@ -105,6 +105,11 @@ TEST_F(TaskCounters, ABoundTaskFollowsItsEntitysLevelUntilItEnds) {
   SetState(6, TaskState::Over);
   EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 0);
   EXPECT_EQ(Counted("BoundUnder", plot->Uid()), -1);
+  OnWorker([&] {
+    TarnwickManager::Instance()->DynamicPropertyChangeEvent.Raise(plot, kBoundLevel, Any(int64_t{8}), false);
+  });
+  Settle();
+  EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 0) << "an ended task follows its entity no more";
 }
 
 }  // namespace
