@@ -205,10 +205,11 @@ TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
   ExpectRefused("F_DAILY_ACTIVITY_SETTLE", {{"no day has begun"}});
   const int64_t today = Time::GetZeroTime(Time::Now());
   Set(Prop::G_DAILY_ACTIVITY_ZEROTIME_REWARD_MAP, Counts::New(CountMap{{today, 0}, {today - Time::DAY, 5}}));
-  ASSERT_TRUE(Try(kSold, {41, 20, false}) && Try(kSold, {40, 40, true}) && RunAgain());
+  // A sale that earned nothing still counts its soda.
+  ASSERT_TRUE(Try(kSold, {41, 20, false}) && Try(kSold, {40, 40, true}) && RunAgain() && Try(kSold, {40, 0, true}));
   Clock::Advance(Time::DAY);
   ASSERT_TRUE(RunAgain());
-  EXPECT_EQ(Stored(kHotSales), "{40: 2}");
+  EXPECT_EQ(Stored(kHotSales), "{40: 3}");
   ExpectRefused(kSold, {{"a loss", {40, -1, true}}, {"no soda", {11, 1, true}}});
 
   ASSERT_TRUE(Try("F_DAILY_ACTIVITY_SETTLE"));
