@@ -188,6 +188,20 @@ TEST_F(Binding, ADelayedBindingWaitsOnceAndBindsOnceItsTargetIsThere) {
   EXPECT_EQ(others, 0);
 }
 
+TEST_F(Binding, ADelayedBindingOnADisabledComponentWaitsOnlyOnceItIsEnabled) {
+  const Ptr<Label> owner = SceneObject::Create("owner")->AddComponent<Label>();
+  owner->SetEnabled(false);
+  DelayedBinding delayed;
+  int binds = 0;
+  EXPECT_FALSE(delayed.Start(*owner, [] { return true; }, [&] { ++binds; }, "Test.Wait")) << "nothing waits";
+  Step(2);
+  EXPECT_EQ(binds, 0);
+  owner->SetEnabled(true);
+  EXPECT_TRUE(delayed.Start(*owner, [] { return true; }, [&] { ++binds; }, "Test.Wait"));
+  Step(2);
+  EXPECT_EQ(binds, 1);
+}
+
 TEST_F(Binding, ADiamondRebuildsOnce) {
   Ptr<GivenProvider> top = Given(number);
   Ptr<Sum> left = SumOf({top}), right = SumOf({top}), bottom = SumOf({left, right});
