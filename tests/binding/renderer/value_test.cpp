@@ -213,6 +213,9 @@ TEST_F(ValueRenderers, AWholeNumberReachesAnIntegerParameterWithinItsRange) {
     Step(2);
     EXPECT_EQ(Part<Animator>("It/Hen").GetInt("Count"), shown) << stored;
   }
+  Part<Animator>("It/Hen").SetInt("Count", 2);
+  Step(2);
+  EXPECT_EQ(Part<Animator>("It/Hen").GetInt("Count"), 2) << "it has stopped trying";
 }
 
 TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {
