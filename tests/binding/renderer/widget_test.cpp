@@ -46,6 +46,13 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
     EXPECT_EQ(Same(image.GetMaterial(), gray), flag);
   }
   EXPECT_TRUE(Part<Transform>("Frame").Enabled()) << "a transform is never turned off";
+
+  const Ptr<Image> waiting = SceneObject::Create("Waiting")->AddComponent<Image>();
+  const auto renderer = AddBound<DataRenderer>(
+      "DRComponentEnable", {{"dataProvider", Given(Boolean::New(true))}, {"targetComponent", waiting}});
+  EXPECT_FALSE(waiting->Enabled()) << "off until its flag is read";
+  renderer->Do();
+  EXPECT_TRUE(waiting->Enabled());
 }
 
 // Each fill from below is reported, also after the slider has gone back to empty; a full one written again is not.
