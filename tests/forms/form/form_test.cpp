@@ -245,11 +245,14 @@ TEST_F(Forms, AManagerStartedAgainTellsOfAnAwakeningOnce) {
   EXPECT_EQ(awakenings, 1);
 }
 
-// A form made at another scale is shown at the root's.
-TEST_F(Forms, AFormIsShownAtTheRootsScaleWhateverItsOwn) {
-  content.Write("ui/big.template", R"({"scale": [2, 2], "components": {"TracedForm": {}, "CanvasScaler": {}}})");
+// A form made at another scale and place is shown at the root's; a depth of its own would draw it out of its layer's
+// order.
+TEST_F(Forms, AFormIsShownAtTheRootsScaleAndPlaceWhateverItsOwn) {
+  content.Write("ui/big.template", R"({"scale": [2, 2], "position": [30, 40, -50],
+    "components": {"TracedForm": {}, "CanvasScaler": {}}})");
   const Ptr<Form> form = FormManager::Open("big");
   EXPECT_EQ(form->GetTransform()->LocalScale(), Vec3::One());
+  EXPECT_EQ(form->GetTransform()->LocalPosition(), Vec3());
   EXPECT_EQ(RectTransform::Of(form)->Size(), (Vec2{1280, 720}));
 }
 
