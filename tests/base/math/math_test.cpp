@@ -93,8 +93,10 @@ TEST(Rect, TouchingCountsForBoundsOnly) {
 
   Bounds box;
   box.Include(Vec3{2, 2, 0});
-  EXPECT_TRUE(box.Contains({2, 1, 0}));
+  for (const Vec3 onAFace : {Vec3{2, 1, 0}, Vec3{1, 2, 0}, Vec3{0, 0, 0}})
+    EXPECT_TRUE(box.Contains(onAFace)) << testing::PrintToString(onAFace);
   EXPECT_TRUE(box.Intersects(Bounds::FromMinMax({2, 0, 0}, {4, 2, 0})));
+  EXPECT_TRUE(box.Intersects(Bounds::FromMinMax({0, 2, 0}, {2, 4, 0})));
   EXPECT_FALSE(box.Intersects(Bounds::FromMinMax({0, 0, 1}, {2, 2, 2})));
 }
 
