@@ -66,6 +66,12 @@ TEST_F(SceneTree, ALayerChangeIsToldOnlyWhenTheLayerDiffers) {
   EXPECT_EQ(told, 1);
 }
 
+// The unnamed layers are found by no name, not even an empty one.
+TEST_F(SceneTree, LayersAreFoundByTheirNames) {
+  const std::pair<std::string_view, int> cases[] = {{"Default", 0}, {"UI", Layers::kUi}, {"Nowhere", -1}, {"", -1}};
+  for (const auto& [name, layer] : cases) EXPECT_EQ(Layers::Find(name), layer) << name;
+}
+
 TEST_F(SceneTree, LookupsHeedTheActiveState) {
   Ptr<SceneObject> root = SceneObject::Create("root");
   Ptr<SceneObject> hidden = SceneObject::Create("hidden", root);
