@@ -39,6 +39,7 @@ TEST_F(NumberFormats, DurationsDatesAndSigns) {
       {TimeStandard, 86'405'000, "1d0h0m5s"},
       {TimeStandard, -1000, "0"},
       {TimeStandardForBigTwo, 0, "0m0s"},
+      {TimeStandardForBigTwo, 3'600'000, "1h0m"},
       {TimeStandardForBigTwo, 3'725'000, "1h2m"},
       {TimeStandardForBigTwo, 86'400'000, "1d0h"},
       {TimeStandardForBigTwo, 90'000'000, "1d1h"},
