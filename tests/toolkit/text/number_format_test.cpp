@@ -95,6 +95,7 @@ TEST_F(NumberFormats, EachLanguageAbbreviatesWithItsOwnUnits) {
   expect({{-5000, "-5000"},
           {999, "999"},
           {1999, "1K"},
+          {1'000'000, "1.0M"},
           {1'299'999, "1.2M"},
           {1'000'000'000, "1.0B"},
           {5'000'000'000'000'000, "5000.0T"},
