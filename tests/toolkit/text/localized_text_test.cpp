@@ -151,6 +151,8 @@ TEST_F(LocalizedText, ClicksOnLinksAreReportedAndOthersPassThrough) {
   EXPECT_THAT(heard, ElementsAre("7,2", "7,", "beneath"));
 
   text->RemoveLink();
+  ClickAt(ScreenPointOfFirstLetter(text));
+  EXPECT_THAT(heard, ElementsAre("7,2", "7,", "beneath", "beneath")) << "without its link the text takes no clicks";
   text->SetRaycastTarget(true);
   AddBound<Component>("RichTextUIOpenURL", {}, text->Owner());
   text->SetText("<link=\"https://example.org/b\">Link</link>");
