@@ -15,6 +15,7 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   gestures.On(GestureKind::Tap, note("tap"));
   gestures.On(GestureKind::Tap, crab, note("crab tap"));
   gestures.On(GestureKind::Swipe, crab, note("crab swipe"));
+  gestures.On(GestureKind::Swipe, note("swipe"));
   gestures.On(GestureKind::LongPress, note("long"));
   gestures.On(GestureKind::Pinch, note("pinch"));
   ClickAt(onSand);
@@ -32,7 +33,8 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   PressAt(onCrab);
   StepSeconds(1.1);
   ReleaseAt(onCrab);
-  EXPECT_THAT(heard, testing::ElementsAre("crab tap", "tap", "crab swipe", "tap", "long"));
+  EXPECT_THAT(heard, testing::ElementsAre("crab tap", "tap", "crab swipe", "swipe", "tap", "long"))
+      << "a swipe goes where it began";
 
   InputFeed::TurnWheel(1);
   Step();
