@@ -87,8 +87,10 @@ TEST_F(MainTest, LosingTheFocusGivesTheNetworkATurn) {
   NetworkManager::Instance()->NetWorkReachAbilityChanged.Add([&] { sampled = true; });
   Platform::Install<LocalPlatform>()->reachability = Reachability::None;
 
-  // Four turns of that frame's length make up the second between two samples.
-  for (int i = 0; i < 8; ++i) Application::SetFocus(i % 2 == 1);
+  // Turns of that frame's length add up to the second between two samples; regaining the focus gives none.
+  for (int i = 0; i < 4; ++i) Application::SetFocus(i % 2 == 1);
+  EXPECT_FALSE(sampled);
+  for (int i = 4; i < 8; ++i) Application::SetFocus(i % 2 == 1);
   EXPECT_TRUE(sampled);
   EXPECT_EQ(Main::FocusTime(), Time::NowMillisecond());
 }
