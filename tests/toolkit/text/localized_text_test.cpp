@@ -80,6 +80,7 @@ TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {
 
   text->Italic = true;
   EXPECT_EQ(text->DeSerialize("|pl1-b:|a|", true, 2).ToString(), "<i>/</i>");
+  EXPECT_EQ(text->DeSerialize("|pl1:|a:|b|", false, 0).ToString(), "{0}/{1}") << "none of the elements read is kept";
 }
 
 TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
