@@ -113,6 +113,21 @@ TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) 
                                                         : animator->GetFloat("weight");
     EXPECT_EQ(got, expected) << name << " " << value;
   }
+  animator->SetInt("speed", 4);
+  FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{"strength", "9"});
+  EXPECT_EQ(animator->GetInt("speed"), 4) << "a name the controller lacks changes nothing";
+}
+
+TEST_F(AnimatorBindingTest, AStateReachedWhileNoAbilityOfItFiresCountsAsNoFire) {
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  int fires = 0;
+  attack->Effects()[0]->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  StepFrames(2);
+  animator->SetTrigger("attack");
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("Attack"));
+  EXPECT_EQ(fires, 0);
+  EXPECT_FALSE(attack->FireState());
 }
 
 TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
