@@ -11,6 +11,19 @@
 namespace fight_scene {
 namespace {
 
+TEST_F(FightTest, ABuffIsToldOfOnceAsItJoinsAndAsItLeaves) {
+  auto fight = Make<Fight>();
+  auto buff = NodeOf<container::Buff>(9);
+  std::vector<std::string> told;
+  fight->BuffAddEvent.Add([&](Ptr<container::Buff>) { told.push_back("add"); });
+  fight->BuffRemoveEvent.Add([&](Ptr<container::Buff>) { told.push_back("remove"); });
+  fight->AddBuff(buff);
+  fight->AddBuff(buff);
+  fight->RemoveBuff(buff);
+  EXPECT_THAT(told, testing::ElementsAre("add", "remove"));
+  EXPECT_TRUE(fight->BuffList().empty());
+}
+
 TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
   auto effect = NodeOf<ProbeEffect>(1);
   int overs = 0, cancels = 0;
