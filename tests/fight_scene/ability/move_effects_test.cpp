@@ -152,11 +152,14 @@ TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
   walker->SetLayer(5);
+  walker->FindComponent<CircleCollider>()->SetOffset({0, 0.5f});
   auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
   auto prober = ProbeObject();
   ASSERT_TRUE(prober);
   EXPECT_EQ(prober->Layer(), 5) << "it meets what the walker meets from the first step";
+  EXPECT_EQ(prober->FindComponent<CircleCollider>()->Offset(), (Vec2{0, 0.5f})) << "around the walker's own circle";
   const float radius = walker->FindComponent<CircleCollider>()->Radius();
+  EXPECT_FALSE(walk->Over()) << "a walk not under way does not end";
   ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
   EXPECT_FALSE(walk->Fire(orvanta::Time::NowMillisecond())) << "it is walking already";
   fight->SetMoveDirection({1, 0, 0});
