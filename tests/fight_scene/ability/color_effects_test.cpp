@@ -80,6 +80,7 @@ TEST_F(ColorEffectsTest, AFlashEndsAfterItsTimesAndShowsTheOwnColourAgain) {
     Set(effect, "times", uint32_t{3});
   });
   ASSERT_TRUE(flash->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(flash->Fire(orvanta::Time::NowMillisecond())) << "a flash under way does not start again";
   StepSeconds(0.15);
   EXPECT_TRUE(renderer->Properties().Has(PropertyId::MainColor()));
   EXPECT_TRUE(flash->FireState());
