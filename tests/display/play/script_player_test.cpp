@@ -93,6 +93,7 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"click Buy soon", "\"soon\" is one word too many"},
       {"click Buy now now", "\"now\" is one word too many"},
       {"type \"open", "a quote is not closed"},
+      {"type \"open\\\"", "a quote is not closed"},
       {"wait seconds NaN", "the time must be a number"},
       {"drag Seed Field", "\"to\" or \"by\" is missing"},
       {"key hyper", "there is no key \"hyper\""},
