@@ -52,6 +52,15 @@ class TilemapTest : public EngineTest {
   }
 };
 
+// A box holds the cell at its position and none at its end.
+TEST(CellBoxes, HoldTheirFirstCellsAndNotTheirEnds) {
+  const CellBox box{{-1, 4, 0}, {3, 3, 1}};
+  const std::pair<Vec3i, bool> cases[] = {{{-1, 4, 0}, true},  {{1, 6, 0}, true},   {{2, 4, 0}, false},
+                                          {{-1, 7, 0}, false}, {{-1, 4, 1}, false}, {{-2, 4, 0}, false},
+                                          {{-1, 3, 0}, false}, {{-1, 4, -1}, false}};
+  for (const auto& [cell, inside] : cases) EXPECT_EQ(box.Contains(cell), inside) << testing::PrintToString(cell);
+}
+
 TEST_F(TilemapTest, CellsMapToTheGridAndBack) {
   struct Case {
     GridLayout layout;
