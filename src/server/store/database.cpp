@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "base/text/text.h"
@@ -46,6 +49,69 @@ void SyncToDisk(const Path& path, int flags) {
   }
 }
 
+/// The bytes of a new file of the schema, once this process has made one: every new file of a schema is the same, so
+/// the next is written as it stands. Opening a draft with the database costs looks for its journals in the folder,
+/// each behind every other process's new file there.
+class NewFiles {
+ public:
+  std::optional<std::string> Find(std::initializer_list<const char*> schema) {
+    const std::scoped_lock locked(m_Mutex);
+    const auto found = m_Bytes.find(Key(schema));
+    return found == m_Bytes.end() ? std::nullopt : std::optional(found->second);
+  }
+  void Keep(std::initializer_list<const char*> schema, std::string bytes) {
+    const std::scoped_lock locked(m_Mutex);
+    m_Bytes.emplace(Key(schema), std::move(bytes));
+  }
+
+ private:
+  static std::vector<std::string> Key(std::initializer_list<const char*> schema) {
+    return {schema.begin(), schema.end()};
+  }
+
+  std::mutex m_Mutex;
+  std::map<std::vector<std::string>, std::string> m_Bytes;
+};
+
+NewFiles& MadeFiles() {
+  static NewFiles files;
+  return files;
+}
+
+/// The draft made with the database, without waiting for the disk; what it holds is kept for the next.
+void BuildDraft(const Path& draft, std::initializer_list<const char*> schema) {
+  std::error_code error;
+  // One left by a crash of this process's number is of no use. Looked at first: a removal locks the folder against
+  // every other process's new file, even when it finds nothing.
+  if (std::filesystem::exists(draft, error)) std::filesystem::remove(draft);
+  {
+    SqLiteHelper building(draft, SqLiteHelper::Synchronous::Off);
+    // No journal: a draft that a crash leaves half made is never used.
+    building.ExecuteQuery("PRAGMA journal_mode = OFF");
+    for (const char* statement : schema) building.ExecuteQuery(statement);
+    building.ExecuteQuery("PRAGMA journal_mode = WAL");
+  }
+  std::ifstream made(draft, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};
+  if (made.bad() || bytes.empty()) throw SqLiteError(Format("{0} cannot be read back", draft));
+  MadeFiles().Keep(schema, std::move(bytes));
+}
+
+/// The draft written from the bytes of one made before, over one left by a crash of this process's number, and on the
+/// disk.
+void WriteDraft(const Path& draft, const std::string& bytes) {
+  const Descriptor file(open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  for (size_t written = 0; file >= 0 && written < bytes.size();) {
+    const ssize_t wrote = write(file, bytes.data() + written, bytes.size() - written);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    written += wrote;
+  }
+  if (file < 0 || lseek(file, 0, SEEK_CUR) != static_cast<off_t>(bytes.size()) || fsync(file) != 0) {
+    throw SqLiteError(Format("{0} cannot be written to the disk: {1}", draft, std::strerror(errno)));
+  }
+}
+
 /// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
 /// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
 /// waited for twice, where a file made in place waits for a journal, the folder and each table's commit.
@@ -53,25 +119,21 @@ void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
   std::error_code error;
   if (std::filesystem::exists(file, error) || error) return;
   std::filesystem::create_directories(file.parent_path());
-  // Another process's draft has another name, and one left by a crash of this process's number is of no use.
+  // Another process's draft has another name.
   const Path draft = file.string() + Format(".draft-{0}", getpid());
-  // Looked at first: a removal locks the folder against every other process's new file, even when it finds nothing.
-  if (std::filesystem::exists(draft, error)) std::filesystem::remove(draft);
   try {
-    {
-      SqLiteHelper building(draft, SqLiteHelper::Synchronous::Off);
-      // No journal: a draft that a crash leaves half made is never used.
-      building.ExecuteQuery("PRAGMA journal_mode = OFF");
-      for (const char* statement : schema) building.ExecuteQuery(statement);
-      building.ExecuteQuery("PRAGMA journal_mode = WAL");
+    if (const std::optional<std::string> bytes = MadeFiles().Find(schema)) {
+      WriteDraft(draft, *bytes);
+    } else {
+      BuildDraft(draft, schema);
+      SyncToDisk(draft, 0);
     }
-    SyncToDisk(draft, 0);
     // A file system that cannot rename without replacing can still link so.
-    const bool named = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0 ||
-                       (errno == EINVAL && link(draft.c_str(), file.c_str()) == 0);
+    const bool renamed = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
+    const bool named = renamed || (errno == EINVAL && link(draft.c_str(), file.c_str()) == 0);
     if (!named && errno != EEXIST) throw SqLiteError(Format("{0} cannot be made: {1}", file, std::strerror(errno)));
-    // Once linked, or when another process's is used; a rename leaves nothing to remove.
-    if (std::filesystem::exists(draft, error)) std::filesystem::remove(draft, error);
+    // Once linked, or when another process's is used; a rename leaves nothing to remove, nor to look for.
+    if (!renamed) std::filesystem::remove(draft, error);
     if (!named) return;
     SyncToDisk(file.parent_path(), O_DIRECTORY);
   } catch (...) {

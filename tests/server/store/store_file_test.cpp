@@ -1,5 +1,7 @@
 // The server's SQLite files: how a new one is made, what a commit that does not wait for the disk leaves, and how the
 // writers of the shared one wait for each other.
+#include <unistd.h>
+
 #include <latch>
 #include <thread>
 
@@ -39,6 +41,25 @@ TEST(StoreFiles, ANewFileIsMadeInTheLogsModeWithItsTables) {
     names.push_back(entry.path().filename().string());
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"made.sqlite", "made.sqlite-shm", "made.sqlite-wal"}));
+}
+
+TEST(StoreFiles, TheNextNewFileOfASchemaIsMadeLikeTheFirstOverAnyDraftLeftByACrash) {
+  const TempFolder folder;
+  const std::initializer_list<const char*> schema = {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)",
+                                                     "CREATE TABLE IF NOT EXISTS more (y)"};
+  StoreFile(folder / "first.sqlite", StoreFile::Users::AllProcesses, schema);
+  folder.Write(Format("second.sqlite.draft-{0}", getpid()), std::string(1 << 17, 'x'));
+  StoreFile second(folder / "second.sqlite", StoreFile::Users::AllProcesses, schema);
+  StoreFile other(folder / "other.sqlite", StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS other (z)"});
+
+  EXPECT_EQ(std::filesystem::file_size(folder / "second.sqlite"), std::filesystem::file_size(folder / "first.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(folder / Format("second.sqlite.draft-{0}", getpid())));
+  EXPECT_EQ(second.Query("PRAGMA journal_mode"), SqLiteHelper::Rows{{"wal"}});
+  second.Transact([&] { second.Query("INSERT INTO kept VALUES (2)"); });
+  EXPECT_EQ(second.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"2"}});
+  const char* const names = "SELECT name FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(second.Query(names), (SqLiteHelper::Rows{{"kept"}, {"more"}}));
+  EXPECT_EQ(other.Query(names), SqLiteHelper::Rows{{"other"}});
 }
 
 TEST(StoreFiles, ACommitThatDoesNotWaitForTheDiskLeavesTheNextOnesWaiting) {
