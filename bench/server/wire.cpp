@@ -117,11 +117,14 @@ Schedule Since(const Processes& before, const Processes& after) {
 }
 
 /// The seconds for so many clients at once, each on a thread of its own, as if every thread of the clients and of the
-/// server that could run had had a processor: the span less their waits for one, shared among as many of them as were
-/// runnable on average, or one where fewer were (one after the other, each waiting on the last, or on the disk). Work
-/// that one thread must wait for on another still counts in full, while the processors that a busy machine keeps
-/// from them do not. Threads that wait at the same moment share that moment, so that their waits may add up to more
-/// than it: the seconds are never fewer than any one thread ran, which no processor could have shortened.
+/// server that could run had had a processor: the span less their waits for one, shared among the clients, as each
+/// client's path (its thread and the server's processes that serve it) goes on beside the others and is taken to have
+/// waited the average; or among as many threads as were runnable on average where more were, as threads that wait at
+/// the same moment share it. Shared among the runnable alone, the waits would be taken off every path as if none had
+/// been waiting on the disk or a lock meanwhile, and a busy machine would read faster than a quiet one. A lone client's
+/// waits are taken off in full. Work that one thread must wait for on another still counts in full, and so does a lock
+/// or a step that lets one client through at a time: the waits of the one path that goes on are shared among all the
+/// clients. The seconds are never fewer than any one thread ran, which no processor could have shortened.
 double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(int)>& client) {
   std::latch start(clients + 1);
   std::vector<Schedule> ran(clients);
@@ -149,7 +152,8 @@ double SecondsAtOnce(LocalServer& server, int clients, const std::function<void(
   ForEachThreadSince(before, ServerProcesses(server), add);
   if (all.ran <= 0) throw Error("The threads' schedules cannot be read");
   const double runnable = (all.ran + all.waited) * 1e-9;
-  return std::max(longest, seconds - all.waited * 1e-9 * std::min(1.0, seconds / runnable));
+  const double sharers = std::max({1.0, runnable / seconds, static_cast<double>(clients)});
+  return std::max(longest, seconds - all.waited * 1e-9 / sharers);
 }
 
 /// Until the server's processes have been still for a while, the gift-code service's aside: none has come or gone,
