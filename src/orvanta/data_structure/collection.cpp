@@ -39,20 +39,6 @@ Ref<Object> ICollection::Find(const Reference& key) const {
   return element ? *element : nullptr;
 }
 
-ICollection::CountedRead ICollection::FindCounted(const Reference& key) const {
-  std::lock_guard lock(m_Mutex);
-  const Ref<Object>* element = GetCollection().Find(key);
-  return {.element = element ? *element : nullptr,
-          .counter = m_ChangeCounter,
-          .changes = m_ChangeCounter ? m_ChangeCounter->load(std::memory_order_relaxed) : 0,
-          .shared = m_History.empty()};
-}
-
-void ICollection::CountChangesIn(std::atomic<uint64_t>* counter) {
-  std::lock_guard lock(m_Mutex);
-  m_ChangeCounter = counter;
-}
-
 std::shared_ptr<const CollectionItems> ICollection::Items() const {
   std::lock_guard lock(m_Mutex);
   return GetCollection().Items();
@@ -266,7 +252,6 @@ void ICollection::Recycle() {
     edit.CheckHistoryThread();
     CheckNotEnlisted();
     if (m_Value->Count() > 0) contents = std::exchange(m_Value, m_Value->NewEmpty());
-    CountChange();
   }
   Object::Recycle();
 }
@@ -279,7 +264,6 @@ void ICollection::DropHandlers() {
 }
 
 void ICollection::Scrub() {
-  m_ChangeCounter = nullptr;
   if (m_Value->Count() > 0) m_Value = m_Value->NewEmpty();
 }
 

@@ -94,20 +94,6 @@ class ICollection : public Object {
   /// Gives `stored` the value of `temporary`, which it recycles, all but the parts that the two now share.
   static void UpdateFromTemporary(Object& stored, const Ref<Object>& temporary);
 
-  /// For an owner that remembers what it read here and asks again only after a change: every change of the contents,
-  /// each step of a rollback too, adds 1 to `counter` under the collection's lock. None stops the counting; the owner
-  /// stops it before the counter goes.
-  void CountChangesIn(std::atomic<uint64_t>* counter);
-  /// What a key holds, with the counter's reading at that moment.
-  struct CountedRead {
-    Ref<Object> element;
-    const std::atomic<uint64_t>* counter = nullptr;  ///< The one that CountChangesIn gave, if any.
-    uint64_t changes = 0;
-    /// No transaction has changed the collection, so every thread reads the same.
-    bool shared = false;
-  };
-  CountedRead FindCounted(const Reference& key) const;
-
  protected:
   class Edit;
   class ElementSource;
@@ -160,15 +146,7 @@ class ICollection : public Object {
   void ResetForRecycle() override {}
   void Scrub() override;
 
-  friend class ItemStore;
-
-  /// Under m_Mutex, with the live store's every change.
-  void CountChange() {
-    if (m_ChangeCounter) m_ChangeCounter->fetch_add(1, std::memory_order_release);
-  }
-
   std::unique_ptr<ItemStore> m_Value;
-  std::atomic<uint64_t>* m_ChangeCounter = nullptr;
   /// The changes of the open transaction, oldest first. A layer remembers how many there were when it began.
   std::vector<ItemChange> m_History;
   /// The contents from before those changes; made only when another thread asks.

@@ -49,12 +49,9 @@ class Task final : public RecordOf<Task, TaskData> {
   /// The task's maps hold the given objects themselves.
   static Ref<Task> New(int64_t tid, State state, const StartValues& startValueMap = {}, const Extras& extraMap = {});
 
-  ~Task() override;
-
   int64_t Tid() const { return Get(&TaskData::Tid); }
-  /// These two are 0 where the task has none. The uid's holder is remembered until the extras map changes, since
-  /// every lookup of an instance asks each candidate for it.
-  int64_t Uid() const;
+  /// These two are 0 where the task has none.
+  int64_t Uid() const { return ValueOf(GetUid()); }
   int64_t DynamicId() const { return ValueOf(GetDynamicId()); }
 
   /// The observable behind it is `Members().State`.
@@ -86,24 +83,8 @@ class Task final : public RecordOf<Task, TaskData> {
   Ref<Int64> GetNumber(int32_t extraId) const;
   Ref<Int64> SetNumber(int32_t extraId, int64_t value);
 
-  /// What Uid read last; kUnread when it must look again.
-  static constexpr uint64_t kUnread = ~uint64_t{0};
-
-  int64_t ReadUid() const;
-  void StopCountingExtras();
-
   void Prepare() override;
-  void Scrub() override;
   void OnKeyMismatch(const TaskData& own, const TaskData& source) override;
-
-  /// Every change of m_CountedExtras, the extras map that the task was made with.
-  std::atomic<uint64_t> m_ExtraChanges = 0;
-  /// The count of changes at the last read of the uid, times two, plus one when a holder was found; kUnread before.
-  /// Only a read of a map that every thread read alike is remembered.
-  mutable std::atomic<uint64_t> m_UidRead = kUnread;
-  /// Under m_Lock: the holder found by that read.
-  mutable Ref<Int64> m_UidHolder;
-  Ref<TaskExtraMap> m_CountedExtras;
 };
 
 /// The instances of each task tid, oldest first.

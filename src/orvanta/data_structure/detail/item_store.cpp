@@ -265,7 +265,6 @@ void ItemStore::operator delete(ItemStore* store, std::destroying_delete_t) {
 
 void ItemStore::Apply(ItemChange& change) {
   m_Items.reset();
-  if (m_Holder) static_cast<ICollection*>(m_Holder)->CountChange();
   if (change.kind == ItemChange::Kind::Insert) return Insert(change);
   change.removed = *Find(change.key);
   if (change.kind == ItemChange::Kind::Remove) return Remove(change);
@@ -274,7 +273,6 @@ void ItemStore::Apply(ItemChange& change) {
 
 void ItemStore::ApplyRemovals(std::span<ItemChange> removals) {
   m_Items.reset();
-  if (m_Holder) static_cast<ICollection*>(m_Holder)->CountChange();
   if (RemoveRun(removals)) return;
   for (ItemChange& change : removals) Apply(change);
 }
