@@ -54,23 +54,25 @@ void SyncToDisk(const Path& path, int flags) {
 /// each behind every other process's new file there.
 class NewFiles {
  public:
-  std::optional<std::string> Find(std::initializer_list<const char*> schema) {
+  std::optional<std::string> Find(std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
     const std::scoped_lock locked(m_Mutex);
-    const auto found = m_Bytes.find(Key(schema));
+    const auto found = m_Bytes.find(Key(schema, firstRows));
     return found == m_Bytes.end() ? std::nullopt : std::optional(found->second);
   }
-  void Keep(std::initializer_list<const char*> schema, std::string bytes) {
+  void Keep(std::initializer_list<const char*> schema, std::span<const char* const> firstRows, std::string bytes) {
     const std::scoped_lock locked(m_Mutex);
-    m_Bytes.emplace(Key(schema), std::move(bytes));
+    m_Bytes.emplace(Key(schema, firstRows), std::move(bytes));
   }
 
  private:
-  static std::vector<std::string> Key(std::initializer_list<const char*> schema) {
-    return {schema.begin(), schema.end()};
+  /// The rows apart from the schema: a file of the same statements without them is another.
+  static std::pair<std::vector<std::string>, std::vector<std::string>> Key(std::initializer_list<const char*> schema,
+                                                                           std::span<const char* const> firstRows) {
+    return {{schema.begin(), schema.end()}, {firstRows.begin(), firstRows.end()}};
   }
 
   std::mutex m_Mutex;
-  std::map<std::vector<std::string>, std::string> m_Bytes;
+  std::map<std::pair<std::vector<std::string>, std::vector<std::string>>, std::string> m_Bytes;
 };
 
 NewFiles& MadeFiles() {
@@ -79,7 +81,7 @@ NewFiles& MadeFiles() {
 }
 
 /// The draft made with the database, without waiting for the disk; what it holds is kept for the next.
-void BuildDraft(const Path& draft, std::initializer_list<const char*> schema) {
+void BuildDraft(const Path& draft, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::error_code error;
   // One left by a crash of this process's number is of no use. Looked at first: a removal locks the folder against
   // every other process's new file, even when it finds nothing.
@@ -89,12 +91,13 @@ void BuildDraft(const Path& draft, std::initializer_list<const char*> schema) {
     // No journal: a draft that a crash leaves half made is never used.
     building.ExecuteQuery("PRAGMA journal_mode = OFF");
     for (const char* statement : schema) building.ExecuteQuery(statement);
+    for (const char* statement : firstRows) building.ExecuteQuery(statement);
     building.ExecuteQuery("PRAGMA journal_mode = WAL");
   }
   std::ifstream made(draft, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()};
   if (made.bad() || bytes.empty()) throw SqLiteError(Format("{0} cannot be read back", draft));
-  MadeFiles().Keep(schema, std::move(bytes));
+  MadeFiles().Keep(schema, firstRows, std::move(bytes));
 }
 
 /// The draft written from the bytes of one made before, over one left by a crash of this process's number, and on the
@@ -115,17 +118,17 @@ void WriteDraft(const Path& draft, const std::string& bytes) {
 /// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
 /// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
 /// waited for twice, where a file made in place waits for a journal, the folder and each table's commit.
-void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
+void MakeWhole(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::error_code error;
   if (std::filesystem::exists(file, error) || error) return;
   std::filesystem::create_directories(file.parent_path());
   // Another process's draft has another name.
   const Path draft = file.string() + Format(".draft-{0}", getpid());
   try {
-    if (const std::optional<std::string> bytes = MadeFiles().Find(schema)) {
+    if (const std::optional<std::string> bytes = MadeFiles().Find(schema, firstRows)) {
       WriteDraft(draft, *bytes);
     } else {
-      BuildDraft(draft, schema);
+      BuildDraft(draft, schema, firstRows);
       SyncToDisk(draft, 0);
     }
     // A file system that cannot rename without replacing can still link so.
@@ -142,9 +145,10 @@ void MakeWhole(const Path& file, std::initializer_list<const char*> schema) {
   }
 }
 
-const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schema) {
+const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schema,
+                      std::span<const char* const> firstRows) {
   try {
-    MakeWhole(file, schema);
+    MakeWhole(file, schema, firstRows);
   } catch (const std::exception& error) {
     throw SqLiteError(Format("{0} cannot be used: {1}", file, error.what()));
   }
@@ -153,8 +157,9 @@ const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schem
 
 }  // namespace
 
-StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema)
-    : m_File(MadeWhole(file, schema), SqLiteHelper::Synchronous::Full) {
+StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema,
+                     std::span<const char* const> firstRows)
+    : m_File(MadeWhole(file, schema, firstRows), SqLiteHelper::Synchronous::Full) {
   try {
     Query(Format("PRAGMA busy_timeout = {0}", kBusyMilliseconds).c_str());
     // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "orvanta/sqlite/sqlite_helper.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "server/common.h"
@@ -14,8 +16,10 @@ class StoreFile {
 
   /// Creates the file and runs `schema`, whose statements must do nothing when they have been run before. Throws,
   /// naming the file, if it cannot be used. A file of one process is locked for as long as it is open, which spares
-  /// each transaction the locking.
-  StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema);
+  /// each transaction the locking. A file made new holds the rows of `firstRows` from the moment it has its name, which
+  /// spares it a commit.
+  StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema,
+            std::span<const char* const> firstRows = {});
 
   /// What a transaction does to the files attached to this one.
   enum class Attached {

@@ -57,17 +57,28 @@ Database& Accounts(const Path& folder, Database* accounts, std::optional<Databas
   return accounts ? *accounts : opened ? *opened : opened.emplace(folder);
 }
 
-/// The role's file, unless the accounts say that it was written and it is empty or missing now.
-Path FileOfSavedRole(const Path& folder, Uid roleId, Database* accounts) {
+/// A new role's file holds its record from the moment it has its name: so its first commit, the login's, is the one
+/// that makes its log, and no crash leaves a file without a record that the accounts would call damaged.
+constexpr const char* kNewRecord[] = {"INSERT INTO record (id) VALUES (1)"};
+
+/// The role's file, unless the accounts say that it was written and it is empty or missing now. Not locked for one
+/// process: another reads what a visitor sees of this role while it is played.
+StoreFile OpenRoleFile(const Path& folder, Uid roleId, Database* accounts) {
   const Path file = RoleFile(folder, roleId);
   std::error_code missing;
-  if (std::filesystem::file_size(file, missing) > 0 && !missing) return file;
+  if (std::filesystem::file_size(file, missing) > 0 && !missing) {
+    return StoreFile(file, StoreFile::Users::AllProcesses, {kRecordTable, kStateTable});
+  }
   std::optional<Database> opened;
-  if (Accounts(folder, accounts, opened).HasSave(roleId)) {
+  Database& shared = Accounts(folder, accounts, opened);
+  if (shared.HasSave(roleId)) {
     throw UnreadableSave(
         Format("The save of role {0} cannot be read: {1} is {2}", roleId, file, missing ? "missing" : "empty"));
   }
-  return file;
+  // A role saved before roles had files of their own gets its record with its rows, as the file is opened.
+  const bool isNew = missing && !shared.HasRowsToMove(roleId);
+  return StoreFile(file, StoreFile::Users::AllProcesses, {kRecordTable, kStateTable},
+                   isNew ? std::span<const char* const>(kNewRecord) : std::span<const char* const>());
 }
 
 /// Moves the role's file and its journal out of the way, so that nothing is written over what is left of them.
@@ -93,9 +104,7 @@ RoleStore::RoleStore(const Path& folder, Uid roleId) : RoleStore(folder, roleId,
 RoleStore::RoleStore(const Path& folder, Uid roleId, Database& accounts) : RoleStore(folder, roleId, &accounts) {}
 
 RoleStore::RoleStore(const Path& folder, Uid roleId, Database* given) try
-    // Not locked for one process: another reads what a visitor sees of this role while it is played.
-    : m_File(FileOfSavedRole(folder, roleId, given), StoreFile::Users::AllProcesses, {kRecordTable, kStateTable}),
-      m_RoleId(roleId) {
+    : m_File(OpenRoleFile(folder, roleId, given)), m_RoleId(roleId) {
   // Its log and the log's index are made once: deleted at each logout and made anew at the next login, they cost the
   // folder's lock twice each, and the file system's search for a free inode slows with every one just deleted.
   m_File.KeepLog();
