@@ -205,13 +205,14 @@ TEST_F(Forms, TheCacheKeepsTheRecentAndTheOftenOpened) {
 
 TEST_F(Forms, TheCacheKeepsFiveOfAName) {
   WriteForm("tip");
-  int destroyed = 0;
-  Hear(FormManager::FormDestroy, [&] { ++destroyed; });
+  // Heard until the fixture has let its forms go too, after this body's locals.
+  const auto destroyed = std::make_shared<int>(0);
+  Hear(FormManager::FormDestroy, [destroyed] { ++*destroyed; });
   for (int i = 0; i < 7; ++i) FormManager::Open("tip");
   EXPECT_EQ(FormManager::Close("tip"), 7);
   Step();
   EXPECT_EQ(root->FindAllInChildren<Form>(Inactive::Include).size(), 5u);
-  EXPECT_EQ(destroyed, 2) << "the manager tells of each one it lets go";
+  EXPECT_EQ(*destroyed, 2) << "the manager tells of each one it lets go";
 }
 
 TEST_F(Forms, SafeRootsFollowTheScreen) {
