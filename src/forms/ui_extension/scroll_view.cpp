@@ -79,11 +79,19 @@ Vec2 ScrollView::ContentPositionFor(int32_t index, Vec2 ratio) const {
 bool ScrollView::IsInSight(Axis axis, Vec2 position, const Rect& cell) const {
   const Vec2 view = Viewport().Size();
   const Vec2 pivot = position + Content().AnchoredPosition();
-  const auto isVisible = [&](Vec2 edge) {
-    const Vec2 point = pivot + With(Vec2(), axis, Along(edge, axis));
-    return point.x >= -m_ItemSize.x && point.x <= view.x && point.y >= -view.y && point.y <= m_ItemSize.y;
-  };
-  return isVisible(cell.Min()) || isVisible(cell.Max());
+  // The band: the viewport, and a cell's size beyond its left and top edges.
+  const Vec2 low{-m_ItemSize.x, -view.y};
+  const Vec2 high{view.x, m_ItemSize.y};
+  const auto inBand = [&](Axis each, float value) { return value >= Along(low, each) && value <= Along(high, each); };
+  const auto edgeInBand = [&](Axis each, Vec2 edge) { return inBand(each, Along(pivot, each) + Along(edge, each)); };
+  // Across the scrolling the cell counts by its centre, or by any part of it that reaches into the band: a row much
+  // wider than the view has its centre beyond it, and is in sight all the same.
+  const Axis across = Other(axis);
+  const float from = Along(pivot, across) + Along(cell.Min(), across);
+  const float to = Along(pivot, across) + Along(cell.Max(), across);
+  const bool acrossInSight =
+      inBand(across, Along(pivot, across)) || (from <= Along(high, across) && to >= Along(low, across));
+  return acrossInSight && (edgeInBand(axis, cell.Min()) || edgeInBand(axis, cell.Max()));
 }
 
 std::pair<int32_t, int32_t> ScrollView::IndicesNearSight() const {

@@ -29,7 +29,8 @@ class ScrollView : public ScrollViewBase {
   std::optional<Axis> GrowthAxis() const;
   Vec2 CellStep() const { return m_ItemSize + Vec2{m_ItemMargin, m_ItemMargin}; }
   void UpdateGrid();
-  /// Whether either of a cell's two edges along the axis is in the viewport, or within a cell of its left or top.
+  /// Whether either of a cell's two edges along the axis is in the viewport, or within a cell of its left or top, and
+  /// the cell reaches that band across the axis too.
   bool IsInSight(Axis axis, Vec2 position, const Rect& cell) const;
   /// The first index and the one past the last between which all cells in sight lie.
   std::pair<int32_t, int32_t> IndicesNearSight() const;

@@ -86,6 +86,21 @@ TEST_F(ScrollViews, EveryCellInTheViewportHasItsItemHoweverLongTheList) {
   }
 }
 
+// A cell far larger than the view across its scrolling stands in it all the same, though its centre lies beyond it.
+TEST_F(ScrollViews, ACellWiderThanTheViewAcrossTheScrollingIsShown) {
+  for (const bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical);
+    const Ptr<ScrollView> view = AddGrid(vertical ? R"("horizontal": false)" : R"("vertical": false)");
+    RectTransform::Of(view->Item())->SetSize(vertical ? Vec2{1500, 100} : Vec2{100, 700});
+    view->ReloadData(3);
+    for (int index = 0; index < 3; ++index) EXPECT_TRUE(view->GetItem(index)) << index;
+    // Scrolled a little, each keeps its item.
+    view->JumpToDestination(vertical ? Vec2{0, 30} : Vec2{-30, 0});
+    Step();
+    for (int index = 0; index < 3; ++index) EXPECT_TRUE(view->GetItem(index)) << index << " scrolled";
+  }
+}
+
 TEST_F(ScrollViews, JumpsStayWithinTheContent) {
   const Ptr<ScrollView> view = AddGrid();
   view->ReloadData(60);
