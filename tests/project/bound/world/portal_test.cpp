@@ -31,15 +31,22 @@ TEST_F(PortalInteractions, OutsideTheShipTheSelectionGoesToTheTriggerVariable) {
   EXPECT_EQ(trigger->Value(), 31);
 }
 
-// Authored lit, a portal's markers are dark from the start, before its uid comes.
-TEST_F(PortalInteractions, APortalsMarkersAreDarkFromTheStart) {
+// Authored lit, a portal's markers are dark from the start, before its uid comes; and a marker still lit when the uid
+// comes, as after the form closed while the portal waited for another uid, goes dark, the form being closed.
+TEST_F(PortalInteractions, APortalsMarkersAreDarkWhileTheFormIsClosed) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   const Ptr<SpriteAlive> marker = SceneObject::Create("Marker")->AddComponent<SpriteAlive>();
   ASSERT_TRUE(marker->RenderState());
-  AddBound<DataRenderer>("DRBuildPortalDisplay", {{"dataProvider", binding::Given(nullptr)},
+  const Ptr<binding::GivenProvider> uid = binding::Given(nullptr);
+  AddBound<DataRenderer>("DRBuildPortalDisplay", {{"dataProvider", uid},
                                                   {"sprites", std::vector<Any>{Ptr<SpriteBase>(marker)}},
                                                   {"formName", std::string("PortalLink")}});
+  Settle();
+  EXPECT_FALSE(marker->RenderState());
+
+  marker->SetRenderState(true);
+  uid->Give(Int64::New(7));
   Settle();
   EXPECT_FALSE(marker->RenderState());
 }
