@@ -85,6 +85,22 @@ TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
   EXPECT_EQ(second, 0);
 }
 
+TEST_F(TableLoaderTest, ATextThatComesAfterTheShutdownIsDropped) {
+  // One table's text arrives after the loader was shut down, the other's never does and is answered by the end of
+  // the archive: neither reaches its callback, and neither counts as loading any more.
+  std::atomic<int> delivered = 0;
+  loader->LoadTableData("a/Bag.txt", BagTable::s_Table.RowType(), [&](DecodedTable) { ++delivered; });
+  loader->LoadTableData("a/Resource.txt", ResourceTable::s_Table.RowType(), [&](DecodedTable) { ++delivered; });
+  loader->Shutdown();
+  Startup::Tables().Add("Bag.txt", R"({"1": {}})");
+  Startup::Tables().Finish();
+  TarnwickAssetImplement::AddTaskOver();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+  loader->Shutdown();  // joins whatever the late text might have started
+  EXPECT_EQ(delivered, 0);
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
   Start();
   const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
