@@ -134,7 +134,7 @@ TEST_F(FightTest, HarmNeedsHpAndAHook) {
   auto attacker = Make<Fight>();
   auto target = Make<Fight>();
   static constexpr int64_t kHp = 1;
-  target->Attr().AttributeMap->SetItem(kHp, Int64::New(10));
+  target->Attr().AttributeMap->SetItem(kHp, Int64::New(1));  // the last point left still takes a hit
   target->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
   EXPECT_FALSE(target->ApplyingHarm(attacker));
   int calls = 0;
