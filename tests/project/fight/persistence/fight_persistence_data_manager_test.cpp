@@ -36,7 +36,7 @@ class SceneState : public GameClientTest {
   void SetUp() override {
     InstallGameContent(std::string(kInventoryContent) + R"(
 table ResourceTable  db_type=2 type=[]
-  5
+  5  type=[ResourceTypeCode.MATERIAL]
   6
 table FightAttributeTypeTable  base_value=1 calc=1
   3001009
@@ -478,7 +478,7 @@ TEST_F(SceneState, ARangeCollectionOfAnUnfetchedSceneAsksForItFirst) {
   lying.mutable_position()->set_y(5);
   Answer(back);
   EXPECT_EQ(scenes->GetRangeCollectionResult(task), Manager::RangeCollectResult::NoResource)
-      << "wood is of no listed type";
+      << "wood is a material, of no listed type";
 }
 
 TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
