@@ -159,6 +159,21 @@ TEST_F(BagList, ADestroyedListFollowsNothing) {
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+TEST_F(BagList, TemplatesAuthoredInTheColumnAreParkedBeforeAnythingIsShown) {
+  Show(R"("LooseTid": {"components": {"DPStorageForInt64": {}}},
+    "LooseCount": {"components": {"DPStorageForInt64": {}}},
+    "Loose": {"components": {"RectTransform": {}, "BagResourceList": {"dpContainerTid": "../LooseTid",
+        "dpsResourceCount": "../LooseCount", "content": "Content", "recycledItemContent": "Parked",
+        "resourceItem": "Content/Item", "dungeonItem": "Content/Dungeon", "blankItem": "Content/Blank",
+        "expandButtonItem": "Content/Expand"}},
+      "children": {"Parked": {"components": {"RectTransform": {}}}, "Content": {"components": {"RectTransform": {}},
+        "children": {"Item": {"components": {"DPBagItemResourceUid": {}}},
+          "Dungeon": {"components": {"DPBagItemResourceUid": {}}}, "Blank": {}, "Expand": {}}}}})");
+  Store("LooseTid", 2);
+  EXPECT_EQ(Node("Loose/Content")->ChildCount(), 0) << "the empty warehouse shows no template either";
+  EXPECT_EQ(Node("Loose/Parked")->ChildCount(), 4);
+}
+
 TEST_F(BagList, MissingSettingsOrTemplatesWithoutAUidAreNamed) {
   Show(R"("Bare": {"components": {"BagResourceList": {}}},
     "NoUid": {"components": {"RectTransform": {}, "BagResourceList": {"dpContainerTid": "../Tid", "dpsResourceCount": "../Tid",
