@@ -29,11 +29,12 @@ TEST_F(SelectTargetTest, ASpriteSelectsTheLastPlayerInItsViewAndOnlyPlayers) {
   EXPECT_FALSE(TargetOf(tree));
 
   const Ptr<SpritePlayer> near = AddSprite<SpritePlayer>("near", {1, 0, 0});
-  const Ptr<SpritePlayer> far = AddSprite<SpritePlayer>("far", {4, 0, 0});
+  const Ptr<SpritePlayer> far = AddSprite<SpritePlayer>("far", {5, 0, 0});
   AddSprite<SpritePlayer>("beyond", {6, 0, 0});
   SetTarget(tree, nullptr);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
-  EXPECT_TRUE(Same(TargetOf(tree), far)) << "the later in the scene's list within 5, not the nearest";
+  EXPECT_TRUE(Same(TargetOf(tree), far))
+      << "the later in the scene's list within 5, the edge included, not the nearest";
   EXPECT_EQ(far->AttackerList().size(), 1u);
   EXPECT_TRUE(near->AttackerList().empty());
 }
