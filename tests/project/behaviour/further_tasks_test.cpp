@@ -198,6 +198,18 @@ TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
   EXPECT_EQ(Tick(nobody), TaskStatus::Running) << "waits for its sprite";
 }
 
+TEST_F(FurtherTasksTest, AFireThatWaitsRunsWhileItWaitsAndIsNotFiredAgainOnceItEnds) {
+  // The weapon's effect waits for a template that never comes, so the ability's fire waits until it is ended.
+  const Ptr<Ability> ability = AddAbility(sprite, 11, {"Fight.Effect.FightEffectWeaponLoadTemplate"});
+  const Ptr<display::BehaviourTree> fire = Run(sprite, R"({"$type": "SpriteFireAbility", "abilityId": 11})");
+  EXPECT_EQ(Tick(fire), TaskStatus::Running);
+  EXPECT_TRUE(ability->FireState() && ability->WaitingState());
+  EXPECT_EQ(Tick(fire), TaskStatus::Running);
+  ability->Over();
+  EXPECT_EQ(Tick(fire), TaskStatus::Success);
+  EXPECT_FALSE(ability->FireState()) << "fired once in this run";
+}
+
 TEST_F(FurtherTasksTest, AnAnimationEffectIsPointedAtTheTargetWhileItMayFire) {
   const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectAnimationToTargetPosition"});
   const auto effect = Cast<FightEffectAnimationToTargetPosition>(ability->GetChild(100));
