@@ -116,6 +116,18 @@ TEST_F(ExtractionMiniGameTest, NoteViewsSpanTheirZonesAndAreReused) {
   EXPECT_LE(game->content->Owner()->Children().size(), 4u) << "passed notes give their views back";
 }
 
+TEST_F(ExtractionMiniGameTest, AResetStartsTheLaneOverFromItsFirstNotes) {
+  game->LoadJson(std::string(kConfig));
+  Scroll(100);
+  ASSERT_EQ(game->RunningNotes().size(), 2u);
+  game->ResetState();
+  EXPECT_TRUE(game->RunningNotes().empty());
+  Scroll(10);
+  std::vector<float> shown;
+  for (const NoteInfo& note : game->RunningNotes()) shown.push_back(note.position);
+  EXPECT_THAT(shown, ElementsAre(100, 200)) << "the notes queued before the reset are gone";
+}
+
 TEST_F(ExtractionMiniGameTest, EveryBeatMapOfThePoolTakesItsTurn) {
   // Beat maps told apart by their length: map i is 10^i long.
   const auto pool = [](int size) {
