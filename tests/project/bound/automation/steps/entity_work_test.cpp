@@ -96,6 +96,26 @@ TEST_F(EntityWork, ABuildingWithoutACrewErrs) {
   EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
 }
 
+/// The same crew, whose kind names a consumption of no bubbles at all.
+class FreeEntityWork : public EntityWork {
+ public:
+  FreeEntityWork() {
+    extraContent = R"(
+      table InsectTable
+        11  bubble_consumption=5
+      table InsectBubbleConsumptionTable
+        5  speed=0
+    )";
+  }
+};
+
+TEST_F(FreeEntityWork, ACrewThatConsumesNoBubblesErrs) {
+  AddCrew(80, kFieldUid);
+  LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
+}
+
 TEST_F(EntityWork, WithNothingPlacedTheDistanceIsTheOneTheBuildingStored) {
   LogInAt(kServerNow);
   const Ref<Entity> field = TarnwickManager::Instance()->GetEntity(kFieldUid);
