@@ -162,6 +162,18 @@ TEST_F(SoundTest, AChannelLetGoOfServesTheNextSound) {
   }
 }
 
+TEST_F(SoundTest, AFinishedSoundKeepsItsChannelUntilItIsLetGo) {
+  const std::shared_ptr<Speaker> speaker = Speaker::Instance();
+  const Speaker::Samples samples = speaker->Decode(SteadyWave(0.05));
+  const int first = speaker->Play(samples, /*loop=*/false, 1);
+  ASSERT_NE(first, Speaker::kNoChannel);
+  ASSERT_TRUE(StepUntil([&] { return Mix_Playing(first) == 0; }));
+  const int second = speaker->Play(samples, /*loop=*/false, 1);
+  EXPECT_NE(second, first) << "its voice may still let go of it, and would cut the next sound off";
+  speaker->Release(first, /*cutOff=*/true);
+  speaker->Release(second, /*cutOff=*/true);
+}
+
 /// The sound device is the process's, and this one is opened without a driver.
 class SoundTestInItsOwnProcess : public SoundTest {};
 
