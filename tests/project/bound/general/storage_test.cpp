@@ -176,6 +176,17 @@ TEST_F(ListLimit, TheVariableStaysWithinTheOffersTwoFramesAfterAChange) {
   }
 }
 
+TEST_F(ListLimit, AnUnknownVariableIsLeftAloneWhateverTheListOffers) {
+  Show(WithNumberLists(R"("Offers": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Other": {"components": {"DCGlobalVariableLimitForList": {"dataProvider": "/Offers", "variableId": 71}}})"));
+  for (const Numbers& offers : {Numbers{1, 2}, Numbers{}}) {
+    Part<DPStorage>("Offers").SetContent<orvanta::List<Int64>>(offers);
+    Step(3);
+  }
+  EXPECT_FALSE(GlobalVariable::GetVariable(71));
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 TEST_F(ListLimit, ANewerRequestPutsTheCheckOff) {
   Offer({1, 2});
   Step(4);
