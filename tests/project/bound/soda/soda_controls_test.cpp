@@ -110,5 +110,22 @@ TEST_F(SodaPicks, PicksTakeTheLastStacksFirstAndGiveBackAPartlyTakenOneFirst) {
   EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 1}, {m_Lime, 1}}));
 }
 
+TEST_F(SodaPicks, PicksMadeBeforeTheCountStartsAreAssignedAsThoseMadeAfter) {
+  const std::string map = "Orvanta|" + TypeOf<SodaCounts>().FullName();
+  Show(Replace(Replace(R"("LatePicked": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "LateTids": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+      "LateUids": {"components": {"DPStorageForDictionary": {"typeName": "$MAP"}}},
+      "Late": {"active": false, "components": {"DCSodaSellCalcList": {"dataProvider": "/LatePicked",
+        "tidCountMapStorage": "/LateTids", "uidCountMapStorage": "/LateUids"}}})",
+                       "$MAP", map),
+               "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  for (int i = 0; i < 3; ++i) Part<DPStorageForList>("LatePicked").Add(Int64::New(kCola));
+  Node("Late")->SetActive(true);
+  Step();
+  Settle();
+  EXPECT_EQ(Counts("LateTids"), (std::map<int64_t, int64_t>{{kCola, 3}}));
+  EXPECT_EQ(Counts("LateUids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 1}}));
+}
+
 }  // namespace
 }  // namespace project
