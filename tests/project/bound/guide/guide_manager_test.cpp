@@ -179,7 +179,7 @@ TEST_F(Guide, TheTalkShowsUnlessTheStepAsksForAClickWithoutMask) {
   EXPECT_FALSE(talk->ActiveSelf());
 }
 
-TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
+TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
   const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
   eye->SetTag("MainCamera");
@@ -209,6 +209,12 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnce) {
   EXPECT_EQ(scenes->IconOf(ship)->IconName(), "ship");
   EXPECT_EQ(scenes->IconOf(tree)->IconName(), "tree");
   EXPECT_TRUE(scenes->IconOf(ship)->Owner()->IsActive());
+  // Both lie far outside the view, so each icon stands on the region's edge on its own side.
+  for (const auto& [mark, x] : {std::pair{ship, 100.0f}, std::pair{tree, -100.0f}}) {
+    const Vec3 at = scenes->IconOf(mark)->GetTransform()->Position();
+    EXPECT_NEAR(at.x, x, 1e-3);
+    EXPECT_NEAR(at.y, 0, 1e-3);
+  }
   ship->SetEnabled(false);
   EXPECT_FALSE(scenes->IconOf(ship));
 
