@@ -19,7 +19,7 @@ TEST(DirectionBits, FollowTheEightSectors) {
     uint32_t bits;
   };
   for (const Case& each : {Case{0, 8}, Case{22.5f, 9}, Case{-22.5f, 10}, Case{90, 1}, Case{180, 4}, Case{-90, 2},
-                           Case{135, 5}, Case{-135, 6}, Case{-170, 4}}) {
+                           Case{135, 5}, Case{112.5f, 5}, Case{-135, 6}, Case{-170, 4}}) {
     const float radians = each.degrees * kRadiansPerDegree;
     EXPECT_EQ(DirectionBits({std::cos(radians), std::sin(radians)}), each.bits) << each.degrees;
   }
