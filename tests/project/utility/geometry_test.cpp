@@ -123,6 +123,7 @@ TEST(Geometry, TheTopOfAHouseIsItsRoof) {
   const Contour cloud{{8, 9.5f}, {20, 9.5f}, {20, 12}};
   EXPECT_TRUE(Polygons::InTop(house, cloud) && Polygons::IsTop(house, cloud));
   EXPECT_FALSE(Polygons::InTop(kSquare, cloud) || Polygons::IsTop(cloud, house));
+  EXPECT_FALSE(Polygons::InTop(house, Contour{{9, 12}})) << "a lone point lies above nothing";
 }
 
 TEST(Geometry, ZoomingKeepsEveryTrueCornerWhetherOrNotThePathIsClosed) {
