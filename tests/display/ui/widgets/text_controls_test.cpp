@@ -89,6 +89,15 @@ TEST_F(InputFieldTest, TheCaretStaysInViewAndHidingTheFormGivesUpTheKeyboard) {
   EXPECT_NEAR(field->label->GetRectTransform()->AnchoredPosition().x, 0, 0.01f);
 }
 
+TEST_F(InputFieldTest, TheCaretTakesTheColourOfTheText) {
+  field->label->SetColor({0.2f, 0.4f, 0.6f, 1});
+  Click(field);
+  const Ptr<SceneObject> caret = field->label->Owner()->FindChild("Caret");
+  ASSERT_TRUE(caret);
+  const Rgba shown = caret->FindComponent<Image>()->Color();
+  EXPECT_EQ((std::array{shown.r, shown.g, shown.b}), (std::array{0.2f, 0.4f, 0.6f}));
+}
+
 class DropdownTest : public UITest {
  protected:
   DropdownTest() {
