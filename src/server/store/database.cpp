@@ -245,7 +245,8 @@ std::optional<Uid> Database::FindRole(const pb::net_login& account) {
   return rows.empty() ? std::nullopt : ParseInt64(rows[0][0]);
 }
 
-Uid Database::FindOrCreateRole(const pb::net_login& account) {
+Uid Database::FindOrCreateRole(const pb::net_login& account, bool* made) {
+  if (made) *made = false;
   if (const std::optional<Uid> found = FindRole(account)) {
     // Another process may have committed it a moment ago and not yet waited for the disk: no reply may stand on a row
     // that a power loss could take back. With nothing left to write, this costs next to nothing.
@@ -258,6 +259,7 @@ Uid Database::FindOrCreateRole(const pb::net_login& account) {
     Query("INSERT INTO roles (id, channel, account, claimant) VALUES (?, ?, ?, CAST(? AS BLOB))", roleId,
           account.channel_id(), account.channel_uid(), SerializeMessage(account.device()));
     Query("REPLACE INTO highest_role VALUES (1, ?)", roleId);
+    if (made) *made = true;
   });
   // Only now: the other processes' commits need not wait for this one's disk.
   SyncLog();

@@ -88,8 +88,8 @@ class Database : public StoreFile {
 
   /// An account has at most one role.
   std::optional<Uid> FindRole(const pb::net_login& account);
-  /// A new role has the login's device as its claimant.
-  Uid FindOrCreateRole(const pb::net_login& account);
+  /// A new role has the login's device as its claimant. With `made`, says whether this call has made it.
+  Uid FindOrCreateRole(const pb::net_login& account, bool* made = nullptr);
   bool HasRole(Uid roleId);
   /// Whether the accounts hold rows of the role that a server before files of their own kept there.
   bool HasRowsToMove(Uid roleId);

@@ -251,7 +251,8 @@ void Session::LogIn(const pb::c2s& request) {
   if (login.channel_id().size() + login.channel_uid().size() > kMaxAccountBytes) {
     return Refuse(request, LoginError::LOGIN_ACCOUNT_VERIFY_FAILED);
   }
-  const Uid roleId = OpenDatabase().FindOrCreateRole(login);
+  bool isNew = false;
+  const Uid roleId = OpenDatabase().FindOrCreateRole(login, &isNew);
   if (!m_Role || m_Role->Id() != roleId) {
     const std::optional<pid_t> previous = Claim(roleId, login.device());
     if (!previous) return Refuse(request, LoginError::LOGIN_LOCK_FAIL);
@@ -259,7 +260,9 @@ void Session::LogIn(const pb::c2s& request) {
       return !m_Peer.HasLeft() && Clock::Seconds() < end;
     };
     if (m_LoggedIn) {
-      const int64_t bytes = ExpectedBytes(m_Settings.folder, roleId);
+      // A role made just now has no file: on a busy server each look for a name that a folder does not hold may wait
+      // for the folder's lock behind the other processes' new files.
+      const int64_t bytes = isNew ? kProcessBytes : ExpectedBytes(m_Settings.folder, roleId);
       const LoggedIn::Entry entry =
           m_LoggedIn->Enter(*previous, HeartbeatSeconds(m_Settings), isWanted, bytes, m_Settings.memoryBytes);
       if (entry == LoggedIn::Entry::OutOfMemory) {
