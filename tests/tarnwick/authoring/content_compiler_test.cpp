@@ -120,6 +120,7 @@ TEST(ContentCompiler, StepsAreWiredToMemoryAndProperties) {
           HANDLE_VALUE_INT64_ADD VALUE=parent.Rain
         else
           EXECUTE_FLOW ID=Spill  HANDLE_VALUE_INT64_ADD_FOR_MEMORY.VALUE=amount
+        HANDLE_VALUE_INT64_ADD_FOR_MEMORY VALUE=amount
     extend Plot
       flow Spill = 22  allowClientExecute=false
         HANDLE_VALUE_INT64_ADD VALUE=100
@@ -140,6 +141,7 @@ TEST(ContentCompiler, StepsAreWiredToMemoryAndProperties) {
 
   const int64_t amountKey = Unit::CLIENT_PARAM_INT64 * 64 + 1;
   EXPECT_EQ(check.failComputeUnits[0].memoryPropertyMap[1], amountKey);
+  EXPECT_EQ(StepsOf(21)[2].memoryPropertyMap[1], amountKey) << "a branch that leaves a result alone leaves it good";
   EXPECT_EQ(check.failComputeUnits[0].dynamicPropertyMap[Property::INTEGER], 500);
   EXPECT_EQ(check.failComputeUnits[1].staticPropertyMap[1], content["Farm.Rain"] * 256);
   const auto& nested = check.successComputeUnits[0];
@@ -242,11 +244,18 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {flow + "a = NOW_TIME\n  HANDLE_VALUE_INT64_ADD VALUE=a", "f:4: VALUE of HANDLE_VALUE_INT64_ADD is static"},
       {flow + "a = NOW_TIME\n  if UPGRADE\n  else\n   NOW_TIME\n  HANDLE_VALUE_INT64_ADD_FOR_MEMORY VALUE=a",
        "f:7: a may have been overwritten on line 6"},
+      {flow + "if UPGRADE\n   b = NOW_TIME\n  else\n   b = CLIENT_PARAM_INT64\n  HANDLE_VALUE_INT64_ADD_FOR_MEMORY "
+              "VALUE=b",
+       "f:7: b may have been overwritten on line 3"},
+      {"entity E = 1 count=0", "f:1: count goes from 1 to 1000"},
+      {"entity E = 1 count=1001", "f:1: count goes from 1 to 1000"},
   };
   for (const auto& [text, message] : cases) {
     const ContentFile file{"f", text};
     EXPECT_THAT([&] { CompileContent({&file, 1}); }, ThrowsMessage<ContentError>(HasSubstr(message)));
   }
+  const ContentFile most{"f", "entity E = 1 count=1000"};
+  EXPECT_NO_THROW(CompileContent({&most, 1}));
 }
 
 }  // namespace

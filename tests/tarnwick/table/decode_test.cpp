@@ -52,7 +52,7 @@ TEST(TableDecode, IndentedRowsLineUpWhateverTheLineEnds) {
   const std::string text =
       "tid, gone ,name,flowIds\n1\n 1\n 5\n \"a long enough name to be on the heap\"\n [3,4]\n"
       "2\n 7\n3\n 3\n 0\n ~\n []\n2\n 2\n 0\n \"b\"\n ~";
-  for (const std::string& variant : {text, text + "\n\n", Replace(text, "\n", "\r\n")}) {
+  for (const std::string& variant : {text, text + "\n\n", Replace(text, "\n", "\r\n"), Replace(text, "\n", "  \n")}) {
     InstallTable<EntityTable>(variant);
     EXPECT_THAT(EntityTable::Get(1)->flowIds, ElementsAre(3, 4));
     EXPECT_EQ(EntityTable::Get(3)->name, EntityTable::Get(1)->name);
