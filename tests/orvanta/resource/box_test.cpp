@@ -3,17 +3,23 @@
 
 namespace orvanta {
 
-constexpr Tid kSealedGift = 201, kEndlessGift = 202, kBrokenGift = 203;
+constexpr Tid kSealedGift = 201, kEndlessGift = 202, kBrokenGift = 203, kRationedGift = 204;
 
-/// A gift holds three stones and two sealed gifts, which hold a coin each but open only on their own.
+/// A gift holds three stones and two sealed gifts, which hold a coin each but open only on their own. A rationed gift
+/// holds a coin and opens only every other time.
 class GiftBox : public ResourceBox {
   REFLECTED(GiftBox);
 
+ public:
+  inline static std::atomic<int> s_RationedTries = 0;
+
+ private:
   Tid ResourceType() const override { return MemoryResources::kBoxType; }
   bool Run(Tid tid, int level, const Any& param) override {
     if (tid == kBrokenGift || (tid == kSealedGift && level > 0)) return false;
+    if (tid == kRationedGift && s_RationedTries++ % 2 != 0) return false;
     if (tid == kEndlessGift) AddResource(kEndlessGift, 2, level, param);
-    if (tid == kSealedGift) AddResource(MemoryResources::kCoin, 1, level, param);
+    if (tid == kSealedGift || tid == kRationedGift) AddResource(MemoryResources::kCoin, 1, level, param);
     if (tid != MemoryResources::kGift) return true;
     AddResource(MemoryResources::kStone, 3, level, param);
     AddResource(kSealedGift, 2, level, param);
@@ -27,7 +33,9 @@ namespace {
 class BoxTest : public InventoryTest {
  protected:
   BoxTest() {
-    for (const Tid tid : {kSealedGift, kEndlessGift, kBrokenGift}) catalogue->items[tid] = catalogue->items[M::kGift];
+    for (const Tid tid : {kSealedGift, kEndlessGift, kBrokenGift, kRationedGift})
+      catalogue->items[tid] = catalogue->items[M::kGift];
+    GiftBox::s_RationedTries = 0;
   }
 };
 
@@ -49,6 +57,9 @@ TEST_F(BoxTest, OpensOneLevelOfLooseStacksAndOfPackages) {
   ResourceArray loose{Resource::New(1, M::kGift, 2), Resource::New(2, kBrokenGift, 3), Resource::New(3, M::kWood, 1)};
   inventory->OpenBox(loose);
   EXPECT_EQ(StacksText(loose), "203x3 101x1 102x3 201x2 102x3 201x2");
+  ResourceArray rationed{Resource::New(1, kRationedGift, 3)};
+  inventory->OpenBox(rationed);
+  EXPECT_EQ(StacksText(rationed), "204x1 109x1 109x1") << "what did not open stays, and only that";
 
   catalogue->packages[1] = {.resources = {{M::kGift, 2}, {M::kStone, 1}, {kBrokenGift, 3}}};
   EXPECT_EQ(StacksText(inventory->ParsePackage(1, nullptr, /*unpackBox=*/true)), "102x5 102x2 203x3 201x4");
