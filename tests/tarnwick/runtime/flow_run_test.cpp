@@ -238,6 +238,31 @@ TEST_F(Runs, CallerAndNestedRunSeeEachOthersPropertiesUnlessThatFails) {
   EXPECT_EQ(Get<Int64>("Days"), 3);
 }
 
+// A nested run that raises the level moves the caller on to the next level's steps, which find their own properties.
+TEST_F(Runs, AfterANestedRunTheCallerReadsThePropertiesOfTheLevelItHasComeTo) {
+  Install(R"(
+    entity Plant = 30
+      variant LEVEL=1
+      variant LEVEL=2
+      flow Up = 31
+        DURABILITY_INITIALIZE VALUE=2 on=LEVEL
+      flow Look = 32
+        Trace
+      flow Grow = 33
+        when LEVEL=1
+          self = ENTITY_UID_LIST_FOR_SELF
+          EXECUTE_FLOW ID=Up UID_LIST=self
+          EXECUTE_FLOW ID=Look UID_LIST=self
+          Trace static.1=Fail
+        when LEVEL=2
+          Trace
+          Trace
+          Trace
+          DURABILITY_REDUCE VALUE=1 on=Water
+  )");
+  EXPECT_TRUE(Run(AddEntity("Plant", {{"Water", 5}}), "Plant.Grow")) << Join(TakeErrors(), "\n");
+}
+
 // The parent of a run is its entity's, so that what the run creates of a child's kind goes under the same parent.
 TEST_F(Runs, AChildsFlowCreatesAnotherUnderItsOwnParent) {
   Install(R"(
