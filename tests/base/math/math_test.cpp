@@ -48,6 +48,8 @@ TEST(Decimal, RoundsEachStepToWhatFits) {
   EXPECT_EQ((Decimal(7) / -2).Ceiling(), -3);
   EXPECT_THROW(Decimal(1) / 0, ArithmeticError);
   EXPECT_THROW(Decimal(INT64_MAX) * INT64_MAX, ArithmeticError);
+  // Near the top of the range a whole number has no room for a place, and needs none.
+  EXPECT_EQ((Decimal(INT64_MAX) * 1'000'000'000 / 1'000'000'000).Floor(), INT64_MAX);
   EXPECT_THROW((Decimal(INT64_MAX) * 2).Floor(), ArithmeticError);
 }
 

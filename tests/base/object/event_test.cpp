@@ -54,6 +54,16 @@ TEST(Events, RaiseOverASnapshot) {
   EXPECT_EQ(diary->text, "1");
 }
 
+TEST(Events, AHandlerRemovedDuringARaiseHearsThatOneOnly) {
+  Event<int> event;
+  auto diary = Make<Diary>();
+  event.Add([&] { event.Remove(diary, &Diary::Note); });
+  event.Add(diary, &Diary::Note);
+  event.Raise(1);
+  event.Raise(2);
+  EXPECT_EQ(diary->text, "1");
+}
+
 TEST(Events, AGuardedRaiseLogsWhatAHandlerThrowsAndGoesOn) {
   LogCapture log;
   Event<int> event;

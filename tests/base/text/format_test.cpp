@@ -76,6 +76,7 @@ TEST(Format, ShapesNumbers) {
       {12345, "#-##", "123-45"},
       {12.5, ".00", "12.50"},
       {5, "'0;'0\\#", "0;5#"},
+      {5, "0 'kg", "5 kg"},
   };
   for (const auto& [value, format, text] : cases) EXPECT_EQ(ToText(value, format), text) << format;
 }

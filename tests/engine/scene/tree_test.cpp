@@ -84,6 +84,8 @@ TEST_F(SceneTree, LookupsHeedTheActiveState) {
   EXPECT_EQ(deep->FindAllInParents<Transform>().size(), 2u);
   EXPECT_EQ(Scene::FindAll<Linker>().size(), 1u);
   EXPECT_FALSE(Scene::FindWithTag("Mark"));
+  shallow->Owner()->SetTag("Mark");
+  EXPECT_TRUE(Same(Scene::FindWithTag("Mark"), shallow->Owner()));
 }
 
 TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
