@@ -145,7 +145,7 @@ TEST(ServerStream, RefusesAWrongProofOrClientTime) {
   EXPECT_THROW(receive(proof + GenHeader(ServerStream::kMaxHandshakeLength + 1, 4)), FrameError);
 }
 
-// A reply written into its frame already, behind room for the header, goes out as the same bytes.
+// A reply written into its frame already, behind room for the header, or sent in parts, goes out as the same bytes.
 TEST(ServerStream, SendsAPayloadInItsFrameAsItWouldSendItAlone) {
   const std::string handshake =
       GenHeader(96, 4) + handshake::MakeProof("island", 1) + GenHeader(48, 4) + handshake::MakeClientTime(4, 5);
@@ -156,6 +156,12 @@ TEST(ServerStream, SendsAPayloadInItsFrameAsItWouldSendItAlone) {
   const std::string sent = stream.TakeOutput();
   stream.SendFramed("    reply");
   EXPECT_EQ(stream.TakeOutput(), sent);
+  stream.BeginFramed(5, "    re");
+  stream.SendPart("ply");
+  EXPECT_EQ(stream.TakeOutput(), sent);
+  stream.BeginFramed(5, "    reply");
+  EXPECT_EQ(stream.TakeOutput(), sent) << "the whole payload in the first part";
+  EXPECT_THROW(stream.BeginFramed(4, "    reply"), FrameError);
   EXPECT_THROW(ServerStream("island", [] { return 5; }).SendFramed("    reply"), FrameError);
 }
 

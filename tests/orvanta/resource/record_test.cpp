@@ -34,6 +34,7 @@ TEST_F(InventoryTest, AContainerSearchesFromItsEnd) {
   EXPECT_FALSE(container->DeleteByUid(99));
   EXPECT_EQ(StacksText(container->DeleteByTid(5)), "5x2 5x2 5x4");
   EXPECT_FALSE(container->HasResource(5));
+  EXPECT_TRUE(container->HasResource(6)) << "the first stack is searched too";
 
   const Ref<Resource> survivor = container->SelectByUid(9);
   container->Recycle();
