@@ -86,6 +86,17 @@ TEST_F(AssetLoading, KeepsNothingThatRefersToARefusedFile) {
                                    "bread.asset: field related[0]: soup.asset: no dish takes less than no time"));
 }
 
+// A chain of files, each loaded by the one before, is followed to a fixed depth and refused beyond it.
+TEST_F(AssetLoading, FollowsAChainOfSixtyFourFilesAndNoLonger) {
+  for (int i = 0; i <= 64; ++i) {
+    const std::string next = i < 64 ? Format("\"r{0}\"", i + 1) : "";
+    content.Write(Format("r{0}.asset", i), Format(R"({{"$type": "Recipe", "related": [{0}]}})", next));
+  }
+  EXPECT_FALSE(Assets::Load<Recipe>("r0"));
+  EXPECT_TRUE(log.Contains("too many files lead to it"));
+  EXPECT_TRUE(Assets::Load<Recipe>("r1"));
+}
+
 TEST_F(AssetLoading, ChoosesAmongTheKindsOfOneEndingByType) {
   RegisterAssetKind<TextAsset>(".dish", [](const AssetFile& file) { return Make<TextAsset>(file.bytes); });
   RegisterAssetKind<Recipe>(".dish", [](const AssetFile& file) {

@@ -52,9 +52,11 @@ class Lantern : public Component {
   Ref<Template> spark;
   Ref<TextAsset> label;
   float nextRadiusWhenCreated = 0;
+  uint8_t smallWhenRead = 0;
 
  private:
   void OnCreated() override { nextRadiusWhenCreated = next ? next->radius : 0; }
+  void OnFieldsChanged() override { smallWhenRead = small; }
 };
 DESCRIBE(Lantern, "Test")
     .Field(FIELD(radius))
@@ -150,6 +152,7 @@ TEST_F(SceneFiles, SetFieldsOfEveryKind) {
   EXPECT_TRUE(full->IsAwake() && !full->IsRunning());
   EXPECT_EQ(plain->colour.ToHex(), "0000FFFF");
   EXPECT_EQ(plain->small, 32);
+  EXPECT_EQ(plain->smallWhenRead, 32) << "told of its fields once they are all read";
   EXPECT_EQ(plain->wicks.at(0).length, 1) << "the bit of layer 0";
 }
 

@@ -279,6 +279,18 @@ TEST_F(Runs, AChildsFlowCreatesAnotherUnderItsOwnParent) {
   EXPECT_EQ(Manager().GetEntity(3)->Parent(), farm->Uid());
 }
 
+// Once a run has made its entity it reads what is kept above it; a property kept nowhere stays the run's own.
+TEST_F(Runs, ACreatingRunMayUsePropertiesKeptNowhere) {
+  Install(R"(
+    entity Furrow = 20
+      flow Dig = 21
+        UPGRADE
+        DURABILITY_INITIALIZE VALUE=7 on=Scratch
+        DURABILITY_INCREASE VALUE=1 on=Scratch
+  )");
+  EXPECT_TRUE(Create("Furrow.Dig")) << Join(TakeErrors(), "\n");
+}
+
 TEST_F(Runs, StepsOfOneUnitTakeTheirParametersInOrder) {
   const Ref<Entity> first = AddEntity("Subject"), second = AddEntity("Subject");
   constexpr Tid kTransfer = ComputeUnitCode::OWNERSHIP_TRANSFER;
