@@ -230,6 +230,17 @@ TEST_F(AutoStartTest, WaitsForTheOwnerTheConditionOrTheLimit) {
   EXPECT_TRUE(tasks->GetTask(13));
 }
 
+TEST_F(AutoStartTest, ALimitThatIsMetStartsNothingWhoseOwnerHasGone) {
+  catalogue->rows[1] = {.counters = {{MemoryCounters::kCrops, 1}}};
+  catalogue->rows[2] = {.counters = {{MemoryCounters::kFish, 1}}, .isCondition = true};
+  AddAutomatic(11, {.limits = {2}, .owner = 1});
+  LogIn({MakeTask(1)});
+  tasks->AsyncDelete(nullptr, 1);
+  Settle();
+  Count(MemoryCounters::kFish, 1);
+  EXPECT_EQ(TasksText(), "");
+}
+
 TEST_F(AutoStartTest, EveryLimitOnOneCounterIsLookedAtAgain) {
   catalogue->rows[1] = {.counters = {{MemoryCounters::kFish, 5}}, .isCondition = true};
   catalogue->rows[2] = {.counters = {{MemoryCounters::kFish, 2}}, .isCondition = true};
