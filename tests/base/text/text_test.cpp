@@ -44,6 +44,13 @@ TEST(Text, MeasuresUnicode) {
   EXPECT_EQ(FromUtf16(std::u16string(1, 0xD83D)), "\uFFFD");
 }
 
+TEST(Text, TellsTheLettersThatDrawNothing) {
+  for (char32_t blank : {U' ', U'\u3000', U'\u200B', U'\u00AD', U'\u2800', U'\u3164'}) {
+    EXPECT_TRUE(DrawsNothing(blank)) << static_cast<uint32_t>(blank);
+  }
+  for (char32_t shown : {U'a', U'岛', U'\u0301'}) EXPECT_FALSE(DrawsNothing(shown)) << static_cast<uint32_t>(shown);
+}
+
 TEST(Text, JudgesUtf8WithinTheViewOnly) {
   // A line is judged as a view into the whole text: the bytes after the view are not part of it.
   const std::string_view text = "a\u00e9\xFF";
