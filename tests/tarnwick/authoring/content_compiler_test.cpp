@@ -161,6 +161,7 @@ entity Farm = 10
     EXECUTE_FLOW ID=[23, 0, Spill]
     EXECUTE_FLOW ID=Far
     EXECUTE_FLOW ID=0
+    RESOURCE_EXTRACT_LIMIT_BY_TID RESOURCE_TID=5 ANYONE=1 CONTAINER=7
 )"};
   std::vector<std::string> rows;
   for (const ContentReference& reference : CompileContent({&file, 1}).references) {
@@ -169,7 +170,8 @@ entity Farm = 10
     }
   }
   EXPECT_THAT(rows, ElementsAre("f:2 flowTid=22 in EntityFlowTable", "f:7 ID=22 in EntityFlowTable",
-                                "f:8 ID=23 in EntityFlowTable", "f:8 ID=22 in EntityFlowTable"))
+                                "f:8 ID=23 in EntityFlowTable", "f:8 ID=22 in EntityFlowTable",
+                                "f:11 RESOURCE_TID=5 in ResourceTable"))
       << "a tid of 0 names no row, and an entity's static property is no row";
 }
 

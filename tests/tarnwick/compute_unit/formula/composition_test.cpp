@@ -9,12 +9,14 @@ using Properties = DynamicPropertyCode;
 using Items = MemoryResources;
 
 constexpr Tid kFibre = 1, kGrit = 2;
+/// A target whose ingredients are written nowhere.
+constexpr Tid kUnwritten = 3;
 
 /// Wood is 3 fibre and 1 grit, stone 2 grit. The bucket is a key, which only the gift needs.
 struct TestCompositions : IResourceComposeDynamic {
   bool IsKey(Tid tid) override { return tid == Items::kBucket; }
   std::vector<Tid> GetResourceTidesByEntity(Tid) override {
-    return {Items::kMilk, Items::kGift, Items::kAxe, Items::kWater};
+    return {Items::kMilk, Items::kGift, kUnwritten, Items::kAxe, Items::kWater};
   }
   std::vector<Tid> GetConditions(Tid tid) override {
     return tid == Items::kMilk ? std::vector<Tid>{7} : std::vector<Tid>();
@@ -22,7 +24,10 @@ struct TestCompositions : IResourceComposeDynamic {
   std::vector<Tid> GetKeys(Tid tid) override {
     return tid == Items::kGift ? std::vector{Items::kBucket} : std::vector<Tid>();
   }
-  std::optional<IngredientInput> GetIngredientInput(Tid) override { return {{{kGrit, kFibre}, {4, 3}, {5, 6}}}; }
+  std::optional<IngredientInput> GetIngredientInput(Tid tid) override {
+    if (tid == kUnwritten) return std::nullopt;
+    return {{{kGrit, kFibre}, {4, 3}, {5, 6}}};
+  }
   std::optional<IngredientOutput> GetIngredientOutput(Tid tid) override {
     if (tid == Items::kWood) return {{{kFibre, kGrit}, {3, 1}}};
     if (tid == Items::kStone) return {{{kGrit}, {2}}};
