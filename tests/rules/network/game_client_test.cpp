@@ -302,6 +302,20 @@ TEST_F(GameClient, SwitchingTheServerReplacesTheConnection) {
   });
 }
 
+// A request that waited for a connection which never opened is forgotten with it: the next server never hears of it,
+// nor of its number, which a new request takes.
+TEST_F(GameClient, SwitchingBeforeTheConnectionOpenedForgetsWhatWaitedForIt) {
+  ASSERT_TRUE(client->SwitchIp("", true));  // no address: the connection stays closed, and reports nothing
+  AskTalk(1);
+  ASSERT_TRUE(client->SwitchIp("127.0.0.1", true));
+  AskTalk(2);
+  const pb::c2s request = NextRequest();
+  EXPECT_EQ(ParseMessage<pb::net_talk_over>(request.data()).talk_id(), 2);
+  EXPECT_EQ(request.seq(), 1);
+  AnswerTalk(request);
+  EXPECT_THAT(Heard(1), ElementsAre("2 got 2"));
+}
+
 // What another connection delivers, such as one that a switch of server has replaced, is none of the game's.
 TEST_F(GameClient, OnlyTheGamesOwnConnectionIsHeard) {
   Open();
