@@ -1,4 +1,6 @@
 // Friends across roles, each played by its own process: requests, acceptances, likes, deletions and names.
+#include <deque>
+
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/net_social.pb.h"
@@ -49,6 +51,18 @@ TEST_F(Friends, ARequestAnAcceptanceALikeAndADeletionReachTheOtherRole) {
   ASSERT_TRUE(bob.Run(kDelete, ann.id).status());
   ann.Look();
   EXPECT_THAT(ListIn(ann.Pushed(), Property::FRIEND_LIST), IsEmpty());
+}
+
+// The suggestions are the newest roles but the asker's own, as many as there are up to five.
+TEST_F(Friends, TheSuggestionsAreTheFiveNewestOtherRoles) {
+  std::deque<Player> newer;
+  for (const char* account : {"cid", "dan", "eve", "fay", "gus"}) newer.emplace_back(server.Port(), account);
+  Player& gus = newer.back();
+  ASSERT_TRUE(gus.Run(kSuggest).status());
+  const pb::net_lookup_roles_info_back pushed = gus.client->LastPush(Port::UpdateRoleDataForReferringList);
+  std::vector<Uid> suggested;
+  for (const auto& role : pushed.roles()) suggested.push_back(role.role_id());
+  EXPECT_THAT(suggested, ElementsAre(newer[3].id, newer[2].id, newer[1].id, newer[0].id, bob.id));
 }
 
 TEST_F(Friends, AUnitThatNamesNoRoleFailsWithItsFlowAndChangesNothing) {
