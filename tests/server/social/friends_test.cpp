@@ -90,6 +90,19 @@ TEST_F(Friends, AUnitThatNamesNoRoleFailsWithItsFlowAndChangesNothing) {
   EXPECT_THAT(bob.client->TakePushIds(), testing::Not(testing::Contains(Port::TarnwickChange.id)));
 }
 
+// A role that has asked does not let another in.
+TEST_F(Friends, OnlyARoleThatAskedIsAccepted) {
+  Player cid(server.Port(), "cid");
+  ASSERT_TRUE(cid.Run(kRequest, ann.id).status());
+  ann.Look();
+  const pb::net_tarnwick_back stranger = ann.Run(kAccept, bob.id);
+  EXPECT_FALSE(stranger.status());
+  EXPECT_EQ(stranger.entity_map_size(), 0);
+  bob.client->TakePushIds();
+  bob.Look();
+  EXPECT_THAT(bob.client->TakePushIds(), testing::Not(testing::Contains(Port::TarnwickChange.id)));
+}
+
 TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   Player cid(server.Port(), "cid");
   Player dan(server.Port(), "dan");
