@@ -1,4 +1,13 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
 #include <fstream>
+#include <limits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -70,8 +79,38 @@ void InstallTables(int count) {
   InstallRows<FoodMajorIngredientTypeTable>(count, waitingOn("unlock_task"));
 }
 
-/// Reads through twice the memory that the processor's last cache holds, so that nothing of what ran before is left
-/// in the caches. The kernel's figure is one core complex's cache; the C library's can be the sum of all of them.
+/// Writes back and drops from every processor's caches each line of the process's own writable memory that is resident,
+/// but `keep`'s: the derivation ran partly on the worker, and this thread may have moved since, so that a sweep on this
+/// processor alone would leave what fits in another one's cache (a hundred tasks' state does) to be read from there.
+void FlushOwnMemory(const std::vector<uint64_t>& keep) {
+#if defined(__x86_64__)
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto kept = reinterpret_cast<uintptr_t>(keep.data());
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::vector<unsigned char> resident;
+  while (std::getline(maps, line)) {
+    uintptr_t start = 0, end = 0;
+    char permissions[5] = {};
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s", &start, &end, permissions) != 3) continue;
+    if (std::string_view(permissions) != "rw-p" || (kept >= start && kept < end)) continue;
+    resident.resize((end - start) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, resident.data()) != 0) continue;
+    for (size_t index = 0; index < resident.size(); ++index) {
+      if (!(resident[index] & 1)) continue;
+      const auto* bytes = reinterpret_cast<const char*>(start + index * page);
+      for (uintptr_t at = 0; at < page; at += 64) _mm_clflush(bytes + at);
+    }
+  }
+  _mm_mfence();
+#else
+  bench::Keep(keep);
+#endif
+}
+
+/// Leaves nothing of what ran before in any processor's caches: the process's memory is flushed from all of them, then
+/// this one reads through twice the memory that its last cache holds, which also drops the addresses' translations.
+/// The kernel's figure is one core complex's cache; the C library's can be the sum of all of them.
 void EvictCaches() {
   static const std::vector<uint64_t> sweep = [] {
     std::ifstream reported("/sys/devices/system/cpu/cpu0/cache/index3/size");
@@ -79,11 +118,14 @@ void EvictCaches() {
     if (!(reported >> kilobytes)) kilobytes = 32 << 10;
     return std::vector<uint64_t>(2 * (kilobytes << 10) / sizeof(uint64_t));
   }();
+  FlushOwnMemory(sweep);
   constexpr size_t kLine = 64 / sizeof(uint64_t);
   uint64_t sum = 0;
   for (size_t at = 0; at < sweep.size(); at += kLine) sum += sweep[at];
   bench::Keep(sum);
 }
+
+constexpr int kOversPerLogin = 8;
 
 /// Every game-state singleton, and a player whose tasks, entities and tables can be swapped for more or fewer.
 class ManyTasks : public WholeClientTest {
@@ -111,18 +153,25 @@ class ManyTasks : public WholeClientTest {
   }
   void TestBody() override {}
 
-  /// The first chapter's first task reaches Over, as the task module announces it, with `count` tasks running.
+  /// The first chapter's first task reaches Over, as the task module announces it, with `count` tasks running: the
+  /// best of a few, each from a derivation of its own. The tasks, entities and tables of one count are made once for
+  /// them all, which takes many times longer than an Over and its derivation.
   double OneTaskOver(int count) {
     Become(count);
-    DeriveAll();
-    // The derivation's questions have the worker re-check started tasks; that is over before the measurement.
-    Settle();
-    const Ref<Task> task = MakeTask(1, TaskState::Over);
-    // The derivation leaves a hundred tasks' state in the caches whole and 5,000 tasks' mostly not, so that a warm
-    // Over would weigh what it left there. The handlers run the same instructions at either count.
-    EvictCaches();
-    return bench::RunningSeconds(
-        [&] { TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over); });
+    double best = std::numeric_limits<double>::infinity();
+    for (int attempt = 0; attempt < kOversPerLogin; ++attempt) {
+      DeriveAll();
+      // The derivation's questions have the worker re-check started tasks; that is over before the measurement.
+      Settle();
+      const Ref<Task> task = MakeTask(1, TaskState::Over);
+      // The derivation leaves a hundred tasks' state in the caches whole and 5,000 tasks' mostly not, so that a warm
+      // Over would weigh what it left there. The handlers run the same instructions at either count.
+      EvictCaches();
+      best = std::min(best, bench::RunningSeconds([&] {
+                        TaskHandleAutoComplete::TaskStateChangeEvent(task, TaskState::Start, TaskState::Over);
+                      }));
+    }
+    return best;
   }
   /// Every singleton derives from `count` tasks, entities and rows of each table, and lets go of what it derived. The
   /// last state goes first, untimed: it may be the other count's.
