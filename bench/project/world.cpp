@@ -64,12 +64,12 @@ class BusyIsland : public SceneWorldTest {
   }
 };
 
-/// The longest loading frame over the longest idle one, each the shortest of five loads in a world of their own, load
+/// The longest loading frame over the longest idle one, each the shortest of nine loads in a world of their own, load
 /// and idle in turns: what a busy machine does to a frame now and then, it does to either side in some of the loads,
 /// while the longest frame that the load itself makes shows in every one of them.
 FIGURE("world.hitch", 4) {
   std::vector<double> loading, idle;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 9; ++round) {
     base::CleanSlate();  // as before each test
     const BusyIsland::Longest longest = BusyIsland().Frames();
     loading.push_back(longest.loading);
