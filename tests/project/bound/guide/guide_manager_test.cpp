@@ -3,6 +3,7 @@
 
 #include "display/render/components/camera.h"
 #include "display/ui/canvas.h"
+#include "display/ui/canvas_raycaster.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form_manager.h"
 #include "forms/touch/touch_manager.h"
@@ -14,6 +15,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/sprite_outline.h"
 #include "rules/table/guides.schema.h"
+#include "support/display/ui_test.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 
@@ -34,8 +36,10 @@ class Guide : public RuntimeTest {
     GlobalVariable::Declare(kVariable, done);
     done = Cast<Boolean>(GlobalVariable::GetVariable(kVariable));
 
+    // Clicks go through the real input and raycasting; touches straight to the touch manager.
+    if (!EventSystem::Current()) SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     const Ptr<SceneObject> ui = SceneObject::Create("UI");
-    ui->AddComponent<Canvas>();
+    ui->AddComponent<CanvasRaycaster>();
     const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
     root->FindOrAddComponent<RectTransform>();
     const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
@@ -113,6 +117,29 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
 
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
   EXPECT_EQ(GuideManager::Reference(), -1) << "a done step is never shown again";
+}
+
+TEST_F(Guide, AClickStepEndsOnAClickOfItsHoleOrOfTheMaskAsItAsks) {
+  using T = GuideManager::TouchType;
+  int32_t reference = 0;  // a step once done is never shown again
+  for (const T type : {T::Click, T::ClickNoMask, T::ClickMask}) {
+    SCOPED_TRACE(testing::Message() << "touch type " << static_cast<int>(type));
+    GuideManager::Show(first, ++reference, kVariable, type, true);
+    Step(4);
+    ASSERT_TRUE(manager->Visible());
+    // The mask covers the form; this point of it lies well off the hole.
+    const Vec2 offHole = ScreenCenterOf(manager->hole) + Vec2{200, 200};
+    if (type == T::ClickMask) {
+      ClickAt(offHole);
+    } else {
+      ClickAt(offHole);
+      EXPECT_TRUE(manager->Visible()) << "a click beside the hole";
+      Click(manager->hole->Owner());
+    }
+    EXPECT_FALSE(manager->Visible());
+    Step();
+    EXPECT_TRUE(done->Value());
+  }
 }
 
 TEST_F(Guide, ATargetOfNoSizeWaitsUntilItHasOne) {
