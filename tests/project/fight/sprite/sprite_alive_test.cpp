@@ -9,11 +9,15 @@
 #include "project/scene/scene_tid.h"
 #include "rules/table/scenes.schema.h"
 
+#include "display/behaviour/behaviour_tree.h"
 #include "display/render/components/camera.h"
+#include "engine/assets/assets.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/fight/fight_updater.h"
 #include "rules/table/dungeons.schema.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/sprite_variables.h"
 #include "support/tarnwick/tables.h"
@@ -134,6 +138,24 @@ TEST_F(LivingSprites, TheFightIsInitialisedAndDisposedWithTheSprite) {
   EXPECT_TRUE(sprite->BehaviorTreeState()) << "without a tree, it is on once the fight is ready";
   DestroyNow(sprite->Owner());
   EXPECT_FALSE(fight->IsInitialized());
+}
+
+TEST_F(LivingSprites, ATreeThatStartsAfterTheFightIsReadyRuns) {
+  Start<orvanta::AssetManager>();
+  engine::TempContent content;
+  content.Write("idle.tree", R"({"root": {"$type": "Wait", "waitTime": 100}})");
+  SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
+  const Ptr<SpriteAlive> sprite = SceneObject::Create("Creature")->AddComponent<SpriteAlive>([](SpriteAlive& each) {
+    each.behaviorTree = engine::Assets::Require<display::TreeAsset>("idle");
+  });
+  // The tree loads its tasks in a later frame: the fight is up first.
+  ASSERT_TRUE(StepUntil([&] { return sprite->Fight()->IsInitialized(); }));
+  EXPECT_FALSE(sprite->BehaviorTree());
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(sprite->BehaviorTree()); }));
+  Step(2);
+  EXPECT_TRUE(sprite->BehaviorTreeState());
+  EXPECT_TRUE(sprite->BehaviorTree()->Enabled());
+  EXPECT_TRUE(sprite->BehaviorTree()->IsTicking());
 }
 
 TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
