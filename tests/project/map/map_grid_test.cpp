@@ -1,9 +1,14 @@
 #include "project/map/map_grid.h"
 #include "project/common.h"
 
+#include "binding/provider/general/reference.h"
 #include "display/ui/ui_update.h"
+#include "engine/assets/template.h"
+#include "forms/ui_extension/scroll_view_for_free.h"
+#include "support/binding/binding_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
+#include "support/engine/temp_content.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -40,7 +45,53 @@ class MapGridTest : public display::UITest {
     engine::StepFrames();
     return manager;
   }
+  /// A free scroll view over the grid whose items stand where given and name the given islands.
+  Ptr<forms::ScrollViewForFree> AddIslands(std::vector<std::pair<Tid, Vec2>> islands) {
+    files.Write("islands.template",
+                Format(R"({{"components": {{"RectTransform": {{"sizeDelta": [100, 60]}},
+        "UI.ScrollRect": {{"content": "Content"}}, "{0}": {{"m_Item": "Content/Item"}}}},
+      "children": {{"Content": {{"components": {{"RectTransform": {{"sizeDelta": [100, 60]}}}},
+        "children": {{"Item": {{"components": {{"RectTransform": {{}}, "{1}": {{}}}}}}}}}}}}}})",
+                       TypeOf<forms::ScrollViewForFree>().FullName(), TypeOf<MapItemHelper>().FullName()));
+    const Ptr<forms::ScrollViewForFree> view = engine::Assets::Require<engine::Template>("islands")
+                                                   ->Instantiate(canvas->Owner())
+                                                   ->FindComponent<forms::ScrollViewForFree>();
+    view->ItemUpdate.Add([islands](Ptr<forms::ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+      const auto& [tid, at] = islands.at(static_cast<size_t>(number - 1));
+      const Ptr<binding::DPReference> reference = item->FindOrAddComponent<binding::DPReference>();
+      reference->SetDataProvider(binding::Given(Int64::New(tid)));
+      item->FindComponent<MapItemHelper>()->islandTid = reference;
+      item->GetTransform()->SetLocalPosition({at.x, at.y, 0});
+    });
+    engine::StepFrames();
+    view->ReloadData(static_cast<int32_t>(islands.size()));
+    return view;
+  }
+
+  engine::TempContent files;
 };
+
+TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
+  InstallGameContent(
+      "table IslandAreaTable\n  10\n  20\ntable IslandTable\n  1  island_area=10\n  2  island_area=20\n"
+      "  3  island_area=10\n");
+  const Ptr<MapGridManager> manager = AddManager({100, 60});
+  manager->scrollViewBase = AddIslands({{1, {10, 10}}, {2, {90, 50}}, {3, {20, 15}}, {1, {10, 10}}});
+  manager->Reload();
+  const auto polygons = manager->CalcAreaPolygon();
+  ASSERT_THAT(polygons.Keys(), ElementsAre(10, 20));
+  // By the items' own places, which the view has framed; each item once, in the view's order.
+  const auto at = [&](int32_t index) {
+    return manager->scrollViewBase->GetItem(index)->GetTransform()->LocalPosition().XY();
+  };
+  EXPECT_THAT(polygons.At(10), ElementsAre(at(0), at(2), at(3)));
+  EXPECT_THAT(polygons.At(20), ElementsAre(at(1)));
+  ASSERT_TRUE(manager->GetMapGrids());
+  EXPECT_THAT(manager->GetMapGrids()->Keys(), ElementsAre(10, 20)) << "no cell is left without an area";
+
+  manager->scrollViewBase = AddIslands({{4, {10, 10}}});
+  EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";
+}
 
 TEST_F(MapGridTest, ALatticeOfStaggeredCellsCoversTheContent) {
   const Ptr<MapGridManager> manager = AddManager({100, 60});
