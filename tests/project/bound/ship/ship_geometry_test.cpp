@@ -1,8 +1,14 @@
+#include "binding/provider/storage/storage.h"
 #include "display/render/components/line_renderer.h"
 #include "display/render/screen.h"
+#include "engine/scene/scene.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
+#include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
+#include "rules/table/ships.schema.h"
+#include "support/project/scene_world.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 
@@ -56,6 +62,83 @@ TEST_F(ShipGeometry, AModuleWithoutAPlayerOrDisplayHasNoPosition) {
   EXPECT_FALSE(position->Value());
   Step();
   EXPECT_FALSE(position->Value());
+}
+
+/// Aboard, with a main ship and a module that the player's ship display shows.
+class ShipGeometryAboard : public SceneWorldTest {
+ protected:
+  static constexpr Uid kMain = 100, kModule = 101;
+  static constexpr Tid kMainShip = 600, kModuleShip = 601, kStern = 11, kBow = 21;
+
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    InstallTable<ShipInfoTable>(Format(R"({{"{0}": {{"tid": {0}, "type": [{2}]}}, "{1}": {{"tid": {1}}}}})", kMainShip,
+                                       kModuleShip, static_cast<int64_t>(ShipTypeCode::MAIN)));
+    InstallTable<ShipConnectorInfoTable>(
+        Format(R"({{"{0}": {{"tid": {0}, "ship": {1}}}, "{2}": {{"tid": {2}, "ship": {3}}}}})", kStern, kMainShip, kBow,
+               kModuleShip));
+    for (const auto& [uid, ship] : {std::pair{kMain, kMainShip}, std::pair{kModule, kModuleShip}}) {
+      pb::entity& entity = (*saved.logic.mutable_entity_map())[uid];
+      entity.set_uid(uid), entity.set_tid(ship), entity.set_index(uid);
+      (*entity.mutable_dynamic_property())[logic::DynamicPropertyCode::F_SHIP_TID] = Encoded(Int64::New(ship));
+    }
+  }
+  /// A connector of that ship part, at the lattice vertex (x, y), facing that way.
+  template <class T>
+  static Ptr<T> Connector(Ptr<SceneObject> part, Uid uid, Tid tid, BuildConnectorForIsometric::Direction direction,
+                          Vec2i vertex) {
+    const Ptr<SceneObject> object = SceneObject::Create("Connector", part);
+    object->GetTransform()->SetLocalPosition({static_cast<float>(vertex.x), 0.5f * static_cast<float>(vertex.y), 0});
+    return object->AddComponent<T>([&](T& connector) {
+      connector.connectTid = tid;
+      connector.gridSize = {1, 0.5f};
+      connector.size = {1, 2};
+      connector.direction = direction;
+      connector.entityUidDataProvider = binding::Given(Int64::New(static_cast<int64_t>(uid)));
+      if constexpr (std::is_same_v<T, BuildConnectorAndInfoForIsometric>) {
+        connector.connectors = Cast<binding::DPStorageForDictionary>(Storage("Dictionary"));
+        connector.connectorsForEntityUid = Cast<binding::DPStorageForDictionary>(Storage("Dictionary"));
+      }
+    });
+  }
+  static Ptr<binding::DataProvider> Storage(std::string_view kind) {
+    return binding::AddBound(Format("DPStorageFor{0}", kind),
+                             kind == "Dictionary"
+                                 ? binding::FieldValues{{"typeName", TypeOf<Dictionary<int64_t, Int64>>().FullName()}}
+                                 : binding::FieldValues{});
+  }
+};
+
+TEST_F(ShipGeometryAboard, AJoinedModuleStandsFromTheMainShipsPointAndFollowsAMove) {
+  using Direction = BuildConnectorForIsometric::Direction;
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> hero = PlayerOf("ship.scene");
+  ASSERT_TRUE(hero);
+  const Ptr<SceneObject> display =
+      SceneObject::Create("Ship display", hero->GetScene()->Roots()[0])->AddComponent<ShownShipForCamera>()->Owner();
+  const Ptr<SceneObject> main = SceneObject::Create("Main", display);
+  main->GetTransform()->SetLocalPosition({4, 3, 0});
+  const Ptr<BuildConnectorForIsometric> stern =
+      Connector<BuildConnectorForIsometric>(main, kMain, kStern, Direction::Left, {1, 1});
+  const Ptr<SceneObject> module = SceneObject::Create("Module", display);
+  module->GetTransform()->SetLocalPosition({4, 3, 0});
+  Connector<BuildConnectorAndInfoForIsometric>(module, kModule, kBow, Direction::Right, {0, 0});
+  Step(3);
+  const Ptr<SceneObject> marker = SceneObject::Create("Marker", module);
+  marker->GetTransform()->SetLocalPosition({2, 1, 0});
+  const auto point = Storage("Int64");
+  const auto position = binding::AddBound("DPShipConnectPosition", {{"storage", point}}, marker);
+  Step();
+  ASSERT_TRUE(position->Value());
+  EXPECT_EQ(binding::Shown<Int64>(point), kStern);
+  const Vec3 from = stern->GetTransform()->Position();
+  EXPECT_EQ(binding::Shown<Vector3>(position), marker->GetTransform()->Position() - from);
+
+  // The marker moves within its module, which stays joined.
+  marker->GetTransform()->SetLocalPosition({-3, 5, 0});
+  Step();
+  EXPECT_EQ(binding::Shown<Vector3>(position), marker->GetTransform()->Position() - from);
 }
 
 }  // namespace
