@@ -131,6 +131,36 @@ TEST_F(Friends, LettersTakenLeaveARowForEachSenderAndNoneForEachLetter) {
   EXPECT_EQ(RowsIn(server, bob.id, RoleStore::Kind::LetterTaken), 0);
 }
 
+// A like names its sender among today's likers; the list is of one day, and the day's first like begins it, also
+// while the role is away and has not had its daily reset.
+TEST_F(Friends, TodaysLikersAreThoseOfTheDayOfTheLatestLike) {
+  Database shared(server.Data() / "server");
+  Mailbox mailbox(shared);
+  constexpr int64_t kHour = 3'600'000, kDay = 24 * kHour;
+  const int64_t morning = 10 * kDay + kHour;  // 9 o'clock of a day, in UTC+8
+  const auto like = [&](Uid from, int64_t time) {
+    mailbox.Post({.to = bob.id, .kind = Letter::Kind::Like, .from = from, .time = time, .number = 1});
+  };
+  const auto friendProperties = [&] { return bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(); };
+
+  bob.client.reset();
+  like(5000, morning);
+  like(5001, morning + kDay);
+  like(5002, morning + kDay + kHour);
+  bob.Enter();
+  EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_GET_LIKES), 3);
+  EXPECT_THAT(ListIn(friendProperties(), Property::FRIEND_TODAY_BE_LIKED_FRIEND_LIST), ElementsAre(5001, 5002));
+  EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_BE_LIKED_LAST_TIME), morning + kDay + kHour);
+
+  // One of the day before that comes late still counts, and is none of today's.
+  bob.client.reset();
+  like(5003, morning + kHour);
+  bob.Enter();
+  EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_GET_LIKES), 4);
+  EXPECT_THAT(ListIn(friendProperties(), Property::FRIEND_TODAY_BE_LIKED_FRIEND_LIST), ElementsAre(5001, 5002));
+  EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_BE_LIKED_LAST_TIME), morning + kDay + kHour);
+}
+
 /// With a text that a role keeps, to bring its save near the bound of its login reply.
 std::string NotedSocialGame() {
   return SocialGame().append(R"(
