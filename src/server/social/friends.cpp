@@ -1,5 +1,6 @@
 #include "server/social/friends.h"
 
+#include "base/system/clock.h"
 #include "orvanta/time/time.h"
 #include "rules/logic/base/common_steps.h"
 #include "rules/logic/properties.schema.h"
@@ -66,13 +67,15 @@ bool TakeLetter(const Letter& letter) {
       likes->SetValue(SaturatingAdd(likes->Value(), 1));
       // The likers are today's: the day's first like starts the list anew, also before the player's daily reset,
       // which keeps the list when the last like fell on its day. One that comes late, of an earlier day, counts
-      // and is no liker of today.
+      // and is no liker of today. A sender whose clock was set back dates its letters after its last one, which
+      // may be later than now: a like is never later than its taking.
+      const int64_t time = std::min(letter.time, Clock::WallMilliseconds());
       const Ref<Int64> last = GetOrCreate<Int64>(*entity, Code::FRIEND_BE_LIKED_LAST_TIME);
-      const int64_t lastDay = Time::GetZeroTime(last->Value() / 1000), day = Time::GetZeroTime(letter.time / 1000);
+      const int64_t lastDay = Time::GetZeroTime(last->Value() / 1000), day = Time::GetZeroTime(time / 1000);
       if (day < lastDay) return true;
       const Ref<IdList> likers = GetOrCreate<IdList>(*entity, Code::FRIEND_TODAY_BE_LIKED_FRIEND_LIST);
       if (day > lastDay) likers->Clear();
-      last->SetValue(std::max(last->Value(), letter.time));
+      last->SetValue(std::max(last->Value(), time));
       AddOnce(*likers, letter.from, kMostFriends);
       return true;
     }

@@ -1,4 +1,5 @@
 // What one role does to another reaches it as a letter: at once while it plays, at its login while it is away.
+#include "base/system/clock.h"
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
 #include "server/social/friends.h"
@@ -159,6 +160,17 @@ TEST_F(Friends, TodaysLikersAreThoseOfTheDayOfTheLatestLike) {
   EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_GET_LIKES), 4);
   EXPECT_THAT(ListIn(friendProperties(), Property::FRIEND_TODAY_BE_LIKED_FRIEND_LIST), ElementsAre(5001, 5002));
   EXPECT_EQ(NumberIn(friendProperties(), Property::FRIEND_BE_LIKED_LAST_TIME), morning + kDay + kHour);
+
+  // A sender whose clock was set back dates its letters after its last: a like dated days ahead is taken as of now,
+  // and the likes of today that follow it are today's.
+  for (const auto& [from, time] : {std::pair<Uid, int64_t>(5004, Clock::WallMilliseconds() + 2 * kDay),
+                                   std::pair<Uid, int64_t>(5005, Clock::WallMilliseconds())}) {
+    bob.client.reset();
+    like(from, time);
+    bob.Enter();
+  }
+  EXPECT_THAT(ListIn(friendProperties(), Property::FRIEND_TODAY_BE_LIKED_FRIEND_LIST), ElementsAre(5004, 5005));
+  EXPECT_LE(NumberIn(friendProperties(), Property::FRIEND_BE_LIKED_LAST_TIME), Clock::WallMilliseconds());
 }
 
 /// With a text that a role keeps, to bring its save near the bound of its login reply.
