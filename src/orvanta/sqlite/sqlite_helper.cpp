@@ -44,9 +44,12 @@ SqLiteHelper::Texts CurrentRow(sqlite3_stmt* statement) {
 
 }  // namespace
 
-SqLiteHelper::SqLiteHelper(const Path& file, Synchronous synchronous) {
+SqLiteHelper::SqLiteHelper(const Path& file, Synchronous synchronous, const char* fileSystem) {
   try {
-    if (sqlite3_open(file.c_str(), &m_DbConnection) != SQLITE_OK) ThrowLastError();
+    if (sqlite3_open_v2(file.c_str(), &m_DbConnection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileSystem) !=
+        SQLITE_OK) {
+      ThrowLastError();
+    }
     sqlite3_busy_timeout(m_DbConnection, kBusyMilliseconds);
     ExecuteQuery(synchronous == Synchronous::Off ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL");
   } catch (const SqLiteError& error) {

@@ -23,8 +23,9 @@ class SqLiteHelper {
   /// Whether a commit waits for the disk.
   enum class Synchronous { Off, Full };
 
-  /// A file that cannot be opened is logged, and every statement then fails.
-  SqLiteHelper(const Path& file, Synchronous synchronous);
+  /// A file that cannot be opened is logged, and every statement then fails. `fileSystem` names a file system that
+  /// SQLite has been given, if not its own.
+  SqLiteHelper(const Path& file, Synchronous synchronous, const char* fileSystem = nullptr);
   SqLiteHelper(const SqLiteHelper&) = delete;
   ~SqLiteHelper();
 

@@ -12,6 +12,7 @@
 #include "base/text/text.h"
 #include "rules/protobuf/message.h"
 #include "server/store/descriptor.h"
+#include "server/store/disk.h"
 
 namespace server {
 namespace {
@@ -40,14 +41,6 @@ constexpr char kHighestRoleTable[] = R"(
 /// Every connection's process writes the accounts, each commit waiting for the disk, so on a busy machine a write may
 /// queue behind many. A statement waits nearly as long as a client waits for a reply (5 s).
 constexpr int kBusyMilliseconds = 4500;
-
-/// Waits for the file, or the folder, to reach the disk.
-void SyncToDisk(const Path& path, int flags) {
-  const Descriptor opened(open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
-  if (opened < 0 || fsync(opened) != 0) {
-    throw SqLiteError(Format("{0} cannot be written to the disk: {1}", path, std::strerror(errno)));
-  }
-}
 
 /// The bytes of a new file of the schema, once this process has made one: every new file of a schema is the same, so
 /// the next is written as it stands. Opening a draft with the database costs looks for its journals in the folder,
@@ -110,14 +103,16 @@ void WriteDraft(const Path& draft, const std::string& bytes) {
     if (wrote <= 0) break;
     written += wrote;
   }
-  if (file < 0 || lseek(file, 0, SEEK_CUR) != static_cast<off_t>(bytes.size()) || fsync(file) != 0) {
+  if (file < 0 || lseek(file, 0, SEEK_CUR) != static_cast<off_t>(bytes.size())) {
     throw SqLiteError(Format("{0} cannot be written to the disk: {1}", draft, std::strerror(errno)));
   }
+  SyncToDisk(file, draft);
 }
 
 /// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
 /// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
-/// waited for twice, where a file made in place waits for a journal, the folder and each table's commit.
+/// waited for twice, where a file made in place waits for a journal, the folder and each table's commit. Its log is
+/// made before it has its name, so that the one wait for the folder takes both names to the disk.
 void MakeWhole(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::error_code error;
   if (std::filesystem::exists(file, error) || error) return;
@@ -131,14 +126,16 @@ void MakeWhole(const Path& file, std::initializer_list<const char*> schema, std:
       BuildDraft(draft, schema, firstRows);
       SyncToDisk(draft, 0);
     }
+    const Descriptor log = MakeLog(file);
     // A file system that cannot rename without replacing can still link so.
     const bool renamed = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
     const bool named = renamed || (errno == EINVAL && link(draft.c_str(), file.c_str()) == 0);
     if (!named && errno != EEXIST) throw SqLiteError(Format("{0} cannot be made: {1}", file, std::strerror(errno)));
     // Once linked, or when another process's is used; a rename leaves nothing to remove, nor to look for.
     if (!renamed) std::filesystem::remove(draft, error);
-    if (!named) return;
+    // Also when another process has named it first, as its log may be marked again.
     SyncToDisk(file.parent_path(), O_DIRECTORY);
+    LogIsNamed(log);
   } catch (...) {
     std::filesystem::remove(draft, error);
     throw;
@@ -159,7 +156,7 @@ const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schem
 
 StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema,
                      std::span<const char* const> firstRows)
-    : m_File(MadeWhole(file, schema, firstRows), SqLiteHelper::Synchronous::Full) {
+    : m_File(MadeWhole(file, schema, firstRows), SqLiteHelper::Synchronous::Full, StoreFileSystem()) {
   try {
     Query(Format("PRAGMA busy_timeout = {0}", kBusyMilliseconds).c_str());
     // Before the journal mode, so that the log's index is kept in memory too. Not for a file that is attached later.
@@ -230,6 +227,13 @@ void StoreFile::TransactUnsynced(const std::function<void()>& write) {
 }
 
 void StoreFile::SyncLog() { m_File.SyncWriteAheadLog(); }
+
+void StoreFile::WriteBack() {
+  // Busy, the frames in the log, and those written back; a checkpoint waits for the disk for the log before it
+  // writes any of it back, and for the file after it has written all.
+  const SqLiteHelper::Rows counts = Query("PRAGMA wal_checkpoint(PASSIVE)");
+  if (counts.size() != 1 || counts[0].size() != 3 || counts[0][0] != "0" || counts[0][1] != counts[0][2]) SyncLog();
+}
 
 Database::Database(const Path& folder)
     : StoreFile(FileIn(folder), Users::AllProcesses, {kRolesTable, kSavesTable, kHighestRoleTable}), m_Folder(folder) {

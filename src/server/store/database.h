@@ -39,6 +39,8 @@ class StoreFile {
   void TransactUnsynced(const std::function<void()>& write);
   /// Waits for all that has been committed to reach the disk, whether its commit waited or not.
   void SyncLog();
+  /// The same, and writes what the log holds back into the file as far as no other connection is reading it.
+  void WriteBack();
   /// See SqLiteHelper::KeepWriteAheadLog.
   void KeepLog() { m_File.KeepWriteAheadLog(); }
 

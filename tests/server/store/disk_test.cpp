@@ -1,0 +1,101 @@
+// What the server's files wait for the disk for: each wait that a later one covers is left out, and none that is not.
+#include <unistd.h>
+
+#include "base/object/scope_exit.h"
+#include "server/store/database.h"
+#include "server/store/disk.h"
+#include "support/base/temp_folder.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kTable = "CREATE TABLE IF NOT EXISTS kept (x INTEGER)";
+
+bool IsMarked(const Path& log) {
+  std::error_code missing;
+  return (std::filesystem::status(log, missing).permissions() & std::filesystem::perms::sticky_bit) !=
+         std::filesystem::perms::none;
+}
+
+/// The waits for the disk while it lasts, by the name of what was waited for; a wait for `folder` says which of
+/// `made.sqlite` and its log had their names then, and whether the log was marked as one whose name may not be on the
+/// disk yet.
+class Waits {
+ public:
+  explicit Waits(const TempFolder& folder) {
+    WatchDiskWaits([this, &folder](const Path& path) {
+      if (path.filename() != folder.Root().filename()) return m_Seen.push_back(path.filename().string());
+      std::string named = "folder:";
+      for (const char* name : {"made.sqlite", "made.sqlite-wal"}) {
+        if (std::filesystem::exists(folder / name)) named += Format(" {0}", name);
+      }
+      if (IsMarked(folder / "made.sqlite-wal")) named += " marked";
+      m_Seen.push_back(named);
+    });
+  }
+  ~Waits() { WatchDiskWaits({}); }
+  /// Those since the last look.
+  std::vector<std::string> Take() { return std::exchange(m_Seen, {}); }
+
+ private:
+  std::vector<std::string> m_Seen;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(DiskWaits, ANewFileWaitsForItsFolderOnceWithItsNameAndItsLogsAndAnEmptyLogOnlyForItsCommit) {
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  Waits waits(folder);
+  {
+    StoreFile made(file, StoreFile::Users::AllProcesses, {kTable});
+    made.KeepLog();
+    EXPECT_EQ(waits.Take(),
+              (Names{Format("made.sqlite.draft-{0}", getpid()), "folder: made.sqlite made.sqlite-wal marked"}));
+    made.Transact([&] { made.Query("INSERT INTO kept VALUES (1)"); });
+    EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+    // Begun again over the frames written back, the log waits for its header before them.
+    made.Query("PRAGMA wal_checkpoint(PASSIVE)");
+    waits.Take();
+    made.Transact([&] { made.Query("INSERT INTO kept VALUES (2)"); });
+    EXPECT_EQ(waits.Take(), (Names{"made.sqlite-wal", "made.sqlite-wal"}));
+  }
+  // Written back and emptied at the close, the log is begun again at the next opening, which waits for no folder.
+  waits.Take();
+  StoreFile again(file, StoreFile::Users::AllProcesses, {kTable});
+  again.Transact([&] { again.Query("INSERT INTO kept VALUES (3)"); });
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  EXPECT_EQ(again.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"3"}});
+}
+
+TEST(DiskWaits, ALogMarkedAsNotYetNamedOnTheDiskIsWaitedForByWhoeverFindsIt) {
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  const Path log = folder / "made.sqlite-wal";
+  const auto marked = [&] { return IsMarked(log); };
+  {
+    StoreFile made(file, StoreFile::Users::AllProcesses, {kTable});
+    made.KeepLog();
+    EXPECT_FALSE(marked());
+  }
+  Waits waits(folder);
+  // As a process that died between making the log and waiting for its folder leaves it.
+  std::filesystem::permissions(log, std::filesystem::perms::sticky_bit, std::filesystem::perm_options::add);
+  {
+    StoreFile found(file, StoreFile::Users::AllProcesses, {kTable});
+    found.KeepLog();
+    EXPECT_EQ(waits.Take(), Names{"folder: made.sqlite made.sqlite-wal marked"});
+    EXPECT_FALSE(marked());
+  }
+  waits.Take();
+  // One that is missing is made, and waited for.
+  std::filesystem::remove(log);
+  StoreFile remade(file, StoreFile::Users::AllProcesses, {kTable});
+  EXPECT_EQ(waits.Take(), Names{"folder: made.sqlite made.sqlite-wal marked"});
+  EXPECT_FALSE(marked());
+  remade.Transact([&] { remade.Query("INSERT INTO kept VALUES (1)"); });
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+}
+
+}  // namespace
+}  // namespace server
