@@ -48,6 +48,12 @@ auto ReadOtherRole(const Path& file, Read read) -> decltype(read()) {
   }
 }
 
+/// Another role's file, only read here, and so with no schema. Its log stays as its holder's own connection leaves it:
+/// emptied, rather than deleted, when this is the last connection to close.
+struct OtherFile : StoreFile {
+  explicit OtherFile(const Path& file) : StoreFile(file, StoreFile::Users::AllProcesses, {}) { KeepLog(); }
+};
+
 /// What a row costs in a reply besides its value: its keys and the framing of the maps and lists that it is in, with
 /// room to spare.
 constexpr int64_t kRowBytes = 64;
@@ -214,9 +220,15 @@ RoleRecord RoleStore::LoadRecord() {
   return {ParseMessage<pb::role_login>(row[0]), StoredNumber(row[1]), row[2]};
 }
 
+RoleStore::~RoleStore() {
+  Guarded([this] { m_File.WriteBack(); });
+}
+
 void RoleStore::SaveRecord(const RoleRecord& record) {
-  m_File.Query("UPDATE record SET summary = CAST(? AS BLOB), last_uid = ?, last_sync = CAST(? AS BLOB)",
-               SerializeMessage(record.summary), record.lastUid, record.lastSync);
+  m_File.TransactUnsynced([&] {
+    m_File.Query("UPDATE record SET summary = CAST(? AS BLOB), last_uid = ?, last_sync = CAST(? AS BLOB)",
+                 SerializeMessage(record.summary), record.lastUid, record.lastSync);
+  });
 }
 
 // The whole state
@@ -501,8 +513,7 @@ std::optional<pb::net_ship_base_info> RoleStore::Peek(const Path& folder, Uid ro
 }
 
 pb::net_ship_base_info RoleStore::PeekShip(const Path& file) {
-  // No schema: the file is the other role's, and only read here.
-  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  OtherFile other(file);
   pb::net_ship_base_info info;
   RoleState state;
   // One snapshot of it, which its holder's writes do not wait for.
@@ -531,7 +542,7 @@ pb::net_ship_base_info RoleStore::PeekShip(const Path& file) {
 std::optional<RoleState> RoleStore::PeekState(const Path& folder, Uid roleId) {
   const Path file = RoleFile(folder, roleId);
   if (!std::filesystem::exists(file)) return std::nullopt;
-  StoreFile other(file, StoreFile::Users::AllProcesses, {});
+  OtherFile other(file);
   RoleState state;
   for (const auto& row : other.Query("SELECT kind, key, subkey, value FROM state ORDER BY kind, key, subkey")) {
     Read({static_cast<Kind>(StoredNumber(row[0])), StoredNumber(row[1]), StoredNumber(row[2])}, row[3], state);
@@ -543,7 +554,7 @@ std::optional<std::pair<pb::role_login, RoleState>> RoleStore::PeekFigureRows(co
                                                                               std::span<const Tid> properties) {
   const Path file = RoleFile(folder, roleId);
   return ReadOtherRole(file, [&] {
-    StoreFile other(file, StoreFile::Users::AllProcesses, {});
+    OtherFile other(file);
     other.Query("BEGIN");
     const ScopeExit end([&other] { Guarded([&other] { other.Query("COMMIT"); }); });
     pb::role_login summary;

@@ -49,6 +49,8 @@ class RoleStore {
   RoleStore(const Path& folder, Uid roleId);
   /// The same through a connection to the accounts that is open already, which spares the opening of another.
   RoleStore(const Path& folder, Uid roleId, Database& accounts);
+  /// All that has been written is on the disk, and written back into the file, which its log then leaves whole.
+  ~RoleStore();
 
   /// What the rows that a reply carries may take of its frame, leaving room for the rest of it and its envelope.
   static constexpr int64_t kMostReplyBytes = int64_t{kMaxPayloadLength} - (1 << 20);
@@ -62,6 +64,8 @@ class RoleStore {
   int64_t LoginBytes();
 
   RoleRecord LoadRecord();
+  /// Outside a transaction, without waiting for the disk, which it reaches at the latest as the store is let go: the
+  /// logout's.
   void SaveRecord(const RoleRecord& record);
 
   /// Each section of the state as its rows keep it (state_rows.h).

@@ -1,6 +1,8 @@
-// A role's own file: what a crash of the machine right after its making leaves of it.
+// A role's own file: what a crash of the machine right after its making leaves of it, and what its close does.
 #include <fstream>
 
+#include "rules/protobuf/message.h"
+#include "server/store/disk.h"
 #include "server/store/role_store.h"
 #include "support/base/temp_folder.h"
 
@@ -30,6 +32,50 @@ TEST(RoleFiles, ANewRolesFileHoldsItsRecordFromTheMomentItHasItsName) {
   RoleStore again(folder.Root(), 7, accounts);
   EXPECT_EQ(again.LoadRecord().lastUid, 0);
   EXPECT_EQ(again.LoadRecord().summary.name(), "");
+}
+
+// The logout's record is written without waiting for the disk, which the close then waits for, once for the log and
+// once for the file that it is written back into; a visitor reading meanwhile keeps it in the log, which is then waited
+// for all the same.
+TEST(RoleFiles, TheLogoutReachesTheDiskAsTheStoreIsLetGoAndAVisitLeavesTheLogAsItFindsIt) {
+  for (const bool visited : {false, true}) {
+    SCOPED_TRACE(visited ? "visited" : "alone");
+    const TempFolder folder;
+    Database accounts(folder.Root());
+    const Path file = Database::RoleFolderIn(folder.Root()) / "7.sqlite";
+    std::optional<StoreFile> visitor;
+    std::vector<std::string> waits;
+    {
+      RoleStore store(folder.Root(), 7, accounts);
+      if (visited) {
+        visitor.emplace(file, StoreFile::Users::AllProcesses, std::initializer_list<const char*>{});
+        visitor->Query("BEGIN");
+        visitor->Query("SELECT COUNT(*) FROM record");
+      }
+      RoleRecord record = store.LoadRecord();
+      record.summary.set_name("ann");
+      WatchDiskWaits([&](const Path& path) { waits.push_back(path.filename().string()); });
+      store.SaveRecord(record);
+      EXPECT_TRUE(waits.empty());
+    }
+    WatchDiskWaits({});
+    if (visited) {
+      EXPECT_GE(std::ranges::count(waits, "7.sqlite-wal"), 1);
+      visitor.reset();
+    } else {
+      EXPECT_EQ(waits, (std::vector<std::string>{"7.sqlite-wal", "7.sqlite"}));
+      // A copy of the file alone is whole.
+      const Path copy = folder / "copy.sqlite";
+      std::ofstream(copy, std::ios::binary) << BytesOf(file);
+      StoreFile copied(copy, StoreFile::Users::AllProcesses, {});
+      EXPECT_EQ(ParseMessage<pb::role_login>(copied.Query("SELECT summary FROM record").at(0).at(0)).name(), "ann");
+    }
+    // Nobody holds the role: the visit is the last connection to close, and leaves the log emptied.
+    EXPECT_EQ(RoleStore::Peek(folder.Root(), 7).value().name(), "ann");
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(file.string() + "-shm"));
+  }
 }
 
 }  // namespace
