@@ -253,8 +253,9 @@ Uid Database::FindOrCreateRole(const pb::net_login& account, bool* made) {
   if (made) *made = false;
   if (const std::optional<Uid> found = FindRole(account)) {
     // Another process may have committed it a moment ago and not yet waited for the disk: no reply may stand on a row
-    // that a power loss could take back. With nothing left to write, this costs next to nothing.
-    SyncLog();
+    // that a power loss could take back. Not once its save is noted: a login notes it only after this, or the making
+    // below, has waited for the disk for the role's row.
+    if (!HasSave(*found)) SyncLog();
     return *found;
   }
   TransactUnsynced([&] {

@@ -98,7 +98,7 @@ class Database : public StoreFile {
   /// Whether the role's own file has been written, so that an empty or missing one is a damaged save.
   bool HasSave(Uid roleId);
   /// Without waiting for the disk: were it lost with a crash of the machine, the role's file would be as it was left,
-  /// and the next login notes it again.
+  /// and the next login notes it again. Only once FindOrCreateRole has given the role, in this process.
   void NoteSave(Uid roleId);
 
   /// The device that has asked for a role last.

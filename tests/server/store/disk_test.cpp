@@ -97,5 +97,24 @@ TEST(DiskWaits, ALogMarkedAsNotYetNamedOnTheDiskIsWaitedForByWhoeverFindsIt) {
   EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
 }
 
+// A role's row may have been committed by another process that has not yet waited for the disk, until a login of it
+// has noted its save: that login waited for the row first.
+TEST(DiskWaits, AnAccountsRoleIsWaitedForAtItsLoginsUntilItsSaveIsNoted) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  pb::net_login account;
+  account.set_channel_uid("ann");
+  std::vector<std::string> waits;
+  WatchDiskWaits([&](const Path& path) { waits.push_back(path.filename().string()); });
+  const ScopeExit unwatch([] { WatchDiskWaits({}); });
+  const Uid ann = accounts.FindOrCreateRole(account);
+  EXPECT_EQ(std::exchange(waits, {}), Names{"roles.sqlite-wal"});
+  EXPECT_EQ(accounts.FindOrCreateRole(account), ann);
+  EXPECT_EQ(std::exchange(waits, {}), Names{"roles.sqlite-wal"});
+  accounts.NoteSave(ann);
+  EXPECT_EQ(accounts.FindOrCreateRole(account), ann);
+  EXPECT_EQ(waits, Names{});
+}
+
 }  // namespace
 }  // namespace server
