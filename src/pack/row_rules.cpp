@@ -1,9 +1,11 @@
 #include "pack/row_rules.h"
 
 #include "base/text/text.h"
+#include "project/bound/story/story_manager.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/sprites.schema.h"
+#include "rules/table/story.schema.h"
 #include "rules/table/talks.schema.h"
 #include "tarnwick/table/config_table.h"
 
@@ -78,6 +80,7 @@ class RowRules {
     CheckContainers();
     CheckIcons();
     CheckAnswers();
+    CheckStoryPoints();
   }
 
  private:
@@ -286,6 +289,40 @@ class RowRules {
             Format("{0}: the talk {1} is an answer, which the player speaks, and it leads nowhere: "
                    "give it a next talk, such as a line that closes the talk",
                    talks.PlaceOf(tid), tid));
+      }
+    }
+  }
+
+  /// The story leaves out a point whose kind it does not know, and a parameter that its kind has no field for, so a
+  /// misspelt one would go on without the fade, talk or task that it stood for.
+  void CheckStoryPoints() {
+    const TableRows& stories = Rows(StoryTable::s_Table.Name());
+    std::vector<std::string> kinds;
+    for (const StoryManager::Kind& kind : StoryManager::Kinds()) kinds.push_back(kind.type().FullName());
+    for (const auto& [key, row] : stories.All()) {
+      const int64_t tid = row["tid"].Int64();
+      const Json* chains = row.Find("nodes");
+      for (const Json& chain : chains && chains->IsArray() ? chains->Items() : Json::Array()) {
+        for (const Json& node : chain.IsArray() ? chain.Items() : Json::Array()) {
+          const Json* typeName = node.Find("customType");
+          const std::string name = typeName && typeName->IsString() ? typeName->String() : std::string();
+          const auto kind = std::ranges::find(kinds, name);
+          if (kind == kinds.end()) {
+            const std::vector<std::string_view> names(kinds.begin(), kinds.end());
+            throw ContentError(Format("{0}: StoryTable row {1}: customType: there is no story point \"{2}\"{3}",
+                                      stories.PlaceOf(tid), tid, name, NearestNames(name, names)));
+          }
+          const TypeInfo& type = StoryManager::Kinds()[kind - kinds.begin()].type();
+          const Json* parameters = node.Find("parameters");
+          if (!parameters || !parameters->IsObject()) continue;
+          for (const auto& [parameter, value] : parameters->Members()) {
+            if (type.FindField(parameter)) continue;
+            std::vector<std::string_view> fields;
+            for (const FieldInfo* field : type.Fields()) fields.push_back(field->name);
+            throw ContentError(Format("{0}: StoryTable row {1}: {2} has no parameter \"{3}\"{4}", stories.PlaceOf(tid),
+                                      tid, type.Name(), parameter, NearestNames(parameter, fields)));
+          }
+        }
       }
     }
   }
