@@ -80,6 +80,7 @@ class RowRules {
     CheckContainers();
     CheckIcons();
     CheckAnswers();
+    CheckConversations();
     CheckStoryPoints();
   }
 
@@ -289,6 +290,52 @@ class RowRules {
             Format("{0}: the talk {1} is an answer, which the player speaks, and it leads nowhere: "
                    "give it a next talk, such as a line that closes the talk",
                    talks.PlaceOf(tid), tid));
+      }
+    }
+  }
+
+  /// Of the talks that lead on to `to`, one that its front does not name, which is likely the one that strays; else
+  /// `found`.
+  static int64_t StrayLead(const TableRows& talks, int64_t to, int64_t found) {
+    const Json* target = talks.Find(to);
+    const std::vector<int64_t> fronts = target ? Numbers(*target, "front") : std::vector<int64_t>();
+    for (const auto& [key, row] : talks.All()) {
+      const int64_t tid = row["tid"].Int64();
+      const std::vector<int64_t> next = Numbers(row, "next");
+      if (std::ranges::find(next, to) != next.end() && std::ranges::find(fronts, tid) == fronts.end()) return tid;
+    }
+    return found;
+  }
+
+  /// A conversation is the talks that its first talk (one with no front) leads to by next. The game counts a talk to
+  /// one first talk only, and offers a conversation to each character that speaks in it: a talk that two lead to
+  /// would be counted to the wrong one, and a character's talk that another's leads to would open the other's.
+  void CheckConversations() {
+    const TableRows& talks = Rows(NpcTalkTable::s_Table.Name());
+    std::map<int64_t, int64_t> firstOf;
+    for (const auto& [key, row] : talks.All()) {
+      if (Numbers(row, "front").empty()) firstOf.emplace(row["tid"].Int64(), row["tid"].Int64());
+    }
+    for (const auto& [key, row] : talks.All()) {
+      const int64_t first = row["tid"].Int64();
+      if (!Numbers(row, "front").empty()) continue;
+      std::set<int64_t> seen{first};
+      for (std::vector<int64_t> pending{first}; !pending.empty();) {
+        const int64_t tid = pending.back();
+        pending.pop_back();
+        const Json* talk = talks.Find(tid);
+        if (!talk) continue;
+        for (const int64_t next : Numbers(*talk, "next")) {
+          if (!seen.insert(next).second) continue;
+          pending.push_back(next);
+          const auto [other, isNew] = firstOf.try_emplace(next, first);
+          if (isNew || other->second == first) continue;
+          const int64_t from = StrayLead(talks, next, tid);
+          throw ContentError(
+              Format("{0}: the talk {1} leads on to {2}, which the talks that start with {3} and with "
+                     "{4} both lead to: a talk leads on only to talks of its own conversation",
+                     talks.PlaceOf(from), from, next, other->second, first));
+        }
       }
     }
   }
