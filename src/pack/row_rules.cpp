@@ -363,7 +363,10 @@ class RowRules {
           const Json* parameters = node.Find("parameters");
           if (!parameters || !parameters->IsObject()) continue;
           for (const auto& [parameter, value] : parameters->Members()) {
-            if (type.FindField(parameter)) continue;
+            if (const FieldInfo* field = type.FindField(parameter)) {
+              CheckStoryRow(stories.PlaceOf(tid), tid, type, *field, value);
+              continue;
+            }
             std::vector<std::string_view> fields;
             for (const FieldInfo* field : type.Fields()) fields.push_back(field->name);
             throw ContentError(Format("{0}: StoryTable row {1}: {2} has no parameter \"{3}\"{4}", stories.PlaceOf(tid),
@@ -372,6 +375,16 @@ class RowRules {
         }
       }
     }
+  }
+
+  /// A parameter whose field names a row, as a talk's or a task's tid; 0 or less names none.
+  void CheckStoryRow(const std::string& place, int64_t tid, const TypeInfo& type, const FieldInfo& field,
+                     const Json& value) {
+    const RowOf* row = field.annotations.Find<RowOf>();
+    const std::optional<int64_t> named = row && value.IsString() ? ParseInt64(value.String()) : std::nullopt;
+    if (!named || *named <= 0 || Rows(row->table).Find(*named)) return;
+    throw ContentError(Format("{0}: StoryTable row {1}: {2} {3}={4}: {5} has no row {4}", place, tid, type.Name(),
+                              field.name, *named, row->table));
   }
 
   const CompiledContent& m_Compiled;

@@ -10,7 +10,8 @@ namespace {
 
 using testing::HasSubstr;
 
-/// The story would leave out a point of a kind that it does not know, or a parameter that its kind has no field for.
+/// The story would leave out a point of a kind that it does not know, or a parameter that its kind has no field for,
+/// and wait on a talk that is not there.
 TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
   struct Case {
     const char* node;
@@ -24,10 +25,14 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
        "\"Project.Story.Point.StoryPointTalks\"; the nearest: Project.Story.Point.StoryPointTalk"},
       {R"({customType: "Project.Story.Point.StoryPointTalk", parameters: {"talkID": "7201"}})",
        "story.table:3: StoryTable row 601: StoryPointTalk has no parameter \"talkID\"; the nearest: talkId"},
+      {R"({customType: "Project.Story.Point.StoryPointTalk", parameters: {"talkId": "7202"}})",
+       "story.table:3: StoryTable row 601: StoryPointTalk talkId=7202: NpcTalkTable has no row 7202"},
   };
   for (const auto& [node, message] : cases) {
     TempFolder folder;
-    folder.Write("content/story.table", Format("# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\n", node));
+    folder.Write("content/story.table", Format("# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\n"
+                                               "table NpcTalkTable\n  7201  content=0\n",
+                                               node));
     const std::string_view expected = message;
     try {
       PackContent(folder / "content", folder / "package");

@@ -11,7 +11,7 @@
 
 namespace project {
 
-DESCRIBE(StoryPointBlackMask, "Project.Story.Point").Field(FIELD(taskId));
+DESCRIBE(StoryPointBlackMask, "Project.Story.Point").Field(FIELD(taskId), RowOf{"TaskTable"});
 DESCRIBE(StoryPointBlackMaskBegin, "Project.Story.Point");
 DESCRIBE(StoryPointBlackMaskEnd, "Project.Story.Point");
 

@@ -11,16 +11,16 @@
 
 namespace project {
 
-DESCRIBE(StoryPointTaskChild, "Project.Story.Point").Field(FIELD(taskId));
-DESCRIBE(StoryPointTaskStoragePoint, "Project.Story.Point").Field(FIELD(taskId));
-DESCRIBE(StoryPointTaskChange, "Project.Story.Point").Field(FIELD(taskId));
+DESCRIBE(StoryPointTaskChild, "Project.Story.Point").Field(FIELD(taskId), RowOf{"TaskTable"});
+DESCRIBE(StoryPointTaskStoragePoint, "Project.Story.Point").Field(FIELD(taskId), RowOf{"TaskTable"});
+DESCRIBE(StoryPointTaskChange, "Project.Story.Point").Field(FIELD(taskId), RowOf{"TaskTable"});
 DESCRIBE(StoryPointTaskStart, "Project.Story.Point");
 DESCRIBE(StoryPointTaskComplete, "Project.Story.Point");
 DESCRIBE(StoryPointTaskCompleteForExcel, "Project.Story.Point");
 DESCRIBE(StoryPointTaskCompleteInput, "Project.Story.Point");
 DESCRIBE_ENUM(StoryPointTaskState::TaskState, "Project.Story.Point.StoryPointTaskState", NotStart, Start, Over);
 DESCRIBE(StoryPointTaskState, "Project.Story.Point").Field(FIELD(taskState)).Field(FIELD(scene)).Field(FIELD(doInOver));
-DESCRIBE(StoryPointTalk, "Project.Story.Point").Field(FIELD(talkId));
+DESCRIBE(StoryPointTalk, "Project.Story.Point").Field(FIELD(talkId), RowOf{"NpcTalkTable"});
 DESCRIBE(StoryPointTalkChildBegin, "Project.Story.Point");
 DESCRIBE_ENUM(StoryPointTalkTask::TaskState, "Project.Story.Point.StoryPointTalkTask", NotStart, Complete, Start);
 DESCRIBE(StoryPointTalkTask, "Project.Story.Point").Field(FIELD(taskState));
