@@ -377,11 +377,18 @@ class RowRules {
     }
   }
 
-  /// A parameter whose field names a row, as a talk's or a task's tid; 0 or less names none.
+  /// A whole number that cannot be read loses the story its row, and one whose field names a row, as a talk's or a
+  /// task's tid, names a row of the content; 0 or less names none.
   void CheckStoryRow(const std::string& place, int64_t tid, const TypeInfo& type, const FieldInfo& field,
                      const Json& value) {
+    const bool isNumber = field.Type().Kind() == TypeKind::Integer && field.Type().IsSigned();
+    const std::optional<int64_t> number = value.IsString() ? ParseInt64(value.String()) : std::nullopt;
+    if (isNumber && !number) {
+      throw ContentError(Format("{0}: StoryTable row {1}: {2} {3}={4}: expected a whole number", place, tid,
+                                type.Name(), field.name, value.IsString() ? value.String() : std::string("?")));
+    }
     const RowOf* row = field.annotations.Find<RowOf>();
-    const std::optional<int64_t> named = row && value.IsString() ? ParseInt64(value.String()) : std::nullopt;
+    const std::optional<int64_t> named = row ? number : std::nullopt;
     if (!named || *named <= 0 || Rows(row->table).Find(*named)) return;
     throw ContentError(Format("{0}: StoryTable row {1}: {2} {3}={4}: {5} has no row {4}", place, tid, type.Name(),
                               field.name, *named, row->table));

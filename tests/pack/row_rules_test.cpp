@@ -27,6 +27,8 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
        "story.table:3: StoryTable row 601: StoryPointTalk has no parameter \"talkID\"; the nearest: talkId"},
       {R"({customType: "Project.Story.Point.StoryPointTalk", parameters: {"talkId": "7202"}})",
        "story.table:3: StoryTable row 601: StoryPointTalk talkId=7202: NpcTalkTable has no row 7202"},
+      {R"({customType: "Project.Story.Point.StoryPointTalk", parameters: {"talkId": "seven"}})",
+       "story.table:3: StoryTable row 601: StoryPointTalk talkId=seven: expected a whole number"},
   };
   for (const auto& [node, message] : cases) {
     TempFolder folder;
