@@ -9,8 +9,9 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # it, so at least 1; peak: the largest entry of the list is a goal that the rules count up to, so at least 1; after and
 # before: the rows of its own table that it names come after or before this one, so that they never go round in a
 # circle; self: the row's own tid, by which the row is shown, so that it names no other row; price: packages of which
-# the row always pays one, so an amount of which it names at least one.
-CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self")
+# the row always pays one, so an amount of which it names at least one; stack: the most that one stack holds, so at
+# least 1, since the rules make no stack of a kind that holds none.
+CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack")
 # label: what the older field annotations of the scenes call a table ("资源表"). A table and the code class of its rows
 # may share one, when code knows rows that the content need not give.
 OPTIONS = {"table": {"file", "nopreload", "values", "label"}, "record": set(), "enum": set(), "codes": {"map", "label"},

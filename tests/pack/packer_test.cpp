@@ -281,6 +281,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/kitchen.table:2: count=[-4]: an amount below 0 would be paid or taken the wrong way round"},
       {"tables/crops.table", "table SeedInfoTable\n  1  grow_speed=0",
        "@/tables/crops.table:2: grow_speed=0: the rules divide by it, so it is at least 1"},
+      {"tables/kinds.table", "table ResourceDBTypeTable\n  5  container=1 repeat_num=0",
+       "@/tables/kinds.table:2: repeat_num=0: the rules make no stack that holds less than 1"},
       {"tables/crops.table", "table SeedInfoTable\n  1  lifecycle=[1, 2] lifecycle_value=[0, 0]",
        "@/tables/crops.table:2: lifecycle_value=[0,0]: the largest entry is the goal that the rules count up to, so it "
        "is at least 1"},

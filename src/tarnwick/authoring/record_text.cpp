@@ -140,6 +140,12 @@ void TableTexts::CheckValues(const TableColumn& column, std::string_view json, c
     if (column.check == "divisor" && entry.Int64() < 1) {
       return AddFault(place, "{0}={1}: the rules divide by it, so it is at least 1", column.name, json);
     }
+    if (column.check == "stack" && entry.Int64() < 1) {
+      return AddFault(place,
+                      "{0}={1}: the rules make no stack that holds less than 1, so nothing of the kind would be "
+                      "given",
+                      column.name, json);
+    }
   }
 }
 

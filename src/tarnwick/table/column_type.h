@@ -19,9 +19,10 @@ struct TableColumn {
   std::string_view refers = {};
   /// What the rules make of its numbers, that the packer holds them to: "amount" (paid or taken, never below 0; a
   /// package that it names holds something), "price" (an amount of packages, of which the row always pays one, so it
-  /// names at least one), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that
-  /// the rules count up to, at least 1), "after" and "before" (rows of its own table that come after or before this
-  /// one, never round in a circle), "self" (the row's own tid, by which the row is shown).
+  /// names at least one), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count
+  /// up to, at least 1), "after" and "before" (rows of its own table that come after or before this one, never round
+  /// in a circle), "self" (the row's own tid, by which the row is shown), "stack" (the most that one stack holds, at
+  /// least 1).
   std::string_view check = {};
   /// Of a text column: the most characters, in code points, that its widgets show; its texts are then not empty. 0
   /// for no limit.
