@@ -10,6 +10,27 @@ namespace {
 
 using testing::HasSubstr;
 
+/// What packing a folder of one table file says of it: empty where it packs.
+std::string PackMistake(std::string_view file, const std::string& table) {
+  TempFolder folder;
+  folder.Write(Format("content/{0}", file), table);
+  try {
+    PackContent(folder / "content", folder / "package");
+  } catch (const ContentError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+/// That packing gives `message`, or packs where it is empty.
+void ExpectMistake(const std::string& mistake, std::string_view message) {
+  if (message.empty()) {
+    EXPECT_EQ(mistake, "");
+  } else {
+    EXPECT_THAT(mistake, HasSubstr(message));
+  }
+}
+
 /// The story would leave out a point of a kind that it does not know, or a parameter that its kind has no field for,
 /// and wait on a talk that is not there.
 TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
@@ -31,18 +52,9 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
        "story.table:3: StoryTable row 601: StoryPointTalk talkId=seven: expected a whole number"},
   };
   for (const auto& [node, message] : cases) {
-    TempFolder folder;
-    folder.Write("content/story.table", Format("# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\n"
-                                               "table NpcTalkTable\n  7201  content=0\n",
-                                               node));
-    const std::string_view expected = message;
-    try {
-      PackContent(folder / "content", folder / "package");
-      EXPECT_TRUE(expected.empty()) << node;
-    } catch (const ContentError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(expected)) << node;
-      EXPECT_FALSE(expected.empty()) << error.what();
-    }
+    const std::string table = Format(
+        "# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\ntable NpcTalkTable\n  7201  content=0\n", node);
+    ExpectMistake(PackMistake("story.table", table), message);
   }
 }
 
@@ -69,16 +81,7 @@ TEST(Conversations, ATalkThatLeadsIntoAnotherConversationIsRefused) {
        "talks.table:6: the talk 91 leads on to 81, which the talks that start with 81 and with 91 both lead to"},
   };
   for (const auto& [extra, message] : cases) {
-    TempFolder folder;
-    folder.Write("content/talks.table", Format("{0}\n{1}\n", twoTalks, extra));
-    const std::string_view expected = message;
-    try {
-      PackContent(folder / "content", folder / "package");
-      EXPECT_TRUE(expected.empty()) << extra;
-    } catch (const ContentError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(expected)) << extra;
-      EXPECT_FALSE(expected.empty()) << error.what();
-    }
+    ExpectMistake(PackMistake("talks.table", Format("{0}\n{1}\n", twoTalks, extra)), message);
   }
 }
 
