@@ -1,8 +1,11 @@
 #include "engine/device/device.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <random>
+#include <system_error>
 
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
@@ -75,6 +78,16 @@ std::string Device::Id() {
   if (!id.empty()) return id;
   std::random_device entropy;
   id = Format("{0:x8}{1:x8}{2:x8}{3:x8}", entropy(), entropy(), entropy(), entropy());
+  // A second copy of the game on the same folder may be making its own id meanwhile: the first file in place is the
+  // one that both go on with, or each would sign in as a device that the other then replaces.
+  const Path draft = TheFolders().data / Format(".device-id-{0}", getpid());
+  WriteFile(draft, id, /*secret=*/true);
+  const int linked = link(draft.c_str(), file.c_str()) == 0 ? 0 : errno;
+  unlink(draft.c_str());
+  if (linked == 0) return id;
+  if (linked != EEXIST) throw FileError(Format("Cannot write {0}: {1}", file, std::generic_category().message(linked)));
+  if (std::string found(Trim(ReadFile(file))); !found.empty()) return found;
+  // A blank file is written over, as when there is none.
   WriteFile(file, id, /*secret=*/true);
   return id;
 }

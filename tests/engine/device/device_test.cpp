@@ -13,6 +13,13 @@ namespace {
 
 Path PreferencesFile() { return Device::DataFolder() / "preferences.json"; }
 
+std::string ReadBytes(int from, size_t count) {
+  std::string bytes(count, '\0');
+  size_t got = 0;
+  for (ssize_t step = 0; got < count && (step = read(from, bytes.data() + got, count - got)) > 0;) got += step;
+  return bytes.substr(0, got);
+}
+
 TEST(Device, KeepsItsIdAndPreferencesInTheDataFolder) {
   const Path first = Device::DataFolder();
   const std::string id = Device::Id();
@@ -27,6 +34,42 @@ TEST(Device, KeepsItsIdAndPreferencesInTheDataFolder) {
   EXPECT_EQ(Preferences::GetInt("volume"), 3);
   Preferences::DeleteAll();
   EXPECT_EQ(Device::Id(), id);
+}
+
+TEST(Device, TwoCopiesStartingOnOneFolderAgreeOnItsId) {
+  const Path first = Device::DataFolder();
+  for (int round = 0; round < 8; ++round) {
+    Device::SetDataFolder(first / Format("both-{0}", round));
+    int ready[2], go[2], ids[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ids), 0);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 2; ++copy) {
+      if (const pid_t child = fork(); child != 0) {
+        children.push_back(child);
+        continue;
+      }
+      char byte = 0;
+      const bool started = write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1;
+      const std::string id = started ? Device::Id() : std::string(32, '?');
+      _exit(write(ids[1], id.data(), id.size()) == static_cast<ssize_t>(id.size()) ? 0 : 1);
+    }
+    // Both wait at the start line, so that neither finds the other's id already made.
+    ASSERT_EQ(ReadBytes(ready[0], 2).size(), 2);
+    ASSERT_EQ(write(go[1], "go", 2), 2);
+    for (const pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string both = ReadBytes(ids[0], 64);
+    ASSERT_EQ(both.size(), 64);
+    for (const int end : {ready[0], ready[1], go[0], go[1], ids[0], ids[1]}) close(end);
+    EXPECT_EQ(both.substr(0, 32), both.substr(32)) << "round " << round;
+    EXPECT_EQ(Device::Id(), both.substr(0, 32));
+  }
+  Device::SetDataFolder(first);
 }
 
 TEST(Device, TakesTheLanguageFromTheLocale) {
