@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <random>
-#include <system_error>
 
 #include "base/text/text.h"
 #include "engine/device/preferences.h"
@@ -85,9 +84,10 @@ std::string Device::Id() {
   const int linked = link(draft.c_str(), file.c_str()) == 0 ? 0 : errno;
   unlink(draft.c_str());
   if (linked == 0) return id;
-  if (linked != EEXIST) throw FileError(Format("Cannot write {0}: {1}", file, std::generic_category().message(linked)));
-  if (std::string found(Trim(ReadFile(file))); !found.empty()) return found;
-  // A blank file is written over, as when there is none.
+  if (linked == EEXIST) {
+    if (std::string found(Trim(ReadFile(file))); !found.empty()) return found;
+  }
+  // A blank file is written over, as when there is none; so is the file where the folder's file system links none.
   WriteFile(file, id, /*secret=*/true);
   return id;
 }
