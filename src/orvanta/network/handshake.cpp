@@ -24,6 +24,14 @@ enum class Direction { Decrypt = 0, Encrypt = 1 };
 
 const unsigned char* Unsigned(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
 
+/// Looked up once: given the library's built-in table instead, every run of the cipher would look it up again, and all
+/// threads that do so at once queue on the library's one lock. Kept to the end, as other threads may still use it.
+/// Null when the library has no such cipher.
+const EVP_CIPHER* Aes256Ecb() {
+  static const EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+  return cipher;
+}
+
 /// AES-256 in ECB mode with PKCS7 padding, under the next key of `generator`. Absent when the padding is wrong.
 std::optional<std::string> RunCipher(Direction direction, HandshakeGenerator& generator, std::string_view input) {
   std::string key = ToBase64(generator.Draw(kKeyDraws));
@@ -31,9 +39,9 @@ std::optional<std::string> RunCipher(Direction direction, HandshakeGenerator& ge
   std::vector<unsigned char> output(input.size() + EVP_MAX_BLOCK_LENGTH);
   int body = 0;
   int tail = 0;
-  bool done = context &&
-              EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, Unsigned(key), nullptr,
-                                static_cast<int>(direction)) &&
+  const EVP_CIPHER* cipher = Aes256Ecb();
+  bool done = context && cipher &&
+              EVP_CipherInit_ex(context.get(), cipher, nullptr, Unsigned(key), nullptr, static_cast<int>(direction)) &&
               EVP_CipherUpdate(context.get(), output.data(), &body, Unsigned(input), static_cast<int>(input.size())) &&
               EVP_CipherFinal_ex(context.get(), output.data() + body, &tail);
   if (!done) return std::nullopt;
