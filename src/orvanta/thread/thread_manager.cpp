@@ -1,9 +1,5 @@
 #include "orvanta/thread/thread_manager.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "base/math/numbers.h"
 #include "base/system/clock.h"
 #include "engine/frame/frame.h"
@@ -13,8 +9,6 @@
 namespace orvanta {
 namespace {
 
-/// Below every other thread of the game, yet not starved by other programs while it holds a lock that a frame needs.
-constexpr int kWorkerNiceness = 3;
 /// No budget is that generous; but a frozen clock spends none, and a completion may post itself again for ever.
 constexpr int kMaxCallsPerFrame = 20'000;
 
@@ -31,7 +25,7 @@ ThreadManager::~ThreadManager() { ThreadManager::Shutdown(); }
 void ThreadManager::Initialize() {
   m_MainThreadId = CurrentThreadId();
   m_Stopping = false;
-  if (!m_WorkerThread.joinable()) m_WorkerThread = std::thread(&Self::RunWorker, this);
+  if (!m_WorkerThread.IsRunning()) m_WorkerThread.Start([this] { RunWorker(); });
   m_EndOfFrameRoutine = RoutineUtility::StartRoutine(nullptr, WaitForEndOfFrame());
   m_WaitingListing = Waiting::OnList.Subscribe(
       this, [this](std::vector<std::string>& tags) { std::ranges::move(Waiting(), std::back_inserter(tags)); });
@@ -137,8 +131,6 @@ void ThreadManager::NoteMainWork() {
 
 void ThreadManager::RunWorker() {
   m_WorkerThreadId = CurrentThreadId();
-  pthread_setname_np(pthread_self(), "ThreadManager");
-  setpriority(PRIO_PROCESS, gettid(), getpriority(PRIO_PROCESS, gettid()) + kWorkerNiceness);
 
   std::unique_lock lock(m_Mutex);
   while (true) {
@@ -170,14 +162,14 @@ void ThreadManager::RunTask(Work& work) {
 }
 
 void ThreadManager::StopWorker() {
-  if (!m_WorkerThread.joinable()) return;
+  if (!m_WorkerThread.IsRunning()) return;
   {
     std::scoped_lock lock(m_Mutex);
     if (IsGatheringThread()) QueueGathered();
     m_Stopping = true;
   }
   m_WorkPosted.notify_one();
-  m_WorkerThread.join();
+  m_WorkerThread.Join();
   m_WorkerThreadId = 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <thread>
 
 #include "engine/frame/routine.h"
 #include "orvanta/base/singleton.h"
@@ -9,6 +8,7 @@
 #include "orvanta/common.h"
 #include "orvanta/thread/ring_queue.h"
 #include "orvanta/thread/work.h"
+#include "orvanta/thread/worker_thread.h"
 
 namespace orvanta {
 
@@ -173,7 +173,7 @@ class ThreadManager : public SingletonOf<ThreadManager>, public Singleton::IUpda
 
   std::condition_variable m_WorkPosted;
   mutable std::condition_variable m_WorkerIdle;
-  std::thread m_WorkerThread;
+  WorkerThread m_WorkerThread;
   std::atomic<int32_t> m_MainThreadId = 0;
   std::atomic<int32_t> m_WorkerThreadId = 0;
   std::atomic<uint64_t> m_HandOffCount = 0;

@@ -16,6 +16,7 @@
 #include "base/system/heap.h"
 #include "base/system/random.h"
 #include "base/text/text.h"
+#include "orvanta/thread/worker_thread.h"
 #include "server/role/game_logic.h"
 #include "server/store/database.h"
 #include "server/store/role_lock.h"
@@ -373,8 +374,10 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
   m_Idle.clear();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) return 0;  // it died before that call
-  // Opened in this process, after the fork, and kept for its connections one after the other.
+  // Opened in this process, after the fork, and kept for its connections one after the other; and so is the managers'
+  // worker thread, which holds nothing of a role once they have stopped.
   std::optional<Database> accounts;
+  WorkerThread::KeepBetweenRuns();
   for (std::optional<Handshaken> next = std::move(connection); next; next = AwaitConnection(channel)) {
     Random::Shared().Seed(Random::NewSeed());
     if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn, accounts)) return 0;
