@@ -1,3 +1,5 @@
+#include "display/timeline/timeline.h"
+#include "engine/assets/assets.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_npc.h"
 #include "project/bound/story/story_points.h"
@@ -9,6 +11,7 @@
 #include "rules/table/tasks.schema.h"
 #include "support/base/clean_slate.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -196,6 +199,29 @@ TEST_F(StoryLoad, ATimelineEndWithoutABoundTimelineFinishesAsSoonAsItRuns) {
   Row(1)[1][0]->Do();
   EXPECT_TRUE(Row(1)[1][0]->IsOver()) << "no timeline before it at all";
   EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+}
+
+TEST_F(StoryLoad, ADirectorThatStoppedOnItsOwnOrWentAwayNoLongerCountsAsPlaying) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  TempContent content;
+  content.Write("cut.timeline", R"({"tracks": []})");
+  const auto play = [] {
+    const Ptr<TimelineDirector> director =
+        SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+          each.timeline = Assets::Require<Timeline>("cut");
+        });
+    const Ptr<StoryPlayableDirectorPlay> story = director->Owner()->AddComponent<StoryPlayableDirectorPlay>();
+    story->playableDirector = director;
+    story->Play(nullptr);
+    return director;
+  };
+  const Ptr<TimelineDirector> stopped = play();
+  EXPECT_TRUE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+  stopped->Stop();  // not through the story's component
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+
+  DestroyNow(play()->Owner());
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector()) << "its director is gone";
 }
 
 }  // namespace
