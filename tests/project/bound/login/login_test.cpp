@@ -11,6 +11,7 @@
 #include "project/bound/login/accounts.h"
 #include "project/common.h"
 #include "project/network/re_connect_form.h"
+#include "project/scene/scene_manager.h"
 #include "project/zendik_sdk/store_login.h"
 #include "rules/interface_implement/tarnwick_asset_implement.h"
 #include "rules/protobuf/net_login.pb.h"
@@ -82,8 +83,10 @@ class LoginScreen : public WholeClientTest {
 TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
   Preferences::SetInt("SeenTips", 1);
   Preferences::SetString("LocalizationConfig.Language", "English");
+  SceneManager::SetReportGameLoaded(true);  // by the game before a logout
   Press();
   EXPECT_TRUE(LoadingDialog::IsShown());
+  EXPECT_FALSE(SceneManager::ReportGameLoaded()) << "the first scene after this login reports the game loaded again";
   const pb::net_login login = AnswerLookup();
   EXPECT_EQ(login.channel_uid(), "known");
   EXPECT_EQ(login.device().mac(), Device::Id());
