@@ -325,6 +325,22 @@ TEST_F(StoryRun, AStoryTalkThatTheWindowShowsIsNotAskedForAgainOnceTheWindowIsCl
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 0);
 }
 
+TEST_F(StoryRun, AStoryTalkHandedToAWindowWithoutALineStorageIsNotFollowed) {
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  window->Owner()->SetActive(false);
+
+  m_Manager->DoTalk(9);
+  window->Owner()->SetActive(true);
+  Step(2);
+  talkId->SetValue(0);
+  Step(3);
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 0)
+      << "the window cannot say which talk it shows: none is asked again";
+}
+
 TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
   const auto& sequence =
       Load(1, "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
