@@ -46,6 +46,23 @@ TEST_F(StoryResume, WaitsForTheTaskNotice) {
   EXPECT_TRUE(first->IsOver()) << "its row's task is over: it starts, and has nothing to wait for";
 }
 
+TEST_F(StoryResume, ASequenceUnderAnOverTaskRunsAgainOnlyWhileALaterPointHasWork) {
+  InstallTable<StoryTable>(R"({"8": {"tid": 8, "nodes": [
+      [{"customType": "Project.Story.Point.StoryPointTaskChild", "parameters": {"taskId": "8"}},
+       {"customType": "Project.Story.Point.StoryPointTaskStart", "parameters": {"taskId": "77"}}],
+      [{"customType": "Project.Story.Point.StoryPointTaskChild", "parameters": {"taskId": "8"}},
+       {"customType": "Project.Story.Point.StoryPointWait"}]]}})");
+  StoryManager::CreateStoryPoints();
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(8);
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_TRUE(manager->Initialized());
+  const auto started = [](const Ptr<StoryPoint>& point) { return point->IsRunning() || point->IsOver(); };
+  EXPECT_TRUE(started(sequences.at(0).at(0))) << "task 77 is still to start";
+  EXPECT_FALSE(started(sequences.at(1).at(0))) << "nothing after it moves a task on";
+}
+
 TEST_F(StoryResume, ATaskStatePointOfASceneFinishesAtOnceOnlyWhereThePlayerIs) {
   const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
   for (const auto& [scene, over] : {std::pair{int64_t{SceneCode::SHIP}, true}, std::pair{kShore, false}}) {
