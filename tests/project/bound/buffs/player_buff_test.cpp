@@ -88,6 +88,20 @@ TEST_F(PlayerBuffs, TheSceneAndAFreshFoodEachGiveABuffAndDisposingTakesThemAll) 
   EXPECT_TRUE(player->Fight()->BuffList().empty());
 }
 
+TEST_F(PlayerBuffs, EatingAgainReplacesTheFoodsBuffAndKeepsTheScenes) {
+  const Ref<Int64> eaten = Int64::New(orvanta::Time::NowMillisecond() - 30'000);
+  const auto handle = AddBound<DataRenderer>("DRPlayerBuffHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                                                    {"foodTidDataProvider", Given(Int64::New(80))},
+                                                                    {"foodEatTimeDataProvider", Given(eaten)}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(handle)}});
+  Settle();
+  ASSERT_EQ(Foods(), (std::vector<int64_t>{0, 80}));
+  eaten->SetValue(orvanta::Time::NowMillisecond() - 10'000);
+  Settle();
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0, 80}));
+  EXPECT_NEAR(static_cast<double>(player->Fight()->BuffList().back()->Duration()), 50'000, 100) << "the new meal's";
+}
+
 TEST_F(PlayerBuffs, AFoodEatenLongerAgoThanItsLifeGivesNothing) {
   Handle(80, 61);
   EXPECT_EQ(Foods(), (std::vector<int64_t>{0}));
