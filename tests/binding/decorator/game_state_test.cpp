@@ -19,11 +19,12 @@ class ResourceDecorators : public BindingTest {
 };
 
 TEST_F(ResourceDecorators, TotalsSurviveAStackThatIsRecycledBeforeTheyHearOfIt) {
-  stacks->AddItems(
-      {Resource::New(1, Game::kWood, 3), Resource::New(2, Game::kWood, 2), Resource::New(3, Game::kStone, -2)});
+  stacks->AddItems({Resource::New(1, Game::kWood, 3), Resource::New(2, Game::kWood, 2),
+                    Resource::New(3, Game::kStone, -2), Resource::New(4, Game::kStone, 0)});
   Ptr<DataProvider> count = OverStacks("DDCalcResourceCount"), uids = OverStacks("DDExtractResourcesUid");
   const auto byTid = Cast<Dictionary<int64_t, Int64>>(OverStacks("DDExtractResourcesTidCount")->Value());
-  EXPECT_TRUE(Shown<Int64>(count) == 5 && byTid->Count() == 1 && Shown<List<Int64>>(uids).size() == 3);
+  EXPECT_TRUE(Shown<Int64>(count) == 5 && Shown<List<Int64>>(uids).size() == 4);
+  EXPECT_EQ(byTid->Count(), 1) << "the stone stacks are empty or below it: no total";
 
   stacks->DelItem(0)->Recycle();
   stacks->GetItem(1)->SetCount(4);
