@@ -71,6 +71,18 @@ TEST_F(GeneralProviderTest, AnInactiveOwnerGetsOnlyLaterChanges) {
   EXPECT_EQ(Shown<Int64>(storage), 2);
 }
 
+TEST_F(GeneralProviderTest, AnOutputUnboundFromItsStorageNoLongerWritesIt) {
+  auto value = Int64::New(1);
+  auto output = AddBound<DPReferenced>("DPReferenced", {{"dataProvider", Given(value)}});
+  auto storage = AddBound<DPStorage>("DPStorageForInt64");
+  output->SetReferenced(storage, output->Owner());
+  EXPECT_EQ(Shown<Int64>(storage), 1);
+  output->SetReferenced(nullptr, output->Owner());
+  value->SetValue(2);
+  Step();
+  EXPECT_EQ(Shown<Int64>(storage), 1);
+}
+
 TEST_F(GeneralProviderTest, TextsFollowTheirArgumentsAndSurviveBadIdsAndPatterns) {
   auto id = Int64::New(1), done = Int64::New(3);
   auto text = AddBound(
