@@ -10,8 +10,9 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # before: the rows of its own table that it names come after or before this one, so that they never go round in a
 # circle; self: the row's own tid, by which the row is shown, so that it names no other row; price: packages of which
 # the row always pays one, so an amount of which it names at least one; stack: the most that one stack holds, so at
-# least 1, since the rules make no stack of a kind that holds none.
-CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack")
+# least 1, since the rules make no stack of a kind that holds none; capacity: the most that something holds, so never
+# below 0.
+CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack", "capacity")
 # label: what the older field annotations of the scenes call a table ("资源表"). A table and the code class of its rows
 # may share one, when code knows rows that the content need not give.
 OPTIONS = {"table": {"file", "nopreload", "values", "label"}, "record": set(), "enum": set(), "codes": {"map", "label"},

@@ -235,6 +235,14 @@ class RowRules {
         const int64_t stack = std::max<int64_t>(Number(kind, "repeat_num"), 1);
         filled[container] += isPurse ? __int128(counts[i]) : (__int128(counts[i]) + stack - 1) / stack;
         const int64_t capacity = CapacityOf(container);
+        // A container that holds nothing is its own row's mistake, whichever package first puts something in it.
+        if (filled[container] > capacity && capacity < 1) {
+          throw ContentError(
+              Format("{0}: base_capacity={1}: container {2} holds nothing, and the package {3} of {4} "
+                     "would put {5} in it",
+                     containers.PlaceOf(container), Number(holder, "base_capacity"), container, tid,
+                     packages.PlaceOf(tid), ListText(counts)));
+        }
         if (filled[container] > capacity) {
           throw ContentError(
               Format("{0}: count={1}: container {2} holds at most {3}{4}, and this package would "
@@ -377,8 +385,8 @@ class RowRules {
     }
   }
 
-  /// A whole number that cannot be read loses the story its row, and one whose field names a row, as a talk's or a
-  /// task's tid, names a row of the content; 0 or less names none.
+  /// A whole number that cannot be read loses the story its row, and one whose field names a row, as a talk's, a
+  /// task's, a character's or a scene's tid, names a row of the content; 0 or less names none.
   void CheckStoryRow(const std::string& place, int64_t tid, const TypeInfo& type, const FieldInfo& field,
                      const Json& value) {
     const bool isNumber = field.Type().Kind() == TypeKind::Integer && field.Type().IsSigned();

@@ -13,6 +13,7 @@ using testing::HasSubstr;
 /// What packing a folder of one table file says of it: empty where it packs.
 std::string PackMistake(std::string_view file, const std::string& table) {
   TempFolder folder;
+  folder.Write("content/fish.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
   folder.Write(Format("content/{0}", file), table);
   try {
     PackContent(folder / "content", folder / "package");
@@ -55,6 +56,34 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
     const std::string table = Format(
         "# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\ntable NpcTalkTable\n  7201  content=0\n", node);
     ExpectMistake(PackMistake("story.table", table), message);
+  }
+}
+
+/// The bag's grow button leads to the step that `next` names, and shows while there is one; a container that holds
+/// nothing is its own row's mistake, whichever package first puts something in it.
+TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
+  struct Case {
+    const char* rows;
+    /// Empty where they pack.
+    const char* message;
+  };
+  const Case cases[] = {
+      {"table BagCapacityTable\n  1  capacity=30 next=2\n  2  capacity=40 next=0", ""},
+      {"table BagCapacityTable\n  1  capacity=-30 next=0",
+       "bag.table:2: capacity=-30: it is the most that it holds, which is never below 0"},
+      {"table BagCapacityTable\n  1  capacity=30 next=3", "bag.table:2: next=3: BagCapacityTable has no row 3"},
+      {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=1", ""},
+      {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=0",
+       "bag.table:2: base_capacity=0: container 1 holds nothing, and the package 1 of "},
+      {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=-1",
+       "bag.table:2: base_capacity=-1: container 1 holds nothing"},
+  };
+  for (const auto& [rows, message] : cases) {
+    const std::string table = Format(
+        "{0}\ntable ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
+        "  Fish = 9  db_type=2 icon=\"fish\"\ntable ResourcePackageTable\n  1  resource=[Fish] count=[1]\n",
+        rows);
+    ExpectMistake(PackMistake("bag.table", table), message);
   }
 }
 

@@ -146,6 +146,9 @@ void TableTexts::CheckValues(const TableColumn& column, std::string_view json, c
                       "given",
                       column.name, json);
     }
+    if (column.check == "capacity" && entry.Int64() < 0) {
+      return AddFault(place, "{0}={1}: it is the most that it holds, which is never below 0", column.name, json);
+    }
   }
 }
 
