@@ -51,6 +51,10 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
        "story.table:3: StoryTable row 601: StoryPointTalk talkId=7202: NpcTalkTable has no row 7202"},
       {R"({customType: "Project.Story.Point.StoryPointTalk", parameters: {"talkId": "seven"}})",
        "story.table:3: StoryTable row 601: StoryPointTalk talkId=seven: expected a whole number"},
+      {R"({customType: "Project.Story.Point.StoryPointNpcTransform", parameters: {"npc": "3199", "scene": "0"}})",
+       "story.table:3: StoryTable row 601: StoryPointNpcTransform npc=3199: SpriteTable has no row 3199"},
+      {R"({customType: "Project.Story.Point.StoryPointTaskState", parameters: {"scene": "1001100199"}})",
+       "story.table:3: StoryTable row 601: StoryPointTaskState scene=1001100199: SceneTable has no row 1001100199"},
   };
   for (const auto& [node, message] : cases) {
     const std::string table = Format(

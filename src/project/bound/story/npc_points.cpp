@@ -20,11 +20,16 @@ namespace project {
 
 DESCRIBE(StoryNpcTransform, "Project.Story.Component").Field(FIELD(npc));
 DESCRIBE(StoryNpcTransformChild, "Project.Story.Component").Field(FIELD(task)).Field(FIELD(show)).Field(FIELD(modify));
-DESCRIBE(StoryPointNpcTransform, "Project.Story.Point").Field(FIELD(npc)).Field(FIELD(scene));
-DESCRIBE(StoryPointNpcFollowState, "Project.Story.Point").Field(FIELD(npc)).Field(FIELD(scene)).Field(FIELD(state));
+DESCRIBE(StoryPointNpcTransform, "Project.Story.Point")
+    .Field(FIELD(npc), RowOf{"SpriteTable"})
+    .Field(FIELD(scene), RowOf{"SceneTable"});
+DESCRIBE(StoryPointNpcFollowState, "Project.Story.Point")
+    .Field(FIELD(npc), RowOf{"SpriteTable"})
+    .Field(FIELD(scene), RowOf{"SceneTable"})
+    .Field(FIELD(state));
 DESCRIBE(StoryPointNpcPassivityTalkState, "Project.Story.Point")
-    .Field(FIELD(npc))
-    .Field(FIELD(scene))
+    .Field(FIELD(npc), RowOf{"SpriteTable"})
+    .Field(FIELD(scene), RowOf{"SceneTable"})
     .Field(FIELD(state));
 
 namespace {

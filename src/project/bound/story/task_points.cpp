@@ -19,7 +19,10 @@ DESCRIBE(StoryPointTaskComplete, "Project.Story.Point");
 DESCRIBE(StoryPointTaskCompleteForExcel, "Project.Story.Point");
 DESCRIBE(StoryPointTaskCompleteInput, "Project.Story.Point");
 DESCRIBE_ENUM(StoryPointTaskState::TaskState, "Project.Story.Point.StoryPointTaskState", NotStart, Start, Over);
-DESCRIBE(StoryPointTaskState, "Project.Story.Point").Field(FIELD(taskState)).Field(FIELD(scene)).Field(FIELD(doInOver));
+DESCRIBE(StoryPointTaskState, "Project.Story.Point")
+    .Field(FIELD(taskState))
+    .Field(FIELD(scene), RowOf{"SceneTable"})
+    .Field(FIELD(doInOver));
 DESCRIBE(StoryPointTalk, "Project.Story.Point").Field(FIELD(talkId), RowOf{"NpcTalkTable"});
 DESCRIBE(StoryPointTalkChildBegin, "Project.Story.Point");
 DESCRIBE_ENUM(StoryPointTalkTask::TaskState, "Project.Story.Point.StoryPointTalkTask", NotStart, Complete, Start);
