@@ -97,6 +97,26 @@ TEST(DiskWaits, ALogMarkedAsNotYetNamedOnTheDiskIsWaitedForByWhoeverFindsIt) {
   EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
 }
 
+// Commits left unwaited for are waited for by whoever takes them to the disk, also where that is a connection that has
+// written nothing: a log's wait before its frames are written back, and the file's once they all are.
+TEST(DiskWaits, AnotherConnectionsSyncAndWriteBackWaitForTheLogAndThenForTheFile) {
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  StoreFile writer(file, StoreFile::Users::AllProcesses, {kTable});
+  writer.KeepLog();
+  Waits waits(folder);
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (1)"); });
+  EXPECT_EQ(waits.Take(), Names{});
+  StoreFile other(file, StoreFile::Users::AllProcesses, {kTable});
+  waits.Take();
+  other.SyncLog();
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (2)"); });
+  other.WriteBack();
+  EXPECT_EQ(waits.Take(), (Names{"made.sqlite-wal", "made.sqlite"}));
+  EXPECT_EQ(other.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"2"}});
+}
+
 // A role's row may have been committed by another process that has not yet waited for the disk, until a login of it
 // has noted its save: that login waited for the row first.
 TEST(DiskWaits, AnAccountsRoleIsWaitedForAtItsLoginsUntilItsSaveIsNoted) {
