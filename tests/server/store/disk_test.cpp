@@ -1,4 +1,5 @@
 // What the server's files wait for the disk for: each wait that a later one covers is left out, and none that is not.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "base/object/scope_exit.h"
@@ -95,6 +96,47 @@ TEST(DiskWaits, ALogMarkedAsNotYetNamedOnTheDiskIsWaitedForByWhoeverFindsIt) {
   EXPECT_FALSE(marked());
   remade.Transact([&] { remade.Query("INSERT INTO kept VALUES (1)"); });
   EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+}
+
+/// Counts the library's own waits for a folder, which it makes through a call of its own that WatchDiskWaits does not
+/// see, while it lasts.
+class LibraryFolderWaits {
+ public:
+  LibraryFolderWaits() {
+    s_Open = reinterpret_cast<OpenFolder>(System()->xGetSystemCall(System(), "openDirectory"));
+    s_Count = 0;
+    System()->xSetSystemCall(System(), "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&Counted));
+  }
+  ~LibraryFolderWaits() { System()->xSetSystemCall(System(), "openDirectory", nullptr); }
+  int Count() const { return s_Count; }
+
+ private:
+  using OpenFolder = int (*)(const char*, int*);
+  static sqlite3_vfs* System() { return sqlite3_vfs_find(nullptr); }
+  static int Counted(const char* name, int* descriptor) {
+    ++s_Count;
+    return s_Open(name, descriptor);
+  }
+  static inline OpenFolder s_Open = nullptr;
+  static inline int s_Count = 0;
+};
+
+// The folder's wait for a log that is made is the server's own, at the making: the library, which would wait for it
+// again at the log's first commit, is left none of its own, also for a log that was missing and is made again.
+TEST(DiskWaits, TheLibraryIsLeftNoFolderToWaitForAsALogIsMade) {
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  const LibraryFolderWaits libraryWaits;
+  {
+    StoreFile made(file, StoreFile::Users::AllProcesses, {kTable});
+    made.KeepLog();
+    made.Transact([&] { made.Query("INSERT INTO kept VALUES (1)"); });
+  }
+  std::filesystem::remove(folder / "made.sqlite-wal");
+  StoreFile remade(file, StoreFile::Users::AllProcesses, {kTable});
+  remade.Transact([&] { remade.Query("INSERT INTO kept VALUES (2)"); });
+  EXPECT_EQ(libraryWaits.Count(), 0);
+  EXPECT_EQ(remade.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"2"}});
 }
 
 // Commits left unwaited for are waited for by whoever takes them to the disk, also where that is a connection that has
