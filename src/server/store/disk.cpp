@@ -81,7 +81,7 @@ bool NamedOnDisk(const Path& log) noexcept {
 }
 
 /// A file, and after it the system's own.
-struct alignas(16) OpenFile {
+struct OpenFile {
   sqlite3_file file;
   /// The library's, which lasts as long as the file is open.
   const char* path;
@@ -91,6 +91,8 @@ struct alignas(16) OpenFile {
 
   sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
+// The library places a file at a multiple of 8 bytes, and the system's file follows this at one too.
+static_assert(alignof(OpenFile) <= 8 && sizeof(OpenFile) % 8 == 0);
 
 constexpr int kHeaderBytes = 32;
 
