@@ -1,10 +1,10 @@
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
 
 #include "orvanta/thread/worker_thread.h"
+#include "support/base/in_child.h"
 #include "support/common.h"
 
 namespace orvanta {
@@ -70,20 +70,17 @@ TEST(WorkerThread, AForkedProcessRunsOnAThreadOfItsOwn) {
   bool letGo = false;
   WorkerThread parent;
   SeenOn(parent, letGo);  // the parent keeps a thread now, which the child does not have
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(20);  // a run given to the parent's thread would never start
-    for (int round = 0; round < 2; ++round) {
-      WorkerThread worker;
-      const Seen run = SeenOn(worker, letGo);
-      if (run.thread == 0 || run.thread == gettid() || !letGo) _exit(1);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // A run given to the parent's thread would never start: the child would run out of its time.
+  EXPECT_TRUE(base::InChild(
+      [&] {
+        for (int round = 0; round < 2; ++round) {
+          WorkerThread worker;
+          const Seen run = SeenOn(worker, letGo);
+          if (run.thread == 0 || run.thread == gettid() || !letGo) return 1;
+        }
+        return 0;
+      },
+      20));
 }
 
 }  // namespace
