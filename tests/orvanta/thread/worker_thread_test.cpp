@@ -28,59 +28,65 @@ Seen SeenOn(WorkerThread& worker, bool& heldLetGo) {
   return seen;
 }
 
+// Keeping is for the rest of a process: each test keeps in a child of its own, so that the others' managers run as the
+// game's do.
 TEST(WorkerThread, AKeptThreadServesRunAfterRunBelowTheOthersAndHoldsNothingOfThem) {
-  const int own = getpriority(PRIO_PROCESS, gettid());
-  bool letGo = false;
-  WorkerThread first;
-  const Seen alone = SeenOn(first, letGo);
-  EXPECT_TRUE(letGo);
-  EXPECT_NE(alone.thread, gettid());
-  EXPECT_EQ(alone.niceness, std::min(own + 3, 19));
+  EXPECT_TRUE(base::InChild([] {
+    const int own = getpriority(PRIO_PROCESS, gettid());
+    bool letGo = false;
+    WorkerThread first;
+    const Seen alone = SeenOn(first, letGo);
+    if (!letGo || alone.thread == gettid() || alone.niceness != std::min(own + 3, 19)) return 1;
 
-  WorkerThread::KeepBetweenRuns();
-  std::vector<Seen> runs;
-  for (int round = 0; round < 3; ++round) {
-    WorkerThread worker;
-    runs.push_back(SeenOn(worker, letGo));
-    EXPECT_TRUE(letGo) << round;
-  }
-  for (const Seen& run : runs) {
-    EXPECT_EQ(run.thread, runs.front().thread);
-    EXPECT_EQ(run.niceness, alone.niceness);  // made lower once, not at every run
-  }
-  EXPECT_NE(runs.front().thread, alone.thread);
+    WorkerThread::KeepBetweenRuns();
+    std::vector<Seen> runs;
+    for (int round = 0; round < 3; ++round) {
+      WorkerThread worker;
+      runs.push_back(SeenOn(worker, letGo));
+      if (!letGo) return 2;
+    }
+    for (const Seen& run : runs) {
+      if (run.thread != runs.front().thread) return 3;
+      if (run.niceness != alone.niceness) return 4;  // made lower once, not at every run
+    }
+    return runs.front().thread != alone.thread ? 0 : 5;
+  }));
 }
 
 TEST(WorkerThread, ARunThatFindsTheKeptOneBusyHasAThreadOfItsOwn) {
-  WorkerThread::KeepBetweenRuns();
-  std::promise<void> release;
-  std::atomic<int32_t> firstThread = 0, secondThread = 0;
-  WorkerThread first, second;
-  first.Start([&, wait = release.get_future().share()] { firstThread = gettid(), wait.wait(); });
-  second.Start([&] { secondThread = gettid(); });
-  second.Join();
-  release.set_value();
-  first.Join();
-  EXPECT_NE(firstThread, secondThread);
-  EXPECT_NE(secondThread, 0);
+  EXPECT_TRUE(base::InChild([] {
+    WorkerThread::KeepBetweenRuns();
+    std::promise<void> release;
+    std::atomic<int32_t> firstThread = 0, secondThread = 0;
+    WorkerThread first, second;
+    first.Start([&, wait = release.get_future().share()] { firstThread = gettid(), wait.wait(); });
+    second.Start([&] { secondThread = gettid(); });
+    second.Join();
+    release.set_value();
+    first.Join();
+    return firstThread != secondThread && secondThread != 0 ? 0 : 1;
+  }));
 }
 
 TEST(WorkerThread, AForkedProcessRunsOnAThreadOfItsOwn) {
-  WorkerThread::KeepBetweenRuns();
-  bool letGo = false;
-  WorkerThread parent;
-  SeenOn(parent, letGo);  // the parent keeps a thread now, which the child does not have
-  // A run given to the parent's thread would never start: the child would run out of its time.
-  EXPECT_TRUE(base::InChild(
-      [&] {
-        for (int round = 0; round < 2; ++round) {
-          WorkerThread worker;
-          const Seen run = SeenOn(worker, letGo);
-          if (run.thread == 0 || run.thread == gettid() || !letGo) return 1;
-        }
-        return 0;
-      },
-      20));
+  EXPECT_TRUE(base::InChild([] {
+    WorkerThread::KeepBetweenRuns();
+    bool letGo = false;
+    WorkerThread parent;
+    SeenOn(parent, letGo);  // this process keeps a thread now, which its child does not have
+    // A run given to this process's thread would never start: the child would run out of its time.
+    const testing::AssertionResult child = base::InChild(
+        [&] {
+          for (int round = 0; round < 2; ++round) {
+            WorkerThread worker;
+            const Seen run = SeenOn(worker, letGo);
+            if (run.thread == 0 || run.thread == gettid() || !letGo) return 1;
+          }
+          return 0;
+        },
+        20);
+    return child ? 0 : 1;
+  }));
 }
 
 }  // namespace
