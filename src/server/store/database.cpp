@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/text/text.h"
@@ -109,6 +111,17 @@ void WriteDraft(const Path& draft, const std::string& bytes) {
   SyncToDisk(file, draft);
 }
 
+/// The folder and those above it that are missing, each with its name on the disk before anything is made in it.
+void MakeFolder(const Path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  MakeFolder(folder.parent_path());
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw SqLiteError(Format("{0} cannot be made: {1}", folder, std::strerror(errno)));
+  }
+  SyncToDisk(folder.has_parent_path() ? folder.parent_path() : Path("."), O_DIRECTORY);
+}
+
 /// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
 /// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
 /// waited for twice, where a file made in place waits for a journal, the folder and each table's commit. Its log is
@@ -116,7 +129,7 @@ void WriteDraft(const Path& draft, const std::string& bytes) {
 void MakeWhole(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::error_code error;
   if (std::filesystem::exists(file, error) || error) return;
-  std::filesystem::create_directories(file.parent_path());
+  MakeFolder(file.parent_path());
   // Another process's draft has another name.
   const Path draft = file.string() + Format(".draft-{0}", getpid());
   try {
@@ -175,38 +188,14 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
   }
 }
 
-class StoreFile::Writing {
- public:
-  /// Looks again within a millisecond, for as long as a statement waits for the file: a writer that does not let go
-  /// (stopped, or a second connection of this same process) must not hold the others for ever. Without the lock, the
-  /// file's own wait still keeps the writers apart.
-  explicit Writing(int lock) {
-    if (lock < 0) return;
-    auto pause = std::chrono::microseconds(50);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
-    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) return;
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(1000));
-    }
-    m_Lock = lock;
-  }
-  ~Writing() {
-    if (m_Lock >= 0) flock(m_Lock, LOCK_UN);
-  }
-  Writing(const Writing&) = delete;
-
- private:
-  int m_Lock = -1;
-};
-
-void StoreFile::QueueWritersOn(const Path& lock) {
-  m_WritersLock = Descriptor(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (m_WritersLock < 0) throw SqLiteError(Format("{0} cannot be opened: {1}", lock, std::strerror(errno)));
-}
+void StoreFile::QueueWritersOn(const Path& queue) { m_Writers.emplace(queue); }
 
 void StoreFile::Transact(const std::function<void()>& write, Attached attached) {
-  const Writing writing(m_File.InTransaction() ? -1 : static_cast<int>(m_WritersLock));
+  // Not within a transaction, which has its turn already.
+  const std::optional<WritersQueue::Turn> turn =
+      m_Writers && !m_File.InTransaction()
+          ? std::optional(m_Writers->Take(std::chrono::milliseconds(kBusyMilliseconds)))
+          : std::nullopt;
   // An immediate start takes the write lock of every attached file, and holds it until the commit has reached the disk.
   Query(attached == Attached::Written ? "BEGIN IMMEDIATE" : "BEGIN");
   try {
@@ -283,12 +272,49 @@ Uid Database::NewRoleId() {
          1;
 }
 
+Path Database::RoleFileIn(const Path& folder, Uid roleId) {
+  const int64_t shard = (roleId % 100 + 100) % 100;
+  const char digits[] = {static_cast<char>('0' + shard / 10), static_cast<char>('0' + shard % 10), 0};
+  return RoleFolderIn(folder) / digits / Format("{0}.sqlite", roleId);
+}
+
+namespace {
+
+/// The role whose file, log or copy set aside the name is of (`7.sqlite`, `7.sqlite-wal`, `7.sqlite.unreadable-...`).
+std::optional<Uid> RoleOfFile(const std::string& name) {
+  const size_t end = name.find(".sqlite");
+  return end == std::string::npos ? std::nullopt : ParseInt64(name.substr(0, end));
+}
+
+}  // namespace
+
 void Database::CatchUpWithFolder() {
-  Uid onDisk = 0;
+  const Path roles = RoleFolderIn(m_Folder);
   std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(RoleFolderIn(m_Folder), missing)) {
-    if (entry.path().extension() == ".sqlite")
-      onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));
+  std::vector<Path> older;
+  for (const auto& entry : std::filesystem::directory_iterator(roles, missing)) {
+    if (entry.is_regular_file() && RoleOfFile(entry.path().filename().string())) older.push_back(entry.path());
+  }
+  // Left halfway, it goes on at the next start, before any role is opened.
+  std::set<Path> moved;
+  for (const Path& from : older) {
+    const Path to = RoleFileIn(m_Folder, *RoleOfFile(from.filename().string())).parent_path() / from.filename();
+    MakeFolder(to.parent_path());
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      throw SqLiteError(Format("{0} cannot be moved to {1}: {2}", from, to, std::strerror(errno)));
+    }
+    moved.insert(to.parent_path());
+  }
+  for (const Path& folder : moved) SyncToDisk(folder, O_DIRECTORY);
+  if (!moved.empty()) SyncToDisk(roles, O_DIRECTORY);
+
+  Uid onDisk = 0;
+  for (const auto& shard : std::filesystem::directory_iterator(roles, missing)) {
+    if (!shard.is_directory()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(shard.path(), missing)) {
+      if (entry.path().extension() == ".sqlite")
+        onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));
+    }
   }
   if (onDisk < NewRoleId()) return;
   Transact([&] {

@@ -5,7 +5,7 @@
 #include "orvanta/sqlite/sqlite_helper.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "server/common.h"
-#include "server/store/descriptor.h"
+#include "server/store/writers_queue.h"
 
 namespace server {
 
@@ -55,21 +55,18 @@ class StoreFile {
 
  private:
  protected:
-  /// From then on the transactions of every process that opens the file so take turns through `lock`, which each
-  /// looks at again within a millisecond, instead of retrying at intervals that grow to 100 ms while another writes:
-  /// with many processes writing, those retries left the file idle while they slept.
-  void QueueWritersOn(const Path& lock);
+  /// From then on the transactions of every process that opens the file so take turns through `queue`, instead of
+  /// retrying at intervals that grow to 100 ms while another writes: with many processes writing, those retries left
+  /// the file idle while they slept.
+  void QueueWritersOn(const Path& queue);
 
  private:
-  /// Holds the writers' lock, if the file has one, from its start to its end.
-  class Writing;
-
   static std::string Bound(int64_t number) { return std::to_string(number); }
   static std::string Bound(const std::string& bytes) { return bytes; }
   static std::string Bound(const Path& path) { return path.string(); }
 
   SqLiteHelper m_File;
-  Descriptor m_WritersLock{-1};
+  std::optional<WritersQueue> m_Writers;
 };
 
 /// The accounts, which all the server's processes share. A role's own state is in a file of its own, so that the
@@ -80,12 +77,16 @@ class Database : public StoreFile {
   explicit Database(const Path& folder);
 
   static Path FileIn(const Path& folder);
-  /// Where each role has a file of its own.
+  /// Where each role has a file of its own, in one of a hundred folders by the last two digits of its id: roles made
+  /// one after the other are made in different folders, as a new name locks its folder against every other look at it.
   static Path RoleFolderIn(const Path& folder) { return folder / "roles"; }
+  static Path RoleFileIn(const Path& folder, Uid roleId);
 
-  /// Raises the highest id given out above every role's file, as when this file is new or was put back from a copy, so
-  /// that a role whose row is lost keeps its file to itself. Once, before any process gives out ids: a look at the
-  /// folder while the accounts are written would hold up every other process's write.
+  /// Moves the files of roles that an older server kept in the roles' folder itself into their own folders, and raises
+  /// the highest id given out above every role's file, as when this file is new or was put back from a copy, so that a
+  /// role whose row is lost keeps its file to itself. Once, before any process opens a role or gives out ids: a look
+  /// at the folders while the accounts are written would hold up every other process's write. Throws, naming the file,
+  /// if one cannot be moved, or if a file of its name is in its folder already.
   void CatchUpWithFolder();
 
   /// An account has at most one role.

@@ -33,7 +33,7 @@ constexpr char kStateTable[] = R"(
     kind INTEGER, key INTEGER, subkey INTEGER, value BLOB NOT NULL,
     PRIMARY KEY (kind, key, subkey)) WITHOUT ROWID)";
 
-Path RoleFile(const Path& folder, Uid roleId) { return Database::RoleFolderIn(folder) / Format("{0}.sqlite", roleId); }
+Path RoleFile(const Path& folder, Uid roleId) { return Database::RoleFileIn(folder, roleId); }
 
 /// What `read` finds in another role's file; nothing if it has none. To the others, a role whose file cannot be read
 /// is one that is not there: else that one file would close the connection of everyone who looks at the role.

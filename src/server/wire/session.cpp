@@ -34,7 +34,7 @@ constexpr int64_t kProcessBytes = int64_t{32} << 20;
 /// commits wrote may be in the file's log alone, which is never more than a few MiB beyond one commit.
 int64_t ExpectedBytes(const Path& folder, Uid roleId) {
   std::error_code missing;
-  const auto saved = std::filesystem::file_size(Database::RoleFolderIn(folder) / Format("{0}.sqlite", roleId), missing);
+  const auto saved = std::filesystem::file_size(Database::RoleFileIn(folder, roleId), missing);
   return kProcessBytes + (missing ? 0 : static_cast<int64_t>(saved)) * kPeakPerSavedByte;
 }
 

@@ -150,7 +150,9 @@ TEST_F(Boards, ACardShowsTheRolesFiguresAndAnUnknownRoleIsAnsweredFalse) {
 
 TEST_F(Boards, ARoleWhoseFileCannotBeReadIsToOthersOneThatIsNotThere) {
   constexpr Uid kDamaged = 900;
-  WriteFile(server.Data() / "server/roles/900.sqlite", std::string(4096, 'x'));
+  const Path file = Database::RoleFileIn(server.Data() / "server", kDamaged);
+  std::filesystem::create_directories(file.parent_path());
+  WriteFile(file, std::string(4096, 'x'));
   Enter({{kDamaged, Figures(1, 0, 0)}}, SodaSellPeriodStart(Clock::WallMilliseconds()));
 
   // The suggestions leave it out, and the flow that asked for them holds.

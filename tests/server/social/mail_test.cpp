@@ -85,8 +85,7 @@ TEST_F(Friends, WhatALetterChangesIsPushedAfterTheReplyThatItFollows) {
 
 /// Of the role's file: how many rows it has, in all or of one kind.
 int64_t RowsIn(const LocalServer& server, Uid roleId, std::optional<RoleStore::Kind> kind = std::nullopt) {
-  StoreFile file(Database::RoleFolderIn(server.Data() / "server") / Format("{0}.sqlite", roleId),
-                 StoreFile::Users::AllProcesses, {});
+  StoreFile file(Database::RoleFileIn(server.Data() / "server", roleId), StoreFile::Users::AllProcesses, {});
   const auto rows = kind ? file.Query("SELECT COUNT(*) FROM state WHERE kind = ?", static_cast<int64_t>(*kind))
                          : file.Query("SELECT COUNT(*) FROM state");
   return ParseInt64(rows.at(0).at(0)).value_or(-1);
@@ -118,8 +117,7 @@ TEST_F(Friends, LettersTakenLeaveARowForEachSenderAndNoneForEachLetter) {
   // A file of an older server holds a row for each letter taken; it is folded at the next login.
   bob.client.reset();
   {
-    StoreFile file(Database::RoleFolderIn(server.Data() / "server") / Format("{0}.sqlite", bob.id),
-                   StoreFile::Users::AllProcesses, {});
+    StoreFile file(Database::RoleFileIn(server.Data() / "server", bob.id), StoreFile::Users::AllProcesses, {});
     for (int64_t number = 1; number <= 5; ++number) {
       file.Query("INSERT INTO state VALUES (?, 6000, ?, CAST('' AS BLOB))",
                  static_cast<int64_t>(RoleStore::Kind::LetterTaken), number);

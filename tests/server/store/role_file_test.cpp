@@ -17,7 +17,7 @@ std::string BytesOf(const Path& file) {
 TEST(RoleFiles, ANewRolesFileHoldsItsRecordFromTheMomentItHasItsName) {
   const TempFolder folder;
   Database accounts(folder.Root());
-  const Path file = Database::RoleFolderIn(folder.Root()) / "7.sqlite";
+  const Path file = Database::RoleFileIn(folder.Root(), 7);
   std::string named;
   {
     const RoleStore store(folder.Root(), 7, accounts);
@@ -42,7 +42,7 @@ TEST(RoleFiles, TheLogoutReachesTheDiskAsTheStoreIsLetGoAndAVisitLeavesTheLogAsI
     SCOPED_TRACE(visited ? "visited" : "alone");
     const TempFolder folder;
     Database accounts(folder.Root());
-    const Path file = Database::RoleFolderIn(folder.Root()) / "7.sqlite";
+    const Path file = Database::RoleFileIn(folder.Root(), 7);
     std::optional<StoreFile> visitor;
     std::vector<std::string> waits;
     {

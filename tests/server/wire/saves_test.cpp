@@ -8,6 +8,7 @@
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/structure.schema.h"
+#include "server/store/database.h"
 #include "support/base/temp_folder.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -168,7 +169,7 @@ TEST(Saves, APositionThatTheScenesCannotTakeIsPassedOverUnansweredAndTheRolePlay
 
 TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
   LocalServer server;
-  const Path roles = server.Data() / "server/roles";
+  const Path folder = server.Data() / "server";
   struct Case {
     std::string account;
     std::function<void(const Path&)> damage;
@@ -184,7 +185,7 @@ TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
     pb::nick_name_change rename;
     rename.set_name("Before");
     ASSERT_TRUE(client.Ask(Cmd::NickNameChange, rename, 2).state());
-    const Path file = roles / Format("{0}.sqlite", client.roleId);
+    const Path file = Database::RoleFileIn(folder, client.roleId);
     server.Process().Stop();
     each.damage(file);
     server.Start();
@@ -196,15 +197,16 @@ TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
     EXPECT_EQ(again.Ask(Cmd::LookupRoles, Account(each.account)).roles(0).role_id(), client.roleId);
     EXPECT_FALSE(std::filesystem::exists(file)) << each.account << ": never made anew";
     EXPECT_THAT(server.Process().Output(), HasSubstr(file.string()));
-    const bool keptAside = std::ranges::any_of(std::filesystem::directory_iterator(roles), [&](const auto& entry) {
-      return entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-");
-    });
+    const bool keptAside =
+        std::ranges::any_of(std::filesystem::directory_iterator(file.parent_path()), [&](const auto& entry) {
+          return entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-");
+        });
     EXPECT_EQ(keptAside, each.leavesAFile) << each.account;
   }
   // Another account begins as ever.
   WireClient cid(server.Port());
   cid.LogIn("cid");
-  EXPECT_TRUE(std::filesystem::exists(roles / Format("{0}.sqlite", cid.roleId)));
+  EXPECT_TRUE(std::filesystem::exists(Database::RoleFileIn(folder, cid.roleId)));
 }
 
 }  // namespace

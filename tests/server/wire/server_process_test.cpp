@@ -115,6 +115,47 @@ TEST(ServerProcess, TakesOverTheRolesSavedBeforeEachHadAFileOfItsOwn) {
   EXPECT_THAT(Database(folder).Query("SELECT role FROM state"), IsEmpty());
 }
 
+TEST(ServerProcess, MovesTheRoleFilesThatAnOlderServerKeptInOneFolderIntoTheirOwn) {
+  LocalServer server;
+  const Path folder = server.Data() / "server";
+  WireClient ann(server.Port());
+  ann.LogIn("ann");
+  pb::nick_name_change rename;
+  rename.set_name("Moved");
+  ASSERT_TRUE(ann.Ask(Cmd::NickNameChange, rename, 2).state());
+  server.Process().Stop();
+  const Path own = Database::RoleFileIn(folder, ann.roleId);
+  const Path roles = Database::RoleFolderIn(folder);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(own.parent_path())) {
+    names.push_back(entry.path().filename().string());
+    std::filesystem::rename(entry.path(), roles / entry.path().filename());
+  }
+  // A copy set aside of another role's file, which goes with that role.
+  const std::string aside = "123.sqlite.unreadable-5";
+  WriteFile(roles / aside, "old");
+  server.Start();
+
+  WireClient again(server.Port());
+  again.LogIn("ann");
+  EXPECT_EQ(again.roleId, ann.roleId);
+  EXPECT_EQ(again.summary.name(), "Moved");
+  for (const std::string& name : names) {
+    EXPECT_FALSE(std::filesystem::exists(roles / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(own.parent_path() / name)) << name;
+  }
+  EXPECT_EQ(ReadFile(Database::RoleFileIn(folder, 123).parent_path() / aside), "old");
+
+  // One whose name is taken in its folder is left where it is, and the server says so rather than start.
+  server.Process().Stop();
+  std::filesystem::copy_file(own, roles / own.filename());
+  ChildProcess second("island-server", {"--content", server.Package(), "--port", "0", "--data", server.Data()});
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_THAT(second.Output(), HasSubstr((roles / own.filename()).string() + " cannot be moved"));
+  EXPECT_TRUE(std::filesystem::exists(roles / own.filename()));
+  EXPECT_TRUE(std::filesystem::exists(own));
+}
+
 TEST(ServerProcess, StoresTheHarvestThatTheClientOnlyChecks) {
   const LocalServer server(SmallGame() + R"(
 table SeedInfoTable
