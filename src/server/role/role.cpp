@@ -112,9 +112,7 @@ Role::Role(const Path& folder, GameLogic& logic, Uid id, Database& accounts)
 
 void Role::Open() {
   m_Logic.Hold(m_Folder, m_Id);
-  // From now on an empty or missing file is a damaged save, never a new role; roles saved by an older server are
-  // listed at their next login.
-  if (!m_Shared.HasSave(m_Id)) m_Shared.NoteSave(m_Id);
+  m_SaveNoted = m_Shared.HasSave(m_Id);
   logic::FriendUtility::SetRoleCheck([this](Uid roleId) { return m_Shared.HasRole(roleId); });
 }
 
@@ -160,6 +158,7 @@ LoginReply Role::LogIn(bool reconnect) {
     commits.insert(commits.end(), owed.begin(), owed.end());
   }
   Save(commits);
+  if (!m_SaveNoted) NoteSave();
   // The reply holds what the letters changed, so they are all taken in first: a letter taken after it is pushed
   // behind it, and a push ahead of it would be undone by its older state.
   constexpr int kMostBatchesAtLogin = 16;
@@ -560,9 +559,16 @@ void Role::EnterOnBoard(bool atOnce) {
   constexpr double kBoardSeconds = 1;
   const double now = Clock::Seconds();
   if (!m_FiguresChanged || (!atOnce && now < m_NextBoardEntry)) return;
-  m_FiguresChanged = false;
   m_NextBoardEntry = now + kBoardSeconds;
-  RoleFigures figures = RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows(RoleFigures::PropertyTids()));
+  Enter(Figures());
+}
+
+RoleFigures Role::Figures() {
+  return RoleFigures::Of(m_Record.summary, m_Store.LoadFigureRows(RoleFigures::PropertyTids()));
+}
+
+void Role::Enter(RoleFigures figures) {
+  m_FiguresChanged = false;
   if (m_Entered && m_Entered->RanksAs(figures)) return;
   if (!OnSharedFile("its row on the boards",
                     [&] { m_Board.Enter(m_Id, figures, SodaSellPeriodStart(Clock::WallMilliseconds())); })) {
@@ -570,6 +576,16 @@ void Role::EnterOnBoard(bool atOnce) {
     return;
   }
   m_Entered = std::move(figures);
+}
+
+void Role::NoteSave() {
+  // Read before the turn, which the others wait for.
+  RoleFigures figures = Figures();
+  m_Shared.TransactUnsynced([&] {
+    m_Shared.NoteSave(m_Id);
+    Enter(std::move(figures));
+  });
+  m_SaveNoted = true;
 }
 
 void Role::KeepSodaSellRank() {

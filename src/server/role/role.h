@@ -86,7 +86,15 @@ class Role {
   /// Push 2008 for what the server changed on its own.
   void TellLogicChanges(const GameLogic::Commits& commits);
   void PushRoleDetails(const GameLogic::Commits& commits);
+  /// Once a second at most, unless `atOnce`, and only when its figures have changed.
   void EnterOnBoard(bool atOnce);
+  RoleFigures Figures();
+  /// Its row on the boards, unless the boards have it already.
+  void Enter(RoleFigures figures);
+  /// From then on an empty or missing file is a damaged save, never a new role; roles saved by an older server are
+  /// listed at their next login. With the role's row on the boards, in one turn at the shared file that every role's
+  /// process writes.
+  void NoteSave();
   /// False, and logged, if the shared file could not be written.
   bool OnSharedFile(std::string_view what, const std::function<void()>& write);
   /// What a request's flows changed on the ground.
@@ -119,6 +127,8 @@ class Role {
   /// As the board has them.
   std::optional<RoleFigures> m_Entered;
   bool m_FiguresChanged = true;
+  /// The accounts list the role's file as written.
+  bool m_SaveNoted = false;
   /// Clock seconds.
   double m_NextBoardEntry = 0;
   RoleRecord m_Record;

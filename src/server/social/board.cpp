@@ -27,7 +27,14 @@ Board::Board(StoreFile& shared) : m_Shared(shared) {
 }
 
 void Board::Enter(Uid roleId, const RoleFigures& figures, int64_t periodStart) {
-  // The row is made again from the role's own file whenever its figures change.
+  // The row is made again from the role's own file whenever its figures change; one that stands as it would be made,
+  // as a returning role's does, costs no turn at the shared file.
+  const auto same = m_Shared.Query(
+      "SELECT 1 FROM board WHERE role = ? AND name = ? AND level = ? AND ship_level = ? AND ship_exp = ? AND period = "
+      "? "
+      "AND sell_coin = ?",
+      roleId, figures.name, figures.level, figures.shipLevel, figures.shipExp, periodStart, figures.sellCoin);
+  if (!same.empty()) return;
   m_Shared.TransactUnsynced([&] {
     m_Shared.Query("REPLACE INTO board VALUES (?, ?, ?, ?, ?, ?, ?)", roleId, figures.name, figures.level,
                    figures.shipLevel, figures.shipExp, periodStart, figures.sellCoin);

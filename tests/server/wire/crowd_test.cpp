@@ -35,6 +35,21 @@ TEST(Crowds, ANewRoleLogsInWhileAnotherProcessHoldsTheAccountsAWhile) {
   EXPECT_TRUE(Database(folder).HasSave(bob.roleId));
 }
 
+TEST(Crowds, AReturningRoleThatChangesNothingWaitsForNoWriterOfTheAccounts) {
+  LocalServer server;
+  WireClient(server.Port()).LogIn("ann");
+  // Her save noted and her row on the boards since her first login, there is nothing to write of her.
+  Database accounts(server.Data() / "server");
+  accounts.Query("BEGIN IMMEDIATE");
+  std::jthread holder([&] {
+    std::this_thread::sleep_for(kHeldFor);
+    accounts.Query("COMMIT");
+  });
+  const double start = Clock::Seconds();
+  WireClient(server.Port()).LogIn("ann");
+  EXPECT_LT(Clock::Seconds() - start, 1.5);
+}
+
 TEST(Crowds, EveryNewRoleOfACrowdLogsIn) {
   constexpr int kClients = 16;
   constexpr int kRolesEach = 50;
