@@ -4,6 +4,7 @@
 #include "pack/packer.h"
 #include "support/base/temp_folder.h"
 #include "support/common.h"
+#include "tarnwick/table/config_table.h"
 
 namespace pack {
 namespace {
@@ -63,8 +64,9 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
   }
 }
 
-/// The bag's grow button leads to the step that `next` names, and shows while there is one; a container that holds
-/// nothing is its own row's mistake, whichever package first puts something in it.
+/// The bag's grow button leads to the step that `next` names, and shows while there is one, as the soda bag's flows
+/// go on to its next step; a container that holds nothing is its own row's mistake, whichever package first puts
+/// something in it.
 TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
   struct Case {
     const char* rows;
@@ -76,6 +78,8 @@ TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
       {"table BagCapacityTable\n  1  capacity=-30 next=0",
        "bag.table:2: capacity=-30: it is the most that it holds, which is never below 0"},
       {"table BagCapacityTable\n  1  capacity=30 next=3", "bag.table:2: next=3: BagCapacityTable has no row 3"},
+      {"table BagSodaCapacityTable\n  1  capacity=20 next=2\n  2  capacity=0 next=0", ""},
+      {"table BagSodaCapacityTable\n  1  capacity=20 next=3", "bag.table:2: next=3: BagSodaCapacityTable has no row 3"},
       {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=1", ""},
       {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=0",
        "bag.table:2: base_capacity=0: container 1 holds nothing, and the package 1 of "},
@@ -89,6 +93,27 @@ TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
         rows);
     ExpectMistake(PackMistake("bag.table", table), message);
   }
+}
+
+/// A column whose name says that it holds the tids of rows (`next`, `front`, `prev_...`, `..._tid`) says of which
+/// table, so that the packer looks them up: else a row that names one that is not there packs, and the game finds
+/// nothing.
+TEST(TableColumns, AColumnNamedForARowSaysWhichTable) {
+  const auto namesARow = [](std::string_view name) {
+    return name == "next" || name == "front" || name.starts_with("next_") || name.starts_with("prev_") ||
+           name.starts_with("previous_") || name.ends_with("_tid") || name.ends_with("_tids");
+  };
+  bool any = false;
+  for (const ConfigTable* table : ConfigTable::All()) {
+    if (!table->HasTids() || !table->DottedName().starts_with("Project.Table.")) continue;
+    for (const TableColumn& column : table->RowType().columns) {
+      const ColumnType* type = column.type->kind == ColumnType::Kind::Array ? column.type->element : column.type;
+      if (type->kind != ColumnType::Kind::Int64 || !namesARow(column.name)) continue;
+      any = true;
+      EXPECT_FALSE(column.refers.empty()) << table->Name() << "." << column.name;
+    }
+  }
+  EXPECT_TRUE(any);
 }
 
 /// The game counts a talk to one first talk, and offers a conversation to each character that speaks in it.
