@@ -349,7 +349,8 @@ class RowRules {
   }
 
   /// The story leaves out a point whose kind it does not know, and a parameter that its kind has no field for, so a
-  /// misspelt one would go on without the fade, talk or task that it stood for.
+  /// misspelt one would go on without the fade, talk or task that it stood for; and it loses the whole row of a point
+  /// that stands in a scene of its own and names none.
   void CheckStoryPoints() {
     const TableRows& stories = Rows(StoryTable::s_Table.Name());
     std::vector<std::string> kinds;
@@ -369,6 +370,13 @@ class RowRules {
           }
           const TypeInfo& type = StoryManager::Kinds()[kind - kinds.begin()].type();
           const Json* parameters = node.Find("parameters");
+          if (StoryManager::TakesOwnScene(type) &&
+              !(parameters && parameters->IsObject() && parameters->Find("scene"))) {
+            throw ContentError(
+                Format("{0}: StoryTable row {1}: {2} has no \"scene\", the scene that it stands in "
+                       "(0 for none): the story would leave the row out",
+                       stories.PlaceOf(tid), tid, type.Name()));
+          }
           if (!parameters || !parameters->IsObject()) continue;
           for (const auto& [parameter, value] : parameters->Members()) {
             if (const FieldInfo* field = type.FindField(parameter)) {

@@ -34,7 +34,7 @@ void ExpectMistake(const std::string& mistake, std::string_view message) {
 }
 
 /// The story would leave out a point of a kind that it does not know, or a parameter that its kind has no field for,
-/// and wait on a talk that is not there.
+/// wait on a talk that is not there, and lose the row of a point that stands in a scene of its own and names none.
 TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
   struct Case {
     const char* node;
@@ -56,6 +56,11 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
        "story.table:3: StoryTable row 601: StoryPointNpcTransform npc=3199: SpriteTable has no row 3199"},
       {R"({customType: "Project.Story.Point.StoryPointTaskState", parameters: {"scene": "1001100199"}})",
        "story.table:3: StoryTable row 601: StoryPointTaskState scene=1001100199: SceneTable has no row 1001100199"},
+      {R"({customType: "Project.Story.Point.StoryPointTaskState"})",
+       "story.table:3: StoryTable row 601: StoryPointTaskState has no \"scene\""},
+      {R"({customType: "Project.Story.Point.StoryPointNpcFollowState", parameters: {"npc": "0", "state": "True"}})",
+       "story.table:3: StoryTable row 601: StoryPointNpcFollowState has no \"scene\""},
+      {R"({customType: "Project.Story.Point.StoryPointTalk"})", ""},
   };
   for (const auto& [node, message] : cases) {
     const std::string table = Format(

@@ -60,13 +60,6 @@ const StoryManager::Kind* FindKind(std::string_view name) {
   return nullptr;
 }
 
-/// The kinds whose scene is their "scene" parameter.
-bool TakesOwnScene(const TypeInfo& type) {
-  static const std::string_view kOwnScene[] = {"StoryPointTaskState", "StoryPointNpcPassivityTalkState",
-                                               "StoryPointNpcFollowState", "StoryPointNpcTransform"};
-  return std::ranges::find(kOwnScene, type.Name()) != std::end(kOwnScene);
-}
-
 [[noreturn]] void Unreadable(std::string_view name, std::string_view text) {
   throw Error(Format("The parameter {0} cannot be read from \"{1}\"", name, text));
 }
@@ -174,7 +167,7 @@ StoryManager::Sequences BuildRow(const StoryTable& row) {
       if (!kind) continue;
       const TypeInfo& type = kind->type();
       Tid pointScene = scene;
-      if (TakesOwnScene(type)) {
+      if (StoryManager::TakesOwnScene(type)) {
         const std::string* text = nullptr;
         for (const auto& [name, value] : node.parameters) {
           if (name == "scene") text = &value;
@@ -204,6 +197,12 @@ StoryManager::Sequences BuildRow(const StoryTable& row) {
 }  // namespace
 
 std::span<const StoryManager::Kind> StoryManager::Kinds() { return kKinds; }
+
+bool StoryManager::TakesOwnScene(const TypeInfo& type) {
+  static const std::string_view kOwnScene[] = {"StoryPointTaskState", "StoryPointNpcPassivityTalkState",
+                                               "StoryPointNpcFollowState", "StoryPointNpcTransform"};
+  return std::ranges::find(kOwnScene, type.Name()) != std::end(kOwnScene);
+}
 
 void StoryManager::InitializeOnLoad(std::stop_token stop) {
   const auto ready = [] {

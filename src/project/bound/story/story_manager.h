@@ -28,6 +28,9 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
     Ref<StoryPoint> (*make)(Tid taskId, Tid sceneId);
   };
   static std::span<const Kind> Kinds();
+  /// Whether a point of the kind stands in the scene that its "scene" parameter names, rather than in its task's; one
+  /// that names none cannot be built, and its row is left out.
+  static bool TakesOwnScene(const TypeInfo& type);
 
   /// Waits for the singletons and the story's tables, then builds every point. Once, on the preload thread; a stop
   /// ends the wait, and then nothing is built.
