@@ -321,6 +321,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // A row of a table that a component's field is declared to name.
       {"cove.scene", "{\"objects\": {\"Fisher\": {\"components\": {\n  \"SpriteAlive\": {\"spriteId\": 7999}}}}}",
        "@/cove.scene:2: SpriteAlive: field spriteId: names 7999, which is no row of SpriteTable"},
+      {"cove.scene", "{\"objects\": {\"Places\": {\"components\": {\n  \"StoryNpcTransform\": {\"npc\": 7999}}}}}",
+       "@/cove.scene:2: StoryNpcTransform: field npc: names 7999, which is no row of SpriteTable"},
       {"ui/bag.template",
        "{\"components\": {\n  \"DRMarkResourcesInContainerAcquired\": {\"containerTid\": \"Cake\"}}}",
        "@/ui/bag.template:2: DRMarkResourcesInContainerAcquired: field containerTid: names 7, which is no row of "

@@ -18,7 +18,7 @@
 
 namespace project {
 
-DESCRIBE(StoryNpcTransform, "Project.Story.Component").Field(FIELD(npc));
+DESCRIBE(StoryNpcTransform, "Project.Story.Component").Field(FIELD(npc), RowOf{"SpriteTable"});
 DESCRIBE(StoryNpcTransformChild, "Project.Story.Component").Field(FIELD(task)).Field(FIELD(show)).Field(FIELD(modify));
 DESCRIBE(StoryPointNpcTransform, "Project.Story.Point")
     .Field(FIELD(npc), RowOf{"SpriteTable"})
