@@ -9,6 +9,7 @@
 #include "rules/table/text.schema.h"
 #include "server/role/visit.h"
 #include "server/social/figures.h"
+#include "server/social/names.h"
 #include "server/store/database.h"
 #include "server/wire/connection.h"
 #include "server/wire/redemption.h"
@@ -185,8 +186,12 @@ void Session::Dispatch(const pb::c2s& request) {
       return Decide(Cmd::TaskStart, request, [&](const auto& tasks) { return m_Role->ChangeTasks(cmd, tasks); });
     case Cmd::TalkOver.id:
       return FinishTalk(request);
-    case Cmd::NickNameChange.id:
-      return Decide(Cmd::NickNameChange, request, [&](const auto& rename) { return m_Role->Rename(rename.name()); });
+    case Cmd::NickNameChange.id: {
+      // Refused with an error, which the player is shown: the reply can say only that nothing changed.
+      const std::string name = ParseMessage<pb::nick_name_change>(request.data()).name();
+      if (m_Role && !IsFitName(name)) return Refuse(request, LoginError::INVALID_VALUE);
+      return Decide(Cmd::NickNameChange, request, [&](const auto&) { return m_Role->Rename(name); });
+    }
     case Cmd::SceneGetInfo.id: {
       if (!m_Role) return Reply(request, pb::net_scene_get_info_back());
       // Else it would become the scene that drops are laid in, where no client looks.

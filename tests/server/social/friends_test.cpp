@@ -150,10 +150,16 @@ TEST(FriendLikes, ARoleGivesNoMoreLikesADayThanItsTableSays) {
 }
 
 TEST_F(Friends, ANameThatWouldShowOthersSomethingElseIsRefusedAsABlankOne) {
+  // Whether it is taken; one that is not is refused with an error, which the player is shown.
   const auto rename = [&](std::string_view name) {
     pb::nick_name_change request;
     request.set_name(std::string(name));
-    return ann.client->Ask(Cmd::NickNameChange, request, ++ann.seq).state();
+    try {
+      return ann.client->Ask(Cmd::NickNameChange, request, ++ann.seq).state();
+    } catch (const base::Error& refusal) {
+      EXPECT_THAT(refusal.what(), testing::HasSubstr("1001001"));
+      return false;
+    }
   };
   using namespace std::string_view_literals;
   for (const std::string_view name :

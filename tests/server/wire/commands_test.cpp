@@ -203,8 +203,10 @@ TEST_F(Protocol, TalksAndNames) {
   for (const Tid talk : {51, 52}) EXPECT_TRUE(finish(talk).state());
   EXPECT_THAT(finish(52).talks(), ElementsAre(51, 52));
   EXPECT_TRUE(rename("小明"));
-  EXPECT_FALSE(rename(" "));
-  EXPECT_FALSE(rename(std::string(33, 'x')));
+  // Refused with an error, which the player is shown: a reply would say only that nothing changed.
+  for (const std::string& name : {std::string(" "), std::string(33, 'x')}) {
+    EXPECT_THAT([&] { rename(name); }, ThrowsMessage<Error>(HasSubstr("1001001"))) << name;
+  }
 
   WireClient later(server.Port());
   EXPECT_THAT(later.LogIn("ann").talks.talks_map().at(51).value(), ElementsAre(51, 52));
