@@ -110,14 +110,25 @@ bool DataSyncManager::TakeSections(SectionOwner owner, SectionTaker take) {
   return true;
 }
 
-void DataSyncManager::Login(const pb::net_login_back& login) {
-  m_ErrorTimes = 0;
-  if (std::lock_guard lock(m_Mutex); m_DataLogin && !m_DataSyncQueue.empty()) {
-    m_LoginPutOff = m_ReConnected = true;
-    return;
+uint64_t DataSyncManager::LoginTicket() const {
+  std::lock_guard lock(m_Mutex);
+  return m_Abandonments;
+}
+
+bool DataSyncManager::Login(const pb::net_login_back& login, std::optional<uint64_t> ticket) {
+  {
+    // In one hold with the abandonment's, so that one that comes meanwhile is either seen here or comes after.
+    std::lock_guard lock(m_Mutex);
+    if (ticket && *ticket != m_Abandonments)
+      return false;  // its connection is gone, and the server may serve another device
+    m_ErrorTimes = 0;
+    if (m_DataLogin && !m_DataSyncQueue.empty()) {
+      m_LoginPutOff = m_ReConnected = true;
+      return true;
+    }
+    m_LoginSuccess = m_DataSyncComplete = m_LoginUnannounced = m_EnterLogin = false;
+    m_Connected = true;
   }
-  m_LoginSuccess = m_DataSyncComplete = m_LoginUnannounced = m_EnterLogin = false;
-  m_Connected = true;
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
   try {
     ApplySections(login);
@@ -129,6 +140,7 @@ void DataSyncManager::Login(const pb::net_login_back& login) {
   WatchCapacities();
   m_LoginUnannounced = true;
   CompleteLogin();
+  return true;
 }
 
 void DataSyncManager::ApplySections(const pb::net_login_back& login) {
@@ -197,6 +209,7 @@ void DataSyncManager::Abandon() {
   {
     std::lock_guard lock(m_Mutex);
     m_EnterLogin = true;
+    ++m_Abandonments;
     m_OfflineCalcOver = false;
     m_Connected = m_ReConnected = false;
     m_DataLogin.reset();

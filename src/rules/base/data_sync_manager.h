@@ -75,10 +75,14 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   /// Set once, as the program loads.
   static void SetSurplusDrop(SurplusDrop drop) { s_SurplusDrop = drop; }
 
+  /// Main thread, as a login reply arrives: what to hand Login with it. The reply may wait for the worker, and for the
+  /// tables, while the login is abandoned (another device takes the account over); then it must not be applied.
+  uint64_t LoginTicket() const;
   /// Replaces the game state with the reply's, at the first login and after a reconnect. Worker thread. If it throws,
   /// the player is already on the way to the login screen, with an error. A reply that lacks unconfirmed changes is
-  /// passed over: they are sent, and then the client logs in once more.
-  void Login(const pb::net_login_back& login);
+  /// passed over: they are sent, and then the client logs in once more. False when the login has been abandoned since
+  /// `ticket` was taken: then nothing is applied, and nothing that waits for the login is to follow.
+  bool Login(const pb::net_login_back& login, std::optional<uint64_t> ticket = std::nullopt);
   /// Abandons the login, with every change that the server has not confirmed. Main thread.
   void EnterLogin();
 
@@ -161,7 +165,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   void UpdateLossTimer();
   void OnLossTimer();
 
-  /// Guards the next seven. Never held while sending or raising an event.
+  /// Guards the next eight. Never held while sending or raising an event.
   mutable std::mutex m_Mutex;
   /// Oldest first. A message stays at the head while it is in flight.
   std::deque<Unconfirmed> m_DataSyncQueue;
@@ -172,6 +176,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   uint64_t m_ConfirmedCount = 0;
   std::deque<HeldRequest> m_HeldRequests;
   std::shared_ptr<const pb::role_login> m_DataLogin;
+  /// Abandonments so far: the login ticket.
+  uint64_t m_Abandonments = 0;
   uint32_t m_ReConnectedTimer = 0;
 
   static inline SurplusDrop s_SurplusDrop = nullptr;

@@ -288,6 +288,40 @@ TEST_F(DataSync, ATakeOverEndsTheLoginWithoutAReconnect) {
   EXPECT_EQ(loginsSent, 1);
 }
 
+TEST_F(DataSync, ATakeOverThatOvertakesTheLoginsApplicationKeepsTheClientOut) {
+  // The reply waits for the worker, as it does at the first start for the tables, while the push is handled.
+  const auto held = std::make_shared<std::atomic<bool>>(true);
+  const auto release = [held] { *held = false, held->notify_all(); };
+  const ScopeExit releaseAnyway(release);
+  ThreadManager::Instance()->Do(nullptr, [held] { held->wait(true); }, "Test.Hold");
+  Cmd::Login({}, [this](const pb::net_login_back& reply) {
+    const auto logIn = [this, reply, ticket = sync->LoginTicket()] { sync->Login(reply, ticket); };
+    ThreadManager::Instance()->Do(nullptr, logIn, "Test.Login");
+  });
+  server.Reply(NextRequest(), LoginReply());
+  server.Push(Port::ReplaceAccount.id, pb::net_device());
+  server.CloseClient();
+  Await([&] { return sync->IsConnected(); });
+  release();
+  Settle();
+  EXPECT_FALSE(sync->HasDataLogin() || sync->DataSyncComplete() || sync->LoginSuccess());
+  EXPECT_EQ(TakeShownError(), "elsewhere");
+
+  // Nothing that the game does meanwhile, nor a server that closes a connection that never logs in, brings it back.
+  Change(1);
+  for (int closes = 0; closes < 2; ++closes) {
+    StepSeconds(20);
+    server.Poll();
+    if (server.IsOpen()) server.CloseClient();
+  }
+  StepSeconds(20);
+  EXPECT_EQ(loginsSent, 0);
+  EXPECT_FALSE(sync->HasDataLogin());
+
+  LogIn();  // until the player asks
+  EXPECT_TRUE(sync->IsConnected());
+}
+
 TEST_F(DataSync, AScreenHearsOfItsOwnChangesWhileTheLoginIsApplied) {
   const Ref<Boolean> indicator = Boolean::New(false);
   int heard = 0;

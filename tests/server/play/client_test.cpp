@@ -1,4 +1,5 @@
 // The client's managers against the real server.
+#include "base/system/clock.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -18,6 +19,8 @@ using namespace small_game;
 
 class ServedClient : public ServedClientTest {
  protected:
+  explicit ServedClient(std::vector<std::string> serverOptions = {})
+      : ServedClientTest(SmallGame(), std::move(serverOptions)) {}
   void SetUp() override { StartClient(localServer.Port()); }
 
   bool Verdict(const std::function<void(Callback<void(bool)>)>& request) {
@@ -69,16 +72,50 @@ TEST_F(ServedClient, ATaskCountsCompletesAndPays) {
   EXPECT_EQ(Owned(kWood), 2);
 }
 
-TEST_F(ServedClient, IsToldOfATakeOverAndStaysOut) {
+/// A server that closes a connection within seconds when it does not log in, or falls silent.
+class TakenOver : public ServedClient {
+ protected:
+  TakenOver() : ServedClient({"--silence", "4"}) {}
+
+  /// A login that another device has replaced shows the login screen, and stays there while that screen asks the
+  /// server something, which connects again, and past the server's close of that connection. Meanwhile `other` keeps
+  /// the account.
+  void ExpectToStayOut(WireClient& other) {
+    WaitUntil([] { return ErrorHandler::_text == "elsewhere"; });
+    Settle();
+    EXPECT_FALSE(IsLoggedIn());
+    Cmd::LookupServerCloseTime({}, [](const pb::net_lookup_server_close_time_back&) {});
+    for (const double end = Clock::Seconds() + 6; Clock::Seconds() < end;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Step();
+      ASSERT_TRUE(other.Ask(Cmd::DataSync, {}).state()) << "the replaced client has logged in again";
+    }
+    EXPECT_FALSE(IsLoggedIn());
+    EXPECT_THAT(other.TakePushIds(), testing::Not(testing::Contains(Port::ReplaceAccount.id)));
+  }
+};
+
+TEST_F(TakenOver, IsToldAndStaysOut) {
   ASSERT_TRUE(LogIn());
   InstallErrorTexts();
   WireClient other(localServer.Port());
   other.LogIn("ann");
+  ExpectToStayOut(other);
+}
 
-  WaitUntil([] { return !IsLoggedIn(); });
-  EXPECT_EQ(ErrorHandler::_text, "elsewhere");
-  Step(10);
-  EXPECT_TRUE(other.Ask(Cmd::DataSync, {}).state());
+TEST_F(TakenOver, StaysOutWhenTheTakeOverComesBeforeItsLoginIsApplied) {
+  InstallErrorTexts();
+  // The reply waits for the worker, as it does at the first start while the tables load.
+  const auto held = std::make_shared<std::atomic<bool>>(true);
+  const auto release = [held] { *held = false, held->notify_all(); };
+  const ScopeExit releaseAnyway(release);
+  ThreadManager::Instance()->Do(nullptr, [held] { held->wait(true); }, "Test.Hold");
+  AwaitLoginReply();
+  WireClient other(localServer.Port());
+  other.LogIn("ann");
+  WaitUntil([] { return ErrorHandler::_text == "elsewhere"; });
+  release();
+  ExpectToStayOut(other);
 }
 
 }  // namespace

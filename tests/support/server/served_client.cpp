@@ -40,12 +40,24 @@ bool ServedClientTest::LogIn(const std::string& account) {
   WaitUntil([&] { return result->load().has_value(); });
   if (!*result->load()) return false;
 
-  rules::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
-    SendLogin(/*reconnect=*/true, 4, done, [] { DataSyncManager::Instance()->EnterLogin(); });
-  });
+  InstallReLogin();
   // The login is announced on the main thread, which may take more than one frame on a slow machine.
   WaitUntil([] { return DataSyncManager::Instance()->LoginSuccess() || !IsLoggedIn(); });
   return true;
+}
+
+void ServedClientTest::AwaitLoginReply(const std::string& account) {
+  WaitUntil([this] { return m_PendingLogins == 0; });
+  m_Account = account;
+  InstallReLogin();
+  SendLogin(/*reconnect=*/false, 1, [] {}, [] {});
+  WaitUntil([this] { return m_PendingLogins == 0; });
+}
+
+void ServedClientTest::InstallReLogin() {
+  rules::NetworkManager::Instance()->SetReConnectDoCallback([this](Action done) {
+    SendLogin(/*reconnect=*/true, 4, done, [] { DataSyncManager::Instance()->EnterLogin(); });
+  });
 }
 
 void ServedClientTest::SendLogin(bool reconnect, int attemptsLeft, Action done, Action failed) {
@@ -55,7 +67,10 @@ void ServedClientTest::SendLogin(bool reconnect, int attemptsLeft, Action done, 
   login.set_reconnect(reconnect);
   const auto apply = [=, this](const pb::net_login_back& reply) {
     --m_PendingLogins;
-    ThreadManager::Instance()->Do(nullptr, [=] { DataSyncManager::Instance()->Login(reply), done(); }, "Test.Login");
+    const auto logIn = [=, ticket = DataSyncManager::Instance()->LoginTicket()] {
+      if (DataSyncManager::Instance()->Login(reply, ticket)) done();
+    };
+    ThreadManager::Instance()->Do(nullptr, logIn, "Test.Login");
   };
   const auto retry = [=, this] {
     --m_PendingLogins;
