@@ -104,7 +104,8 @@ void LoginFlow::Start(const std::string& server, std::string account, int64_t st
 void LoginFlow::LogIn(const std::string& knownAs, int64_t startTime) {
   if (s_Account.find(':') == std::string::npos) s_Account = knownAs;
   rules::NetworkManager::Instance()->SetLoginLock(startTime);
-  Cmd::Login(LoginRequest(), &LoginSuccess);
+  Cmd::Login(LoginRequest(),
+             [](const pb::net_login_back& reply) { LoginSuccess(reply, DataSyncManager::Instance()->LoginTicket()); });
 }
 
 void LoginFlow::Detach() {
@@ -113,7 +114,7 @@ void LoginFlow::Detach() {
   if (const auto client = rules::NetworkManager::Instance()) client->SetLoginLock(0);
 }
 
-void LoginFlow::DoConnect(int count) {
+void LoginFlow::DoConnect(int count, uint64_t ticket) {
   pb::net_login request = LoginRequest();
   request.set_reconnect(true);
   request.set_packet_loss(rules::NetworkManager::Instance()->PacketLoss());
@@ -122,19 +123,21 @@ void LoginFlow::DoConnect(int count) {
   const auto report = [count, startTime = Time::LocalNowMillisecond()](Outcome outcome) {
     NetworkReconnectEventReport::Reporter.ReportEvent({outcome, Time::LocalNowMillisecond() - startTime, count});
   };
-  const auto onReply = [report](const pb::net_login_back& reply) {
+  const auto onReply = [report, ticket](const pb::net_login_back& reply) {
     report(Outcome::Success);
-    LoginSuccess(reply);
+    LoginSuccess(reply, ticket);
   };
-  const auto onFailure = [report, count](const std::string& failure) {
+  const auto onFailure = [report, count, ticket](const std::string& failure) {
     report(Outcome::Fail);
-    OnReConnectFailed(count, failure);
+    OnReConnectFailed(count, ticket, failure);
   };
   Cmd::Login(request, onReply, onFailure);
 }
 
-void LoginFlow::OnReConnectFailed(int count, const std::string& failure) {
-  if (count < kLastReConnectAttempt) return DoConnect(count + 1);
+void LoginFlow::OnReConnectFailed(int count, uint64_t ticket, const std::string& failure) {
+  // Abandoned meanwhile, with its own message, as when another device has taken the account: the player logs in again.
+  if (DataSyncManager::Instance()->LoginTicket() != ticket) return;
+  if (count < kLastReConnectAttempt) return DoConnect(count + 1, ticket);
   DataSyncManager::Instance()->EnterLogin();
   const std::optional<ServerFailure> reason = ServerFailure::Parse(failure);
   if (reason && ErrorTable::Get(reason->type)) ShowErrorCode(reason->type);
@@ -142,15 +145,15 @@ void LoginFlow::OnReConnectFailed(int count, const std::string& failure) {
 
 // The reply
 
-void LoginFlow::LoginSuccess(const pb::net_login_back& reply) {
+void LoginFlow::LoginSuccess(const pb::net_login_back& reply, uint64_t ticket) {
   // Nothing of the player goes to the services before the agreement is accepted.
   if (InitializerForZendikSdk::Initialized) Analytics::Get()->Login(ToText(reply.role_id()));
   ForgetOtherData(reply.db_ver());
   rules::NetworkManager::Instance()->SetReConnectDoCallback([](Action done) {
     s_Callback = std::move(done);
-    DoConnect(0);
+    DoConnect(0, DataSyncManager::Instance()->LoginTicket());
   });
-  Apply(std::make_shared<const pb::net_login_back>(reply));
+  Apply(std::make_shared<const pb::net_login_back>(reply), ticket);
 }
 
 void LoginFlow::ForgetOtherData(const std::string& dbVersion) {
@@ -164,15 +167,14 @@ void LoginFlow::ForgetOtherData(const std::string& dbVersion) {
   Preferences::SetString(kAppVersionKey, Device::ApplicationVersion());
 }
 
-void LoginFlow::Apply(std::shared_ptr<const pb::net_login_back> reply) {
+void LoginFlow::Apply(std::shared_ptr<const pb::net_login_back> reply, uint64_t ticket) {
   constexpr ProfilerTag kTag = "DRLoginForDev.Execute";
   if (!TarnwickAssetImplement::LoadOver()) {
-    return RoutineUtility::DelayOneFrame(nullptr, [reply] { Apply(reply); }, kTag);
+    return RoutineUtility::DelayOneFrame(nullptr, [reply, ticket] { Apply(reply, ticket); }, kTag);
   }
-  const auto apply = [reply, done = s_Callback] {
+  const auto apply = [reply, ticket, done = s_Callback] {
     Guarded([&] {
-      DataSyncManager::Instance()->Login(*reply);
-      done();
+      if (DataSyncManager::Instance()->Login(*reply, ticket)) done();
     });
   };
   const auto complete = [roleId = reply->role_id()] { DoComplete(roleId); };

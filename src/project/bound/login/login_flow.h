@@ -36,12 +36,14 @@ class LoginFlow {
  private:
   static pb::net_login LoginRequest();
   static void LogIn(const std::string& knownAs, int64_t startTime);
-  static void DoConnect(int count);
-  static void OnReConnectFailed(int count, const std::string& failure);
+  /// `ticket`, the data sync's login ticket as the reconnect began, ends the attempts once the login is abandoned.
+  static void DoConnect(int count, uint64_t ticket);
+  static void OnReConnectFailed(int count, uint64_t ticket, const std::string& failure);
 
-  static void LoginSuccess(const pb::net_login_back& reply);
+  /// `ticket`: the data sync's login ticket as the reply came, or as its reconnect began.
+  static void LoginSuccess(const pb::net_login_back& reply, uint64_t ticket);
   static void ForgetOtherData(const std::string& dbVersion);
-  static void Apply(std::shared_ptr<const pb::net_login_back> reply);
+  static void Apply(std::shared_ptr<const pb::net_login_back> reply, uint64_t ticket);
   static void DoComplete(int64_t roleId);
   static void CloseLoadingDialog();
 

@@ -40,9 +40,12 @@ class LoginScreen : public WholeClientTest {
                   R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
-    StartGame("table ErrorTable\n  NET_CONNECT_ERROR desc=1\n  SERVER_ERROR desc=2\n  LOGIN_KICK desc=3",
-              {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
-    for (const auto& [id, text] : {std::pair{1, "no server"}, {2, "broken"}, {3, "kicked"}, {300010, "{0} ahead"}}) {
+    StartGame(
+        "table ErrorTable\n  NET_CONNECT_ERROR desc=1\n  SERVER_ERROR desc=2\n  LOGIN_KICK desc=3\n"
+        "  LOGIN_OTHER desc=4",
+        {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    for (const auto& [id, text] :
+         {std::pair{1, "no server"}, {2, "broken"}, {3, "kicked"}, {4, "elsewhere"}, {300010, "{0} ahead"}}) {
       LocalizationManager::Instance()->AddRawString(id, text);
     }
     screen = AssetManager::InstantiateAsset("login");
@@ -64,6 +67,10 @@ class LoginScreen : public WholeClientTest {
     return Expect(Cmd::Login);
   }
   void AnswerLogin() {
+    server.Reply(request, LoginBack());
+    Await([&] { return Done() && DataSyncManager::Instance()->LoginSuccess(); });
+  }
+  static pb::net_login_back LoginBack() {
     pb::net_login_back reply;
     reply.set_role_id(42);
     reply.set_db_ver("1");
@@ -72,8 +79,21 @@ class LoginScreen : public WholeClientTest {
                              Code::TALK_LOGIN, Code::SCENE_LOGIN}) {
       reply.add_data()->set_id(id);
     }
-    server.Reply(request, reply);
-    Await([&] { return Done() && DataSyncManager::Instance()->LoginSuccess(); });
+    return reply;
+  }
+  /// The form is the game's setting, which outlives the test unless it is named away again.
+  void NameTheReconnectForm(const std::string& name) {
+    SceneObject::Create("Setting")->AddComponent<ReConnectForm>([&](ReConnectForm& form) { form.template_ = name; });
+    Step();
+  }
+  /// Frames for a while, in real time, with the server answering connects; what the client sends collects.
+  void Linger() {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+         std::chrono::steady_clock::now() < end;) {
+      server.Poll();
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   TempContent content;
@@ -180,6 +200,33 @@ TEST_F(LoginScreen, AReconnectIsTriedFourTimesWithoutTheScreen) {
   EXPECT_EQ(TakeShownError(), "kicked");
 }
 
+TEST_F(LoginScreen, ATakeOverAheadOfTheLoginsApplicationLeavesTheNextLoginToThePlayer) {
+  // The reply waits for the worker, as it does at the first start while the tables load.
+  const auto held = std::make_shared<std::atomic<bool>>(true);
+  const auto release = [held] { *held = false, held->notify_all(); };
+  const ScopeExit releaseAnyway(release);
+  ThreadManager::Instance()->Do(nullptr, [held] { held->wait(true); }, "Test.Hold");
+  Press();
+  AnswerLookup();
+  server.Reply(request, LoginBack());
+  server.Push(Port::ReplaceAccount.id, pb::net_device());
+  server.CloseClient();
+  Await([] { return DataSyncManager::Instance()->IsConnected(); });
+  release();
+  Settle();
+  EXPECT_EQ(TakeShownError(), "elsewhere");
+  EXPECT_FALSE(Done() || DataSyncManager::Instance()->HasDataLogin());
+
+  // What the game sends meanwhile connects again; the server closes a connection that does not log in.
+  Cmd::LookupServerCloseTime({}, [](const pb::net_lookup_server_close_time_back&) {});
+  Linger();
+  server.CloseClient();
+  Linger();
+  const auto isLogin = [](const std::string& payload) { return ParseMessage<pb::c2s>(payload).cmd() == Cmd::Login.id; };
+  EXPECT_TRUE(std::ranges::none_of(server.received, isLogin));
+  EXPECT_FALSE(DataSyncManager::Instance()->HasDataLogin());
+}
+
 TEST_F(LoginScreen, TheStoresFirstVerdictResumesTheLogin) {
   InitializerForZendikSdk::Initialized = true;
   Press();
@@ -250,6 +297,34 @@ TEST_F(LoginScreen, TheNetworkCountsAsBrokenOnceEveryAddressHasFailedBefore) {
   EXPECT_FALSE(Shown<Boolean>(broken));
 }
 
+/// The login screen, with the game's reconnect form named.
+class UnderTheReconnectForm : public LoginScreen {
+ protected:
+  void SetUp() override {
+    LoginScreen::SetUp();
+    content.Write("lost.template", R"({"components": {"Form": {}}})");
+    NameTheReconnectForm("lost");
+  }
+  void TearDown() override {
+    NameTheReconnectForm("");
+    LoginScreen::TearDown();
+  }
+};
+
+TEST_F(UnderTheReconnectForm, AReconnectOverTakenByTheWayBackToTheTitleIsNotTriedAgain) {
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  ReConnectForm::Open();  // as after a lost connection, and then the player presses to reconnect
+  client->ReConnect();
+  EXPECT_TRUE(Expect(Cmd::Login).reconnect());
+  DataSyncManager::Instance()->EnterLogin();  // with the form open the connection stays
+  server.Refuse(request, R"({"type": 1004010})");
+  Linger();
+  EXPECT_THAT(server.received, testing::IsEmpty());
+  EXPECT_FALSE(DataSyncManager::Instance()->HasDataLogin());
+}
+
 /// The login screen once the agreement has started the store's SDK, against the scripted store.
 class StoreGate : public LoginScreen {
  protected:
@@ -266,11 +341,6 @@ class StoreGate : public LoginScreen {
     LoginScreen::TearDown();
   }
 
-  /// The form is the game's setting, which outlives the test unless it is named away again.
-  void NameTheReconnectForm(const std::string& name) {
-    SceneObject::Create("Setting")->AddComponent<ReConnectForm>([&](ReConnectForm& form) { form.template_ = name; });
-    Step();
-  }
   /// The store answers in later frames, each answer perhaps asking again.
   void Answer() {
     StepFrames(10);
