@@ -233,10 +233,17 @@ TEST_F(ResourceServer, UnlocksArePushedOnce) {
   EXPECT_EQ(inventory->GetUnlockResourceList()->GetItem(1)->Value(), kBeetle);
 }
 
+// Only the container whose capacity shrank gives up stacks, even beside one that the server has filled beyond its own.
 TEST_F(ResourceServer, AContainerThatShrinksLosesItsLastStacks) {
+  SetEntry(push.add_capacity(), kWarehouse, 1);
+  SendPush();
+  Entry(pb::add, kWarehouse, 20, kWood, 2);
+  Entry(pb::add, kWarehouse, 21, kWood, 1);
+  SendPush();
+  ASSERT_EQ(StacksText(kWarehouse), "5x2 5x1");
   SetEntry(push.add_capacity(), kBackpack, 1);
   SendPush();
-  EXPECT_EQ(StacksText(kBackpack), "5x10");
+  EXPECT_EQ(StacksText(kBackpack) + "|" + StacksText(kWarehouse), "5x10|5x2 5x1");
 }
 
 }  // namespace
