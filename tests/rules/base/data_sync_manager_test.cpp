@@ -1,6 +1,8 @@
 #include "rules/base/data_sync_manager.h"
 #include "rules/common.h"
 
+#include <latch>
+
 #include "engine/frame/application.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
@@ -195,6 +197,37 @@ TEST_F(DataSync, ARequestWaitsForTheChangesBeforeItOrFailsWithTheLogin) {
   request();
   sync->EnterLogin();
   EXPECT_EQ(story, "sent sent failed ");
+}
+
+// A confirmation taken late, once the login that sent it has been abandoned and another has begun, belongs to no
+// change of the new one: its first change must stay unconfirmed until its own reply comes.
+TEST_F(DataSync, AConfirmationOfAnAbandonedLoginConfirmsNothingOfTheNext) {
+  LogIn();
+  Change(1);
+  ExpectChange(1);
+  server.CloseClient();
+  AnswerLogin();
+  const pb::c2s resent = ExpectChange(1);
+  // While a reconnect is under way a confirmation waits for the worker, which is kept busy meanwhile.
+  std::latch busy(1);
+  const ScopeExit release([&] {
+    if (!busy.try_wait()) busy.count_down();
+  });
+  ThreadManager::Instance()->Do(nullptr, [&] { busy.wait(); }, "Test.Busy");
+  Confirm(resent);
+  sync->EnterLogin();
+  ThreadManager::Instance()->Do(nullptr, [&] { sync->Login(LoginReply()); }, "Test.Login");
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        TransactionScope transaction;
+        sync->DataSync()->add_delete_entities(2);
+        transaction.Commit(true);
+      },
+      "Test.Change");
+  busy.count_down();
+  Settle();
+  EXPECT_TRUE(sync->HasUnconfirmedChanges());
 }
 
 TEST_F(DataSync, TheTenthFailureInARowAbandonsTheLogin) {
