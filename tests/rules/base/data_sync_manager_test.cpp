@@ -269,6 +269,22 @@ TEST_F(DataSync, TheLossTimerWaitsOutAFocusChangeAndLeavesTheNextLoginAbleToSync
   ExpectChange(3);
 }
 
+// Every look at the connection while the game shows as disconnected starts the fifteen seconds again; here the look
+// that a change made while a reply is late brings.
+TEST_F(DataSync, TheLossTimerCountsFromTheLastLookAtTheConnection) {
+  LogIn();
+  Change(1);
+  ExpectChange(1);
+  StaySilent(3.5);
+  ASSERT_FALSE(sync->IsConnected());
+  StaySilent(10);
+  Change(2);
+  StaySilent(10);
+  EXPECT_TRUE(sync->HasDataLogin()) << "twenty seconds after the first look, ten after the last";
+  StaySilent(6);
+  EXPECT_FALSE(sync->HasDataLogin());
+}
+
 TEST_F(DataSync, ARefusedChangeIsShownAndEndsTheLogin) {
   LogIn();
   Change(1);
