@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 
@@ -20,7 +21,10 @@ class BodySink {
   BodySink(const std::filesystem::path& saveTo, HttpProgress& progress) : m_Target(saveTo), m_Progress(progress) {
     if (m_Target.empty()) return;
     if (m_Target.has_parent_path()) std::filesystem::create_directories(m_Target.parent_path());
-    m_Temporary = m_Target.string() + ".part";
+    // Another download to the same file, in this process or another copy of the game on the same folder, writes a
+    // temporary file of its own: sharing one, each would rename the other's half-written bytes into place.
+    static std::atomic<uint64_t> serial = 0;
+    m_Temporary = m_Target.string() + Format(".part-{0}-{1}", getpid(), ++serial);
     m_File.reset(std::fopen(m_Temporary.c_str(), "wbe"));
     if (!m_File) throw Error("cannot write " + m_Temporary.string());
   }
@@ -43,6 +47,7 @@ class BodySink {
     if (std::fflush(m_File.get()) != 0 || fsync(fileno(m_File.get())) != 0) {
       throw Error("cannot write " + m_Temporary.string());
     }
+    // Replaces at once: a reader finds the earlier whole file or this one, never a mix.
     std::filesystem::rename(m_Temporary, m_Target);
     m_File.reset();
   }

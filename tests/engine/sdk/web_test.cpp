@@ -1,4 +1,6 @@
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -71,6 +73,50 @@ TEST_F(WebTest, ADownloadReplacesItsFileOnlyWhenItIsWhole) {
   EXPECT_TRUE(Fetch({.url = server.Url("/page"), .saveTo = secret}).Succeeded());
   EXPECT_EQ(ReadFile(secret), "<p>Notice</p>");
   EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("a secret"));
+}
+
+// Two copies of the game starting on one new folder both copy the same file there, each from two threads here.
+TEST(Download, ManyAtOnceToOneFileEachSucceedAndLeaveItWhole) {
+  TempFolder folder;
+  std::string bytes(size_t{4} << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  const Path source = folder.Write("source", bytes);
+  for (int round = 0; round < 12; ++round) {
+    const Path target = folder / Format("round-{0}/copy", round);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 2; ++copy) {
+      if (const pid_t child = fork(); child != 0) {
+        children.push_back(child);
+        continue;
+      }
+      char byte = 0;
+      const bool started = write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1;
+      // What a download reports as done is read at once, as the loader reads the copied tables.
+      const auto download = [&] {
+        return Fetch({.url = FileUrl(source), .saveTo = target}).Succeeded() && ReadFile(target) == bytes;
+      };
+      bool second = false;
+      std::thread other([&] { second = download(); });
+      const bool first = started && download();
+      other.join();
+      _exit(first && second ? 0 : 1);
+    }
+    // Both wait at the start line, so that neither finds the other's copy already made.
+    char started = 0;
+    for (int copy = 0; copy < 2; ++copy) ASSERT_EQ(read(ready[0], &started, 1), 1);
+    ASSERT_EQ(write(go[1], "go", 2), 2);
+    for (const pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    for (const int end : {ready[0], ready[1], go[0], go[1]}) close(end);
+    EXPECT_EQ(ReadFile(target), bytes) << "round " << round;
+    EXPECT_THAT(ListFiles(target.parent_path()), ElementsAre("copy")) << "round " << round;
+  }
 }
 
 TEST_F(WebTest, ASilentServerTimesOut) {
