@@ -294,7 +294,14 @@ void DataSyncManager::DoSync() {
 
 void DataSyncManager::AfterSync(Action send, Action abandoned) {
   {
-    std::lock_guard lock(m_Mutex);
+    std::unique_lock lock(m_Mutex);
+    // What the abandoned login's state still asks, such as a task that it had found complete, waits for the next
+    // login: sent now, it would only open a connection that logs in to nothing, which the server refuses and closes.
+    if (m_EnterLogin) {
+      lock.unlock();
+      Guarded(abandoned);
+      return;
+    }
     m_HeldRequests.push_back({m_ConfirmedCount + m_DataSyncQueue.size(), std::move(send), std::move(abandoned)});
   }
   SendHeldRequests();

@@ -100,7 +100,8 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   pb::role_login DataLogin() const;
 
   /// For a request that the server must judge by the client's state: `send` runs once the changes so far have been
-  /// confirmed, which may be at once. If the login is abandoned first, `abandoned` runs instead.
+  /// confirmed, which may be at once. If the login is abandoned first, or has been and no login has followed,
+  /// `abandoned` runs instead.
   void AfterSync(Action send, Action abandoned);
 
   /// The message that the open transaction's writers fill, on its thread.

@@ -197,6 +197,14 @@ TEST_F(DataSync, ARequestWaitsForTheChangesBeforeItOrFailsWithTheLogin) {
   request();
   sync->EnterLogin();
   EXPECT_EQ(story, "sent sent failed ");
+  // Until the next login, as for a task that the abandoned login had found complete and that is asked for again.
+  request();
+  EXPECT_EQ(story, "sent sent failed failed ");
+  EXPECT_FALSE(client->Connected());
+
+  LogIn();
+  request();
+  EXPECT_EQ(story, "sent sent failed failed sent ");
 }
 
 // A confirmation taken late, once the login that sent it has been abandoned and another has begun, belongs to no
