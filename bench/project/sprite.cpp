@@ -68,18 +68,33 @@ class SpriteWorld {
     m_Threads->Update(0, 0);
   }
 
+  /// The seconds of one frame, by the clock, each of its two halves meeting the worker done with what it was given: so
+  /// that every frame hands a check out and takes its changes back, in either scene. Timed back to back, a frame would
+  /// find the check still out, and skip both, as often as the worker happened to be slower than the frame: more often
+  /// in the larger scene, and more often where the worker waits longer for a processor.
+  double TimedFrame() {
+    AwaitWorker();
+    const double stepping = Seconds([] { engine::Frame::Step(); });
+    AwaitWorker();
+    return stepping + Seconds([&] { m_Threads->Update(0, 0); });
+  }
+
   /// Frames until the view checks and the sorts have settled: each frame's checks are done on the worker before the
   /// next frame takes them back, however long a busy machine keeps the worker from a processor.
   void Settle() {
     for (int frame = 0; frame < 20; ++frame) {
       Frame();
-      if (!m_Threads->WaitForWorker(std::chrono::seconds(10))) throw Error("The worker never finished");
+      AwaitWorker();
     }
     while (SpriteBase::LayerSortBusy()) Frame();
     Frame();
   }
 
  private:
+  void AwaitWorker() {
+    if (!m_Threads->WaitForWorker(std::chrono::seconds(10))) throw Error("The worker never finished");
+  }
+
   Ptr<ThreadManager> m_Threads;
 };
 
@@ -97,27 +112,37 @@ void FillScene(const Ref<Sprite>& image, int total) {
   }
 }
 
-// A frame of a scene of 5,000 sprites over one of 500, both with 100 in view: the hidden ones should cost little.
+constexpr int kSpriteWorlds = 6;
+
+// A frame of a scene of 5,000 sprites over one of 500, both with 100 in view: the hidden ones should cost little. A
+// frame is some 3 us, most of it handing the check to the worker, whose wake-up costs more or less as the two threads
+// happen to lie on the processors; so each sample is the shortest of 20 frames, and each side's best is taken over
+// several worlds, made one after the other, the larger scene first in every other one.
 FIGURE("sprite.frame", 2) {
-  SpriteWorld world;
   const Ref<Sprite> image = Square();
-  const Ptr<Scene> large = SpriteWorld::AddScene("large");
-  FillScene(image, 5000);
-  const Ptr<Scene> small = SpriteWorld::AddScene("small");
-  FillScene(image, 500);
-  for (const Ptr<Scene>& each : {large, small}) {
-    SpriteWorld::Enter(each);
-    world.Settle();
-    if (SpriteBase::SpriteVisibleList().size() != 100)
-      throw Error(Format("The view holds {0} sprites, not 100", SpriteBase::SpriteVisibleList().size()));
+  Bests bests;
+  for (int made = 0; made < kSpriteWorlds; ++made) {
+    SpriteWorld world;
+    Ptr<Scene> large, small;
+    for (const bool largeNow : {made % 2 == 0, made % 2 != 0}) {
+      (largeNow ? large : small) = SpriteWorld::AddScene(Format("{0}{1}", largeNow ? "large" : "small", made));
+      FillScene(image, largeNow ? 5000 : 500);
+    }
+    for (const Ptr<Scene>& each : {large, small}) {
+      SpriteWorld::Enter(each);
+      world.Settle();
+      if (SpriteBase::SpriteVisibleList().size() != 100)
+        throw Error(Format("The view holds {0} sprites, not 100", SpriteBase::SpriteVisibleList().size()));
+    }
+    const auto frameIn = [&](const Ptr<Scene>& scene) {
+      SpriteWorld::Enter(scene);
+      double best = std::numeric_limits<double>::infinity();
+      for (int frame = 0; frame < 20; ++frame) best = std::min(best, world.TimedFrame());
+      return best;
+    };
+    bests.Include(BestsOfTimes([&] { return frameIn(large); }, [&] { return frameIn(small); }, 1.0 / kSpriteWorlds));
   }
-  const auto framesIn = [&](const Ptr<Scene>& scene) {
-    SpriteWorld::Enter(scene);
-    return RunningSeconds([&] {
-      for (int frame = 0; frame < 20; ++frame) world.Frame();
-    });
-  };
-  return RatioOfTimes([&] { return framesIn(large); }, [&] { return framesIn(small); });
+  return bests.Ratio();
 }
 
 // The main thread's frames while a full sort of 2,000 overlapping Auto sprites runs, over idle frames of the same

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace bench {
 
@@ -23,6 +24,17 @@ double Ratio(const std::function<void()>& work, const std::function<void()>& bas
 /// The same for work that needs untimed preparation: each function returns the seconds that count, from `Seconds`.
 /// The first call of each is not counted.
 double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline);
+
+/// Each side's best, for a figure whose state is made anew several times: where how one state happens to lie in memory,
+/// or where its threads happen to run, sets the floor of both its sides, the best of each side over several states
+/// does not hang on one of them. The turns of one state are taken as in `RatioOfTimes`, with `share` of its patience.
+struct Bests {
+  double work = std::numeric_limits<double>::infinity(), baseline = std::numeric_limits<double>::infinity();
+  /// The better of each side.
+  void Include(const Bests& other);
+  double Ratio() const { return work / baseline; }
+};
+Bests BestsOfTimes(const std::function<double()>& work, const std::function<double()>& baseline, double share = 1);
 double Seconds(const std::function<void()>& work);
 /// The same, less the time that the calling thread waited for a processor while it could have run, and what the
 /// process's other threads waited for one while it slept, as far as it slept: what a busy machine's preemptions add to

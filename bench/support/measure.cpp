@@ -132,14 +132,15 @@ double RunningSeconds(const std::function<void()>& work) {
   return seconds - waited - std::clamp(othersWaited, 0.0, std::max(0.0, seconds - ran - waited));
 }
 
-double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
+Bests BestsOfTimes(const std::function<double()>& work, const std::function<double()>& baseline, double share) {
   // A first round of each, untimed as in `Sampler`: it alone meets a heap that nothing has been freed into yet, laid
   // out in the order of its making, which no later round of the same work sees again.
   work();
   baseline();
+  const auto mostRounds = std::max(kLeastRounds, static_cast<size_t>(static_cast<double>(kMostRounds) * share));
   std::vector<double> workTimes, baselineTimes;
   double spent = 0;
-  while (workTimes.size() < kLeastRounds || (workTimes.size() < kMostRounds && spent < kPatience)) {
+  while (workTimes.size() < kLeastRounds || (workTimes.size() < mostRounds && spent < kPatience * share)) {
     spent += Seconds([&] {
       workTimes.push_back(work());
       baselineTimes.push_back(baseline());
@@ -147,7 +148,16 @@ double RatioOfTimes(const std::function<double()>& work, const std::function<dou
   }
   ShowSamples("work", workTimes);
   ShowSamples("baseline", baselineTimes);
-  return Best(workTimes) / Best(baselineTimes);
+  return {Best(workTimes), Best(baselineTimes)};
+}
+
+void Bests::Include(const Bests& other) {
+  work = std::min(work, other.work);
+  baseline = std::min(baseline, other.baseline);
+}
+
+double RatioOfTimes(const std::function<double()>& work, const std::function<double()>& baseline) {
+  return BestsOfTimes(work, baseline).Ratio();
 }
 
 double Ratio(const std::function<void()>& work, const std::function<void()>& baseline) {
