@@ -34,9 +34,18 @@ struct Roles {
   int64_t seq = 1;
 };
 
+constexpr int kBoardServers = 8;
+
+// Each side's best over a few pairs of servers, started one pair after the other: how one server process happens to
+// lie in memory sets the floor of all its answers.
 FIGURE("server.board", 3) {
-  Roles few(1'000), many(10'000);
-  return RatioOfTimes([&] { return many.AskForTheLevelBoard(); }, [&] { return few.AskForTheLevelBoard(); });
+  Bests bests;
+  for (int pair = 0; pair < kBoardServers; ++pair) {
+    Roles few(1'000), many(10'000);
+    bests.Include(BestsOfTimes([&] { return many.AskForTheLevelBoard(); }, [&] { return few.AskForTheLevelBoard(); },
+                               1.0 / kBoardServers));
+  }
+  return bests.Ratio();
 }
 
 /// A role that has `records` sprites and stacks in one scene.
