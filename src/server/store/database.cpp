@@ -272,10 +272,20 @@ Uid Database::NewRoleId() {
          1;
 }
 
-Path Database::RoleFileIn(const Path& folder, Uid roleId) {
-  const int64_t shard = (roleId % 100 + 100) % 100;
+namespace {
+
+constexpr int64_t kRoleFolders = 100;
+
+Path RoleFolderOf(const Path& folder, Uid roleId) {
+  const int64_t shard = (roleId % kRoleFolders + kRoleFolders) % kRoleFolders;
   const char digits[] = {static_cast<char>('0' + shard / 10), static_cast<char>('0' + shard % 10), 0};
-  return RoleFolderIn(folder) / digits / Format("{0}.sqlite", roleId);
+  return Database::RoleFolderIn(folder) / digits;
+}
+
+}  // namespace
+
+Path Database::RoleFileIn(const Path& folder, Uid roleId) {
+  return RoleFolderOf(folder, roleId) / Format("{0}.sqlite", roleId);
 }
 
 namespace {
@@ -290,6 +300,18 @@ std::optional<Uid> RoleOfFile(const std::string& name) {
 
 void Database::CatchUpWithFolder() {
   const Path roles = RoleFolderIn(m_Folder);
+  // All of them at once, with one wait for the folder, rather than one each as the first role of each is made.
+  MakeFolder(roles);
+  bool made = false;
+  for (Uid shard = 0; shard < kRoleFolders; ++shard) {
+    const Path each = RoleFolderOf(m_Folder, shard);
+    if (mkdir(each.c_str(), 0755) == 0) {
+      made = true;
+    } else if (errno != EEXIST) {
+      throw SqLiteError(Format("{0} cannot be made: {1}", each, std::strerror(errno)));
+    }
+  }
+  if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
   std::vector<Path> older;
   for (const auto& entry : std::filesystem::directory_iterator(roles, missing)) {
@@ -298,8 +320,7 @@ void Database::CatchUpWithFolder() {
   // Left halfway, it goes on at the next start, before any role is opened.
   std::set<Path> moved;
   for (const Path& from : older) {
-    const Path to = RoleFileIn(m_Folder, *RoleOfFile(from.filename().string())).parent_path() / from.filename();
-    MakeFolder(to.parent_path());
+    const Path to = RoleFolderOf(m_Folder, *RoleOfFile(from.filename().string())) / from.filename();
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
       throw SqLiteError(Format("{0} cannot be moved to {1}: {2}", from, to, std::strerror(errno)));
     }

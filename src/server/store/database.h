@@ -82,7 +82,8 @@ class Database : public StoreFile {
   static Path RoleFolderIn(const Path& folder) { return folder / "roles"; }
   static Path RoleFileIn(const Path& folder, Uid roleId);
 
-  /// Moves the files of roles that an older server kept in the roles' folder itself into their own folders, and raises
+  /// Makes the roles' folders that are missing, moves the files of roles that an older server kept in the roles' folder
+  /// itself into their own folders, and raises
   /// the highest id given out above every role's file, as when this file is new or was put back from a copy, so that a
   /// role whose row is lost keeps its file to itself. Once, before any process opens a role or gives out ids: a look
   /// at the folders while the accounts are written would hold up every other process's write. Throws, naming the file,
