@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
           "What the logged-in roles may hold together, in MiB; a login beyond it is refused (default: what the "
           "machine has available)")
       ->check(CLI::Range(int64_t{1}, int64_t{1} << 40));
+  line.add_option("--idle", settings.idleProcesses, "Keep so many processes waiting for a connection")
+      ->check(CLI::Range(size_t{1}, size_t{4096}))
+      ->capture_default_str();
   line.add_option_function<std::string>(
           "--clock-offset",
           [](const std::string& offset) {

@@ -439,7 +439,7 @@ void Listener::Idle(pid_t process, Child& child) {
   // One that has served a login serves the next one faster than a process that has only ever held connections that
   // never logged in: it goes last in, where the next connection is taken from, and a full pool ends one of the others
   // to make room for it.
-  if (!child.isLeaving && m_Idle.size() >= kMaxIdle && child.hasServedALogin) {
+  if (!child.isLeaving && m_Idle.size() >= m_Settings.idleProcesses && child.hasServedALogin) {
     Child& first = m_Children.at(m_Idle.front());
     if (!first.hasServedALogin) {
       kill(m_Idle.front(), SIGTERM);
@@ -447,7 +447,7 @@ void Listener::Idle(pid_t process, Child& child) {
       m_Idle.erase(m_Idle.begin());
     }
   }
-  if (child.isLeaving || m_Idle.size() >= kMaxIdle) {
+  if (child.isLeaving || m_Idle.size() >= m_Settings.idleProcesses) {
     kill(process, SIGTERM);
     child.isLeaving = true;
     return;

@@ -37,11 +37,6 @@ class Listener {
   /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has not been sent the
   /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
-  /// Processes that wait for a connection, each of about 3 MiB of its own; one beyond them ends. As many as roles are
-  /// logged in at once: a client's next connection comes while the process that served its last still writes the
-  /// logout, so a crowd that logs in one after the other keeps twice its number of processes, and a smaller pool
-  /// would end and fork processes all the while.
-  static constexpr size_t kMaxIdle = kMaxRoles;
 
   /// Throws if the address or the database cannot be used.
   explicit Listener(Settings settings);

@@ -127,8 +127,8 @@ std::vector<pid_t> AwaitProcesses(LocalServer& server, size_t count) {
 // Of the processes whose clients have left, so many wait for the next connection and the others end; one that has
 // served a login takes the place of one that has not in a full pool, as it serves the next login faster.
 TEST(Crowds, SoManyProcessesWaitForAConnectionThoseThatHaveServedALoginFirst) {
-  constexpr size_t kPool = Listener::kMaxIdle;
-  LocalServer server;
+  constexpr size_t kPool = 4;
+  LocalServer server(SmallGame(), {"--idle", std::to_string(kPool)});
   std::optional<WireClient> player(std::in_place, server.Port());
   player->LogIn("ann");
   const pid_t served = server.Holder(player->roleId);
