@@ -174,9 +174,11 @@ TEST(StoreFiles, AWriterOfTheAccountsGoesOnAsSoonAsTheOneBeforeItHasCommitted) {
   std::atomic<double> committed = 0;
   std::jthread writer = HoldAWrite(first, 0.25, committed);
   second.NoteSave(ann);
-  const double late = Clock::Seconds() - committed;
+  const double noted = Clock::Seconds();
+  // Only after the writer's thread has gone on: woken as the turn is let go, this may finish before the writer has
+  // taken the time of its commit.
   writer.join();
-  EXPECT_LT(late, 0.04);
+  EXPECT_LT(noted - committed, 0.04);
   EXPECT_TRUE(second.HasSave(ann));
 
   // A claimant that has not changed writes nothing, so it waits for nobody.
