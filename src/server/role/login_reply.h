@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/protobuf/login_section.pb.h"
+#include "rules/protobuf/message.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "server/store/role_store.h"
 
