@@ -89,8 +89,10 @@ class Connection : private Peer {
   /// Gives up the role, if it still has one.
   void End() { m_Session.reset(); }
 
-  /// Closing with input unread would reset the connection, and could cost the client our last words.
+  /// Closing with input unread would reset the connection, and could cost the client our last words. One that gives way
+  /// has been told nothing past its handshake, and closes at once, as another client waits for its process.
   void Linger() {
+    if (m_Asked == Asked::GiveWay) return;
     shutdown(m_Socket, SHUT_WR);
     std::array<pollfd, 1> socket{{{m_Socket, POLLIN}}};
     for (const double end = Clock::Seconds() + kLingerSeconds; AwaitInput(socket, end) && !Read().empty();) continue;
@@ -98,19 +100,23 @@ class Connection : private Peer {
 
  private:
   /// What the signals so far ask of the connection.
-  enum class Asked { Nothing, Yield, Stop };
+  enum class Asked { Nothing, Yield, GiveWay, Stop };
 
   bool HasSignal() const {
     pollfd signals{m_Signals, POLLIN};
     return poll(&signals, 1, 0) > 0;
   }
 
-  /// A yield asked of a connection that has no role, as it gave it up meanwhile, is passed over.
+  /// A yield asked of a connection that has no role, as it gave it up meanwhile, is passed over, and so is a request to
+  /// give way that came after the login: the listener learns of that from the login's notice.
   void TakeSignal() {
-    if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) {
+    const int number = ReadSignal(m_Signals);
+    if (number == RoleLock::kYieldSignal) {
+      if (m_Session->IsLoggedIn()) m_Asked = Asked::Yield;
+    } else if (number == kGiveWaySignal) {
+      if (!m_Session->IsLoggedIn()) m_Asked = Asked::GiveWay;
+    } else {
       m_Asked = Asked::Stop;
-    } else if (m_Session->IsLoggedIn()) {
-      m_Asked = Asked::Yield;
     }
   }
 

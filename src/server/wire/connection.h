@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 #include "server/settings.h"
 #include "server/store/database.h"
 #include "server/store/descriptor.h"
@@ -30,12 +32,16 @@ struct Notice {
   Kind kind = Kind::LoggedIn;
 };
 
+/// What the listener sends a connection's process to have its connection, which has not logged in, closed at once for
+/// a newer one: the process then waits for the next, which may well be that one.
+constexpr int kGiveWaySignal = SIGUSR2;
+
 /// Serves one client until it leaves, falls silent, has not logged in within the handshake's time of its connect or
-/// sends something wrong, or until `signals` yields a signal: the role lock's, or any other to stop. Once the client
-/// has logged in, it writes a notice of it to `logins`; its place among the logged-in roles is given back at the
-/// end. True if the process may serve another connection: the client left, or gave its role up to another, and
-/// nothing went wrong on the server's side, nor did a signal ask the process to stop. The process's connection to the
-/// accounts, `accounts`, serves the next connection too.
+/// sends something wrong, or until `signals` yields a signal: the role lock's, kGiveWaySignal before the login, or any
+/// other to stop. Once the client has logged in, it writes a notice of it to `logins`; its place among the logged-in
+/// roles is given back at the end. True if the process may serve another connection: the client left, gave its role
+/// up to another or gave way, and nothing went wrong on the server's side, nor did a signal ask the process to stop.
+/// The process's connection to the accounts, `accounts`, serves the next connection too.
 bool ServeConnection(const Settings& settings, Handshaken connection, int signals, int logins, LoggedIn& loggedIn,
                      std::optional<Database>& accounts);
 

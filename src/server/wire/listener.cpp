@@ -30,7 +30,8 @@ namespace {
 Descriptor QueueSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int number : {SIGTERM, SIGINT, SIGCHLD, RoleLock::kYieldSignal}) sigaddset(&signals, number);
+  for (const int number : {SIGTERM, SIGINT, SIGCHLD, RoleLock::kYieldSignal, kGiveWaySignal})
+    sigaddset(&signals, number);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   return Descriptor(Checked(signalfd(-1, &signals, 0), "Watching signals"));
 }
@@ -155,6 +156,9 @@ int Listener::Run() {
   std::vector<pollfd> sources;
   while (true) {
     while (!m_Handshaken.empty()) {
+      MakeRoom();
+      // A process that gives way serves the next connection sooner than a new one could.
+      if (m_Idle.empty() && SecondsUntilRoom()) break;
       Handshaken next = std::move(m_Handshaken.front());
       m_Handshaken.pop_front();
       if (const std::optional<int> exitCode = Hand(std::move(next))) return *exitCode;
@@ -166,6 +170,10 @@ int Listener::Run() {
     if (!m_Handshaking.empty()) {
       const double left = m_Handshaking.front().connected + HandshakeSeconds(m_Settings) - Clock::Seconds();
       timeout = static_cast<int>(std::clamp(left, 0.0, 60.0) * 1000) + 1;
+    }
+    if (const std::optional<double> left = m_Handshaken.empty() ? std::nullopt : SecondsUntilRoom()) {
+      const int untilRoom = static_cast<int>(*left * 1000) + 1;
+      timeout = timeout < 0 ? untilRoom : std::min(timeout, untilRoom);
     }
     if (poll(sources.data(), sources.size(), timeout) < 0) continue;
     if (sources[0].revents != 0) {
@@ -224,15 +232,28 @@ void Listener::MakeRoom() {
   ReadNotices();
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
-    if (!child->second.isLeaving && !child->second.hasLoggedIn && !child->second.isIdle) waiting.push_back(child);
+    const Child& state = child->second;
+    if (!state.isLeaving && !state.hasLoggedIn && !state.isIdle && !state.isGivingWay) waiting.push_back(child);
   }
   if (waiting.size() >= kMaxWaiting) {
-    // The oldest of those that have sent nothing past the handshake, while there are any.
+    // The oldest of those that have sent nothing past the handshake, while there are any. Its process stays, to serve
+    // the next connection: ending it would cost a new one a fork, and the pages that a new process touches.
     const auto oldest = std::ranges::min(
         waiting, {}, [](auto child) { return std::pair(child->second.hasSpoken, child->second.number); });
-    kill(oldest->first, SIGTERM);
-    oldest->second.isLeaving = true;
+    kill(oldest->first, kGiveWaySignal);
+    oldest->second.isGivingWay = true;
+    oldest->second.givingWaySince = Clock::Seconds();
   }
+}
+
+std::optional<double> Listener::SecondsUntilRoom() const {
+  const double now = Clock::Seconds();
+  std::optional<double> soonest;
+  for (const auto& [process, child] : m_Children) {
+    const double left = child.givingWaySince + kGiveWaySeconds - now;
+    if (child.isGivingWay && left > 0) soonest = std::min(soonest.value_or(left), left);
+  }
+  return soonest;
 }
 
 void Listener::AcceptAll() {
@@ -335,7 +356,6 @@ bool Listener::Send(const Child& child, const Handshaken& connection) {
 }
 
 std::optional<int> Listener::Hand(Handshaken connection) {
-  MakeRoom();
   while (!m_Idle.empty()) {
     const pid_t idle = m_Idle.back();
     m_Idle.pop_back();
@@ -392,9 +412,11 @@ std::optional<Handshaken> Listener::AwaitConnection(int channel) {
     Heap::GiveBackFreeMemory();
     m_KeptBytes = ResidentBytes();
   }
-  // A yield that came too late for the last role must not be taken for one of the next.
+  // A yield that came too late for the last role must not be taken for one of the next, nor a request to give way
+  // that came after the client had left.
+  const auto isLate = [](int number) { return number == RoleLock::kYieldSignal || number == kGiveWaySignal; };
   for (pollfd signals{m_Signals, POLLIN}; poll(&signals, 1, 0) > 0;) {
-    if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;
+    if (!isLate(ReadSignal(m_Signals))) return std::nullopt;
   }
   const Notice idle{.process = getpid(), .kind = Notice::Kind::Idle};
   if (write(m_LoginsForChildren, &idle, sizeof idle) != sizeof idle) return std::nullopt;
@@ -402,7 +424,7 @@ std::optional<Handshaken> Listener::AwaitConnection(int channel) {
     std::array<pollfd, 2> sources{{{m_Signals, POLLIN}, {channel, POLLIN}}};
     if (poll(sources.data(), sources.size(), -1) < 0) continue;
     if (sources[0].revents != 0) {
-      if (ReadSignal(m_Signals) != RoleLock::kYieldSignal) return std::nullopt;
+      if (!isLate(ReadSignal(m_Signals))) return std::nullopt;
       continue;
     }
     Offer offer;
@@ -426,7 +448,9 @@ void Listener::ReadNotices() {
     if (found == m_Children.end()) continue;
     Child& child = found->second;
     if (notice.kind == Notice::Kind::LoggedIn) {
+      // One that was asked to give way too late stays with its role.
       child.hasLoggedIn = child.hasServedALogin = true;
+      child.isGivingWay = false;
     } else if (notice.kind == Notice::Kind::Spoken) {
       child.hasSpoken = true;
     } else {
@@ -436,6 +460,7 @@ void Listener::ReadNotices() {
 }
 
 void Listener::Idle(pid_t process, Child& child) {
+  child.isGivingWay = false;
   // One that has served a login serves the next one faster than a process that has only ever held connections that
   // never logged in: it goes last in, where the next connection is taken from, and a full pool ends one of the others
   // to make room for it.

@@ -32,8 +32,10 @@ class Listener {
   /// Roles that are logged in at once: see LoggedIn.
   static constexpr size_t kMaxRoles = LoggedIn::kMaxRoles;
   /// Connections past the handshake that have not logged in yet. A new one beyond them closes the oldest that has sent
-  /// nothing since, or the oldest where every one has.
+  /// nothing since, or the oldest where every one has, and is served by that one's process.
   static constexpr size_t kMaxWaiting = 64;
+  /// How long a connection waits for a process that gives way, before it is given a new one.
+  static constexpr double kGiveWaySeconds = 0.1;
   /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has not been sent the
   /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
@@ -60,6 +62,10 @@ class Listener {
     bool hasSpoken = false;
     bool isLeaving = false;
     bool isIdle = false;
+    /// Asked to close its connection for a newer one, at `givingWaySince` in Clock's seconds: it is idle again in a
+    /// moment, unless its client has logged in meanwhile.
+    bool isGivingWay = false;
+    double givingWaySince = 0;
     /// Some connection of it has logged in: its pages and files for a login are its own already.
     bool hasServedALogin = false;
   };
@@ -85,8 +91,11 @@ class Listener {
   void Rehearse();
   /// Only ever returns in the gift-code service's process, with its exit code.
   std::optional<int> StartRedemption();
-  /// Among those that have not logged in yet, for a new connection. The logged-in roles make room at the login.
+  /// Among those that have not logged in yet, for a new connection: asks the oldest to give way where they are too
+  /// many. The logged-in roles make room at the login.
   void MakeRoom();
+  /// Until the soonest of the processes asked to give way is given up on; nothing where none is awaited.
+  std::optional<double> SecondsUntilRoom() const;
   /// Closes one connection in its handshake, for a new one beyond kMaxSilent.
   void MakeRoomForHandshake();
   /// How a read of a connection in its handshake has left it.

@@ -146,5 +146,20 @@ TEST(Crowds, SoManyProcessesWaitForAConnectionThoseThatHaveServedALoginFirst) {
   EXPECT_THAT(waiting, testing::Contains(served)) << "the process that has served a login has ended";
 }
 
+// A connection beyond those that may wait for their logins closes the oldest, whose process then serves it: making
+// room forks no process, nor ends one.
+TEST(Crowds, AConnectionThatMakesRoomIsServedByTheProcessOfTheOneThatGivesWay) {
+  LocalServer server;
+  std::deque<WireClient> waiting;
+  for (size_t i = 0; i < Listener::kMaxWaiting; ++i) waiting.emplace_back(server.Port());
+  const std::vector<pid_t> processes = AwaitProcesses(server, Listener::kMaxWaiting);
+  ASSERT_EQ(processes.size(), Listener::kMaxWaiting);
+  WireClient late(server.Port());
+  late.LogIn("ann");
+  waiting.front().AwaitClose();
+  EXPECT_THAT(processes, testing::Contains(server.Holder(late.roleId)));
+  EXPECT_EQ(server.Process().Children().size(), Listener::kMaxWaiting);
+}
+
 }  // namespace
 }  // namespace server
