@@ -122,23 +122,107 @@ void MakeFolder(const Path& folder) {
   SyncToDisk(folder.has_parent_path() ? folder.parent_path() : Path("."), O_DIRECTORY);
 }
 
+/// The draft on the disk: written from the bytes of the schema's last new file, or made with the database.
+void WriteWhole(const Path& draft, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
+  if (const std::optional<std::string> bytes = MadeFiles().Find(schema, firstRows)) {
+    WriteDraft(draft, *bytes);
+  } else {
+    BuildDraft(draft, schema, firstRows);
+    SyncToDisk(draft, 0);
+  }
+}
+
+constexpr std::string_view kParts[] = {"", "-wal", "-shm"};
+
+/// A new file made ahead by this process, whole and on the disk, with its log (made marked, and empty) and the log's
+/// index: the next new file of its schema in a folder beside its own is only these three renamed into place, which
+/// makes no file. Only the process that made it knows that it is whole, so no other ever takes it; it goes as the
+/// process ends, and one left by a crash goes at the server's next start, or is written over by the next process of
+/// its number.
+struct Spare {
+  pid_t process = 0;
+  Path folder;
+  Path file;
+  std::vector<std::string> schema;
+  std::vector<std::string> firstRows;
+  /// Open from its making, so that the mark goes once the folder that it is renamed into is on the disk.
+  std::optional<Descriptor> log;
+
+  /// Whether it is this process's, of the schema.
+  bool Of(std::initializer_list<const char*> madeSchema, std::span<const char* const> madeRows) const {
+    const auto same = [](const std::string& text, const char* statement) { return text == statement; };
+    return process == getpid() && std::ranges::equal(schema, madeSchema, same) &&
+           std::ranges::equal(firstRows, madeRows, same);
+  }
+};
+
+class Spares {
+ public:
+  ~Spares() {
+    // Not one that a process forked from this one inherited.
+    if (!m_Spare || m_Spare->process != getpid()) return;
+    std::error_code error;
+    for (const std::string_view part : kParts)
+      std::filesystem::remove(m_Spare->file.string() + std::string(part), error);
+  }
+  std::optional<Spare>& Known() { return m_Spare; }
+
+ private:
+  std::optional<Spare> m_Spare;
+};
+
+std::optional<Spare>& KnownSpare() {
+  static Spares spares;
+  return spares.Known();
+}
+
+/// This process's spare of the schema, renamed into place for `file`: true once the file has its name, from the spare
+/// or from another process that gave it first, with the folder on the disk and the log's mark gone. False where there
+/// is no spare for it or it cannot be used, and the draft is to be made: the spare is then kept only if it was left
+/// whole, where another's log is in the way, as a crash before the file's name leaves it.
+bool TakeSpare(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
+  std::optional<Spare>& known = KnownSpare();
+  if (!known || !known->Of(schema, firstRows) || file.parent_path().parent_path() != known->folder.parent_path()) {
+    return false;
+  }
+  // Forgotten before anything is moved, so that it is never used twice.
+  Spare spare = std::move(*std::exchange(known, std::nullopt));
+  const auto part = [](const Path& of, std::string_view suffix) { return Path(of.string() + std::string(suffix)); };
+  // The log and its index first, so that whoever finds the file finds them as the library would make them: the log
+  // marked until the folder is on the disk.
+  if (renameat2(AT_FDCWD, part(spare.file, "-wal").c_str(), AT_FDCWD, part(file, "-wal").c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno == EEXIST) known = std::move(spare);
+    return false;
+  }
+  std::error_code error;
+  if (renameat2(AT_FDCWD, part(spare.file, "-shm").c_str(), AT_FDCWD, part(file, "-shm").c_str(), RENAME_NOREPLACE) !=
+      0) {
+    std::filesystem::remove(part(spare.file, "-shm"), error);  // another's serves as well
+  }
+  const bool renamed = renameat2(AT_FDCWD, spare.file.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
+  if (!renamed && errno != EEXIST) return false;  // the draft finds the log in place
+  if (!renamed) std::filesystem::remove(spare.file, error);
+  // Also when another process has named it first, as its log may be marked again.
+  SyncToDisk(file.parent_path(), O_DIRECTORY);
+  LogIsNamed(*spare.log);
+  return true;
+}
+
 /// A missing file is made whole under another name, without waiting for the disk but once, and only then given its
 /// own, unless another process has given it first: so a crash leaves either no file or a whole one, and the disk is
 /// waited for twice, where a file made in place waits for a journal, the folder and each table's commit. Its log is
-/// made before it has its name, so that the one wait for the folder takes both names to the disk.
+/// made before it has its name, so that the one wait for the folder takes both names to the disk. With a spare, made
+/// so ahead, only the folder is waited for.
 void MakeWhole(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::error_code error;
   if (std::filesystem::exists(file, error) || error) return;
   MakeFolder(file.parent_path());
+  if (TakeSpare(file, schema, firstRows)) return;
   // Another process's draft has another name.
   const Path draft = file.string() + Format(".draft-{0}", getpid());
   try {
-    if (const std::optional<std::string> bytes = MadeFiles().Find(schema, firstRows)) {
-      WriteDraft(draft, *bytes);
-    } else {
-      BuildDraft(draft, schema, firstRows);
-      SyncToDisk(draft, 0);
-    }
+    WriteWhole(draft, schema, firstRows);
     const Descriptor log = MakeLog(file);
     // A file system that cannot rename without replacing can still link so.
     const bool renamed = renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
@@ -166,6 +250,33 @@ const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schem
 }
 
 }  // namespace
+
+void StoreFile::MakeSpare(const Path& spares, std::initializer_list<const char*> schema,
+                          std::span<const char* const> firstRows) {
+  std::optional<Spare>& known = KnownSpare();
+  if (known && known->folder == spares && known->Of(schema, firstRows)) return;
+  known.reset();
+  const Path file = spares / Format("{0}.sqlite", getpid());
+  try {
+    MakeFolder(spares);
+    // Over what a crash of a process of this number left.
+    WriteWhole(file, schema, firstRows);
+    Descriptor log = MakeEmptyLog(file);
+    const Path index = file.string() + "-shm";
+    // Its bytes are the library's to set as it opens the file.
+    if (Descriptor(open(index.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) < 0) {
+      throw SqLiteError(Format("{0} cannot be made: {1}", index, std::strerror(errno)));
+    }
+    known = Spare{.process = getpid(),
+                  .folder = spares,
+                  .file = file,
+                  .schema = {schema.begin(), schema.end()},
+                  .firstRows = {firstRows.begin(), firstRows.end()},
+                  .log = std::move(log)};
+  } catch (const std::exception& error) {
+    throw SqLiteError(Format("{0} cannot be made: {1}", file, error.what()));
+  }
+}
 
 StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema,
                      std::span<const char* const> firstRows)
@@ -311,8 +422,20 @@ void Database::CatchUpWithFolder() {
       throw SqLiteError(Format("{0} cannot be made: {1}", each, std::strerror(errno)));
     }
   }
+  const Path spares = SpareFolderIn(m_Folder);
+  if (mkdir(spares.c_str(), 0755) == 0) {
+    made = true;
+  } else if (errno != EEXIST) {
+    throw SqLiteError(Format("{0} cannot be made: {1}", spares, std::strerror(errno)));
+  }
   if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
+  // No process that made them is left. Their removal need not reach the disk: what a crash keeps goes at the next
+  // start.
+  for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) {
+    std::error_code kept;
+    std::filesystem::remove(entry.path(), kept);
+  }
   std::vector<Path> older;
   for (const auto& entry : std::filesystem::directory_iterator(roles, missing)) {
     if (entry.is_regular_file() && RoleOfFile(entry.path().filename().string())) older.push_back(entry.path());
@@ -331,7 +454,7 @@ void Database::CatchUpWithFolder() {
 
   Uid onDisk = 0;
   for (const auto& shard : std::filesystem::directory_iterator(roles, missing)) {
-    if (!shard.is_directory()) continue;
+    if (!shard.is_directory() || shard.path() == spares) continue;
     for (const auto& entry : std::filesystem::directory_iterator(shard.path(), missing)) {
       if (entry.path().extension() == ".sqlite")
         onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));

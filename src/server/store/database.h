@@ -21,6 +21,13 @@ class StoreFile {
   StoreFile(const Path& file, Users users, std::initializer_list<const char*> schema,
             std::span<const char* const> firstRows = {});
 
+  /// Makes ahead, in `spares`, this process's next new file of the schema in a folder beside that one, with its log and
+  /// the log's index, unless it has made them already, which costs nothing: that file is then only renamed into place,
+  /// which makes no file and waits for the disk for its folder alone. Throws SqLiteError if it cannot, and the next new
+  /// file is then made as if there were none.
+  static void MakeSpare(const Path& spares, std::initializer_list<const char*> schema,
+                        std::span<const char* const> firstRows = {});
+
   /// What a transaction does to the files attached to this one.
   enum class Attached {
     /// It may write them: they are locked against other processes' writes from its start.
@@ -81,13 +88,15 @@ class Database : public StoreFile {
   /// one after the other are made in different folders, as a new name locks its folder against every other look at it.
   static Path RoleFolderIn(const Path& folder) { return folder / "roles"; }
   static Path RoleFileIn(const Path& folder, Uid roleId);
+  /// Where each process keeps the file of its next new role made ahead (StoreFile::MakeSpare), by its number.
+  static Path SpareFolderIn(const Path& folder) { return RoleFolderIn(folder) / "spare"; }
 
-  /// Makes the roles' folders that are missing, moves the files of roles that an older server kept in the roles' folder
-  /// itself into their own folders, and raises
-  /// the highest id given out above every role's file, as when this file is new or was put back from a copy, so that a
-  /// role whose row is lost keeps its file to itself. Once, before any process opens a role or gives out ids: a look
-  /// at the folders while the accounts are written would hold up every other process's write. Throws, naming the file,
-  /// if one cannot be moved, or if a file of its name is in its folder already.
+  /// Makes the roles' folders that are missing, removes the spare files that ended processes left, moves the files of
+  /// roles that an older server kept in the roles' folder itself into their own folders, and raises the highest id
+  /// given out above every role's file, as when this file is new or was put back from a copy, so that a role whose row
+  /// is lost keeps its file to itself. Once, before any process opens a role or gives out ids: a look at the folders
+  /// while the accounts are written would hold up every other process's write. Throws, naming the file, if one cannot
+  /// be moved, or if a file of its name is in its folder already.
   void CatchUpWithFolder();
 
   /// An account has at most one role.

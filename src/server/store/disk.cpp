@@ -233,6 +233,17 @@ Descriptor MakeLog(const Path& file) {
   return opened;
 }
 
+Descriptor MakeEmptyLog(const Path& file) {
+  const Path log = file.string() + "-wal";
+  struct stat status{};
+  const mode_t mode = (stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 0644) | kUnnamed;
+  Descriptor made(open(log.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode));
+  if (made < 0 || ftruncate(made, 0) != 0 || fchmod(made, mode) != 0) {
+    throw SqLiteError(Format("{0} cannot be made: {1}", log, std::strerror(errno)));
+  }
+  return made;
+}
+
 void LogIsNamed(const Descriptor& log) {
   struct stat status{};
   if (fstat(log, &status) == 0 && (status.st_mode & kUnnamed) != 0) fchmod(log, status.st_mode & 07777 & ~kUnnamed);

@@ -19,6 +19,8 @@ const char* StoreFileSystem();
 /// Makes the log beside `file`, `FILE-wal`, unless it is there, marked as one whose name may not be on the disk yet:
 /// whoever opens it so marked waits for its folder first. Throws SqLiteError if it cannot.
 Descriptor MakeLog(const Path& file);
+/// The same, but emptied and marked again where it is there: for a file that no other process opens.
+Descriptor MakeEmptyLog(const Path& file);
 /// Once the folder has reached the disk since MakeLog, the mark goes.
 void LogIsNamed(const Descriptor& log);
 

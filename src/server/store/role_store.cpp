@@ -130,6 +130,14 @@ RoleStore::RoleStore(const Path& folder, Uid roleId, Database* given) try
   throw;
 }
 
+void RoleStore::MakeSpare(const Path& folder) noexcept {
+  try {
+    StoreFile::MakeSpare(Database::SpareFolderIn(folder), {kRecordTable, kStateTable}, kNewRecord);
+  } catch (const std::exception& error) {
+    Log::Warning("island-server makes the next new role's file at its login: {0}", error.what());
+  }
+}
+
 void RoleStore::Transact(const std::function<void()>& write) {
   // Only the carriers that it adds to: rows that others have grown too large must not keep this one from its own.
   m_Grown = {};

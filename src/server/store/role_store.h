@@ -52,6 +52,11 @@ class RoleStore {
   /// All that has been written is on the disk, and written back into the file, which its log then leaves whole.
   ~RoleStore();
 
+  /// Makes ahead the file of the next new role that this process opens, unless it is there (StoreFile::MakeSpare):
+  /// for a process between two connections. One that cannot be made is logged, and that role's file made as if there
+  /// were none.
+  static void MakeSpare(const Path& folder) noexcept;
+
   /// What the rows that a reply carries may take of its frame, leaving room for the rest of it and its envelope.
   static constexpr int64_t kMostReplyBytes = int64_t{kMaxPayloadLength} - (1 << 20);
 

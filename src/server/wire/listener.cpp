@@ -20,6 +20,7 @@
 #include "server/role/game_logic.h"
 #include "server/store/database.h"
 #include "server/store/role_lock.h"
+#include "server/store/role_store.h"
 #include "server/wire/connection.h"
 #include "server/wire/session.h"
 
@@ -406,6 +407,7 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
 }
 
 std::optional<Handshaken> Listener::AwaitConnection(int channel) {
+  RoleStore::MakeSpare(m_Settings.folder);
   // What the last role left in memory goes back to the system while the process waits, where it is more than the
   // few freed pages that every role touches again: handed back, each of those would cost the next login a page fault.
   if (!m_KeptBytes || ResidentBytes() > *m_KeptBytes + kFreedBytesKept) {

@@ -14,24 +14,30 @@ std::string BytesOf(const Path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Made as the login goes, or ahead of it.
 TEST(RoleFiles, ANewRolesFileHoldsItsRecordFromTheMomentItHasItsName) {
-  const TempFolder folder;
-  Database accounts(folder.Root());
-  const Path file = Database::RoleFileIn(folder.Root(), 7);
-  std::string named;
-  {
-    const RoleStore store(folder.Root(), 7, accounts);
-    // All that a crash before the role's first commit leaves on the disk: its log holds nothing that was waited for.
-    named = BytesOf(file);
-  }
-  for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + part);
-  std::ofstream(file, std::ios::binary) << named;
-  // As the login notes it, before its first commit.
-  accounts.NoteSave(7);
+  for (const bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "made ahead" : "made at the login");
+    const TempFolder folder;
+    Database accounts(folder.Root());
+    if (spare) RoleStore::MakeSpare(folder.Root());
+    const Path file = Database::RoleFileIn(folder.Root(), 7);
+    std::string named;
+    {
+      const RoleStore store(folder.Root(), 7, accounts);
+      // All that a crash before the role's first commit leaves on the disk: its log holds nothing that was waited for.
+      named = BytesOf(file);
+    }
+    if (spare) EXPECT_TRUE(std::filesystem::is_empty(Database::SpareFolderIn(folder.Root())));
+    for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + part);
+    std::ofstream(file, std::ios::binary) << named;
+    // As the login notes it, before its first commit.
+    accounts.NoteSave(7);
 
-  RoleStore again(folder.Root(), 7, accounts);
-  EXPECT_EQ(again.LoadRecord().lastUid, 0);
-  EXPECT_EQ(again.LoadRecord().summary.name(), "");
+    RoleStore again(folder.Root(), 7, accounts);
+    EXPECT_EQ(again.LoadRecord().lastUid, 0);
+    EXPECT_EQ(again.LoadRecord().summary.name(), "");
+  }
 }
 
 // The logout's record is written without waiting for the disk, which the close then waits for, once for the log and
