@@ -135,35 +135,39 @@ void WriteWhole(const Path& draft, std::initializer_list<const char*> schema, st
 constexpr std::string_view kParts[] = {"", "-wal", "-shm"};
 
 /// A new file made ahead by this process, whole and on the disk, with its log (made marked, and empty) and the log's
-/// index: the next new file of its schema in a folder beside its own is only these three renamed into place, which
-/// makes no file. Only the process that made it knows that it is whole, so no other ever takes it; it goes as the
-/// process ends, and one left by a crash goes at the server's next start, or is written over by the next process of
-/// its number.
+/// index: the next new file of its schema in a folder beside its own is only these three linked into place, which
+/// makes no file. Only the process that made it knows that it is whole, so no other ever takes it. Its names stay, as
+/// further names of the file that took it, until the process makes the next or ends; what a crash leaves goes at the
+/// server's next start, or as the next process of its number makes its own.
 struct Spare {
   pid_t process = 0;
   Path folder;
   Path file;
   std::vector<std::string> schema;
   std::vector<std::string> firstRows;
-  /// Open from its making, so that the mark goes once the folder that it is renamed into is on the disk.
+  /// Open from its making, so that the mark goes once the folder that it is linked into is on the disk.
   std::optional<Descriptor> log;
+  bool isTaken = false;
 
-  /// Whether it is this process's, of the schema.
+  /// Whether it is this process's, of the schema, and still to be taken.
   bool Of(std::initializer_list<const char*> madeSchema, std::span<const char* const> madeRows) const {
     const auto same = [](const std::string& text, const char* statement) { return text == statement; };
-    return process == getpid() && std::ranges::equal(schema, madeSchema, same) &&
+    return !isTaken && process == getpid() && std::ranges::equal(schema, madeSchema, same) &&
            std::ranges::equal(firstRows, madeRows, same);
   }
 };
+
+/// Removes the spare's names, which leaves a file that took them as it is.
+void RemoveNames(const Path& spare) {
+  std::error_code error;
+  for (const std::string_view part : kParts) std::filesystem::remove(spare.string() + std::string(part), error);
+}
 
 class Spares {
  public:
   ~Spares() {
     // Not one that a process forked from this one inherited.
-    if (!m_Spare || m_Spare->process != getpid()) return;
-    std::error_code error;
-    for (const std::string_view part : kParts)
-      std::filesystem::remove(m_Spare->file.string() + std::string(part), error);
+    if (m_Spare && m_Spare->process == getpid()) RemoveNames(m_Spare->file);
   }
   std::optional<Spare>& Known() { return m_Spare; }
 
@@ -176,36 +180,31 @@ std::optional<Spare>& KnownSpare() {
   return spares.Known();
 }
 
-/// This process's spare of the schema, renamed into place for `file`: true once the file has its name, from the spare
+/// This process's spare of the schema, linked into place for `file`: true once the file has its name, from the spare
 /// or from another process that gave it first, with the folder on the disk and the log's mark gone. False where there
-/// is no spare for it or it cannot be used, and the draft is to be made: the spare is then kept only if it was left
-/// whole, where another's log is in the way, as a crash before the file's name leaves it.
+/// is no spare for it or it cannot be used, and the draft is to be made: the spare is then kept only if nothing of it
+/// was linked, where another's log is in the way, as a crash before the file's name leaves it. Linked rather than
+/// renamed: a rename between folders holds the file system's lock of every other such rename, and waits for the
+/// spares' folder, which the others lock as they make theirs.
 bool TakeSpare(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::optional<Spare>& known = KnownSpare();
   if (!known || !known->Of(schema, firstRows) || file.parent_path().parent_path() != known->folder.parent_path()) {
     return false;
   }
-  // Forgotten before anything is moved, so that it is never used twice.
-  Spare spare = std::move(*std::exchange(known, std::nullopt));
   const auto part = [](const Path& of, std::string_view suffix) { return Path(of.string() + std::string(suffix)); };
   // The log and its index first, so that whoever finds the file finds them as the library would make them: the log
   // marked until the folder is on the disk.
-  if (renameat2(AT_FDCWD, part(spare.file, "-wal").c_str(), AT_FDCWD, part(file, "-wal").c_str(), RENAME_NOREPLACE) !=
-      0) {
-    if (errno == EEXIST) known = std::move(spare);
+  if (link(part(known->file, "-wal").c_str(), part(file, "-wal").c_str()) != 0) {
+    known->isTaken = errno != EEXIST;
     return false;
   }
-  std::error_code error;
-  if (renameat2(AT_FDCWD, part(spare.file, "-shm").c_str(), AT_FDCWD, part(file, "-shm").c_str(), RENAME_NOREPLACE) !=
-      0) {
-    std::filesystem::remove(part(spare.file, "-shm"), error);  // another's serves as well
-  }
-  const bool renamed = renameat2(AT_FDCWD, spare.file.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
-  if (!renamed && errno != EEXIST) return false;  // the draft finds the log in place
-  if (!renamed) std::filesystem::remove(spare.file, error);
+  // Never used twice, whatever happens next.
+  known->isTaken = true;
+  link(part(known->file, "-shm").c_str(), part(file, "-shm").c_str());  // else another's, or the library's, serves
+  if (link(known->file.c_str(), file.c_str()) != 0 && errno != EEXIST) return false;  // the draft finds the log there
   // Also when another process has named it first, as its log may be marked again.
   SyncToDisk(file.parent_path(), O_DIRECTORY);
-  LogIsNamed(*spare.log);
+  LogIsNamed(*known->log);
   return true;
 }
 
@@ -255,11 +254,13 @@ void StoreFile::MakeSpare(const Path& spares, std::initializer_list<const char*>
                           std::span<const char* const> firstRows) {
   std::optional<Spare>& known = KnownSpare();
   if (known && known->folder == spares && known->Of(schema, firstRows)) return;
+  if (known && known->process == getpid()) RemoveNames(known->file);
   known.reset();
   const Path file = spares / Format("{0}.sqlite", getpid());
   try {
     MakeFolder(spares);
-    // Over what a crash of a process of this number left.
+    // Never written through: what a process of this number left may be the names of a role's files.
+    RemoveNames(file);
     WriteWhole(file, schema, firstRows);
     Descriptor log = MakeEmptyLog(file);
     const Path index = file.string() + "-shm";
@@ -430,8 +431,8 @@ void Database::CatchUpWithFolder() {
   }
   if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
-  // No process that made them is left. Their removal need not reach the disk: what a crash keeps goes at the next
-  // start.
+  // No process that made them is left, and those that a role took are further names of its files. Their removal need
+  // not reach the disk: what a crash keeps goes at the next start.
   for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) {
     std::error_code kept;
     std::filesystem::remove(entry.path(), kept);

@@ -22,7 +22,7 @@ class StoreFile {
             std::span<const char* const> firstRows = {});
 
   /// Makes ahead, in `spares`, this process's next new file of the schema in a folder beside that one, with its log and
-  /// the log's index, unless it has made them already, which costs nothing: that file is then only renamed into place,
+  /// the log's index, unless it has made them already, which costs nothing: that file is then only linked into place,
   /// which makes no file and waits for the disk for its folder alone. Throws SqLiteError if it cannot, and the next new
   /// file is then made as if there were none.
   static void MakeSpare(const Path& spares, std::initializer_list<const char*> schema,

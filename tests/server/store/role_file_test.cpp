@@ -28,7 +28,6 @@ TEST(RoleFiles, ANewRolesFileHoldsItsRecordFromTheMomentItHasItsName) {
       // All that a crash before the role's first commit leaves on the disk: its log holds nothing that was waited for.
       named = BytesOf(file);
     }
-    if (spare) EXPECT_TRUE(std::filesystem::is_empty(Database::SpareFolderIn(folder.Root())));
     for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + part);
     std::ofstream(file, std::ios::binary) << named;
     // As the login notes it, before its first commit.

@@ -28,6 +28,11 @@ ino_t InodeOf(const Path& file) {
   return stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
+nlink_t LinksOf(const Path& file) {
+  struct stat status{};
+  return stat(file.c_str(), &status) == 0 ? status.st_nlink : 0;
+}
+
 Names SpareOf(pid_t process) {
   const std::string file = Format("{0}.sqlite", process);
   return {file, file + "-shm", file + "-wal"};
@@ -71,7 +76,7 @@ class SpareFiles : public testing::Test {
   Database m_Accounts{m_Folder.Root()};
 };
 
-TEST_F(SpareFiles, ANewRolesFileIsTheSpareRenamedIntoPlaceWithOneWaitForItsFolder) {
+TEST_F(SpareFiles, ANewRolesFileIsTheSpareLinkedIntoPlaceWithOneWaitForItsFolder) {
   WaitsSeen waits;
   RoleStore::MakeSpare(Root());
   EXPECT_EQ(FilesIn(Spares()), SpareOf(getpid()));
@@ -82,8 +87,13 @@ TEST_F(SpareFiles, ANewRolesFileIsTheSpareRenamedIntoPlaceWithOneWaitForItsFolde
   EXPECT_EQ(Open(7, "ann"), Names{"07"});
   EXPECT_EQ(InodeOf(RoleFile(7)), spare);
   EXPECT_EQ(InodeOf(RoleFile(7).string() + "-wal"), log);
-  EXPECT_TRUE(FilesIn(Spares()).empty());
   EXPECT_EQ(FilesIn(RoleFile(7).parent_path()), (Names{"7.sqlite", "7.sqlite-shm", "7.sqlite-wal"}));
+  EXPECT_EQ(NameOf(7), "ann");
+  // The spare's names go as the next is made, and leave the role's files as they are.
+  RoleStore::MakeSpare(Root());
+  EXPECT_NE(InodeOf(SpareFile()), spare);
+  EXPECT_EQ(LinksOf(RoleFile(7)), 1u);
+  EXPECT_EQ(LinksOf(RoleFile(7).string() + "-wal"), 1u);
   EXPECT_EQ(NameOf(7), "ann");
   // Its log is taken for one whose name is on the disk: the next opening waits for no folder.
   WaitsSeen again;
@@ -137,8 +147,16 @@ TEST_F(SpareFiles, ASpareLeftByAnEndedProcessIsNeverTakenAndGoesAtTheStart) {
 
   EXPECT_EQ(Open(7, "ann"), (Names{Format("7.sqlite.draft-{0}", getpid()), "07"}));
   EXPECT_EQ(NameOf(7), "ann");
-  // Written over by this process's own.
+  // What a crash after its taking leaves are further names of a role's files, which this process's own replaces
+  // without writing through them.
+  for (const std::string_view part : {"", "-wal", "-shm"}) {
+    const std::string spare = SpareFile().string() + std::string(part);
+    std::filesystem::remove(spare);
+    std::filesystem::create_hard_link(RoleFile(7).string() + std::string(part), spare);
+  }
   RoleStore::MakeSpare(Root());
+  EXPECT_EQ(LinksOf(RoleFile(7)), 1u);
+  EXPECT_EQ(NameOf(7), "ann");
   EXPECT_EQ(std::filesystem::file_size(SpareFile().string() + "-wal"), 0u);
   EXPECT_EQ(Open(8, "bob"), Names{"08"});
   EXPECT_EQ(NameOf(8), "bob");
