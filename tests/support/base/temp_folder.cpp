@@ -1,17 +1,20 @@
 #include "support/base/temp_folder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
 namespace base {
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : m_Maker(getpid()) {
   std::string pattern = std::filesystem::temp_directory_path() / "island-XXXXXX";
   if (!mkdtemp(pattern.data())) throw FileError("Cannot create " + pattern);
   m_Root = pattern;
 }
 
 TempFolder::~TempFolder() {
+  if (getpid() != m_Maker) return;
   std::error_code ignored;
   std::filesystem::remove_all(m_Root, ignored);
 }

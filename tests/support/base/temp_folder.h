@@ -1,10 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "base/system/files.h"
 
 namespace base {
 
-/// A new, empty folder that goes away with this object.
+/// A new, empty folder that goes away with this object, in the process that made it: a forked child that ends, running
+/// its statics' destructors, leaves its parent's folders.
 class TempFolder {
  public:
   TempFolder();
@@ -18,6 +21,7 @@ class TempFolder {
 
  private:
   Path m_Root;
+  pid_t m_Maker;
 };
 
 }  // namespace base
