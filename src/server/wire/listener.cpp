@@ -234,7 +234,7 @@ void Listener::MakeRoom() {
   std::vector<std::map<pid_t, Child>::iterator> waiting;
   for (auto child = m_Children.begin(); child != m_Children.end(); ++child) {
     const Child& state = child->second;
-    if (!state.isLeaving && !state.hasLoggedIn && !state.isIdle && !state.isGivingWay) waiting.push_back(child);
+    if (!state.isLeaving && !state.hasLoggedIn && !state.isIdle && !state.givingWaySince) waiting.push_back(child);
   }
   if (waiting.size() >= kMaxWaiting) {
     // The oldest of those that have sent nothing past the handshake, while there are any. Its process stays, to serve
@@ -242,7 +242,6 @@ void Listener::MakeRoom() {
     const auto oldest = std::ranges::min(
         waiting, {}, [](auto child) { return std::pair(child->second.hasSpoken, child->second.number); });
     kill(oldest->first, kGiveWaySignal);
-    oldest->second.isGivingWay = true;
     oldest->second.givingWaySince = Clock::Seconds();
   }
 }
@@ -251,8 +250,9 @@ std::optional<double> Listener::SecondsUntilRoom() const {
   const double now = Clock::Seconds();
   std::optional<double> soonest;
   for (const auto& [process, child] : m_Children) {
-    const double left = child.givingWaySince + kGiveWaySeconds - now;
-    if (child.isGivingWay && left > 0) soonest = std::min(soonest.value_or(left), left);
+    if (!child.givingWaySince) continue;
+    const double left = *child.givingWaySince + kGiveWaySeconds - now;
+    if (left > 0) soonest = std::min(soonest.value_or(left), left);
   }
   return soonest;
 }
@@ -452,7 +452,7 @@ void Listener::ReadNotices() {
     if (notice.kind == Notice::Kind::LoggedIn) {
       // One that was asked to give way too late stays with its role.
       child.hasLoggedIn = child.hasServedALogin = true;
-      child.isGivingWay = false;
+      child.givingWaySince.reset();
     } else if (notice.kind == Notice::Kind::Spoken) {
       child.hasSpoken = true;
     } else {
@@ -462,7 +462,7 @@ void Listener::ReadNotices() {
 }
 
 void Listener::Idle(pid_t process, Child& child) {
-  child.isGivingWay = false;
+  child.givingWaySince.reset();
   // One that has served a login serves the next one faster than a process that has only ever held connections that
   // never logged in: it goes last in, where the next connection is taken from, and a full pool ends one of the others
   // to make room for it.

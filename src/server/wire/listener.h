@@ -62,10 +62,9 @@ class Listener {
     bool hasSpoken = false;
     bool isLeaving = false;
     bool isIdle = false;
-    /// Asked to close its connection for a newer one, at `givingWaySince` in Clock's seconds: it is idle again in a
-    /// moment, unless its client has logged in meanwhile.
-    bool isGivingWay = false;
-    double givingWaySince = 0;
+    /// When it was asked to close its connection for a newer one, in Clock's seconds: it is idle again in a moment,
+    /// unless its client has logged in meanwhile.
+    std::optional<double> givingWaySince;
     /// Some connection of it has logged in: its pages and files for a login are its own already.
     bool hasServedALogin = false;
   };
