@@ -97,8 +97,11 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
     ASSERT_TRUE(ann.Ask(Cmd::TarnwickDo, sow).status());
     process = server.Holder(annId = ann.roleId);
   }
-  for (const double end = Clock::Seconds() + 10; server.Holder(annId) != 0 || SocketsOf(process) > 1;) {
-    ASSERT_LT(Clock::Seconds(), end) << "ann's process keeps the role or the connection";
+  // Once it has let go of both, it makes its next new role's file, the log's index last, and then waits.
+  const Path spare = Database::SpareFolderIn(server.Data() / "server") / Format("{0}.sqlite-shm", process);
+  for (const double end = Clock::Seconds() + 10;
+       server.Holder(annId) != 0 || SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
+    ASSERT_LT(Clock::Seconds(), end) << "ann's process keeps the role or the connection, or makes no next file";
     usleep(10'000);
   }
 
