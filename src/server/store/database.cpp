@@ -415,20 +415,16 @@ void Database::CatchUpWithFolder() {
   // All of them at once, with one wait for the folder, rather than one each as the first role of each is made.
   MakeFolder(roles);
   bool made = false;
-  for (Uid shard = 0; shard < kRoleFolders; ++shard) {
-    const Path each = RoleFolderOf(m_Folder, shard);
+  const auto makeIn = [&made](const Path& each) {
     if (mkdir(each.c_str(), 0755) == 0) {
       made = true;
     } else if (errno != EEXIST) {
       throw SqLiteError(Format("{0} cannot be made: {1}", each, std::strerror(errno)));
     }
-  }
+  };
+  for (Uid shard = 0; shard < kRoleFolders; ++shard) makeIn(RoleFolderOf(m_Folder, shard));
   const Path spares = SpareFolderIn(m_Folder);
-  if (mkdir(spares.c_str(), 0755) == 0) {
-    made = true;
-  } else if (errno != EEXIST) {
-    throw SqLiteError(Format("{0} cannot be made: {1}", spares, std::strerror(errno)));
-  }
+  makeIn(spares);
   if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
   // No process that made them is left, and those that a role took are further names of its files. Their removal need

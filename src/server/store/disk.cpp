@@ -41,14 +41,17 @@ constexpr mode_t kUnnamed = S_ISVTX;
 
 Path FolderOf(const Path& file) { return file.has_parent_path() ? file.parent_path() : Path("."); }
 
-/// The log as it is, or made marked where it is missing, with the mode of its file as the library gives it; and
-/// whether this made it.
+/// The mode of a new log of the file, marked: its file's, as the library gives it.
+mode_t MarkedLogMode(const Path& file) {
+  struct stat status{};
+  return (stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 0644) | kUnnamed;
+}
+
+/// The log as it is, or made marked where it is missing; and whether this made it.
 std::pair<Descriptor, bool> OpenOrMake(const Path& log, const Path& file) {
   Descriptor opened(open(log.c_str(), O_RDONLY | O_CLOEXEC));
   if (opened >= 0 || errno != ENOENT) return {std::move(opened), false};
-  struct stat status{};
-  const mode_t mode = stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 0644;
-  Descriptor made(open(log.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | kUnnamed));
+  Descriptor made(open(log.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, MarkedLogMode(file)));
   if (const bool isMade = made >= 0; isMade || errno != EEXIST) return {std::move(made), isMade};
   return {Descriptor(open(log.c_str(), O_RDONLY | O_CLOEXEC)), false};
 }
@@ -235,8 +238,7 @@ Descriptor MakeLog(const Path& file) {
 
 Descriptor MakeEmptyLog(const Path& file) {
   const Path log = file.string() + "-wal";
-  struct stat status{};
-  const mode_t mode = (stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 0644) | kUnnamed;
+  const mode_t mode = MarkedLogMode(file);
   Descriptor made(open(log.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode));
   if (made < 0 || ftruncate(made, 0) != 0 || fchmod(made, mode) != 0) {
     throw SqLiteError(Format("{0} cannot be made: {1}", log, std::strerror(errno)));
