@@ -47,20 +47,18 @@ TEST(DiskRecords, ACutKeepsEachFileAsAtItsLastWaitUnderTheNamesOfItsFoldersLastW
   const Path root = disk / "data";
   std::filesystem::create_directory(root);
   Recording recording;
-  {
-    Append(root / "a", "one");
-    SyncToDisk(root / "a", 0);
-    Append(root / "a", " two");
-    SyncToDisk(root, O_DIRECTORY);
-    std::filesystem::create_hard_link(root / "a", root / "b");
-    std::filesystem::create_directory(root / "sub");
-    Append(root / "sub" / "c", "three");
-    SyncToDisk(root / "sub" / "c", 0);
-    SyncToDisk(root, O_DIRECTORY);
-    SyncToDisk(root / "sub", O_DIRECTORY);
-    std::filesystem::remove(root / "a");
-    recording.Stop();
-  }
+  Append(root / "a", "one");
+  SyncToDisk(root / "a", 0);
+  Append(root / "a", " two");
+  SyncToDisk(root, O_DIRECTORY);
+  std::filesystem::create_hard_link(root / "a", root / "b");
+  std::filesystem::create_directory(root / "sub");
+  Append(root / "sub" / "c", "three");
+  SyncToDisk(root / "sub" / "c", 0);
+  SyncToDisk(root, O_DIRECTORY);
+  SyncToDisk(root / "sub", O_DIRECTORY);
+  std::filesystem::remove(root / "a");
+  recording.Stop();
   const DiskRecord record = recording.Record();
   ASSERT_EQ(record.Waits(), 5);
 
@@ -90,7 +88,7 @@ TEST(DiskRecords, ACutKeepsEachFileAsAtItsLastWaitUnderTheNamesOfItsFoldersLastW
 /// as many must keep it.
 struct Confirmed {
   size_t caraIn = 0, annIn = 0, bobIn = 0;
-  size_t annNamed = 0, bobNamed = 0;
+  size_t annNamed = 0, bobNamed = 0, annSowed = 0;
   size_t requestSent = 0, requestTaken = 0;
   Uid cara = 0, ann = 0, bob = 0;
 };
@@ -111,9 +109,9 @@ class PowerCut : public testing::Test {
     ASSERT_TRUE(player.client->Ask(Cmd::NickNameChange, rename, ++player.seq).state());
   }
 
-  /// A new role in a process that has served one before, and so linked into place from the file that the process made
-  /// ahead; one in a new process, made under another name and renamed; a save of each, a letter from one to the other
-  /// and its taking in, and a board: each confirmed, and then the logouts.
+  /// New roles in new processes, whose files are made under another name and renamed, and one in a process that has
+  /// served another, whose file is the one that the process made ahead, linked into place; a rename of two and a flow
+  /// of one, a letter from one to the other and its taking in, and a board: each confirmed; and then the logouts.
   Confirmed Play() {
     Confirmed confirmed;
     const int port = m_Server->Port();
@@ -128,8 +126,10 @@ class PowerCut : public testing::Test {
     const Path spare = Database::SpareFolderIn(m_Server->Data() / "server") / Format("{0}.sqlite-shm", process);
     for (const double end = Clock::Seconds() + 10;
          m_Server->Holder(confirmed.cara) != 0 || !std::filesystem::exists(spare);) {
-      EXPECT_LT(Clock::Seconds(), end) << "cara's process makes no next role's file";
-      if (Clock::Seconds() > end) break;
+      if (Clock::Seconds() > end) {
+        ADD_FAILURE() << "cara's process makes no next role's file";
+        break;
+      }
       usleep(10'000);
     }
     Player ann(port, "ann");
@@ -144,6 +144,11 @@ class PowerCut : public testing::Test {
     confirmed.annNamed = Waits();
     Rename(bob, "Bob");
     confirmed.bobNamed = Waits();
+    pb::net_tarnwick sow;
+    sow.add_requests()->set_entity_uid(small_game::kFarm);
+    sow.mutable_requests(0)->set_flow_id(small_game::kSow);
+    EXPECT_TRUE(ann.client->Ask(Cmd::TarnwickDo, sow, ++ann.seq).status());
+    confirmed.annSowed = Waits();
 
     EXPECT_TRUE(ann.Run(kRequest, bob.id).status());
     confirmed.requestSent = Waits();
@@ -173,7 +178,6 @@ class PowerCut : public testing::Test {
     m_Recording.Record().CutAfter(waits, data, data);
     std::string left = Contents(data);
     if (left == std::exchange(m_LastLeft, left)) return;
-    ++m_Checked;
     ExpectFilesOfTheirOwn(data / "server");
     try {
       CheckServerOn(waits, confirmed);
@@ -192,9 +196,8 @@ class PowerCut : public testing::Test {
     if (taken) bob.emplace(port, "bob");
     Player ann(port, "ann");
     if (!taken) bob.emplace(port, "bob");
-    std::optional<WireClient> caraClient(port);
-    WireClient& cara = *caraClient;
-    cara.LogIn("cara");
+    std::optional<WireClient> cara(std::in_place, port);
+    cara->LogIn("cara");
 
     const auto expectRole = [&](std::string_view account, size_t in, Uid confirmedId, Uid id, size_t named,
                                 const std::string& name, const std::string& found) {
@@ -204,12 +207,17 @@ class PowerCut : public testing::Test {
       EXPECT_TRUE(found.empty() || found == name) << found;
       if (waits >= named) EXPECT_EQ(found, name);
     };
-    expectRole("cara", confirmed.caraIn, confirmed.cara, cara.roleId, SIZE_MAX, "", cara.summary.name());
+    expectRole("cara", confirmed.caraIn, confirmed.cara, cara->roleId, SIZE_MAX, "", cara->summary.name());
     expectRole("ann", confirmed.annIn, confirmed.ann, ann.id, confirmed.annNamed, "Ann", ann.client->summary.name());
     expectRole("bob", confirmed.bobIn, confirmed.bob, bob->id, confirmed.bobNamed, "Bob", bob->client->summary.name());
+    // A flow's stacks and properties are rows of their own, apart from the record that a rename changes.
+    const int64_t wood = Held(ann.state, small_game::kWood);
+    EXPECT_EQ(wood, PropertyOf(ann.state, small_game::kFarm, small_game::kSown));
+    if (waits >= confirmed.annSowed) EXPECT_EQ(wood, 1);
+    EXPECT_LE(wood, 1);
     EXPECT_NE(ann.id, bob->id);
-    EXPECT_NE(ann.id, cara.roleId);
-    EXPECT_NE(bob->id, cara.roleId);
+    EXPECT_NE(ann.id, cara->roleId);
+    EXPECT_NE(bob->id, cara->roleId);
 
     const auto requests =
         ListIn(bob->state.logic.entity_map().at(bob->friendUid).dynamic_property(), Property::FRIEND_REQUEST_LIST);
@@ -226,13 +234,13 @@ class PowerCut : public testing::Test {
       if (role.role_id() == ann.id) EXPECT_EQ(role.nick_name(), ann.client->summary.name());
     }
     std::ranges::sort(ranked);
-    std::vector<Uid> roles{ann.id, bob->id, cara.roleId};
+    std::vector<Uid> roles{ann.id, bob->id, cara->roleId};
     std::ranges::sort(roles);
     EXPECT_EQ(ranked, roles);
 
     ann.client.reset();
     bob->client.reset();
-    caraClient.reset();
+    cara.reset();
     EXPECT_EQ(m_Server->Process().Stop(), 0);
   }
 
@@ -244,9 +252,7 @@ class PowerCut : public testing::Test {
         names.push_back(entry.path().string() + "/");
         continue;
       }
-      std::ifstream file(entry.path(), std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-      names.push_back(Format("{0} {1}", entry.path().string(), std::hash<std::string>()(bytes)));
+      names.push_back(Format("{0} {1}", entry.path().string(), std::hash<std::string>()(BytesIn(entry.path()))));
     }
     std::ranges::sort(names);
     return Join(names, "\n");
@@ -269,7 +275,6 @@ class PowerCut : public testing::Test {
   std::optional<LocalServer> m_Server;
   std::vector<Path> m_Waited;
   std::string m_LastLeft = "none";
-  int m_Checked = 0;
 };
 
 TEST_F(PowerCut, EveryConfirmedChangeOutlivesACutAfterAnyWaitForTheDisk) {
@@ -280,10 +285,10 @@ TEST_F(PowerCut, EveryConfirmedChangeOutlivesACutAfterAnyWaitForTheDisk) {
   ASSERT_LT(confirmed.caraIn, confirmed.annIn);
   ASSERT_LT(confirmed.annIn, confirmed.bobIn);
   ASSERT_LT(confirmed.bobIn, confirmed.annNamed);
-  ASSERT_LT(confirmed.bobNamed, confirmed.requestSent);
+  ASSERT_LT(confirmed.bobNamed, confirmed.annSowed);
+  ASSERT_LT(confirmed.annSowed, confirmed.requestSent);
   ASSERT_LT(confirmed.requestSent, confirmed.requestTaken);
   for (size_t waits = 0; waits <= m_Waited.size() && !HasFatalFailure(); ++waits) CheckCutAfter(waits, confirmed);
-  std::cout << m_Waited.size() << " waits, " << m_Checked << " different disks after a cut\n";
 }
 
 }  // namespace
