@@ -22,6 +22,7 @@
 
 #include "orvanta/sqlite/sqlite_helper.h"
 #include "server/store/descriptor.h"
+#include "server/store/disk_record.h"
 
 namespace server {
 namespace {
@@ -91,6 +92,8 @@ struct OpenFile {
   bool isLog;
   /// The only write since the last sync is the header of a log that was empty.
   bool emptyWithHeader;
+  /// The system's file waits for its folder too at its next sync, as it does for a journal or log that it may make.
+  bool syncsFolder;
 
   sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
@@ -124,12 +127,30 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
   Opened(file).emptyWithHeader = false;
   return Methods(file).xTruncate(Inner(file), size);
 }
+int FileSize(sqlite3_file* file, sqlite3_int64* size) { return Methods(file).xFileSize(Inner(file), size); }
+/// All of it, through the library's own descriptor: one opened beside it would take the process's locks on the file
+/// with it as it closes.
+std::string BytesOf(sqlite3_file* file) {
+  sqlite3_int64 size = 0;
+  if (FileSize(file, &size) != SQLITE_OK) throw SqLiteError(Format("{0} cannot be read", Opened(file).path));
+  std::string bytes(static_cast<size_t>(size), '\0');
+  constexpr sqlite3_int64 kPiece = 1 << 20;
+  for (sqlite3_int64 offset = 0; offset < size; offset += kPiece) {
+    const int amount = static_cast<int>(std::min(kPiece, size - offset));
+    if (Read(file, bytes.data() + offset, amount, offset) != SQLITE_OK) {
+      throw SqLiteError(Format("{0} cannot be read", Opened(file).path));
+    }
+  }
+  return bytes;
+}
 int Sync(sqlite3_file* file, int flags) {
   if (std::exchange(Opened(file).emptyWithHeader, false)) return SQLITE_OK;
-  Waits(Opened(file).path);
+  const Path path = Opened(file).path;
+  Waits(path);
+  DiskRecord::NoteWait(path, [file] { return BytesOf(file); });
+  if (std::exchange(Opened(file).syncsFolder, false)) DiskRecord::NoteWait(FolderOf(path));
   return Methods(file).xSync(Inner(file), flags);
 }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) { return Methods(file).xFileSize(Inner(file), size); }
 int Lock(sqlite3_file* file, int level) { return Methods(file).xLock(Inner(file), level); }
 int Unlock(sqlite3_file* file, int level) { return Methods(file).xUnlock(Inner(file), level); }
 int CheckReservedLock(sqlite3_file* file, int* reserved) {
@@ -184,16 +205,20 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   opened.file.pMethods = nullptr;
   const bool isLog = (flags & SQLITE_OPEN_WAL) != 0;
   int result = SQLITE_CANTOPEN;
+  bool created = true;
   // Twice: the library removes a log that is not kept when its file's last connection closes.
   for (int tries = 0; isLog && tries < 2 && result != SQLITE_OK; ++tries) {
     if ((flags & SQLITE_OPEN_CREATE) == 0 || !NamedOnDisk(name)) break;
     result = system->xOpen(system, name, opened.Inner(), flags & ~SQLITE_OPEN_CREATE, outFlags);
+    created = result != SQLITE_OK;
   }
   if (result != SQLITE_OK) result = system->xOpen(system, name, opened.Inner(), flags, outFlags);
   if (result != SQLITE_OK) return result;
   opened.path = name;
   opened.isLog = isLog;
   opened.emptyWithHeader = false;
+  constexpr int kJournals = SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL;
+  opened.syncsFolder = created && (flags & SQLITE_OPEN_CREATE) != 0 && (flags & kJournals) != 0;
   opened.file.pMethods = &kMethods;
   return SQLITE_OK;
 }
@@ -208,6 +233,7 @@ void SyncToDisk(const Path& path, int flags) {
 
 void SyncToDisk(int descriptor, const Path& path) {
   Waits(path);
+  DiskRecord::NoteWait(path);
   if (fsync(descriptor) != 0) {
     throw SqLiteError(Format("{0} cannot be written to the disk: {1}", path, std::strerror(errno)));
   }

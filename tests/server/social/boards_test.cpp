@@ -4,7 +4,7 @@
 #include "rules/protobuf/net_social.pb.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "server/social/board.h"
-#include "server/social/social_fixture.h"
+#include "support/server/social_game.h"
 
 namespace server {
 namespace {

@@ -4,7 +4,7 @@
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/net_social.pb.h"
-#include "server/social/social_fixture.h"
+#include "support/server/social_game.h"
 
 namespace server {
 namespace {

@@ -3,9 +3,9 @@
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
 #include "server/social/friends.h"
-#include "server/social/social_fixture.h"
 #include "server/store/database.h"
 #include "server/store/mailbox.h"
+#include "support/server/social_game.h"
 
 namespace server {
 namespace {
