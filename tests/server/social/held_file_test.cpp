@@ -38,6 +38,13 @@ TEST_F(Friends, EveryRequestIsAnsweredInTheClientsTimeWhileAnotherProgramHoldsTh
   rename.set_name("Ann B");
   EXPECT_LT(Timed([&] { EXPECT_TRUE(ann.client->Ask(Cmd::NickNameChange, rename, ++ann.seq).state()); }),
             kClientSeconds);
+  pb::data_sync sync;
+  pb::resource_currency_container& purse = (*sync.mutable_update_resource_currencies())[small_game::kPurse];
+  purse.set_capacity(1'000);
+  purse.set_value(7);
+  EXPECT_LT(Timed([&] { EXPECT_TRUE(ann.client->Ask(Cmd::DataSync, sync, ++ann.seq).state()); }), kClientSeconds);
+  // The process that gives the role up tries its row on the board once more first.
+  EXPECT_LT(Timed([&] { ann.Enter(); }), kClientSeconds);
   // A new account cannot be had without the shared file: refused as busy, and the connection stays for another try.
   WireClient cid(server.Port());
   EXPECT_LT(Timed([&] {
