@@ -380,3 +380,62 @@ FIGURE("server.login.scale", 2) {
 
 }  // namespace
 }  // namespace server
+
+namespace server {
+namespace {
+
+/// Requests sent at once on one connection, and the one whose reply comes last.
+struct Pipelined {
+  std::string bytes;
+  int64_t lastSeq = 0;
+};
+
+Pipelined Pipeline(WireClient& client, int64_t& seq, int positions, int lookups) {
+  const auto add = [&](int64_t cmd, const Message& request, Pipelined& into) {
+    pb::c2s envelope;
+    envelope.set_cmd(cmd);
+    envelope.set_seq(into.lastSeq = ++seq);
+    envelope.set_data(SerializeMessage(request));
+    into.bytes += client.Framed(SerializeMessage(envelope));
+  };
+  Pipelined pipelined;
+  for (int i = 0; i < positions; ++i) {
+    pb::net_scene_sprite_set_position position;
+    position.set_scene_id(7);
+    position.set_sprite_id(1 + i % 50);
+    position.mutable_position()->set_x(i);
+    add(Cmd::SceneSetPosition.id, position, pipelined);
+  }
+  for (int i = 0; i < lookups; ++i) add(Cmd::LookupServerCloseTime.id, pb::net_login(), pipelined);
+  return pipelined;
+}
+
+/// A burst of positions and a request behind them, over as many requests that are answered and write nothing: a
+/// position is never answered, so its commit need not wait for the disk on its own, and the burst waits for it once.
+FIGURE("server.positions", 4) {
+  constexpr int kBurst = 1'000;
+  LocalServer server;
+  WireClient client(server.Port());
+  client.LogIn("walker");
+  int64_t seq = 1;
+  return RatioOfTimes(
+      [&] {
+        const Pipelined burst = Pipeline(client, seq, kBurst, 1);
+        return Seconds([&] {
+          client.SendBytes(burst.bytes);
+          client.AwaitReply(Cmd::LookupServerCloseTime.id, burst.lastSeq);
+        });
+      },
+      [&] {
+        const Pipelined lookups = Pipeline(client, seq, 0, kBurst);
+        return Seconds([&] {
+          client.SendBytes(lookups.bytes);
+          for (int64_t each = lookups.lastSeq - kBurst + 1; each <= lookups.lastSeq; ++each) {
+            client.AwaitReply(Cmd::LookupServerCloseTime.id, each);
+          }
+        });
+      });
+}
+
+}  // namespace
+}  // namespace server

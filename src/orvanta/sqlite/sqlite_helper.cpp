@@ -85,7 +85,14 @@ void SqLiteHelper::ForgetPrepared() {
 
 bool SqLiteHelper::InTransaction() const { return m_DbConnection && !sqlite3_get_autocommit(m_DbConnection); }
 
-void SqLiteHelper::ThrowLastError() const { throw SqLiteError(sqlite3_errmsg(m_DbConnection)); }
+void SqLiteHelper::ThrowLastError() const {
+  if ((sqlite3_errcode(m_DbConnection) & 0xFF) == SQLITE_BUSY) throw SqLiteBusy(sqlite3_errmsg(m_DbConnection));
+  throw SqLiteError(sqlite3_errmsg(m_DbConnection));
+}
+
+void SqLiteHelper::SetBusyWait(std::chrono::milliseconds wait) {
+  if (m_DbConnection) sqlite3_busy_timeout(m_DbConnection, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+}
 
 void SqLiteHelper::SyncWriteAheadLog() {
   if (!m_DbConnection) throw SqLiteError("The database is not open");

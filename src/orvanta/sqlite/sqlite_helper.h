@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "base/system/files.h"
 #include "orvanta/common.h"
 
@@ -11,6 +13,12 @@ namespace orvanta {
 class SqLiteError : public Error {
  public:
   using Error::Error;
+};
+
+/// Another connection held the file's lock for as long as the statement could wait.
+class SqLiteBusy : public SqLiteError {
+ public:
+  using SqLiteError::SqLiteError;
 };
 
 /// Statements on one SQLite file. Names are always quoted and values always bound, so no text can change a statement.
@@ -41,6 +49,9 @@ class SqLiteHelper {
   /// The write-ahead log and its index stay when the last connection closes, emptied, rather than being deleted, so
   /// that the next opening makes no new files.
   void KeepWriteAheadLog();
+  /// How long a statement waits for another connection that holds the file's lock, before it throws SqLiteBusy; 3 s
+  /// until this is called.
+  void SetBusyWait(std::chrono::milliseconds wait);
 
   /// Runs one statement, with `parameters` bound to its question marks as text. NULL reads as the empty text.
   Rows ExecuteQuery(const std::string& queryString, const Texts& parameters = {});

@@ -35,11 +35,12 @@ void Role::Enter(RoleFigures figures) {
 void Role::NoteSave() {
   // Read before the turn, which the others wait for.
   RoleFigures figures = Figures();
-  m_Shared.TransactUnsynced([&] {
-    m_Shared.NoteSave(m_Id);
-    Enter(std::move(figures));
+  m_SaveNoted = OnSharedFile("noting its save", [&] {
+    m_Shared.TransactUnsynced([&] {
+      m_Shared.NoteSave(m_Id);
+      Enter(std::move(figures));
+    });
   });
-  m_SaveNoted = true;
 }
 
 void Role::KeepSodaSellRank() {

@@ -118,7 +118,13 @@ void Role::Open() {
 
 Role::~Role() {
   logic::FriendUtility::SetRoleCheck({});
-  Guarded([this] { EnterOnBoard(/*atOnce=*/true); });
+  {
+    // A login that takes the role over waits for this, so the board's row waits for others' writes only briefly: one
+    // that cannot be written is made again at the role's next login.
+    constexpr double kLogoutWaitSeconds = 0.5;
+    const StoreFile::WaitBudget waits(m_Shared, Clock::Seconds() + kLogoutWaitSeconds);
+    Guarded([this] { EnterOnBoard(/*atOnce=*/true); });
+  }
   Guarded([this] {
     // Not m_Record: that may speak of a change that could not be saved.
     RoleRecord saved = m_Store.LoadRecord();
@@ -250,12 +256,20 @@ int64_t Role::Interact(const pb::net_scene_interact& request) {
 }
 
 void Role::SetPosition(const pb::net_scene_sprite_set_position& request) {
-  Save({}, {}, [&] { m_Store.SetPosition(request.scene_id(), request.sprite_id(), request.position()); });
+  SaveUnanswered([&] { m_Store.SetPosition(request.scene_id(), request.sprite_id(), request.position()); });
 }
 
 void Role::RevertSprites(const pb::net_scene_revert_hp& request) {
-  Save({}, {}, [&] {
+  SaveUnanswered([&] {
     for (const int64_t spriteId : request.sprites()) m_Store.ClearBirth(request.scene_id(), spriteId);
+  });
+}
+
+void Role::SaveUnanswered(const std::function<void()>& write) {
+  m_Record.summary.set_logout_time(Clock::WallMilliseconds());  // in case the process dies
+  m_Store.TransactUnsynced([&] {
+    m_Store.SaveRecord(m_Record);
+    write();
   });
 }
 
@@ -396,6 +410,7 @@ void Role::Save(const GameLogic::Commits& commits, const pb::data_sync& known, c
 /// The shared file is written by every role's process, and a busy one may keep it longer than a statement waits. What
 /// is written there after a commit is kept in the role's own file until it is, so the next request tries again: a
 /// request whose changes are saved is never answered as failed for it.
+/// Its waits for other processes' writes are those that the request's WaitBudget leaves.
 bool Role::OnSharedFile(std::string_view what, const std::function<void()>& write) {
   try {
     write();
@@ -407,17 +422,32 @@ bool Role::OnSharedFile(std::string_view what, const std::function<void()>& writ
 }
 
 void Role::PostLetters() {
-  for (const Letter& letter : m_Store.UnpostedLetters()) {
-    if (m_Shared.HasRole(letter.to)) {
-      if (!OnSharedFile("posting a letter", [&] { m_Mailbox.Post(letter); })) return;
-    } else {
-      Log::Warning("island-server drops a letter of role {0} to role {1}, which is gone", m_Id, letter.to);
-    }
-    m_Store.DropLetter(letter);
+  const std::vector<Letter> letters = m_Store.UnpostedLetters();
+  if (letters.empty()) return;
+  std::vector<Letter> undeliverable;
+  // In one turn at the shared file, and one wait for its disk: each is forgotten here only once all are there.
+  if (!OnSharedFile("posting letters", [&] {
+        undeliverable.clear();
+        m_Shared.Transact([&] {
+          for (const Letter& letter : letters) {
+            if (m_Shared.HasRole(letter.to)) {
+              m_Mailbox.Post(letter);
+            } else {
+              undeliverable.push_back(letter);
+            }
+          }
+        });
+      })) {
+    return;
   }
+  for (const Letter& letter : undeliverable) {
+    Log::Warning("island-server drops a letter of role {0} to role {1}, which is gone", m_Id, letter.to);
+  }
+  for (const Letter& letter : letters) m_Store.DropLetter(letter);
 }
 
 bool Role::TakeMail() {
+  if (!m_SaveNoted) NoteSave();
   EnterOnBoard(/*atOnce=*/false);
   PostLetters();
   std::vector<Letter> letters;
@@ -427,10 +457,14 @@ bool Role::TakeMail() {
   std::ranges::copy_if(letters, std::back_inserter(news),
                        [&](const Letter& letter) { return !m_Store.HasTaken(letter); });
   if (!news.empty()) TakeIn(news);
-  for (const Letter& letter : letters) {
-    // Marked taken, it is only removed again at the next request. The mark stays: a sender that dies between posting
-    // a letter and forgetting it posts it again, also after it has been removed here.
-    if (!OnSharedFile("removing a letter that is taken", [&] { m_Mailbox.Remove(letter); })) return false;
+  // Marked taken, they are only removed again at the next request. The marks stay: a sender that dies between posting
+  // a letter and forgetting it posts it again, also after it has been removed here.
+  if (!letters.empty() && !OnSharedFile("removing the letters that are taken", [&] {
+        m_Shared.Transact([&] {
+          for (const Letter& letter : letters) m_Mailbox.Remove(letter);
+        });
+      })) {
+    return false;
   }
   return letters.size() == Mailbox::kMostAtOnce;
 }

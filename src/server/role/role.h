@@ -8,7 +8,8 @@
 
 namespace server {
 
-/// A role that is being played. Whatever a call changes is on the disk when it returns. After an error the managers
+/// A role that is being played. Whatever a call changes is on the disk when it returns, but for SetPosition's and
+/// RevertSprites', which are after Settle. After an error the managers
 /// may be ahead of the disk, so the role must not be used any more: so too after SaveTooLarge, which a call that would
 /// make the role too large for its login throws instead of saving.
 class Role {
@@ -65,6 +66,11 @@ class Role {
   void UpdateBoard() { EnterOnBoard(/*atOnce=*/true); }
   Board& SharedBoard() { return m_Board; }
 
+  /// What the requests that are never answered (SetPosition, RevertSprites) have saved, on the disk: they commit
+  /// without waiting for it, so that a burst of them waits once. Before any later reply, which must stand on nothing
+  /// that a crash of the machine could take back.
+  void Settle() { m_Store.SyncUnsynced(); }
+
   /// What the client must be told of the calls so far, ahead of their reply.
   std::vector<Push> TakePushes() { return std::exchange(m_Pushes, {}); }
 
@@ -93,7 +99,7 @@ class Role {
   void Enter(RoleFigures figures);
   /// From then on an empty or missing file is a damaged save, never a new role; roles saved by an older server are
   /// listed at their next login. With the role's row on the boards, in one turn at the shared file that every role's
-  /// process writes.
+  /// process writes. One that cannot be written is tried again before the next reply.
   void NoteSave();
   /// False, and logged, if the shared file could not be written.
   bool OnSharedFile(std::string_view what, const std::function<void()>& write);
@@ -111,6 +117,8 @@ class Role {
   /// The end of a request: saves its commits and what it changed on the ground, and pushes the ground changes, 2003
   /// after the commits' own pushes.
   void SaveRequest(const GameLogic::Commits& commits, const Ground& ground);
+  /// The record and what `write` writes, without waiting for the disk (Settle).
+  void SaveUnanswered(const std::function<void()>& write);
   /// Saves the record, `known`, which the client needs no push for, and then the commits.
   void Save(const GameLogic::Commits& commits, const pb::data_sync& known = {},
             const std::function<void()>& alsoWrite = {});

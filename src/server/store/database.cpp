@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "base/system/clock.h"
 #include "base/text/text.h"
 #include "rules/protobuf/message.h"
 #include "server/store/descriptor.h"
@@ -302,13 +303,25 @@ StoreFile::StoreFile(const Path& file, Users users, std::initializer_list<const 
 
 void StoreFile::QueueWritersOn(const Path& queue) { m_Writers.emplace(queue); }
 
+StoreFile::WaitBudget::WaitBudget(StoreFile& file, double end) : m_File(file), m_Outer(file.m_WaitsEnd) {
+  m_File.m_WaitsEnd = m_Outer ? std::min(*m_Outer, end) : end;
+}
+
+std::chrono::milliseconds StoreFile::Patience() const {
+  const std::chrono::milliseconds most(kBusyMilliseconds);
+  if (!m_WaitsEnd) return most;
+  const auto left = std::chrono::milliseconds(static_cast<int64_t>((*m_WaitsEnd - Clock::Seconds()) * 1000));
+  return std::clamp(left, std::chrono::milliseconds(0), most);
+}
+
 void StoreFile::Transact(const std::function<void()>& write, Attached attached) {
   // Not within a transaction, which has its turn already.
   const std::optional<WritersQueue::Turn> turn =
-      m_Writers && !m_File.InTransaction()
-          ? std::optional(m_Writers->Take(std::chrono::milliseconds(kBusyMilliseconds)))
-          : std::nullopt;
-  // An immediate start takes the write lock of every attached file, and holds it until the commit has reached the disk.
+      m_Writers && !m_File.InTransaction() ? std::optional(m_Writers->Take(Patience())) : std::nullopt;
+  // An immediate start takes the write lock of every attached file, and holds it until the commit has reached the
+  // disk. What the turn took is the start's no more: the statements within wait for nothing, as the lock is held.
+  m_File.SetBusyWait(Patience());
+  const ScopeExit patient([this] { m_File.SetBusyWait(std::chrono::milliseconds(kBusyMilliseconds)); });
   Query(attached == Attached::Written ? "BEGIN IMMEDIATE" : "BEGIN");
   try {
     write();
@@ -317,6 +330,7 @@ void StoreFile::Transact(const std::function<void()>& write, Attached attached) 
     Guarded([this] { Query("ROLLBACK"); });
     throw;
   }
+  m_IsBehind = false;
 }
 
 void StoreFile::TransactUnsynced(const std::function<void()>& write) {
@@ -325,9 +339,13 @@ void StoreFile::TransactUnsynced(const std::function<void()>& write) {
   Query("PRAGMA synchronous = NORMAL");
   const ScopeExit synced([this] { Guarded([this] { Query("PRAGMA synchronous = FULL"); }); });
   Transact(write);
+  m_IsBehind = true;
 }
 
-void StoreFile::SyncLog() { m_File.SyncWriteAheadLog(); }
+void StoreFile::SyncLog() {
+  m_File.SyncWriteAheadLog();
+  m_IsBehind = false;
+}
 
 void StoreFile::WriteBack() {
   // Busy, the frames in the log, and those written back; a checkpoint waits for the disk for the log before it

@@ -37,15 +37,36 @@ class StoreFile {
     OnlyRead,
   };
 
-  /// All that `write` does is on the disk when this returns, and none of it when this throws.
+  /// All that `write` does is on the disk when this returns, and none of it when this throws. A file that other
+  /// processes write is waited for as long as a WaitBudget leaves, else 4.5 s; SqLiteBusy if it stays locked.
   void Transact(const std::function<void()>& write, Attached attached = Attached::Written);
-  /// The same without waiting for the disk, for rows that are made again from what is saved elsewhere or whose loss
-  /// mends itself: a crash of the machine may lose it whole, but nothing committed before it, and the next commit that
-  /// waits for the disk takes it there too. The file's write lock is held only for the writing, so the others' commits
-  /// do not queue behind this one's disk. Within a transaction, `write` is only part of it.
+  /// The same without waiting for the disk, for rows that are made again from what is saved elsewhere, whose loss
+  /// mends itself, or that nobody has been told of yet: a crash of the machine may lose it whole, but nothing
+  /// committed before it, and the next commit that waits for the disk takes it there too (so does SyncUnsynced). The
+  /// file's write lock is held only for the writing, so the others' commits do not queue behind this one's disk.
+  /// Within a transaction, `write` is only part of it.
   void TransactUnsynced(const std::function<void()>& write);
   /// Waits for all that has been committed to reach the disk, whether its commit waited or not.
   void SyncLog();
+  /// The same, only if a commit since the last wait for the disk has not waited: a group of such commits costs one.
+  void SyncUnsynced() {
+    if (m_IsBehind) SyncLog();
+  }
+
+  /// Bounds what the transactions of this file wait for other processes' writes, their turn and the file's lock, all
+  /// together, until `end` (in Clock::Seconds), for as long as it lasts: past that, one that finds the file taken
+  /// throws SqLiteBusy at once. Within another, the earlier end holds.
+  class WaitBudget {
+   public:
+    WaitBudget(StoreFile& file, double end);
+    ~WaitBudget() { m_File.m_WaitsEnd = m_Outer; }
+    WaitBudget(const WaitBudget&) = delete;
+    WaitBudget& operator=(const WaitBudget&) = delete;
+
+   private:
+    StoreFile& m_File;
+    std::optional<double> m_Outer;
+  };
   /// The same, and writes what the log holds back into the file as far as no other connection is reading it.
   void WriteBack();
   /// See SqLiteHelper::KeepWriteAheadLog.
@@ -72,8 +93,15 @@ class StoreFile {
   static std::string Bound(const std::string& bytes) { return bytes; }
   static std::string Bound(const Path& path) { return path.string(); }
 
+  /// How long a transaction may yet wait for other writers: what the budget leaves, and never more than its own limit.
+  std::chrono::milliseconds Patience() const;
+
   SqLiteHelper m_File;
   std::optional<WritersQueue> m_Writers;
+  /// Of the WaitBudget that holds, in Clock::Seconds.
+  std::optional<double> m_WaitsEnd;
+  /// A commit has not waited for the disk since the last that did.
+  bool m_IsBehind = false;
 };
 
 /// The accounts, which all the server's processes share. A role's own state is in a file of its own, so that the

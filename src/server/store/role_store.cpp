@@ -147,6 +147,14 @@ void RoleStore::Transact(const std::function<void()>& write) {
   });
 }
 
+void RoleStore::TransactUnsynced(const std::function<void()>& write) {
+  m_Grown = {};
+  m_File.TransactUnsynced([&] {
+    write();
+    CheckSize(m_Grown);
+  });
+}
+
 void RoleStore::CheckSize() { CheckSize({true, false}); }
 
 void RoleStore::CheckSize(const std::array<bool, kCarriers>& carriers) {

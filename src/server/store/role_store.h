@@ -63,6 +63,11 @@ class RoleStore {
   /// See StoreFile. Throws SaveTooLarge, and keeps nothing, if the rows that it writes would then be too large for the
   /// reply that carries them: the login's, or the scenes' (all of them together, as one would be at most).
   void Transact(const std::function<void()>& write);
+  /// The same without waiting for the disk, for what no reply confirms: it reaches the disk with the next commit that
+  /// waits, at SyncUnsynced, or as the store is let go.
+  void TransactUnsynced(const std::function<void()>& write);
+  /// What TransactUnsynced has committed, on the disk; nothing to wait for if that is there already.
+  void SyncUnsynced() { m_File.SyncUnsynced(); }
   /// Throws SaveTooLarge if the rows are too large for a login now.
   void CheckSize();
   /// What the rows that a login carries take in its reply, at most.

@@ -24,6 +24,9 @@ constexpr size_t kMaxAccountBytes = 256;
 constexpr size_t kEnvelopeBytes = 64;
 /// The client waits 5 s for a reply.
 constexpr double kTakeOverSeconds = 4;
+/// All that a request waits for other processes' writes to the shared file: well within the 5 s that the client waits
+/// for its reply, whatever holds the file.
+constexpr double kSharedWaitSeconds = 1.5;
 /// For a place among the logged-in roles to come free, when there is none.
 constexpr double kRoomSeconds = 1;
 /// At its login a role's process holds less than twice its save (server.login.memory), beyond what a process holds
@@ -125,19 +128,35 @@ bool Session::ServeNext() {
   const auto request = ParseMessage<pb::c2s>(m_Requests.front());
   m_Requests.pop_front();
   if (request.cmd() != 0) Serve(request);  // else a heartbeat
+  // What the requests that are never answered saved waits for the disk once the burst that they came in is served.
+  if (m_Requests.empty() && m_Role) m_Role->Settle();
   return true;
 }
 
 void Session::Serve(const pb::c2s& request) {
   const auto shape = std::ranges::find(kCommandShapes, request.cmd(), &CommandShape::id);
-  if (shape == kCommandShapes.end()) return Refuse(request, LoginError::INVALID_VALUE);
+  if (shape == kCommandShapes.end()) {
+    if (m_Role) m_Role->Settle();
+    return Refuse(request, LoginError::INVALID_VALUE);
+  }
 
+  // What cannot be written to the shared file meanwhile is left for a later request, or the request is refused.
+  m_WaitsEnd = Clock::Seconds() + kSharedWaitSeconds;
+  if (m_Database) m_Waits.emplace(*m_Database, *m_WaitsEnd);
+  const ScopeExit unbounded([this] {
+    m_Waits.reset();
+    m_WaitsEnd.reset();
+  });
   try {
     // Whole, the envelope has a command and a number to answer, also when its message does not decode.
     MergeMessage(*NewMessage(shape->request), request.data());
     if (!shape->isAnswered) return Note(request);
-    if (m_Role && request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id)
-      m_Role->NoteRequest(request.seq());
+    if (m_Role) {
+      // The reply may stand on nothing that a crash of the machine could take back.
+      m_Role->Settle();
+      if (request.cmd() != Cmd::DataSync.id && request.cmd() != Cmd::Login.id) m_Role->NoteRequest(request.seq());
+      if (m_UnwrittenClaimant) WriteClaimant();
+    }
     Dispatch(request);
   } catch (const SaveTooLarge& error) {
     if (!shape->isAnswered) {
@@ -155,6 +174,13 @@ void Session::Serve(const pb::c2s& request) {
   } catch (const UnreadableSave&) {
     Release();  // logged where it is found
     Refuse(request, LoginError::LOGIN_ROLE_UNREADABLE);
+  } catch (const SqLiteBusy& error) {
+    // Another program has held the shared file past the request's waits, and what needed it is not kept: the client
+    // may ask again on the same connection.
+    Log::Warning("island-server refuses request {0}: {1} stays busy: {2}", request.cmd(),
+                 Database::FileIn(m_Settings.folder), error.what());
+    Release();
+    if (shape->isAnswered) Refuse(request, LoginError::SERVER_BUSY);
   } catch (...) {
     Release();
     if (shape->isAnswered) Refuse(request, LoginError::SERVER_ERROR);
@@ -236,7 +262,12 @@ void Session::Dispatch(const pb::c2s& request) {
 
 // Logging in
 
-Database& Session::OpenDatabase() { return m_Database ? *m_Database : m_Database.emplace(m_Settings.folder); }
+Database& Session::OpenDatabase() {
+  if (m_Database) return *m_Database;
+  m_Database.emplace(m_Settings.folder);
+  if (m_WaitsEnd) m_Waits.emplace(*m_Database, *m_WaitsEnd);
+  return *m_Database;
+}
 
 void Session::LookUpRoles(const pb::c2s& request) {
   const auto account = ParseMessage<pb::net_login>(request.data());
@@ -306,7 +337,8 @@ void Session::LogIn(const pb::c2s& request) {
 
 std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
   Release();
-  m_Database->SetClaimant(roleId, device);
+  m_UnwrittenClaimant = {roleId, device};
+  WriteClaimant();
   // A client that has left may be back on a newer connection, which this one must not take the role from.
   const auto isWanted = [this, end = Clock::Seconds() + kTakeOverSeconds] {
     return !m_Peer.HasLeft() && Clock::Seconds() < end;
@@ -316,9 +348,21 @@ std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
   return previous;
 }
 
+void Session::WriteClaimant() {
+  try {
+    m_Database->SetClaimant(m_UnwrittenClaimant->first, m_UnwrittenClaimant->second);
+    m_UnwrittenClaimant.reset();
+  } catch (const SqLiteBusy& error) {
+    // Only what a take-over tells the holder before it: the role is claimed by its lock.
+    Log::Warning("island-server will try again at the next request: the claimant of role {0}: {1}",
+                 m_UnwrittenClaimant->first, error.what());
+  }
+}
+
 void Session::Release() {
   m_Role.reset();
   m_Lock.reset();
+  m_UnwrittenClaimant.reset();
 }
 
 bool Session::Yield() {

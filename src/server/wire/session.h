@@ -65,6 +65,9 @@ class Session {
   /// Nothing if the role's lock was not had; else the process that held it until now, or 0.
   std::optional<pid_t> Claim(Uid roleId, const pb::device& device);
   void Release();
+  /// The device that claimed the role last, for the take-over's push; kept for the next request if the shared file is
+  /// busy.
+  void WriteClaimant();
   void RunFlows(const pb::c2s& request);
   void FinishTalk(const pb::c2s& request);
   /// For the requests that are never answered.
@@ -92,6 +95,11 @@ class Session {
   // Each needs those before it.
   std::optional<Database> m_OwnDatabase;
   std::optional<Database>& m_Database;
+  /// Of the request being served, in Clock::Seconds, and its bound on m_Database.
+  std::optional<double> m_WaitsEnd;
+  std::optional<StoreFile::WaitBudget> m_Waits;
+  /// A role and its claimant, until they are written.
+  std::optional<std::pair<Uid, pb::device>> m_UnwrittenClaimant;
   std::optional<GameLogic> m_OwnLogic;
   std::optional<GameLogic>& m_Logic;
   std::optional<RoleLock> m_Lock;

@@ -24,7 +24,8 @@ TEST(Crowds, ANewRoleLogsInWhileAnotherProcessHoldsTheAccountsAWhile) {
   Database accounts(folder);
   accounts.Query("BEGIN IMMEDIATE");
   std::jthread holder([&] {
-    std::this_thread::sleep_for(kHeldFor);
+    // Within what a request waits for the file, 1.5 s: one held longer refuses the login as busy.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     accounts.Query("COMMIT");
   });
 
