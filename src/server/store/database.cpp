@@ -112,17 +112,6 @@ void WriteDraft(const Path& draft, const std::string& bytes) {
   SyncToDisk(file, draft);
 }
 
-/// The folder and those above it that are missing, each with its name on the disk before anything is made in it.
-void MakeFolder(const Path& folder) {
-  std::error_code error;
-  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
-  MakeFolder(folder.parent_path());
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw SqLiteError(Format("{0} cannot be made: {1}", folder, std::strerror(errno)));
-  }
-  SyncToDisk(folder.has_parent_path() ? folder.parent_path() : Path("."), O_DIRECTORY);
-}
-
 /// The draft on the disk: written from the bytes of the schema's last new file, or made with the database.
 void WriteWhole(const Path& draft, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   if (const std::optional<std::string> bytes = MadeFiles().Find(schema, firstRows)) {
@@ -426,6 +415,26 @@ std::optional<Uid> RoleOfFile(const std::string& name) {
   return end == std::string::npos ? std::nullopt : ParseInt64(name.substr(0, end));
 }
 
+/// A file made whole under this name before it was given its own (MakeWhole): one that is there at the start was left
+/// by a crash, and is never read.
+bool IsDraft(const Path& file) { return file.filename().string().find(".sqlite.draft-") != std::string::npos; }
+
+/// Of a file that no process uses, without waiting for the disk: what a crash keeps goes at the next start.
+void Remove(const Path& file) {
+  std::error_code kept;
+  std::filesystem::remove(file, kept);
+}
+
+/// The role files that the accounts list no account for, such as a lost or emptied accounts' file leaves.
+std::vector<Path> Unlisted(const std::map<Uid, Path>& onDisk, const SqLiteHelper::Rows& listed) {
+  std::set<Uid> accounts;
+  for (const auto& row : listed) accounts.insert(ParseInt64(row.at(0)).value_or(0));
+  std::vector<Path> unlisted;
+  for (const auto& [roleId, file] : onDisk)
+    if (!accounts.contains(roleId)) unlisted.push_back(file);
+  return unlisted;
+}
+
 }  // namespace
 
 void Database::CatchUpWithFolder() {
@@ -445,15 +454,19 @@ void Database::CatchUpWithFolder() {
   makeIn(spares);
   if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
-  // No process that made them is left, and those that a role took are further names of its files. Their removal need
-  // not reach the disk: what a crash keeps goes at the next start.
-  for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) {
-    std::error_code kept;
-    std::filesystem::remove(entry.path(), kept);
-  }
+  // No process that made them is left, and those that a role took are further names of its files.
+  for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) Remove(entry.path());
+  // The accounts' own, made before this file had its name.
+  for (const auto& entry : std::filesystem::directory_iterator(m_Folder, missing))
+    if (IsDraft(entry.path())) Remove(entry.path());
   std::vector<Path> older;
   for (const auto& entry : std::filesystem::directory_iterator(roles, missing)) {
-    if (entry.is_regular_file() && RoleOfFile(entry.path().filename().string())) older.push_back(entry.path());
+    if (!entry.is_regular_file() || !RoleOfFile(entry.path().filename().string())) continue;
+    if (IsDraft(entry.path())) {
+      Remove(entry.path());
+    } else {
+      older.push_back(entry.path());
+    }
   }
   // Left halfway, it goes on at the next start, before any role is opened.
   std::set<Path> moved;
@@ -467,18 +480,30 @@ void Database::CatchUpWithFolder() {
   for (const Path& folder : moved) SyncToDisk(folder, O_DIRECTORY);
   if (!moved.empty()) SyncToDisk(roles, O_DIRECTORY);
 
-  Uid onDisk = 0;
-  for (const auto& shard : std::filesystem::directory_iterator(roles, missing)) {
-    if (!shard.is_directory() || shard.path() == spares) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(shard.path(), missing)) {
-      if (entry.path().extension() == ".sqlite")
-        onDisk = std::max(onDisk, ParseInt64(entry.path().stem().string()).value_or(0));
+  std::map<Uid, Path> onDisk;
+  for (Uid shard = 0; shard < kRoleFolders; ++shard) {
+    for (const auto& entry : std::filesystem::directory_iterator(RoleFolderOf(m_Folder, shard), missing)) {
+      if (IsDraft(entry.path())) {
+        Remove(entry.path());
+      } else if (entry.path().extension() == ".sqlite") {
+        if (const auto roleId = ParseInt64(entry.path().stem().string())) onDisk.emplace(*roleId, entry.path());
+      }
     }
   }
-  if (onDisk < NewRoleId()) return;
-  Transact([&] {
-    Query("REPLACE INTO highest_role VALUES (1, MAX(?, IFNULL((SELECT role FROM highest_role), 0)))", onDisk);
-  });
+  // A new role's account is on the disk before its file is made, so a file without one is a player whose account
+  // was lost: given a new role at the next login, that player would have lost the save without a word. The files
+  // hold no account to make one again from.
+  const std::vector<Path> unlisted = Unlisted(onDisk, Query("SELECT id FROM roles"));
+  if (unlisted.empty()) return;
+  std::string named;
+  for (size_t each = 0; each < std::min<size_t>(unlisted.size(), 3); ++each)
+    named += Format("{0}{1}", each == 0 ? "" : ", ", unlisted[each]);
+  if (unlisted.size() > 3) named += Format(" and {0} more", unlisted.size() - 3);
+  throw SqLiteError(
+      Format("{0} lists no account for {1} of the roles' files ({2}), and a server started so would give "
+             "their players new roles: put back the {0} that lists them, with its -wal, or move those "
+             "files out of {3} for their players to begin anew",
+             FileIn(m_Folder), unlisted.size(), named, roles));
 }
 
 bool Database::HasRole(Uid roleId) { return !Query("SELECT id FROM roles WHERE id = ?", roleId).empty(); }

@@ -119,12 +119,12 @@ class Database : public StoreFile {
   /// Where each process keeps the file of its next new role made ahead (StoreFile::MakeSpare), by its number.
   static Path SpareFolderIn(const Path& folder) { return RoleFolderIn(folder) / "spare"; }
 
-  /// Makes the roles' folders that are missing, removes the spare files that ended processes left, moves the files of
-  /// roles that an older server kept in the roles' folder itself into their own folders, and raises the highest id
-  /// given out above every role's file, as when this file is new or was put back from a copy, so that a role whose row
-  /// is lost keeps its file to itself. Once, before any process opens a role or gives out ids: a look at the folders
-  /// while the accounts are written would hold up every other process's write. Throws, naming the file, if one cannot
-  /// be moved, or if a file of its name is in its folder already.
+  /// Makes the roles' folders that are missing, removes the spare files and the drafts that ended processes left, and
+  /// moves the files of roles that an older server kept in the roles' folder itself into their own folders. Once,
+  /// before any process opens a role or gives out ids, and only by the server that holds the folder (FolderLock): a
+  /// look at the folders while the accounts are written would hold up every other process's write. Throws, naming the
+  /// file, if one cannot be moved, or if a file of its name is in its folder already; and, naming this file and what to
+  /// do, if a role's file has no account here, as when this file was lost, emptied or put back from an older copy.
   void CatchUpWithFolder();
 
   /// An account has at most one role.

@@ -231,6 +231,16 @@ void SyncToDisk(const Path& path, int flags) {
   SyncToDisk(opened, path);
 }
 
+void MakeFolder(const Path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  MakeFolder(folder.parent_path());
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw SqLiteError(Format("{0} cannot be made: {1}", folder, std::strerror(errno)));
+  }
+  SyncToDisk(FolderOf(folder), O_DIRECTORY);
+}
+
 void SyncToDisk(int descriptor, const Path& path) {
   Waits(path);
   DiskRecord::NoteWait(path);

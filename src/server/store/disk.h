@@ -12,6 +12,10 @@ void SyncToDisk(const Path& path, int flags);
 /// The same for a file that is open already, as `descriptor`.
 void SyncToDisk(int descriptor, const Path& path);
 
+/// Makes the folder and those above it that are missing, each with its name on the disk before anything is made in it.
+/// Throws SqLiteError, naming it, if it cannot.
+void MakeFolder(const Path& folder);
+
 /// The name of the way in which the server's own SQLite files are opened (see disk.cpp): a commit waits for the disk
 /// no more often than what it leaves on the disk needs.
 const char* StoreFileSystem();

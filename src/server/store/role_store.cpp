@@ -1,11 +1,14 @@
 #include "server/store/role_store.h"
 
+#include <sqlite3.h>
+
 #include "base/math/numbers.h"
 #include "base/system/clock.h"
 #include "base/system/log.h"
 #include "base/text/text.h"
 #include "orvanta/network/frame.h"
 #include "rules/protobuf/message.h"
+#include "server/store/disk.h"
 #include "server/store/state_rows.h"
 
 namespace server {
@@ -128,6 +131,50 @@ RoleStore::RoleStore(const Path& folder, Uid roleId, Database* given) try
   // The file is closed by now.
   SetAside(RoleFile(folder, roleId), error.what());
   throw;
+}
+
+namespace {
+
+/// What the library finds wrong with the pages of the file; nothing where it finds nothing wrong, or cannot tell, as
+/// when the file cannot be reached. Nothing is made where it is missing, and the file's log stays as it is.
+std::optional<std::string> DamageOf(const Path& file) {
+  sqlite3* opened = nullptr;
+  sqlite3_stmt* check = nullptr;
+  const ScopeExit closed([&] {
+    sqlite3_finalize(check);
+    sqlite3_close(opened);
+  });
+  const auto damage = [&](int code) -> std::optional<std::string> {
+    const int kind = code & 0xff;
+    if (kind != SQLITE_CORRUPT && kind != SQLITE_NOTADB) return std::nullopt;
+    return sqlite3_errmsg(opened);
+  };
+  if (sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE, StoreFileSystem()) != SQLITE_OK) {
+    return damage(sqlite3_errcode(opened));
+  }
+  int keep = 1;
+  sqlite3_file_control(opened, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  // Every page of every table and index that the file reaches; what the rows hold is the store's to judge.
+  if (sqlite3_prepare_v2(opened, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+    return damage(sqlite3_errcode(opened));
+  }
+  const int stepped = sqlite3_step(check);
+  if (stepped != SQLITE_ROW) return damage(stepped);
+  const auto* found = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+  if (found == nullptr || std::string_view(found) == "ok") return std::nullopt;
+  return std::string(found);
+}
+
+}  // namespace
+
+void RoleStore::ThrowIfDamaged(const Path& folder, Uid roleId) {
+  const Path file = RoleFile(folder, roleId);
+  std::error_code missing;
+  // Empty or missing, it is an UnreadableSave, found as it is opened.
+  if (std::filesystem::file_size(file, missing) == 0 || missing) return;
+  if (const std::optional<std::string> damage = DamageOf(file)) {
+    throw DamagedSave(Format("The save of role {0} is damaged: {1}: {2}", roleId, file, *damage));
+  }
 }
 
 void RoleStore::MakeSpare(const Path& folder) noexcept {

@@ -34,6 +34,13 @@ class UnreadableSave : public Error {
   using Error::Error;
 };
 
+/// A role whose file is there but damaged: cut short, or a page of it overwritten. It is refused, and left as it is,
+/// for whoever runs the server to mend or put back from a copy.
+class DamagedSave : public Error {
+ public:
+  using Error::Error;
+};
+
 /// A role whose rows would not fit in the one frame that its login reply is sent in. Whatever threw it is not saved.
 class SaveTooLarge : public Error {
  public:
@@ -51,6 +58,10 @@ class RoleStore {
   RoleStore(const Path& folder, Uid roleId, Database& accounts);
   /// All that has been written is on the disk, and written back into the file, which its log then leaves whole.
   ~RoleStore();
+
+  /// Throws DamagedSave, naming the file and what is wrong with it, if the role's file is damaged: for a role whose
+  /// file could not be opened or read, where the reason may be another. Once its store is let go.
+  static void ThrowIfDamaged(const Path& folder, Uid roleId);
 
   /// Makes ahead the file of the next new role that this process opens, unless it is there (StoreFile::MakeSpare):
   /// for a process between two connections. One that cannot be made is logged, and that role's file made as if there

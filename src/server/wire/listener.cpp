@@ -117,6 +117,7 @@ Listener::Listener(Settings settings)
       Log::Warning("island-server: no gift codes: {0}", error.what());
     }
   }
+  m_Folder.emplace(m_Settings.folder);
   Database(m_Settings.folder).CatchUpWithFolder();
   Rehearse();
 }

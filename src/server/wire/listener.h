@@ -8,6 +8,7 @@
 #include "orvanta/network/server_stream.h"
 #include "server/settings.h"
 #include "server/store/descriptor.h"
+#include "server/store/folder_lock.h"
 #include "server/wire/connection.h"
 #include "server/wire/logged_in.h"
 #include "server/wire/redemption.h"
@@ -40,7 +41,7 @@ class Listener {
   /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
 
-  /// Throws if the address or the database cannot be used.
+  /// Throws if the address or the database cannot be used, or if another server uses the data folder.
   explicit Listener(Settings settings);
 
   int Port() const;
@@ -131,6 +132,8 @@ class Listener {
   const Settings m_Settings;
   Descriptor m_Signals;
   Descriptor m_Socket;
+  /// Taken once the address is, before anything in the folder is touched.
+  std::optional<FolderLock> m_Folder;
   std::optional<RedemptionService> m_Redemption;
   pid_t m_RedemptionProcess = 0;
   LoggedIn m_LoggedIn;

@@ -181,6 +181,10 @@ void Session::Serve(const pb::c2s& request) {
                  Database::FileIn(m_Settings.folder), error.what());
     Release();
     if (shape->isAnswered) Refuse(request, LoginError::SERVER_BUSY);
+  } catch (const DamagedSave& error) {
+    // Left in place: a copy put back over it, or what a repair saves of it, is served at the next login.
+    Log::Error("island-server refuses the login: {0}; it is left as it is", error.what());
+    Refuse(request, LoginError::LOGIN_ROLE_DAMAGED);
   } catch (...) {
     Release();
     if (shape->isAnswered) Refuse(request, LoginError::SERVER_ERROR);
@@ -317,10 +321,20 @@ void Session::LogIn(const pb::c2s& request) {
     }
   }
   if (!m_Logic) m_Logic.emplace();
-  m_Role.emplace(m_Settings.folder, *m_Logic, roleId, *m_Database);
   // The reply holds all that the login has taken in, so no push may go ahead of it: the letters that come after it
   // go out before the next reply. It is the longest that a role's process sends, so it is sent as it is read.
-  LoginReply reply = m_Role->LogIn(login.reconnect());
+  LoginReply reply = [&] {
+    try {
+      m_Role.emplace(m_Settings.folder, *m_Logic, roleId, *m_Database);
+      return m_Role->LogIn(login.reconnect());
+    } catch (const SqLiteBusy&) {
+      throw;  // a wait that ran out, which says nothing of the pages
+    } catch (const SqLiteError&) {
+      Release();
+      RoleStore::ThrowIfDamaged(m_Settings.folder, roleId);
+      throw;
+    }
+  }();
   if (reply.Length() > kMaxPayloadLength - kEnvelopeBytes) {
     Log::Warning("island-server refuses request {0}: its reply of {1} bytes is too long for a frame", request.cmd(),
                  reply.Length());

@@ -161,6 +161,8 @@ TEST_F(SpareFiles, ASpareLeftByAnEndedProcessIsNeverTakenAndGoesAtTheStart) {
   EXPECT_EQ(Open(8, "bob"), Names{"08"});
   EXPECT_EQ(NameOf(8), "bob");
 
+  // The roles' own accounts, which a start finds for every role's file.
+  m_Accounts.Query("INSERT INTO roles (id, channel, account) VALUES (7, '', 'ann'), (8, '', 'bob')");
   m_Accounts.CatchUpWithFolder();
   EXPECT_TRUE(FilesIn(Spares()).empty());
   // Nor are they taken for roles' files.

@@ -1,10 +1,12 @@
 // A role's save that could not be given back at its next login: one grown too large for a frame, one damaged.
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include "base/text/text.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/structure.schema.h"
@@ -207,6 +209,52 @@ TEST(Saves, ARoleWhoseFileIsEmptiedOrLostIsRefusedAndNeverBegunAgain) {
   WireClient cid(server.Port());
   cid.LogIn("cid");
   EXPECT_TRUE(std::filesystem::exists(Database::RoleFileIn(folder, cid.roleId)));
+}
+
+// Unlike an empty or missing file, a damaged one may still hold most of the save: it stays where it is, for whoever
+// runs the server to mend, and each login says what is wrong with it rather than that something went wrong.
+TEST(Saves, ARoleWhoseFileIsDamagedIsRefusedAsSuchAtEveryLoginAndLeftInPlace) {
+  LocalServer server;
+  const Path folder = server.Data() / "server";
+  const auto overwrite = [](const Path& file, std::streamoff at, const std::string& bytes) {
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).seekp(at).write(bytes.data(), bytes.size());
+  };
+  struct Case {
+    std::string account;
+    std::function<void(const Path&)> damage;
+  };
+  const Case cases[] = {
+      {"ann", [](const Path& file) { std::filesystem::resize_file(file, 4096); }},
+      {"bob", [&](const Path& file) { overwrite(file, 4096, std::string(4096, '\0')); }},
+      {"cid", [&](const Path& file) { overwrite(file, 0, std::string(100, 'x')); }},
+  };
+  for (const Case& each : cases) {
+    WireClient client(server.Port());
+    client.LogIn(each.account);
+    pb::nick_name_change rename;
+    rename.set_name("Before");
+    ASSERT_TRUE(client.Ask(Cmd::NickNameChange, rename, 2).state());
+    const Path file = Database::RoleFileIn(folder, client.roleId);
+    server.Process().Stop();
+    ASSERT_GT(std::filesystem::file_size(file), 4096u);
+    each.damage(file);
+    server.Start();
+
+    WireClient again(server.Port());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT([&] { again.LogIn(each.account); }, ThrowsMessage<Error>(HasSubstr("1004017"))) << each.account;
+    }
+    EXPECT_TRUE(std::filesystem::exists(file)) << each.account;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+      EXPECT_THAT(entry.path().filename().string(), testing::Not(HasSubstr(".unreadable-"))) << each.account;
+    }
+    EXPECT_THAT(server.Process().Output(),
+                HasSubstr(Format("The save of role {0} is damaged: {1}", client.roleId, file.string())));
+  }
+  // Another account begins as ever.
+  WireClient dan(server.Port());
+  dan.LogIn("dan");
+  EXPECT_TRUE(std::filesystem::exists(Database::RoleFileIn(folder, dan.roleId)));
 }
 
 }  // namespace

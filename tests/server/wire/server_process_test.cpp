@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <thread>
 
 #include "base/text/text.h"
@@ -63,21 +64,67 @@ TEST(ServerProcess, RolesWriteAtOnceAndKeepEveryConfirmedWriteThroughAKill) {
   }
 }
 
-TEST(ServerProcess, ANewAccountNeverGetsTheFileOfARoleWhoseAccountIsLost) {
+// The role files hold no account to make the accounts again from, so a start that finds saves that no account owns
+// stops rather than give those players new roles: the saves stay, and the message says how to go on.
+TEST(ServerProcess, AStartThatFindsSavesWithoutAccountsRefusesAndSaysWhatToDo) {
   LocalServer server;
+  const Path folder = server.Data() / "server";
+  const Path accounts = folder / "roles.sqlite";
+  std::map<std::string, Uid> roles;
+  for (const char* account : {"ann", "bob", "cid"}) {
+    WireClient client(server.Port());
+    client.LogIn(account);
+    pb::nick_name_change rename;
+    rename.set_name(std::string("Old ") + account);
+    ASSERT_TRUE(client.Ask(Cmd::NickNameChange, rename, 2).state());
+    roles[account] = client.roleId;
+  }
+  server.Process().Stop();
+  // Stopped, the server leaves the accounts whole in their file alone.
+  const Path copy = server.Data() / "roles.sqlite.copy";
+  std::filesystem::copy_file(accounts, copy);
+
+  struct Case {
+    std::string_view what;
+    std::function<void()> lose;
+  };
+  const Case cases[] = {
+      {"emptied", [&] { std::filesystem::resize_file(accounts, 0); }},
+      {"deleted",
+       [&] {
+         for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(accounts.string() + part);
+       }},
+  };
+  for (const Case& each : cases) {
+    each.lose();
+    ChildProcess refused("island-server", {"--content", server.Package(), "--port", "0", "--data", server.Data()});
+    EXPECT_EQ(refused.Wait(), 1) << each.what;
+    const std::string said = refused.Output();
+    EXPECT_THAT(said, HasSubstr(accounts.string() + " lists no account for 3 of the roles' files")) << each.what;
+    EXPECT_THAT(said, HasSubstr(Database::RoleFileIn(folder, roles["ann"]).string())) << each.what;
+    EXPECT_THAT(said, HasSubstr("put back the " + accounts.string())) << each.what;
+    EXPECT_THAT(said, testing::Not(HasSubstr("Listening on"))) << each.what;
+    for (const auto& [account, roleId] : roles)
+      EXPECT_TRUE(std::filesystem::exists(Database::RoleFileIn(folder, roleId)));
+  }
+
+  // Put back, the accounts find their roles again.
+  std::filesystem::copy_file(copy, accounts, std::filesystem::copy_options::overwrite_existing);
+  server.Start();
   WireClient ann(server.Port());
   ann.LogIn("ann");
-  ASSERT_TRUE(ann.Ask(Cmd::TarnwickDo, Flows({kReap})).status());
-  const Uid annId = ann.roleId;
+  EXPECT_EQ(ann.roleId, roles["ann"]);
+  EXPECT_EQ(ann.summary.name(), "Old ann");
   server.Process().Stop();
-  for (const char* file : {"roles.sqlite", "roles.sqlite-wal", "roles.sqlite-shm"}) {
-    std::filesystem::remove(server.Data() / "server" / file);
-  }
-  server.Start();
 
+  // Without them, and with the files moved out as it says, each begins anew, and none in another's file.
+  for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(accounts.string() + part);
+  const Path aside = server.Data() / "aside";
+  std::filesystem::rename(Database::RoleFolderIn(folder), aside);
+  server.Start();
   WireClient bob(server.Port());
   const RoleState state = bob.LogIn("bob");
-  EXPECT_NE(bob.roleId, annId);
+  EXPECT_EQ(bob.summary.name(), "");
   EXPECT_EQ(CoinsOf(state), 10);
 }
 
@@ -260,6 +307,32 @@ TEST(ServerProcess, NamesTheKindOfProcessThatHasCrashedAndStopsAllTheSame) {
     EXPECT_EQ(server.Process().Stop(), 1);
     EXPECT_NE(kill(started[0], 0), 0) << "the gift-code service outlives the server";
   }
+}
+
+// A second server on the folder would remove the first one's spare files and take its roles from under it.
+TEST(ServerProcess, ASecondServerOnAFolderInUseIsRefusedAndTheFirstPlaysOn) {
+  LocalServer server;
+  WireClient(server.Port()).LogIn("ann");
+  // Its process makes the next new role's file ahead as it waits for the next connection: the file, its log and the
+  // log's index, the last.
+  const Path spares = Database::SpareFolderIn(server.Data() / "server");
+  const auto spareFiles = [&] {
+    std::vector<Path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(spares)) files.push_back(entry.path());
+    std::ranges::sort(files);
+    return files;
+  };
+  for (int wait = 0; wait < 30'000 && spareFiles().size() < 3; ++wait) usleep(1000);
+  const std::vector<Path> spare = spareFiles();
+  ASSERT_EQ(spare.size(), 3u);
+
+  ChildProcess second("island-server", {"--content", server.Package(), "--port", "0", "--data", server.Data()});
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_THAT(second.Output(), HasSubstr(Format("{0} is used by another island-server, process {1},",
+                                                (server.Data() / "server").string(), server.Process().Id())));
+  EXPECT_THAT(second.Output(), testing::Not(HasSubstr("Listening on")));
+  EXPECT_EQ(spareFiles(), spare);
+  EXPECT_EQ(CoinsOf(WireClient(server.Port()).LogIn("bob")), 10);
 }
 
 TEST(ServerProcess, SaysWhyItCannotStart) {
