@@ -60,7 +60,10 @@ Path Loader::RequestTables(const Path& ofThisBuild) {
   const Path copy = GetDownloadDataPath("Binary/Table.bytes");
   const bool downloaded = !ofThisBuild.empty() && FileExists(ofThisBuild);
   m_TableCopyState = downloaded || IsCurrentCopy(copy, builtIn);
-  if (!m_TableCopyState) CopyFile(builtIn, copy);
+  if (!m_TableCopyState) {
+    m_TableOriginal = builtIn;
+    CopyFile(builtIn, copy);
+  }
   return downloaded ? ofThisBuild : copy;
 }
 
@@ -122,9 +125,10 @@ void Loader::LoadFileOver(const Path& tablePath) {
     m_AssemblyLoadState = true;
   });
 
-  if (!AwaitTableCopy()) return;
-  const uint64_t compressedSize = m_Tables.Read(tablePath);
-  Timing::Mark("Table Load Time: {0}, {1}, {2}", compressedSize, tablePath);
+  const std::optional<Path> tables = AwaitTableCopy(tablePath);
+  if (!tables) return;
+  const uint64_t compressedSize = m_Tables.Read(*tables);
+  Timing::Mark("Table Load Time: {0}, {1}, {2}", compressedSize, *tables);
 }
 
 /// Meanwhile it loads what needs nothing else: the metadata and the first module. False when told to stop.
@@ -164,11 +168,15 @@ void Loader::LoadModule(size_t index) {
   m_Runtime->LoadModule(CodeRuntime::kModules[index], *taken.code, taken.symbols.value_or(""));
 }
 
-bool Loader::AwaitTableCopy() {
+std::optional<Path> Loader::AwaitTableCopy(const Path& copy) {
   std::unique_lock lock(m_Mutex);
   m_Changed.wait(lock, [this] { return m_TableCopyState || m_Stopping; });
-  if (m_TableCopyError) throw Error("The table archive cannot be copied: " + *m_TableCopyError);
-  return !m_Stopping;
+  if (m_Stopping) return std::nullopt;
+  if (!m_TableCopyError) return copy;
+  // A device whose storage is full still starts, and its first screen can say so.
+  if (!FileExists(m_TableOriginal)) throw Error("The table archive cannot be copied: " + *m_TableCopyError);
+  Log::Warning("The table archive cannot be copied, and is read where it stands: {0}", *m_TableCopyError);
+  return m_TableOriginal;
 }
 
 }  // namespace startup

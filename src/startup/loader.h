@@ -55,7 +55,8 @@ class Loader {
   bool AwaitFiles();
   void LoadArrivedMetadata();
   void LoadModule(size_t index);
-  bool AwaitTableCopy();
+  /// The archive to read: the copy, or its original where the copy could not be written. Nothing when told to stop.
+  std::optional<Path> AwaitTableCopy(const Path& copy);
 
   /// Changes what the thread waits for.
   void Publish(const std::function<void()>& change);
@@ -75,6 +76,8 @@ class Loader {
   bool m_AssemblyLoadState = false;
   bool m_TableCopyState = false;
   std::optional<std::string> m_TableCopyError;
+  /// What the copy is made of; set before the thread starts.
+  Path m_TableOriginal;
   bool m_Stopping = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/frame/frame.h"
+#include "startup/data_folder_use.h"
 #include "startup/loader.h"
 
 namespace startup {
@@ -18,19 +19,38 @@ bool s_SupperHotUpdate = false;
 bool s_VersionsInitializeState = false;
 /// From the first hook to the application's shutdown.
 std::unique_ptr<Loader> s_Loader;
+/// This copy's mark on the data folder, from the first hook to the application's shutdown.
+std::unique_ptr<DataFolderUse> s_FolderUse;
 
 /// Once, however often the start-up is installed.
-void ForgetLoader() { s_Loader.reset(); }
+void ForgetStart() {
+  s_Loader.reset();
+  s_FolderUse.reset();
+}
 
-/// The new version is stored last, so that a wipe that fails is tried again at the next start.
+/// The new version is stored last, so that a wipe that fails is tried again at the next start. Only a copy that is
+/// alone on the folder wipes: what another copy has begun to write there is of this version or is in use.
 void WipeOlderVersion() {
-  if (Preferences::GetString(kVersionKey) == Device::ApplicationVersion()) return;
-  std::filesystem::remove_all(Device::DataFolder() / "SpritePositionSaveToLocal");
-  Preferences::DeleteAll();
-  std::filesystem::remove_all(Device::DownloadFolder());
-  Preferences::SetString(kVersionKey, Device::ApplicationVersion());
-  Log::Info("InitializeOnLoadSubsystemRegistration: {0}", std::filesystem::exists(Device::DownloadFolder()));
-  Preferences::Save();
+  s_FolderUse = std::make_unique<DataFolderUse>(Device::DataFolder());
+  // Read anew: another copy may have stored the version since this one first looked.
+  Preferences::Close();
+  if (Preferences::GetString(kVersionKey) != Device::ApplicationVersion()) {
+    if (s_FolderUse->Alone()) {
+      std::filesystem::remove_all(Device::DataFolder() / "SpritePositionSaveToLocal");
+      Preferences::DeleteAll();
+      std::filesystem::remove_all(Device::DownloadFolder());
+      Preferences::SetString(kVersionKey, Device::ApplicationVersion());
+      Log::Info("InitializeOnLoadSubsystemRegistration: {0}", std::filesystem::exists(Device::DownloadFolder()));
+      // On disk before another copy may look.
+      Preferences::Flush();
+    } else {
+      Log::Warning(
+          "Another copy of the game is using {0}, so what an older version left there stays until a start "
+          "that finds it alone",
+          Device::DataFolder());
+    }
+  }
+  s_FolderUse->Share();
 }
 
 /// Does what frames will do later, while there are none yet.
@@ -68,7 +88,7 @@ void Startup::Install() {
   Application::OnStartup(StartupStage::BeforeSceneLoad, &InitializeOnLoadBeforeSceneLoad);
   Application::OnStartup(StartupStage::AfterSceneLoad, &InitializeOnLoadAfterSceneLoad);
   // Ahead of the singletons' shutdown: their threads may be waiting for tables, and this answers them.
-  Application::OnShutdown.AddUnique(&ForgetLoader);
+  Application::OnShutdown.AddUnique(&ForgetStart);
 }
 
 bool Startup::SupperHotUpdate() { return s_SupperHotUpdate; }

@@ -3,6 +3,7 @@
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/zip_writer.h"
+#include "startup/data_folder_use.h"
 #include "startup/fake_runtime.h"
 #include "startup/loader.h"
 #include "startup/startup_files.h"
@@ -54,6 +55,21 @@ TEST_F(BootTest, ANewVersionWipesTheDeviceCopiesTheTablesAndStarts) {
   const Path saved = Device::DataFolder() / "preferences.json";
   EXPECT_TRUE(StepUntil(
       [&] { return ReadFileIfExists(saved).value_or("").find(Device::ApplicationVersion()) != std::string::npos; }));
+}
+
+TEST_F(BootTest, ANewVersionWipesNothingThatAnotherCopyOnTheFolderIsWriting) {
+  // Another copy of the game started on the folder meanwhile, and is downloading.
+  DataFolderUse other(Device::DataFolder());
+  other.Share();
+  const Path part = GetDownloadDataPath("Binary/Table.bytes.part-1-1");
+  WriteFile(part, "half");
+  Preferences::SetString("Startup.version", "0.0.0");
+
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "built in");
+  EXPECT_TRUE(FileExists(part));
+  EXPECT_EQ(Preferences::GetString("Startup.version"), "0.0.0");
+  EXPECT_TRUE(log.Contains("Another copy of the game is using"));
 }
 
 TEST_F(BootTest, TheSameVersionKeepsItsDataAndItsCopy) {

@@ -10,7 +10,8 @@ namespace base {
 namespace {
 
 [[noreturn]] void ThrowFileError(std::string_view verb, const Path& path, int code = errno) {
-  throw FileError(Format("Cannot {0} {1}: {2}", verb, path, std::generic_category().message(code)));
+  throw FileError(Format("Cannot {0} {1}: {2}", verb, path, std::generic_category().message(code)),
+                  std::error_code(code, std::generic_category()));
 }
 
 class OpenFile {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/object/error.h"
@@ -12,10 +14,20 @@ namespace base {
 
 using Path = std::filesystem::path;
 
-/// Names the file and the system's reason.
+/// Names the file and the system's reason, which `Code` gives too: a full disk asks the player for something else than
+/// a folder that may not be written.
 class FileError : public Error {
  public:
-  using Error::Error;
+  explicit FileError(const std::string& message, std::error_code code = {}) : Error(message), m_Code(code) {}
+
+  std::error_code Code() const { return m_Code; }
+  /// No space, or no quota, is left where it was written.
+  bool IsFull() const {
+    return m_Code == std::errc::no_space_on_device || m_Code == std::error_code(EDQUOT, std::generic_category());
+  }
+
+ private:
+  std::error_code m_Code;
 };
 
 bool FileExists(const Path& path);

@@ -49,6 +49,13 @@ class PreferenceStore {
   }
 
   void Flush(bool close = false) {
+    Guarded([&] {
+      if (std::optional<FileError> failure = Write(close)) throw *failure;
+    });
+  }
+
+  /// What it could not write; it is kept changed, for the next save to try again.
+  std::optional<FileError> Write(bool close = false) {
     const std::scoped_lock writing(m_FileMutex);
     std::unique_lock lock(m_Mutex);
     const Path file = m_File;
@@ -57,10 +64,19 @@ class PreferenceStore {
     if (close) m_Open = false;
     lock.unlock();
 
-    if (!values || file.empty()) return;
-    if (Guarded([&] { WriteFile(file, PrintPreferences(*values), /*secret=*/true); })) return;
+    if (!values || file.empty()) return std::nullopt;
+    std::optional<FileError> failure;
+    try {
+      WriteFile(file, PrintPreferences(*values), /*secret=*/true);
+      return std::nullopt;
+    } catch (const FileError& error) {
+      failure = error;
+    } catch (const Error& error) {
+      failure.emplace(Format("Cannot write {0}: {1}", file, error.what()));
+    }
     lock.lock();
     m_Changed = m_Open;  // the next save tries again
+    return failure;
   }
 
  private:
@@ -169,6 +185,10 @@ void Preferences::DeleteAll() {
 void Preferences::Save() { TheStore().RequestSave(); }
 
 void Preferences::Flush() { TheStore().Flush(); }
+
+void Preferences::SaveNow() {
+  if (std::optional<FileError> failure = TheStore().Write()) throw *failure;
+}
 
 void Preferences::SetFileFormat(FileFormat format) { s_FileFormat = format; }
 

@@ -19,8 +19,11 @@ class Preferences {
   /// Has the changes written soon, in the background, all or none. Cheap enough for every frame. The end of the
   /// process saves too.
   static void Save();
-  /// Saves, and waits until the file is written.
+  /// Saves, and waits until the file is written. What it cannot write it logs, and the next save tries again.
   static void Flush();
+  /// The same for a choice that the player must hear of when it is not kept: throws the FileError instead of logging
+  /// it. The changes stay, for the next save to try again.
+  static void SaveNow();
   /// Flushes and forgets, as the end of the process does; the next use reads the file again.
   static void Close();
 

@@ -1,6 +1,7 @@
 // The screens of the texts that wait for the player (see pending_texts.h).
 #pragma once
 
+#include "base/system/files.h"
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "rules/base/pending_texts.h"
@@ -29,6 +30,9 @@ class ErrorHandler : public PendingTextHandler {
 
  public:
   static void ShowError(std::string text) { PendingTexts::ShowError(std::move(text)); }
+  /// Tells the player that a choice of theirs was not kept, and what they can do: free some storage, or try later.
+  /// The file and the system's reason go to the log.
+  static void ShowUnsaved(const FileError& failure);
 
   static inline std::string& _text = PendingTexts::error;
   /// When one is enabled and disabled.

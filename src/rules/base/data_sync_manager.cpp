@@ -184,12 +184,14 @@ void DataSyncManager::CompleteLogin() {
   auto announce = [this] {
     if (m_EnterLogin || !IsOfflineCalcOver() || !m_LoginUnannounced.exchange(false)) return;
     m_LoginSuccess = true;
+    s_LoginEndedBy = 0;
     LoginSuccessEvent();
   };
   ThreadManager::Instance()->DoInMainThread(this, announce, kLoginTag);
 }
 
 void DataSyncManager::EnterLogin() {
+  s_LoginEndedBy = 0;
   m_LoginSuccess = m_DataSyncComplete = false;
   Abandon();
   LoginSuccessEvent();
@@ -199,6 +201,7 @@ void DataSyncManager::EnterLogin() {
 
 void DataSyncManager::EnterLoginWithError(int64_t errorCode) {
   EnterLogin();
+  s_LoginEndedBy = errorCode;
   s_Connection.showErrorCode(errorCode);
 }
 

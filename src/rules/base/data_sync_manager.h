@@ -85,6 +85,9 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
   bool Login(const pb::net_login_back& login, std::optional<uint64_t> ticket = std::nullopt);
   /// Abandons the login, with every change that the server has not confirmed. Main thread.
   void EnterLogin();
+  /// The error that ended the last login, such as another device's login with the same account; 0 when it was lost
+  /// otherwise, or none was lost since the last success. Any thread.
+  static int64_t LoginEndedBy() { return s_LoginEndedBy; }
 
   // Any thread.
 
@@ -183,6 +186,7 @@ class DataSyncManager : public SingletonOf<DataSyncManager>, public Singleton::I
 
   static inline SurplusDrop s_SurplusDrop = nullptr;
   static inline Connection s_Connection{};
+  static inline std::atomic<int64_t> s_LoginEndedBy = 0;
 
   std::shared_ptr<pb::data_sync> m_DataSync;
   std::vector<Subscription> m_Subscriptions;

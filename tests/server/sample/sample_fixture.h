@@ -32,6 +32,10 @@ class Sample : public testing::Test {
   static void Speak(const char* locale) { setenv("LC_ALL", locale, /*overwrite=*/1); }
 
   ChildProcess StartFile(const Path& script, std::string_view device = "device", int64_t clockOffset = 0) {
+    return {"island", Arguments(script, device, clockOffset)};
+  }
+  /// The game's, to play `script` on the data folder `device` below `folder`.
+  std::vector<std::string> Arguments(const Path& script, std::string_view device = "device", int64_t clockOffset = 0) {
     std::vector<std::string> arguments{"--headless",
                                        "--content",
                                        localServer.Package(),
@@ -46,12 +50,16 @@ class Sample : public testing::Test {
                                        "--server-log",
                                        localServer.Process().OutputFile()};
     if (clockOffset != 0) arguments.insert(arguments.end(), {"--clock-offset", Format("{0}ms", clockOffset)});
-    return {"island", arguments};
+    return arguments;
   }
   ChildProcess Start(std::string_view steps, std::string_view device = "device") {
+    return StartFile(Script(steps), device);
+  }
+  /// A new script of these steps.
+  Path Script(std::string_view steps) {
     const std::string name = Format("{0}.play", ++m_Scripts);
     folder.Write(name, "timeout 90\n" + std::string(steps));
-    return StartFile(folder / name, device);
+    return folder / name;
   }
   static void ExpectSuccess(ChildProcess&& game) { EXPECT_EQ(game.Wait(), 0) << game.Output(); }
 

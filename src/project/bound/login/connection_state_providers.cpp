@@ -3,6 +3,7 @@
 #include "rules/base/data_sync_manager.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_login.pb.h"
+#include "rules/table/text.schema.h"
 
 namespace project {
 
@@ -31,6 +32,17 @@ class DPLoginState : public ComputedProvider<Boolean> {
 };
 
 DESCRIBE(DPLoginState, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-登录成功状态");
+
+/// Whether the last login ended as another device logged in with the same account, so that the login screen says so
+/// rather than that the connection was lost.
+class DPLoginTakenOver : public ComputedProvider<Boolean> {
+  REFLECTED(DPLoginTakenOver);
+
+  void Subscribe() override { Listen(DataSyncManager::LoginSuccessEvent, &Self::Refresh); }
+  bool Compute() override { return DataSyncManager::LoginEndedBy() == table::ErrorCode::LOGIN_OTHER; }
+};
+
+DESCRIBE(DPLoginTakenOver, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-账号在其他设备登录");
 
 class DPNetworkConnected : public ComputedProvider<Boolean> {
   REFLECTED(DPNetworkConnected);

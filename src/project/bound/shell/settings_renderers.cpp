@@ -10,6 +10,7 @@
 #include "engine/sdk/web_request.h"
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/base/error_handler.h"
 #include "project/base/sound_setting.h"
 #include "project/common.h"
 #include "rules/network/commands.h"
@@ -79,7 +80,8 @@ DESCRIBE(DRGiftCodeGet, kSettingComponents)
     .Relied(FIELD(errorDataProvider))
     .Field(FIELD(disableStateDataProvider));
 
-/// Stores the chosen language for the next start, and ends the game so that it starts in it.
+/// Stores the chosen language for the next start, and ends the game so that it starts in it; a choice that cannot be
+/// stored is told of, and the game goes on.
 class DRLanguageSetting : public SourceRenderer<String> {
   REFLECTED(DRLanguageSetting);
 
@@ -89,8 +91,16 @@ class DRLanguageSetting : public SourceRenderer<String> {
     const std::string chosen = *dataProvider;
     for (const auto& [language, name] : LocalizationConfig::Languages) {
       if (name != chosen) continue;
+      const std::string previous = Preferences::GetString(LocalizationConfig::kPreferenceKey);
       Preferences::SetString(LocalizationConfig::kPreferenceKey, EnumName(language));
-      Preferences::Save();
+      try {
+        Preferences::SaveNow();
+      } catch (const FileError& failure) {
+        // The game stays open, in the language it shows, rather than start again in the one it had.
+        previous.empty() ? Preferences::Delete(LocalizationConfig::kPreferenceKey)
+                         : Preferences::SetString(LocalizationConfig::kPreferenceKey, previous);
+        return ErrorHandler::ShowUnsaved(failure);
+      }
       Application::Quit();
       return;
     }

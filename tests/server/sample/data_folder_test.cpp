@@ -1,0 +1,98 @@
+// The game on a data folder that two copies share, or on a device whose storage is full.
+#include <unistd.h>
+
+#include "base/text/text.h"
+#include "server/sample/sample_fixture.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kTakenOver = "Your account has logged in on another device.";
+
+TEST_F(Sample, TwoCopiesStartedAtOnceOnANewFolderBothStartAndTheLaterLoginTakesOver) {
+  ChildProcess first = Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n" + Reach("playing.png") +
+                             Format("wait text \"{0}\" in Lost\n", kTakenOver) +
+                             "expect gone text \"You were disconnected from the server.\"\n"
+                             "screenshot build/screenshots/taken_over_on_one_folder.png\n");
+  ChildProcess second = Start(std::string(kAccept) + "wait Play\n");
+  ExpectSuccess(std::move(second));
+  Await("playing.png", first);
+  // A third copy on the folder logs in while the first plays.
+  ExpectSuccess(Start("click Play\nwait Aboard/Then/GoAshore\n"));
+  ExpectSuccess(std::move(first));
+}
+
+std::string Quoted(std::string_view word) { return "'" + Replace(word, "'", "'\\''") + "'"; }
+
+/// The arguments of unshare to run a shell's `commands` with a file system of `size` of their own at `mountPoint`,
+/// which they fill with `fill`: the game, started by them, finds the device's storage full as a player would. It lies
+/// in a mount namespace of the shell's, so that nothing outside sees it and it goes with the shell; without root, in a
+/// user namespace too. The shell ends with 125 where it cannot be mounted.
+std::vector<std::string> OnASmallDisk(const Path& mountPoint, std::string_view size, std::string_view commands) {
+  std::filesystem::create_directories(mountPoint);
+  std::vector<std::string> arguments{"--mount", "--propagation", "private"};
+  if (geteuid() != 0) arguments.insert(arguments.begin(), {"--user", "--map-root-user"});
+  // Full is when not one more byte goes in.
+  const std::string shell = Format(R"(mount -t tmpfs -o size={0} island-test "$0" || exit 125
+fill() {{ cat /dev/zero >"$0/filler" 2>/dev/null || true; ! echo >>"$0/filler" 2>/dev/null; }}
+set -e
+{1})",
+                                   size, commands);
+  arguments.insert(arguments.end(), {"/bin/sh", "-c", shell, mountPoint.string()});
+  return arguments;
+}
+
+/// The game's command, as the shell of OnASmallDisk runs it.
+std::string Command(const std::vector<std::string>& arguments) {
+  std::string command = Quoted(Format("{0}/bin/island", ISLAND_BINARY_DIR));
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  return command + "\n";
+}
+
+class FullDisk : public Sample {
+ protected:
+  /// The game's commands on a small disk, or a skipped test where none can be mounted.
+  void Play(std::string_view commands) {
+    ChildProcess shell("/usr/bin/unshare", OnASmallDisk(folder / "disk", "16m", commands));
+    const int code = shell.Wait();
+    if (code == 125 || (code != 0 && shell.Output().starts_with("unshare: "))) {
+      GTEST_SKIP() << "No file system of the test's own can be mounted here:\n" << shell.Output();
+    }
+    EXPECT_EQ(code, 0) << shell.Output();
+  }
+};
+
+TEST_F(FullDisk, AtTheFirstStartTheAgreementSaysSoAtEachAccept) {
+  const Path script = Script(
+      "expect error \"No space left on device\"\n"
+      "click Accept\n"
+      "wait text \"the device's storage is full\" in Error\n"
+      "expect Agreement/Then\n"
+      "screenshot build/screenshots/full_disk_agreement.png\n"
+      "wait gone Error/Then/Banner\n"
+      "click Accept\n"
+      "wait text \"Free some space.\" in Error\n");
+  Play("fill\nexec " + Command(Arguments(script, "disk/device")));
+}
+
+TEST_F(FullDisk, WhilePlayingALanguageThatCannotBeKeptIsSaidSoAndTheGameGoesOn) {
+  const Path first = Script(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n");
+  const Path full = Script(
+      // What the game keeps as it logs in cannot be written either.
+      "click Play\nexpect error \"No space left on device\"\n" +
+      std::string(kToTheFarm.substr(kToTheFarm.find('\n') + 1)) +
+      "click Hud/Settings\n"
+      "wait text \"English\" in Current\n"
+      "click 2nd Languages/Choose\n"
+      "wait Switch\n"
+      "click Switch\n"
+      "wait text \"Not saved: the device's storage is full.\" in Error\n"
+      "expect text \"English\" in Current\n"
+      "screenshot build/screenshots/full_disk_language.png\n"
+      "wait seconds 1\n"
+      "expect Hud/Settings\n");
+  Play(Command(Arguments(first, "disk/device")) + "fill\nexec " + Command(Arguments(full, "disk/device")));
+}
+
+}  // namespace
+}  // namespace server
