@@ -86,7 +86,8 @@ int SocketsOf(pid_t process) {
 /// Until the process of the role's connection, which has closed, has let go of the role and the connection and made its
 /// next role's file: it then waits for the next connection.
 void AwaitIdle(LocalServer& server, pid_t process, Uid roleId) {
-  const Path spare = Database::SpareFolderIn(server.Data() / "server") / Format("{0}.sqlite-shm", process);
+  const Path spare =
+      StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), process).string() + "-shm";
   for (const double end = Clock::Seconds() + 10;
        server.Holder(roleId) != 0 || SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
     ASSERT_LT(Clock::Seconds(), end) << "the process keeps the role or the connection, or makes no next file";
