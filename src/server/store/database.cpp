@@ -157,7 +157,9 @@ class Spares {
  public:
   ~Spares() {
     // Not one that a process forked from this one inherited.
-    if (m_Spare && m_Spare->process == getpid()) RemoveNames(m_Spare->file);
+    if (!m_Spare || m_Spare->process != getpid()) return;
+    RemoveNames(m_Spare->file);
+    rmdir(m_Spare->file.parent_path().c_str());  // the process's own, empty now
   }
   std::optional<Spare>& Known() { return m_Spare; }
 
@@ -174,8 +176,7 @@ std::optional<Spare>& KnownSpare() {
 /// or from another process that gave it first, with the folder on the disk and the log's mark gone. False where there
 /// is no spare for it or it cannot be used, and the draft is to be made: the spare is then kept only if nothing of it
 /// was linked, where another's log is in the way, as a crash before the file's name leaves it. Linked rather than
-/// renamed: a rename between folders holds the file system's lock of every other such rename, and waits for the
-/// spares' folder, which the others lock as they make theirs.
+/// renamed: a rename between folders holds the file system's lock of every other such rename.
 bool TakeSpare(const Path& file, std::initializer_list<const char*> schema, std::span<const char* const> firstRows) {
   std::optional<Spare>& known = KnownSpare();
   if (!known || !known->Of(schema, firstRows) || file.parent_path().parent_path() != known->folder.parent_path()) {
@@ -240,15 +241,26 @@ const Path& MadeWhole(const Path& file, std::initializer_list<const char*> schem
 
 }  // namespace
 
+Path StoreFile::SpareFileIn(const Path& spares, pid_t process) {
+  return spares / std::to_string(process) / Format("{0}.sqlite", process);
+}
+
 void StoreFile::MakeSpare(const Path& spares, std::initializer_list<const char*> schema,
                           std::span<const char* const> firstRows) {
   std::optional<Spare>& known = KnownSpare();
   if (known && known->folder == spares && known->Of(schema, firstRows)) return;
   if (known && known->process == getpid()) RemoveNames(known->file);
   known.reset();
-  const Path file = spares / Format("{0}.sqlite", getpid());
+  // In a folder of the process's own: a new name locks its folder against every other look at it, and the processes
+  // make their spares at the same moments, each as its client leaves.
+  const Path file = SpareFileIn(spares);
   try {
     MakeFolder(spares);
+    // Its name need not reach the disk: a file takes the spare's by a link, and only the folder of the link is waited
+    // for.
+    if (mkdir(file.parent_path().c_str(), 0755) != 0 && errno != EEXIST) {
+      throw SqLiteError(Format("{0} cannot be made: {1}", file.parent_path(), std::strerror(errno)));
+    }
     // Never written through: what a process of this number left may be the names of a role's files.
     RemoveNames(file);
     WriteWhole(file, schema, firstRows);
@@ -454,8 +466,12 @@ void Database::CatchUpWithFolder() {
   makeIn(spares);
   if (made) SyncToDisk(roles, O_DIRECTORY);
   std::error_code missing;
-  // No process that made them is left, and those that a role took are further names of its files.
-  for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) Remove(entry.path());
+  // No process that made them is left, and those that a role took are further names of its files: each process's
+  // folder goes whole.
+  for (const auto& entry : std::filesystem::directory_iterator(spares, missing)) {
+    std::error_code kept;
+    std::filesystem::remove_all(entry.path(), kept);
+  }
   // The accounts' own, made before this file had its name.
   for (const auto& entry : std::filesystem::directory_iterator(m_Folder, missing))
     if (IsDraft(entry.path())) Remove(entry.path());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <span>
 
 #include "orvanta/sqlite/sqlite_helper.h"
@@ -27,6 +29,8 @@ class StoreFile {
   /// file is then made as if there were none.
   static void MakeSpare(const Path& spares, std::initializer_list<const char*> schema,
                         std::span<const char* const> firstRows = {});
+  /// Where a process keeps its spare in `spares`: `PROCESS/PROCESS.sqlite`.
+  static Path SpareFileIn(const Path& spares, pid_t process = getpid());
 
   /// What a transaction does to the files attached to this one.
   enum class Attached {

@@ -22,12 +22,15 @@ struct Handshaken {
   double connected = 0;
   /// The server's time that the handshake sent, in milliseconds: the scrambler's key.
   int64_t sentTime = 0;
+  /// The processes that it was handed to and that ended before they took it: the listener's alone.
+  int lostBy = 0;
 };
 
 /// What a connection's process writes to the listener: a write of a few bytes to a pipe is never split.
 struct Notice {
-  /// Spoken: the client has sent something past its handshake, such as the start of its login.
-  enum class Kind : int32_t { LoggedIn, Idle, Spoken };
+  /// Spoken: the client has sent something past its handshake, such as the start of its login. Taken: the process
+  /// holds the connection that it was handed and has read nothing of it yet, so the listener may let go of its copy.
+  enum class Kind : int32_t { LoggedIn, Idle, Spoken, Taken };
   pid_t process = 0;
   Kind kind = Kind::LoggedIn;
 };

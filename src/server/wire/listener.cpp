@@ -367,8 +367,13 @@ std::optional<int> Listener::Hand(Handshaken connection) {
       child.isLeaving = true;
       continue;
     }
-    child = {.channel = std::move(child.channel), .number = ++m_Accepted, .hasServedALogin = child.hasServedALogin};
-    return std::nullopt;  // the socket is the process's now, and this copy closes
+    // This copy stays open until the process has taken the socket, as one that is killed meanwhile would take the
+    // connection with it.
+    child = {.channel = std::move(child.channel),
+             .number = ++m_Accepted,
+             .hasServedALogin = child.hasServedALogin,
+             .handed = std::move(connection)};
+    return std::nullopt;
   }
   std::array<int, 2> ends{};
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) < 0) {
@@ -382,7 +387,11 @@ std::optional<int> Listener::Hand(Handshaken connection) {
     mine.Close();
     return Serve(std::move(connection), std::move(theirs), parent);
   }
-  if (child > 0) m_Children.emplace(child, Child{.channel = std::move(mine), .number = ++m_Accepted});
+  if (child < 0) {
+    Log::Warning("island-server closes a connection: {0}", std::strerror(errno));
+    return std::nullopt;
+  }
+  m_Children.emplace(child, Child{.channel = std::move(mine), .number = ++m_Accepted, .handed = std::move(connection)});
   return std::nullopt;
 }
 
@@ -401,6 +410,10 @@ int Listener::Serve(Handshaken connection, Descriptor channel, pid_t parent) {
   std::optional<Database> accounts;
   WorkerThread::KeepBetweenRuns();
   for (std::optional<Handshaken> next = std::move(connection); next; next = AwaitConnection(channel)) {
+    // Before a byte of it is read: until the listener has heard this, it hands the connection to another process if
+    // this one ends. Unheard, the process must not serve it, as the connection could then be served twice.
+    const Notice taken{.process = getpid(), .kind = Notice::Kind::Taken};
+    if (write(m_LoginsForChildren, &taken, sizeof taken) != sizeof taken) return 0;
     Random::Shared().Seed(Random::NewSeed());
     if (!ServeConnection(m_Settings, std::move(*next), m_Signals, m_LoginsForChildren, m_LoggedIn, accounts)) return 0;
   }
@@ -456,6 +469,8 @@ void Listener::ReadNotices() {
       child.givingWaySince.reset();
     } else if (notice.kind == Notice::Kind::Spoken) {
       child.hasSpoken = true;
+    } else if (notice.kind == Notice::Kind::Taken) {
+      child.handed.reset();
     } else {
       Idle(notice.process, child);
     }
@@ -485,8 +500,12 @@ void Listener::Idle(pid_t process, Child& child) {
 }
 
 void Listener::Reap(bool wait) {
-  int status = 0;
-  for (pid_t child; (child = waitpid(-1, &status, wait ? 0 : WNOHANG)) > 0;) {
+  std::vector<std::pair<pid_t, int>> ended;
+  int code = 0;
+  for (pid_t child; (child = waitpid(-1, &code, wait ? 0 : WNOHANG)) > 0;) ended.emplace_back(child, code);
+  // Read once they have ended, what they told counts in full: a connection that one took before it ended was its own.
+  if (!ended.empty()) ReadNotices();
+  for (const auto& [child, status] : ended) {
     const bool isRedemption = child == m_RedemptionProcess;
     if (isRedemption) m_RedemptionProcess = 0;
     Forget(child);
@@ -499,6 +518,15 @@ void Listener::Reap(bool wait) {
 }
 
 void Listener::Forget(pid_t process) {
+  if (const auto found = m_Children.find(process); found != m_Children.end() && found->second.handed) {
+    Handshaken lost = std::move(*found->second.handed);
+    if (++lost.lostBy < kMostLosses) {
+      m_Handshaken.push_front(std::move(lost));
+    } else {
+      Log::Warning("island-server closes a connection: {0} processes have ended before they could take it",
+                   lost.lostBy);
+    }
+  }
   m_Children.erase(process);
   std::erase(m_Idle, process);
   // Also when it crashed, before it could leave its place.

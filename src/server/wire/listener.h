@@ -37,6 +37,9 @@ class Listener {
   static constexpr size_t kMaxWaiting = 64;
   /// How long a connection waits for a process that gives way, before it is given a new one.
   static constexpr double kGiveWaySeconds = 0.1;
+  /// Processes in a row that may end before they take a connection handed to them, before it is closed: where every
+  /// new one ends at once, the connection would go round for good.
+  static constexpr int kMostLosses = 3;
   /// Connections in their handshake, silent or not. A new one beyond them closes the oldest that has not been sent the
   /// server's time, or the oldest where every one has, unless that one's handshake is over meanwhile.
   static constexpr size_t kMaxSilent = 1024;
@@ -68,6 +71,9 @@ class Listener {
     std::optional<double> givingWaySince;
     /// Some connection of it has logged in: its pages and files for a login are its own already.
     bool hasServedALogin = false;
+    /// The connection last handed to it, until it tells that it has taken it: a process that ends before that, killed
+    /// while it waited or before its first connection, has read nothing of it, and it goes to another.
+    std::optional<Handshaken> handed;
   };
 
   /// A connection in its handshake.
@@ -126,7 +132,8 @@ class Listener {
   /// A process that has told it waits for a connection: it waits among the others, or ends where they are enough.
   void Idle(pid_t process, Child& child);
   void Reap(bool wait);
-  /// Of a process that has ended.
+  /// Of a process that has ended: a connection handed to it that it had not taken yet goes to the front of those to be
+  /// handed on.
   void Forget(pid_t process);
 
   const Settings m_Settings;

@@ -123,7 +123,8 @@ class PowerCut : public testing::Test {
       confirmed.cara = cara.roleId;
       process = m_Server->Holder(cara.roleId);
     }
-    const Path spare = Database::SpareFolderIn(m_Server->Data() / "server") / Format("{0}.sqlite-shm", process);
+    const Path spare =
+        StoreFile::SpareFileIn(Database::SpareFolderIn(m_Server->Data() / "server"), process).string() + "-shm";
     for (const double end = Clock::Seconds() + 10;
          m_Server->Holder(confirmed.cara) != 0 || !std::filesystem::exists(spare);) {
       if (Clock::Seconds() > end) {

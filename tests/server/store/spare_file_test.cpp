@@ -38,6 +38,15 @@ Names SpareOf(pid_t process) {
   return {file, file + "-shm", file + "-wal"};
 }
 
+/// Every process's, as `PROCESS/NAME`.
+Names SparesIn(const Path& spares) {
+  Names names;
+  for (const std::string& process : FilesIn(spares)) {
+    for (const std::string& name : FilesIn(spares / process)) names.push_back(process + "/" + name);
+  }
+  return names;
+}
+
 /// The waits for the disk while it lasts, by the name of what was waited for.
 class WaitsSeen {
  public:
@@ -57,7 +66,7 @@ class SpareFiles : public testing::Test {
 
   const Path& Root() const { return m_Folder.Root(); }
   Path Spares() const { return Database::SpareFolderIn(Root()); }
-  Path SpareFile() const { return Spares() / Format("{0}.sqlite", getpid()); }
+  Path SpareFile() const { return StoreFile::SpareFileIn(Spares()); }
   Path RoleFile(Uid roleId) const { return Database::RoleFileIn(Root(), roleId); }
   /// The role's new file and the waits for the disk that its making cost.
   Names Open(Uid roleId, const std::string& name = "") {
@@ -79,7 +88,7 @@ class SpareFiles : public testing::Test {
 TEST_F(SpareFiles, ANewRolesFileIsTheSpareLinkedIntoPlaceWithOneWaitForItsFolder) {
   WaitsSeen waits;
   RoleStore::MakeSpare(Root());
-  EXPECT_EQ(FilesIn(Spares()), SpareOf(getpid()));
+  EXPECT_EQ(FilesIn(SpareFile().parent_path()), SpareOf(getpid()));
   EXPECT_EQ(waits.Take(), Names{SpareFile().filename().string()});
   const ino_t spare = InodeOf(SpareFile());
   const ino_t log = InodeOf(SpareFile().string() + "-wal");
@@ -112,7 +121,7 @@ TEST_F(SpareFiles, AProcesssSpareIsUsedOnceAndMadeAgainWhereItIsMissing) {
 
   RoleStore::MakeSpare(Root());
   const ino_t second = InodeOf(SpareFile());
-  EXPECT_EQ(FilesIn(Spares()), SpareOf(getpid()));
+  EXPECT_EQ(FilesIn(SpareFile().parent_path()), SpareOf(getpid()));
   // Made already, it is not made again.
   WaitsSeen waits;
   RoleStore::MakeSpare(Root());
@@ -129,21 +138,37 @@ TEST_F(SpareFiles, ANewRoleWhoseLogIsThereAlreadyIsMadeWithoutTheSpareWhichIsKep
   const ino_t spare = InodeOf(SpareFile());
   m_Folder.Write("roles/07/7.sqlite-wal", "");
   EXPECT_EQ(Open(7, "ann"), (Names{Format("7.sqlite.draft-{0}", getpid()), "07"}));
-  EXPECT_EQ(FilesIn(Spares()), SpareOf(getpid()));
+  EXPECT_EQ(FilesIn(SpareFile().parent_path()), SpareOf(getpid()));
   EXPECT_EQ(NameOf(7), "ann");
   EXPECT_EQ(Open(8), Names{"08"});
   EXPECT_EQ(InodeOf(RoleFile(8)), spare);
 }
 
-TEST_F(SpareFiles, ASpareLeftByAnEndedProcessIsNeverTakenAndGoesAtTheStart) {
-  // As a process of this number left them at a crash, and another process; its own goes as a process ends.
-  for (const std::string& name : SpareOf(getpid())) m_Folder.Write("roles/spare/" + name, "left");
-  for (const std::string& name : SpareOf(99'999)) m_Folder.Write("roles/spare/" + name, "left");
+// The processes make their spares at the same moments, as their clients leave: each new name locks its folder.
+TEST_F(SpareFiles, EachProcessMakesItsSpareInAFolderOfItsOwnWhichGoesWithIt) {
+  RoleStore::MakeSpare(Root());
   EXPECT_TRUE(base::InChild([&]() -> int {
     RoleStore::MakeSpare(Root());
-    std::exit(FilesIn(Spares()).size() == 9 ? 0 : 1);
+    const bool apart = SpareFile().parent_path() != StoreFile::SpareFileIn(Spares(), getppid()).parent_path();
+    std::exit(apart && FilesIn(SpareFile().parent_path()) == SpareOf(getpid()) ? 0 : 1);
   }));
-  EXPECT_EQ(FilesIn(Spares()).size(), 6u);
+  EXPECT_EQ(FilesIn(Spares()), Names{std::to_string(getpid())});
+  EXPECT_EQ(FilesIn(SpareFile().parent_path()), SpareOf(getpid()));
+}
+
+TEST_F(SpareFiles, ASpareLeftByAnEndedProcessIsNeverTakenAndGoesAtTheStart) {
+  // As a process of this number left them at a crash, and another process; its own goes as a process ends.
+  for (const pid_t process : {getpid(), 99'999}) {
+    for (const std::string& name : SpareOf(process))
+      m_Folder.Write(Format("roles/spare/{0}/{1}", process, name), "left");
+  }
+  EXPECT_TRUE(base::InChild([&]() -> int {
+    RoleStore::MakeSpare(Root());
+    std::exit(SparesIn(Spares()).size() == 9 ? 0 : 1);
+  }));
+  // Its folder with them.
+  EXPECT_THAT(FilesIn(Spares()), testing::UnorderedElementsAre(std::to_string(getpid()), "99999"));
+  EXPECT_EQ(SparesIn(Spares()).size(), 6u);
 
   EXPECT_EQ(Open(7, "ann"), (Names{Format("7.sqlite.draft-{0}", getpid()), "07"}));
   EXPECT_EQ(NameOf(7), "ann");

@@ -83,6 +83,18 @@ int SocketsOf(pid_t process) {
   return sockets;
 }
 
+/// Until the process of the role's connection, which has closed, has let go of the role and the connection and made its
+/// next role's file: it then waits for the next connection.
+void AwaitIdle(LocalServer& server, pid_t process, Uid roleId) {
+  const Path spare =
+      StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), process).string() + "-shm";
+  for (const double end = Clock::Seconds() + 10;
+       server.Holder(roleId) != 0 || SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
+    ASSERT_LT(Clock::Seconds(), end) << "the process keeps the role or the connection, or makes no next file";
+    usleep(10'000);
+  }
+}
+
 // A process whose client has left serves the next connection, and nothing of the last role stays with it.
 TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   using namespace small_game;
@@ -98,13 +110,7 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
     ASSERT_TRUE(ann.Ask(Cmd::TarnwickDo, sow).status());
     process = server.Holder(annId = ann.roleId);
   }
-  // Once it has let go of both, it makes its next new role's file, the log's index last, and then waits.
-  const Path spare = Database::SpareFolderIn(server.Data() / "server") / Format("{0}.sqlite-shm", process);
-  for (const double end = Clock::Seconds() + 10;
-       server.Holder(annId) != 0 || SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
-    ASSERT_LT(Clock::Seconds(), end) << "ann's process keeps the role or the connection, or makes no next file";
-    usleep(10'000);
-  }
+  AwaitIdle(server, process, annId);
 
   WireClient bob(server.Port());
   const RoleState state = bob.LogIn("bob");
@@ -116,6 +122,31 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   const RoleState again = WireClient(server.Port()).LogIn("ann");
   EXPECT_EQ(Held(again, kWood), 1);
   EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
+}
+
+// A process that waits for a connection is killed, as the machine's out-of-memory killer would, after the listener has
+// handed it a connection and before it could take it: the connection goes to another process, and the login is served.
+TEST(Crowds, AConnectionHandedToAProcessThatIsKilledBeforeItTakesItIsServedByAnother) {
+  LocalServer server;
+  pid_t process = 0;
+  Uid annId = 0;
+  {
+    WireClient ann(server.Port());
+    ann.LogIn("ann");
+    process = server.Holder(annId = ann.roleId);
+  }
+  AwaitIdle(server, process, annId);
+  // Stopped, it cannot take what it is handed; the rest of the time that it takes to die is the kernel's.
+  ASSERT_EQ(kill(process, SIGSTOP), 0);
+  WireClient bob(server.Port());
+  // The listener hands the connection on as soon as the handshake is over; a listener that the machine runs late hands
+  // it to another process, and the login is served all the same.
+  usleep(300'000);
+  ASSERT_EQ(kill(process, SIGKILL), 0);
+  bob.LogIn("bob");
+  EXPECT_NE(server.Holder(bob.roleId), process);
+  server.Process().AwaitOutput("has ended with signal 9");
+  EXPECT_EQ(server.Process().Stop(), 1);
 }
 
 /// Waits until the server has so many processes of its own, and gives them.

@@ -313,12 +313,13 @@ TEST(ServerProcess, NamesTheKindOfProcessThatHasCrashedAndStopsAllTheSame) {
 TEST(ServerProcess, ASecondServerOnAFolderInUseIsRefusedAndTheFirstPlaysOn) {
   LocalServer server;
   WireClient(server.Port()).LogIn("ann");
-  // Its process makes the next new role's file ahead as it waits for the next connection: the file, its log and the
-  // log's index, the last.
+  // Its process makes the next new role's file ahead as it waits for the next connection, in a folder of its own: the
+  // file, its log and the log's index, the last.
   const Path spares = Database::SpareFolderIn(server.Data() / "server");
   const auto spareFiles = [&] {
     std::vector<Path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(spares)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(spares))
+      if (entry.is_regular_file()) files.push_back(entry.path());
     std::ranges::sort(files);
     return files;
   };
