@@ -33,8 +33,9 @@ struct Source {
 
 class ItemSources {
  public:
-  explicit ItemSources(const ContentRows& rows)
+  ItemSources(const ContentRows& rows, bool hasLanguages)
       : m_Rows(rows),
+        m_HasLanguages(hasLanguages),
         m_Packages(rows.Of(ResourcePackageTable::s_Table.Name())),
         m_Resources(rows.Of(ResourceTable::s_Table.Name())),
         m_Storage(rows.Of(ResourceDBTypeTable::s_Table.Name())) {}
@@ -42,7 +43,7 @@ class ItemSources {
   void Check() {
     CheckPools();
     CheckGoals();
-    CheckNames();
+    if (m_HasLanguages) CheckNames();
     FindSources();
     Reach();
     CheckTasks();
@@ -268,6 +269,7 @@ class ItemSources {
   }
 
   const ContentRows& m_Rows;
+  const bool m_HasLanguages;
   const TableRows& m_Packages;
   const TableRows& m_Resources;
   const TableRows& m_Storage;
@@ -277,6 +279,6 @@ class ItemSources {
 
 }  // namespace
 
-void CheckItemSources(const ContentRows& rows) { ItemSources(rows).Check(); }
+void CheckItemSources(const ContentRows& rows, bool hasLanguages) { ItemSources(rows, hasLanguages).Check(); }
 
 }  // namespace pack

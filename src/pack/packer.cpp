@@ -494,7 +494,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CheckRowMeanings(compiled);
   const ContentRows rows(compiled);
   CheckTalkGraph(rows);
-  CheckItemSources(rows);
+  CheckItemSources(rows, !packed.Texts().files.empty());
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
