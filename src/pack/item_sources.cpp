@@ -127,7 +127,8 @@ class ItemSources {
 
   /// Every row that pays the player, by the schema: a package column that is no cost gives, once the row's costs can
   /// be had; a recipe gives its own dish. A step of a flow that names a package may hand it out. A harvest gives
-  /// the packages of its plant's fight sprite for the seed; a fish is had where a pool draws it.
+  /// the packages of its plant's fight sprite for the seed, a scene's pickup its item, and a store its offer for its
+  /// currency.
   void FindSources() {
     std::set<int64_t> harvested;
     const TableRows& seeds = m_Rows.Of(SeedInfoTable::s_Table.Name());
@@ -182,20 +183,28 @@ class ItemSources {
         m_Sources.push_back({.items = Numbers(row, "currency"), .givesItems = {item}});
       }
     }
-    const TableRows& fish = m_Rows.Of(FishTable::s_Table.Name());
-    std::set<int64_t> drawn;
-    for (const auto& [key, row] : m_Rows.Of(FishPoolTable::s_Table.Name()).All()) {
-      const std::vector<int64_t> kinds = Numbers(row, "fish"), weights = Numbers(row, "weight");
-      for (size_t i = 0; i < kinds.size() && i < weights.size(); ++i) {
-        if (weights[i] > 0) drawn.insert(kinds[i]);
+    // A fish bites where an island draws a pool at a weight above 0, the pool draws it so too, and it has its tapping
+    // challenge.
+    const TableRows& pools = m_Rows.Of(FishPoolTable::s_Table.Name());
+    const TableRows& challenges = m_Rows.Of(QTEConfigTable::s_Table.Name());
+    for (const auto& [key, island] : m_Rows.Of(IslandFishPoolTable::s_Table.Name()).All()) {
+      for (const int64_t pool : Drawn(island, "fish_pool")) {
+        const Json* row = pools.Find(pool);
+        for (const int64_t fish : row ? Drawn(*row, "fish") : std::vector<int64_t>()) {
+          if (challenges.Find(fish)) m_Sources.push_back({.givesItems = {fish}});
+        }
       }
     }
-    for (const auto& [key, row] : fish.All()) {
-      const Json* everywhere = row.Find("is_everywhere");
-      if (drawn.contains(TidOf(row)) || (everywhere && everywhere->IsBool() && everywhere->Bool())) {
-        m_Sources.push_back({.givesItems = {TidOf(row)}});
-      }
+  }
+
+  /// The entries of a list that its `weight` draws at a weight above 0.
+  static std::vector<int64_t> Drawn(const Json& row, std::string_view column) {
+    const std::vector<int64_t> entries = Numbers(row, column), weights = Numbers(row, "weight");
+    std::vector<int64_t> drawn;
+    for (size_t i = 0; i < entries.size() && i < weights.size(); ++i) {
+      if (weights[i] > 0) drawn.push_back(entries[i]);
     }
+    return drawn;
   }
 
   /// The fixed point: what the sources give, as long as what they take can be had.

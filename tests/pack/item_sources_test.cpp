@@ -58,9 +58,23 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       {"table SceneSpriteTable\n  1  resource=Pearl interval=600_000", true},
       {"table TaskTable\n  2  output=OnePearl", true},
       {"table TaskTable\n  2  input=OneShell output=OnePearl", false},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]", true},
-      {"table FishTable\n  Pearl  is_everywhere", true},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]", false},
+      // A catch: an island's pool, drawn at a weight above 0, that draws the fish so too, which has its challenge.
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]\ntable "
+       "IslandFishPoolTable\n"
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       true},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]\ntable "
+       "IslandFishPoolTable\n"
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       false},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
+       "weight=[5]\n"
+       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl",
+       false},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\ntable "
+       "IslandFishPoolTable\n  1  fish_pool=[1] "
+       "weight=[1]",
+       false},
       {"table TwResourceConversionTable\n  1  input=[OneShell] output=OnePearl", false},
       {"table TwResourceConversionTable\n  1  input=[OneShell] output=OnePearl\ntable SceneSpriteTable\n  1  "
        "resource=Shell",
