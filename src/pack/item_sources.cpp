@@ -48,7 +48,9 @@ class ItemSources {
     Reach();
     CheckTasks();
     CheckRecipes();
+    CheckCosts();
     CheckSeeds();
+    CheckHarvests();
   }
 
  private:
@@ -138,8 +140,7 @@ class ItemSources {
       harvest.items.push_back(TidOf(row));
       const int64_t plant = Number(&row, "plant_sprite");
       harvested.insert(plant);
-      harvest.givesPackages = Numbers(plants.Find(plant) ? *plants.Find(plant) : Json(), "package");
-      if (const int64_t crop = Number(&row, "plant_tid"); crop > 0) harvest.givesItems.push_back(crop);
+      if (const Json* sprite = plants.Find(plant)) harvest.givesPackages = Numbers(*sprite, "package");
     }
     for (const ConfigTable* table : ConfigTable::All()) {
       if (!table->HasTids() || !m_Rows.Compiled().entries.contains(table->EntryName())) continue;
@@ -263,6 +264,46 @@ class ItemSources {
                                     NoSource(Missing(packages.front()), "it could never be made")));
         }
       }
+    }
+  }
+
+  /// Whatever else a row asks the player to pay, as the price of a building's level, a ship or an order: every
+  /// package of it can be had, or that would never be paid.
+  void CheckCosts() const {
+    for (const ConfigTable* table : ConfigTable::All()) {
+      if (!table->HasTids() || !m_Rows.Compiled().entries.contains(table->EntryName())) continue;
+      const TableRows& rows = m_Rows.Of(table->Name());
+      if (&rows.Table() != table) continue;
+      for (const TableColumn& column : table->RowType().columns) {
+        if (column.check == "price" || column.refers != ResourcePackageTable::s_Table.Name() || !IsCost(column.name) ||
+            table->Name() == TaskTable::s_Table.Name()) {
+          continue;
+        }
+        for (const auto& [key, row] : rows.All()) {
+          for (const int64_t package : Numbers(row, column.name)) {
+            if (const int64_t item = package > 0 ? Missing(package) : 0) {
+              throw ContentError(Format("{0}: {1}={2}: the row asks the player to pay {3}", rows.PlaceOf(TidOf(row)),
+                                        column.name, package, NoSource(item, "it could never be paid")));
+            }
+          }
+        }
+      }
+    }
+  }
+
+  /// A harvest gives the packages of its plant's fight sprite: with none that holds a stack, it would give nothing.
+  void CheckHarvests() const {
+    const TableRows& seeds = m_Rows.Of(SeedInfoTable::s_Table.Name());
+    const TableRows& plants = m_Rows.Of(FightSpriteTable::s_Table.Name());
+    for (const auto& [key, row] : seeds.All()) {
+      const int64_t plant = Number(&row, "plant_sprite");
+      const Json* sprite = plants.Find(plant);
+      const std::vector<int64_t> packages = sprite ? Numbers(*sprite, "package") : std::vector<int64_t>();
+      if (std::ranges::any_of(packages, [&](int64_t package) { return !ItemsOf(package).empty(); })) continue;
+      throw ContentError(
+          Format("{0}: plant_sprite={1}: a harvest gives the packages of the plant's fight sprite, and "
+                 "{2}: the crop would ripen and give nothing",
+                 seeds.PlaceOf(TidOf(row)), plant, sprite ? "its package holds no item" : "no fight sprite is named"));
     }
   }
 

@@ -1,9 +1,11 @@
 #include "pack/talk_graph.h"
 
+#include <cctype>
 #include <set>
 
 #include "base/text/text.h"
 #include "rules/table/sprites.schema.h"
+#include "rules/table/story.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
 
@@ -17,16 +19,21 @@ bool Holds(std::span<const int64_t> ids, int64_t id) { return std::ranges::find(
 class TalkGraph {
  public:
   explicit TalkGraph(const ContentRows& rows)
-      : m_Talks(rows.Of(NpcTalkTable::s_Table.Name())),
+      : m_Rows(rows),
+        m_Talks(rows.Of(NpcTalkTable::s_Table.Name())),
         m_Sprites(rows.Of(SpriteTable::s_Table.Name())),
         m_Initiatives(rows.Of(NpcTalkInitiativeTable::s_Table.Name())),
         m_Tasks(rows.Of(TaskTable::s_Table.Name())),
-        m_TaskTalks(rows.Of(TaskConnectedTalkTable::s_Table.Name())) {
+        m_TaskTalks(rows.Of(TaskConnectedTalkTable::s_Table.Name())),
+        m_Stories(rows.Of(StoryTable::s_Table.Name())) {
     for (const auto& [key, row] : m_Talks.All()) m_Next[TidOf(row)] = Numbers(row, "next");
   }
 
   void Check() {
     CheckOpenings();
+    CheckEndedTasksStart();
+    CheckSpeakers();
+    CheckOwnConditions();
     CheckCircles();
     CheckAnswersLeadToLines();
     CheckErrandsInOneTalk();
@@ -34,6 +41,27 @@ class TalkGraph {
   }
 
  private:
+  /// The talks that the story opens by a point's `talkId`, each with the story row that names it.
+  std::map<int64_t, int64_t> StoryTalks() const {
+    std::map<int64_t, int64_t> named;
+    for (const auto& [key, row] : m_Stories.All()) {
+      const std::function<void(const Json&)> walk = [&](const Json& value) {
+        if (value.IsArray()) {
+          for (const Json& item : value.Items()) walk(item);
+        } else if (value.IsObject()) {
+          for (const auto& [name, member] : value.Members()) {
+            const std::optional<int64_t> tid =
+                name == "talkId" && member.IsString() ? ParseInt64(member.String()) : std::nullopt;
+            if (tid && m_Talks.Find(*tid)) named.emplace(*tid, TidOf(row));
+            walk(member);
+          }
+        }
+      };
+      walk(row);
+    }
+    return named;
+  }
+
   bool IsAnswer(int64_t talk) const {
     return Number(m_Sprites.Find(Number(m_Talks.Find(talk), "sprite")), "type") == SpriteTypeCode::PLAYER;
   }
@@ -51,13 +79,136 @@ class TalkGraph {
                    m_Talks.PlaceOf(tid), tid));
       }
     }
+    std::set<int64_t> openedByName;
+    for (const auto& [talk, story] : StoryTalks()) {
+      openedByName.insert(talk);
+      if (!IsAnswer(talk)) continue;
+      throw ContentError(
+          Format("{0}: talkId={1}: the story opens the talk {1}, which is an answer, which the player speaks: the "
+                 "window would show the player's words as the character's line; name the line that it answers",
+                 m_Stories.PlaceOf(story), talk));
+    }
     for (const auto& [key, row] : m_TaskTalks.All()) {
-      for (const int64_t talk : Numbers(row, "start_talk")) {
-        if (talk > 0 && m_Talks.Find(talk) && IsAnswer(talk)) {
+      const std::vector<int64_t> talks = Numbers(row, "start_talk"), sprites = Numbers(row, "sprite");
+      for (size_t i = 0; i < talks.size(); ++i) {
+        const int64_t talk = talks[i];
+        openedByName.insert(talk);
+        if (talk <= 0 || !m_Talks.Find(talk)) continue;
+        if (IsAnswer(talk)) {
           throw ContentError(
               Format("{0}: start_talk={1}: the talk that the task opens with is an answer, which the player "
                      "speaks: it opens with the character's line that the answer follows",
                      m_TaskTalks.PlaceOf(TidOf(row)), talk));
+        }
+        if (!Numbers(*m_Talks.Find(talk), "front").empty()) {
+          throw ContentError(
+              Format("{0}: start_talk={1}: the task opens its talk at {1}, which follows another (it has a front): "
+                     "the player would hear it without what leads to it; name the first talk of the conversation",
+                     m_TaskTalks.PlaceOf(TidOf(row)), talk));
+        }
+        const int64_t speaker = Number(m_Talks.Find(talk), "sprite");
+        if (i < sprites.size() && sprites[i] > 0 && speaker != sprites[i]) {
+          throw ContentError(
+              Format("{0}: start_talk={1}: the task opens the talk {1} with the character {2}, and {3} speaks it: "
+                     "the character would say another's line",
+                     m_TaskTalks.PlaceOf(TidOf(row)), talk, sprites[i], speaker));
+        }
+      }
+    }
+    // A tap opens a character's first talk of a kind of its mode; one of none is opened only by its number.
+    for (const auto& [key, row] : m_Talks.All()) {
+      const int64_t tid = TidOf(row);
+      if (!Numbers(row, "front").empty() || Number(&row, "mode") != 0 || Number(&row, "sprite") <= 0 ||
+          openedByName.contains(tid)) {
+        continue;
+      }
+      throw ContentError(
+          Format("{0}: the talk {1} opens a talk (it has no front), and a character speaks it with no mode, and no "
+                 "task's start_talk nor "
+                 "story point names it: nothing would ever open it; a tap opens mode=TalkTypeCode.TALK_START",
+                 m_Talks.PlaceOf(tid), tid));
+    }
+  }
+
+  /// Every character that speaks in a conversation offers it at a tap: a line given another character's sprite
+  /// would have that one open the conversation too, and speak in it.
+  void CheckSpeakers() const {
+    for (const auto& [key, row] : m_Talks.All()) {
+      const int64_t first = TidOf(row);
+      if (!Numbers(row, "front").empty() || IsAnswer(first)) continue;
+      const int64_t speaker = Number(&row, "sprite");
+      std::set<int64_t> seen{first};
+      for (std::vector<int64_t> pending{first}; !pending.empty();) {
+        const int64_t tid = pending.back();
+        pending.pop_back();
+        const Json* talk = m_Talks.Find(tid);
+        if (!talk) continue;
+        if (const int64_t other = Number(talk, "sprite"); !IsAnswer(tid) && other != speaker) {
+          throw ContentError(
+              Format("{0}: sprite={1}: the talk {2} is a line of the talk that {3} opens, which {4} speaks: a tap on "
+                     "{1} would open that talk too; the lines of a talk are one character's, besides the player's",
+                     m_Talks.PlaceOf(tid), other, tid, first, speaker));
+        }
+        for (const int64_t next : m_Next.at(tid)) {
+          if (seen.insert(next).second) pending.push_back(next);
+        }
+      }
+    }
+  }
+
+  /// The talks that a first talk leads to, itself among them.
+  std::vector<int64_t> ConversationOf(int64_t first) const {
+    std::vector<int64_t> talks{first};
+    std::set<int64_t> seen{first};
+    for (size_t i = 0; i < talks.size(); ++i) {
+      if (const auto next = m_Next.find(talks[i]); next != m_Next.end()) {
+        for (const int64_t each : next->second) {
+          if (seen.insert(each).second) talks.push_back(each);
+        }
+      }
+    }
+    return talks;
+  }
+
+  /// A talk is offered once its `condition` tasks are over; one that starts or ends such a task itself would wait for
+  /// what only it can do, and so would a first talk for a task that only its own conversation starts.
+  void CheckOwnConditions() const {
+    const TableRows& tasks = m_Tasks;
+    std::map<int64_t, std::set<int64_t>> startersOf;
+    for (const auto& [key, row] : m_Initiatives.All()) {
+      for (const int64_t task : Numbers(row, "start_task")) startersOf[task].insert(TidOf(row));
+    }
+    std::set<int64_t> startedByTasks;
+    for (const auto& [key, row] : tasks.All()) {
+      for (const int64_t next : Numbers(row, "next")) startedByTasks.insert(next);
+    }
+    for (const auto& [key, row] : m_Talks.All()) {
+      const int64_t first = TidOf(row);
+      if (!Numbers(row, "front").empty()) continue;
+      const std::vector<int64_t> conversation = ConversationOf(first);
+      for (const int64_t task : Numbers(row, "condition")) {
+        const auto starters = startersOf.find(task);
+        if (starters == startersOf.end() || startedByTasks.contains(task)) continue;
+        const bool onlyHere =
+            std::ranges::all_of(starters->second, [&](int64_t each) { return Holds(conversation, each); });
+        if (!onlyHere) continue;
+        throw ContentError(
+            Format("{0}: condition={1}: the talk {2} is offered once the task {1} is over, and only the talk {3}, "
+                   "which it leads to, starts that task: it would wait for itself, and never be offered",
+                   m_Talks.PlaceOf(first), task, first, *starters->second.begin()));
+      }
+    }
+    for (const auto& [key, row] : m_Initiatives.All()) {
+      const int64_t tid = TidOf(row);
+      const Json* talk = m_Talks.Find(tid);
+      const std::vector<int64_t> conditions = talk ? Numbers(*talk, "condition") : std::vector<int64_t>();
+      for (const std::string_view column : {"start_task", "task"}) {
+        for (const int64_t task : Numbers(row, column)) {
+          if (!Holds(conditions, task)) continue;
+          throw ContentError(
+              Format("{0}: condition={1}: the talk {2} is offered once the task {1} is over, and it {3} that task: "
+                     "it would wait for itself, and never be offered",
+                     m_Talks.PlaceOf(tid), task, tid, column == "task" ? "ends" : "starts"));
         }
       }
     }
@@ -94,6 +245,12 @@ class TalkGraph {
     for (const auto& [tid, next] : m_Next) {
       const bool answer = IsAnswer(tid);
       const auto answers = std::ranges::count_if(next, [&](int64_t each) { return IsAnswer(each); });
+      if (answer && next.size() > 1) {
+        throw ContentError(
+            Format("{0}: next=[{1}]: the answer {2} leads on to more than one talk, and a picked answer goes on to the "
+                   "first only: the others would never be said",
+                   m_Talks.PlaceOf(tid), Join(next, ", "), tid));
+      }
       if (answer && answers > 0) {
         const int64_t other = *std::ranges::find_if(next, [&](int64_t each) { return IsAnswer(each); });
         throw ContentError(
@@ -158,6 +315,9 @@ class TalkGraph {
       for (const int64_t task : Numbers(row, "task")) {
         const auto starters = startersOf.find(task);
         if (starters == startersOf.end()) continue;  // started otherwise: by a task before it, or the story
+        if (talk && waited.empty() && Numbers(*talk, "condition").empty() && Numbers(*talk, "front").empty()) {
+          CheckHandInWaits(line, *talk, task, starters->second);
+        }
         for (const int64_t each : waited) {
           const bool onTheWay = std::ranges::any_of(starters->second, [&](int64_t starter) {
             return each == starter || Leads(starter, each) || Leads(each, starter);
@@ -173,11 +333,80 @@ class TalkGraph {
     }
   }
 
+  /// A task of a type that starts by hand (`TaskStartTypeCode.MANUAL`) starts by a talk's `start_task`, by a task
+  /// before it (`next`), or by what a flow's step or a story point names: a talk that ends or takes the input of one
+  /// that none of them starts would wait for it for ever.
+  void CheckEndedTasksStart() const {
+    std::set<int64_t> started;
+    for (const auto& [key, row] : m_Initiatives.All()) {
+      for (const int64_t task : Numbers(row, "start_task")) started.insert(task);
+    }
+    for (const auto& [key, row] : m_Tasks.All()) {
+      for (const int64_t next : Numbers(row, "next")) started.insert(next);
+    }
+    for (const ContentReference& reference : m_Rows.Compiled().references) {
+      const std::optional<int64_t> tid = ParseInt64(reference.value);
+      if (tid && reference.table == TaskTable::s_Table.Name() && !reference.column.empty() &&
+          std::isupper(static_cast<unsigned char>(reference.column[0]))) {
+        started.insert(*tid);
+      }
+    }
+    const std::function<void(const Json&)> walk = [&](const Json& value) {
+      if (value.IsArray()) {
+        for (const Json& item : value.Items()) walk(item);
+      } else if (value.IsObject()) {
+        for (const auto& [name, member] : value.Members()) {
+          if (const std::optional<int64_t> tid = member.IsString() ? ParseInt64(member.String()) : std::nullopt) {
+            started.insert(*tid);
+          }
+          walk(member);
+        }
+      }
+    };
+    for (const auto& [key, row] : m_Stories.All()) walk(row);
+    const TableRows& types = m_Rows.Of(TaskTypeTable::s_Table.Name());
+    for (const auto& [key, row] : m_Initiatives.All()) {
+      for (const std::string_view column : {"task", "complete_input_task"}) {
+        for (const int64_t task : Numbers(row, column)) {
+          const Json* type = types.Find(Number(m_Tasks.Find(task), "type"));
+          if (started.contains(task) || Number(type, "start_type") != TaskStartTypeCode::MANUAL) continue;
+          throw ContentError(
+              Format("{0}: {1}={2}: the talk {3} {4} the task {2}, which starts by hand, and nothing starts it (no "
+                     "talk's start_task, no task before it, no flow's step and no story point): the talk would "
+                     "never be over",
+                     m_Initiatives.PlaceOf(TidOf(row)), column, task, TidOf(row),
+                     column == "task" ? "ends" : "takes the input of"));
+        }
+      }
+    }
+  }
+
+  /// A first line that ends a task and waits for nothing is offered from the start: where it would win a tap over the
+  /// first talk that offers the task (a tap opens the highest tid that is offered), the task could never be taken.
+  void CheckHandInWaits(int64_t line, const Json& talk, int64_t task, std::span<const int64_t> starters) const {
+    for (const auto& [key, row] : m_Talks.All()) {
+      const int64_t offer = TidOf(row);
+      if (offer >= line || !Numbers(row, "front").empty() || Number(&row, "sprite") != Number(&talk, "sprite") ||
+          Number(&row, "mode") != Number(&talk, "mode")) {
+        continue;
+      }
+      const std::vector<int64_t> conversation = ConversationOf(offer);
+      if (std::ranges::none_of(starters, [&](int64_t each) { return Holds(conversation, each); })) continue;
+      throw ContentError(
+          Format("{0}: the talk {1} ends the task {2} and waits for nothing, so it is offered from the start, and a "
+                 "tap opens it before the talk {3}, of a lower tid, which offers the task: the task could never be "
+                 "taken; give it talks=[the answer that starts it]",
+                 m_Talks.PlaceOf(line), line, task, offer));
+    }
+  }
+
+  const ContentRows& m_Rows;
   const TableRows& m_Talks;
   const TableRows& m_Sprites;
   const TableRows& m_Initiatives;
   const TableRows& m_Tasks;
   const TableRows& m_TaskTalks;
+  const TableRows& m_Stories;
   std::map<int64_t, std::vector<int64_t>> m_Next;
 };
 

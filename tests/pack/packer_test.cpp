@@ -167,8 +167,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
   // The keeper's errand: he asks, the player answers yes (7842) or no (7843), and he answers each.
   const std::string errand =
       "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Speaker = 3102  type=SpriteTypeCode.PLAYER\n"
-      "table TaskTable\n  Errand = 711  input=OnePearl\ntable ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] "
-      "count=[1]\ntable NpcTalkTable  sprite=Keeper content=2300\n  7841  next=[7842, 7843]\n";
+      "  Fisher = 3025  type=SpriteTypeCode.NPC\ntable TaskTable\n  Errand = 711  input=OnePearl\n"
+      "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
+      "table NpcTalkTable  sprite=Keeper content=2300 mode=TalkTypeCode.TALK_START\n  7841  next=[7842, 7843]\n";
   const auto talk = [&](std::string_view yes, std::string_view no, std::string_view more = "") {
     return Format(
         "{0}  7842  sprite=Speaker front=[7841] {1}\n  7843  sprite=Speaker front=[7841] next=[7845]\n"
@@ -182,7 +183,24 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                              "  7851  talks=[7843] next=[7852]\n  7852  front=[7851]\n"
                              "table NpcTalkInitiativeTable\n  7842  start_task=[Errand]\n  7851  task=[Errand]"),
                     talkAtOnce = talk("next=[7844]", "",
-                                      "table NpcTalkInitiativeTable\n  7842  start_task=[Errand] task=[Errand]");
+                                      "table NpcTalkInitiativeTable\n  7842  start_task=[Errand] task=[Errand]"),
+                    talkOtherSpeaker = talk("next=[7844]", " sprite=Fisher"),
+                    talkTwoReplies = talk("next=[7844, 7845]", ""),
+                    talkNoMode = talk("next=[7844]", "", "  7851  mode=0"),
+                    talkWaitsForItsTask =
+                        talk("next=[7844]", "",
+                             "  7851  condition=[Errand] next=[7852]\n  7852  sprite=Speaker front=[7851] next=[7853]\n"
+                             "  7853  front=[7852]\ntable NpcTalkInitiativeTable\n  7852  start_task=[Errand]"),
+                    talkOpensMidway = talk("next=[7844]", "",
+                                           "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode."
+                                           "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7844]"),
+                    talkHandInAtOnce = talk("next=[7844]", "",
+                                            "  7851  next=[7852]\n  7852  front=[7851]\ntable NpcTalkInitiativeTable\n"
+                                            "  7842  start_task=[Errand]\n  7851  task=[Errand]"),
+                    talkUnstarted = talk("next=[7844]", "",
+                                         "table TaskTypeTable\n  BRANCH  start_type=TaskStartTypeCode.MANUAL\n"
+                                         "table TaskTable\n  Chore = 712  type=TaskTypeCode.BRANCH\n"
+                                         "table NpcTalkInitiativeTable\n  7844  task=[Chore]");
   const std::string pearlWithoutDesc =
       storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 icon=\"art/items/corn_cake\"\n";
   const Mistake mistakes[] = {
@@ -510,21 +528,46 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // that leads back to the first, an answer that leads to the other answer, a hand-in that waits for the "No",
       // and a "Yes" that would end the errand as it starts it.
       {"tables/talk.table", talkSelf.c_str(),
-       "@/tables/talk.table:10: the talk 7842 leads on (next) to 7842, round in a circle: 7842 > 7842",
+       "@/tables/talk.table:11: the talk 7842 leads on (next) to 7842, round in a circle: 7842 > 7842",
        "tables/pearl.table", pearl.c_str()},
       {"tables/talk.table", talkRound.c_str(),
-       "@/tables/talk.table:13: the talk 7845 leads on (next) to 7841, round in a circle: 7841 > 7843 > 7845 > 7841",
+       "@/tables/talk.table:14: the talk 7845 leads on (next) to 7841, round in a circle: 7841 > 7843 > 7845 > 7841",
        "tables/pearl.table", pearl.c_str()},
       {"tables/talk.table", talkToAnswer.c_str(),
-       "@/tables/talk.table:10: the answer 7842 leads on to 7843, which is an answer too", "tables/pearl.table",
+       "@/tables/talk.table:11: the answer 7842 leads on to 7843, which is an answer too", "tables/pearl.table",
        pearl.c_str()},
       {"tables/talk.table", talkHandIn.c_str(),
-       "@/tables/talk.table:14: talks=7843: the talk 7851 ends the task 711, and waits for the talk 7843, which is "
+       "@/tables/talk.table:15: talks=7843: the talk 7851 ends the task 711, and waits for the talk 7843, which is "
        "not said on the way of 7842, that starts the task",
        "tables/pearl.table", pearl.c_str()},
       {"tables/talk.table", talkAtOnce.c_str(),
-       "@/tables/talk.table:15: the talk 7842 both starts (start_task) and ends (task) the task 711, whose input must "
+       "@/tables/talk.table:16: the talk 7842 both starts (start_task) and ends (task) the task 711, whose input must "
        "be handed in first",
+       "tables/pearl.table", pearl.c_str()},
+      // A line of another character, an answer with two replies, a first talk that nothing opens, one that waits for
+      // the task that it starts, a task's talk that opens midway, a hand-in that hides the offer, and a hand-in of a
+      // task that nothing starts.
+      {"tables/talk.table", talkOtherSpeaker.c_str(),
+       "@/tables/talk.table:14: sprite=3025: the talk 7845 is a line of the talk that 7841 opens, which 3027 speaks",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkTwoReplies.c_str(),
+       "@/tables/talk.table:11: next=[7844, 7845]: the answer 7842 leads on to more than one talk",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkNoMode.c_str(),
+       "@/tables/talk.table:15: the talk 7851 opens a talk (it has no front), and a character speaks it with no mode",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkWaitsForItsTask.c_str(),
+       "@/tables/talk.table:15: condition=711: the talk 7851 is offered once the task 711 is over, and only the talk "
+       "7852, which it leads to, starts that task",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkOpensMidway.c_str(),
+       "@/tables/talk.table:16: start_talk=7844: the task opens its talk at 7844, which follows another",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkHandInAtOnce.c_str(),
+       "@/tables/talk.table:15: the talk 7851 ends the task 711 and waits for nothing, so it is offered from the start",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkUnstarted.c_str(),
+       "@/tables/talk.table:20: task=712: the talk 7844 ends the task 712, which starts by hand, and nothing starts it",
        "tables/pearl.table", pearl.c_str()},
       // What no player can come by: an errand for a pearl that nothing gives, a recipe that eats what it makes, two
       // that eat each other; a goal that is reached at once, a pool that draws nothing, an item without its texts.
@@ -548,6 +591,13 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        shells.c_str()},
       {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7001  counter=[1] counter_value=[0]",
        "@/tables/kitchen.table:4: counter_value=[0]: a goal of 0 or less is reached before anything is counted"},
+      {"tables/bar.table",
+       "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
+       "table SeedPacketTable\n  1  input=[OnePearl]",
+       "@/tables/bar.table:4: input=2: the row asks the player to pay the item 9", "tables/pearl.table", pearl.c_str()},
+      {"tables/crops.table", "table FightSpriteTable\n  5\ntable SeedInfoTable\n  Cake  plant_sprite=5 grow_speed=1",
+       "@/tables/crops.table:4: plant_sprite=5: a harvest gives the packages of the plant's fight sprite, and its "
+       "package holds no item"},
       {"tables/fish.table", "table FishTable\n  Cake\ntable FishPoolTable\n  1  fish=[Cake] weight=[0]",
        "@/tables/fish.table:4: weight=[0]: every entry of the pool is drawn with a weight of 0"},
       {"tables/pearl.table", pearlWithoutDesc.c_str(), "@/tables/pearl.table:8: the item 9 has no desc"},
