@@ -14,6 +14,11 @@ namespace {
 
 bool Holds(std::span<const int64_t> ids, int64_t id) { return std::ranges::find(ids, id) != ids.end(); }
 
+/// None for no row.
+std::vector<int64_t> NumbersOf(const Json* row, std::string_view column) {
+  return row ? Numbers(*row, column) : std::vector<int64_t>();
+}
+
 /// The talks as the talk window walks them: a line of a character's leads on to its next line, or shows the
 /// player's answers as buttons; an answer leads on to the first of its next talks; a talk with no next closes.
 class TalkGraph {
@@ -30,12 +35,15 @@ class TalkGraph {
   }
 
   void Check() {
+    CheckCircles();
+    CheckAnswersLeadToLines();
     CheckOpenings();
+    CheckHiddenOpenings();
+    CheckFronts();
+    CheckErrandCharacters();
     CheckEndedTasksStart();
     CheckSpeakers();
     CheckOwnConditions();
-    CheckCircles();
-    CheckAnswersLeadToLines();
     CheckErrandsInOneTalk();
     CheckHandIns();
   }
@@ -377,6 +385,118 @@ class TalkGraph {
                      m_Initiatives.PlaceOf(TidOf(row)), column, task, TidOf(row),
                      column == "task" ? "ends" : "takes the input of"));
         }
+      }
+    }
+  }
+
+  /// A tap opens the character's highest start talk that is offered: a lower one that asks at least what a higher one
+  /// asks (its `condition` and `talks`) is offered only when that one is too, and never opens, unless a task's button
+  /// or the story opens it by its number.
+  void CheckHiddenOpenings() const {
+    std::set<int64_t> byNumber;
+    for (const auto& [talk, story] : StoryTalks()) byNumber.insert(talk);
+    for (const auto& [key, row] : m_TaskTalks.All()) {
+      for (const int64_t talk : Numbers(row, "start_talk")) byNumber.insert(talk);
+    }
+    std::map<int64_t, std::vector<const Json*>> startsOf;
+    for (const auto& [key, row] : m_Talks.All()) {
+      if (Numbers(row, "front").empty() && Number(&row, "mode") == TalkTypeCode::TALK_START &&
+          Number(&row, "sprite") > 0) {
+        startsOf[Number(&row, "sprite")].push_back(&row);
+      }
+    }
+    const auto within = [](const std::vector<int64_t>& some, const std::vector<int64_t>& all) {
+      return std::ranges::all_of(some, [&](int64_t each) { return Holds(all, each); });
+    };
+    for (const auto& [sprite, starts] : startsOf) {
+      for (const Json* lower : starts) {
+        if (byNumber.contains(TidOf(*lower))) continue;
+        for (const Json* higher : starts) {
+          if (TidOf(*higher) <= TidOf(*lower) || !within(Numbers(*higher, "condition"), Numbers(*lower, "condition")) ||
+              !within(Numbers(*higher, "talks"), Numbers(*lower, "talks"))) {
+            continue;
+          }
+          throw ContentError(
+              Format("{0}: the talk {1} is offered whenever the talk {2} of the same character is ({1} asks no more "
+                     "condition nor talks), and a tap opens the higher tid: {2} would never open; give {1} what it "
+                     "waits for",
+                     m_Talks.PlaceOf(TidOf(*higher)), TidOf(*higher), TidOf(*lower)));
+        }
+      }
+    }
+  }
+
+  /// A talk's `front` names the talks that lead to it: finishing it counts them as said, so a talk reached from one
+  /// that its front leaves out would count another answer as given (a "Yes" heard as the "No").
+  void CheckFronts() const {
+    for (const auto& [tid, next] : m_Next) {
+      for (const int64_t each : next) {
+        const Json* row = m_Talks.Find(each);
+        const std::vector<int64_t> fronts = row ? Numbers(*row, "front") : std::vector<int64_t>();
+        if (fronts.empty() || Holds(fronts, tid)) continue;
+        throw ContentError(
+            Format("{0}: next={1}: the talk {2} leads on to {1}, whose front=[{3}] does not name it: the game would "
+                   "count {3} as said when {1} is over; a talk's front names the talks that lead to it",
+                   m_Talks.PlaceOf(tid), each, tid, Join(fronts, ", ")));
+      }
+    }
+    for (const auto& [key, row] : m_Talks.All()) {
+      for (const int64_t front : Numbers(row, "front")) {
+        const auto next = m_Next.find(front);
+        if (next == m_Next.end() || Holds(next->second, TidOf(row))) continue;
+        throw ContentError(
+            Format("{0}: front={1}: the talk {2} names {1} before it, which does not lead to it (next=[{3}])",
+                   m_Talks.PlaceOf(TidOf(row)), front, TidOf(row), Join(next->second, ", ")));
+      }
+    }
+  }
+
+  /// An errand's characters are named in four tables: the task's giver and taker (`TaskConnectedSpriteTable`), each
+  /// character's lists (`NpcSpriteTable`), the tasks over whose heads the flags stand (`connect_task`) and the
+  /// task's talks (`TaskConnectedTalkTable`). They must tell the same: else a flag stands over the wrong head, or
+  /// none, and the other's talk is offered.
+  void CheckErrandCharacters() const {
+    const TableRows& errands = m_Rows.Of(TaskConnectedSpriteTable::s_Table.Name());
+    const TableRows& characters = m_Rows.Of(NpcSpriteTable::s_Table.Name());
+    for (const auto& [key, row] : characters.All()) {
+      for (const auto& [list, column] :
+           {std::pair{"task_client", "sprite_client"}, {"task_delivery", "sprite_delivery"}}) {
+        for (const int64_t task : Numbers(row, list)) {
+          const int64_t named = Number(errands.Find(task), column);
+          if (named == TidOf(row)) continue;
+          throw ContentError(Format("{0}: {1}={2}: the character {3} lists the task {2}, whose {4} is {5} ({6})",
+                                    characters.PlaceOf(TidOf(row)), list, task, TidOf(row), column, named,
+                                    errands.PlaceOf(task)));
+        }
+      }
+    }
+    for (const auto& [key, row] : errands.All()) {
+      const int64_t task = TidOf(row);
+      for (const auto& [column, list] :
+           {std::pair{"sprite_client", "task_client"}, {"sprite_delivery", "task_delivery"}}) {
+        const int64_t sprite = Number(&row, column);
+        if (sprite <= 0) continue;
+        if (!Holds(NumbersOf(characters.Find(sprite), list), task)) {
+          throw ContentError(Format(
+              "{0}: {1}={2}: the character {2} {3} the task, and its NpcSpriteTable row's {4} does not list it "
+              "({5})",
+              errands.PlaceOf(task), column, sprite, column == std::string_view("sprite_client") ? "gives" : "takes",
+              list, characters.PlaceOf(sprite)));
+        }
+        if (!Holds(NumbersOf(m_Sprites.Find(sprite), "connect_task"), task)) {
+          throw ContentError(
+              Format("{0}: {1}={2}: the character's connect_task does not list the task {3}, so no flag "
+                     "would stand over its head for it ({4})",
+                     errands.PlaceOf(task), column, sprite, task, m_Sprites.PlaceOf(sprite)));
+        }
+      }
+      const Json* talks = m_TaskTalks.Find(task);
+      for (const int64_t sprite : talks ? Numbers(*talks, "sprite") : std::vector<int64_t>()) {
+        if (sprite == Number(&row, "sprite_client") || sprite == Number(&row, "sprite_delivery")) continue;
+        throw ContentError(
+            Format("{0}: sprite={1}: the task's talk is with the character {1}, who neither gives nor "
+                   "takes the task ({2})",
+                   m_TaskTalks.PlaceOf(task), sprite, errands.PlaceOf(task)));
       }
     }
   }

@@ -196,7 +196,14 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                            "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7844]"),
                     talkHandInAtOnce = talk("next=[7844]", "",
                                             "  7851  next=[7852]\n  7852  front=[7851]\ntable NpcTalkInitiativeTable\n"
-                                            "  7842  start_task=[Errand]\n  7851  task=[Errand]"),
+                                            "  7842  start_task=[Errand]\n  7851  task=[Errand]\n"
+                                            "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode."
+                                            "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7841]"),
+                    talkOtherFront = talk("next=[7845]", ""),
+                    talkHidden = talk("next=[7844]", "", "  7851  next=[7852]\n  7852  front=[7851]"),
+                    talkErrandGiver = talk("next=[7844]", "",
+                                           "table TaskConnectedSpriteTable\n  Errand  sprite_client=Keeper "
+                                           "sprite_delivery=Keeper"),
                     talkUnstarted = talk("next=[7844]", "",
                                          "table TaskTypeTable\n  BRANCH  start_type=TaskStartTypeCode.MANUAL\n"
                                          "table TaskTable\n  Chore = 712  type=TaskTypeCode.BRANCH\n"
@@ -568,6 +575,18 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "tables/pearl.table", pearl.c_str()},
       {"tables/talk.table", talkUnstarted.c_str(),
        "@/tables/talk.table:20: task=712: the talk 7844 ends the task 712, which starts by hand, and nothing starts it",
+       "tables/pearl.table", pearl.c_str()},
+      // A "Yes" that leads to the reply of the "No", a start talk that a later one always hides, and an errand whose
+      // giver does not list it.
+      {"tables/talk.table", talkOtherFront.c_str(),
+       "@/tables/talk.table:11: next=7845: the talk 7842 leads on to 7845, whose front=[7843] does not name it",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkHidden.c_str(),
+       "@/tables/talk.table:15: the talk 7851 is offered whenever the talk 7841 of the same character is",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkErrandGiver.c_str(),
+       "@/tables/talk.table:16: sprite_client=3027: the character 3027 gives the task, and its NpcSpriteTable row's "
+       "task_client does not list it",
        "tables/pearl.table", pearl.c_str()},
       // What no player can come by: an errand for a pearl that nothing gives, a recipe that eats what it makes, two
       // that eat each other; a goal that is reached at once, a pool that draws nothing, an item without its texts.
