@@ -299,6 +299,17 @@ class ItemSources {
       const int64_t plant = Number(&row, "plant_sprite");
       const Json* sprite = plants.Find(plant);
       const std::vector<int64_t> packages = sprite ? Numbers(*sprite, "package") : std::vector<int64_t>();
+      const int64_t crop = Number(&row, "plant_tid");
+      const bool givesCrop = std::ranges::any_of(packages, [&](int64_t package) {
+        const std::vector<int64_t> items = ItemsOf(package);
+        return std::ranges::find(items, crop) != items.end();
+      });
+      if (crop > 0 && !givesCrop && !packages.empty()) {
+        throw ContentError(
+            Format("{0}: plant_tid={1}: the crop is the item {1}, which the plot shows, and its harvest "
+                   "(the packages of plant_sprite={2}) does not give it",
+                   seeds.PlaceOf(TidOf(row)), crop, plant));
+      }
       if (std::ranges::any_of(packages, [&](int64_t package) { return !ItemsOf(package).empty(); })) continue;
       throw ContentError(
           Format("{0}: plant_sprite={1}: a harvest gives the packages of the plant's fight sprite, and "

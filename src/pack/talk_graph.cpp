@@ -46,6 +46,7 @@ class TalkGraph {
     CheckOwnConditions();
     CheckErrandsInOneTalk();
     CheckHandIns();
+    CheckTaskTalkStates();
   }
 
  private:
@@ -288,6 +289,45 @@ class TalkGraph {
                    "handed in first: the talk would fail and the task never start; end it on the later line that "
                    "takes the input",
                    m_Initiatives.PlaceOf(TidOf(row)), TidOf(row), task));
+      }
+    }
+  }
+
+  /// A task's talk for a state opens what fits it: before it is taken (`NOT_ACCEPTED`) a conversation that starts it,
+  /// once it is ready (`COMPLETED`) one that ends it or takes its input, and meanwhile (`NOT_COMPLETED`) none that
+  /// would end it, which would be refused for what is not there yet. Where no talk starts or ends the task, the talks
+  /// are the author's to choose.
+  void CheckTaskTalkStates() const {
+    std::map<int64_t, std::set<int64_t>> starting, ending;
+    for (const auto& [key, row] : m_Initiatives.All()) {
+      for (const int64_t task : Numbers(row, "start_task")) starting[task].insert(TidOf(row));
+      for (const std::string_view column : {"task", "complete_input_task"}) {
+        for (const int64_t task : Numbers(row, column)) ending[task].insert(TidOf(row));
+      }
+    }
+    const auto meets = [&](int64_t talk, const std::set<int64_t>& talks) {
+      return std::ranges::any_of(ConversationOf(talk), [&](int64_t each) { return talks.contains(each); });
+    };
+    for (const auto& [key, row] : m_TaskTalks.All()) {
+      const int64_t task = TidOf(row);
+      const std::vector<int64_t> states = Numbers(row, "task_status"), talks = Numbers(row, "start_talk");
+      for (size_t i = 0; i < states.size() && i < talks.size(); ++i) {
+        const auto starts = starting.find(task);
+        const auto ends = ending.find(task);
+        std::string_view wrong;
+        if (states[i] == TaskStatusTypeCode::NOT_ACCEPTED && starts != starting.end() &&
+            !meets(talks[i], starts->second)) {
+          wrong = "before the task is taken, and it does not start the task";
+        } else if (states[i] == TaskStatusTypeCode::COMPLETED && ends != ending.end() &&
+                   !meets(talks[i], ends->second)) {
+          wrong = "once the task is ready, and it neither ends the task nor takes its input";
+        } else if (states[i] == TaskStatusTypeCode::NOT_COMPLETED && ends != ending.end() &&
+                   meets(talks[i], ends->second)) {
+          wrong = "while the task is not ready, and it would end the task, which would be refused";
+        }
+        if (wrong.empty()) continue;
+        throw ContentError(
+            Format("{0}: start_talk={1}: the task opens the talk {1} {2}", m_TaskTalks.PlaceOf(task), talks[i], wrong));
       }
     }
   }

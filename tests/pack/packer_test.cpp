@@ -200,6 +200,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                             "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode."
                                             "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7841]"),
                     talkOtherFront = talk("next=[7845]", ""),
+                    talkWrongState = talk("next=[7844]", "",
+                                          "table NpcTalkInitiativeTable\n  7842  start_task=[Errand]\n  7844  "
+                                          "task=[Errand]\ntable TaskConnectedTalkTable\n  Errand  task_status=["
+                                          "TaskStatusTypeCode.NOT_COMPLETED] sprite=[Keeper] start_talk=[7841]"),
                     talkHidden = talk("next=[7844]", "", "  7851  next=[7852]\n  7852  front=[7851]"),
                     talkErrandGiver = talk("next=[7844]", "",
                                            "table TaskConnectedSpriteTable\n  Errand  sprite_client=Keeper "
@@ -581,6 +585,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/talk.table", talkOtherFront.c_str(),
        "@/tables/talk.table:11: next=7845: the talk 7842 leads on to 7845, whose front=[7843] does not name it",
        "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkWrongState.c_str(),
+       "@/tables/talk.table:19: start_talk=7841: the task opens the talk 7841 while the task is not ready, and it "
+       "would "
+       "end the task",
+       "tables/pearl.table", pearl.c_str()},
       {"tables/talk.table", talkHidden.c_str(),
        "@/tables/talk.table:15: the talk 7851 is offered whenever the talk 7841 of the same character is",
        "tables/pearl.table", pearl.c_str()},
@@ -614,6 +623,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
        "table SeedPacketTable\n  1  input=[OnePearl]",
        "@/tables/bar.table:4: input=2: the row asks the player to pay the item 9", "tables/pearl.table", pearl.c_str()},
+      {"tables/crops.table",
+       "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\ntable FightSpriteTable\n  5  "
+       "package=[OnePearl]\ntable SeedInfoTable\n  Cake  plant_sprite=5 plant_tid=Cake grow_speed=1",
+       "@/tables/crops.table:6: plant_tid=7: the crop is the item 7, which the plot shows, and its harvest",
+       "tables/pearl.table", pearl.c_str()},
       {"tables/crops.table", "table FightSpriteTable\n  5\ntable SeedInfoTable\n  Cake  plant_sprite=5 grow_speed=1",
        "@/tables/crops.table:4: plant_sprite=5: a harvest gives the packages of the plant's fight sprite, and its "
        "package holds no item"},
