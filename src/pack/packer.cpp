@@ -12,9 +12,13 @@
 #include "display/text/markup.h"
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
+#include "pack/content_rows.h"
+#include "pack/item_sources.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
 #include "pack/table_fields.h"
+#include "pack/talk_graph.h"
+#include "pack/text_quotes.h"
 #include "rules/asset/game_assets.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
@@ -197,6 +201,12 @@ Languages LanguageTexts(const Path& content, std::span<const std::string> files)
         languages.named.push_back({Format("{0}:{1}", file, i + 1), tag->str(), (*tag)[1].str()});
       }
     }
+    std::vector<LanguageLine> quoting;
+    for (const std::string* id : language.order) {
+      const Language::Text& text = *language.Find(*id);
+      quoting.push_back({*id, text.text, text.line});
+    }
+    CheckTextQuotes(language.file, quoting);
   }
   return languages;
 }
@@ -482,6 +492,9 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   const PackedContent packed(content, compiled, assets);
   CheckReferences(packed, assets);
   CheckRowMeanings(compiled);
+  const ContentRows rows(compiled);
+  CheckTalkGraph(rows);
+  CheckItemSources(rows, !packed.Texts().files.empty());
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));

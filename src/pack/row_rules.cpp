@@ -1,6 +1,7 @@
 #include "pack/row_rules.h"
 
 #include "base/text/text.h"
+#include "pack/content_rows.h"
 #include "project/bound/story/story_manager.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
@@ -11,55 +12,6 @@
 
 namespace pack {
 namespace {
-
-/// The rows that the content gives one table, read from the archive's text, with the place of each.
-class TableRows {
- public:
-  TableRows(const CompiledContent& compiled, const ConfigTable& table) : m_Table(&table) {
-    const auto entry = compiled.entries.find(table.EntryName());
-    if (entry != compiled.entries.end()) m_Rows = Json::Parse(entry->second);
-    const auto places = compiled.places.find(table.EntryName());
-    if (places != compiled.places.end()) m_Places = &places->second;
-  }
-
-  const ConfigTable& Table() const { return *m_Table; }
-  const Json::Object& All() const {
-    static const Json::Object kNone;
-    return m_Rows.IsObject() ? m_Rows.Members() : kNone;
-  }
-  const Json* Find(int64_t tid) const { return m_Rows.IsObject() ? m_Rows.Find(ToText(tid)) : nullptr; }
-  /// "file:line", or the table's name for a row that the packer derives.
-  std::string PlaceOf(int64_t tid) const {
-    if (m_Places) {
-      if (const auto found = m_Places->find(tid); found != m_Places->end()) return found->second;
-    }
-    return Format("{0} {1}", m_Table->Name(), tid);
-  }
-
- private:
-  const ConfigTable* m_Table;
-  Json m_Rows;
-  const std::map<int64_t, std::string>* m_Places = nullptr;
-};
-
-/// A column's value as a list of numbers, whether it holds one or a list; empty where it is not given.
-std::vector<int64_t> Numbers(const Json& row, std::string_view column) {
-  std::vector<int64_t> numbers;
-  const Json* value = row.Find(column);
-  if (!value) return numbers;
-  if (value->IsInteger()) numbers.push_back(value->Int64());
-  if (value->IsArray()) {
-    for (const Json& item : value->Items()) {
-      if (item.IsInteger()) numbers.push_back(item.Int64());
-    }
-  }
-  return numbers;
-}
-
-int64_t Number(const Json* row, std::string_view column) {
-  const std::vector<int64_t> numbers = row ? Numbers(*row, column) : std::vector<int64_t>();
-  return numbers.empty() ? 0 : numbers.front();
-}
 
 std::string ListText(std::span<const int64_t> numbers) { return Format("[{0}]", Join(numbers, ", ")); }
 

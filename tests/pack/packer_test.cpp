@@ -160,6 +160,60 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
   const std::string coin = storage + "table ResourceTable\n  Coin = 9  db_type=4 icon=\"art/items/corn_cake\"\n";
   const std::string withoutIcon = storage + "table ResourceTable\n  Fish = 9  db_type=2";
   const std::string longName = "2300=Corn cake\n2399=" + std::string(20'000, 'x') + "\n";
+  // A pearl that the bag keeps, with its texts, and a shell beside it.
+  const std::string pearl =
+      storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
+  const std::string shells = pearl + "  Shell = 10  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
+  // The keeper's errand: he asks, the player answers yes (7842) or no (7843), and he answers each.
+  const std::string errand =
+      "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Speaker = 3102  type=SpriteTypeCode.PLAYER\n"
+      "  Fisher = 3025  type=SpriteTypeCode.NPC\ntable TaskTable\n  Errand = 711  input=OnePearl\n"
+      "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
+      "table NpcTalkTable  sprite=Keeper content=2300 mode=TalkTypeCode.TALK_START\n  7841  next=[7842, 7843]\n";
+  const auto talk = [&](std::string_view yes, std::string_view no, std::string_view more = "") {
+    return Format(
+        "{0}  7842  sprite=Speaker front=[7841] {1}\n  7843  sprite=Speaker front=[7841] next=[7845]\n"
+        "  7844  front=[7842]\n  7845  front=[7843]{2}\n{3}",
+        errand, yes, no, more);
+  };
+  const std::string talkSelf = talk("next=[7842]", ""), talkRound = talk("next=[7844]", " next=[7841]"),
+                    talkToAnswer = talk("next=[7843]", ""),
+                    talkHandIn =
+                        talk("next=[7844]", "",
+                             "  7851  talks=[7843] next=[7852]\n  7852  front=[7851]\n"
+                             "table NpcTalkInitiativeTable\n  7842  start_task=[Errand]\n  7851  task=[Errand]"),
+                    talkAtOnce = talk("next=[7844]", "",
+                                      "table NpcTalkInitiativeTable\n  7842  start_task=[Errand] task=[Errand]"),
+                    talkOtherSpeaker = talk("next=[7844]", " sprite=Fisher"),
+                    talkTwoReplies = talk("next=[7844, 7845]", ""),
+                    talkNoMode = talk("next=[7844]", "", "  7851  mode=0"),
+                    talkWaitsForItsTask =
+                        talk("next=[7844]", "",
+                             "  7851  condition=[Errand] next=[7852]\n  7852  sprite=Speaker front=[7851] next=[7853]\n"
+                             "  7853  front=[7852]\ntable NpcTalkInitiativeTable\n  7852  start_task=[Errand]"),
+                    talkOpensMidway = talk("next=[7844]", "",
+                                           "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode."
+                                           "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7844]"),
+                    talkHandInAtOnce = talk("next=[7844]", "",
+                                            "  7851  next=[7852]\n  7852  front=[7851]\ntable NpcTalkInitiativeTable\n"
+                                            "  7842  start_task=[Errand]\n  7851  task=[Errand]\n"
+                                            "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode."
+                                            "NOT_ACCEPTED] sprite=[Keeper] start_talk=[7841]"),
+                    talkOtherFront = talk("next=[7845]", ""),
+                    talkWrongState = talk("next=[7844]", "",
+                                          "table NpcTalkInitiativeTable\n  7842  start_task=[Errand]\n  7844  "
+                                          "task=[Errand]\ntable TaskConnectedTalkTable\n  Errand  task_status=["
+                                          "TaskStatusTypeCode.NOT_COMPLETED] sprite=[Keeper] start_talk=[7841]"),
+                    talkHidden = talk("next=[7844]", "", "  7851  next=[7852]\n  7852  front=[7851]"),
+                    talkErrandGiver = talk("next=[7844]", "",
+                                           "table TaskConnectedSpriteTable\n  Errand  sprite_client=Keeper "
+                                           "sprite_delivery=Keeper"),
+                    talkUnstarted = talk("next=[7844]", "",
+                                         "table TaskTypeTable\n  BRANCH  start_type=TaskStartTypeCode.MANUAL\n"
+                                         "table TaskTable\n  Chore = 712  type=TaskTypeCode.BRANCH\n"
+                                         "table NpcTalkInitiativeTable\n  7844  task=[Chore]");
+  const std::string pearlWithoutDesc =
+      storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 icon=\"art/items/corn_cake\"\n";
   const Mistake mistakes[] = {
       {"farm.scene",
        "{\"objects\": {\"Hud\": {\"children\": {\n  \"Title\": {\"components\": {\n"
@@ -481,6 +535,110 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/texts/zh.txt:1: the text 2399 stands where @/texts/en.txt:1 has 2300"},
       {"texts/zh.txt", "2300=玉米饼\n", "@/texts/zh.txt: the text 2399 of @/texts/en.txt:2 is missing at the end"},
       {"texts/zh.txt", "2300=玉米饼\n2399=馅饼\n2301=饼\n", "@/texts/zh.txt:3: the text 2301 is not in @/texts/en.txt"},
+      // Talks that never close, or that the player cannot talk through: an answer that leads to itself, a last line
+      // that leads back to the first, an answer that leads to the other answer, a hand-in that waits for the "No",
+      // and a "Yes" that would end the errand as it starts it.
+      {"tables/talk.table", talkSelf.c_str(),
+       "@/tables/talk.table:11: the talk 7842 leads on (next) to 7842, round in a circle: 7842 > 7842",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkRound.c_str(),
+       "@/tables/talk.table:14: the talk 7845 leads on (next) to 7841, round in a circle: 7841 > 7843 > 7845 > 7841",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkToAnswer.c_str(),
+       "@/tables/talk.table:11: the answer 7842 leads on to 7843, which is an answer too", "tables/pearl.table",
+       pearl.c_str()},
+      {"tables/talk.table", talkHandIn.c_str(),
+       "@/tables/talk.table:15: talks=7843: the talk 7851 ends the task 711, and waits for the talk 7843, which is "
+       "not said on the way of 7842, that starts the task",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkAtOnce.c_str(),
+       "@/tables/talk.table:16: the talk 7842 both starts (start_task) and ends (task) the task 711, whose input must "
+       "be handed in first",
+       "tables/pearl.table", pearl.c_str()},
+      // A line of another character, an answer with two replies, a first talk that nothing opens, one that waits for
+      // the task that it starts, a task's talk that opens midway, a hand-in that hides the offer, and a hand-in of a
+      // task that nothing starts.
+      {"tables/talk.table", talkOtherSpeaker.c_str(),
+       "@/tables/talk.table:14: sprite=3025: the talk 7845 is a line of the talk that 7841 opens, which 3027 speaks",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkTwoReplies.c_str(),
+       "@/tables/talk.table:11: next=[7844, 7845]: the answer 7842 leads on to more than one talk",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkNoMode.c_str(),
+       "@/tables/talk.table:15: the talk 7851 opens a talk (it has no front), and a character speaks it with no mode",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkWaitsForItsTask.c_str(),
+       "@/tables/talk.table:15: condition=711: the talk 7851 is offered once the task 711 is over, and only the talk "
+       "7852, which it leads to, starts that task",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkOpensMidway.c_str(),
+       "@/tables/talk.table:16: start_talk=7844: the task opens its talk at 7844, which follows another",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkHandInAtOnce.c_str(),
+       "@/tables/talk.table:15: the talk 7851 ends the task 711 and waits for nothing, so it is offered from the start",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkUnstarted.c_str(),
+       "@/tables/talk.table:20: task=712: the talk 7844 ends the task 712, which starts by hand, and nothing starts it",
+       "tables/pearl.table", pearl.c_str()},
+      // A "Yes" that leads to the reply of the "No", a start talk that a later one always hides, and an errand whose
+      // giver does not list it.
+      {"tables/talk.table", talkOtherFront.c_str(),
+       "@/tables/talk.table:11: next=7845: the talk 7842 leads on to 7845, whose front=[7843] does not name it",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkWrongState.c_str(),
+       "@/tables/talk.table:19: start_talk=7841: the task opens the talk 7841 while the task is not ready, and it "
+       "would "
+       "end the task",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkHidden.c_str(),
+       "@/tables/talk.table:15: the talk 7851 is offered whenever the talk 7841 of the same character is",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/talk.table", talkErrandGiver.c_str(),
+       "@/tables/talk.table:16: sprite_client=3027: the character 3027 gives the task, and its NpcSpriteTable row's "
+       "task_client does not list it",
+       "tables/pearl.table", pearl.c_str()},
+      // What no player can come by: an errand for a pearl that nothing gives, a recipe that eats what it makes, two
+      // that eat each other; a goal that is reached at once, a pool that draws nothing, an item without its texts.
+      {"tables/errand.table",
+       "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\ntable TaskTable\n"
+       "  Errand = 1  input=OnePearl",
+       "@/tables/errand.table:4: input=2: the task asks for the item 9 (@/tables/pearl.table:8), which nothing that a "
+       "player can reach gives",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/kitchen.table",
+       "table ResourcePackageTable\n  Pearl  resource=[Pearl] count=[1]\n"
+       "table TwResourceComposeStaticTable\n  Pearl  target=Pearl input=[Pearl]",
+       "@/tables/kitchen.table:4: input=[9]: no package of it can be had: it takes the item 9 "
+       "(@/tables/pearl.table:8), which nothing that a player can reach gives",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/kitchen.table",
+       "table ResourcePackageTable\n  Pearl  resource=[Shell] count=[1]\n  Shell  "
+       "resource=[Pearl] count=[1]\ntable TwResourceComposeStaticTable\n  Pearl  target=Pearl input=[Pearl]\n"
+       "  Shell  target=Shell input=[Shell]",
+       "@/tables/kitchen.table:5: input=[9]: no package of it can be had: it takes the item 10", "tables/pearl.table",
+       shells.c_str()},
+      {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7001  counter=[1] counter_value=[0]",
+       "@/tables/kitchen.table:4: counter_value=[0]: a goal of 0 or less is reached before anything is counted"},
+      {"tables/bar.table",
+       "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
+       "table SeedPacketTable\n  1  input=[OnePearl]",
+       "@/tables/bar.table:4: input=2: the row asks the player to pay the item 9", "tables/pearl.table", pearl.c_str()},
+      {"tables/crops.table",
+       "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\ntable FightSpriteTable\n  5  "
+       "package=[OnePearl]\ntable SeedInfoTable\n  Cake  plant_sprite=5 plant_tid=Cake grow_speed=1",
+       "@/tables/crops.table:6: plant_tid=7: the crop is the item 7, which the plot shows, and its harvest",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/crops.table", "table FightSpriteTable\n  5\ntable SeedInfoTable\n  Cake  plant_sprite=5 grow_speed=1",
+       "@/tables/crops.table:4: plant_sprite=5: a harvest gives the packages of the plant's fight sprite, and its "
+       "package holds no item"},
+      {"tables/fish.table", "table FishTable\n  Cake\ntable FishPoolTable\n  1  fish=[Cake] weight=[0]",
+       "@/tables/fish.table:4: weight=[0]: every entry of the pool is drawn with a weight of 0"},
+      {"tables/pearl.table", pearlWithoutDesc.c_str(), "@/tables/pearl.table:8: the item 9 has no desc"},
+      // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
+      {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
+       "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},
+      {"texts/en.txt", "2300=Corn |pl2399|\n2399=Pie |pl2300|\n",
+       "@/texts/en.txt:2: the text 2399 quotes |pl2300|, which comes round to it: 2300 > 2399 > 2300"},
   };
   for (const auto& [file, text, message, otherFile, otherText] : mistakes) {
     TempFolder folder;

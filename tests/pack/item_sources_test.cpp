@@ -1,0 +1,107 @@
+#include "engine/assets/json.h"
+#include "pack/common.h"
+#include "pack/packer.h"
+#include "support/base/temp_folder.h"
+#include "support/common.h"
+
+namespace pack {
+namespace {
+
+using testing::HasSubstr;
+
+/// A bag and three items that it keeps, a package of a pearl and one of a shell, and a seed whose harvest gives a
+/// pearl.
+constexpr std::string_view kItems = R"(
+table ResourceContainerTable
+  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30
+table ResourceDBTypeTable
+  2  container=1 repeat_num=999
+table ResourceTable  db_type=2 icon="shell"
+  Pearl = 9
+  Shell = 10
+  Seed = 11
+table ResourcePackageTable
+  OnePearl = 2  resource=[Pearl] count=[1]
+  OneShell = 3  resource=[Shell] count=[1]
+table SeedInfoTable
+  Seed  plant_sprite=5 grow_speed=1 lifecycle=[1] lifecycle_value=[1]
+table FightSpriteTable
+  5  package=[OnePearl]
+)";
+
+/// What packing the items and `rows` says: empty where it packs.
+std::string PackWithItems(std::string_view rows) {
+  TempFolder folder;
+  folder.Write("content/shell.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)");
+  folder.Write("content/game.table", Format("{0}{1}\n", kItems, rows));
+  try {
+    PackContent(folder / "content", folder / "package");
+  } catch (const ContentError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+// Each way by which a player comes by an item makes an errand for it packable, and one whose own price cannot be had
+// does not: what can be had is worked out over the whole content.
+TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
+  constexpr std::string_view kErrand = "table TaskTable\n  Errand = 1  input=OnePearl\n";
+  struct Case {
+    const char* sources;
+    bool packs;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"entity Farm = 100\n  flow Create = 101\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OnePearl\n"
+       "    RESOURCE_HANDLE_OUTPUT  CONTAINER=0",
+       true},
+      {"table SceneSpriteTable\n  1  resource=Pearl interval=600_000", true},
+      {"table TaskTable\n  2  output=OnePearl", true},
+      {"table TaskTable\n  2  input=OneShell output=OnePearl", false},
+      // A catch: an island's pool, drawn at a weight above 0, that draws the fish so too, which has its challenge.
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]\ntable "
+       "IslandFishPoolTable\n"
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       true},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]\ntable "
+       "IslandFishPoolTable\n"
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       false},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
+       "weight=[5]\n"
+       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl",
+       false},
+      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\ntable "
+       "IslandFishPoolTable\n  1  fish_pool=[1] "
+       "weight=[1]",
+       false},
+      {"table TwResourceConversionTable\n  1  input=[OneShell] output=OnePearl", false},
+      {"table TwResourceConversionTable\n  1  input=[OneShell] output=OnePearl\ntable SceneSpriteTable\n  1  "
+       "resource=Shell",
+       true},
+      {"table TwResourceComposeStaticTable\n  Pearl  target=Pearl input=[OneShell]\n"
+       "table SceneSpriteTable\n  1  resource=Shell",
+       true},
+      {"table SceneSpriteTable\n  1  resource=Seed", true},
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell", false},
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell\ntable SceneSpriteTable\n  1  resource=Shell",
+       true},
+  };
+  for (const auto& [sources, packs] : cases) {
+    const std::string mistake = PackWithItems(Format("{0}{1}", kErrand, sources));
+    if (packs) {
+      EXPECT_EQ(mistake, "") << sources;
+    } else {
+      EXPECT_THAT(mistake, HasSubstr("game.table:18: input=2: the task asks for the item 9")) << sources;
+    }
+  }
+  // A shop offer and a seed bar that nothing can serve are refused too, with their own rows.
+  EXPECT_THAT(PackWithItems("table TwResourceConversionTable\n  1  input=[OnePearl] output=OneShell"),
+              HasSubstr("game.table:18: input=[2]: no package of it can be had: it takes the item 9"));
+  EXPECT_THAT(PackWithItems("table SeedPacketTable\n  1  seed=[Seed]"),
+              HasSubstr("game.table:18: seed=11: the bar offers to sow the item 11"));
+  EXPECT_EQ(PackWithItems("table SeedPacketTable\n  1  seed=[Seed]\ntable SceneSpriteTable\n  1  resource=Seed"), "");
+}
+
+}  // namespace
+}  // namespace pack
