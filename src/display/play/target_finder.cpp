@@ -166,13 +166,8 @@ bool IsSeen(const SceneObject& object, const Ptr<TextBlock>& text) {
 
 }  // namespace
 
-std::optional<std::string> WhySomeTextSmall(const PlayTarget& target) {
-  struct Small {
-    float height;
-    std::string words;
-    std::string path;
-  };
-  std::vector<Small> small;
+std::vector<SeenText> SmallTexts(const PlayTarget& target) {
+  std::vector<SeenText> small;
   PlayTarget anyText = target;
   anyText.text.clear();
   anyText.minLetterHeight = 0;
@@ -180,11 +175,17 @@ std::optional<std::string> WhySomeTextSmall(const PlayTarget& target) {
     for (const Ptr<TextBlock> text : object->FindComponents<TextBlock>()) {
       if (!IsSeen(*object, text)) continue;
       const float height = DrawnFontSize(*object, *text).value_or(0);
-      if (height < target.minLetterHeight) small.push_back({height, std::string(Trim(text->PlainText())), object->Path()});
+      if (height < target.minLetterHeight)
+        small.push_back({height, std::string(Trim(text->PlainText())), object->Path()});
     }
   }
+  std::ranges::stable_sort(small, {}, &SeenText::height);
+  return small;
+}
+
+std::optional<std::string> WhySomeTextSmall(const PlayTarget& target) {
+  const std::vector<SeenText> small = SmallTexts(target);
   if (small.empty()) return std::nullopt;
-  std::ranges::stable_sort(small, {}, &Small::height);
   constexpr size_t kNamed = 6;
   std::string why = Format("{0} texts stand lower than {1} px:", small.size(), target.minLetterHeight);
   for (size_t i = 0; i < std::min(small.size(), kNamed); ++i) {
