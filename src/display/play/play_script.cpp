@@ -131,7 +131,20 @@ PlayTarget ReadTarget(WordReader& words) {
   return target;
 }
 
+/// `every text [in PATH] 9 px high`: no text on the screen stands lower.
+PlayStep ReadEveryText(PlayStep::Verb verb, WordReader& words) {
+  if (!words.Accept("text")) throw Error("\"every\" is to be followed by \"text\"");
+  PlayStep step{.verb = verb, .target = {.kind = PlayTarget::Kind::Text}, .every = true};
+  ReadWithin(words, step.target);
+  if (step.target.withinNth == 0) step.target.path = std::exchange(step.target.within, {});
+  const std::optional<float> height = words.AcceptHeight();
+  if (!height) throw Error("\"every text\" is to be followed by how high, such as \"9 px high\"");
+  step.target.minLetterHeight = *height;
+  return step;
+}
+
 PlayStep ReadCheck(PlayStep::Verb verb, WordReader& words) {
+  if (words.Accept("every")) return ReadEveryText(verb, words);
   const bool gone = words.Accept("gone");
   PlayStep step{.verb = verb, .target = ReadTarget(words), .gone = gone};
   if (words.Accept("covers")) {

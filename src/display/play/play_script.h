@@ -68,6 +68,9 @@ struct PlayStep {
   bool drawnOver = false;
   /// Wait and Expect: for the box round the target on the screen to take in the whole screen.
   bool covers = false;
+  /// Wait and Expect: for every text shown on the screen (within the target's path, if it has one) to stand at least
+  /// the target's `minLetterHeight` high, not only one that holds a given text.
+  bool every = false;
   /// Click: as soon as the target is there, without letting the game settle first, as the second click of a quick
   /// double click comes.
   bool now = false;

@@ -27,6 +27,7 @@ class ScriptHost : public Component {
 
 /// What keeps a Wait or Expect step from being met.
 std::optional<std::string> Unmet(const PlayStep& step) {
+  if (step.every) return WhySomeTextSmall(step.target);
   std::optional<std::string> missing = WhyNotShown(step.target);
   if (step.gone) return missing ? std::nullopt : std::optional<std::string>("it is still shown");
   if (!missing && step.covers) return WhyNotCovering(step.target);

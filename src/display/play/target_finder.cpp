@@ -7,7 +7,10 @@
 #include "display/render/frame_renderer.h"
 #include "display/render/screen.h"
 #include "display/text/text_block.h"
+#include "display/text/world_text.h"
 #include "display/ui/canvas.h"
+#include "display/ui/canvas_group.h"
+#include "display/ui/ui_text.h"
 
 namespace display {
 namespace {
@@ -133,7 +136,71 @@ std::optional<std::string> WhySmall(const PlayTarget& target) {
   return Format("it is shown, but its letters stand {0:0.0} px high at most, not {1}", largest, target.minLetterHeight);
 }
 
+/// Below this a text is as good as transparent: faded out, or about to fade in.
+constexpr float kSeenAlpha = 0.05f;
+
+/// Whether a player sees the text on the object: one with a letter to show, its middle on the screen, and drawn with
+/// some of its colour.
+bool IsSeen(const SceneObject& object, const Ptr<TextBlock>& text) {
+  const Ptr<Component> component = Cast<Component>(text);
+  if (!component->IsRunning() || text->VisibleCharacters() <= 0 || Trim(text->PlainText()).empty()) return false;
+  float alpha = 1;
+  if (const Ptr<UIText> shown = As<UIText>(component)) {
+    if (shown->IsCulled()) return false;
+    alpha = shown->Color().a;
+    for (const Ptr<CanvasGroup> group : object.FindAllInParents<CanvasGroup>()) alpha *= group->Alpha();
+  } else if (const Ptr<WorldText> shown = As<WorldText>(component)) {
+    if (!shown->IsVisible()) return false;
+    alpha = shown->Color().a;
+  }
+  if (alpha < kSeenAlpha || IsHiddenByCanvas(object)) return false;
+  const std::optional<Vec2> middle = MiddleOnScreen(object);
+  if (!middle || !Rect::FromMinMax({}, Screen::Size()).Contains(*middle)) return false;
+  // A list's rows beyond its mask are clipped away.
+  return std::ranges::none_of(object.FindAllInParents<RectMask>(), [&](Ptr<RectMask> mask) {
+    const Ptr<RectTransform> rect = mask->GetRectTransform();
+    const Rect local = rect->LocalRect();
+    return !Rect::FromMinMax(rect->LocalToScreen(local.Min()), rect->LocalToScreen(local.Max())).Contains(*middle);
+  });
+}
+
 }  // namespace
+
+std::vector<SeenText> SmallTexts(const PlayTarget& target) {
+  std::vector<SeenText> small;
+  PlayTarget anyText = target;
+  anyText.text.clear();
+  anyText.minLetterHeight = 0;
+  for (const Ptr<SceneObject>& object : FindTargets(anyText)) {
+    for (const Ptr<TextBlock> text : object->FindComponents<TextBlock>()) {
+      if (!IsSeen(*object, text)) continue;
+      const float height = DrawnFontSize(*object, *text).value_or(0);
+      if (height < target.minLetterHeight)
+        small.push_back({height, std::string(Trim(text->PlainText())), object->Path()});
+    }
+  }
+  std::ranges::stable_sort(small, {}, &SeenText::height);
+  return small;
+}
+
+std::optional<std::string> WhySomeTextSmall(const PlayTarget& target) {
+  const std::vector<SeenText> small = SmallTexts(target);
+  if (small.empty()) return std::nullopt;
+  constexpr size_t kNamed = 6;
+  std::string why = Format("{0} texts stand lower than {1} px:", small.size(), target.minLetterHeight);
+  for (size_t i = 0; i < std::min(small.size(), kNamed); ++i) {
+    std::string words = small[i].words;
+    if (size_t cut = 40; words.size() > cut) {
+      while (cut < words.size() && (words[cut] & 0xC0) == 0x80) ++cut;  // not within a character
+      words = words.substr(0, cut) + "...";
+    }
+    std::ranges::replace(words, '\n', ' ');
+    why += Format(" \"{0}\" in {1}, {2:0.0} px;", words, small[i].path, small[i].height);
+  }
+  if (small.size() > kNamed) why += Format(" and {0} more", small.size() - kNamed);
+  if (why.ends_with(';')) why.pop_back();
+  return why;
+}
 
 std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target) {
   if (target.kind == PlayTarget::Kind::Point) return ScreenBox{Rect::FromCenter(target.point, {}), "the point"};

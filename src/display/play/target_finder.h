@@ -33,6 +33,20 @@ std::optional<ScreenBox> ScreenBoxOf(const PlayTarget& target);
 std::optional<std::string> WhyNotDrawnOver(const PlayTarget& upper, const PlayTarget& lower);
 /// Why the box round a shown target on the screen leaves part of the screen out; nothing when it takes in all of it.
 std::optional<std::string> WhyNotCovering(const PlayTarget& target);
+/// A text that a player sees on the screen: one with a letter to show, whose middle is on the screen and within any
+/// mask round it, and which is neither hidden nor transparent.
+struct SeenText {
+  /// In pixels: how high its font's size is drawn.
+  float height = 0;
+  std::string words;
+  std::string path;
+};
+/// Of the texts seen now, within the target's path or its n-th `within` (everywhere for none), those that stand lower
+/// than its `minLetterHeight`, smallest first.
+std::vector<SeenText> SmallTexts(const PlayTarget& target);
+/// What SmallTexts finds, told with their words, places and heights; nothing when there are none. The rule holds for
+/// every text, whichever screen and window shape shows it.
+std::optional<std::string> WhySomeTextSmall(const PlayTarget& target);
 /// Whether it is on a canvas that is hidden.
 bool IsHiddenByCanvas(const SceneObject& object);
 

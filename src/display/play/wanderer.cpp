@@ -91,6 +91,7 @@ std::string WordsOf(const SceneObject& object) {
 double Wanderer::SlowestFrame() { return 2 * kSlowdown; }
 
 double Wanderer::LongestBlank() { return 5 * kSlowdown; }
+double Wanderer::LongestSmall() { return 2 * kSlowdown; }
 
 Wanderer::Wanderer(uint64_t seed, double seconds, WanderMap map)
     : m_Seed(seed),
@@ -341,6 +342,24 @@ Wanderer::Spot Wanderer::AnyPoint() {
   return {{m_Random.Float(1, size.x - 1), m_Random.Float(1, size.y - 1)}, ""};
 }
 
+std::optional<std::string> Wanderer::SmallText(double now) {
+  std::map<std::string, double> still;
+  const PlayTarget everyText{.kind = PlayTarget::Kind::Text, .minLetterHeight = kLeastTextHeight};
+  for (const SeenText& text : SmallTexts(everyText)) {
+    std::string key = Format("\"{0}\" in {1}", text.words, text.path);
+    const auto seen = m_SmallSince.find(key);
+    const double since = seen == m_SmallSince.end() ? now : seen->second;
+    if (now - since >= LongestSmall()) {
+      const Vec2 size = Screen::Size();
+      return Format("{0} has stood {1:0.0} px high for {2} s, lower than {3} px, on a screen of {4} by {5}", key,
+                    text.height, SecondsText(now - since), kLeastTextHeight, size.x, size.y);
+    }
+    still.emplace(std::move(key), since);
+  }
+  m_SmallSince = std::move(still);
+  return std::nullopt;
+}
+
 std::optional<std::string> Wanderer::Watch() {
   if (Frame::UnscaledDelta() > SlowestFrame()) {
     return Format("a frame took {0:0.00} s, longer than {1} s", Frame::UnscaledDelta(), SlowestFrame());
@@ -367,6 +386,7 @@ std::optional<std::string> Wanderer::Watch() {
     }
   }
   if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
+    if (std::optional<std::string> small = SmallText(now)) return small;
     // Two frames, so that a camera that draws into a texture that another shows is up to date.
     FrameRenderer::DrawNext(2);
     m_FramesUntilDrawn = 2;

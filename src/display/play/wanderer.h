@@ -42,8 +42,9 @@ struct WanderMap {
 /// back key, a window closed by its X, the sea map opened, the window given another shape, an errand of the map, a
 /// pause, and now and then a quit, after which whoever started the game starts it again. Its moves are play-script
 /// lines, so that the last of them can be played again as a script. Besides what fails a script, it fails on a frame
-/// that takes longer than SlowestFrame() and on a screen that shows one colour for LongestBlank() while no screen
-/// shows that may be so.
+/// that takes longer than SlowestFrame(), on a screen that shows one colour for LongestBlank() while no screen
+/// shows that may be so, and on a text seen lower than kLeastTextHeight for LongestSmall(), whatever the screen and
+/// the window's shape.
 class Wanderer {
  public:
   /// An errand's line that asks whoever started the game for an outage of its server: the wanderer writes the file
@@ -57,6 +58,10 @@ class Wanderer {
   /// Seconds: 2 and 5, or five times that in a build with sanitizers, which make every frame several times slower.
   static double SlowestFrame();
   static double LongestBlank();
+  /// Seconds: 2, or five times that with sanitizers; a text that grows as its screen opens is small for less.
+  static double LongestSmall();
+  /// In pixels, how high a font's size is drawn: as the screens' smallest words on a phone held upright.
+  static constexpr float kLeastTextHeight = 9;
   /// How many moves a failure or a quit lists.
   static constexpr size_t kMovesTold = 20;
 
@@ -93,6 +98,8 @@ class Wanderer {
   std::optional<std::string> Watch();
   /// Whether the screen is nearly all of one colour; what colour, if so.
   static std::optional<std::string> BlankColour(const Bitmap& screen);
+  /// A text that has stood too small for too long, told; nothing while none has.
+  std::optional<std::string> SmallText(double now);
   /// Whether a screen that may be of one colour is shown.
   bool MayBePlain() const;
   std::string LastMoves() const;
@@ -111,6 +118,8 @@ class Wanderer {
   int m_FramesUntilDrawn = 0;
   double m_NextLook = 0;
   std::optional<double> m_BlankSince;
+  /// Since when each text seen too small at the last look has been so, by its words and place.
+  std::map<std::string, double> m_SmallSince;
   /// The errand under way, the line that comes next and the pauses made waiting for it.
   struct ErrandUnderWay {
     size_t errand = 0;

@@ -110,6 +110,8 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"wait gone Buy drawn over Fail", "what is gone is drawn over nothing"},
       {"expect Buy covers", "\"covers\" is to be followed by \"the screen\""},
       {"wait gone Buy covers the screen", "what is gone covers nothing"},
+      {"expect every Buy", "\"every\" is to be followed by \"text\""},
+      {"wait every text in Shop", "\"every text\" is to be followed by how high"},
   };
   for (const auto& [line, problem] : cases) {
     EXPECT_THAT([&] { PlayScript::Parse("a.play", Format("quit\n{0}", line)); },
@@ -133,7 +135,8 @@ struct PlayCase {
 /// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
 /// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it; the flag and then the
 /// sail share an order, above the hull's. The cloth lies under everything, larger than the screen; the pane is as
-/// large as the screen.
+/// large as the screen. Of the tiny texts, none is seen: one is transparent, one beyond the screen, one on the
+/// hidden dialog.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -150,9 +153,12 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
         "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Tomato soup"}}},
         "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
     "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
+    "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
+    "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
     "Pane": {"components": {"RectTransform": {"sizeDelta": [1280, 720]}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
-                              "CanvasRaycaster": {}, "Image": {}}}}},
+                              "CanvasRaycaster": {}, "Image": {}},
+               "children": {"Note": {"components": {"UIText": {"text": "Sold out", "fontSize": 5, "raycastTarget": false}}}}}}},
   "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
   "Sign": {"components": {"SpriteRenderer": {"enabled": false}}},
   "Flag": {"components": {"SpriteRenderer": {"sortingOrder": 5}}},
@@ -233,6 +239,12 @@ constexpr PlayCase kPlayCases[] = {
     {"HighEnough", "expect text \"Buy it\" 20 px high", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"TooSmall", "expect text Buy in Shop 21 px high",
      "expect text Buy in Shop 21 px high: it is shown, but its letters stand 20.0 px high at most, not 21"},
+    // Every text seen is measured, not only one that holds given words; the smallest is named first.
+    {"EveryTextHighEnough", "expect every text 20 px high\nwait every text in Dishes 24 px high", nullptr,
+     "shop.play: 2 steps played, 0 screenshots"},
+    {"SomeTextTooSmall", "expect every text 24 px high",
+     "expect every text 24 px high: 1 texts stand lower than 24 px: \"Buy it\" in Shop/Buy/Label, 20.0 px"},
+    {"EveryTextWithin", "timeout 0.1\nwait every text in Buy 21 px high", "after 0.1 seconds 1 texts stand lower"},
     {"SeenInPlace", "expect over Buy\nexpect gone over Sign\nexpect gone over Wreck", nullptr,
      "shop.play: 3 steps played, 0 screenshots"},
     {"NotDrawn", "timeout 0.1\nwait over Sign",

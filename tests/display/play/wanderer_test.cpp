@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "display/render/components/sprite_renderer.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/widgets/button.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
@@ -104,6 +105,32 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   half->GetTransform()->SetPosition({50, 50, 0});
   half->AddComponent<SpriteRenderer>()->sprite = SolidSprite(Rgba32::White(), 100, 100);
   const Wanderer wanderer(3, 2 * Wanderer::LongestBlank(), {.plain = {"Loading"}});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+}
+
+// Words drawn lower than the screens' smallest fail the wander once they have stood so for a while, whatever their
+// words; words that are small only for a moment, as they grow with a screen that opens, do not.
+TEST_F(Wandering, FailsOnATextThatStaysTooSmallAndNotOnOneSmallForAMoment) {
+  const TempContent content;
+  content.Write("print.scene", R"({"objects": {"Board": {
+    "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
+    "children": {"Print": {"components": {"RectTransform": {"sizeDelta": [200, 20]},
+                                          "UIText": {"text": "fine print", "fontSize": 6, "raycastTarget": false}}}}}}})");
+  const Ptr<SceneObject> board = Scenes::Load("print")->Roots().front();
+  AddPixelCamera();
+  {
+    const Wanderer wanderer(5, 60, {});
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    EXPECT_THAT(wanderer.Failure(), Optional(AllOf(HasSubstr("\"fine print\" in Board/Print has stood 6.0 px high"),
+                                                   HasSubstr("lower than 9 px, on a screen of"))));
+  }
+  Application::Restart();
+  const Ptr<UIText> print = board->FindChild("Print")->FindComponent<UIText>();
+  // A board of one colour may be so.
+  const Wanderer wanderer(5, 3 * Wanderer::LongestSmall(), {.plain = {"Board"}});
+  StepFrames(static_cast<int>(Wanderer::LongestSmall() / 2 / 0.1), 0.1);
+  print->SetFontSize(24);
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
 }

@@ -2,6 +2,11 @@
 // controls that write storages on the same occasions.
 #include "binding/control/store.h"
 #include "binding/trigger/trigger.h"
+#include "display/events/raycaster.h"
+#include "display/ui/rect_transform.h"
+#include "engine/frame/frame.h"
+#include "forms/form/form.h"
+#include "forms/touch/touch_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
@@ -103,6 +108,57 @@ class RTInputClickDown : public SingleTrigger {
   }
 };
 DESCRIBE(RTInputClickDown, "Project.RendererTrigger");
+
+/// At the back key (the escape key), the renderer of the one in front: of those whose objects are shown and not
+/// covered at their middles, the one on the form of the highest layer, and of one layer the one shown last. So a
+/// screen's Back and a dialog's cross answer the key as they answer a click, and one press closes only what is in
+/// front: the dialog over the farm, not the farm under it.
+class RTBackKey : public SingleTrigger {
+  REFLECTED(RTBackKey);
+
+  // It hears the key from the moment it is shown, not from when the binding has set it up, which may be a frame later.
+  void OnEnabled() override {
+    SingleTrigger::OnEnabled();
+    m_Shown = ++s_Shown;
+    m_Back = TouchManager::BackHandler.Subscribe(this, &Self::OnBack);
+  }
+  void OnDisabled() override {
+    m_Back = {};
+    SingleTrigger::OnDisabled();
+  }
+
+  /// Whether the pointer would reach it at its middle, as a click would.
+  bool IsInFront() const {
+    const Ptr<SceneObject> object = Owner();
+    if (!Enabled() || !dataRenderer || !object->IsActive()) return false;
+    const Ptr<RectTransform> rect = RectTransform::Of(object);
+    if (!rect) return true;
+    const std::vector<RaycastHit> hits = Raycaster::CastAll(rect->LocalToScreen(rect->LocalRect().Center()));
+    return !hits.empty() && hits.front().object->IsWithin(object);
+  }
+
+  /// Every one hears the key; the first to hear it in a frame answers for all, so that what the answer closes lets
+  /// nothing behind it answer the same press.
+  void OnBack() {
+    if (std::exchange(s_AnsweredFrame, Frame::Count()) == Frame::Count()) return;
+    Ptr<Self> front;
+    std::pair<int32_t, uint64_t> frontRank{};
+    for (const Ptr<Self>& each : Scene::FindAll<Self>()) {
+      if (!each->IsInFront()) continue;
+      const Ptr<Form> form = each->Owner()->FindInParents<Form>(Inactive::Include);
+      const std::pair<int32_t, uint64_t> rank{form ? form->Layer() : 0, each->m_Shown};
+      if (!front || rank > frontRank) front = each, frontRank = rank;
+    }
+    if (front) front->dataRenderer->Do();
+  }
+
+  static inline uint64_t s_Shown = 0;
+  static inline int64_t s_AnsweredFrame = -1;
+  /// When it was last set up, as its form opened: of one layer, the later is in front.
+  uint64_t m_Shown = 0;
+  Subscription m_Back;
+};
+DESCRIBE(RTBackKey, "Project.RendererTrigger");
 
 /// The renderer a wait after a click; the wait is in milliseconds. While it runs, the storage is true. A second click
 /// during a wait starts another timer, which the first one's end stops: the renderer runs once.

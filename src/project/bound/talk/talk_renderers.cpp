@@ -2,10 +2,7 @@
 #include "binding/base/data_consumer.h"
 #include "binding/base/input.h"
 #include "binding/base/value_types.h"
-#include "display/events/raycaster.h"
-#include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
-#include "forms/touch/touch_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/bound/talk/talk_renderer.h"
 #include "project/bound/talk/type_printer.h"
@@ -115,15 +112,11 @@ class DRTalkLoadQuitControl : public TalkRenderer<> {
     if (ITalkPrinter* printer = TalkController::InstancePrinter()) {
       m_PrinterSubscription = printer->StateChanged().Subscribe(this, &Self::OnPrinterState);
     }
-    m_BackSubscription = TouchManager::BackHandler.Subscribe(this, &Self::OnBack);
     const Ptr<SceneObject> button = obj;
     if (!button) return Log::Error("关闭按钮引用为空");
     button->SetActive(false);
   }
-  void Dispose() override {
-    m_PrinterSubscription = {};
-    m_BackSubscription = {};
-  }
+  void Dispose() override { m_PrinterSubscription = {}; }
 
   void Execute() override {
     const Ptr<SceneObject> button = obj;
@@ -151,24 +144,9 @@ class DRTalkLoadQuitControl : public TalkRenderer<> {
     if (const Ptr<SceneObject> button = obj) button->SetActive(m_Show);
   }
 
-  /// The back key does what the close button does, while that is shown and no window stands over it: the key belongs
-  /// to what is in front.
-  void OnBack() {
-    const Ptr<SceneObject> button = obj;
-    const Ptr<TalkController> controller = TalkController::Instance();
-    if (button && button->IsActive() && controller && IsInFront(*button)) controller->FormClose();
-  }
-
-  static bool IsInFront(const SceneObject& button) {
-    const Ptr<RectTransform> rect = RectTransform::Of(&button);
-    if (!rect) return true;
-    const std::vector<RaycastHit> hits = Raycaster::CastAll(rect->LocalToScreen(rect->LocalRect().Center()));
-    return hits.empty() || hits.front().object->IsWithin(&button);
-  }
-
   bool m_WaitPrinter = false;
   bool m_Show = false;
-  Subscription m_PrinterSubscription, m_BackSubscription;
+  Subscription m_PrinterSubscription;
 };
 DESCRIBE(DRTalkLoadQuitControl, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(talkDataProvider), "对话提供器")
