@@ -272,16 +272,11 @@ TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
   EXPECT_TRUE(cached.SpritePositionMap.Empty());
 }
 
-TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
+TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   std::vector<int64_t> raised;
   // Subscribed for this test only: the event outlives it.
   const Subscription heard = Manager::OnSceneResourceDrop.Subscribe(
       [&](int64_t sceneId, const std::vector<pb::scene_resource>& drops, Uid, Tid) { raised.push_back(sceneId); });
-  pb::net_scene_resource_remove early;
-  early.set_scene_id(kIsland);
-  early.add_resources(41);
-  server.Push(Port::SceneResourceRemove.id, early);
-
   pb::net_scene_resource_change drop;
   drop.set_scene_id(kIsland);
   for (const Uid uid : {Uid{40}, Uid{41}}) {
@@ -290,24 +285,50 @@ TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
     lying.mutable_resource()->set_tid(kWood);
     lying.mutable_position()->set_y(-16777216);
   }
+
+  // Never fetched and not loaded: nothing is applied, and its first entry still asks for its whole state.
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
   EXPECT_THAT(raised, ElementsAre(kIsland));
+  EXPECT_FALSE(scenes->IsCached(kIsland));
+  EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(40));
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  island->Unload();
+  Step();
+
+  // Fetched and left: its cache takes the drop, which a removal announced earlier keeps out.
+  pb::net_scene_resource_remove early;
+  early.set_scene_id(kIsland);
+  early.add_resources(41);
+  server.Push(Port::SceneResourceRemove.id, early);
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland));
   const auto cached = scenes->GetSceneInfo(kIsland).value();
   EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{40});
   EXPECT_EQ(cached.SceneResourceMap.At(40).Position.y, -16777216.f);
   EXPECT_TRUE(scenes->IsResourceDroppedByPlayer(40));
   EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(41));
-
   scenes->SetResourcePickup(kIsland, 40);
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 
-  // A ship drop while no scene shows the ship: the ship's cache keeps it.
+  // A ship drop while no scene shows the ship: the ship's cache keeps it once the ship has been fetched.
   drop.set_scene_id(kShip);
   drop.mutable_resources()->DeleteSubrange(1, 1);
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
-  EXPECT_THAT(raised, ElementsAre(kIsland, kShip));
+  EXPECT_FALSE(scenes->IsCached(kShip));
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  Answer({});
+  EXPECT_TRUE(scenes->PreLoadShipSceneInfo());
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland, kShip, kShip));
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
@@ -429,7 +450,9 @@ TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGaine
 }
 
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
-  // Drops at (0.9, 0) and (0, 0.6): y counts twice, so only the first is within 1 of the origin.
+  // Drops at (0.9, 0) and (0, 0.6) of an island fetched before: y counts twice, so only the first is within 1 of the
+  // origin.
+  scenes->CacheSceneInfo(kIsland, {});
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {0, 0.6f, 0}));
   Drain();
