@@ -275,6 +275,11 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_EQ(trees[0]->Fight()->Hp(), 1);
   EXPECT_FALSE(player->Resource) << "the thrower holds nothing once the ball is spent";
 
+  // The second tree is knocked out while the request is in flight: the reply still records when it comes back, and
+  // takes its interaction.
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  scenes->CacheSceneInfo(report.scene_id(), {});
+  trees[1]->SetActive(false);
   pb::net_scene_sub_durability_back back;
   back.set_state(true);
   back.set_value(0);
@@ -291,6 +296,12 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_FALSE(trees[1]->Active());
   EXPECT_FALSE(trees[2]->Active());
   EXPECT_TRUE(trees[0]->Active());
+  for (const int index : {1, 2}) {
+    EXPECT_FALSE(trees[index]->InteractionState()) << index;
+    EXPECT_FALSE(scenes->GetSpriteActive(report.scene_id(), 10 + index)) << index << " is out until its birth time";
+  }
+  EXPECT_TRUE(trees[0]->InteractionState());
+  EXPECT_TRUE(scenes->GetSpriteActive(report.scene_id(), 10));
 }
 
 /// Once its animation has played the blast is spent: a target that leaves then, as every one does when the area goes
