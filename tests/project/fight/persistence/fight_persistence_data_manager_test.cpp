@@ -25,7 +25,8 @@ using testing::ElementsAre;
 using Manager = FightPersistenceDataManager;
 
 constexpr Tid kBackpack = 1, kWood = 5, kAxe = 6;
-constexpr int64_t kShip = table::SceneCode::SHIP, kIsland = 1001110101, kOtherIsland = 1001110102;
+constexpr int64_t kShip = table::SceneCode::SHIP, kIsland = 1001110101, kOtherIsland = 1001110102,
+                  kDungeon = 1001130101;
 constexpr Uid kAxeUid = 5;
 
 void MoveClock(int64_t milliseconds) { Time::SetServerTime(Time::NowMillisecond() + milliseconds, 0); }
@@ -42,6 +43,8 @@ table FightAttributeTypeTable  base_value=1 calc=1
   3001009
 table FightConstantTable  value=1
   2
+table DungeonTable
+  1  scene=1001130101
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>(),
                  &TypeOf<FightPersistenceDataManager>()});
@@ -167,6 +170,23 @@ TEST_F(SceneState, ASpriteIsInteractedWithOnlyOnceItsWaitIsOverAndTheReplySetsTh
   MoveClock(30'000);
   EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
   EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
+}
+
+// A dungeon is fetched afresh at each visit, so its sprites answer from no cache, and keep no wait between visits.
+TEST_F(SceneState, ADungeonsSpritesCanBeInteractedWithThoughItIsNotCached) {
+  LoadScene(kDungeon);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kDungeon));
+  EXPECT_EQ(AskedScene(), kDungeon);
+  ASSERT_FALSE(scenes->IsCached(kDungeon));
+  EXPECT_TRUE(scenes->IsSpriteInteractable(kDungeon, 4));
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kIsland, 4)) << "an island is not, until it is cached";
+  scenes->InteractSprite(kDungeon, 4, {1, 2, 3});
+  scenes->InteractSprite(kIsland, 4, {1, 2, 3});
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::SceneInteract.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_interact>(request.data()).scene_id(), kDungeon);
+  Drain();
+  EXPECT_TRUE(server.received.empty()) << "nothing for the island";
 }
 
 TEST_F(SceneState, ARefusedStateIsNotCachedAndAnAnsweredOneIsNotAskedForAgain) {
