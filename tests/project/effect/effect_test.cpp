@@ -14,6 +14,7 @@
 #include "project/effect/screen_blur_effect.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -182,6 +183,27 @@ TEST_F(EffectTest, APressScalesTheEffectObjectDownAndBackOverClampedDurations) {
   touched->OnPointerUp(*event);
   StepFrames(2);
   EXPECT_EQ(scale(), (Vec3{2, 2, 2}));
+}
+
+// One slot: the last enabled holds the loading screen, and disabling any lets it go.
+TEST_F(EffectTest, TheLoadingScreenIsHeldWhileAnEndWaitIsEnabled) {
+  using Form = SceneLoadingForCircularForm;
+  const auto held = [] { return Form::WaitLoadingEndCallback && Form::WaitLoadingEndCallback(); };
+  const TypeInfo& wait = *TypeRegistry::Find("Project.Effect.SceneLoadingUIEndWait");
+  const Ptr<Component> first = SceneObject::Create("First")->AddComponent(wait);
+  EXPECT_TRUE(held());
+  first->SetEnabled(false);
+  EXPECT_FALSE(Form::WaitLoadingEndCallback);
+  first->SetEnabled(true);
+  const Ptr<Component> second = SceneObject::Create("Second")->AddComponent(wait);
+  EXPECT_TRUE(held());
+  DestroyNow(first->Owner());
+  EXPECT_FALSE(Form::WaitLoadingEndCallback) << "though the second is still enabled";
+  second->SetEnabled(false);
+  second->SetEnabled(true);
+  EXPECT_TRUE(held());
+  DestroyNow(second->Owner());
+  EXPECT_FALSE(Form::WaitLoadingEndCallback);
 }
 
 TEST_F(EffectTest, ListItemsScaleByTheirDistanceToTheFocus) {
