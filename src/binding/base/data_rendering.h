@@ -39,7 +39,7 @@ class ISourceDataType {
 
 /// `param` is what the subscription was made with; `isLast` marks the object's newest event of that type in the batch.
 struct ValueChange {
-  Ptr<Object> obj;
+  Weak<Object> obj;
   const Reference& param;
   const Reference& oldValue;
   const Reference& value;
@@ -52,7 +52,7 @@ struct ItemEvent {
     return Cast<T>(value.ObjectValue());
   }
 
-  Ptr<Object> obj;
+  Weak<Object> obj;
   const Reference& param;
   /// A list's is the index, as an int32_t.
   const Reference& key;

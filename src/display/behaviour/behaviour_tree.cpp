@@ -68,7 +68,7 @@ bool BehaviourTree::Build() {
   }
   m_BuiltFrom = tree;
   m_Watches.clear();
-  const std::vector<Ptr<TreeTask>> tasks = m_Built.tasks;
+  const std::vector<Ptr<TreeTask>> tasks(m_Built.tasks.begin(), m_Built.tasks.end());
   for (Ptr<TreeTask> task : tasks) Guarded([&] { task->OnAwake(); });
   return true;
 }

@@ -63,7 +63,7 @@ class BehaviourTree : public Component {
 
   Ptr<TreeTask> Root() const { return m_Built.root; }
   /// Depth first, the root first. Empty until it is first built.
-  std::span<const Ptr<TreeTask>> Tasks() const { return m_Built.tasks; }
+  std::span<const Weak<TreeTask>> Tasks() const { return m_Built.tasks; }
 
  protected:
   void OnEnabled() override;
@@ -75,10 +75,10 @@ class BehaviourTree : public Component {
 
   /// A condition that is tested again while later tasks run.
   struct Watch {
-    Ptr<ConditionalTask> condition;
-    Ptr<Composite> composite;
+    Weak<ConditionalTask> condition;
+    Weak<Composite> composite;
     /// The task whose run it belongs to: the composite itself for Self, its parent for LowerPriority.
-    Ptr<ParentTask> scope;
+    Weak<ParentTask> scope;
     int64_t scopeRun;
     TaskStatus status;
     bool lowerPriority;

@@ -31,7 +31,7 @@ struct BuiltTree {
   OrderedMap<std::string, Ref<TreeVariable>> variables;
   Ref<TreeTask> root;
   /// Depth first, the root first.
-  std::vector<Ptr<TreeTask>> tasks;
+  std::vector<Weak<TreeTask>> tasks;
 };
 
 /// Makes the tasks and variables of one tree. Throws ContentError naming the file, the task and the field.

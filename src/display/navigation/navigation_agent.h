@@ -54,7 +54,7 @@ class NavigationAgent : public Component {
 
  private:
   struct Place {
-    Ptr<NavigationSurface> surface;
+    Weak<NavigationSurface> surface;
     /// In the surface's space.
     Vec2 point;
   };

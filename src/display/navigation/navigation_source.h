@@ -25,7 +25,7 @@ class NavigationSourceProvider {
 
 /// One collider or provider as a build sees it, in its surface's space.
 struct NavigationSource {
-  Ptr<Component> component;
+  Weak<Component> component;
   /// A collider's shape; the areas inside it, its discs and what its walls close all count.
   ColliderShape shape;
   /// A provider's areas, each on its own.

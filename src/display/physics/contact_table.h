@@ -46,7 +46,7 @@ class ContactTable {
 
   std::vector<Ref<ContactPair>> m_Pairs;
   /// A stack, since a listener may cause further events.
-  std::vector<std::pair<Ptr<Component>, ContactListener*>> m_Listeners;
+  std::vector<std::pair<Weak<Component>, ContactListener*>> m_Listeners;
 };
 
 }  // namespace display

@@ -18,7 +18,7 @@ struct PointQuery : b2QueryCallback {
   }
 
   b2Vec2 point;
-  std::vector<Ptr<Collider>> found;
+  std::vector<Weak<Collider>> found;
 };
 
 }  // namespace
@@ -89,7 +89,7 @@ std::vector<Ptr<Collider>> PhysicsWorld::CollidersAt(Vec2 point, uint32_t layerM
   m_World->QueryAABB(&query, {query.point, query.point});
 
   const auto id = [](Ptr<Collider> collider) { return collider->Id(); };
-  std::vector<Ptr<Collider>>& found = query.found;
+  std::vector<Ptr<Collider>> found(query.found.begin(), query.found.end());
   std::erase_if(found, [&](Ptr<Collider> collider) { return (layerMask >> collider->m_Layer & 1) == 0; });
   std::ranges::sort(found, {}, id);
   found.erase(std::ranges::unique(found, {}, id).begin(), found.end());

@@ -91,7 +91,7 @@ class QuadBuilder {
   }
 
   const TextLayout& m_Layout;
-  Ptr<const TextSprites> m_Sprites;
+  Weak<const TextSprites> m_Sprites;
   float m_Scale;
   Ref<GlyphAtlas> m_Atlas;
   std::vector<TextQuad> m_Quads;

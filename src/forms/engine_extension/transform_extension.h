@@ -18,7 +18,7 @@ class Descendants {
     using difference_type = std::ptrdiff_t;
 
     Iterator() = default;
-    explicit Iterator(std::shared_ptr<const std::vector<Ptr<T>>> found) : m_Found(std::move(found)) {}
+    explicit Iterator(std::shared_ptr<const std::vector<Weak<T>>> found) : m_Found(std::move(found)) {}
 
     Ptr<T> operator*() const { return (*m_Found)[m_Index]; }
     Iterator& operator++() {
@@ -34,7 +34,7 @@ class Descendants {
     bool operator==(std::default_sentinel_t) const { return m_Index == m_Found->size(); }
 
    private:
-    std::shared_ptr<const std::vector<Ptr<T>>> m_Found;
+    std::shared_ptr<const std::vector<Weak<T>>> m_Found;
     size_t m_Index = 0;
   };
 
@@ -43,9 +43,10 @@ class Descendants {
   Iterator begin() const {
     const Ref<SceneItem> root = m_Root.Lock();
     if (!root) ThrowAbsent("the root of a search");
-    auto found = std::make_shared<std::vector<Ptr<T>>>();
-    m_Search(root, *found);
-    return Iterator(std::move(found));
+    std::vector<Ptr<T>> found;
+    m_Search(root, found);
+    // A walk may outlast the frame: what it found is remembered, so that one destroyed meanwhile reads as absent.
+    return Iterator(std::make_shared<const std::vector<Weak<T>>>(found.begin(), found.end()));
   }
   std::default_sentinel_t end() const { return {}; }
 

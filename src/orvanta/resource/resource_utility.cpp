@@ -43,7 +43,7 @@ class HeldUnits {
  private:
   int64_t Read(int64_t extraId) const { return ValueOf(Cast<Int64>(m_Holder->GetExtra(extraId))); }
 
-  Ptr<Resource> m_Holder;
+  Weak<Resource> m_Holder;
 };
 
 /// What finds no room is spilt.

@@ -26,7 +26,7 @@ class ReflectionUtility {
 
    private:
     const TypeInfo* m_Type = nullptr;
-    Ptr<Reflected> m_Object;
+    Weak<Reflected> m_Object;
   };
 
   using Types = std::vector<const TypeInfo*>;

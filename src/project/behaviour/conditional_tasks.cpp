@@ -76,7 +76,7 @@ class AssertInteractionTagForTag : public display::ConditionalTask {
         m_TriggerAttach2Ds->emplace_back(object->FindOrAddComponent<fight_scene::component::TriggerAttach2D>());
       }
     }
-    std::vector<Ptr<Collider>>& touching = m_Touching;
+    std::vector<Ptr<Collider>> touching;
     for (auto each = m_TriggerAttach2Ds->rbegin(); each != m_TriggerAttach2Ds->rend(); ++each) {
       const Ptr<fight_scene::component::TriggerAttach2D> trigger = each->Get();
       if (!trigger || trigger->TriggerList().empty()) continue;
@@ -88,8 +88,6 @@ class AssertInteractionTagForTag : public display::ConditionalTask {
   }
 
   std::optional<std::vector<Weak<fight_scene::component::TriggerAttach2D>>> m_TriggerAttach2Ds;
-  /// Reused from tick to tick.
-  std::vector<Ptr<Collider>> m_Touching;
 };
 DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour").Field(FIELD(tag)).Field(FIELD(interactionTagId), "交互标签");
 

@@ -308,9 +308,9 @@ struct PointApproach {
   /// What a tick moves: the sprite, which has an animator, its attack point, and the target's goal point. None when
   /// any of them is missing.
   struct Points {
-    Ptr<SpriteFight> self;
-    Ptr<engine::Transform> point;
-    Ptr<engine::Transform> goal;
+    Weak<SpriteFight> self;
+    Weak<engine::Transform> point;
+    Weak<engine::Transform> goal;
   };
   std::optional<Points> FindPoints(const display::TreeTask& task, SpriteFight& target) {
     const Ptr<engine::Transform> goal = GoalOf(target);

@@ -288,7 +288,7 @@ class FightHarmForEquipmentToolBall : public ToolBallBlast {
     std::vector<std::pair<Vec3, int64_t>> flights;
     for (const pb::net_scene_sub_durability_sprite_back& entry : back.sprites()) {
       const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(sceneHandle, static_cast<int32_t>(entry.sprite_id()));
-      if (!sprite || !sprite->Active()) continue;
+      if (!sprite) continue;  // one knocked out meanwhile still takes its birth time
       if (const int64_t output = OutputOf(sprite->spriteId); output != 0)
         flights.emplace_back(sprite->Position(), output);
       if (sprite->uidInScene < 1) continue;

@@ -64,15 +64,17 @@ Ptr<SceneObject> BuildingObject(Uid uid) {
 
 /// The template loads and the sprites under the objects of the building of that uid; none when it has no objects.
 struct BuildingParts {
-  std::vector<Ptr<DRTemplateLoad>> loads;
-  std::vector<Ptr<SpriteBase>> sprites;
+  std::vector<Weak<DRTemplateLoad>> loads;
+  std::vector<Weak<SpriteBase>> sprites;
 };
 
 BuildingParts PartsOf(Uid uid) {
   BuildingParts parts;
   if (const Ptr<SceneObject> object = BuildingObject(uid)) {
-    parts.loads = object->FindAllInChildren<DRTemplateLoad>();
-    parts.sprites = object->FindAllInChildren<SpriteBase>();
+    const auto loads = object->FindAllInChildren<DRTemplateLoad>();
+    const auto sprites = object->FindAllInChildren<SpriteBase>();
+    parts.loads.assign(loads.begin(), loads.end());
+    parts.sprites.assign(sprites.begin(), sprites.end());
   }
   return parts;
 }
@@ -116,7 +118,7 @@ void HighlightCollection::Move(SceneObject& object) {
 
 void HighlightCollection::Collect(const SpriteBase& sprite, bool canvases) {
   Start();
-  for (const Ptr<Renderer>& renderer : sprite.Renderers()) {
+  for (const Ptr<Renderer> renderer : sprite.Renderers()) {
     if (renderer) Move(*renderer->Owner());
   }
   if (!canvases) return;
@@ -272,8 +274,8 @@ void BuildHighlightRender::OnSpriteChanged(Uid uid) {
   ReleaseLoads(m_Collection, DRTemplateLoad::InstanceCallback(this, &Self::Handle));
   const BuildingParts parts = PartsOf(uid);
   m_Collection.Start();
-  for (const Ptr<DRTemplateLoad>& load : parts.loads) Listen(load);
-  for (const Ptr<SpriteBase>& sprite : parts.sprites) m_Collection.Collect(*sprite, true);
+  for (const Ptr<DRTemplateLoad> load : parts.loads) Listen(load);
+  for (const Ptr<SpriteBase> sprite : parts.sprites) m_Collection.Collect(*sprite, true);
 }
 
 // Every building of a tid.
@@ -371,11 +373,11 @@ void BuildHighlightRenderPlayer::OnSpriteChanged(Uid uid) {
   BuildingParts parts = PartsOf(uid);
   if (const Ptr<SpriteBase> player = PlayerSprite()) parts.sprites.push_back(player);
   m_Collection.Start();
-  for (const Ptr<DRTemplateLoad>& load : parts.loads) {
+  for (const Ptr<DRTemplateLoad> load : parts.loads) {
     m_Collection.AddLoad(load);
     load->Handle(DRTemplateLoad::InstanceCallback(this, &Self::Handle), true);
   }
-  for (const Ptr<SpriteBase>& sprite : parts.sprites) m_Collection.Collect(*sprite, false);
+  for (const Ptr<SpriteBase> sprite : parts.sprites) m_Collection.Collect(*sprite, false);
 }
 
 // Suppression.

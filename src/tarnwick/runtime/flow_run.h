@@ -16,7 +16,7 @@ struct RunOptions {
   /// Of a nested run: the step that starts it.
   Ptr<ComputeUnitParam> caller;
   /// The properties that an entity to be created begins with.
-  Ptr<const PropertyMap> seed;
+  Weak<const PropertyMap> seed;
   /// Receives the success actions of a check that passes.
   std::vector<Action>* foreseen = nullptr;
 };
@@ -77,7 +77,7 @@ class FlowRun {
   /// The record that the entity held when this step began.
   Ref<FlowRunning> m_PriorRecord;
   /// The last unit run, for messages.
-  Ptr<ComputeUnit> m_Unit;
+  Weak<ComputeUnit> m_Unit;
   int64_t m_LoopPasses = 0;
 };
 

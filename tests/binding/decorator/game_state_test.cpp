@@ -50,6 +50,23 @@ TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
   Step();
   EXPECT_EQ(Shown<Int64>(water), 5);
 
+  // A vessel that leaves the list takes what it holds along, and is heard of no more.
+  stacks->AddItem(Resource::New(3, Game::kBucket, 1));
+  Step();
+  fill(2, Game::kWater, 3);  // an empty vessel, filled
+  Step();
+  EXPECT_EQ(Shown<Int64>(water), 8);
+  const Ref<Resource> gone = stacks->DelItem(1);
+  Step();
+  EXPECT_EQ(Shown<Int64>(water), 3);
+  gone->SetExtra(Game::kHeldCount, 9);
+  gone->SetExtra(Game::kHeldTid, Game::kMilk);
+  Step();
+  EXPECT_EQ(Shown<Int64>(water), 3);
+  stacks->GetItem(0)->SetExtra(Game::kHeldTid, Game::kWater);
+  Step();
+  EXPECT_EQ(Shown<Int64>(water), 5) << "the milk bucket, now of water";
+
   const auto needsAVessel = [&](Ref<Object> resource) {
     return Shown<Boolean>(AddBound("DDAssertResourceRequireContainerHold", {{"dataProvider", Given(resource)}}));
   };

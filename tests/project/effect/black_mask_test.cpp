@@ -5,6 +5,7 @@
 #include "engine/scene/transform.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/tasks/task_notice.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -191,6 +192,54 @@ TEST_F(BlackMaskTest, AnOverTaskEffectWithoutATaskLogsAndFinishes) {
   const auto logics = SceneObject::Create("Logics")->AddComponent<BlackMaskEffectFinishSceneLogicMultiple>();
   logics->Execute();
   EXPECT_TRUE(logics->Finished());
+}
+
+/// Tasks 7 and 8 complete, with a server that the test answers.
+class BlackMaskTaskTest : public orvanta::TaskTest {
+ protected:
+  void SetUp() override {
+    catalogue->hasServer = true;
+    catalogue->rows[7] = {};
+    catalogue->rows[8] = {};
+    LogIn({orvanta::MakeTask(7), orvanta::MakeTask(8)});
+    catalogue->reply(true);  // both complete at once, with no counters
+    Settle();
+    catalogue->requests.clear();
+    const Ptr<SceneObject> object = SceneObject::Create("BlackMask");
+    image = object->AddComponent<Image>();
+    manager = object->AddComponent<BlackMaskManager>([&](BlackMaskManager& made) {
+      made.targetGraphic = image;
+      made.fadeInTime = 0;
+      made.fadeOutTime = 0;
+    });
+  }
+  Weak<Image> image;
+  Weak<BlackMaskManager> manager;
+};
+
+TEST_F(BlackMaskTaskTest, ATaskThatCannotBeOverIsLoggedAndTheMaskStillEnds) {
+  const auto one = SceneObject::Create("Over")->AddComponent<BlackMaskEffectOverTask>(
+      [](BlackMaskEffectOverTask& effect) { effect.taskTid = 7; });
+  const auto both = SceneObject::Create("Both")->AddComponent<BlackMaskEffectOverTaskMultiple>(
+      [](BlackMaskEffectOverTaskMultiple& effect) { effect.taskTid = {7, 8}; });
+  const Ptr<CountingTrigger> trigger = SceneObject::Create("Trigger")->AddComponent<CountingTrigger>();
+  for (const auto& [effect, request] :
+       {std::pair<Ptr<BlackMaskEffectBase>, std::string>{one, "Over 7/0"}, {both, "Over 7/0 8/0"}}) {
+    manager->StartBlackMask(trigger.Get(), {effect}, false, false);
+    Step(3);
+    Settle();
+    EXPECT_EQ(std::exchange(catalogue->requests, {}), std::vector<std::string>{request});
+    EXPECT_TRUE(manager->Running()) << request << ": black until the server answers";
+    catalogue->reply(false);
+    Settle();
+    Step(3);
+    EXPECT_FALSE(manager->Running()) << request;
+    EXPECT_EQ(image->Color().a, 0) << request;
+    const std::vector<std::string> errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 1u) << request;
+    EXPECT_NE(errors[0].find("黑幕中完成任务失败，Persistent/"), std::string::npos) << errors[0];
+  }
+  EXPECT_EQ(trigger->overs, 2);
 }
 
 TEST_F(BlackMaskTest, TheTriggerRendererUsesItsOwnFadeTimesAndPulsesItsStorage) {

@@ -1,8 +1,11 @@
+#include "display/events/pointer_event.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/material.h"
 #include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"
+#include "forms/touch/touch_util.h"
+#include "forms/touch/triggers.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -11,6 +14,7 @@
 #include "project/effect/screen_blur_effect.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -147,6 +151,59 @@ TEST_F(EffectTest, EnterEffectsClampTheirDurationAndReEnablingEndsAtRest) {
   EXPECT_EQ(quick->GetTransform()->Position(), (Vec3{0, -3, 0}));
   StepFrames(2);
   EXPECT_EQ(quick->GetTransform()->Position(), Vec3{});
+}
+
+// The scale it returns to is its own object's at start, which the layout gives the effect object too; a mismatch shows
+// which of the two is read.
+TEST_F(EffectTest, APressScalesTheEffectObjectDownAndBackOverClampedDurations) {
+  const Ptr<SceneObject> button = SceneObject::Create("Button");
+  button->GetTransform()->SetLocalScale({3, 3, 3});
+  const Ptr<SceneObject> holder = SceneObject::Create("Effect", button);
+  holder->GetTransform()->SetLocalScale({2, 2, 2});
+  holder->SetActive(false);
+  const auto press = holder->AddComponent<ObjectPressEffectScale>([](ObjectPressEffectScale& each) {
+    each.downScale = {0.5f, 0.25f, 1};
+    each.downDuration = 5;
+    each.upDuration = 0;
+  });
+  holder->SetActive(true);
+  EXPECT_FLOAT_EQ(press->downDuration, 2);
+  EXPECT_FLOAT_EQ(press->upDuration, 0.01f);
+  const Ptr<forms::BaseButton> touched = forms::TouchUtil::GetTrigger<forms::BaseButton>(button);
+  ASSERT_TRUE(touched) << "the parent is watched and scaled";
+  const Ref<PointerEvent> event = Make<PointerEvent>();
+  const auto scale = [&] { return button->GetTransform()->LocalScale(); };
+
+  touched->OnPointerDown(*event);
+  StepSeconds(1);
+  EXPECT_GT(scale().x, 1);
+  EXPECT_LT(scale().x, 3) << "two seconds down, half way";
+  StepSeconds(1.1);
+  EXPECT_EQ(scale(), (Vec3{1, 0.5f, 2}));
+  touched->OnPointerUp(*event);
+  StepFrames(2);
+  EXPECT_EQ(scale(), (Vec3{2, 2, 2}));
+}
+
+// One slot: the last enabled holds the loading screen, and disabling any lets it go.
+TEST_F(EffectTest, TheLoadingScreenIsHeldWhileAnEndWaitIsEnabled) {
+  using Form = SceneLoadingForCircularForm;
+  const auto held = [] { return Form::WaitLoadingEndCallback && Form::WaitLoadingEndCallback(); };
+  const TypeInfo& wait = *TypeRegistry::Find("Project.Effect.SceneLoadingUIEndWait");
+  const Ptr<Component> first = SceneObject::Create("First")->AddComponent(wait);
+  EXPECT_TRUE(held());
+  first->SetEnabled(false);
+  EXPECT_FALSE(Form::WaitLoadingEndCallback);
+  first->SetEnabled(true);
+  const Ptr<Component> second = SceneObject::Create("Second")->AddComponent(wait);
+  EXPECT_TRUE(held());
+  DestroyNow(first->Owner());
+  EXPECT_FALSE(Form::WaitLoadingEndCallback) << "though the second is still enabled";
+  second->SetEnabled(false);
+  second->SetEnabled(true);
+  EXPECT_TRUE(held());
+  DestroyNow(second->Owner());
+  EXPECT_FALSE(Form::WaitLoadingEndCallback);
 }
 
 TEST_F(EffectTest, ListItemsScaleByTheirDistanceToTheFocus) {

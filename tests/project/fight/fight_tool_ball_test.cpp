@@ -20,6 +20,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_extensions.h"
 #include "project/scene/scene_manager.h"
+#include "project/ui/object_fly_effect.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/logic/tables.schema.h"
@@ -30,6 +31,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/planting.schema.h"
 #include "rules/table/resource.schema.h"
+#include "rules/table/sprites.schema.h"
 #include "rules/table/structure.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/game_resources.h"
@@ -61,6 +63,7 @@ table ResourceTable  db_type=3
   303  type=[ResourceTypeCode.DRAFT]
   304  type=[ResourceTypeCode.GLOVE]
   305  type=[1]
+  306  type=[ResourceTypeCode.MATERIAL]
 table SeedInfoTable
   302
 table ToolBallInfoTable
@@ -80,7 +83,14 @@ table FightAttributeTable
 table FightSpriteTable
   7  attribute=40
   8  attribute=41
+  9  attribute=41 package=[70]
+table SpriteTable
+  8  type=SpriteTypeCode.GRASS
+  9  type=SpriteTypeCode.GRASS
+table ResourcePackageTable
+  70  resource=[306] count=[2]
 )");
+    content.Write("fly.template", R"({"components": {"Project.Effect.ObjectFlyEffect": {"m_Template": "bag"}}})");
     content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
     for (const auto& [name, type] : {std::pair{"plant", 1}, {"axe", 2}, {"draft", 3}, {"glove", 4}}) {
       content.Write(Format("{0}.template", name),
@@ -275,6 +285,11 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_EQ(trees[0]->Fight()->Hp(), 1);
   EXPECT_FALSE(player->Resource) << "the thrower holds nothing once the ball is spent";
 
+  // The second tree is knocked out while the request is in flight: the reply still records when it comes back, and
+  // takes its interaction.
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  scenes->CacheSceneInfo(report.scene_id(), {});
+  trees[1]->SetActive(false);
   pb::net_scene_sub_durability_back back;
   back.set_state(true);
   back.set_value(0);
@@ -291,6 +306,69 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_FALSE(trees[1]->Active());
   EXPECT_FALSE(trees[2]->Active());
   EXPECT_TRUE(trees[0]->Active());
+  for (const int index : {1, 2}) {
+    EXPECT_FALSE(trees[index]->InteractionState()) << index;
+    EXPECT_FALSE(scenes->GetSpriteActive(report.scene_id(), 10 + index)) << index << " is out until its birth time";
+  }
+  EXPECT_TRUE(trees[0]->InteractionState());
+  EXPECT_TRUE(scenes->GetSpriteActive(report.scene_id(), 10));
+}
+
+// A glove ball's reply sends the first resource of a grass sprite's package flying from where the sprite stands; a
+// grass without a package sends nothing.
+TEST_F(ToolBallTest, AGloveBallSendsTheResourceOfEachGrassItReapedFlying) {
+  Wear(kGlove);
+  OnWorker([] {
+    ResourceManager::Instance()
+        ->GetResource(BallFor(kGlove) + 100)
+        ->SetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY, int64_t{5});
+  });
+  std::vector<Ptr<Collider>> stems;
+  for (const auto& [kind, x] : {std::pair{9, 2.f}, {8, 5.f}}) {
+    const Ptr<SceneObject> grass = SceneObject::Create(Format("Grass{0}", kind));
+    grass->GetTransform()->SetPosition({x, 1, 0});
+    stems.push_back(grass->AddComponent<BoxCollider>());
+    grass->AddComponent<SpriteFight>([&](SpriteFight& made) {
+      made.spriteId = kind;
+      made.uidInScene = kind;
+    });
+    grass->AddComponent<SpriteToolBallTarget>(
+        [](SpriteToolBallTarget& made) { made.toolTypes = {ResourceTypeCode::GLOVE}; });
+  }
+  const Ptr<SceneObject> object = SceneObject::Create("Blast");
+  const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+      object->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<Component> blast =
+      object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
+        *static_cast<int64_t*>(made.GetTypeInfo().FindField("toolType")->In(made)) = ResourceTypeCode::GLOVE;
+        SetField(made, "resourceFlyTemplate", std::string("fly"));
+      });
+  StepSeconds(0.1);
+  FightPersistenceDataManager::Instance()->PreSub(ball);
+  As<IFightHarmForBomb>(blast)->SetResource(player->Resource);
+  for (const Ptr<Collider>& stem : stems) trigger->OnTriggerEnter.Raise(stem);
+  DestroyNow(object);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurabilityForToolBall.id);
+  ASSERT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).sprites_size(), 2);
+  Step(3);
+  EXPECT_TRUE(Scene::FindAll<ObjectFlyEffect>(Inactive::Include).empty()) << "nothing flies before the reply";
+
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  for (const int64_t uid : {9, 8}) {
+    pb::net_scene_sub_durability_sprite_back& entry = *back.add_sprites();
+    entry.set_sprite_id(uid);
+    entry.set_hp(1);
+  }
+  server.Reply(sent, back);
+  Drain();
+  Settle();
+  ASSERT_TRUE(StepUntil([] { return !Scene::FindAll<ObjectFlyEffect>(Inactive::Include).empty(); }));
+  Step(2);
+  const std::vector<Ptr<ObjectFlyEffect>> flying = Scene::FindAll<ObjectFlyEffect>(Inactive::Include);
+  ASSERT_EQ(flying.size(), 1u);
+  EXPECT_EQ(flying[0]->GetTransform()->Position(), (Vec3{2, 1, 0}));
 }
 
 /// Once its animation has played the blast is spent: a target that leaves then, as every one does when the area goes

@@ -66,7 +66,7 @@ class StepResultInfo : public RefCounted {
 
   ResultCode Result = ResultCode::Error;
   /// The task info that a restart re-initialises the task with; none for its own.
-  Ptr<AutomationTaskInfo> OverrideTaskInfo;
+  Weak<AutomationTaskInfo> OverrideTaskInfo;
 
   /// A pair that is there already is added again.
   void AddFreezeData(FreezeType type, int64_t value) { m_FreezeData.emplace_back(type, value); }
@@ -127,7 +127,7 @@ class EntityStepInfo : public AutomationStepInfo {
 
 /// An entry of a step list.
 struct AutomationStepInfo::Step {
-  Ptr<AutomationStepInfo> StepInfo;
+  Weak<AutomationStepInfo> StepInfo;
   DelayType delayType = DelayType::Delay;
   /// A Failure of this step only moves on to the next one.
   bool IgnoreFailure = false;

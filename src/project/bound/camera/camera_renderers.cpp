@@ -304,7 +304,7 @@ class DRCameraChangeForTalk : public DRCameraTransformBase {
     const Tid spriteTid = talk->sprite;
     if (!SpriteTable::Get(spriteTid)) return Cancel();
     Ptr<SpriteNpc> npc;
-    for (const Ptr<SpriteNpc>& each : SpriteNpc::InViewNpcSpriteList()) {
+    for (const Ptr<SpriteNpc> each : SpriteNpc::InViewNpcSpriteList()) {
       if (each && each->spriteId == spriteTid) npc = each;
     }
     if (!npc) return Cancel();

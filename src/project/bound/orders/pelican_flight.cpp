@@ -211,8 +211,8 @@ class DROrderPelicanFly : public DataRenderer {
   /// the flight or the helper.
   struct Departure {
     PelicanData data;
-    Ptr<SpriteBase> pelican;
-    Ptr<PelicanHelper> helper;
+    Weak<SpriteBase> pelican;
+    Weak<PelicanHelper> helper;
   };
   std::optional<Departure> DepartureOf(int64_t slot) const {
     const PelicanData* flight = Flight(slot);
@@ -317,7 +317,7 @@ class DROrderPelicanFly : public DataRenderer {
     const auto own = std::ranges::find(layers, data.SortingLayer, &display::SortingLayer::id);
     const auto next = own == std::end(layers) ? std::end(layers) : own + 1;
     if (next == std::end(layers) || next->id < 1) return;
-    for (const Ptr<Renderer>& renderer : sprite.Renderers()) renderer->sortingLayer = next->id;
+    for (const Ptr<Renderer> renderer : sprite.Renderers()) renderer->sortingLayer = next->id;
   }
 
   void AttachBox(const PelicanHelper& helper, SpriteBase& pelican) {

@@ -44,7 +44,7 @@ class PlotReading {
   int64_t Number(int64_t code) const;
   double Decimal(int64_t code) const;
 
-  Ptr<tarnwick::Entity> m_Entity;
+  Weak<tarnwick::Entity> m_Entity;
 };
 
 /// The base of the planting predictions: the states that the scene gives, the plot's watches, and one timer.

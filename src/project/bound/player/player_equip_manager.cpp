@@ -37,7 +37,7 @@ void DCPlayerEquipManager::OnFirstFrame() {
 Ptr<display::WorldSkeleton> DCPlayerEquipManager::Figure() const {
   const Ptr<SpritePlayer> player = m_Player.Get();
   if (!player) return nullptr;
-  for (const Ptr<Renderer>& renderer : player->Renderers())
+  for (const Ptr<Renderer> renderer : player->Renderers())
     if (const Ptr<display::WorldSkeleton> figure = renderer->FindComponent<display::WorldSkeleton>()) return figure;
   return player->Owner()->FindInChildren<display::WorldSkeleton>(Inactive::Include);
 }

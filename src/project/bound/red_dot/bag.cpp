@@ -51,7 +51,7 @@ bool IsCapsuleOrDecoration(Tid resourceTid) {
 
 namespace {
 /// The stack that GetFor is making a slot of.
-Ptr<Resource> s_StackAtHand;
+Weak<Resource> s_StackAtHand;
 }  // namespace
 
 Ptr<RedDotResInBag> RedDotResInBag::GetFor(Ptr<Resource> stack) {

@@ -91,7 +91,7 @@ IRedDot::State IRedDotContainer::StateAlong(const IRedDot& node, std::vector<int
   }
   layers.push_back(node.LayerTid());
   IRedDot::State result = IRedDot::State::None;
-  for (const Ptr<IRedDot>& child : container->ChdNodes()) {
+  for (const Ptr<IRedDot> child : container->ChdNodes()) {
     result = Max(result, StateAlong(*child, layers, rows, stops));
   }
   layers.pop_back();

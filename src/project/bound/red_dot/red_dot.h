@@ -49,7 +49,7 @@ inline IRedDot::State Max(IRedDot::State a, IRedDot::State b) { return a < b ? b
 
 class IRedDotContainer {
  public:
-  virtual const std::vector<Ptr<IRedDot>>& ChdNodes() const = 0;
+  virtual const std::vector<Weak<IRedDot>>& ChdNodes() const = 0;
 
   /// The state of `node` as seen along the path of container layers `layers`, which it leaves as it found it.
   static IRedDot::State UpdateNodeState(Ptr<IRedDot> node, std::vector<int64_t>& layers);
@@ -260,7 +260,7 @@ class RedDotNodeBaseById : public RedDotNodeBase {
 /// What both container bases share.
 class RedDotContainerCore : public IRedDotContainer {
  public:
-  const std::vector<Ptr<IRedDot>>& ChdNodes() const final { return m_ChdNodeList; }
+  const std::vector<Weak<IRedDot>>& ChdNodes() const final { return m_ChdNodeList; }
 
  protected:
   ~RedDotContainerCore();
@@ -282,7 +282,7 @@ class RedDotContainerCore : public IRedDotContainer {
 
   const IRedDot* m_Self = nullptr;
 
-  std::vector<Ptr<IRedDot>> m_ChdNodeList;
+  std::vector<Weak<IRedDot>> m_ChdNodeList;
   std::vector<Ref<RedDotBase>> m_Held;
   Callback<void(IRedDot::State)> m_OnChdState;
   Callback<void()> m_OnChdSubtree;

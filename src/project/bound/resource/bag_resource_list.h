@@ -80,7 +80,7 @@ class BagResourceList : public Component, public IDataRendering {
   struct Views {
     ItemMap& shown;
     ItemMap& hidden;
-    Ptr<SceneObject> itemTemplate;
+    Weak<SceneObject> itemTemplate;
   };
 
   bool BagProcessEnable() const { return m_SuppressBagProcessExtensionList.empty() && m_IsBag; }

@@ -37,7 +37,7 @@ class CreatedResources : public DataProviderOf<List<Resource>> {
   void Rebuild() {
     const Ptr<List<Resource>> list = Result();
     if (!list) return;
-    for (const Ref<Object>& stack : *list) DataProvider::Recycle(stack);
+    // The stacks taken out stay whole: whoever still holds one reads what it was. Only Dispose recycles them.
     list->ClearAndRecycle();
     Fill(*list);
   }

@@ -50,7 +50,7 @@ class DPSpriteInteractionInstanceId : public DataProviderOf<Int64> {
   Weak<SpriteAlive> m_Sprite;
   Weak<SpriteAlive> m_SpriteAlive;
   /// Refilled for each choice.
-  std::vector<Ptr<SpriteAlive>> m_SpriteInteractionList;
+  std::vector<Weak<SpriteAlive>> m_SpriteInteractionList;
   DelayedBinding m_DelayInitializing;
   bool m_FormOpened = false;
   /// The frame in which the choice became 0, while the value has yet to follow; 0 for none.

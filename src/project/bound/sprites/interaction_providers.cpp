@@ -121,10 +121,12 @@ void DPSpriteInteractionInstanceId::Choose() {
   m_SpriteAlive = nullptr;
   m_SpriteInteractionList.clear();
   const Ptr<SpriteAlive> player = m_Sprite;
-  if (player) player->GetInteractionSpritesByInteraction(m_SpriteInteractionList);
+  std::vector<Ptr<SpriteAlive>> found;
+  if (player) player->GetInteractionSpritesByInteraction(found);
+  m_SpriteInteractionList.assign(found.begin(), found.end());
   float best = std::numeric_limits<float>::max();
   const Vec3 from = player ? player->Position() : Vec3{};
-  for (const Ptr<SpriteAlive>& candidate : m_SpriteInteractionList) {
+  for (const Ptr<SpriteAlive> candidate : m_SpriteInteractionList) {
     if (!candidate || !candidate->Active() || !candidate->Visible() || !candidate->RenderState() ||
         !candidate->InteractionState())
       continue;

@@ -52,9 +52,9 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
 
   /// What GetNpcTransformTaskId found on its way back through a sequence.
   struct NpcTaskLookup {
-    Ptr<StoryPoint> talkTask;        ///< a StoryPointTalkTask
-    Ptr<StoryPoint> taskState;       ///< a StoryPointTaskState
-    Ptr<StoryPoint> blackMaskBegin;  ///< a StoryPointBlackMaskBegin
+    Weak<StoryPoint> talkTask;        ///< a StoryPointTalkTask
+    Weak<StoryPoint> taskState;       ///< a StoryPointTaskState
+    Weak<StoryPoint> blackMaskBegin;  ///< a StoryPointBlackMaskBegin
   };
   /// The task that governs an NPC point of a sequence of the row `taskId`.
   static Tid GetNpcTransformTaskId(Tid taskId, const Sequence& storyPoints, Ptr<StoryPoint> npcTransform,

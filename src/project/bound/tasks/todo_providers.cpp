@@ -23,7 +23,7 @@ struct TodoRow {
 
 /// What the computation of a member may ask of its provider: the task's instance, and to watch a counter.
 struct TodoContext {
-  Ptr<Task> instance;
+  Weak<Task> instance;
   std::function<void(Ptr<Int64>)> watch;
 };
 

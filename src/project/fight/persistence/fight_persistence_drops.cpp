@@ -154,7 +154,9 @@ void FightPersistenceDataManager::OnSceneTidDestroyed(int64_t sceneTid) {
 
 void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_resource_change& push) {
   // A ship drop stands in every loaded scene that shows the ship; when none does, the ship's own cache keeps it. A
-  // scene that no loaded marker shows still records its drops, so that its next entry shows them.
+  // scene that no loaded marker shows takes the drop only into a cache it already has, which its next entry shows as it
+  // stands, since a cached scene is not asked for again. A scene never fetched takes nothing: were a cache made for it
+  // here, its first entry would take that for its whole state and never ask the server.
   std::vector<int64_t> dropScenes;
   if (push.scene_id() == kShip) {
     for (const Weak<SceneTid>& marker : SceneTid::Instances()) {
@@ -174,11 +176,18 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
       std::lock_guard lock(m_Mutex);
       if (m_ResourceDeleteSet.Remove(uid)) continue;  // removed before it arrived
     }
+    bool recorded = false;
     for (const int64_t sceneTid : dropScenes) {
+      const Ptr<SceneTid> marker = LoadedMarker(sceneTid);
+      if (!marker) {
+        std::lock_guard lock(m_Mutex);
+        if (!m_ScenesInfoMap.Contains(sceneTid)) continue;
+      }
+      recorded = true;
       SceneResourceInfo info{.SvrSceneId = push.scene_id(),
                              .Resource = rules::ResourceUtility::NewResource(lying.resource()),
                              .Position = Narrowed(lying.position())};
-      if (const Ptr<SceneTid> marker = LoadedMarker(sceneTid)) {
+      if (marker) {
         info.SpriteResourceSceneObject = SpriteResource::CreateForNonOverlapping(
             marker->GetScene(), info.Resource, DropPosition(info.Position, player),
             [ignorePickup](Ptr<SceneObject> root) {
@@ -192,7 +201,7 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
       m_ScenesInfoMap[sceneTid].SceneResourceMap.Set(uid, std::move(info));
     }
     std::lock_guard lock(m_Mutex);
-    m_playerDropResUidList.Add(uid);
+    if (recorded) m_playerDropResUidList.Add(uid);
   }
   if (!OnSceneResourceDrop.Empty()) {
     OnSceneResourceDrop(push.scene_id(), {push.resources().begin(), push.resources().end()}, push.entity_uid(),

@@ -74,7 +74,7 @@ void SpriteBase::SetActive(bool state) {
 
 void SpriteBase::ApplySwitches(bool shown) {
   const bool draws = shown && m_RenderState;
-  for (const Ptr<Renderer>& each : m_Renderers) SetRendererEnabled(each, draws);
+  for (const Ptr<Renderer> each : m_Renderers) SetRendererEnabled(each, draws);
   if (m_Animator) m_Animator->SetEnabled(shown);
   for (const Weak<Animator>& each : m_Animators)
     if (each) each->SetEnabled(shown);
@@ -116,7 +116,7 @@ void SpriteBase::LeaveVisibleList() {
 
 void SpriteBase::SetRenderState(bool state) {
   const bool draws = state && m_Visible;
-  for (const Ptr<Renderer>& each : m_Renderers) SetRendererEnabled(each, draws);
+  for (const Ptr<Renderer> each : m_Renderers) SetRendererEnabled(each, draws);
   if (m_RenderState == state) return;
   m_RenderState = state;
   MarkViewDirty();
@@ -148,13 +148,13 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
   }
   m_IsSpriteRenderer = plain;
 
-  for (const Ptr<Renderer>& old : m_Renderers)
+  for (const Ptr<Renderer> old : m_Renderers)
     if (old) SpriteRegistry::s_TransformSpriteMap.Remove(old->GetTransform());
-  m_Renderers = std::move(renderers);
-  for (const Ptr<Renderer>& each : m_Renderers) SpriteRegistry::s_TransformSpriteMap.Set(each->GetTransform(), this);
+  m_Renderers.assign(renderers.begin(), renderers.end());
+  for (const Ptr<Renderer> each : m_Renderers) SpriteRegistry::s_TransformSpriteMap.Set(each->GetTransform(), this);
 
   const bool kept =
-      std::ranges::any_of(m_Renderers, [this](const Ptr<Renderer>& each) { return Same(each, renderer); });
+      std::ranges::any_of(m_Renderers, [this](const Weak<Renderer>& each) { return Same(each, renderer); });
   if (!renderer || !kept) {
     if (!m_CustomRoot) m_Root = nullptr;
     renderer = m_Renderers.empty() ? nullptr : m_Renderers.front();
@@ -348,7 +348,7 @@ void SpriteBase::OnFirstFrame() {
   const Ptr<SceneObject> root = m_Root ? Ptr<SceneObject>(m_Root) : Owner();
   m_Body = root->FindInChildren<PhysicsBody>(Inactive::Include);
   if (m_Body) m_Attach2D = m_Body->FindComponent<Collider>();
-  for (const Ptr<Renderer>& each : m_Renderers)
+  for (const Ptr<Renderer> each : m_Renderers)
     if (each) SpriteRegistry::s_TransformSpriteMap.Set(each->GetTransform(), this);
   SpriteRegistry::s_TransformSpriteMap.Set(GetTransform(), this);
   m_IsStart = true;
@@ -375,7 +375,7 @@ void SpriteBase::OnDisabled() {
 void SpriteBase::OnDestroyed() {
   m_RebuildSubscription = {};
   m_BottomSubscription = {};
-  for (const Ptr<Renderer>& each : m_Renderers)
+  for (const Ptr<Renderer> each : m_Renderers)
     if (each) SpriteRegistry::s_TransformSpriteMap.Remove(each->GetTransform());
   SpriteRegistry::s_TransformSpriteMap.Remove(GetTransform());
 }
@@ -420,7 +420,7 @@ ON_LOAD(SceneIconStarRenderers) {
   SceneIconStarController::AddStarRenderers = [](Ptr<SceneObject> icon, const std::vector<Ptr<SpriteRenderer>>& stars) {
     const Ptr<SpriteBase> sprite = icon ? icon->FindComponent<SpriteBase>() : nullptr;
     if (!sprite) return;
-    std::vector<Ptr<Renderer>> renderers = sprite->Renderers();
+    std::vector<Ptr<Renderer>> renderers(sprite->Renderers().begin(), sprite->Renderers().end());
     renderers.insert(renderers.end(), stars.begin(), stars.end());
     sprite->SetRenderers(std::move(renderers));
   };

@@ -138,7 +138,8 @@ class SpriteBase : public Component {
   void ResetPosition();
   int32_t SceneHandle() const;
 
-  const std::vector<Ptr<Renderer>>& Renderers() const { return m_Renderers; }
+  /// A renderer destroyed since stays in its place, and tests false.
+  const std::vector<Weak<Renderer>>& Renderers() const { return m_Renderers; }
   /// Null elements are refused with an error, and the old renderers stay.
   void SetRenderers(std::vector<Ptr<Renderer>> renderers);
   bool IsSpriteRenderer() const { return m_IsSpriteRenderer; }
@@ -282,7 +283,7 @@ class SpriteBase : public Component {
   bool m_InVisibleList = false;
   int32_t m_TopSpriteCount = 0;
   int32_t m_StateName = 0;
-  std::vector<Ptr<Renderer>> m_Renderers;
+  std::vector<Weak<Renderer>> m_Renderers;
   bool m_RenderersSet = false;
   Weak<SceneObject> m_Root;
   Weak<PhysicsBody> m_Body;

@@ -22,21 +22,21 @@ bool IsSortable(const SpriteBase& sprite) {
 }
 
 Ptr<Renderer> FirstRenderer(const SpriteBase& sprite) {
-  for (const Ptr<Renderer>& each : sprite.Renderers())
+  for (const Ptr<Renderer> each : sprite.Renderers())
     if (each) return each;
   return nullptr;
 }
 
 Ptr<Renderer> LastRenderer(const SpriteBase& sprite) {
   Ptr<Renderer> last;
-  for (const Ptr<Renderer>& each : sprite.Renderers())
+  for (const Ptr<Renderer> each : sprite.Renderers())
     if (each) last = each;
   return last;
 }
 
 /// The non-null renderers get consecutive orders from `start`.
 void OrderFrom(const SpriteBase& sprite, int32_t start) {
-  for (const Ptr<Renderer>& each : sprite.Renderers())
+  for (const Ptr<Renderer> each : sprite.Renderers())
     if (each) each->sortingOrder = start++;
 }
 
@@ -48,10 +48,10 @@ void SpriteBase::DynamicSort(bool force) {
   const int32_t scene = CurrentSpriteScene();
   // A copy, since what the sort sets may change the list; its storage is kept from frame to frame, so that a frame
   // of walking sprites allocates nothing for it.
-  static std::vector<Ptr<SpriteBase>> s_Visible;
+  static std::vector<Weak<SpriteBase>> s_Visible;
   const std::vector<Ptr<SpriteBase>>& listed = SpriteRegistry::VisibleSprites(scene);
   s_Visible.assign(listed.begin(), listed.end());
-  const std::vector<Ptr<SpriteBase>>& visible = s_Visible;
+  const std::vector<Weak<SpriteBase>>& visible = s_Visible;
   const Rect view = ViewPort();
   const bool viewMoved = !(view == s_LastViewPort);
   const bool changed = std::ranges::any_of(visible, [&](const Ptr<SpriteBase>& sprite) {
@@ -67,7 +67,7 @@ void SpriteBase::DynamicSort(bool force) {
   OrderedSet<const SpriteBase*> placed;
   // Each sprite gives way once a pass, so that two that each stand in front of the other cannot loop.
   OrderedSet<const SpriteBase*> requeued;
-  for (const Ptr<SpriteBase>& sprite : visible)
+  for (const Ptr<SpriteBase> sprite : visible)
     if (sprite && IsMoving(*sprite) && IsSortable(*sprite)) waiting.push_back(sprite);
 
   while (!waiting.empty()) {

@@ -47,7 +47,7 @@ void SpriteBase::MeasureBounds(int32_t sceneHandle, size_t index) {
   bool emptyRenderer = false;
   size_t skipped = 0;
   for (size_t each = 0; each < m_Renderers.size(); ++each) {
-    const Ptr<Renderer>& drawn = m_Renderers[each];
+    const Ptr<Renderer> drawn = m_Renderers[each];
     if (!drawn) {
       ++skipped;
       continue;

@@ -14,12 +14,12 @@ namespace project {
 namespace {
 
 /// Characters in view, per scene handle.
-OrderedMap<int32_t, std::vector<Ptr<SpriteNpc>>> s_InViewNpcSpritesMap;
+OrderedMap<int32_t, std::vector<Weak<SpriteNpc>>> s_InViewNpcSpritesMap;
 
 }  // namespace
 
-const std::vector<Ptr<SpriteNpc>>& SpriteNpc::InViewNpcSpriteList() {
-  static const std::vector<Ptr<SpriteNpc>> kEmpty;
+const std::vector<Weak<SpriteNpc>>& SpriteNpc::InViewNpcSpriteList() {
+  static const std::vector<Weak<SpriteNpc>> kEmpty;
   const auto* list = s_InViewNpcSpritesMap.Find(CurrentSpriteScene());
   return list ? *list : kEmpty;
 }

@@ -12,7 +12,7 @@ class SpriteNpc : public SpriteAlive, public ISpriteDynamic, public IMiniMapTrac
 
  public:
   /// The characters of the current scene that are in view, in the order in which they came into view.
-  static const std::vector<Ptr<SpriteNpc>>& InViewNpcSpriteList();
+  static const std::vector<Weak<SpriteNpc>>& InViewNpcSpriteList();
 
   int64_t FightAttributeTid() const override;
 

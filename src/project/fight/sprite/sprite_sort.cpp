@@ -186,7 +186,7 @@ void SpriteBase::ResetCombine(bool force) {
 void SpriteBase::InitializeSortingLayer() {
   if (layerSort == SortType::None || m_Renderers.empty()) return;
   if (const Ptr<TilemapColliderCombine2D> combine = Combine2D())
-    for (const Ptr<Renderer>& each : m_Renderers)
+    for (const Ptr<Renderer> each : m_Renderers)
       if (each) each->sortingLayer = combine->sortingLayer;
   const int32_t start = SortingOrderStart();
   const auto count = static_cast<int32_t>(m_Renderers.size());
@@ -195,7 +195,7 @@ void SpriteBase::InitializeSortingLayer() {
     const Ptr<SpriteBase> bottom = bottomSprite;
     if (!bottom) return;
     Ptr<Renderer> last;
-    for (const Ptr<Renderer>& each : bottom->m_Renderers)
+    for (const Ptr<Renderer> each : bottom->m_Renderers)
       if (each) last = each;
     if (!last) return;
     const int32_t step = bottom->layerSort == SortType::Auto ? kOrderStep : 1;
@@ -368,7 +368,7 @@ SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {
   item.offset = sprite.sortingOffset;
   item.hasCombine = static_cast<bool>(sprite.Combine2D());
   item.present.reserve(sprite.m_Renderers.size());
-  for (const Ptr<Renderer>& each : sprite.m_Renderers) item.present.push_back(static_cast<bool>(each));
+  for (const Ptr<Renderer> each : sprite.m_Renderers) item.present.push_back(static_cast<bool>(each));
   return item;
 }
 

@@ -163,13 +163,14 @@ class FightEffectAudioForFootstep : public fight_scene::effect::FightEffect {
     std::string chosen;
     int64_t attribute = 0;
     int32_t best = std::numeric_limits<int32_t>::min();
+    std::vector<Ptr<InteractionTag>> tags;  // one collider's
     for (const Weak<Collider>& each : trigger.TriggerList()) {
       const Ptr<Collider> collider = each.Get();
       if (!collider || !collider->Owner()) continue;
-      s_TempInteractionTags.clear();
+      tags.clear();
       for (const Ref<Component>& component : collider->Owner()->ComponentsView())
-        if (const Ptr<InteractionTag> tag = As<InteractionTag>(component.Get())) s_TempInteractionTags.push_back(tag);
-      const Event* surface = Select(s_TempInteractionTags);
+        if (const Ptr<InteractionTag> tag = As<InteractionTag>(component.Get())) tags.push_back(tag);
+      const Event* surface = Select(tags);
       if (!surface) continue;
       const Ptr<Renderer> renderer = collider->Owner()->FindInParents<Renderer>();
       if (!chosen.empty() && !(renderer && renderer->sortingOrder > best)) continue;
@@ -177,7 +178,6 @@ class FightEffectAudioForFootstep : public fight_scene::effect::FightEffect {
       chosen = surface->sSwitch;
       attribute = surface->attributeType;
     }
-    s_TempInteractionTags.clear();
     return {chosen, attribute};
   }
 
@@ -207,7 +207,5 @@ class FightEffectAudioForFootstep : public fight_scene::effect::FightEffect {
   uint64_t m_StepToken = 0;
   std::unordered_map<std::string, Ref<display::SoundSwitchValue>> m_Switches;
   std::vector<Subscription> m_Subscriptions;
-  /// One collider's tags, for the floor pick; main thread.
-  static inline std::vector<Ptr<InteractionTag>> s_TempInteractionTags;
 };
 }  // namespace project

@@ -73,7 +73,7 @@ class SpriteDecorateInteractionSortingLayerOrderCustomization : public Component
     const Ptr<SpriteBase> player = manager ? As<SpriteBase>(manager->GetPlayer()) : nullptr;
     if (!front || !player) return;
     int32_t k = 0;
-    for (const Ptr<Renderer>& each : player->Renderers()) {
+    for (const Ptr<Renderer> each : player->Renderers()) {
       if (!each) continue;
       each->sortingLayer = front->sortingLayer;
       each->sortingOrder = front->sortingOrder + 1 + k++;

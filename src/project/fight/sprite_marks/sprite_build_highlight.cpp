@@ -134,7 +134,7 @@ void LayerControllerForBuildHighlight::RevertLayer() {
 std::vector<Ptr<SceneObject>> SpriteBuildHighlightExt::GetObjects() {
   std::vector<Ptr<SceneObject>> objects;
   if (const Ptr<SpriteBase> sprite = Owner()->FindComponent<SpriteBase>()) {
-    for (const Ptr<Renderer>& renderer : sprite->Renderers())
+    for (const Ptr<Renderer> renderer : sprite->Renderers())
       if (renderer) objects.push_back(renderer->Owner());
   }
   for (const Weak<display::Canvas>& each : canvasList)

@@ -76,7 +76,7 @@ void SpriteBatchForSpriteRenderer::OnLateUpdate() {
 
   m_List.clear();
   if (sprite)
-    for (const Ptr<Renderer>& each : sprite->Renderers()) {
+    for (const Ptr<Renderer> each : sprite->Renderers()) {
       const Ptr<SpriteRenderer> drawn = As<SpriteRenderer>(each);
       if (drawn && drawn->Enabled() && !Excluded(drawn) && drawn->Owner()->IsActive() && drawn->sprite)
         m_List.push_back(drawn);
@@ -96,7 +96,7 @@ void SpriteBatchForSpriteRenderer::OnLateUpdate() {
   quad->sortingOrder = -32768;
   float ppu = 1;
   Rect area;
-  for (const Ptr<SpriteRenderer>& each : m_List) {
+  for (const Ptr<SpriteRenderer> each : m_List) {
     const Bounds bounds = each->sprite->LocalBounds();
     const Ptr<Transform> at = each->GetTransform();
     const Vec3 p = at->Position();
@@ -149,7 +149,7 @@ void SpriteBatchForSpriteRenderer::OnLateUpdate() {
   const float ht = static_cast<float>(height) / ppu;
   const float mx = (wt - frameSize.x) / 2;
   const float my = (ht - frameSize.y) / 2;
-  for (const Ptr<SpriteRenderer>& each : m_List) {
+  for (const Ptr<SpriteRenderer> each : m_List) {
     const Sprite& drawn = *each->sprite;
     if (!drawn.GetTexture() || !copyMaterial) continue;
     const Texture& texture = *drawn.GetTexture();
@@ -325,7 +325,7 @@ std::vector<Ptr<Renderer>> SpriteOutline::HandledRenderers() const {
     if (const Ptr<Renderer> main = sprite->renderer) return {main};
     return {};
   }
-  return sprite->Renderers();
+  return {sprite->Renderers().begin(), sprite->Renderers().end()};
 }
 
 void SpriteOutline::SetOutlineInternal(bool state) {

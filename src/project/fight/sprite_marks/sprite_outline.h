@@ -45,7 +45,7 @@ class SpriteBatchForSpriteRenderer : public Component {
   Ref<SharedMesh> m_MeshFilter;
   Ref<display::RenderTexture> m_RenderTexture;
   /// The kept renderers of the pass; its storage is reused from frame to frame.
-  std::vector<Ptr<SpriteRenderer>> m_List;
+  std::vector<Weak<SpriteRenderer>> m_List;
 
   /// Lower left, upper left, upper right, lower right.
   static inline std::array<Vec3, 4> m_TempVertexes{};

@@ -215,7 +215,7 @@ Routine BuildEditMode::CheckRenderState() {
     for (const Weak<SpriteBase>& each : std::vector(*m_SpriteList)) {
       const Ptr<SpriteBase> sprite = each;
       if (!sprite) continue;
-      for (const Ptr<Renderer>& renderer : sprite->Renderers()) {
+      for (const Ptr<Renderer> renderer : sprite->Renderers()) {
         if (renderer) renderer->SetEnabled(false);
       }
     }

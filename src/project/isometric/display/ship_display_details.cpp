@@ -191,7 +191,7 @@ void ShipDisplayForIsometric::OnSimpleLoadChanged(Ptr<Object>, const bool&, cons
       sprite->SetAllowCheckInView(!v);
       if (v) {
         sprite->SetVisible(true);
-        for (const Ptr<Renderer>& renderer : sprite->Renderers()) {
+        for (const Ptr<Renderer> renderer : sprite->Renderers()) {
           const Renderer* drawn = renderer.Get();
           if (drawn && typeid(*drawn) == typeid(SpriteRenderer)) {
             groups[renderer->sortingOrder].push_back(renderer);
@@ -203,7 +203,7 @@ void ShipDisplayForIsometric::OnSimpleLoadChanged(Ptr<Object>, const bool&, cons
       const bool animated = !v && sprite->Visible();
       if (const Ptr<Animator> animator = sprite->GetAnimator()) animator->SetEnabled(animated);
       // A skeleton stops where it stands and stays drawn.
-      for (const Ptr<Renderer>& renderer : sprite->Renderers()) {
+      for (const Ptr<Renderer> renderer : sprite->Renderers()) {
         if (const Ptr<WorldSkeleton> skeleton = renderer ? renderer->FindComponent<WorldSkeleton>() : nullptr) {
           skeleton->SetEnabled(animated);
         }

@@ -271,7 +271,7 @@ class ItemListController : public IItemListController {
   /// Destroys up to `count`; says whether any are left.
   bool DestroySome(Collection collection, uint32_t count);
 
-  Ptr<Source> m_DataSource;
+  Weak<Source> m_DataSource;
   Weak<ItemListViewBase> m_ItemListView;
   std::vector<Weak<SceneObject>> m_RecycledItemStack;
   OrderedMap<T, Weak<SceneObject>> m_HideItemMap;

@@ -52,10 +52,12 @@ TEST_F(ResourceProviders, ResourcesAreMadeFromTids) {
   Ptr<DataProvider> fromMap =
       AddBound("Tarnwick.DataProvider.DPResourceCreateByTidCounts", {{"dataProvider", Given(counts)}});
   EXPECT_EQ(Stacks(fromMap), "7x10 7x10 7x3 ");
+  const Ref<Resource> held = Cast<Resource>(Cast<ICollectionList>(fromMap->Value())->GetItem(2));
   counts->GetItem(7)->SetValue(4);
   counts->SetItem(5, Int64::New(1));
-  Step();
+  Step(2);
   EXPECT_EQ(Stacks(fromMap), "7x4 5x1 ");
+  EXPECT_EQ(Format("{0}x{1}", held->Tid(), held->Count()), "7x3") << "a rebuild leaves the stacks it takes out whole";
 }
 
 TEST_F(ResourceProviders, AnExtraOfAnyClassIsTheResourcesOwn) {

@@ -1,6 +1,9 @@
+#include "display/events/pointer_event.h"
 #include "display/timeline/timeline_director.h"
+#include "display/ui/rect_transform.h"
 #include "display/ui/widgets/input_field.h"
 #include "forms/form/form_manager.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/ui/list/item_list.h"
@@ -65,6 +68,42 @@ class GivenKeys : public Component, public IItemListDataSourceOf<int64_t> {
 };
 
 DESCRIBE(GivenKeys, "Test");
+
+// A scroll rests once its content has moved less than 0.2 since the last scroll event: at an event, or in a frame at
+// least two after it; never while it is dragged.
+TEST_F(UIState, AScrollIsMovingUntilItsContentRests) {
+  Show(R"("View": {"components": {"UI.ScrollRect": {"movement": 0, "inertia": false}}},
+      "Moving": {"components": {"DPScrollRectScrolling": {"targetScrollRect": "/View"}}})");
+  auto& view = Part<forms::ScrollRect>("View");
+  const Ptr<RectTransform> content = SceneObject::Create("Content", view.Owner())->AddComponent<RectTransform>();
+  view.content = content;
+  const auto moving = [&] { return Stored<Boolean>("Moving"); };
+  // The view raises its scroll event in the frame that the content moved in.
+  const auto scrollTo = [&](float y) {
+    content->SetPosition({0, y, 0});
+    Step();
+  };
+  const Ref<PointerEvent> finger = Make<PointerEvent>();
+  EXPECT_FALSE(moving());
+  view.OnBeginDrag(*finger);
+  scrollTo(0.1f);
+  EXPECT_TRUE(moving()) << "dragged, however little it moved";
+  Step(4);
+  EXPECT_TRUE(moving()) << "still dragged";
+  view.OnEndDrag(*finger);
+  scrollTo(1);  // gliding on
+  EXPECT_TRUE(moving());
+  Step();
+  EXPECT_TRUE(moving()) << "the frame after an event";
+  Step();
+  EXPECT_FALSE(moving()) << "two frames on, and still";
+
+  view.OnBeginDrag(*finger);
+  scrollTo(2);
+  view.OnEndDrag(*finger);
+  scrollTo(2.15f);
+  EXPECT_FALSE(moving()) << "an event that moved it less than 0.2";
+}
 
 TEST_F(UIState, ListItemsShowTheirKeysAndIndexesAndTheListItsFirstKey) {
   Show(R"("List": {"components": {"GivenKeys": {}, "ItemListViewForInt64": {"dataSource": ":GivenKeys",

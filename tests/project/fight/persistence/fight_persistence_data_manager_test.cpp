@@ -25,7 +25,8 @@ using testing::ElementsAre;
 using Manager = FightPersistenceDataManager;
 
 constexpr Tid kBackpack = 1, kWood = 5, kAxe = 6;
-constexpr int64_t kShip = table::SceneCode::SHIP, kIsland = 1001110101, kOtherIsland = 1001110102;
+constexpr int64_t kShip = table::SceneCode::SHIP, kIsland = 1001110101, kOtherIsland = 1001110102,
+                  kDungeon = 1001130101;
 constexpr Uid kAxeUid = 5;
 
 void MoveClock(int64_t milliseconds) { Time::SetServerTime(Time::NowMillisecond() + milliseconds, 0); }
@@ -42,6 +43,8 @@ table FightAttributeTypeTable  base_value=1 calc=1
   3001009
 table FightConstantTable  value=1
   2
+table DungeonTable
+  1  scene=1001130101
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>(),
                  &TypeOf<FightPersistenceDataManager>()});
@@ -169,6 +172,23 @@ TEST_F(SceneState, ASpriteIsInteractedWithOnlyOnceItsWaitIsOverAndTheReplySetsTh
   EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
 }
 
+// A dungeon is fetched afresh at each visit, so its sprites answer from no cache, and keep no wait between visits.
+TEST_F(SceneState, ADungeonsSpritesCanBeInteractedWithThoughItIsNotCached) {
+  LoadScene(kDungeon);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kDungeon));
+  EXPECT_EQ(AskedScene(), kDungeon);
+  ASSERT_FALSE(scenes->IsCached(kDungeon));
+  EXPECT_TRUE(scenes->IsSpriteInteractable(kDungeon, 4));
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kIsland, 4)) << "an island is not, until it is cached";
+  scenes->InteractSprite(kDungeon, 4, {1, 2, 3});
+  scenes->InteractSprite(kIsland, 4, {1, 2, 3});
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::SceneInteract.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_interact>(request.data()).scene_id(), kDungeon);
+  Drain();
+  EXPECT_TRUE(server.received.empty()) << "nothing for the island";
+}
+
 TEST_F(SceneState, ARefusedStateIsNotCachedAndAnAnsweredOneIsNotAskedForAgain) {
   LoadScene(kIsland);
   EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
@@ -272,16 +292,11 @@ TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
   EXPECT_TRUE(cached.SpritePositionMap.Empty());
 }
 
-TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
+TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   std::vector<int64_t> raised;
   // Subscribed for this test only: the event outlives it.
   const Subscription heard = Manager::OnSceneResourceDrop.Subscribe(
       [&](int64_t sceneId, const std::vector<pb::scene_resource>& drops, Uid, Tid) { raised.push_back(sceneId); });
-  pb::net_scene_resource_remove early;
-  early.set_scene_id(kIsland);
-  early.add_resources(41);
-  server.Push(Port::SceneResourceRemove.id, early);
-
   pb::net_scene_resource_change drop;
   drop.set_scene_id(kIsland);
   for (const Uid uid : {Uid{40}, Uid{41}}) {
@@ -290,24 +305,50 @@ TEST_F(SceneState, PushedDropsAreRecordedInTheirScenesCacheEvenUnshown) {
     lying.mutable_resource()->set_tid(kWood);
     lying.mutable_position()->set_y(-16777216);
   }
+
+  // Never fetched and not loaded: nothing is applied, and its first entry still asks for its whole state.
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
   EXPECT_THAT(raised, ElementsAre(kIsland));
+  EXPECT_FALSE(scenes->IsCached(kIsland));
+  EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(40));
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  island->Unload();
+  Step();
+
+  // Fetched and left: its cache takes the drop, which a removal announced earlier keeps out.
+  pb::net_scene_resource_remove early;
+  early.set_scene_id(kIsland);
+  early.add_resources(41);
+  server.Push(Port::SceneResourceRemove.id, early);
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland));
   const auto cached = scenes->GetSceneInfo(kIsland).value();
   EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{40});
   EXPECT_EQ(cached.SceneResourceMap.At(40).Position.y, -16777216.f);
   EXPECT_TRUE(scenes->IsResourceDroppedByPlayer(40));
   EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(41));
-
   scenes->SetResourcePickup(kIsland, 40);
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 
-  // A ship drop while no scene shows the ship: the ship's cache keeps it.
+  // A ship drop while no scene shows the ship: the ship's cache keeps it once the ship has been fetched.
   drop.set_scene_id(kShip);
   drop.mutable_resources()->DeleteSubrange(1, 1);
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
-  EXPECT_THAT(raised, ElementsAre(kIsland, kShip));
+  EXPECT_FALSE(scenes->IsCached(kShip));
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  Answer({});
+  EXPECT_TRUE(scenes->PreLoadShipSceneInfo());
+  server.Push(Port::SceneResourceDrop.id, drop);
+  Drain();
+  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland, kShip, kShip));
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
@@ -429,7 +470,9 @@ TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGaine
 }
 
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
-  // Drops at (0.9, 0) and (0, 0.6): y counts twice, so only the first is within 1 of the origin.
+  // Drops at (0.9, 0) and (0, 0.6) of an island fetched before: y counts twice, so only the first is within 1 of the
+  // origin.
+  scenes->CacheSceneInfo(kIsland, {});
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {0, 0.6f, 0}));
   Drain();

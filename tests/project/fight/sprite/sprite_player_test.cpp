@@ -3,9 +3,11 @@
 
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
+#include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_updater.h"
+#include "project/fight/persistence/sprite_position_save_to_local.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -93,6 +95,27 @@ TEST_F(PlayerSprites, ADeathIsStoredOnlyAfterTheRestoreAndSendsTheNextVisitToThe
   EXPECT_TRUE(player->RevertPosition());
   EXPECT_EQ(player->Position(), birth);
   EXPECT_EQ(Preferences::GetInt(key), 0);
+}
+
+// Where it was left is stored in a file and applied first; a death there wins over it.
+TEST_F(PlayerSprites, APlayerLeftDeadComesBackAtItsBirthPositionNotWhereItFell) {
+  for (const bool died : {true, false}) {
+    const Ptr<SpritePlayer> player = AddPlayer(true, {3, 4, 0});
+    player->Owner()->AddComponent<SpritePositionSaveToLocal>(
+        [](SpritePositionSaveToLocal& made) { made.autoLoad = false; });
+    const Path folder = Device::DataFolder() / "SpritePositionSaveToLocal";
+    std::filesystem::create_directories(folder);
+    const float fell[2] = {20, 30};
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), fell, 8);
+    WriteFile(SpritePositionSaveToLocal::FileName(folder, player->GetScene()->Path(), player->uidInScene), bytes);
+    Preferences::SetInt(player->DeathPrefsKey(), died ? 1 : 0);
+    player->SetCombine2DInitialized(true);
+    player->RevertLastPosition();
+    EXPECT_EQ(player->Position(), (died ? player->BirthPosition() : Vec3{20, 30, 0})) << died;
+    EXPECT_EQ(Preferences::GetInt(player->DeathPrefsKey()), 0) << died;
+    DestroyNow(player->Owner());
+  }
 }
 
 TEST_F(PlayerSprites, APlayerNotYetAwakeRestoresNothing) {

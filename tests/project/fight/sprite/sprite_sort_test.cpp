@@ -65,7 +65,7 @@ class SpriteSorting : public orvanta::RuntimeTest {
 
   static std::vector<int32_t> Orders(const Ptr<SpriteBase>& sprite) {
     std::vector<int32_t> orders;
-    for (const Ptr<Renderer>& each : sprite->Renderers()) orders.push_back(each->sortingOrder);
+    for (const Ptr<Renderer> each : sprite->Renderers()) orders.push_back(each->sortingOrder);
     return orders;
   }
 };
@@ -232,6 +232,20 @@ TEST_F(SpriteSorting, PausedSortingFreezesOrders) {
   SpriteBase::LayerSortPause = false;
   Step(3);
   EXPECT_EQ(Orders(moving), std::vector<int32_t>{31231});
+}
+
+// A renderer destroyed under a sorted sprite is gone from the orders, and its memory is not read after its frame.
+TEST_F(SpriteSorting, ARendererDestroyedUnderAMovingSpriteIsLeftOut) {
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 2);
+  Step(3);
+  const Ptr<SceneObject> part = moving->Renderers()[0]->Owner();
+  Destroy(part);
+  Step(2);
+  moving->SetPosition({0, -1, 0});
+  Step(3);
+  ASSERT_EQ(moving->Renderers().size(), 2u);
+  EXPECT_FALSE(moving->Renderers()[0]);
+  EXPECT_EQ(moving->Renderers()[1]->sortingOrder, 31230);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(Outlines, ABatchWithNothingToDrawOnlyResetsItsOrder) {
   sprite->SetOutline(true);
   Step(1);
   const Vec3 placed = batch->BatchObject()->GetTransform()->Position();
-  for (const Ptr<Renderer>& each : sprite->FindComponent<SpriteAlive>()->Renderers()) each->SetEnabled(false);
+  for (const Ptr<Renderer> each : sprite->FindComponent<SpriteAlive>()->Renderers()) each->SetEnabled(false);
   sprite->GetTransform()->SetPosition({5, 5, 0});
   Step(1);
   EXPECT_EQ(batch->MeshRenderer()->sortingOrder, -32768);

@@ -194,11 +194,22 @@ TEST_F(ValueUnits, EveryComparisonOfNumbersHoldsWhereItsNameSays) {
 
 TEST_F(ValueUnits, AClientParameterMustBeOfTheUnitsClass) {
   using Code = ComputeUnitCode;
-  ASSERT_TRUE(RunSteps(
-      "CLIENT_PARAM_INT64_ARRAY\nCLIENT_PARAM_RESOURCE_TID_COUNT_MAP",
-      {{Code::CLIENT_PARAM_INT64_ARRAY, Numbers{2, 1}}, {Code::CLIENT_PARAM_RESOURCE_TID_COUNT_MAP, MapOf({{5, 7}})}}));
+  // The map of numbers and the four arrays leave theirs in slot 2; the others in slot 1.
+  ASSERT_TRUE(
+      RunSteps("CLIENT_PARAM_INT64_ARRAY\nCLIENT_PARAM_RESOURCE_TID_COUNT_MAP\nCLIENT_PARAM_INT64_INT64_MAP\n"
+               "CLIENT_PARAM_BOOL_ARRAY\nCLIENT_PARAM_STRING_ARRAY\nCLIENT_PARAM_DOUBLE_ARRAY",
+               {{Code::CLIENT_PARAM_INT64_ARRAY, Numbers{2, 1}},
+                {Code::CLIENT_PARAM_RESOURCE_TID_COUNT_MAP, MapOf({{5, 7}})},
+                {Code::CLIENT_PARAM_INT64_INT64_MAP, MapOf({{3, 4}})},
+                {Code::CLIENT_PARAM_BOOL_ARRAY, std::vector<bool>{true, false}},
+                {Code::CLIENT_PARAM_STRING_ARRAY, std::vector<std::string>{"a"}},
+                {Code::CLIENT_PARAM_DOUBLE_ARRAY, std::vector<double>{0.5}}}));
   EXPECT_EQ(Output<Numbers>(Code::CLIENT_PARAM_INT64_ARRAY, 2), (Numbers{2, 1}));
   EXPECT_EQ(Output<Counts>(Code::CLIENT_PARAM_RESOURCE_TID_COUNT_MAP).At(5), 7);
+  EXPECT_EQ(Output<Counts>(Code::CLIENT_PARAM_INT64_INT64_MAP, 2).At(3), 4);
+  EXPECT_EQ(Output<std::vector<bool>>(Code::CLIENT_PARAM_BOOL_ARRAY, 2), (std::vector<bool>{true, false}));
+  EXPECT_EQ(Output<std::vector<std::string>>(Code::CLIENT_PARAM_STRING_ARRAY, 2), std::vector<std::string>{"a"});
+  EXPECT_EQ(Output<std::vector<double>>(Code::CLIENT_PARAM_DOUBLE_ARRAY, 2), std::vector<double>{0.5});
 
   EXPECT_FALSE(RunSteps("CLIENT_PARAM_DOUBLE", {{Code::CLIENT_PARAM_DOUBLE, N(1)}}));
   EXPECT_EQ(ErrorId(), 8321);
