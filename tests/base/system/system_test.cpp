@@ -44,6 +44,22 @@ TEST(Log, ListenersMayLogThrowAndComeAndGoWhileOthersLog) {
   EXPECT_EQ(log.Entries().size(), 200);
 }
 
+TEST(Log, TheConsoleShowsEachEntryAtItsOwnLevel) {
+  const std::pair<LogLevel, std::string_view> cases[] = {{LogLevel::Info, "info"},
+                                                         {LogLevel::Warning, "warning"},
+                                                         {LogLevel::Error, "error"},
+                                                         {LogLevel::Exception, "error"}};
+  const bool former = Log::SetEcho(true);
+  for (const auto& [level, name] : cases) {
+    testing::internal::CaptureStderr();
+    Log::Write(level, "the entry");
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(line, testing::HasSubstr(std::string(name))) << name;
+    EXPECT_THAT(line, testing::HasSubstr("the entry")) << name;
+  }
+  Log::SetEcho(former);
+}
+
 TEST(Clock, AnOffsetIsReadInHoursMinutesSecondsAndMilliseconds) {
   const std::pair<std::string_view, std::optional<int64_t>> cases[] = {
       {"8h", 28'800'000},   {"1h30m", 5'400'000},  {"90s", 90'000},
