@@ -88,6 +88,17 @@ TEST_F(SceneTree, LookupsHeedTheActiveState) {
   EXPECT_TRUE(Same(Scene::FindWithTag("Mark"), shallow->Owner()));
 }
 
+TEST_F(SceneTree, ASearchKeepsToItsReach) {
+  Ptr<Linker> top = SceneObject::Create("top")->AddComponent<Linker>();
+  Ptr<SceneObject> bare = SceneObject::Create("bare", top->Owner());
+  Ptr<Linker> below = SceneObject::Create("below", bare)->AddComponent<Linker>();
+  EXPECT_FALSE(bare->FindComponent<IMarker>()) << "an object's own search stops at the object";
+  EXPECT_TRUE(bare->FindComponents<IMarker>().empty());
+  EXPECT_TRUE(Same(bare->FindInParents<IMarker>(), top));
+  EXPECT_TRUE(Same(bare->FindInChildren<IMarker>(), below));
+  EXPECT_TRUE(Same(below->FindInParents<IMarker>(), below)) << "the object itself comes first";
+}
+
 TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
   Ptr<Transform> parent = SceneObject::Create("parent")->GetTransform();
   parent->SetLocalPosition({10, 0, 1});
