@@ -299,5 +299,19 @@ TEST_F(ValueRenderers, APositionIsWrittenAgainOnlyIfItChangedOrTheTargetDrifted)
   EXPECT_EQ(moves, 3);
 }
 
+// A target moved by other means gets the value back once it is off by the drift distance or more, in its plane.
+TEST_F(ValueRenderers, ADriftOfTheWholeDistanceIsWrittenBack) {
+  ShowIt("DPStorageForVector3", R"("DRTransformLocalPosition": {"dataProvider": ".", "targetTransform": "."})");
+  Store("It", Vec3{0, 2, 0});
+  DataRenderer& renderer = Part<DataRenderer>("It");
+  renderer.CloseEventListen();
+  const std::pair<Vec3, Vec3> cases[] = {{Vec3{0.004f, 2, 9}, Vec3{0.004f, 2, 9}}, {Vec3{0.005f, 2, 0}, Vec3{0, 2, 0}}};
+  for (const auto& [movedTo, expected] : cases) {
+    Node("It")->GetTransform()->SetLocalPosition(movedTo);
+    renderer.Do();
+    EXPECT_EQ(Node("It")->GetTransform()->LocalPosition(), expected) << movedTo.x;
+  }
+}
+
 }  // namespace
 }  // namespace binding
