@@ -92,6 +92,17 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
   EXPECT_EQ(draw(), 10);
 }
 
+TEST_F(ListProviderTest, ARandomElementMayRepeatItsLastDrawUnlessTold) {
+  auto list = NumberList({10, 20, 30});
+  auto again = Boolean::New(false);
+  auto element = AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}});
+  Random::Script({0.5, 0.5});
+  EXPECT_EQ(Shown<Int64>(element), 20);
+  again->SetValue(true);
+  Step();
+  EXPECT_EQ(Shown<Int64>(element), 20);
+}
+
 TEST_F(ListProviderTest, LengthAndAssembledListFollowTheirSources) {
   auto assembled = AddBound("DPListByCustom");
   auto first = Given(Int64::New(1)), second = Given(nullptr);
