@@ -134,11 +134,13 @@ class BuildingSteps : public AutomationTest {
     });
     return outcome;
   }
+  /// The work that the selector chose, or 0 when it answered that there is none, which it must give with no work.
   template <class Decide>
   Tid Choice(Ref<AutomationTask> task, Decide decide) {
     Tid tid = -1;
-    OnWorker([&] { decide(*task, tid); });
-    return tid;
+    const bool chosen = OnWorker([&] { return decide(*task, tid); });
+    EXPECT_EQ(chosen, tid > 0) << "an answer of " << chosen << " came with the work " << tid;
+    return chosen ? tid : 0;
   }
 };
 
