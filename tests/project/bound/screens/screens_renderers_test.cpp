@@ -70,5 +70,13 @@ TEST_F(ScreenRenderers, AnEmptyTipLeavesThePendingOneInPlace) {
   TipHandler::ShowTip("");
 }
 
+TEST_F(ScreenRenderers, ASortOfAContainerThatIsNotThereDoesNothing) {
+  Show(R"("Sort": {"components": {"DPStorageForInt64": {}, "DRResourceSorting": {"dataProvider": "."}}})");
+  Store("Sort", int64_t{77});
+  Part<DataRenderer>("Sort").Do();
+  Settle();
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project

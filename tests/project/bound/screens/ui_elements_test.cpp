@@ -163,5 +163,13 @@ TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
   DRSceneObjectActiveMultiple::DoActive = nullptr;
 }
 
+TEST_F(UiElementRenderers, AnObjectCanBeMadeTheLastOfItsSiblings) {
+  const Ptr<SceneObject> parent = SceneObject::Create("Parent");
+  const Ptr<SceneObject> first = SceneObject::Create("First", parent);
+  for (const char* name : {"Second", "Third"}) SceneObject::Create(name, parent);
+  Add("DRSetTransformParentLast", {{"targetTransform", first->GetTransform()}})->Do();
+  EXPECT_EQ(first->SiblingIndex(), 2);
+}
+
 }  // namespace
 }  // namespace project
