@@ -359,6 +359,9 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
             tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH, 0));
   EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {80}),
             tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0));
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {95}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0))
+      << "listed and stored, but of no animal";
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {92}), tuple(Result::Success, Tid{0}, 93))
       << "its base seed is listed";
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {93}),
