@@ -108,6 +108,17 @@ TEST_F(InventoryRuntimeTest, APushCanUnlockAContainerAndFillIt) {
   EXPECT_THAT(TakeErrors(), ElementsAre("货币容器52不存在！"));
 }
 
+TEST_F(InventoryRuntimeTest, APushCanUnlockACurrencyContainerAndFillIt) {
+  constexpr Tid kTokens = 52;
+  catalogue->containers[kTokens] = {.type = ContainerType::Currency};
+  catalogue->push({.capacityMap = {{kTokens, 400}}, .currencyMap = {{kTokens, 7}}});
+  Settle();
+  ASSERT_TRUE(inventory->GetCurrency(kTokens));
+  EXPECT_EQ(inventory->GetCurrency(kTokens)->Value(), 7);
+  EXPECT_EQ(inventory->GetCapacity(kTokens)->Value(), 400);
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 TEST_F(InventoryRuntimeTest, TheMainThreadCanNeitherCheckNorChange) {
   const ResourceChangeSet change{.subTidMap = {{M::kWood, 3}}};
   EXPECT_FALSE(inventory->CheckChange(0, change));
