@@ -96,7 +96,8 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
 TEST_F(ListProviderTest, ARandomElementMayRepeatItsLastDrawUnlessTold) {
   auto list = NumberList({10, 20, 30});
   auto again = Boolean::New(false);
-  auto element = AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}});
+  auto element =
+      AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}});
   Random::Script({0.5, 0.5});
   EXPECT_EQ(Shown<Int64>(element), 20);
   int told = 0;

@@ -284,8 +284,10 @@ TEST_F(GrowthPrediction, TheCountdownsFollowTheStateAndTheWater) {
     EXPECT_NEAR(Shown<Int64>(accelerate), c.accelerate, 1) << c.what;
     // A countdown at its end stands still: it ticks on to no time below none.
     int64_t lowest = 0;
-    const Subscription watching = Cast<Int64>(accelerate->Value())->OnValueChanged.Subscribe(
-        [&](Ptr<Object>, const int64_t&, const int64_t& now) { lowest = std::min(lowest, now); });
+    const Subscription watching = Cast<Int64>(accelerate->Value())
+                                      ->OnValueChanged.Subscribe([&](Ptr<Object>, const int64_t&, const int64_t& now) {
+                                        lowest = std::min(lowest, now);
+                                      });
     const int64_t start = Time::NowMillisecond();
     Pass(1000);
     EXPECT_EQ(lowest, 0) << c.what;
