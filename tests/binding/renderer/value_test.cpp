@@ -129,6 +129,23 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
   }
 }
 
+TEST_F(ValueRenderers, AFlagThatLosesItsValueHidesOnlyAnObjectHiddenByDefault) {
+  for (const bool hideOnDefault : {false, true}) {
+    const Ptr<Image> badge = AddImage(AddCanvas(), "Badge");
+    const Ptr<GivenProvider> flag = Given(Boolean::New(true));
+    const auto renderer = AddBound<DataRenderer>(
+        "DRSceneObjectActive",
+        {{"dataProvider", flag}, {"engineObject", badge->Owner()}, {"hideOnDefault", hideOnDefault}});
+    Step();
+    renderer->Do();
+    Settle();
+    ASSERT_TRUE(badge->IsShown());
+    flag->Give(nullptr);
+    Settle();
+    EXPECT_EQ(badge->IsShown(), !hideOnDefault) << hideOnDefault;
+  }
+}
+
 TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
   for (int size : {8, 16, 24}) {
     content.Write(Format("s{0}.svg", size),

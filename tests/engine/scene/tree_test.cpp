@@ -123,6 +123,22 @@ TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
   EXPECT_EQ(child->Position(), (Vec3{10, 6, 1})) << "a turn moves the children";
 }
 
+TEST_F(SceneTree, EachAxisTurnsItsOwnPlane) {
+  // Half turns, which read the same whichever way an axis turns.
+  const std::pair<Vec3, Vec3> cases[] = {
+      {{0, 0, 180}, {-1, -1, 0}}, {{180, 0, 0}, {1, -1, 0}}, {{0, 180, 0}, {-1, 1, 0}}};
+  for (const auto& [angles, expected] : cases) {
+    Ptr<Transform> parent = SceneObject::Create("parent")->GetTransform();
+    parent->SetLocalAngles(angles);
+    Ptr<Transform> child = SceneObject::Create("child", parent->Owner())->GetTransform();
+    child->SetLocalPosition({1, 1, 0});
+    const Vec3 at = child->Position();
+    EXPECT_NEAR(at.x, expected.x, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(at.y, expected.y, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(at.z, expected.z, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+  }
+}
+
 TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {
   Ptr<SceneObject> outside = SceneObject::Create("outside");
   Ref<SceneObject> original = SceneObject::CreateDormant("crate");
