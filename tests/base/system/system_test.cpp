@@ -44,12 +44,38 @@ TEST(Log, ListenersMayLogThrowAndComeAndGoWhileOthersLog) {
   EXPECT_EQ(log.Entries().size(), 200);
 }
 
+TEST(Log, TheConsoleShowsEachEntryAtItsOwnLevel) {
+  const std::pair<LogLevel, std::string_view> cases[] = {{LogLevel::Info, "info"},
+                                                         {LogLevel::Warning, "warning"},
+                                                         {LogLevel::Error, "error"},
+                                                         {LogLevel::Exception, "error"}};
+  const bool former = Log::SetEcho(true);
+  for (const auto& [level, name] : cases) {
+    testing::internal::CaptureStderr();
+    Log::Write(level, "the entry");
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(line, testing::HasSubstr(std::string(name))) << name;
+    EXPECT_THAT(line, testing::HasSubstr("the entry")) << name;
+  }
+  Log::SetEcho(former);
+}
+
 TEST(Clock, AnOffsetIsReadInHoursMinutesSecondsAndMilliseconds) {
-  const std::pair<std::string_view, std::optional<int64_t>> cases[] = {
-      {"8h", 28'800'000},   {"1h30m", 5'400'000},  {"90s", 90'000},
-      {"250ms", 250},       {"-2m", -120'000},     {"0s", 0},
-      {"", std::nullopt},   {"8", std::nullopt},   {"h", std::nullopt},
-      {"8d", std::nullopt}, {"8h ", std::nullopt}, {"99999999999999999h", std::nullopt}};
+  const std::pair<std::string_view, std::optional<int64_t>> cases[] = {{"8h", 28'800'000},
+                                                                       {"1h30m", 5'400'000},
+                                                                       {"90s", 90'000},
+                                                                       {"250ms", 250},
+                                                                       {"-2m", -120'000},
+                                                                       {"0s", 0},
+                                                                       {"", std::nullopt},
+                                                                       {"8", std::nullopt},
+                                                                       {"h", std::nullopt},
+                                                                       {"8d", std::nullopt},
+                                                                       {"8h ", std::nullopt},
+                                                                       {"99999999999999999h", std::nullopt},
+                                                                       // The longest offset, 2^50 ms, and one more.
+                                                                       {"1125899906842624ms", int64_t{1} << 50},
+                                                                       {"1125899906842625ms", std::nullopt}};
   for (const auto& [text, milliseconds] : cases) EXPECT_EQ(ParseClockOffset(text), milliseconds) << text;
 }
 

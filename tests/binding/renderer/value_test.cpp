@@ -129,6 +129,23 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
   }
 }
 
+TEST_F(ValueRenderers, AFlagThatLosesItsValueHidesOnlyAnObjectHiddenByDefault) {
+  for (const bool hideOnDefault : {false, true}) {
+    const Ptr<Image> badge = AddImage(AddCanvas(), "Badge");
+    const Ptr<GivenProvider> flag = Given(Boolean::New(true));
+    const auto renderer = AddBound<DataRenderer>(
+        "DRSceneObjectActive",
+        {{"dataProvider", flag}, {"engineObject", badge->Owner()}, {"hideOnDefault", hideOnDefault}});
+    Step();
+    renderer->Do();
+    Settle();
+    ASSERT_TRUE(badge->IsShown());
+    flag->Give(nullptr);
+    Settle();
+    EXPECT_EQ(badge->IsShown(), !hideOnDefault) << hideOnDefault;
+  }
+}
+
 TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
   for (int size : {8, 16, 24}) {
     content.Write(Format("s{0}.svg", size),
@@ -297,6 +314,20 @@ TEST_F(ValueRenderers, APositionIsWrittenAgainOnlyIfItChangedOrTheTargetDrifted)
   renderer.SetEnabled(true);
   renderer.Do();
   EXPECT_EQ(moves, 3);
+}
+
+// A target moved by other means gets the value back once it is off by the drift distance or more, in its plane.
+TEST_F(ValueRenderers, ADriftOfTheWholeDistanceIsWrittenBack) {
+  ShowIt("DPStorageForVector3", R"("DRTransformLocalPosition": {"dataProvider": ".", "targetTransform": "."})");
+  Store("It", Vec3{0, 2, 0});
+  DataRenderer& renderer = Part<DataRenderer>("It");
+  renderer.CloseEventListen();
+  const std::pair<Vec3, Vec3> cases[] = {{Vec3{0.004f, 2, 9}, Vec3{0.004f, 2, 9}}, {Vec3{0.005f, 2, 0}, Vec3{0, 2, 0}}};
+  for (const auto& [movedTo, expected] : cases) {
+    Node("It")->GetTransform()->SetLocalPosition(movedTo);
+    renderer.Do();
+    EXPECT_EQ(Node("It")->GetTransform()->LocalPosition(), expected) << movedTo.x;
+  }
 }
 
 }  // namespace

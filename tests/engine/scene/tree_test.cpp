@@ -88,6 +88,17 @@ TEST_F(SceneTree, LookupsHeedTheActiveState) {
   EXPECT_TRUE(Same(Scene::FindWithTag("Mark"), shallow->Owner()));
 }
 
+TEST_F(SceneTree, ASearchKeepsToItsReach) {
+  Ptr<Linker> top = SceneObject::Create("top")->AddComponent<Linker>();
+  Ptr<SceneObject> bare = SceneObject::Create("bare", top->Owner());
+  Ptr<Linker> below = SceneObject::Create("below", bare)->AddComponent<Linker>();
+  EXPECT_FALSE(bare->FindComponent<IMarker>()) << "an object's own search stops at the object";
+  EXPECT_TRUE(bare->FindComponents<IMarker>().empty());
+  EXPECT_TRUE(Same(bare->FindInParents<IMarker>(), top));
+  EXPECT_TRUE(Same(bare->FindInChildren<IMarker>(), below));
+  EXPECT_TRUE(Same(below->FindInParents<IMarker>(), below)) << "the object itself comes first";
+}
+
 TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
   Ptr<Transform> parent = SceneObject::Create("parent")->GetTransform();
   parent->SetLocalPosition({10, 0, 1});
@@ -110,6 +121,22 @@ TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {
   EXPECT_EQ(child->LocalScale().XY(), Vec2::One());
   parent->SetLocalAngles({0, 0, 0});
   EXPECT_EQ(child->Position(), (Vec3{10, 6, 1})) << "a turn moves the children";
+}
+
+TEST_F(SceneTree, EachAxisTurnsItsOwnPlane) {
+  // Half turns, which read the same whichever way an axis turns.
+  const std::pair<Vec3, Vec3> cases[] = {
+      {{0, 0, 180}, {-1, -1, 0}}, {{180, 0, 0}, {1, -1, 0}}, {{0, 180, 0}, {-1, 1, 0}}};
+  for (const auto& [angles, expected] : cases) {
+    Ptr<Transform> parent = SceneObject::Create("parent")->GetTransform();
+    parent->SetLocalAngles(angles);
+    Ptr<Transform> child = SceneObject::Create("child", parent->Owner())->GetTransform();
+    child->SetLocalPosition({1, 1, 0});
+    const Vec3 at = child->Position();
+    EXPECT_NEAR(at.x, expected.x, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(at.y, expected.y, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(at.z, expected.z, 1e-5) << angles.x << " " << angles.y << " " << angles.z;
+  }
 }
 
 TEST_F(SceneTree, CopiesLeadToCopiesAndKeepOutsideReferences) {

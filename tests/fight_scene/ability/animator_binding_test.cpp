@@ -75,6 +75,15 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
   Ref<Fight> fight = Make<Fight>();
 };
 
+TEST_F(AnimatorBindingTest, ABindingStartedAgainStillNamesItsOneState) {
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(fight->AbilityList()[0]->Effects()[0]);
+  for (int start = 0; start < 2; ++start) {
+    binding->DoDispose();
+    binding->DoInitialize();
+  }
+  EXPECT_THAT(binding->StateNames(), testing::ElementsAre("Attack"));
+}
+
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   ASSERT_EQ(fight->AbilityList().size(), 5u);
   Ptr<Ability> attack = fight->AbilityList()[0];

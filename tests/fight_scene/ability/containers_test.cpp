@@ -65,6 +65,10 @@ TEST_F(FightTest, AnAbilityWithAMainEffectEndsTheOnesStillWaitingWithOne) {
   ASSERT_EQ(stalled->Fire(Now()), Ability::Status::Waiting);
   ASSERT_EQ(stalledPlain->Fire(Now()), Ability::Status::Waiting);
 
+  auto side = Attach(*fight, 10, {NodeOf<ProbeEffect>(11)});
+  EXPECT_EQ(side->Fire(Now()), Ability::Status::Success);
+  EXPECT_TRUE(stalled->WaitingState()) << "an ability without a main effect ends none";
+
   auto next = Attach(*fight, 8, {NodeOf<MainEffect>(9)});
   EXPECT_EQ(next->Fire(Now()), Ability::Status::Success);
   EXPECT_FALSE(stalled->FireState()) << "still waiting, with a main effect: ended";

@@ -148,6 +148,22 @@ TEST_F(MoveEffectsTest, AHelicalMoverWithoutATargetRefuses) {
   EXPECT_FALSE(helix->FireState());
 }
 
+TEST_F(MoveEffectsTest, AHelicalMoverClosesInAStepAFrameAndEndsAtItsGoal) {
+  auto goal = SceneObject::Create("goal");
+  walker->GetTransform()->SetPosition({3, 0, 0});
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  helix->SetTarget(goal);
+  ASSERT_TRUE(helix->Fire(orvanta::Time::NowMillisecond()));
+  const auto distance = [&] { return walker->GetTransform()->Position().XY().Length(); };
+  Run(2);
+  EXPECT_TRUE(helix->FireState()) << "still circling in";
+  EXPECT_LT(distance(), 3);
+  EXPECT_GT(distance(), 2);
+  for (int i = 0; i < 1000 && helix->FireState(); ++i) Run(1);
+  EXPECT_TRUE(helix->State());
+  EXPECT_NEAR(distance(), 0, 1e-4);
+}
+
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };

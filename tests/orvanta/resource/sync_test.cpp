@@ -92,7 +92,7 @@ class InventoryRuntimeTest : public InventorySetup, public RuntimeTest {
 TEST_F(InventoryRuntimeTest, APushCanUnlockAContainerAndFillIt) {
   const ResourceArray wood = inventory->GetResourcesByTid(M::kWood, M::kBag);
   catalogue->push(
-      {.capacityMap = {{50, 3}, {M::kPurse, 2000}},
+      {.capacityMap = {{50, 3}, {M::kBag, 9}, {M::kPurse, 2000}},
        .addResourceList = {{50, {Resource::New(1, M::kAxe, 1)}}, {51, {Resource::New(2, M::kAxe, 1)}}},
        .modResourceList = {{M::kBag, {Resource::New(wood[1]->Uid(), M::kWood, 6), Resource::New(3, M::kAxe, 1)}}},
        .delResourceUidList = {{M::kBag, {wood[0]->Uid(), 4}}},
@@ -101,7 +101,22 @@ TEST_F(InventoryRuntimeTest, APushCanUnlockAContainerAndFillIt) {
   EXPECT_EQ(StacksText(50) + "|" + StacksText(M::kBag), "103x1|101x6");
   EXPECT_EQ(wood[1]->Count(), 6);
   EXPECT_EQ(inventory->GetResourceCountByTid(M::kCoin), 1500);
+  // A pushed capacity reaches the containers already held as well as the one it unlocks.
+  EXPECT_EQ(inventory->GetCapacity(50)->Value(), 3);
+  EXPECT_EQ(inventory->GetCapacity(M::kBag)->Value(), 9);
+  EXPECT_EQ(inventory->GetCapacity(M::kPurse)->Value(), 2000);
   EXPECT_THAT(TakeErrors(), ElementsAre("货币容器52不存在！"));
+}
+
+TEST_F(InventoryRuntimeTest, APushCanUnlockACurrencyContainerAndFillIt) {
+  constexpr Tid kTokens = 52;
+  catalogue->containers[kTokens] = {.type = ContainerType::Currency};
+  catalogue->push({.capacityMap = {{kTokens, 400}}, .currencyMap = {{kTokens, 7}}});
+  Settle();
+  ASSERT_TRUE(inventory->GetCurrency(kTokens));
+  EXPECT_EQ(inventory->GetCurrency(kTokens)->Value(), 7);
+  EXPECT_EQ(inventory->GetCapacity(kTokens)->Value(), 400);
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 TEST_F(InventoryRuntimeTest, TheMainThreadCanNeitherCheckNorChange) {

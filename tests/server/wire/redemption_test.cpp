@@ -111,5 +111,24 @@ TEST(GiftCodes, ClientsThatSendNothingOrDripsHoldUpNoLoginAndNoOtherRequest) {
   EXPECT_TRUE(allClosed());
 }
 
+TEST(GiftCodes, ALoneIdleClientIsClosedAtItsDeadline) {
+  LocalServer server(SmallGame(), {"--redemption-port", "0"});
+  const Descriptor idle = ConnectToLoopback(server.RedemptionPort());
+  // Nothing else wakes the service: it must wake for the deadline itself, a second after the connect.
+  for (int wait = 0; wait < 100 && !IsClosed(idle); ++wait) usleep(100'000);
+  EXPECT_TRUE(IsClosed(idle));
+}
+
+TEST(GiftCodes, AConnectionBeyondTheMostClosesTheOldest) {
+  LocalServer server(SmallGame() + "\ntable GiftCodeTable\n  1  code=\"SPRING\"\n", {"--redemption-port", "0"});
+  std::vector<Descriptor> held;
+  for (size_t i = 0; i < RedemptionService::kMaxConnections; ++i) {
+    held.push_back(ConnectToLoopback(server.RedemptionPort()));
+  }
+  // Connections are taken in their order, so by the time this one is answered the service has held all the others.
+  EXPECT_EQ(Post(server.RedemptionPort(), RedemptionService::kPath, R"({"code": "SPRING"})").first, 200);
+  EXPECT_TRUE(IsClosed(held.front())) << "the oldest makes room, well before its second is over";
+}
+
 }  // namespace
 }  // namespace server

@@ -84,12 +84,28 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
     for (bool state : {true, false}) again->SetValue(state), Step();
     return Shown<Int64>(element);
   };
-  Random::Script({0.5, 0.5, 0.0, 0.0});
+  Random::Script({0.5, 0.5, 0.0, 0.0, 0.0});
   EXPECT_EQ(Shown<Int64>(element), 20);
   EXPECT_EQ(draw(), 30);
   EXPECT_EQ(draw(), 10);
+  EXPECT_EQ(draw(), 20) << "the first position is skipped as well";
   list->SetValue(Numbers{10});
   EXPECT_EQ(draw(), 10);
+}
+
+TEST_F(ListProviderTest, ARandomElementMayRepeatItsLastDrawUnlessTold) {
+  auto list = NumberList({10, 20, 30});
+  auto again = Boolean::New(false);
+  auto element =
+      AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}});
+  Random::Script({0.5, 0.5});
+  EXPECT_EQ(Shown<Int64>(element), 20);
+  int told = 0;
+  const Subscription hearing = Cast<DPListElementInterface>(element)->IndexChangeEvent.Subscribe([&] { ++told; });
+  again->SetValue(true);
+  Step();
+  EXPECT_EQ(Shown<Int64>(element), 20);
+  EXPECT_EQ(told, 1) << "a draw tells of its position";
 }
 
 TEST_F(ListProviderTest, LengthAndAssembledListFollowTheirSources) {

@@ -62,6 +62,20 @@ TEST_F(BuildingLocatorTest, LocatorsAreListedWhileEnabledUnderUidsNeverReused) {
   EXPECT_FALSE(BuildingLocator::BuildingLocatorMap().Contains(otherUid));
 }
 
+TEST_F(BuildingLocatorTest, ADistanceIsTakenOnlyBetweenBuildingsStillPlaced) {
+  locator->SetData(7, 2);
+  const Ptr<BuildingLocator> other = SceneObject::Create("Other")->AddComponent<BuildingLocator>();
+  other->GetTransform()->SetPosition({3, 2, 0});
+  other->Owner()->SetActive(false);
+  other->Owner()->SetActive(true);
+  other->SetData(8, 2);
+  double distance = -1;
+  ASSERT_TRUE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
+  EXPECT_DOUBLE_EQ(distance, 5) << "between logical positions";
+  other->Owner()->SetActive(false);
+  EXPECT_FALSE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
+}
+
 TEST_F(BuildingLocatorTest, InfosAreListedOnlyInThePlayersScene) {
   // Without a scene manager there is no player, so no scene is the player's.
   AddInfo("alone", 1, 1);

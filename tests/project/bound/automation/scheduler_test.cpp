@@ -168,20 +168,29 @@ TEST_F(TaskList, ATaskStoppedWhileFrozenIsRecycledAtOnceAndItsEntriesAreSkipped)
 
 TEST_F(TaskList, ContainerChangesWakeOnTheWorkerOnlyWhereATaskWaits) {
   LogInAt(std::nullopt);
-  const Ref<AutomationTask> task = Listed("a", Now());
-  ScriptStep::s_Run = [](AutomationTask&) {
-    Ref<StepResultInfo> result = StepResultInfo::Failure();
-    result->AddFreezeData(FreezeType::ResContainer, 77);
-    return result;
-  };
-  Step(3);
-  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
-  ScriptStep::s_Run = nullptr;
-  TaskHandleAutoComplete::ResourceAddEvent(78, nullptr);
-  Step(3);
-  EXPECT_TRUE(Scheduler().IsTaskFreezing(task));
-  TaskHandleAutoComplete::ResourceCountChangedEvent(77, nullptr, 1, 2);
-  EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+  using Change = std::function<void(Tid)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"add", [](Tid container) { TaskHandleAutoComplete::ResourceAddEvent(container, nullptr); }},
+      {"delete", [](Tid container) { TaskHandleAutoComplete::ResourceDeleteEvent(container, nullptr); }},
+      {"count", [](Tid container) { TaskHandleAutoComplete::ResourceCountChangedEvent(container, nullptr, 1, 2); }}};
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const Ref<AutomationTask> task = Listed(what, Now());
+    ScriptStep::s_Run = [](AutomationTask&) {
+      Ref<StepResultInfo> result = StepResultInfo::Failure();
+      result->AddFreezeData(FreezeType::ResContainer, 77);
+      return result;
+    };
+    Step(3);
+    ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+    ScriptStep::s_Run = [](AutomationTask&) { return StepResultInfo::Ignore(); };
+    change(78);
+    Step(3);
+    EXPECT_TRUE(Scheduler().IsTaskFreezing(task));
+    change(77);
+    EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+    OnWorker([&] { Scheduler().StopTask(task); });
+  }
 }
 
 TEST_F(TaskList, AGlobalPropertyThatAppearsWakesTheTasksWaitingForIt) {

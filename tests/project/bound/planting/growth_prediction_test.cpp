@@ -282,10 +282,17 @@ TEST_F(GrowthPrediction, TheCountdownsFollowTheStateAndTheWater) {
     // The settlement may take a millisecond more to reach a growth.
     EXPECT_NEAR(Shown<Int64>(remain), c.remain, 1) << c.what;
     EXPECT_NEAR(Shown<Int64>(accelerate), c.accelerate, 1) << c.what;
+    // A countdown at its end stands still: it ticks on to no time below none.
+    int64_t lowest = 0;
+    const Subscription watching = Cast<Int64>(accelerate->Value())
+                                      ->OnValueChanged.Subscribe([&](Ptr<Object>, const int64_t&, const int64_t& now) {
+                                        lowest = std::min(lowest, now);
+                                      });
     const int64_t start = Time::NowMillisecond();
     Pass(1000);
-    const int64_t passed = Time::NowMillisecond() - start;
+    EXPECT_EQ(lowest, 0) << c.what;
     const bool paused = c.sown.state == kPaused;
+    const int64_t passed = Time::NowMillisecond() - start;
     EXPECT_NEAR(Shown<Int64>(remain), c.remain > 0 && !paused ? c.remain - passed : c.remain, 251) << c.what;
     EXPECT_NEAR(Shown<Int64>(accelerate), c.accelerate > 0 ? c.accelerate - passed : c.accelerate, 251) << c.what;
     DestroyNow(remain->Owner());

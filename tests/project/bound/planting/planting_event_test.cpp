@@ -66,15 +66,18 @@ TEST_F(PlantingEvents, TheEventIsShownWhileItLasts) {
 TEST_F(PlantingEvents, APlantWithoutAnEventWaitsForOneOfItsOwn) {
   LogIn({}, {EventOn(91, 8, 0, 100), EventOn(92, 7, 0, 100, TaskState::Failure)});
   const auto event = AddBound("DPPlantingEvent", {{"dataProvider", Given(Int64::New(7))}});
-  EXPECT_FALSE(event->Value());
+  // A provider without a value looks again at each read: only a reader shows whether it was told.
+  const auto none = AddBound("DDAssertNull", {{"dataProvider", event}});
+  EXPECT_TRUE(Shown<Boolean>(none));
   TaskHandleAutoComplete::TaskStateChangeEvent.Raise(Tasks().GetTask(91), TaskState::Complete, TaskState::Start);
   Step();
-  EXPECT_FALSE(event->Value()) << "another plant's";
+  EXPECT_TRUE(Shown<Boolean>(none)) << "another plant's";
   const Ref<Task> own = Tasks().GetTask(92);
   OnWorker([&] { own->SetState(TaskState::Start); });
   TaskHandleAutoComplete::TaskStateChangeEvent.Raise(own, TaskState::Failure, TaskState::Start);
   Step();
-  EXPECT_TRUE(event->Value());
+  EXPECT_FALSE(Shown<Boolean>(none));
+  EXPECT_EQ(Cast<Task>(event->Value())->Tid(), 92);
 }
 
 TEST_F(PlantingEvents, GigantismPulsesWhenTheFertilityReachesTheSeedsNeed) {

@@ -51,6 +51,16 @@ TEST_F(GiantCrop, TheCropTurnsGiantOnceThePropertyComesAndItsAnimatorRuns) {
   OnWorker([&] { field->GetDynamicProperty<Boolean>(DynamicPropertyCode::PLANTING_GIGANTISM)->SetValue(false); });
   Settle();
   EXPECT_FALSE(animator->GetBool("giant")) << "followed while the animator runs";
+
+  // A field whose entity is not there, or a display that has gone, leaves nothing to set.
+  const Ptr<PlantingGigantismController> stray =
+      SceneObject::Create("Stray")->AddComponent<PlantingGigantismController>([&](PlantingGigantismController& made) {
+        made.dataProvider = binding::Given(Int64::New(field->Uid() + 99));
+      });
+  stray->Handle(nullptr, display);
+  controller->Handle(nullptr, nullptr);
+  Step();
+  EXPECT_FALSE(animator->GetBool("giant"));
 }
 
 }  // namespace

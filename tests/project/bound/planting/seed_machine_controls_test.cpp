@@ -52,5 +52,30 @@ TEST_F(SeedMachineLog, RecoveringAppendsThePendingEntryAndThenTheRecoveryText) {
   EXPECT_EQ(Log(), std::vector<std::string>{});
 }
 
+using SeedMachineUpgrades = ScreenTest;
+
+TEST_F(SeedMachineUpgrades, TheFirstUpgradeToEndIsShownWhileTheControlRuns) {
+  const Ref<Entity> machine = Entity::New(5, 1, 1, 0);
+  const auto times = orvanta::Dictionary<int64_t, Int64>::New();
+  times->SetItem(21, Int64::New(9000));
+  times->SetItem(22, Int64::New(4000));
+  times->SetItem(23, Int64::New(0));  // not upgrading
+  machine->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::SEED_MACHINE_UPGRADE_TIME_MAP, times);
+  const Ptr<DataProvider> time = AddBound("DPStorageForInt64"), packet = AddBound("DPStorageForInt64");
+  const Ptr<Component> control = AddBound<Component>("Project.Tarnwick.DataControl.DCSeedMachineCalcPacketUpgradeInfo",
+                                                     {{"dpEntity", Given(machine)},
+                                                      {"dpsUpgradeTimeForFirstComplete", time},
+                                                      {"dpsPacketTidForFirstComplete", packet}});
+  Step(3);
+  EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{22}, int64_t{4000}));
+  times->GetItem(21)->SetValue(3000);
+  Step();
+  EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{21}, int64_t{3000}));
+  control->SetEnabled(false);
+  Step();
+  EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{0}, int64_t{0}))
+      << "none once stopped";
+}
+
 }  // namespace
 }  // namespace project

@@ -1,5 +1,7 @@
 #include "binding/provider/general/reference.h"
+#include "display/ui/rect_transform.h"
 #include "forms/form/form_manager.h"
+#include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/data_structure/list.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
@@ -68,6 +70,35 @@ TEST_F(ScreenRenderers, AnEmptyTipLeavesThePendingOneInPlace) {
   Part<DataRenderer>("Tip").Do();
   EXPECT_EQ(TipHandler::_text, "Later");
   TipHandler::ShowTip("");
+}
+
+TEST_F(ScreenRenderers, ASortOfAContainerThatIsNotThereDoesNothing) {
+  Show(R"("Sort": {"components": {"DPStorageForInt64": {}, "DRResourceSorting": {"dataProvider": "."}}})");
+  Store("Sort", int64_t{77});
+  Part<DataRenderer>("Sort").Do();
+  Settle();
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
+// A view of 200 across on a row of items 100 apart, the second of them at the view's centre.
+TEST_F(ScreenRenderers, TheItemShownIsTheOneNearestTheViewsCentre) {
+  std::string items;
+  for (int i = 0; i < 4; ++i) {
+    items += Format(R"({1}"{0}": {{"components": {{"RectTransform": {{"anchorMin": [0, 0], "anchorMax": [0, 0],
+        "anchoredPosition": [{2}, 50]}}}}}})",
+                    i, i == 0 ? "" : ",", 50 + i * 100);
+  }
+  Show(R"("View": {"components": {"RectTransform": {"sizeDelta": [200, 100]},
+      "Orvanta.UI.ScrollRect": {"content": "Row", "viewport": ".", "vertical": false}}, "children": {"Row": {
+      "components": {"RectTransform": {"sizeDelta": [400, 100], "pivot": [0, 0.5], "anchoredPosition": [-150, 0]}},
+      "children": {)" +
+       items + "}}}}");
+  const Ptr<DataProvider> index = AddBound("Project.Tarnwick.DataProvider.DPScrollRectDisplayingItemIndex",
+                                           {{"targetScrollRect", Ptr<Component>(&Part<forms::ScrollRect>("View"))}});
+  EXPECT_EQ(Shown<Int64>(index), 1);
+  Part<RectTransform>("View/Row").SetAnchoredPosition({-250, 0});
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(index), 2);
 }
 
 }  // namespace

@@ -54,6 +54,20 @@ TEST_F(TemporaryStyleRenderer, SeveralApplyInOrderAndADisabledConfigOrRendererLe
   EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
 }
 
+TEST_F(TemporaryStyleRenderer, AfterARestartOnlyTheConfigsStillThereCount) {
+  ShowStyles(true);
+  Part<DataRenderer>("Styled").SetEnabled(false);
+  DestroyNow(Node("Styled/Second"));
+  Part<DataRenderer>("Styled").SetEnabled(true);
+  Step();
+  Store("B", true);
+  EXPECT_EQ(Color(), Rgba(1, 0, 0, 1)) << "its config has gone";
+  Store("A", true);
+  EXPECT_EQ(Color(), Rgba(0, 1, 0, 1));
+  Store("A", false);
+  EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
+}
+
 /// A sprite at its own size, a touch flag with its trigger, and two items that fail: each is logged, the others apply,
 /// and the restore puts every target back.
 TEST_F(TemporaryStyleRenderer, EachItemFailsAloneAndTheRestoreUndoesAllThatWasDone) {

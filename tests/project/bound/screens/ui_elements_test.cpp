@@ -1,6 +1,7 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "forms/touch/touch_util.h"
+#include "forms/ui_extension/gray_for_image.h"
 #include "project/bound/screens/ui_elements_renderers.h"
 #include "project/common.h"
 #include "project/ui/widgets/ignore_gray.h"
@@ -114,6 +115,8 @@ TEST_F(UiElementRenderers, AFitterBesideTheRendererFitsEachSpriteItShows) {
 }
 
 TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAllowed) {
+  const Ref<Material> grey = Material::Default()->Copy();
+  SceneObject::Create("Greys")->AddComponent<GrayForImage>()->grayMaterial = grey;
   const Ptr<SceneObject> button = SceneObject::Create("Button");
   const Ptr<Image> face = button->AddComponent<Image>();
   const Ptr<SceneObject> icon = SceneObject::Create("Icon", button);
@@ -131,10 +134,16 @@ TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAll
   Step();
   for (const Ptr<SceneObject>& object : {button, icon})
     EXPECT_TRUE(object->FindComponent<BaseTrigger>()->IsDisable()) << object->Name();
+  EXPECT_FALSE(Same(face->GetMaterial(), grey)) << "greyed only when told to";
   interactable->SetValue(true);
   renderer->Do();  // a trigger exists now: at once
   EXPECT_FALSE(icon->FindComponent<BaseTrigger>()->IsDisable());
-  EXPECT_TRUE(face);
+
+  const Ref<Boolean> shut = Boolean::New(false);
+  Add("DRButtonInteractableCustom", {{"dataProvider", Given(shut)}, {"targetSceneObject", button}, {"isGray", true}})
+      ->Do();
+  EXPECT_TRUE(Same(face->GetMaterial(), grey));
+  EXPECT_FALSE(Same(icon->FindComponent<Image>()->GetMaterial(), grey)) << "the icon ignores grey";
 }
 
 TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
@@ -152,6 +161,14 @@ TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
   EXPECT_FALSE(a->ActiveSelf() || b->ActiveSelf());
   EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{"A", false}, {"B", false}}));
   DRSceneObjectActiveMultiple::DoActive = nullptr;
+}
+
+TEST_F(UiElementRenderers, AnObjectCanBeMadeTheLastOfItsSiblings) {
+  const Ptr<SceneObject> parent = SceneObject::Create("Parent");
+  const Ptr<SceneObject> first = SceneObject::Create("First", parent);
+  for (const char* name : {"Second", "Third"}) SceneObject::Create(name, parent);
+  Add("DRSetTransformParentLast", {{"targetTransform", first->GetTransform()}})->Do();
+  EXPECT_EQ(first->SiblingIndex(), 2);
 }
 
 }  // namespace

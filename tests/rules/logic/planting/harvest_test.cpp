@@ -114,23 +114,32 @@ TEST_F(HarvestTest, HarvestsGrowBackOneForEachGapAndCarryTheirMargin) {
 
 TEST_F(HarvestTest, AnInsectsCostGoesByItsWorkAndTheSeedsLevel) {
   Install(R"(
+    table ResourceTable  db_type=2 level=3 type=[ResourceTypeCode.MATERIAL]
+      Thorn = 15
     table WorkInfoForResourceLevelTable
-      1  level=2 work_point_for_harvest=9 energy_spent_for_harvest=9
-      2  level=1 work_point_for_planting=3 energy_spent_for_planting=4 work_point_for_harvest=5
+      1  level=2 work_point_for_planting=9 energy_spent_for_planting=9 work_point_for_harvest=9 energy_spent_for_harvest=9
+      2  level=1 work_point_for_planting=3 energy_spent_for_planting=4 work_point_for_harvest=5 energy_spent_for_harvest=6
+      3  level=3 work_point_for_planting=0 energy_spent_for_planting=4 work_point_for_harvest=5
   )");
-  const auto costs = [&](Tid workType) {
+  constexpr Tid kCosts = ComputeUnitCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING;
+  // The points and the energy, or nothing when the unit fails.
+  const auto costs = [&](Tid workType, const char* seed) -> std::optional<std::pair<double, double>> {
     const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
     work->Members().WorkTypeTid->SetValue(workType);
     const Ref<Resource> insect = Resource::New(1, 1, 1);
     insect->SetExtra(ResourcePropertyCode::INSECT_WORK_DATA, work);
-    Give({insect, Id("Weed")});
-    return RunSteps("F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING INSECT_RES=given.1 SEED_TID=given.2");
+    Give({insect, Id(seed)});
+    if (!RunSteps("F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING INSECT_RES=given.1 SEED_TID=given.2")) {
+      return std::nullopt;
+    }
+    return std::pair(Output<double>(kCosts, 1), Output<double>(kCosts, 2));
   };
-  ASSERT_TRUE(costs(AutomationTaskTypeCode::INSECT_PLANT));
-  EXPECT_EQ(Output<double>(ComputeUnitCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING, 1), 3);
-  EXPECT_EQ(Output<double>(ComputeUnitCode::F_PLANTING_GET_WORK_POINT_AND_ENERGY_SPENT_FOR_PLANTING, 2), 4);
-  EXPECT_FALSE(costs(AutomationTaskTypeCode::INSECT_HARVEST));
-  EXPECT_FALSE(costs(AutomationTaskTypeCode::INSECT_WATER));
+  EXPECT_EQ(costs(AutomationTaskTypeCode::INSECT_PLANT, "Weed"), std::pair(3.0, 4.0));
+  EXPECT_EQ(costs(AutomationTaskTypeCode::INSECT_HARVEST, "Weed"), std::pair(5.0, 6.0));
+  EXPECT_EQ(costs(AutomationTaskTypeCode::INSECT_WATER, "Weed"), std::nullopt) << "only sowing and harvesting cost so";
+  // A cost of nothing is no cost: the row is as good as missing.
+  EXPECT_EQ(costs(AutomationTaskTypeCode::INSECT_PLANT, "Thorn"), std::nullopt);
+  EXPECT_EQ(costs(AutomationTaskTypeCode::INSECT_HARVEST, "Thorn"), std::nullopt);
 }
 
 }  // namespace

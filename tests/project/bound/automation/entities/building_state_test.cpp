@@ -132,6 +132,16 @@ TEST_F(BuildingState, TheBubbleValueClearsTheShortageOnlyByRising) {
   EXPECT_THAT(Heard(), ElementsAre("lacking false"));
 }
 
+TEST_F(BuildingState, BubblesThatComeOnlyAfterTheShutdownAreNotWatched) {
+  saved.logic.mutable_dynamic_property_map()->erase(Code::G_AUTOMATION_BUBBLE_CURRENT);
+  LogInAt(std::nullopt);
+  OnWorker([] { State::ShutdownState(); });
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  PushBubbles(0);
+  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_THAT(Heard(), IsEmpty());
+}
+
 TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
   LogInAt(std::nullopt);
   Hear(State::OnTaskRunningTimeChanged, "window");

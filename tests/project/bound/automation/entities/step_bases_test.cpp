@@ -88,6 +88,17 @@ class StepBases : public AutomationTest {
     AddEntity(kFieldUid, kField);
   }
 };
+TEST_F(StepBases, ATaskStartedAgainAsAnotherKindTakesThatKindsInfo) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = FieldTask();
+  const auto kindAfter = [&](Tid kind) {
+    return OnWorker([&] { return task->ReInit(kind) ? task->TaskInfo()->GetTid() : Tid{0}; });
+  };
+  EXPECT_EQ(kindAfter(kOther), kOther);
+  EXPECT_EQ(kindAfter(kOther), kOther);
+  EXPECT_EQ(kindAfter(kWork), kWork);
+}
+
 TEST_F(StepBases, ABuildingsFlowSendsItsInsectsTimeAndDistanceFirst) {
   using Unit = logic::ComputeUnitCode;
   LogInAt(std::nullopt);

@@ -134,11 +134,13 @@ class BuildingSteps : public AutomationTest {
     });
     return outcome;
   }
+  /// The work that the selector chose, or 0 when it answered that there is none, which it must give with no work.
   template <class Decide>
   Tid Choice(Ref<AutomationTask> task, Decide decide) {
     Tid tid = -1;
-    OnWorker([&] { decide(*task, tid); });
-    return tid;
+    const bool chosen = OnWorker([&] { return decide(*task, tid); });
+    EXPECT_EQ(chosen, tid > 0) << "an answer of " << chosen << " came with the work " << tid;
+    return chosen ? tid : 0;
   }
 };
 
@@ -357,6 +359,9 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
             tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_EGG_GEAR_TYPE_NO_MATCH, 0));
   EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {80}),
             tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0));
+  EXPECT_EQ(take("AutomationStepAnimalFarmSelectEgg", {95}),
+            tuple(Result::Failure, EntityLockoutCode::ANIMAL_FARM_NO_EGG, 0))
+      << "listed and stored, but of no animal";
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {92}), tuple(Result::Success, Tid{0}, 93))
       << "its base seed is listed";
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {93}),

@@ -1,0 +1,81 @@
+// A live flow whose answer the connection's cut has lost.
+#include "project/bound/automation/automation_fixture.h"
+#include "project/bound/automation/automation_step_info_run_flow.h"
+#include "project/common.h"
+#include "rules/table/automation.schema.h"
+
+namespace project {
+namespace {
+
+using Code = rules::logic::DynamicPropertyCode;
+
+/// The field's harvest flow, counting the successes that it hears of only afterwards.
+class CountedFlow final : public AutomationStepInfoRunFlow {
+ public:
+  static inline std::atomic<int> s_Meanwhile = 0;
+
+  bool TryGetFlowTid(const AutomationTask& task, Tid& flowTid) override {
+    return AutomationStepInfoRunFlow::TryGetFlowTid(task, AutomationTaskTypeCode::ENTITY_FIELD_HARVEST, flowTid);
+  }
+  void OnFlowSucceededMeanwhile(Uid, Tid) override { ++s_Meanwhile; }
+};
+
+ON_EACH_TEST(AutomationCountedFlow) { CountedFlow::s_Meanwhile = 0; }
+
+class CutFlows : public AutomationTest {
+ public:
+  CutFlows() {
+    extraContent = R"(
+      table AutomationTaskFlowTable
+        200001002  entity=[30] flow=[31]
+    )";
+  }
+};
+
+TEST_F(CutFlows, AFlowCutOffCountsOnceTheNextLoginShowsTheServerDidIt) {
+  constexpr int64_t kBefore = kServerNow - 60'000;
+  LogInAt(kBefore);
+  // What the login screen does after a cut.
+  client->SetReConnectDoCallback([](Action done) {
+    Cmd::Login({}, [done](const pb::net_login_back& login) {
+      ThreadManager::Instance()->Do(
+          nullptr,
+          [login, done] {
+            DataSyncManager::Instance()->Login(login);
+            done();
+          },
+          "Test.LogInAgain");
+    });
+  });
+  const Ptr<CountedFlow> flow = AutomationStepInfo::GetInstance<CountedFlow>();
+  // The server's own record of the flow, in the next login: the building's last execute time, which only this flow can
+  // have moved on to the task's own, but which another can have moved on short of it. Each case starts from the last.
+  const struct {
+    int64_t executeTime, lastAfter;
+    bool counts;
+  } cases[] = {{kServerNow, kBefore, false},
+               {kBefore - 1'000, kBefore, false},
+               {kServerNow, kBefore + 1'000, false},
+               {kServerNow, kServerNow, true}};
+  for (const auto& [executeTime, lastAfter, counts] : cases) {
+    SCOPED_TRACE(Format("{0} {1}", executeTime, lastAfter));
+    const int before = CountedFlow::s_Meanwhile;
+    const Ref<AutomationTask> task = NewTask(executeTime);
+    task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
+    OnWorker([&] { flow->Run(*task, {flow, flow->GetDelayType(), false}); });
+    Expect(Cmd::TarnwickDo);
+    server.CloseClient();
+    Await([&] { return !Scheduler().IsPausing(); });
+
+    AddEntity(kFieldUid, kField, {{Code::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(lastAfter)}});
+    Expect(Cmd::Login);
+    server.Reply(request, LoginReply());
+    Digest();
+    Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+    Settle();
+    EXPECT_EQ(CountedFlow::s_Meanwhile - before, counts ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace project
