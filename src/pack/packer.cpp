@@ -14,6 +14,7 @@
 #include "engine/sdk/zip_writer.h"
 #include "pack/content_rows.h"
 #include "pack/item_sources.h"
+#include "pack/list_rules.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
 #include "pack/table_fields.h"
@@ -495,6 +496,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   const ContentRows rows(compiled);
   CheckTalkGraph(rows);
   CheckItemSources(rows, !packed.Texts().files.empty());
+  CheckListsAndBounds(rows);
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
