@@ -15,6 +15,7 @@
 #include "pack/content_rows.h"
 #include "pack/item_sources.h"
 #include "pack/list_rules.h"
+#include "pack/new_player.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
 #include "pack/table_fields.h"
@@ -502,6 +503,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
   }
   const auto entries = ArchiveEntries(compiled.entries);
+  CheckNewPlayer(entries, rows);
 
   WriteZip(package / kArchiveName, entries, /*compress=*/true);
   std::set<std::string, std::less<>> kept{std::string(kArchiveName)};
