@@ -37,9 +37,8 @@ bool IsSetOfRows(const ColumnType& type, const TableColumn& column) {
       column.refers == "asset" || !column.along.empty() || !column.pairs.empty() || !column.check.empty()) {
     return false;
   }
-  return std::ranges::none_of(type.columns, [&](const TableColumn& other) {
-    return other.along == column.name || other.pairs == column.name;
-  });
+  return std::ranges::none_of(
+      type.columns, [&](const TableColumn& other) { return other.along == column.name || other.pairs == column.name; });
 }
 
 class ListRules {
@@ -105,10 +104,11 @@ class ListRules {
       const double high = uppers[i].Number(), low = lowers[i].Number();
       if (column.check == "maxornone" && high <= 0) continue;
       if (high < low) {
-        fail(Format("{0}{1} is below {2}={3}, the lower bound that it goes with: the game draws from the one up to "
-                    "the other",
-                    upper->IsArray() ? Format("entry {0}, ", i + 1) : std::string(), uppers[i].ToString(), lowerName,
-                    lowers[i].ToString()));
+        fail(
+            Format("{0}{1} is below {2}={3}, the lower bound that it goes with: the game draws from the one up to "
+                   "the other",
+                   upper->IsArray() ? Format("entry {0}, ", i + 1) : std::string(), uppers[i].ToString(), lowerName,
+                   lowers[i].ToString()));
       }
     }
   }
@@ -122,12 +122,14 @@ class ListRules {
       const int64_t tid = TidOf(row);
       const Json* cell = row.Find("position");
       if (!cell || Number(&row, "type") == IslandTypeCode::RANDOM) continue;
-      const auto [first, isNew] = standing.try_emplace({Number(&row, "sea_area"), cell->ToString()}, tid);
+      const std::string at =
+          cell->IsObject() ? Format("[{0}, {1}]", Number(cell, "x"), Number(cell, "y")) : cell->ToString();
+      const auto [first, isNew] = standing.try_emplace({Number(&row, "sea_area"), at}, tid);
       if (isNew) continue;
       throw ContentError(
           Format("{0}: IslandTable row {1}: position={2}: the island {3} ({4}) stands on that cell of the same sea "
                  "already, and no voyage could be planned to either",
-                 islands.PlaceOf(tid), tid, cell->ToString(), first->second, islands.PlaceOf(first->second)));
+                 islands.PlaceOf(tid), tid, at, first->second, islands.PlaceOf(first->second)));
     }
   }
 

@@ -75,9 +75,10 @@ void CheckNewPlayer(std::span<const std::pair<std::string, std::string>> entries
   const TableRows& startup = rows.Of(StartupTable::s_Table.Name());
   std::vector<std::string> reasons;
   for (const std::string& error : errors) reasons.push_back(WithErrorNames(error));
-  throw ContentError(Format("{0}: a new player's start fails, and every new player would go on without what it "
-                            "gives: {1}",
-                            Join(StartupRowsOf(startup, errors.front()), ", "), Join(reasons, "; ")));
+  throw ContentError(
+      Format("{0}: a new player's start fails, and every new player would go on without what it "
+             "gives: {1}",
+             Join(StartupRowsOf(startup, errors.front()), ", "), Join(reasons, "; ")));
 }
 
 }  // namespace pack

@@ -508,6 +508,38 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/art/items/corn_cake.svg:1: <svg> has the viewBox \"0 0 12 0\""},
       {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
        "@/art/items/corn_cake.svg:1: <svg> has no size"},
+      // Lists that the game reads together, entry by entry, or by the counts of another; a list that it reads the
+      // first entry of.
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[1, 3] sprite=[0, 0] start_talk=[0]",
+       "@/tables/talk.table:2: TaskConnectedTalkTable row 1: start_talk has 1 entries, task_status 2"},
+      {"tables/fight.table", "table FightAttributeTable\n  1  attributes=[1, 2] values=[5]",
+       "@/tables/fight.table:2: FightAttributeTable row 1: values has 1 entries, attributes 2"},
+      {"tables/express.table", "table ExpressOrderArrayConfigTable\n  1  config_index=[1] order_count=[1]",
+       "@/tables/express.table:2: ExpressOrderArrayConfigTable row 1: order_difficulty_range: it has 0 entries, and "
+       "order_count counts 1: one for each"},
+      {"tables/express.table",
+       "table ExpressOrderArrayConfigTable\n  1  config_index=[1, 2] order_count=[1] order_difficulty_range=[[0, 1]]",
+       "@/tables/express.table:2: ExpressOrderArrayConfigTable row 1: order_count has 1 entries, config_index 2"},
+      {"tables/guides.table", "table GuideInfoTable\n  1  title=2300 content=[]",
+       "@/tables/guides.table:2: GuideInfoTable row 1: content: it is empty, and the game reads at least its first "
+       "entry"},
+      // Bounds the wrong way round, a list of rows that names one twice, two islands on one cell.
+      {"tables/express.table", "table ExpressOrderUpgradeTable\n  1  shipping_time_min=20 shipping_time_max=10",
+       "@/tables/express.table:2: ExpressOrderUpgradeTable row 1: shipping_time_max: 10 is below "
+       "shipping_time_min=20"},
+      {"tables/fight.table", "table FightSpriteTable\n  1  min_flush_time=30 max_flush_time=20",
+       "@/tables/fight.table:2: FightSpriteTable row 1: max_flush_time: 20 is below min_flush_time=30"},
+      {"tables/crops.table", "table SeedInfoTable\n  5\ntable SeedPacketTable\n  1  seed=[5, 5]",
+       "@/tables/crops.table:4: SeedPacketTable row 1: seed: it names 5 twice"},
+      {"tables/isles.table", "table IslandTable\n  1  name=2300 position=[2, 3]\n  2  name=2300 position=[2, 3]",
+       "@/tables/isles.table:3: IslandTable row 2: position=[2, 3]: the island 1 (@/tables/isles.table:2) stands on "
+       "that cell of the same sea already"},
+      // What every new player runs, run as the server would: a start-up flow listed twice makes its entity twice.
+      {"tables/pier.table",
+       "entity Pier = 900\n  flow Create = 901  allowClientExecute=false\n    UPGRADE\n"
+       "table StartupTable\n  1  flowTid=Pier.Create\n  2  flowTid=Pier.Create",
+       "@/tables/pier.table:5, @/tables/pier.table:6: a new player's start fails, and every new player would go on "
+       "without what it gives: "},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},
