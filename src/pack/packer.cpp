@@ -13,11 +13,13 @@
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
 #include "pack/content_rows.h"
+#include "pack/flow_rules.h"
 #include "pack/item_sources.h"
 #include "pack/list_rules.h"
 #include "pack/new_player.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
+#include "pack/story_rules.h"
 #include "pack/table_fields.h"
 #include "pack/talk_graph.h"
 #include "pack/text_quotes.h"
@@ -498,6 +500,8 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CheckTalkGraph(rows);
   CheckItemSources(rows, !packed.Texts().files.empty());
   CheckListsAndBounds(rows);
+  CheckFlowMeanings(rows, content, assets);
+  CheckStoryMeanings(rows);
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));

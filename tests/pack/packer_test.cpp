@@ -540,6 +540,31 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "table StartupTable\n  1  flowTid=Pier.Create\n  2  flowTid=Pier.Create",
        "@/tables/pier.table:5, @/tables/pier.table:6: a new player's start fails, and every new player would go on "
        "without what it gives: "},
+      // Values that name what there is, and cannot mean it there: a step that runs a flow on no entity, which makes
+      // one by a flow that makes none; a ferry to the island of its own scene; a task state that a point has not; a
+      // black mask that ends a task that is not running.
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n    EXECUTE_FLOW ID=Fisher.Cast\n  flow Cast = 902\n    NOW_TIME",
+       "@/tables/ents.table:2: flow Fisher.Catch: a step runs the flow Fisher.Cast with no UID_LIST, so on no "
+       "entity: it makes a new one by that flow, and Fisher.Cast makes none"},
+      {"pier.scene",
+       "{\"objects\": {\"Ferry\": {\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Ferry.Sail\"}}}}}",
+       "@/pier.scene:2: flowTid: the flow Ferry.Sail puts the player on the island 1, which is this scene's own",
+       "tables/pier.table",
+       "table SceneTable\n  Pier = 5  engine=\"pier.scene\" island=[1]\ntable IslandTable\n  1  name=2300 scene=Pier\n"
+       "properties OfThePlayer = 802  target=Group\n  G_ISLAND\nentity Ferry = 900\n  flow Sail = 901  clientExecute\n "
+       "   HANDLE_VALUE_INT64_SETTING  VALUE=1 on=G_ISLAND"},
+      {"tables/story.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\n  Late = 603\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"3\", "
+       "\"scene\": \"0\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: StoryPointTaskState taskState=3: taskState is one of 0 (NotStart), "
+       "1 (Start), 2 (Over)"},
+      {"tables/story.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\n  Late = 603\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointBlackMask\", parameters: {\"taskId\": \"603\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: StoryPointBlackMask taskId=603: the mask ends the task 603 as it "
+       "lifts, and that is neither the story's task 601, one that starts as 601 is over (602)"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},

@@ -1,0 +1,198 @@
+#include "pack/flow_rules.h"
+
+#include "base/text/text.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+#include "tarnwick/table/logic.schema.h"
+
+namespace pack {
+namespace {
+
+using Unit = tarnwick::table::ComputeUnitCode;
+
+/// The units that run a flow on each entity of UID_LIST, or, given none, make an entity by it.
+struct FlowRunner {
+  int64_t unit;
+  int64_t flowSlot;
+  int64_t uidSlot;
+};
+constexpr FlowRunner kFlowRunners[] = {
+    {Unit::EXECUTE_FLOW, Unit::PropertyCode::EXECUTE_FLOW_ID, Unit::InputMemoryCode::EXECUTE_FLOW_UID_LIST},
+    {Unit::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL, Unit::PropertyCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_ID,
+     Unit::InputMemoryCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_UID_LIST},
+    {Unit::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL, Unit::PropertyCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_ID,
+     Unit::InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST},
+};
+
+/// Calls `visit` with each step of a compiled flow's row, in every variant, and the steps within its conditions.
+void EachStep(const Json& flow, const std::function<void(const Json&)>& visit) {
+  const std::function<void(const Json&)> walk = [&](const Json& value) {
+    if (value.IsArray()) {
+      for (const Json& item : value.Items()) walk(item);
+      return;
+    }
+    if (!value.IsObject()) return;
+    if (value.Find("computeUnitTid")) visit(value);
+    for (const auto& [key, member] : value.Members()) {
+      if (key == "computeUnits" || key == "successComputeUnits" || key == "failComputeUnits" || key == "flows") {
+        walk(member);
+      }
+    }
+  };
+  walk(flow);
+}
+
+class FlowRules {
+ public:
+  FlowRules(const ContentRows& rows, const Path& content)
+      : m_Rows(rows),
+        m_Content(content),
+        m_Flows(rows.Of(EntityFlowTable::s_Table.Name())),
+        m_Entities(rows.Of(EntityTable::s_Table.Name())) {}
+
+  void CheckSteps() {
+    for (const auto& [key, flow] : m_Flows.All()) {
+      const int64_t tid = TidOf(flow);
+      EachStep(flow, [&](const Json& step) {
+        const int64_t unit = Number(&step, "computeUnitTid");
+        for (const FlowRunner& runner : kFlowRunners) {
+          if (runner.unit != unit || Fed(step, runner.uidSlot)) continue;
+          for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
+            const Json* target = m_Flows.Find(named);
+            if (!target || MakesAnEntity(*target)) continue;
+            throw ContentError(Format(
+                "{0}: flow {1}: a step runs the flow {2} with no UID_LIST, so on no entity: it makes a new one by "
+                "that flow, and {2} makes none (it has no UPGRADE). Give it UID_LIST, the entities to run it on, "
+                "such as UID_LIST=self",
+                m_Flows.PlaceOf(tid), NameOf(flow), NameOf(*target)));
+          }
+        }
+      });
+    }
+  }
+
+  /// A flow that a scene runs, as a ferry's button, sends the player elsewhere than to the island of the scene.
+  void CheckScene(const std::string& file, const Json& root) {
+    std::vector<int64_t> own;
+    for (const auto& [key, scene] : m_Rows.Of(SceneTable::s_Table.Name()).All()) {
+      const Json* engine = scene.Find("engine");
+      if (!engine || !engine->IsString() || engine->String() != file) continue;
+      for (const int64_t island : Numbers(scene, "island")) own.push_back(island);
+    }
+    if (own.empty()) return;
+    const std::function<void(const Json&)> walk = [&](const Json& value) {
+      if (value.IsArray()) {
+        for (const Json& item : value.Items()) walk(item);
+      }
+      if (!value.IsObject()) return;
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "flowTid") CheckSceneFlow(file, member, own);
+        walk(member);
+      }
+    };
+    walk(root);
+  }
+
+ private:
+  void CheckSceneFlow(const std::string& file, const Json& named, std::span<const int64_t> own) {
+    const std::optional<int64_t> tid = named.IsInteger()  ? std::optional(named.Int64())
+                                       : named.IsString() ? Names(named.String())
+                                                          : std::nullopt;
+    const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
+    if (!flow) return;  // the check of the scene's fields says so
+    EachStep(*flow, [&](const Json& step) {
+      if (Number(&step, "computeUnitTid") != Unit::HANDLE_VALUE_INT64_SETTING) return;
+      const Json* properties = step.Find("dynamicPropertyMap");
+      bool setsIsland = false;
+      for (const auto& [unitProperty, property] : properties ? properties->Members() : Json::Object()) {
+        setsIsland |= property.IsInteger() && property.Int64() == rules::logic::DynamicPropertyCode::G_ISLAND;
+      }
+      if (!setsIsland) return;
+      for (const int64_t island : StaticNumbers(*flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)) {
+        if (std::ranges::find(own, island) == own.end()) continue;
+        throw ContentError(
+            Format("{0}:{1}: flowTid: the flow {2} puts the player on the island {3}, which is this scene's own "
+                   "(SceneTable, engine=\"{4}\"): it would leave for where the player stands",
+                   m_Content / file, named.Line(), NameOf(*flow), island, file));
+      }
+    });
+  }
+
+  std::optional<int64_t> Names(const std::string& name) const {
+    const auto found = m_Rows.Compiled().names.find(name);
+    return found == m_Rows.Compiled().names.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  static bool Fed(const Json& step, int64_t slot) {
+    const Json* inputs = step.Find("memoryPropertyMap");
+    return inputs && inputs->IsObject() && inputs->Find(ToText(slot));
+  }
+
+  static bool MakesAnEntity(const Json& flow) {
+    bool upgrades = false;
+    EachStep(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
+    return upgrades;
+  }
+
+  /// The numbers of a step's static slot, in every variant of the flow's entity, which holds them.
+  std::vector<int64_t> StaticNumbers(const Json& flow, const Json& step, int64_t slot) const {
+    std::vector<int64_t> numbers;
+    const Json* statics = step.Find("staticPropertyMap");
+    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    if (!property || !property->IsInteger() || !entity) return numbers;
+    const Json* groups = entity->Find("entities");
+    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
+      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
+        const Json* values = variant.Find("staticPropertyMap");
+        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
+        for (const Json& text : texts && texts->IsArray() ? texts->Items() : std::span<const Json>()) {
+          const std::optional<int64_t> number = text.IsString() ? ParseInt64(text.String()) : std::nullopt;
+          if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
+        }
+      }
+    }
+    return numbers;
+  }
+
+  /// "Entity.Flow", as the content names it.
+  std::string NameOf(const Json& flow) const {
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    const Json* entityName = entity ? entity->Find("name") : nullptr;
+    std::string flowName;
+    const Json* groups = flow.Find("flows");
+    if (groups && groups->IsArray() && !groups->Items().empty() && groups->Items().front().IsArray() &&
+        !groups->Items().front().Items().empty()) {
+      const Json* name = groups->Items().front().Items().front().Find("name");
+      if (name && name->IsString()) flowName = name->String();
+    }
+    if (flowName.empty()) return ToText(TidOf(flow));
+    return entityName && entityName->IsString() ? Format("{0}.{1}", entityName->String(), flowName) : flowName;
+  }
+
+  const ContentRows& m_Rows;
+  const Path& m_Content;
+  const TableRows& m_Flows;
+  const TableRows& m_Entities;
+};
+
+}  // namespace
+
+void CheckFlowMeanings(const ContentRows& rows, const Path& content, std::span<const std::string> assets) {
+  FlowRules rules(rows, content);
+  rules.CheckSteps();
+  for (const std::string& file : assets) {
+    if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
+    std::optional<Json> root;
+    try {
+      root = Json::Parse(ReadFile(content / file));
+    } catch (const ContentError&) {
+      continue;  // the reading of the scenes says what is wrong with it
+    }
+    rules.CheckScene(file, *root);
+  }
+}
+
+}  // namespace pack
