@@ -1,9 +1,12 @@
 #include "pack/flow_rules.h"
 
+#include <set>
+
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
+#include "rules/table/text.schema.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic.schema.h"
 
@@ -44,6 +47,17 @@ void EachStep(const Json& flow, const std::function<void(const Json&)>& visit) {
   walk(flow);
 }
 
+/// The name of a code's constant of that value, as "67 (UPGRADE_ENTITY_COUNT_LIMIT)"; its number where it has none.
+std::string CodeName(std::string_view codes, int64_t value) {
+  for (const CodeClass* each : CodeClass::All()) {
+    if (!each->name.ends_with(codes)) continue;
+    for (const NamedNumber& constant : each->constants) {
+      if (constant.value == value) return Format("{0} ({1})", value, constant.name);
+    }
+  }
+  return ToText(value);
+}
+
 class FlowRules {
  public:
   FlowRules(const ContentRows& rows, const Path& content)
@@ -53,10 +67,18 @@ class FlowRules {
         m_Entities(rows.Of(EntityTable::s_Table.Name())) {}
 
   void CheckSteps() {
+    const TableRows& islands = m_Rows.Of(IslandTable::s_Table.Name());
     for (const auto& [key, flow] : m_Flows.All()) {
       const int64_t tid = TidOf(flow);
       EachStep(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
+        for (const int64_t island : IslandsSetBy(flow, step)) {
+          if (island <= 0 || islands.Find(island)) continue;
+          throw ContentError(
+              Format("{0}: flow {1}: a step puts the player on the island {2}, and IslandTable has no "
+                     "row {2}: the player would stand nowhere",
+                     m_Flows.PlaceOf(tid), NameOf(flow), island));
+        }
         for (const FlowRunner& runner : kFlowRunners) {
           if (runner.unit != unit || Fed(step, runner.uidSlot)) continue;
           for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
@@ -70,6 +92,24 @@ class FlowRules {
           }
         }
       });
+    }
+  }
+
+  /// An error's text shows when a step of its flow fails with it: an error that the flow's steps, and those of the
+  /// flows that they run, cannot raise would never show. An error's id is its unit's tid and its own number below 64.
+  void CheckErrorTexts() {
+    const TableRows& errors = m_Rows.Of(TwErrorTable::s_Table.Name());
+    for (const auto& [key, row] : errors.All()) {
+      const int64_t error = Number(&row, "error"), unit = error - error % 64;
+      const Json* flow = m_Flows.Find(Number(&row, "flow"));
+      if (!flow || unit <= 0) continue;
+      std::set<int64_t> visited;
+      if (Runs(*flow, unit, visited)) continue;
+      throw ContentError(
+          Format("{0}: TwErrorTable row {1}: error={2}: {3} fails with it, and the flow {4} runs no {3}: "
+                 "its text would never show",
+                 errors.PlaceOf(TidOf(row)), TidOf(row), CodeName("ErrorCode", error),
+                 CodeName("ComputeUnitCode", unit), NameOf(*flow)));
     }
   }
 
@@ -103,14 +143,7 @@ class FlowRules {
     const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
     if (!flow) return;  // the check of the scene's fields says so
     EachStep(*flow, [&](const Json& step) {
-      if (Number(&step, "computeUnitTid") != Unit::HANDLE_VALUE_INT64_SETTING) return;
-      const Json* properties = step.Find("dynamicPropertyMap");
-      bool setsIsland = false;
-      for (const auto& [unitProperty, property] : properties ? properties->Members() : Json::Object()) {
-        setsIsland |= property.IsInteger() && property.Int64() == rules::logic::DynamicPropertyCode::G_ISLAND;
-      }
-      if (!setsIsland) return;
-      for (const int64_t island : StaticNumbers(*flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)) {
+      for (const int64_t island : IslandsSetBy(*flow, step)) {
         if (std::ranges::find(own, island) == own.end()) continue;
         throw ContentError(
             Format("{0}:{1}: flowTid: the flow {2} puts the player on the island {3}, which is this scene's own "
@@ -120,9 +153,38 @@ class FlowRules {
     });
   }
 
+  /// The islands that a step puts the player on, by setting G_ISLAND to them; none for another step.
+  std::vector<int64_t> IslandsSetBy(const Json& flow, const Json& step) const {
+    if (Number(&step, "computeUnitTid") != Unit::HANDLE_VALUE_INT64_SETTING) return {};
+    const Json* properties = step.Find("dynamicPropertyMap");
+    bool setsIsland = false;
+    for (const auto& [unitProperty, property] : properties ? properties->Members() : Json::Object()) {
+      setsIsland |= property.IsInteger() && property.Int64() == rules::logic::DynamicPropertyCode::G_ISLAND;
+    }
+    return setsIsland ? StaticNumbers(flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)
+                      : std::vector<int64_t>();
+  }
+
   std::optional<int64_t> Names(const std::string& name) const {
     const auto found = m_Rows.Compiled().names.find(name);
     return found == m_Rows.Compiled().names.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  /// Whether the flow, or one that it runs, has a step of the unit.
+  bool Runs(const Json& flow, int64_t unit, std::set<int64_t>& visited) const {
+    if (!visited.insert(TidOf(flow)).second) return false;
+    bool runs = false;
+    EachStep(flow, [&](const Json& step) {
+      const int64_t each = Number(&step, "computeUnitTid");
+      runs |= each == unit;
+      for (const FlowRunner& runner : kFlowRunners) {
+        if (runner.unit != each) continue;
+        for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
+          if (const Json* nested = m_Flows.Find(named); nested && !runs) runs = Runs(*nested, unit, visited);
+        }
+      }
+    });
+    return runs;
   }
 
   static bool Fed(const Json& step, int64_t slot) {
@@ -183,6 +245,7 @@ class FlowRules {
 void CheckFlowMeanings(const ContentRows& rows, const Path& content, std::span<const std::string> assets) {
   FlowRules rules(rows, content);
   rules.CheckSteps();
+  rules.CheckErrorTexts();
   for (const std::string& file : assets) {
     if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
     std::optional<Json> root;

@@ -4,6 +4,7 @@
 
 #include "base/text/text.h"
 #include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
 
 namespace pack {
 namespace {
@@ -14,11 +15,11 @@ std::span<const Json> Entries(const Json& row, std::string_view column) {
   return value && value->IsArray() ? value->Items() : std::span<const Json>();
 }
 
-/// The name of the column that holds the lower bound of `upper`: its word max made min, end begin or start, high
-/// low. Empty where the table has none.
+/// The name of the column that holds the lower bound of `upper`: its word max made min or init, end begin or start,
+/// high low. Empty where the table has none.
 std::string_view LowerBoundOf(const ColumnType& type, std::string_view upper) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kBounds{
-      {{"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}}};
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kBounds{
+      {{"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}, {"max", "init"}}};
   const std::vector<std::string> words = Split(upper, '_');
   for (const auto& [high, low] : kBounds) {
     for (size_t at = 0; at < words.size(); ++at) {
@@ -54,12 +55,14 @@ class ListRules {
       for (const TableColumn& column : rows.Table().RowType().columns) CheckColumn(rows, column);
     }
     CheckIslandCells();
+    CheckSceneUids();
   }
 
  private:
   void CheckColumn(const TableRows& rows, const TableColumn& column) {
     const ColumnType& type = rows.Table().RowType();
     const bool isSet = IsSetOfRows(type, column);
+    std::map<std::string, int64_t> owners;  // by the value's text, for check=once
     for (const auto& [key, row] : rows.All()) {
       const int64_t tid = TidOf(row);
       const auto fail = [&](const std::string& why) {
@@ -86,6 +89,33 @@ class ListRules {
           }
         }
       }
+      if (column.check == "rising" || column.check == "peak") {
+        for (size_t i = 1; i < entries.size(); ++i) {
+          if (!entries[i].IsNumber() || !entries[i - 1].IsNumber() || entries[i].Number() >= entries[i - 1].Number()) {
+            continue;
+          }
+          fail(Format("entry {0} ({1}) is below entry {2} ({3}): the rules take them from the lowest up", i + 1,
+                      entries[i].ToString(), i, entries[i - 1].ToString()));
+        }
+      }
+      if (column.check == "once") {
+        const Json* value = row.Find(column.name);
+        const std::string text = value ? value->ToString() : std::string();
+        const auto [first, isNew] = value ? owners.try_emplace(text, tid) : std::pair(owners.end(), true);
+        if (!isNew) {
+          fail(
+              Format("{0} is row {1}'s already ({2}): no two rows give the same, and the game would find only the "
+                     "first",
+                     text, first->second, rows.PlaceOf(first->second)));
+        }
+      }
+      if (column.check == "among" && Number(&row, column.name) > 0) {
+        const std::vector<int64_t> listed = Numbers(row, column.along);
+        if (std::ranges::find(listed, Number(&row, column.name)) == listed.end()) {
+          fail(Format("{0} is not among the row's {1} [{2}]: it names one of them", Number(&row, column.name),
+                      column.along, Join(listed, ", ")));
+        }
+      }
       if (column.check == "max" || column.check == "maxornone") CheckBound(row, type, column, fail);
     }
   }
@@ -104,11 +134,9 @@ class ListRules {
       const double high = uppers[i].Number(), low = lowers[i].Number();
       if (column.check == "maxornone" && high <= 0) continue;
       if (high < low) {
-        fail(
-            Format("{0}{1} is below {2}={3}, the lower bound that it goes with: the game draws from the one up to "
-                   "the other",
-                   upper->IsArray() ? Format("entry {0}, ", i + 1) : std::string(), uppers[i].ToString(), lowerName,
-                   lowers[i].ToString()));
+        fail(Format("{0}{1} is below {2}={3}, which it bounds from above",
+                    upper->IsArray() ? Format("entry {0}, ", i + 1) : std::string(), uppers[i].ToString(), lowerName,
+                    lowers[i].ToString()));
       }
     }
   }
@@ -130,6 +158,22 @@ class ListRules {
           Format("{0}: IslandTable row {1}: position={2}: the island {3} ({4}) stands on that cell of the same sea "
                  "already, and no voyage could be planned to either",
                  islands.PlaceOf(tid), tid, at, first->second, islands.PlaceOf(first->second)));
+    }
+  }
+
+  /// A scene's sprites go by their uids, which the scene's objects are bound to: two of one uid would be one.
+  void CheckSceneUids() {
+    const TableRows& placed = m_Rows.Of(SceneSpriteTable::s_Table.Name());
+    std::map<std::pair<int64_t, int64_t>, int64_t> standing;
+    for (const auto& [key, row] : placed.All()) {
+      const int64_t tid = TidOf(row), uid = Number(&row, "uid");
+      if (uid == 0) continue;
+      const auto [first, isNew] = standing.try_emplace({Number(&row, "scene"), uid}, tid);
+      if (isNew) continue;
+      throw ContentError(
+          Format("{0}: SceneSpriteTable row {1}: uid={2}: row {3} ({4}) puts a sprite of that uid in "
+                 "the same scene already, and the scene would show one of them",
+                 placed.PlaceOf(tid), tid, uid, first->second, placed.PlaceOf(first->second)));
     }
   }
 

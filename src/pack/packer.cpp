@@ -15,6 +15,7 @@
 #include "pack/content_rows.h"
 #include "pack/flow_rules.h"
 #include "pack/item_sources.h"
+#include "pack/link_rules.h"
 #include "pack/list_rules.h"
 #include "pack/new_player.h"
 #include "pack/picture_check.h"
@@ -502,6 +503,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CheckListsAndBounds(rows);
   CheckFlowMeanings(rows, content, assets);
   CheckStoryMeanings(rows);
+  CheckLinksAgree(rows);
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));

@@ -68,7 +68,7 @@ class RowRules {
   void CheckListsInStep(const TableRows& rows) {
     for (const TableColumn& column : rows.Table().RowType().columns) {
       // One that counts its entries by the other's holds as many as those count.
-      if (column.along.empty() || column.check == "counted") continue;
+      if (column.along.empty() || column.check == "counted" || column.check == "among") continue;
       for (const auto& [key, row] : rows.All()) {
         const Json* own = row.Find(column.name);
         const Json* partner = row.Find(column.along);

@@ -8,11 +8,11 @@ namespace pack {
 namespace {
 
 /// A column named as an upper bound of another (`shipping_time_max` of `shipping_time_min`, `rank_end` of
-/// `rank_begin`) says so, so that the packer holds the two in order: else a range the wrong way round packs, and the
-/// game draws from nothing.
+/// `rank_begin`, `satiety_value_max` of `satiety_value_init`) says so, so that the packer holds the two in order: else
+/// a range the wrong way round packs, and the game draws from nothing.
 TEST(TableColumns, AnUpperBoundSaysSo) {
   const std::pair<std::string_view, std::string_view> bounds[] = {
-      {"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}};
+      {"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}, {"max", "init"}};
   int found = 0;
   for (const ConfigTable* table : ConfigTable::All()) {
     for (const TableColumn& column : table->RowType().columns) {

@@ -526,7 +526,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Bounds the wrong way round, a list of rows that names one twice, two islands on one cell.
       {"tables/express.table", "table ExpressOrderUpgradeTable\n  1  shipping_time_min=20 shipping_time_max=10",
        "@/tables/express.table:2: ExpressOrderUpgradeTable row 1: shipping_time_max: 10 is below "
-       "shipping_time_min=20"},
+       "shipping_time_min=20, which it bounds from above"},
       {"tables/fight.table", "table FightSpriteTable\n  1  min_flush_time=30 max_flush_time=20",
        "@/tables/fight.table:2: FightSpriteTable row 1: max_flush_time: 20 is below min_flush_time=30"},
       {"tables/crops.table", "table SeedInfoTable\n  5\ntable SeedPacketTable\n  1  seed=[5, 5]",
@@ -534,6 +534,41 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/isles.table", "table IslandTable\n  1  name=2300 position=[2, 3]\n  2  name=2300 position=[2, 3]",
        "@/tables/isles.table:3: IslandTable row 2: position=[2, 3]: the island 1 (@/tables/isles.table:2) stands on "
        "that cell of the same sea already"},
+      {"tables/pen.table", "table CultivatePrimaryAnimalInfoTable\n  1  satiety_value_init=50 satiety_value_max=40",
+       "@/tables/pen.table:2: CultivatePrimaryAnimalInfoTable row 1: satiety_value_max: 40 is below "
+       "satiety_value_init=50"},
+      // Thresholds that the rules take from the lowest up; a value that no two rows share; a first of a list.
+      {"tables/crops.table", "table SeedInfoTable\n  1  lifecycle=[1, 2] lifecycle_value=[6, 0]",
+       "@/tables/crops.table:2: SeedInfoTable row 1: lifecycle_value: entry 2 (0) is below entry 1 (6)"},
+      {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"SHELL\"\n  2  code=\"SHELL\"",
+       "@/tables/gifts.table:3: GiftCodeTable row 2: code: \"SHELL\" is row 1's already (@/tables/gifts.table:2)"},
+      {"tables/world.table", "table SceneSpriteTable\n  1  scene=5 uid=3\n  2  scene=6 uid=3\n  3  scene=5 uid=3",
+       "@/tables/world.table:4: SceneSpriteTable row 3: uid=3: row 1 (@/tables/world.table:2) puts a sprite of that "
+       "uid in the same scene already",
+       "tables/scenes.table", "table SceneTable\n  5\n  6"},
+      {"tables/story.table", "table TaskTable\n  1\n  2\ntable ChapterInfoTable\n  1  start_task=2 task_list=[1]",
+       "@/tables/story.table:5: ChapterInfoTable row 1: start_task: 2 is not among the row's task_list [1]"},
+      // A link given from both ends, which says two things.
+      {"tables/seas.table",
+       "table SeaAreaTable\n  1  islands=[7]\n  2  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=2",
+       "@/tables/seas.table:2: SeaAreaTable row 1: islands names 7, whose sea_area=2 (@/tables/seas.table:5) is "
+       "another SeaAreaTable"},
+      {"tables/seas.table", "table SeaAreaTable\n  1  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=1",
+       "@/tables/seas.table:4: IslandTable row 7: sea_area=1, and SeaAreaTable row 1 (@/tables/seas.table:2) leaves "
+       "it out of its islands"},
+      {"tables/tasks.table", "table TaskTable\n  Sow = 701  next=[Water]\n  Water = 702",
+       "@/tables/tasks.table:2: TaskTable row 701: next names 702, which does not wait for it"},
+      // An error's text for a flow that never fails with it; an island that there is not.
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n    NOW_TIME\ntable TwErrorTable\n"
+       "  1  flow=Fisher.Catch error=SHOW_ERROR_ERROR text=2300",
+       "@/tables/ents.table:5: TwErrorTable row 1: error=385281 (SHOW_ERROR_ERROR): 385280 (SHOW_ERROR) fails with "
+       "it, and the flow Fisher.Catch runs no 385280 (SHOW_ERROR): its text would never show"},
+      {"tables/ents.table",
+       "properties OfThePlayer = 802  target=Group\n  G_ISLAND\nentity Ferry = 900\n  flow Sail = 901\n"
+       "    HANDLE_VALUE_INT64_SETTING  VALUE=1299 on=G_ISLAND",
+       "@/tables/ents.table:4: flow Ferry.Sail: a step puts the player on the island 1299, and IslandTable has no "
+       "row 1299"},
       // What every new player runs, run as the server would: a start-up flow listed twice makes its entity twice.
       {"tables/pier.table",
        "entity Pier = 900\n  flow Create = 901  allowClientExecute=false\n    UPGRADE\n"
