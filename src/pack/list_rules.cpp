@@ -38,8 +38,10 @@ bool IsSetOfRows(const ColumnType& type, const TableColumn& column) {
       column.refers == "asset" || !column.along.empty() || !column.pairs.empty() || !column.check.empty()) {
     return false;
   }
-  return std::ranges::none_of(
-      type.columns, [&](const TableColumn& other) { return other.along == column.name || other.pairs == column.name; });
+  // A value that is one of its entries (check=among) leaves it a set.
+  return std::ranges::none_of(type.columns, [&](const TableColumn& other) {
+    return (other.along == column.name && other.check != "among") || other.pairs == column.name;
+  });
 }
 
 class ListRules {

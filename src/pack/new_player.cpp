@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <regex>
 
 #include "base/object/scope_exit.h"
@@ -50,6 +51,7 @@ std::string WithErrorNames(const std::string& text) {
 
 void CheckNewPlayer(std::span<const std::pair<std::string, std::string>> entries, const ContentRows& rows) {
   std::vector<std::string> errors;
+  std::mutex errorsLock;  // the logic logs on its worker
   const Path scratch =
       std::filesystem::temp_directory_path() / Format("island-pack-new-player-{0}", static_cast<int64_t>(getpid()));
   std::filesystem::remove_all(scratch);
@@ -61,20 +63,26 @@ void CheckNewPlayer(std::span<const std::pair<std::string, std::string>> entries
     const bool echoed = Log::SetEcho(false);
     const ScopeExit echoAgain([echoed] { Log::SetEcho(echoed); });
     const LogListener listener([&](const LogEntry& entry) {
-      if (entry.level == LogLevel::Error || entry.level == LogLevel::Exception) errors.push_back(entry.text);
+      if (entry.level != LogLevel::Error && entry.level != LogLevel::Exception) return;
+      const std::scoped_lock locked(errorsLock);
+      errors.push_back(entry.text);
     });
     server::GameLogic logic;
     logic.Hold(scratch, 1);
     server::RoleState state;
     logic.Load(state, 0);
-  } catch (const Error& error) {
+  } catch (const std::exception& error) {
     errors.push_back(error.what());
   }
   std::filesystem::remove_all(scratch);
   if (errors.empty()) return;
   const TableRows& startup = rows.Of(StartupTable::s_Table.Name());
   std::vector<std::string> reasons;
-  for (const std::string& error : errors) reasons.push_back(WithErrorNames(error));
+  // The runtime points at what it logged before; here that is what comes before in the message.
+  static const std::regex kAbove(R"( \(see above\))");
+  for (const std::string& error : errors) {
+    reasons.push_back(std::regex_replace(WithErrorNames(error), kAbove, reasons.empty() ? "" : " (as said before)"));
+  }
   throw ContentError(
       Format("{0}: a new player's start fails, and every new player would go on without what it "
              "gives: {1}",

@@ -1,8 +1,6 @@
 // Games that a script cannot play alone: beside another server, with a second device, a broken archive, and what
 // the server stores of a hoisted pennant.
 #include "base/text/text.h"
-#include "engine/sdk/zip_reader.h"
-#include "engine/sdk/zip_writer.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/network/network_settings.h"
 #include "rules/protobuf/net_logic.pb.h"
@@ -40,23 +38,11 @@ TEST_F(Sample, AGamePlayedBesideAnotherServerRedeemsItsGiftCodesOnItsOwn) {
 
 // A start-up flow that cannot run, since it is no flow that makes an entity: the server's log says so, and a script
 // played by ./dev play fails on it unless it expects it.
-/// A start-up flow that fails, which the packer refuses: written into the package after it, as by a tool of its own.
-void AddFailingStartupFlow(const Path& package) {
-  const Path archive = package / "Table.bytes";
-  std::vector<std::pair<std::string, std::string>> entries;
-  const ZipReader reader(archive);
-  for (const ZipReader::Entry& entry : reader.Entries()) {
-    std::string text = reader.Read(entry);
-    if (entry.name == "Tarnwick/StartupTable.txt") text.insert(1, R"("99":{"tid":99,"flowTid":1803},)");
-    entries.emplace_back(entry.name, std::move(text));
-  }
-  WriteZip(archive, entries, /*compress=*/true);
-}
-
 TEST_F(Sample, AScriptFailsOnWhatItsServerLogs) {
+  // A start-up flow that fails, which the packer refuses: written into the package after it.
   LocalServer own{LocalServer::SampleGame{}};
   EXPECT_EQ(own.Process().Stop(), 0);
-  AddFailingStartupFlow(own.Package());
+  ChangePackedTable(own.Package(), "Tarnwick/StartupTable.txt", "{", R"({"99":{"tid":99,"flowTid":1803},)");
   own.Start();
   const auto play = [&](std::string_view name, std::string_view expects) {
     folder.Write(name, Format("timeout 90\n{0}click Play\nwait text \"Aboard your ship\"\n{1}", kAccept, expects));
