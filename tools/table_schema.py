@@ -146,8 +146,8 @@ class Schema:
                     raise SchemaError(place, "check=counted is for a list that says along= which list counts it")
                 if options.get("check") in ("filled", "counted", "rising") and not type_.endswith("[]"):
                     raise SchemaError(place, f"check={options['check']} is for a list")
-                if not re.fullmatch(r"text|asset|[A-Z]\w*Table", options.get("refers", "text")):
-                    raise SchemaError(place, "refers= is text, asset or the name of a table")
+                if not re.fullmatch(r"text|asset|[A-Z]\w*(Table|Code)", options.get("refers", "text")):
+                    raise SchemaError(place, "refers= is text, asset, the name of a table or of a code class")
                 if options.get("check", "amount") not in CHECKS:
                     raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
                 if options.get("check") == "price" and options.get("refers") != "ResourcePackageTable":
@@ -222,6 +222,9 @@ class Schema:
 
     def _check(self, declaration):
         for member in declaration.members.values():
+            codes = self.declarations.get(member.refers) if member.refers.endswith("Code") else None
+            if member.refers.endswith("Code") and not (codes and codes.kind in ("codes", "units")):
+                raise SchemaError(member.place, f"refers={member.refers}: no code class of that name is declared here")
             partner = declaration.members.get(member.along)
             if member.check == "among" and not (partner and partner.type.endswith("[]") and
                                                 not member.type.endswith("[]")):

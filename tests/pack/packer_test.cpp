@@ -512,7 +512,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // first entry of.
       {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[1, 3] sprite=[0, 0] start_talk=[0]",
        "@/tables/talk.table:2: TaskConnectedTalkTable row 1: start_talk has 1 entries, task_status 2"},
-      {"tables/fight.table", "table FightAttributeTable\n  1  attributes=[1, 2] values=[5]",
+      {"tables/fight.table", "table FightAttributeTable\n  1  attributes=[HP, VELOCITY] values=[5]",
        "@/tables/fight.table:2: FightAttributeTable row 1: values has 1 entries, attributes 2"},
       {"tables/express.table", "table ExpressOrderArrayConfigTable\n  1  config_index=[1] order_count=[1]",
        "@/tables/express.table:2: ExpressOrderArrayConfigTable row 1: order_difficulty_range: it has 0 entries, and "
@@ -569,6 +569,10 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "    HANDLE_VALUE_INT64_SETTING  VALUE=1299 on=G_ISLAND",
        "@/tables/ents.table:4: flow Ferry.Sail: a step puts the player on the island 1299, and IslandTable has no "
        "row 1299"},
+      // A number where the constants of a code class belong, which the game takes for none of its cases.
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[9] sprite=[0] start_talk=[0]",
+       "@/tables/talk.table:2: task_status=9: it is none of TaskStatusTypeCode.NOT_ACCEPTED, "
+       "TaskStatusTypeCode.COMPLETED"},
       // What every new player runs, run as the server would: a start-up flow listed twice makes its entity twice.
       {"tables/pier.table",
        "entity Pier = 900\n  flow Create = 901  allowClientExecute=false\n    UPGRADE\n"
