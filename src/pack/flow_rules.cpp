@@ -72,6 +72,7 @@ class FlowRules {
       const int64_t tid = TidOf(flow);
       EachStep(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
+        CheckSlotsInStep(flow, step, unit);
         for (const int64_t island : IslandsSetBy(flow, step)) {
           if (island <= 0 || islands.Find(island)) continue;
           throw ContentError(
@@ -168,6 +169,65 @@ class FlowRules {
   std::optional<int64_t> Names(const std::string& name) const {
     const auto found = m_Rows.Compiled().names.find(name);
     return found == m_Rows.Compiled().names.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  /// A unit reads the entries of its static slots X_TID and X_COUNT together, entry by entry (RESOURCE_TID and
+  /// RESOURCE_COUNT), so that a step gives as many of the one as of the other.
+  void CheckSlotsInStep(const Json& flow, const Json& step, int64_t unit) const {
+    const std::vector<const NamedNumber*> slots = StaticSlotsOf(unit);
+    for (const NamedNumber* ids : slots) {
+      if (!ids->name.ends_with("_TID")) continue;
+      const std::string counted = Format("{0}_COUNT", ids->name.substr(0, ids->name.size() - 4));
+      const auto counts = std::ranges::find_if(slots, [&](const NamedNumber* slot) { return slot->name == counted; });
+      if (counts == slots.end()) continue;
+      const std::optional<size_t> idCount = StaticCount(flow, step, ids->value);
+      const std::optional<size_t> countCount = StaticCount(flow, step, (*counts)->value);
+      if (!idCount || !countCount || *idCount == *countCount) continue;
+      throw ContentError(Format(
+          "{0}: flow {1}: a step gives {2} {3} and {4} {5}: its unit reads them together, one of "
+          "each for each entry",
+          m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), *idCount, SlotName(*ids), *countCount, SlotName(**counts)));
+    }
+  }
+
+  /// RESOURCE_TID, of the constant RESOURCE_CHECK_LIMIT_BY_TID_COUNT_RESOURCE_TID: the slot's own name, after the
+  /// unit's.
+  static std::string_view SlotName(const NamedNumber& slot) {
+    for (const NamedNumber& unit : Unit::Numbers()) {
+      if (unit.value == slot.unit && slot.name.starts_with(unit.name) && slot.name.size() > unit.name.size() + 1) {
+        return slot.name.substr(unit.name.size() + 1);
+      }
+    }
+    return slot.name;
+  }
+
+  static std::vector<const NamedNumber*> StaticSlotsOf(int64_t unit) {
+    std::vector<const NamedNumber*> slots;
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (!codes->name.ends_with("ComputeUnitCode.PropertyCode")) continue;
+      for (const NamedNumber& slot : codes->constants) {
+        if (slot.unit == unit) slots.push_back(&slot);
+      }
+    }
+    return slots;
+  }
+
+  /// How many values a step's static slot holds, by the texts that its entity keeps for it; none where it is not
+  /// given. Of the first variant that gives it.
+  std::optional<size_t> StaticCount(const Json& flow, const Json& step, int64_t slot) const {
+    const Json* statics = step.Find("staticPropertyMap");
+    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    if (!property || !property->IsInteger() || !entity) return std::nullopt;
+    const Json* groups = entity->Find("entities");
+    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
+      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
+        const Json* values = variant.Find("staticPropertyMap");
+        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
+        if (texts && texts->IsArray()) return texts->Items().size();
+      }
+    }
+    return std::nullopt;
   }
 
   /// Whether the flow, or one that it runs, has a step of the unit.

@@ -569,6 +569,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "    HANDLE_VALUE_INT64_SETTING  VALUE=1299 on=G_ISLAND",
        "@/tables/ents.table:4: flow Ferry.Sail: a step puts the player on the island 1299, and IslandTable has no "
        "row 1299"},
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n"
+       "    RESOURCE_CHECK_LIMIT_BY_TID_COUNT  RESOURCE_TID=[Cake] RESOURCE_COUNT=[1, 2] ANYONE=false",
+       "@/tables/ents.table:2: flow Fisher.Catch: a step gives 1 RESOURCE_TID and 2 RESOURCE_COUNT: its unit reads "
+       "them together"},
       // A number where the constants of a code class belong, which the game takes for none of its cases.
       {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[9] sprite=[0] start_talk=[0]",
        "@/tables/talk.table:2: task_status=9: it is none of TaskStatusTypeCode.NOT_ACCEPTED, "
