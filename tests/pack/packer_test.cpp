@@ -529,8 +529,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "shipping_time_min=20, which it bounds from above"},
       {"tables/fight.table", "table FightSpriteTable\n  1  min_flush_time=30 max_flush_time=20",
        "@/tables/fight.table:2: FightSpriteTable row 1: max_flush_time: 20 is below min_flush_time=30"},
-      {"tables/crops.table", "table SeedInfoTable\n  5\ntable SeedPacketTable\n  1  seed=[5, 5]",
-       "@/tables/crops.table:4: SeedPacketTable row 1: seed: it names 5 twice"},
+      {"tables/story.table", "table TaskTable\n  1\ntable ChapterInfoTable\n  1  task_list=[1, 1]",
+       "@/tables/story.table:4: ChapterInfoTable row 1: task_list: it names 1 twice"},
       {"tables/isles.table", "table IslandTable\n  1  name=2300 position=[2, 3]\n  2  name=2300 position=[2, 3]",
        "@/tables/isles.table:3: IslandTable row 2: position=[2, 3]: the island 1 (@/tables/isles.table:2) stands on "
        "that cell of the same sea already"},
@@ -538,8 +538,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/pen.table:2: CultivatePrimaryAnimalInfoTable row 1: satiety_value_max: 40 is below "
        "satiety_value_init=50"},
       // Thresholds that the rules take from the lowest up; a value that no two rows share; a first of a list.
-      {"tables/crops.table", "table SeedInfoTable\n  1  lifecycle=[1, 2] lifecycle_value=[6, 0]",
-       "@/tables/crops.table:2: SeedInfoTable row 1: lifecycle_value: entry 2 (0) is below entry 1 (6)"},
+      {"tables/pen.table",
+       "table CultivatePrimaryAnimalInfoTable\n  1  satiety_level=[CultivateSatietyLevelCode.EMPTY, "
+       "CultivateSatietyLevelCode.FULL] satiety_level_value=[10, 0]",
+       "@/tables/pen.table:2: CultivatePrimaryAnimalInfoTable row 1: satiety_level_value: entry 2 (0) is below entry 1 "
+       "(10)"},
       {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"SHELL\"\n  2  code=\"SHELL\"",
        "@/tables/gifts.table:3: GiftCodeTable row 2: code: \"SHELL\" is row 1's already (@/tables/gifts.table:2)"},
       {"tables/world.table", "table SceneSpriteTable\n  1  scene=5 uid=3\n  2  scene=6 uid=3\n  3  scene=5 uid=3",
@@ -722,7 +725,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/kitchen.table:4: counter_value=[0]: a goal of 0 or less is reached before anything is counted"},
       {"tables/bar.table",
        "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
-       "table SeedPacketTable\n  1  input=[OnePearl]",
+       "table SeedPacketTable\n  1  level=[1] input=[OnePearl] count=[1] weight0=[1] weight1=[0] weight2=[0] "
+       "weight3=[0] weight4=[0] weight5=[0]",
        "@/tables/bar.table:4: input=2: the row asks the player to pay the item 9", "tables/pearl.table", pearl.c_str()},
       {"tables/crops.table",
        "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\ntable FightSpriteTable\n  5  "
