@@ -11,8 +11,16 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # circle; self: the row's own tid, by which the row is shown, so that it names no other row; price: packages of which
 # the row always pays one, so an amount of which it names at least one; stack: the most that one stack holds, so at
 # least 1, since the rules make no stack of a kind that holds none; capacity: the most that something holds, so never
-# below 0.
-CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack", "capacity")
+# below 0; filled: a list of which the game reads at least the first entry, so never empty; counted: a list with an
+# entry for each that the entries of its along= list count, so as long as their sum; rising: a list of thresholds that
+# the rules take from the lowest up, so never falling (peak is rising too); once: a value that no two rows share;
+# among: a value that is one of the entries of its along= list (a chapter's first task, of its tasks); max:
+# the upper bound of the column named as it is with min for max (begin or start for end, low for high, or init, the
+# value to begin with, for max), so never below it; maxornone: the same, where 0 or less is no bound.
+CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack", "capacity", "filled", "counted",
+          "rising", "once", "among", "max", "maxornone")
+# The words by which a lower bound's name is made from its upper bound's.
+BOUNDS = (("max", "min"), ("end", "begin"), ("end", "start"), ("high", "low"), ("max", "init"))
 # label: what the older field annotations of the scenes call a table ("资源表"). A table and the code class of its rows
 # may share one, when code knows rows that the content need not give.
 OPTIONS = {"table": {"file", "nopreload", "values", "label"}, "record": set(), "enum": set(), "codes": {"map", "label"},
@@ -73,6 +81,17 @@ def subject_of(path):
     return path.name.split(".")[0]
 
 
+def lower_bound(name, members):
+    """The column that holds the lower bound of `name`, an upper bound's, or None: the word max of its name is min."""
+    words = name.split("_")
+    for upper, lower in BOUNDS:
+        for at in (i for i, word in enumerate(words) if word == upper):
+            bound = "_".join(words[:at] + [lower] + words[at + 1:])
+            if bound in members:
+                return bound
+    return None
+
+
 class Schema:
     """All declarations in the files below one folder, by name."""
 
@@ -117,10 +136,18 @@ class Schema:
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
                     raise SchemaError(place, f"pairs= names a list column above, and {name} is a list")
                 partner = declaration.members.get(options.get("along", ""))
-                if "along" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
+                among = options.get("check") == "among"
+                if "along" in options and not among and not (partner and partner.type.endswith("[]") and
+                                                             type_.endswith("[]")):
                     raise SchemaError(place, f"along= names a list column above, and {name} is a list")
-                if not re.fullmatch(r"text|asset|[A-Z]\w*Table", options.get("refers", "text")):
-                    raise SchemaError(place, "refers= is text, asset or the name of a table")
+                if among and "along" not in options:
+                    raise SchemaError(place, "check=among is for a value that says along= which list holds it")
+                if options.get("check") == "counted" and "along" not in options:
+                    raise SchemaError(place, "check=counted is for a list that says along= which list counts it")
+                if options.get("check") in ("filled", "counted", "rising") and not type_.endswith("[]"):
+                    raise SchemaError(place, f"check={options['check']} is for a list")
+                if not re.fullmatch(r"text|asset|[A-Z]\w*(Table|Code)", options.get("refers", "text")):
+                    raise SchemaError(place, "refers= is text, asset, the name of a table or of a code class")
                 if options.get("check", "amount") not in CHECKS:
                     raise SchemaError(place, f"check= is one of {', '.join(CHECKS)}")
                 if options.get("check") == "price" and options.get("refers") != "ResourcePackageTable":
@@ -194,6 +221,18 @@ class Schema:
                              optional=bool(optional), refers=table or ""))
 
     def _check(self, declaration):
+        for member in declaration.members.values():
+            codes = self.declarations.get(member.refers) if member.refers.endswith("Code") else None
+            if member.refers.endswith("Code") and not (codes and codes.kind in ("codes", "units")):
+                raise SchemaError(member.place, f"refers={member.refers}: no code class of that name is declared here")
+            partner = declaration.members.get(member.along)
+            if member.check == "among" and not (partner and partner.type.endswith("[]") and
+                                                not member.type.endswith("[]")):
+                raise SchemaError(member.place, "check=among is for a value whose along= names a list column")
+            if member.check in ("max", "maxornone") and not lower_bound(member.name, declaration.members):
+                raise SchemaError(member.place, f"check={member.check} is for an upper bound whose lower bound is a "
+                                                "column named with min (or init) for max, begin or start for end, or low "
+                                                "for high")
         if declaration.owner and declaration.owner not in self.declarations:
             raise SchemaError(declaration.place, f"unknown owner {declaration.owner}")
         if "values" in declaration.options:

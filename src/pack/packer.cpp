@@ -13,9 +13,14 @@
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
 #include "pack/content_rows.h"
+#include "pack/flow_rules.h"
 #include "pack/item_sources.h"
+#include "pack/link_rules.h"
+#include "pack/list_rules.h"
+#include "pack/new_player.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
+#include "pack/story_rules.h"
 #include "pack/table_fields.h"
 #include "pack/talk_graph.h"
 #include "pack/text_quotes.h"
@@ -366,6 +371,23 @@ class PackedContent : public ContentLookup {
   mutable std::optional<std::set<int64_t>> m_GlobalVariables;
 };
 
+bool IsCodeClass(std::string_view name) { return name.ends_with("Code"); }
+
+/// A column that holds the constants of a code class, as a task state, holds one of them: the game would take another
+/// number for none of its cases. The same class may come from more than one library's schema.
+void CheckCode(const ContentReference& reference) {
+  std::vector<std::string> names;
+  for (const CodeClass* codes : CodeClass::All()) {
+    if (codes->name != reference.table) continue;
+    for (const NamedNumber& each : codes->constants) {
+      if (ToText(each.value) == reference.value) return;
+      names.push_back(Format("{0}.{1}", codes->name, each.name));
+    }
+  }
+  throw ContentError(Format("{0}: {1}={2}: it is none of {3}", reference.place, reference.column, reference.value,
+                            names.empty() ? reference.table : Join(names, ", ")));
+}
+
 /// Every text that a row names must be in each language, and every asset in the content; the game would else show
 /// nothing there, and say so only when it comes to it.
 void CheckReferences(const PackedContent& packed, std::span<const std::string> assets) {
@@ -376,7 +398,9 @@ void CheckReferences(const PackedContent& packed, std::span<const std::string> a
   };
   for (const TextInText& text : packed.Texts().named) checkText(text.place, text.tag, text.id);
   for (const ContentReference& reference : compiled.references) {
-    if (reference.kind == ContentReference::Kind::Row) {
+    if (reference.kind == ContentReference::Kind::Row && IsCodeClass(reference.table)) {
+      CheckCode(reference);
+    } else if (reference.kind == ContentReference::Kind::Row) {
       // The game would find nothing there, and pay, take or show nothing in its place.
       if (!packed.Rows().Has(reference.table, reference.value)) {
         throw ContentError(Format("{0}: {1}={2}: {3} has no row {2}", reference.place, reference.column,
@@ -495,11 +519,16 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   const ContentRows rows(compiled);
   CheckTalkGraph(rows);
   CheckItemSources(rows, !packed.Texts().files.empty());
+  CheckListsAndBounds(rows);
+  CheckFlowMeanings(rows, content, assets);
+  CheckStoryMeanings(rows);
+  CheckLinksAgree(rows);
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));
   }
   const auto entries = ArchiveEntries(compiled.entries);
+  CheckNewPlayer(entries, rows);
 
   WriteZip(package / kArchiveName, entries, /*compress=*/true);
   std::set<std::string, std::less<>> kept{std::string(kArchiveName)};

@@ -67,7 +67,8 @@ class RowRules {
   /// the other, of the same length; a list left out is as short as an empty one, past whose end the game would read.
   void CheckListsInStep(const TableRows& rows) {
     for (const TableColumn& column : rows.Table().RowType().columns) {
-      if (column.along.empty()) continue;
+      // One that counts its entries by the other's holds as many as those count.
+      if (column.along.empty() || column.check == "counted" || column.check == "among") continue;
       for (const auto& [key, row] : rows.All()) {
         const Json* own = row.Find(column.name);
         const Json* partner = row.Find(column.along);

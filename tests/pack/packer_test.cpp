@@ -508,6 +508,110 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/art/items/corn_cake.svg:1: <svg> has the viewBox \"0 0 12 0\""},
       {"art/items/corn_cake.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
        "@/art/items/corn_cake.svg:1: <svg> has no size"},
+      // Lists that the game reads together, entry by entry, or by the counts of another; a list that it reads the
+      // first entry of.
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[1, 3] sprite=[0, 0] start_talk=[0]",
+       "@/tables/talk.table:2: TaskConnectedTalkTable row 1: start_talk has 1 entries, task_status 2"},
+      {"tables/fight.table", "table FightAttributeTable\n  1  attributes=[HP, VELOCITY] values=[5]",
+       "@/tables/fight.table:2: FightAttributeTable row 1: values has 1 entries, attributes 2"},
+      {"tables/express.table", "table ExpressOrderArrayConfigTable\n  1  config_index=[1] order_count=[1]",
+       "@/tables/express.table:2: ExpressOrderArrayConfigTable row 1: order_difficulty_range: it has 0 entries, and "
+       "order_count counts 1: one for each"},
+      {"tables/express.table",
+       "table ExpressOrderArrayConfigTable\n  1  config_index=[1, 2] order_count=[1] order_difficulty_range=[[0, 1]]",
+       "@/tables/express.table:2: ExpressOrderArrayConfigTable row 1: order_count has 1 entries, config_index 2"},
+      {"tables/guides.table", "table GuideInfoTable\n  1  title=2300 content=[]",
+       "@/tables/guides.table:2: GuideInfoTable row 1: content: it is empty, and the game reads at least its first "
+       "entry"},
+      // Bounds the wrong way round, a list of rows that names one twice, two islands on one cell.
+      {"tables/express.table", "table ExpressOrderUpgradeTable\n  1  shipping_time_min=20 shipping_time_max=10",
+       "@/tables/express.table:2: ExpressOrderUpgradeTable row 1: shipping_time_max: 10 is below "
+       "shipping_time_min=20, which it bounds from above"},
+      {"tables/fight.table", "table FightSpriteTable\n  1  min_flush_time=30 max_flush_time=20",
+       "@/tables/fight.table:2: FightSpriteTable row 1: max_flush_time: 20 is below min_flush_time=30"},
+      {"tables/story.table", "table TaskTable\n  1\ntable ChapterInfoTable\n  1  task_list=[1, 1]",
+       "@/tables/story.table:4: ChapterInfoTable row 1: task_list: it names 1 twice"},
+      {"tables/isles.table", "table IslandTable\n  1  name=2300 position=[2, 3]\n  2  name=2300 position=[2, 3]",
+       "@/tables/isles.table:3: IslandTable row 2: position=[2, 3]: the island 1 (@/tables/isles.table:2) stands on "
+       "that cell of the same sea already"},
+      {"tables/pen.table", "table CultivatePrimaryAnimalInfoTable\n  1  satiety_value_init=50 satiety_value_max=40",
+       "@/tables/pen.table:2: CultivatePrimaryAnimalInfoTable row 1: satiety_value_max: 40 is below "
+       "satiety_value_init=50"},
+      // Thresholds that the rules take from the lowest up; a value that no two rows share; a first of a list.
+      {"tables/pen.table",
+       "table CultivatePrimaryAnimalInfoTable\n  1  satiety_level=[CultivateSatietyLevelCode.EMPTY, "
+       "CultivateSatietyLevelCode.FULL] satiety_level_value=[10, 0]",
+       "@/tables/pen.table:2: CultivatePrimaryAnimalInfoTable row 1: satiety_level_value: entry 2 (0) is below entry 1 "
+       "(10)"},
+      {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"SHELL\"\n  2  code=\"SHELL\"",
+       "@/tables/gifts.table:3: GiftCodeTable row 2: code: \"SHELL\" is row 1's already (@/tables/gifts.table:2)"},
+      {"tables/world.table", "table SceneSpriteTable\n  1  scene=5 uid=3\n  2  scene=6 uid=3\n  3  scene=5 uid=3",
+       "@/tables/world.table:4: SceneSpriteTable row 3: uid=3: row 1 (@/tables/world.table:2) puts a sprite of that "
+       "uid in the same scene already",
+       "tables/scenes.table", "table SceneTable\n  5\n  6"},
+      {"tables/story.table", "table TaskTable\n  1\n  2\ntable ChapterInfoTable\n  1  start_task=2 task_list=[1]",
+       "@/tables/story.table:5: ChapterInfoTable row 1: start_task: 2 is not among the row's task_list [1]"},
+      // A link given from both ends, which says two things.
+      {"tables/seas.table",
+       "table SeaAreaTable\n  1  islands=[7]\n  2  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=2",
+       "@/tables/seas.table:2: SeaAreaTable row 1: islands names 7, whose sea_area=2 (@/tables/seas.table:5) is "
+       "another SeaAreaTable"},
+      {"tables/seas.table", "table SeaAreaTable\n  1  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=1",
+       "@/tables/seas.table:4: IslandTable row 7: sea_area=1, and SeaAreaTable row 1 (@/tables/seas.table:2) leaves "
+       "it out of its islands"},
+      {"tables/tasks.table", "table TaskTable\n  Sow = 701  next=[Water]\n  Water = 702",
+       "@/tables/tasks.table:2: TaskTable row 701: next names 702, which does not wait for it"},
+      // An error's text for a flow that never fails with it; an island that there is not.
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n    NOW_TIME\ntable TwErrorTable\n"
+       "  1  flow=Fisher.Catch error=SHOW_ERROR_ERROR text=2300",
+       "@/tables/ents.table:5: TwErrorTable row 1: error=385281 (SHOW_ERROR_ERROR): 385280 (SHOW_ERROR) fails with "
+       "it, and the flow Fisher.Catch runs no 385280 (SHOW_ERROR): its text would never show"},
+      {"tables/ents.table",
+       "properties OfThePlayer = 802  target=Group\n  G_ISLAND\nentity Ferry = 900\n  flow Sail = 901\n"
+       "    HANDLE_VALUE_INT64_SETTING  VALUE=1299 on=G_ISLAND",
+       "@/tables/ents.table:4: flow Ferry.Sail: a step puts the player on the island 1299, and IslandTable has no "
+       "row 1299"},
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n"
+       "    RESOURCE_CHECK_LIMIT_BY_TID_COUNT  RESOURCE_TID=[Cake] RESOURCE_COUNT=[1, 2] ANYONE=false",
+       "@/tables/ents.table:2: flow Fisher.Catch: a step gives 1 RESOURCE_TID and 2 RESOURCE_COUNT: its unit reads "
+       "them together"},
+      // A number where the constants of a code class belong, which the game takes for none of its cases.
+      {"tables/talk.table", "table TaskConnectedTalkTable\n  1  task_status=[9] sprite=[0] start_talk=[0]",
+       "@/tables/talk.table:2: task_status=9: it is none of TaskStatusTypeCode.NOT_ACCEPTED, "
+       "TaskStatusTypeCode.COMPLETED"},
+      // What every new player runs, run as the server would: a start-up flow listed twice makes its entity twice.
+      {"tables/pier.table",
+       "entity Pier = 900\n  flow Create = 901  allowClientExecute=false\n    UPGRADE\n"
+       "table StartupTable\n  1  flowTid=Pier.Create\n  2  flowTid=Pier.Create",
+       "@/tables/pier.table:5, @/tables/pier.table:6: a new player's start fails, and every new player would go on "
+       "without what it gives: "},
+      // Values that name what there is, and cannot mean it there: a step that runs a flow on no entity, which makes
+      // one by a flow that makes none; a ferry to the island of its own scene; a task state that a point has not; a
+      // black mask that ends a task that is not running.
+      {"tables/ents.table",
+       "entity Fisher = 900\n  flow Catch = 901\n    EXECUTE_FLOW ID=Fisher.Cast\n  flow Cast = 902\n    NOW_TIME",
+       "@/tables/ents.table:2: flow Fisher.Catch: a step runs the flow Fisher.Cast with no UID_LIST, so on no "
+       "entity: it makes a new one by that flow, and Fisher.Cast makes none"},
+      {"pier.scene",
+       "{\"objects\": {\"Ferry\": {\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Ferry.Sail\"}}}}}",
+       "@/pier.scene:2: flowTid: the flow Ferry.Sail puts the player on the island 1, which is this scene's own",
+       "tables/pier.table",
+       "table SceneTable\n  Pier = 5  engine=\"pier.scene\" island=[1]\ntable IslandTable\n  1  name=2300 scene=Pier\n"
+       "properties OfThePlayer = 802  target=Group\n  G_ISLAND\nentity Ferry = 900\n  flow Sail = 901  clientExecute\n "
+       "   HANDLE_VALUE_INT64_SETTING  VALUE=1 on=G_ISLAND"},
+      {"tables/story.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\n  Late = 603\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"3\", "
+       "\"scene\": \"0\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: StoryPointTaskState taskState=3: taskState is one of 0 (NotStart), "
+       "1 (Start), 2 (Over)"},
+      {"tables/story.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\n  Late = 603\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointBlackMask\", parameters: {\"taskId\": \"603\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: StoryPointBlackMask taskId=603: the mask ends the task 603 as it "
+       "lifts, and that is neither the story's task 601, one that starts as 601 is over (602)"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},
@@ -621,7 +725,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/kitchen.table:4: counter_value=[0]: a goal of 0 or less is reached before anything is counted"},
       {"tables/bar.table",
        "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\n"
-       "table SeedPacketTable\n  1  input=[OnePearl]",
+       "table SeedPacketTable\n  1  level=[1] input=[OnePearl] count=[1] weight0=[1] weight1=[0] weight2=[0] "
+       "weight3=[0] weight4=[0] weight5=[0]",
        "@/tables/bar.table:4: input=2: the row asks the player to pay the item 9", "tables/pearl.table", pearl.c_str()},
       {"tables/crops.table",
        "table ResourcePackageTable\n  OnePearl = 2  resource=[Pearl] count=[1]\ntable FightSpriteTable\n  5  "

@@ -17,16 +17,20 @@ TEST(Startup, AStockThatNoContainerCouldHoldFailsItsFlowAtOnceAndTheLogSaysWhy) 
   };
   for (const Case& each : {Case{"count=[2, 9223372036854775807]", "resource 2002"},
                            Case{"count=[10000000, 10]", "10000000 of resource 2003 would make 1000000 stacks"}}) {
-    std::string game = SmallGame();
-    game.replace(game.find("count=[2, 10]"), std::string_view("count=[2, 10]").size(), each.counts);
-    // Containers large enough for the packer to let such a stock through, as a package packed elsewhere might: only
-    // the server's own bound then stands between it and a process that makes stacks without end.
-    const auto widen = [&game](std::string_view from, std::string_view to) {
-      game.replace(game.find(from), from.size(), to);
-    };
-    widen("1  base_capacity=6 ", "1  base_capacity=1_000_000 ");
-    widen("3  base_capacity=1_000_000 ", "3  base_capacity=9_223_372_036_854_775_807 ");
-    LocalServer server(game);
+    // The packer refuses such a stock, and a new player's start that fails: written into the package after it, as
+    // a package packed elsewhere might hold it, with containers large enough to take it. Only the server's own bound
+    // then stands between it and a process that makes stacks without end.
+    LocalServer server;
+    EXPECT_EQ(server.Process().Stop(), 0);
+    std::string counts(each.counts);
+    std::erase(counts, ' ');
+    ChangePackedTable(server.Package(), "ResourcePackageTable.txt", R"("count":[2,10])",
+                      Format(R"("count":{0})", counts.substr(counts.find('['))));
+    ChangePackedTable(server.Package(), "ResourceContainerTable.txt", R"("base_capacity":6,)",
+                      R"("base_capacity":1000000,)");
+    ChangePackedTable(server.Package(), "ResourceContainerTable.txt", R"("base_capacity":1000000})",
+                      R"("base_capacity":9223372036854775807})");
+    server.Start();
     const RoleState state = WireClient(server.Port()).LogIn("ann");
     EXPECT_EQ(state.logic.entity_map_size(), 0) << each.counts;
     const std::string log = server.Process().Output();

@@ -39,7 +39,11 @@ TEST_F(Sample, AGamePlayedBesideAnotherServerRedeemsItsGiftCodesOnItsOwn) {
 // A start-up flow that cannot run, since it is no flow that makes an entity: the server's log says so, and a script
 // played by ./dev play fails on it unless it expects it.
 TEST_F(Sample, AScriptFailsOnWhatItsServerLogs) {
-  const LocalServer own{LocalServer::SampleGame{.moreTables = "table StartupTable\n  99  flowTid=Isle.Buy\n"}};
+  // A start-up flow that fails, which the packer refuses: written into the package after it.
+  LocalServer own{LocalServer::SampleGame{}};
+  EXPECT_EQ(own.Process().Stop(), 0);
+  ChangePackedTable(own.Package(), "Tarnwick/StartupTable.txt", "{", R"({"99":{"tid":99,"flowTid":1803},)");
+  own.Start();
   const auto play = [&](std::string_view name, std::string_view expects) {
     folder.Write(name, Format("timeout 90\n{0}click Play\nwait text \"Aboard your ship\"\n{1}", kAccept, expects));
     return ChildProcess((kSource / "tools/play.sh").string(),

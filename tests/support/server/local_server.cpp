@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "base/text/text.h"
+#include "engine/sdk/zip_reader.h"
+#include "engine/sdk/zip_writer.h"
 #include "server/store/descriptor.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/game_tasks.h"
@@ -21,6 +23,25 @@ void Pack(const Path& content, const Path& package) {
 }
 
 }  // namespace
+
+void ChangePackedTable(const Path& package, std::string_view entry, std::string_view from, std::string_view to) {
+  const Path archive = package / "Table.bytes";
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool changed = false;
+  {
+    const ZipReader reader(archive);
+    for (const ZipReader::Entry& each : reader.Entries()) {
+      std::string text = reader.Read(each);
+      if (const size_t at = text.find(from); each.name == entry && at != std::string::npos) {
+        text.replace(at, from.size(), to);
+        changed = true;
+      }
+      entries.emplace_back(each.name, std::move(text));
+    }
+  }
+  if (!changed) throw Error(Format("{0} holds no {1} with {2}", archive, entry, from));
+  WriteZip(archive, entries, /*compress=*/true);
+}
 
 std::string SmallGame() {
   return std::string(kInventoryContent).append(kTaskContent).append(R"(

@@ -9,6 +9,11 @@ std::string SmallGame();
 /// The same with the automation's entity, made with each role, and the flow that ends a replay of an absence.
 std::string SmallGameWithAutomation();
 
+/// Replaces the first `from` by `to` in the text of the archive's entry `entry` (`ResourcePackageTable.txt`), in a
+/// package that has been packed: a package that the packer would refuse, as one packed elsewhere might be. Throws
+/// where the entry lacks `from`.
+void ChangePackedTable(const Path& package, std::string_view entry, std::string_view from, std::string_view to);
+
 /// The real island-server, with a data folder of its own, on a free port that it keeps across restarts unless told
 /// otherwise.
 class LocalServer {

@@ -1,0 +1,321 @@
+#include "pack/flow_rules.h"
+
+#include <set>
+
+#include "base/text/text.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
+#include "rules/table/text.schema.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
+#include "tarnwick/table/logic.schema.h"
+
+namespace pack {
+namespace {
+
+using Unit = tarnwick::table::ComputeUnitCode;
+
+/// The units that run a flow on each entity of UID_LIST, or, given none, make an entity by it.
+struct FlowRunner {
+  int64_t unit;
+  int64_t flowSlot;
+  int64_t uidSlot;
+};
+constexpr FlowRunner kFlowRunners[] = {
+    {Unit::EXECUTE_FLOW, Unit::PropertyCode::EXECUTE_FLOW_ID, Unit::InputMemoryCode::EXECUTE_FLOW_UID_LIST},
+    {Unit::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL, Unit::PropertyCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_ID,
+     Unit::InputMemoryCode::EXECUTE_FLOW_FOR_SUCCESS_AFTER_FAIL_UID_LIST},
+    {Unit::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL, Unit::PropertyCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_ID,
+     Unit::InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST},
+};
+
+/// Calls `visit` with each step of a compiled flow's row, in every variant, and the steps within its conditions.
+void EachStep(const Json& flow, const std::function<void(const Json&)>& visit) {
+  const std::function<void(const Json&)> walk = [&](const Json& value) {
+    if (value.IsArray()) {
+      for (const Json& item : value.Items()) walk(item);
+      return;
+    }
+    if (!value.IsObject()) return;
+    if (value.Find("computeUnitTid")) visit(value);
+    for (const auto& [key, member] : value.Members()) {
+      if (key == "computeUnits" || key == "successComputeUnits" || key == "failComputeUnits" || key == "flows") {
+        walk(member);
+      }
+    }
+  };
+  walk(flow);
+}
+
+/// The name of a code's constant of that value, as "67 (UPGRADE_ENTITY_COUNT_LIMIT)"; its number where it has none.
+std::string CodeName(std::string_view codes, int64_t value) {
+  for (const CodeClass* each : CodeClass::All()) {
+    if (!each->name.ends_with(codes)) continue;
+    for (const NamedNumber& constant : each->constants) {
+      if (constant.value == value) return Format("{0} ({1})", value, constant.name);
+    }
+  }
+  return ToText(value);
+}
+
+class FlowRules {
+ public:
+  FlowRules(const ContentRows& rows, const Path& content)
+      : m_Rows(rows),
+        m_Content(content),
+        m_Flows(rows.Of(EntityFlowTable::s_Table.Name())),
+        m_Entities(rows.Of(EntityTable::s_Table.Name())) {}
+
+  void CheckSteps() {
+    const TableRows& islands = m_Rows.Of(IslandTable::s_Table.Name());
+    for (const auto& [key, flow] : m_Flows.All()) {
+      const int64_t tid = TidOf(flow);
+      EachStep(flow, [&](const Json& step) {
+        const int64_t unit = Number(&step, "computeUnitTid");
+        CheckSlotsInStep(flow, step, unit);
+        for (const int64_t island : IslandsSetBy(flow, step)) {
+          if (island <= 0 || islands.Find(island)) continue;
+          throw ContentError(
+              Format("{0}: flow {1}: a step puts the player on the island {2}, and IslandTable has no "
+                     "row {2}: the player would stand nowhere",
+                     m_Flows.PlaceOf(tid), NameOf(flow), island));
+        }
+        for (const FlowRunner& runner : kFlowRunners) {
+          if (runner.unit != unit || Fed(step, runner.uidSlot)) continue;
+          for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
+            const Json* target = m_Flows.Find(named);
+            if (!target || MakesAnEntity(*target)) continue;
+            throw ContentError(Format(
+                "{0}: flow {1}: a step runs the flow {2} with no UID_LIST, so on no entity: it makes a new one by "
+                "that flow, and {2} makes none (it has no UPGRADE). Give it UID_LIST, the entities to run it on, "
+                "such as UID_LIST=self",
+                m_Flows.PlaceOf(tid), NameOf(flow), NameOf(*target)));
+          }
+        }
+      });
+    }
+  }
+
+  /// An error's text shows when a step of its flow fails with it: an error that the flow's steps, and those of the
+  /// flows that they run, cannot raise would never show. An error's id is its unit's tid and its own number below 64.
+  void CheckErrorTexts() {
+    const TableRows& errors = m_Rows.Of(TwErrorTable::s_Table.Name());
+    for (const auto& [key, row] : errors.All()) {
+      const int64_t error = Number(&row, "error"), unit = error - error % 64;
+      const Json* flow = m_Flows.Find(Number(&row, "flow"));
+      if (!flow || unit <= 0) continue;
+      std::set<int64_t> visited;
+      if (Runs(*flow, unit, visited)) continue;
+      throw ContentError(
+          Format("{0}: TwErrorTable row {1}: error={2}: {3} fails with it, and the flow {4} runs no {3}: "
+                 "its text would never show",
+                 errors.PlaceOf(TidOf(row)), TidOf(row), CodeName("ErrorCode", error),
+                 CodeName("ComputeUnitCode", unit), NameOf(*flow)));
+    }
+  }
+
+  /// A flow that a scene runs, as a ferry's button, sends the player elsewhere than to the island of the scene.
+  void CheckScene(const std::string& file, const Json& root) {
+    std::vector<int64_t> own;
+    for (const auto& [key, scene] : m_Rows.Of(SceneTable::s_Table.Name()).All()) {
+      const Json* engine = scene.Find("engine");
+      if (!engine || !engine->IsString() || engine->String() != file) continue;
+      for (const int64_t island : Numbers(scene, "island")) own.push_back(island);
+    }
+    if (own.empty()) return;
+    const std::function<void(const Json&)> walk = [&](const Json& value) {
+      if (value.IsArray()) {
+        for (const Json& item : value.Items()) walk(item);
+      }
+      if (!value.IsObject()) return;
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "flowTid") CheckSceneFlow(file, member, own);
+        walk(member);
+      }
+    };
+    walk(root);
+  }
+
+ private:
+  void CheckSceneFlow(const std::string& file, const Json& named, std::span<const int64_t> own) {
+    const std::optional<int64_t> tid = named.IsInteger()  ? std::optional(named.Int64())
+                                       : named.IsString() ? Names(named.String())
+                                                          : std::nullopt;
+    const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
+    if (!flow) return;  // the check of the scene's fields says so
+    EachStep(*flow, [&](const Json& step) {
+      for (const int64_t island : IslandsSetBy(*flow, step)) {
+        if (std::ranges::find(own, island) == own.end()) continue;
+        throw ContentError(
+            Format("{0}:{1}: flowTid: the flow {2} puts the player on the island {3}, which is this scene's own "
+                   "(SceneTable, engine=\"{4}\"): it would leave for where the player stands",
+                   m_Content / file, named.Line(), NameOf(*flow), island, file));
+      }
+    });
+  }
+
+  /// The islands that a step puts the player on, by setting G_ISLAND to them; none for another step.
+  std::vector<int64_t> IslandsSetBy(const Json& flow, const Json& step) const {
+    if (Number(&step, "computeUnitTid") != Unit::HANDLE_VALUE_INT64_SETTING) return {};
+    const Json* properties = step.Find("dynamicPropertyMap");
+    bool setsIsland = false;
+    for (const auto& [unitProperty, property] : properties ? properties->Members() : Json::Object()) {
+      setsIsland |= property.IsInteger() && property.Int64() == rules::logic::DynamicPropertyCode::G_ISLAND;
+    }
+    return setsIsland ? StaticNumbers(flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)
+                      : std::vector<int64_t>();
+  }
+
+  std::optional<int64_t> Names(const std::string& name) const {
+    const auto found = m_Rows.Compiled().names.find(name);
+    return found == m_Rows.Compiled().names.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  /// A unit reads the entries of its static slots X_TID and X_COUNT together, entry by entry (RESOURCE_TID and
+  /// RESOURCE_COUNT), so that a step gives as many of the one as of the other.
+  void CheckSlotsInStep(const Json& flow, const Json& step, int64_t unit) const {
+    const std::vector<const NamedNumber*> slots = StaticSlotsOf(unit);
+    for (const NamedNumber* ids : slots) {
+      if (!ids->name.ends_with("_TID")) continue;
+      const std::string counted = Format("{0}_COUNT", ids->name.substr(0, ids->name.size() - 4));
+      const auto counts = std::ranges::find_if(slots, [&](const NamedNumber* slot) { return slot->name == counted; });
+      if (counts == slots.end()) continue;
+      const std::optional<size_t> idCount = StaticCount(flow, step, ids->value);
+      const std::optional<size_t> countCount = StaticCount(flow, step, (*counts)->value);
+      if (!idCount || !countCount || *idCount == *countCount) continue;
+      throw ContentError(Format(
+          "{0}: flow {1}: a step gives {2} {3} and {4} {5}: its unit reads them together, one of "
+          "each for each entry",
+          m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), *idCount, SlotName(*ids), *countCount, SlotName(**counts)));
+    }
+  }
+
+  /// RESOURCE_TID, of the constant RESOURCE_CHECK_LIMIT_BY_TID_COUNT_RESOURCE_TID: the slot's own name, after the
+  /// unit's.
+  static std::string_view SlotName(const NamedNumber& slot) {
+    for (const NamedNumber& unit : Unit::Numbers()) {
+      if (unit.value == slot.unit && slot.name.starts_with(unit.name) && slot.name.size() > unit.name.size() + 1) {
+        return slot.name.substr(unit.name.size() + 1);
+      }
+    }
+    return slot.name;
+  }
+
+  static std::vector<const NamedNumber*> StaticSlotsOf(int64_t unit) {
+    std::vector<const NamedNumber*> slots;
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (!codes->name.ends_with("ComputeUnitCode.PropertyCode")) continue;
+      for (const NamedNumber& slot : codes->constants) {
+        if (slot.unit == unit) slots.push_back(&slot);
+      }
+    }
+    return slots;
+  }
+
+  /// How many values a step's static slot holds, by the texts that its entity keeps for it; none where it is not
+  /// given. Of the first variant that gives it.
+  std::optional<size_t> StaticCount(const Json& flow, const Json& step, int64_t slot) const {
+    const Json* statics = step.Find("staticPropertyMap");
+    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    if (!property || !property->IsInteger() || !entity) return std::nullopt;
+    const Json* groups = entity->Find("entities");
+    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
+      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
+        const Json* values = variant.Find("staticPropertyMap");
+        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
+        if (texts && texts->IsArray()) return texts->Items().size();
+      }
+    }
+    return std::nullopt;
+  }
+
+  /// Whether the flow, or one that it runs, has a step of the unit.
+  bool Runs(const Json& flow, int64_t unit, std::set<int64_t>& visited) const {
+    if (!visited.insert(TidOf(flow)).second) return false;
+    bool runs = false;
+    EachStep(flow, [&](const Json& step) {
+      const int64_t each = Number(&step, "computeUnitTid");
+      runs |= each == unit;
+      for (const FlowRunner& runner : kFlowRunners) {
+        if (runner.unit != each) continue;
+        for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
+          if (const Json* nested = m_Flows.Find(named); nested && !runs) runs = Runs(*nested, unit, visited);
+        }
+      }
+    });
+    return runs;
+  }
+
+  static bool Fed(const Json& step, int64_t slot) {
+    const Json* inputs = step.Find("memoryPropertyMap");
+    return inputs && inputs->IsObject() && inputs->Find(ToText(slot));
+  }
+
+  static bool MakesAnEntity(const Json& flow) {
+    bool upgrades = false;
+    EachStep(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
+    return upgrades;
+  }
+
+  /// The numbers of a step's static slot, in every variant of the flow's entity, which holds them.
+  std::vector<int64_t> StaticNumbers(const Json& flow, const Json& step, int64_t slot) const {
+    std::vector<int64_t> numbers;
+    const Json* statics = step.Find("staticPropertyMap");
+    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    if (!property || !property->IsInteger() || !entity) return numbers;
+    const Json* groups = entity->Find("entities");
+    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
+      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
+        const Json* values = variant.Find("staticPropertyMap");
+        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
+        for (const Json& text : texts && texts->IsArray() ? texts->Items() : std::span<const Json>()) {
+          const std::optional<int64_t> number = text.IsString() ? ParseInt64(text.String()) : std::nullopt;
+          if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
+        }
+      }
+    }
+    return numbers;
+  }
+
+  /// "Entity.Flow", as the content names it.
+  std::string NameOf(const Json& flow) const {
+    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
+    const Json* entityName = entity ? entity->Find("name") : nullptr;
+    std::string flowName;
+    const Json* groups = flow.Find("flows");
+    if (groups && groups->IsArray() && !groups->Items().empty() && groups->Items().front().IsArray() &&
+        !groups->Items().front().Items().empty()) {
+      const Json* name = groups->Items().front().Items().front().Find("name");
+      if (name && name->IsString()) flowName = name->String();
+    }
+    if (flowName.empty()) return ToText(TidOf(flow));
+    return entityName && entityName->IsString() ? Format("{0}.{1}", entityName->String(), flowName) : flowName;
+  }
+
+  const ContentRows& m_Rows;
+  const Path& m_Content;
+  const TableRows& m_Flows;
+  const TableRows& m_Entities;
+};
+
+}  // namespace
+
+void CheckFlowMeanings(const ContentRows& rows, const Path& content, std::span<const std::string> assets) {
+  FlowRules rules(rows, content);
+  rules.CheckSteps();
+  rules.CheckErrorTexts();
+  for (const std::string& file : assets) {
+    if (!file.ends_with(".scene") && !file.ends_with(".template")) continue;
+    std::optional<Json> root;
+    try {
+      root = Json::Parse(ReadFile(content / file));
+    } catch (const ContentError&) {
+      continue;  // the reading of the scenes says what is wrong with it
+    }
+    rules.CheckScene(file, *root);
+  }
+}
+
+}  // namespace pack
