@@ -36,6 +36,7 @@ struct Options {
   std::optional<uint64_t> wanderSeed;
   double wanderSeconds = 300;
   std::string wanderOutages;
+  std::string wanderAnswers;
   int64_t clockOffset = 0;
 };
 
@@ -60,6 +61,9 @@ display::WanderMap SampleMap() {
       .close = {"Close", "Quit"},
       .seaMap = "SeaMap",
       .answers = "Options",
+      .speaker = "Who",
+      .storageFull = "No space left on device",
+      .storageFullTold = "storage is full",
       // The connection's failures, while the server is away.
       .outageErrors = {"通信出现异常"},
       .errands = {
@@ -155,6 +159,11 @@ void DeclareOptions(CLI::App& line, Options& options) {
                   "once it has killed the server and started it again")
       ->type_name("FILE")
       ->needs("--wander");
+  line.add_option("--wander-answers", options.wanderAnswers,
+                  "Keep in this file how often each answer of each talk has been said, so that the next wander with "
+                  "it says those said least")
+      ->type_name("FILE")
+      ->needs("--wander");
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
@@ -180,6 +189,7 @@ int Run(const Options& options) {
   std::optional<Wanderer> wanderer;
   if (options.wanderSeed) wanderer.emplace(*options.wanderSeed, options.wanderSeconds, SampleMap());
   if (wanderer && !options.wanderOutages.empty()) wanderer->AskForOutagesAt(options.wanderOutages);
+  if (wanderer && !options.wanderAnswers.empty()) wanderer->RememberAnswersIn(options.wanderAnswers);
   if (options.clockOffset != 0) base::ShiftWallClock(options.clockOffset);
   const Window window(options.window);
   if (options.window.headless) {
