@@ -288,7 +288,7 @@ std::optional<std::string> Wanderer::Answer() {
   std::vector<std::string> offered;
   for (const auto& each : answers) offered.push_back(each.second);
   std::ranges::sort(offered);
-  std::string said = speaker + " [";
+  std::string said = speaker.empty() ? "[" : speaker + " [";
   for (const std::string& each : offered) said += (said.ends_with("[") ? "" : " | ") + each;
   said += "]: ";
   const auto& [spot, words] = *std::ranges::min_element(answers, {}, [&](const auto& each) {
