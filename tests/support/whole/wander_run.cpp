@@ -61,7 +61,12 @@ click Close
 wait gone Me
 )";
 
-void Report(std::string_view line) { std::cout << "wander: " << line << std::endl; }
+/// Whole lines, also from the moves that run beside one another.
+void Report(std::string_view line) {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  std::cout << "wander: " << line << std::endl;
+}
 
 /// The game's closing line: "wander SEED: N moves, then ...".
 std::string ClosingLine(const std::string& output) {
