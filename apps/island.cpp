@@ -81,18 +81,21 @@ display::WanderMap SampleMap() {
           {"up to the fisher", {"expect Fisher", "key w 0.5", "key d 0.4", "click Act/Interact"}},
           {"someone's button", {"click Act/Interact"}},
           // Those with errands to give, so that their answers, the "no" among them, are said often.
-          {"a talk with the keeper", {"click Keeper"}, 3},
-          {"a talk with the fisher", {"click Fisher"}, 3},
+          // Taps on the box go on through the lines to the answers.
+          {"a talk with the keeper", {"click Keeper", "click Box", "click Box", "click Box"}, 3},
+          {"a talk with the fisher", {"click Fisher", "click Box", "click Box", "click Box"}, 3},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
             "click Done"}},
           {"a move left unconfirmed", {"click Build", "click Move", "drag stall_build/Icon by -80 30", "click Done"}},
           {"a move cut by a quit", {"click Build", "click Move", "drag stall_build/Icon by 60 20", "quit"}},
-          // A friend has asked before the first start: the request is taken early, and the friend visited often.
-          {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}, 3},
+          // Another friend's request now and then; the run's friend is one before the first start, and visited often.
+          {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
            {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"},
            4},
+          // Wherever the player stands: at the login, mid-talk, on the farm.
+          {"an outage where it stands", {"wait seconds 0.5", std::string(Wanderer::kOutage), "wait seconds 3"}, 3},
           // The outages weigh more, as half of them find the ship at the island that they sail for.
           {"a voyage to the first island through an outage", cutByAnOutage(toTheFirst), 3},
           {"a voyage to the second island through an outage", cutByAnOutage(toTheSecond), 3},

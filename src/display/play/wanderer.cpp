@@ -46,7 +46,7 @@ struct Weighted {
 };
 constexpr Weighted kMoves[] = {
     {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4},  {Move::Walk, 12}, {Move::Back, 5},
-    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 10}, {Move::Pause, 2}, {Move::Quit, 1},
+    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 14}, {Move::Pause, 2}, {Move::Quit, 1},
 };
 /// Of the moves made while a talk offers answers, one in so many is one of them, the one said least.
 constexpr int kAnswerOneIn = 2;

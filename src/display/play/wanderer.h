@@ -151,8 +151,8 @@ class Wanderer {
   /// How often each answer has been said, by the talk and its words.
   std::map<std::string, int> m_Said;
   std::optional<Path> m_SaidFile;
-  /// A click whose effect is watched while the storage is full: when it was made, what the screen offered then, and
-  /// whether a write has failed or the message been shown since.
+  /// The last click whose effect is watched for a write that finds the storage full: its line, when it was made, what
+  /// the screen offered just before it, and whether the game's message for a full storage has been shown since.
   struct ClickWatched {
     std::string line;
     double at = 0;

@@ -27,6 +27,18 @@ click Play
 wait Aboard/Then/Friends
 )";
 
+/// Then, once the friend has asked, the wanderer's role takes the request, so that a visit can be made from the first
+/// start on.
+constexpr std::string_view kTakeTheRequest = R"(timeout 60
+click Play
+wait Aboard/Then/Friends
+click Friends
+click RequestList/Content/Row/Accept
+wait FriendList/Content/Row/Visit
+click Close
+wait gone Me
+)";
+
 /// Seconds that each game of the moves between starts wanders: two copies on one new folder, or a full disk.
 constexpr double kCopySeconds = 25;
 /// How large the small disk is. The tables fit with room to spare, so that it fills only when it is filled.
@@ -204,7 +216,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
                   ClosingLine(shell.Output())));
     EXPECT_EQ(exitCode, 0) << when << ": a game on a full disk:\n" << shell.Output();
   };
-  // Before the first start, and beside the copies: the wanderer's role, and a friend who has asked it to be friends.
+  // Before the first start, and beside the copies: the wanderer's role, and a friend whom it has taken.
   const auto befriend = [&] {
     folder.Write("first.play", kFirstLogin);
     ChildProcess first("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
@@ -225,7 +237,16 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
       ADD_FAILURE() << "the friend did not ask the wanderer's role to be friends:\n" << other.Output();
       return;
     }
-    Report(Format("seed {0}: a friend has asked role {1} to be friends", seed, replies.RoleId()));
+    folder.Write("take.play", kTakeTheRequest);
+    ChildProcess take("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
+                                 Format("127.0.0.1:{0}", proxy.Port()), "--script", folder / "take.play"});
+    const int takeExit = take.Wait();
+    keep("take", take.Output());
+    if (takeExit != 0) {
+      ADD_FAILURE() << "the wanderer's role did not take the friend's request:\n" << take.Output();
+      return;
+    }
+    Report(Format("seed {0}: role {1} and a friend are friends", seed, replies.RoleId()));
   };
   // A move on a thread beside the others: what it throws fails the test rather than the program.
   const auto beside = [](auto move, std::string when, int number, Random chance) {
