@@ -268,13 +268,14 @@ TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
       if (then == Then::Gone) button->SetActive(false);
     });
     {
-      const Wanderer wanderer(8, 30, map);
+      const Wanderer wanderer(1, 30, map);
       ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
       if (then == Then::Nothing) {
         EXPECT_THAT(wanderer.Failure(),
                     Optional(AllOf(HasSubstr("(\"No space left on device\" was logged)"),
                                    HasSubstr("said nothing that holds \"storage is full\": a button that does nothing"),
-                                   HasSubstr("after \"click at 140 50  # Board/Fail\""))));
+                                   HasSubstr("after \"click at 140 50  # Board/Fail\""))))
+            << wanderer.Summary();
       } else {
         EXPECT_EQ(wanderer.Failure(), std::nullopt) << "the error itself is no fault";
       }
