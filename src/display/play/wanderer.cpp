@@ -291,10 +291,16 @@ std::optional<std::string> Wanderer::Answer() {
   std::string said = speaker.empty() ? "[" : speaker + " [";
   for (const std::string& each : offered) said += (said.ends_with("[") ? "" : " | ") + each;
   said += "]: ";
-  const auto& [spot, words] = *std::ranges::min_element(answers, {}, [&](const auto& each) {
+  const auto timesSaid = [&](const auto& each) {
     const auto found = m_Said.find(said + each.second);
     return found == m_Said.end() ? 0 : found->second;
-  });
+  };
+  // Of those said least, any: a talk that a "yes" changes would otherwise never hear its "no".
+  const int least = timesSaid(*std::ranges::min_element(answers, {}, timesSaid));
+  std::vector<std::pair<Spot, std::string>> leastSaid;
+  std::ranges::copy_if(answers, std::back_inserter(leastSaid),
+                       [&](const auto& each) { return timesSaid(each) == least; });
+  const auto& [spot, words] = m_Random.Pick(leastSaid);
   const int times = ++m_Said[said + words];
   if (m_SaidFile) {
     std::string lines;
