@@ -36,6 +36,7 @@ struct Options {
   std::optional<uint64_t> wanderSeed;
   double wanderSeconds = 300;
   std::string wanderOutages;
+  std::string wanderAnswers;
   int64_t clockOffset = 0;
 };
 
@@ -60,6 +61,9 @@ display::WanderMap SampleMap() {
       .close = {"Close", "Quit"},
       .seaMap = "SeaMap",
       .answers = "Options",
+      .speaker = "Who",
+      .storageFull = "No space left on device",
+      .storageFullTold = "storage is full",
       // The connection's failures, while the server is away.
       .outageErrors = {"通信出现异常"},
       .errands = {
@@ -76,14 +80,22 @@ display::WanderMap SampleMap() {
           {"up to the trader", {"expect Trader", "key w 0.4", "key d 1.6", "click Act/Interact"}},
           {"up to the fisher", {"expect Fisher", "key w 0.5", "key d 0.4", "click Act/Interact"}},
           {"someone's button", {"click Act/Interact"}},
+          // Those with errands to give, so that their answers, the "no" among them, are said often.
+          // Taps on the box go on through the lines to the answers.
+          {"a talk with the keeper", {"click Keeper", "click Box", "click Box", "click Box"}, 3},
+          {"a talk with the fisher", {"click Fisher", "click Box", "click Box", "click Box"}, 3},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
             "click Done"}},
           {"a move left unconfirmed", {"click Build", "click Move", "drag stall_build/Icon by -80 30", "click Done"}},
           {"a move cut by a quit", {"click Build", "click Move", "drag stall_build/Icon by 60 20", "quit"}},
+          // Another friend's request now and then; the run's friend is one before the first start, and visited often.
           {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
-           {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"}},
+           {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"},
+           6},
+          // Wherever the player stands: at the login, mid-talk, on the farm.
+          {"an outage where it stands", {"wait seconds 0.5", std::string(Wanderer::kOutage), "wait seconds 3"}},
           // The outages weigh more, as half of them find the ship at the island that they sail for.
           {"a voyage to the first island through an outage", cutByAnOutage(toTheFirst), 3},
           {"a voyage to the second island through an outage", cutByAnOutage(toTheSecond), 3},
@@ -155,6 +167,11 @@ void DeclareOptions(CLI::App& line, Options& options) {
                   "once it has killed the server and started it again")
       ->type_name("FILE")
       ->needs("--wander");
+  line.add_option("--wander-answers", options.wanderAnswers,
+                  "Keep in this file how often each answer of each talk has been said, so that the next wander with "
+                  "it says those said least")
+      ->type_name("FILE")
+      ->needs("--wander");
   line.add_option_function<Path>("--data", Device::SetDataFolder, "Keep preferences and downloads in this folder");
   line.add_option_function<Path>("--content", Device::SetContentFolder, "Take the content from this folder")
       ->check(CLI::ExistingDirectory);
@@ -180,6 +197,7 @@ int Run(const Options& options) {
   std::optional<Wanderer> wanderer;
   if (options.wanderSeed) wanderer.emplace(*options.wanderSeed, options.wanderSeconds, SampleMap());
   if (wanderer && !options.wanderOutages.empty()) wanderer->AskForOutagesAt(options.wanderOutages);
+  if (wanderer && !options.wanderAnswers.empty()) wanderer->RememberAnswersIn(options.wanderAnswers);
   if (options.clockOffset != 0) base::ShiftWallClock(options.clockOffset);
   const Window window(options.window);
   if (options.window.headless) {

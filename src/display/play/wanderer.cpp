@@ -33,6 +33,8 @@ constexpr int kSampleStep = 4;
 constexpr double kLookEvery = 1;
 /// Seconds that an outage may take, from its asking to the server's new start, before the wanderer goes on without.
 constexpr double kLongestOutage = 60;
+/// Seconds that a click after which a write found the storage full has to change the screen or tell the player.
+constexpr double kFullStorageToldWithin = 5;
 /// The screen that an errand's points are of.
 constexpr Vec2 kFirstScreen{1280, 720};
 
@@ -43,8 +45,8 @@ struct Weighted {
   int weight;
 };
 constexpr Weighted kMoves[] = {
-    {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4}, {Move::Walk, 12}, {Move::Back, 5},
-    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 6}, {Move::Pause, 2}, {Move::Quit, 1},
+    {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4},  {Move::Walk, 12}, {Move::Back, 5},
+    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 14}, {Move::Pause, 2}, {Move::Quit, 1},
 };
 /// Of the moves made while a talk offers answers, one in so many is one of them, the one said least.
 constexpr int kAnswerOneIn = 2;
@@ -98,7 +100,27 @@ Wanderer::Wanderer(uint64_t seed, double seconds, WanderMap map)
       m_Seconds(seconds),
       m_Map(std::move(map)),
       m_Random(seed),
-      m_Player(Format("wander {0}", seed), [this] { return NextMove(); }, [this] { return Watch(); }) {}
+      m_Listener([this](const LogEntry& entry) {
+        if (entry.level >= LogLevel::Error && !m_Map.storageFull.empty() && Contains(entry.text, m_Map.storageFull)) {
+          m_WriteFailed = true;
+        }
+      }),
+      m_Player(Format("wander {0}", seed), [this] { return NextMove(); }, [this] { return Watch(); }) {
+  // Not a fault in itself: what the game then shows is watched instead.
+  if (!m_Map.storageFull.empty()) m_Player.AllowError(m_Map.storageFull);
+}
+
+void Wanderer::RememberAnswersIn(Path file) {
+  m_Said.clear();
+  if (const std::optional<std::string> lines = ReadFileIfExists(file)) {
+    for (const std::string& line : Split(*lines, "\n")) {
+      const size_t tab = line.find('\t');
+      const std::optional<int32_t> times = tab == std::string::npos ? std::nullopt : ParseInt32(line.substr(0, tab));
+      if (times) m_Said[line.substr(tab + 1)] = *times;
+    }
+  }
+  m_SaidFile = std::move(file);
+}
 
 std::optional<std::string> Wanderer::Failure() const {
   const std::optional<std::string> failure = m_Player.Failure();
@@ -136,6 +158,11 @@ std::optional<PlayStep> Wanderer::NextMove() {
   // An errand's quit carries the errand's name after it, and is a quit all the same.
   const bool isQuit = move.steps.front().verb == PlayStep::Verb::Quit;
   m_Ending = !isQuit ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
+  // A later click leaves the one watched as it is, so that its effect is not taken for the later one's.
+  if (!m_Map.storageFull.empty() && line.starts_with("click") && !m_Click) {
+    m_Click = ClickWatched{.line = line, .at = Frame::UnscaledTime(), .offered = Offered()};
+    m_WriteFailed = false;
+  }
   m_LastLines.push_back(line);
   while (std::ranges::count_if(m_LastLines, [](const std::string& each) { return !IsPause(each); }) >
          static_cast<std::ptrdiff_t>(kMovesTold)) {
@@ -238,19 +265,49 @@ std::optional<std::string> Wanderer::Aimed(const std::string& line) {
 std::optional<std::string> Wanderer::Answer() {
   if (m_Map.answers.empty()) return std::nullopt;
   std::vector<std::pair<Spot, std::string>> answers;
+  Ptr<SceneObject> talk;
   for (const Ptr<Transform> transform : Scene::FindAll<Transform>()) {
     const Ptr<SceneObject> object = transform->Owner();
     const Ptr<SceneObject> parent = object->Parent();
     if (!parent || parent->Name() != m_Map.answers || !TakesPointer(object) || IsHiddenByCanvas(*object)) continue;
-    if (const Aim aim = AimAt(*object); aim.point) answers.push_back({{*aim.point, object->Path()}, WordsOf(*object)});
+    if (const Aim aim = AimAt(*object); aim.point) {
+      answers.push_back({{*aim.point, object->Path()}, WordsOf(*object)});
+      talk = parent->Parent();
+    }
   }
   if (answers.empty()) return std::nullopt;
-  const auto& [spot, words] = *std::ranges::min_element(answers, {}, [&](const auto& each) {
-    const auto said = m_Said.find(each.second);
-    return said == m_Said.end() ? 0 : said->second;
-  });
-  ++m_Said[words];
-  return Format("click at {0}  # the answer: {1} ({2} times)", PointText(spot.point), words, m_Said[words]);
+  // The talk: who speaks, and all that may be answered.
+  std::string speaker;
+  if (talk && !m_Map.speaker.empty()) {
+    for (const Ptr<TextBlock> text : talk->FindAllInChildren<TextBlock>()) {
+      if (Cast<Component>(text)->Owner()->Name() == m_Map.speaker && Cast<Component>(text)->IsRunning()) {
+        speaker = text->PlainText();
+      }
+    }
+  }
+  std::vector<std::string> offered;
+  for (const auto& each : answers) offered.push_back(each.second);
+  std::ranges::sort(offered);
+  std::string said = speaker.empty() ? "[" : speaker + " [";
+  for (const std::string& each : offered) said += (said.ends_with("[") ? "" : " | ") + each;
+  said += "]: ";
+  const auto timesSaid = [&](const auto& each) {
+    const auto found = m_Said.find(said + each.second);
+    return found == m_Said.end() ? 0 : found->second;
+  };
+  // Of those said least, any: a talk that a "yes" changes would otherwise never hear its "no".
+  const int least = timesSaid(*std::ranges::min_element(answers, {}, timesSaid));
+  std::vector<std::pair<Spot, std::string>> leastSaid;
+  std::ranges::copy_if(answers, std::back_inserter(leastSaid),
+                       [&](const auto& each) { return timesSaid(each) == least; });
+  const auto& [spot, words] = m_Random.Pick(leastSaid);
+  const int times = ++m_Said[said + words];
+  if (m_SaidFile) {
+    std::string lines;
+    for (const auto& [key, count] : m_Said) lines += Format("{0}\t{1}\n", count, key);
+    WriteFile(*m_SaidFile, lines);
+  }
+  return Format("click at {0}  # the answer to {1}{2} ({3} times)", PointText(spot.point), said, words, times);
 }
 
 std::optional<std::string> Wanderer::Outage() {
@@ -385,6 +442,7 @@ std::optional<std::string> Wanderer::Watch() {
           SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown);
     }
   }
+  if (std::optional<std::string> untold = WatchForFullStorage(now)) return untold;
   if (m_FramesUntilDrawn == 0 && now >= m_NextLook) {
     if (std::optional<std::string> small = SmallText(now)) return small;
     // Two frames, so that a camera that draws into a texture that another shows is up to date.
@@ -393,6 +451,50 @@ std::optional<std::string> Wanderer::Watch() {
     m_NextLook = now + kLookEvery;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> Wanderer::WatchForFullStorage(double now) {
+  if (m_Map.storageFull.empty()) return std::nullopt;
+  if (!m_Click) {
+    m_WriteFailed = false;
+    return std::nullopt;
+  }
+  if (!m_WriteFailed) {
+    // Nothing failed in time: the click is none of this watch's business.
+    if (now - m_Click->at >= kFullStorageToldWithin * kSlowdown) m_Click.reset();
+    return std::nullopt;
+  }
+  // Once a second, as the screen is looked at.
+  if (now < m_NextLook) return std::nullopt;
+  m_Click->told = m_Click->told || IsFullStorageTold();
+  const bool changed = Offered() != m_Click->offered;
+  if (m_Click->told || changed) {
+    m_Click.reset();
+    m_WriteFailed = false;
+    return std::nullopt;
+  }
+  if (now - m_Click->at < kFullStorageToldWithin * kSlowdown) return std::nullopt;
+  return Format(
+      "after \"{0}\" a write found the storage full (\"{1}\" was logged), and for {2} s the screen offered what it "
+      "offered before and said nothing that holds \"{3}\": a button that does nothing",
+      m_Click->line, m_Map.storageFull, SecondsText(now - m_Click->at), m_Map.storageFullTold);
+}
+
+std::set<std::string> Wanderer::Offered() const {
+  std::set<std::string> names;
+  for (const Spot& spot : Spots()) names.insert(spot.name);
+  return names;
+}
+
+bool Wanderer::IsFullStorageTold() const {
+  for (const Ptr<TextBlock> text : Scene::FindAll<TextBlock>()) {
+    const Ptr<Component> component = Cast<Component>(text);
+    if (component->IsRunning() && !IsHiddenByCanvas(*component->Owner()) &&
+        Contains(text->PlainText(), m_Map.storageFullTold)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<std::string> Wanderer::BlankColour(const Bitmap& screen) {

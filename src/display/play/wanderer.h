@@ -1,6 +1,8 @@
 // A player that tries whatever the screen offers, so that the steps beside a script's straight path are played too.
 #pragma once
 
+#include <set>
+
 #include "base/system/random.h"
 #include "display/common.h"
 #include "display/play/script_player.h"
@@ -29,8 +31,17 @@ struct WanderMap {
   std::vector<std::string> close;
   /// The button that opens the sea map.
   std::string seaMap;
-  /// The object whose children are the answers of a talk, each a button: of those shown, the one said least is said.
+  /// The object whose children are the answers of a talk, each a button: of those shown, the one said least to that
+  /// talk is said.
   std::string answers;
+  /// The name of the object, beside the answers, whose words say who speaks: with the answers offered, they tell one
+  /// talk from another, so that a "No" said to one is not counted as said to the next.
+  std::string speaker;
+  /// What the game logs when a file cannot be written because the device's storage is full, and words of what it
+  /// shows the player then. A click after which a write fails must either change what the screen offers or show them:
+  /// a button that does nothing on a full disk leaves the player with no word.
+  std::string storageFull;
+  std::string storageFullTold;
   /// What the game logs while its server is away, which is no fault once an outage has been asked for.
   std::vector<std::string> outageErrors;
   /// Begun whenever the first object that it names is shown and its turn is drawn.
@@ -73,6 +84,9 @@ class Wanderer {
   /// The seed, the moves made and how the wander ended, then the last moves.
   std::string Summary() const;
   void AskForOutagesAt(Path file) { m_OutageFile = std::move(file); }
+  /// Keeps how often each answer has been said in this file, and starts from what it holds: so a wander that the game
+  /// starts again after each quit goes on saying what it has said least, rather than the first answer each time.
+  void RememberAnswersIn(Path file);
 
  private:
   /// Something to point at, and what it is.
@@ -96,6 +110,13 @@ class Wanderer {
   std::vector<Spot> Spots(std::span<const std::string> names = {}) const;
   Spot AnyPoint();
   std::optional<std::string> Watch();
+  /// A fault once a click after which a write found the storage full has neither changed what the screen offers nor
+  /// told the player, for long enough.
+  std::optional<std::string> WatchForFullStorage(double now);
+  /// The names of the objects shown that take the pointer, so that a click that changed nothing can be told.
+  std::set<std::string> Offered() const;
+  /// Whether words of the game's message for a full storage are shown.
+  bool IsFullStorageTold() const;
   /// Whether the screen is nearly all of one colour; what colour, if so.
   static std::optional<std::string> BlankColour(const Bitmap& screen);
   /// A text that has stood too small for too long, told; nothing while none has.
@@ -127,8 +148,21 @@ class Wanderer {
     int pauses = 0;
   };
   std::optional<ErrandUnderWay> m_Errand;
-  /// How often each answer has been said, by its words.
+  /// How often each answer has been said, by the talk and its words.
   std::map<std::string, int> m_Said;
+  std::optional<Path> m_SaidFile;
+  /// The last click whose effect is watched for a write that finds the storage full: its line, when it was made, what
+  /// the screen offered just before it, and whether the game's message for a full storage has been shown since.
+  struct ClickWatched {
+    std::string line;
+    double at = 0;
+    std::set<std::string> offered;
+    bool told = false;
+  };
+  std::optional<ClickWatched> m_Click;
+  /// Set from any thread that logs a write that found the storage full.
+  std::atomic<bool> m_WriteFailed = false;
+  LogListener m_Listener;
   std::optional<Path> m_OutageFile;
   /// When the outage under way was asked for.
   std::optional<double> m_OutageSince;

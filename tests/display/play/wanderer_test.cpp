@@ -202,7 +202,88 @@ TEST_F(Wandering, SaysEachAnswerOfATalkInTurn) {
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
   EXPECT_GE(no, 2);
   EXPECT_GE(yes, 2);
-  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# the answer: Not now. ("), HasSubstr("# the answer: Gladly. (")));
+  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# the answer to [Gladly. | Not now.]: Not now. ("),
+                                        HasSubstr("# the answer to [Gladly. | Not now.]: Gladly. (")));
+}
+
+// What has been said is kept in a file for the next start, by the talk as well as by the words: a "no" said to
+// another talk does not count for this one, and the answer that this talk has heard least comes first.
+TEST_F(Wandering, KeepsWhatItHasSaidToEachTalkForTheNextStart) {
+  const TempContent content;
+  content.Write("talk.scene", kTalkScene);
+  const Ptr<SceneObject> board = Scenes::Load("talk")->Roots().front();
+  const Ptr<UIText> who = SceneObject::Create("Who", board)->AddComponent<UIText>();
+  who->SetText("Keeper");
+  who->SetRaycastTarget(false);
+  AddPixelCamera();
+  const TempFolder folder;
+  const Path said = folder / "said";
+  constexpr std::string_view kKeeper = "Keeper [Gladly. | Not now.]: ";
+  WriteFile(said, Format("5\t{0}Gladly.\n9\tTrader [Gladly. | Not now.]: Not now.\n", kKeeper));
+
+  {
+    Wanderer wanderer(5, 20, {.answers = "Options", .speaker = "Who"});
+    wanderer.RememberAnswersIn(said);
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  }
+  // The answers in the order said, each with how often it has been said.
+  std::vector<std::pair<std::string, int>> answers;
+  for (const std::string& info : log.Infos()) {
+    std::smatch line;
+    if (std::regex_search(info, line, std::regex(R"(# the answer to Keeper \[.*\]: (.*) \((\d+) times\))"))) {
+      answers.emplace_back(line[1], std::stoi(line[2]));
+    }
+  }
+  log.Clear();
+  ASSERT_GE(answers.size(), 6u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(answers[i].first, "Not now.") << i;
+    EXPECT_EQ(answers[i].second, i + 1) << i;
+  }
+  const std::string kept = ReadFile(said);
+  EXPECT_THAT(kept, HasSubstr(Format("\t{0}Not now.\n", kKeeper)));
+  EXPECT_THAT(kept, Not(HasSubstr(Format("5\t{0}Gladly.\n", kKeeper)))) << "said again once the two were even";
+  EXPECT_THAT(kept, HasSubstr("9\tTrader [Gladly. | Not now.]: Not now.\n"));
+}
+
+// On a full disk, a click after which a write fails must change what the screen offers or say that the storage is
+// full: a button that does neither leaves the player with no word.
+TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
+  const TempContent content;
+  content.Write("board.scene", kBoardScene);
+  AddPixelCamera();
+  const WanderMap map{
+      .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
+  enum class Then { Nothing, Told, Gone };
+  for (const Then then : {Then::Nothing, Then::Told, Then::Gone}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    const Ptr<SceneObject> board = Scenes::Load("board")->Roots().front();
+    const Ptr<SceneObject> button = board->FindChild("Fail");
+    const Ptr<UIText> words = SceneObject::Create("Words", board)->AddComponent<UIText>();
+    words->SetRaycastTarget(false);
+    button->FindComponent<Button>()->OnClick.Add([=] {
+      Log::Error("Cannot write preferences.json: No space left on device");
+      if (then == Then::Told) words->SetText("Not saved: the device's storage is full.");
+      if (then == Then::Gone) button->SetActive(false);
+    });
+    {
+      const Wanderer wanderer(1, 30, map);
+      ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+      if (then == Then::Nothing) {
+        EXPECT_THAT(wanderer.Failure(),
+                    Optional(AllOf(HasSubstr("(\"No space left on device\" was logged)"),
+                                   HasSubstr("said nothing that holds \"storage is full\": a button that does nothing"),
+                                   HasSubstr("after \"click at 140 50  # Board/Fail\""))))
+            << wanderer.Summary();
+      } else {
+        EXPECT_EQ(wanderer.Failure(), std::nullopt) << "the error itself is no fault";
+      }
+    }
+    DestroyNow(board);
+    Application::Restart();
+    log.Clear();
+  }
 }
 
 // An outage is asked for by a file, and the errand goes on once the file is gone; until then, and afterwards, what

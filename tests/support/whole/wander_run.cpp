@@ -18,6 +18,32 @@ constexpr auto kGrace = std::chrono::seconds(120);
 /// How long an outage that the game asked for waits for a moment when nothing is on its way, before it is left out.
 constexpr auto kQuietWithin = std::chrono::seconds(10);
 
+/// The wanderer's role is made before its first start, so that the friend below can ask it: an agreement accepted and a
+/// login, no more.
+constexpr std::string_view kFirstLogin = R"(timeout 60
+click Accept
+wait gone Accept
+click Play
+wait Aboard/Then/Friends
+)";
+
+/// Then, once the friend has asked, the wanderer's role takes the request, so that a visit can be made from the first
+/// start on.
+constexpr std::string_view kTakeTheRequest = R"(timeout 60
+click Play
+wait Aboard/Then/Friends
+click Friends
+click RequestList/Content/Row/Accept
+wait FriendList/Content/Row/Visit
+click Close
+wait gone Me
+)";
+
+/// Seconds that each game of the moves between starts wanders: two copies on one new folder, or a full disk.
+constexpr double kCopySeconds = 25;
+/// How large the small disk is. The tables fit with room to spare, so that it fills only when it is filled.
+constexpr std::string_view kSmallDisk = "16m";
+
 /// A second player, whom the wanderer can befriend and visit: a new role with the stall and the pennant on its deck,
 /// which asks the wanderer's role (its number goes in place of {0}) to be friends.
 constexpr std::string_view kFriend = R"(timeout 60
@@ -47,7 +73,12 @@ click Close
 wait gone Me
 )";
 
-void Report(std::string_view line) { std::cout << "wander: " << line << std::endl; }
+/// Whole lines, also from the moves that run beside one another.
+void Report(std::string_view line) {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  std::cout << "wander: " << line << std::endl;
+}
 
 /// The game's closing line: "wander SEED: N moves, then ...".
 std::string ClosingLine(const std::string& output) {
@@ -67,6 +98,31 @@ void ReportWarnings(std::string_view who, const std::string& output) {
     }
     from = to + 1;
   }
+}
+
+std::string Quoted(std::string_view word) { return "'" + Replace(word, "'", "'\\''") + "'"; }
+
+/// The words of a shell that runs `program` with these arguments.
+std::string Command(std::string_view program, const std::vector<std::string>& arguments) {
+  std::string command = Quoted(Format("{0}/bin/{1}", ISLAND_BINARY_DIR, program));
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  return command;
+}
+
+/// The arguments of unshare that run a shell's `commands` with a small file system of their own at `mountPoint`, in a
+/// mount namespace that nothing outside sees and that goes with the shell (a user namespace too, without root). The
+/// shell's `fill` fills it until not one more byte goes in. The shell ends with 125 where none can be mounted.
+std::vector<std::string> OnASmallDisk(const Path& mountPoint, std::string_view commands) {
+  std::filesystem::create_directories(mountPoint);
+  std::vector<std::string> arguments{"--mount", "--propagation", "private"};
+  if (geteuid() != 0) arguments.insert(arguments.begin(), {"--user", "--map-root-user"});
+  const std::string shell = Format(R"(mount -t tmpfs -o size={0} island-wander "$0" || exit 125
+fill() {{ cat /dev/zero >"$0/filler" 2>/dev/null || true; ! echo >>"$0/filler" 2>/dev/null; }}
+set -e
+{1})",
+                                   kSmallDisk, commands);
+  arguments.insert(arguments.end(), {"/bin/sh", "-c", shell, mountPoint.string()});
+  return arguments;
 }
 
 }  // namespace
@@ -108,17 +164,131 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
                               << "confirmed";
     server.Start();
   };
+  // The arguments of a game that wanders for `seconds` with its own seed on a data folder of its own, straight to the
+  // server: its role is none of the confirmed replies'.
+  const auto copy = [&](const Path& data, Random& chance) {
+    return std::vector<std::string>{"--headless",
+                                    "--content",
+                                    server.Package().string(),
+                                    "--data",
+                                    data.string(),
+                                    "--server",
+                                    Format("127.0.0.1:{0}", server.Port()),
+                                    "--wander",
+                                    Format("{0}", chance.Int64(1, 1'000'000)),
+                                    "--wander-for",
+                                    Format("{0:0}", kCopySeconds)};
+  };
+  // Each move has a number of its own for its folder and logs, and a generator of its own, so that moves made at once
+  // draw what the seed gives them whatever their order.
+  int moves = 0;
+  // Two copies started at once on a new folder: both wander, or the later says that the folder is in use; neither
+  // quits with an error, and each finds nothing wrong with what it shows. The later login takes the earlier's over.
+  const auto twoCopies = [&](const std::string& when, int move, Random chance) {
+    const Path data = folder / Format("copies{0}", move);
+    ChildProcess first("island", copy(data, chance));
+    ChildProcess second("island", copy(data, chance));
+    const int firstExit = first.Wait(), secondExit = second.Wait();
+    keep(Format("copies{0}.1", move), first.Output());
+    keep(Format("copies{0}.2", move), second.Output());
+    Report(Format("{0}: two copies on one new folder: {1}; {2}", when, ClosingLine(first.Output()),
+                  ClosingLine(second.Output())));
+    EXPECT_EQ(firstExit, 0) << when << ": the first of two copies on one new folder:\n" << first.Output();
+    EXPECT_EQ(secondExit, 0) << when << ": the second of two copies on one new folder:\n" << second.Output();
+  };
+  // A game on a small disk: one start with room, the disk filled, and a start on the full disk; or full from the first
+  // start. Each wanders, and a click after which a write fails must change the screen or say that the storage is full.
+  const auto fullDisk = [&](const std::string& when, int move, Random chance) {
+    const Path disk = folder / Format("disk{0}", move);
+    const bool fullAtFirst = chance.Int32(0, 2) == 0;
+    const std::string game = Command("island", copy(disk / "device", chance));
+    const std::string commands = fullAtFirst
+                                     ? "fill\nexec " + game + "\n"
+                                     : game + "\nfill\nexec " + Command("island", copy(disk / "device", chance)) + "\n";
+    ChildProcess shell("/usr/bin/unshare", OnASmallDisk(disk, commands));
+    const int exitCode = shell.Wait();
+    keep(Format("disk{0}", move), shell.Output());
+    if (exitCode == 125 || (exitCode != 0 && shell.Output().starts_with("unshare: "))) {
+      Report(Format("{0}: no small disk of its own can be mounted here: {1}", when, shell.Output()));
+      return;
+    }
+    Report(Format("{0}: a full disk{1}: {2}", when, fullAtFirst ? " from the first start" : " after a start",
+                  ClosingLine(shell.Output())));
+    EXPECT_EQ(exitCode, 0) << when << ": a game on a full disk:\n" << shell.Output();
+  };
+  // Before the first start, and beside the copies: the wanderer's role, and a friend whom it has taken.
+  const auto befriend = [&] {
+    folder.Write("first.play", kFirstLogin);
+    ChildProcess first("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
+                                  Format("127.0.0.1:{0}", proxy.Port()), "--script", folder / "first.play"});
+    const int firstExit = first.Wait();
+    keep("first", first.Output());
+    if (firstExit != 0 || replies.RoleId() == 0) {
+      ADD_FAILURE() << "the wanderer's role was not made:\n" << first.Output();
+      return;
+    }
+    // Straight to the server: the friend's replies are no part of the wanderer's role.
+    folder.Write("friend.play", Format(kFriend, replies.RoleId()));
+    ChildProcess other("island", {"--headless", "--content", server.Package(), "--data", folder / "friend", "--server",
+                                  Format("127.0.0.1:{0}", server.Port()), "--script", folder / "friend.play"});
+    const int friendExit = other.Wait();
+    keep("friend", other.Output());
+    if (friendExit != 0) {
+      ADD_FAILURE() << "the friend did not ask the wanderer's role to be friends:\n" << other.Output();
+      return;
+    }
+    folder.Write("take.play", kTakeTheRequest);
+    ChildProcess take("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
+                                 Format("127.0.0.1:{0}", proxy.Port()), "--script", folder / "take.play"});
+    const int takeExit = take.Wait();
+    keep("take", take.Output());
+    if (takeExit != 0) {
+      ADD_FAILURE() << "the wanderer's role did not take the friend's request:\n" << take.Output();
+      return;
+    }
+    Report(Format("seed {0}: role {1} and a friend are friends", seed, replies.RoleId()));
+  };
+  // A move on a thread beside the others: what it throws fails the test rather than the program.
+  const auto beside = [](auto move, std::string when, int number, Random chance) {
+    return std::jthread([=] {
+      try {
+        move(when, number, chance);
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << when << ": " << error.what();
+      }
+    });
+  };
+  {
+    const std::string when = Format("seed {0}, before the first start", seed);
+    const std::jthread copies = beside(twoCopies, when, ++moves, Random(random.Bits()));
+    const std::jthread disk = beside(fullDisk, when, ++moves, Random(random.Bits()));
+    befriend();
+  }
+  if (testing::Test::HasFailure()) return;
+  // What the wanderer has said, to which talk, across its starts.
+  const Path answers = folder / "answers";
   int starts = 0;
-  bool befriended = false;
   for (;;) {
-    const double left = std::chrono::duration<double>(end - Clock::now()).count();
+    double left = std::chrono::duration<double>(end - Clock::now()).count();
     if (left < kShortestStart) break;
+    if (starts > 0 && left > kShortestStart + 2 * kCopySeconds) {
+      // Now and then, between two starts.
+      const std::string when = Format("seed {0}, after start {1}", seed, starts);
+      if (const int draw = random.Int32(0, 4); draw == 0) {
+        twoCopies(when, ++moves, Random(random.Bits()));
+      } else if (draw == 1) {
+        fullDisk(when, ++moves, Random(random.Bits()));
+      }
+      if (testing::Test::HasFailure()) return;
+      left = std::chrono::duration<double>(end - Clock::now()).count();
+    }
     ++starts;
     const uint64_t gameSeed = random.Int64(1, 1'000'000);
     ChildProcess game("island", {"--headless", "--content", server.Package(), "--data", folder / "device", "--server",
                                  Format("127.0.0.1:{0}", proxy.Port()), "--gift-codes",
                                  Format("127.0.0.1:{0}", server.RedemptionPort()), "--wander", Format("{0}", gameSeed),
-                                 "--wander-for", Format("{0:0}", left), "--wander-outages", outage.string()});
+                                 "--wander-for", Format("{0:0}", left), "--wander-outages", outage.string(),
+                                 "--wander-answers", answers.string()});
     const std::string start = Format("seed {0}, start {1} (the game's seed {2})", seed, starts, gameSeed);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(static_cast<int64_t>(left)) + kGrace;
     while (!game.HasEnded() && Clock::now() < deadline) {
@@ -149,22 +319,6 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     ReportWarnings("the game", output);
     // Not a fault in itself: a player may leave by a way of the game's own.
     if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
-    if (replies.RoleId() == 0) continue;  // it never logged in
-    if (!befriended) {
-      // Straight to the server: the friend's replies are no part of the wanderer's role.
-      befriended = true;
-      folder.Write("friend.play", Format(kFriend, replies.RoleId()));
-      ChildProcess other("island",
-                         {"--headless", "--content", server.Package(), "--data", folder / "friend", "--server",
-                          Format("127.0.0.1:{0}", server.Port()), "--script", folder / "friend.play"});
-      const int friendExit = other.Wait();
-      keep("friend", other.Output());
-      if (friendExit != 0) {
-        ADD_FAILURE() << start << ": the friend did not ask the wanderer's role to be friends:\n" << other.Output();
-        return;
-      }
-      Report(Format("{0}: a friend has asked role {1} to be friends", start, replies.RoleId()));
-    }
     if (replies.Waiting() != 0) {
       Report("the game quit with a request unanswered: its last state is not compared");
       continue;

@@ -2,6 +2,7 @@
 // back from outside the screen when its time is up, and shows the reward until it is taken.
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/system/random.h"
 #include "binding/base/data_consumer.h"
@@ -144,6 +145,7 @@ class DROrderPelicanFly : public DataRenderer {
       const int64_t remaining = logic::ArrivalOf(order->Members()) - now;
       const bool home = remaining < 1;
       m_TimerMap[slot] = home ? 0 : AddBackTimer(remaining, "DROrderPelicanFly.Initialize");
+      if (!home) m_Away.insert(slot);
       pelican->SetRenderState(home);
       if (const Ptr<PelicanHelper> helper = pelican->FindComponent<PelicanHelper>()) {
         SetActive(helper->clockObj, !home);
@@ -168,6 +170,7 @@ class DROrderPelicanFly : public DataRenderer {
     m_PelicanActionMap.clear();
     m_PelicanRoutineMap.clear();
     m_PelicanDataMap.clear();
+    m_Away.clear();
     m_Orders = nullptr;
   }
 
@@ -196,7 +199,7 @@ class DROrderPelicanFly : public DataRenderer {
     const int64_t slot = change.param.int64Value();
     const Ref<DSExpressOrder> order = m_Orders ? m_Orders->GetItem(slot) : nullptr;
     if (!order) return Log::Error("订单数据为空 {0}", slot);
-    if (!logic::IsShipped(order->Members())) return RewardSequence(slot);
+    if (!logic::IsShipped(order->Members())) return m_Away.contains(slot) ? SendUndone(slot) : RewardSequence(slot);
     if (!IsBack(*order, Time::NowMillisecond())) return OrderStart(slot, *order);
     OrderBack(slot);
   }
@@ -266,6 +269,35 @@ class DROrderPelicanFly : public DataRenderer {
     m_TimerMap[slot] = AddBackTimer(remaining, "DROrderPelicanFly.OnOrderStart");
     m_PelicanRoutineMap[slot].Stop();
     m_PelicanRoutineMap[slot] = RoutineUtility::StartRoutine(nullptr, TakeOffFlight(this, slot));
+    m_Away.insert(slot);
+  }
+
+  /// The order is no longer sent while its pelican is away or has not yet shown what it brought: the send was undone,
+  /// as when the server did not take it. Nothing was earned, so nothing of the flight is left: the pelican stands at
+  /// home with the box, rather than landing later with coins for a parcel that was never sent.
+  void SendUndone(int64_t slot) {
+    m_Away.erase(slot);
+    TimerManager::Remove(std::exchange(m_TimerMap[slot], 0));
+    m_PelicanRoutineMap[slot].Stop();
+    if (const auto pending = m_PelicanActionMap.find(slot); pending != m_PelicanActionMap.end()) {
+      TimerManager::Remove(pending->second.first);
+      m_PelicanActionMap.erase(pending);
+    }
+    DetachBox(slot);
+    const std::optional<Departure> home = DepartureOf(slot);
+    if (!home) return;
+    const auto& [data, pelican, helper] = *home;
+    StandAtHome(data, *helper);
+    pelican->SetRenderState(true);
+    pelican->SetInteractionState(true);
+    SetActive(helper->clockObj, false);
+    SetActive(helper->rewardObj, false);
+    if (const Ptr<Animator> box = helper->boxAnim) {
+      box->Owner()->SetActive(true);
+      SetBool(helper->boxAnim, helper->deliver, false);
+      if (const Ptr<SpriteBase> boxSprite = box->FindComponent<SpriteBase>()) boxSprite->layerSort = SortType::Auto;
+    }
+    if (const Ptr<Animator> place = positionAnim) place->SetLayerWeight(static_cast<int>(slot) + 1, 0);
   }
 
   void OrderBack(int64_t slot) {
@@ -454,6 +486,28 @@ class DROrderPelicanFly : public DataRenderer {
     const Ptr<SpriteBase> pelican = data.Sprite;
     if (!pelican) return;
     pelican->SetInteractionState(false);
+    StandAtHome(data, helper);
+    const Ptr<Transform> body = BodyOf(*pelican);
+    if (const Ptr<Animator> place = positionAnim) {
+      place->SetLayerWeight(static_cast<int>(slot) + 1, 1);
+      if (static_cast<size_t>(slot) < parameter.size()) place->SetBool(parameter[static_cast<size_t>(slot)], false);
+    }
+    body->SetLocalPosition({});
+    DelayedStep(slot, rewardAppearTime, [this, slot, sprite = data.Sprite] {
+      m_Away.erase(slot);
+      const Ptr<SpriteBase> each = sprite;
+      const Ptr<PelicanHelper> helper = HelperOf(each);
+      if (!helper) return;
+      each->SetInteractionState(true);
+      SetActive(helper->rewardObj, true);
+      SetBool(helper->rewardAnim, helper->rewardDisappear, false);
+    });
+  }
+
+  /// At its place, facing and sorted as it was first seen, and no longer flying.
+  static void StandAtHome(const PelicanData& data, const PelicanHelper& helper) {
+    const Ptr<SpriteBase> pelican = data.Sprite;
+    if (!pelican) return;
     const Ptr<Transform> body = BodyOf(*pelican);
     body->SetPosition(data.OriginalPos);
     Moved(body);
@@ -464,19 +518,6 @@ class DROrderPelicanFly : public DataRenderer {
     pelican->InitializeSortingLayer();
     SetBool(helper.animator, helper.pelicanFly, false, false);
     SetBool(helper.animator, helper.pelicanDeliver, false, false);
-    if (const Ptr<Animator> place = positionAnim) {
-      place->SetLayerWeight(static_cast<int>(slot) + 1, 1);
-      if (static_cast<size_t>(slot) < parameter.size()) place->SetBool(parameter[static_cast<size_t>(slot)], false);
-    }
-    body->SetLocalPosition({});
-    DelayedStep(slot, rewardAppearTime, [sprite = data.Sprite] {
-      const Ptr<SpriteBase> each = sprite;
-      const Ptr<PelicanHelper> helper = HelperOf(each);
-      if (!helper) return;
-      each->SetInteractionState(true);
-      SetActive(helper->rewardObj, true);
-      SetBool(helper->rewardAnim, helper->rewardDisappear, false);
-    });
   }
 
   void RewardSequence(int64_t slot) {
@@ -515,6 +556,8 @@ class DROrderPelicanFly : public DataRenderer {
   std::map<int64_t, uint32_t> m_TimerMap;
   std::map<int64_t, RoutineHandle> m_PelicanRoutineMap;
   std::map<int64_t, std::pair<uint32_t, std::function<void()>>> m_PelicanActionMap;
+  /// The slots whose pelican has left with its order and not yet shown what it brought back.
+  std::set<int64_t> m_Away;
 };
 
 DESCRIBE(DROrderPelicanFly, "Project.Tarnwick.DataRenderer")

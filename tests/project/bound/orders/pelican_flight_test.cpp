@@ -129,5 +129,32 @@ TEST_F(PelicanFlight, TwoOrdersThatComeBackTogetherBothLandOnce) {
   TakeErrors();
 }
 
+// A send that the server does not take is undone on the client once the pelican has left: the order is as it was, with
+// no parcel sent. Whether the undoing comes while it flies off or as it lands, the pelican then stands at home with the
+// box, and no coins, clock or landing of the flight that was undone follow.
+class PelicanSendUndone : public PelicanFlight, public testing::WithParamInterface<double> {};
+
+TEST_P(PelicanSendUndone, BringsThePelicanHomeWithTheBoxAndNoCoins) {
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(GetParam());
+  SetDelivery(0, 0);
+  bool coins = false;
+  for (int step = 0; step < 60; ++step) {
+    StepSeconds(0.1);
+    coins = coins || Shown(parts[0]->rewardObj);
+  }
+  EXPECT_FALSE(coins) << "coins for a parcel that was never sent";
+  EXPECT_TRUE(birds[0]->RenderState()) << "it stands at home";
+  EXPECT_FALSE(animators[0]->GetBool("deliver"));
+  EXPECT_FALSE(animators[0]->GetBool("fly"));
+  TakeErrors();
+}
+
+// Seconds after the send: in its take-off, and landed with the coins still to show.
+INSTANTIATE_TEST_SUITE_P(Pelican, PelicanSendUndone, testing::Values(1.0, 1.7));
+
 }  // namespace
 }  // namespace project
