@@ -97,10 +97,12 @@ class DPListElementByRandomBase : public DPListElementInterface {
     if (*stateDataProvider) ReDoInitialize();
   }
 
+  /// By a generator of its own, seeded with the local clock: the draws of one tick are alike.
   int32_t Draw(int count) const {
     const int excluded = count > 1 && m_LastValue.HasValue() ? dataProvider->GetItemIndexByValue(m_LastValue) : -1;
-    if (excluded < 0) return Random::Shared().Int32(0, count);
-    const int32_t drawn = Random::Shared().Int32(0, count - 1);
+    Random random = Random::SeededByLocalTicks();
+    if (excluded < 0) return random.Int32(0, count);
+    const int32_t drawn = random.Int32(0, count - 1);
     return drawn + (drawn >= excluded);
   }
 

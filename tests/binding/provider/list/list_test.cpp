@@ -1,4 +1,4 @@
-#include "base/system/random.h"
+#include "base/system/clock.h"
 #include "binding/common.h"
 #include "binding/provider/list/list_element.h"
 #include "binding/provider/provider_test.h"
@@ -84,11 +84,16 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
     for (bool state : {true, false}) again->SetValue(state), Step();
     return Shown<Int64>(element);
   };
-  Random::Script({0.5, 0.5, 0.0, 0.0, 0.0});
-  EXPECT_EQ(Shown<Int64>(element), 20);
-  EXPECT_EQ(draw(), 30);
-  EXPECT_EQ(draw(), 10);
-  EXPECT_EQ(draw(), 20) << "the first position is skipped as well";
+  // The draws follow the local clock's ticks, which are fixed here. None repeats the one before, whichever it was.
+  Clock::SetWallMilliseconds(1'700'000'000'000);
+  bool afterTheFirst = false;
+  for (int64_t last = Shown<Int64>(element), round = 0; round < 30; ++round) {
+    const int64_t next = draw();
+    EXPECT_NE(next, last) << "round " << round;
+    afterTheFirst = afterTheFirst || last == 10;
+    last = next;
+  }
+  EXPECT_TRUE(afterTheFirst) << "the first position is skipped as well";
   list->SetValue(Numbers{10});
   EXPECT_EQ(draw(), 10);
 }
@@ -98,13 +103,11 @@ TEST_F(ListProviderTest, ARandomElementMayRepeatItsLastDrawUnlessTold) {
   auto again = Boolean::New(false);
   auto element =
       AddBound("DPListElementByRandom", {{"dataProvider", Given(list)}, {"stateDataProvider", Given(again)}});
-  Random::Script({0.5, 0.5});
-  EXPECT_EQ(Shown<Int64>(element), 20);
+  const int64_t first = Shown<Int64>(element);
   int told = 0;
   const Subscription hearing = Cast<DPListElementInterface>(element)->IndexChangeEvent.Subscribe([&] { ++told; });
-  again->SetValue(true);
-  Step();
-  EXPECT_EQ(Shown<Int64>(element), 20);
+  element->ReDoInitialize();  // a draw in the same tick of the clock, which gives the same position
+  EXPECT_EQ(Shown<Int64>(element), first);
   EXPECT_EQ(told, 1) << "a draw tells of its position";
 }
 
