@@ -86,6 +86,31 @@ TEST_F(IllegalAreas, OffTheLatticeTheBlockGrowsAndThePiecesAreCutToTheFootprint)
       << "from the anchor point, 3/4 along the first axis and 1/4 along the second";
 }
 
+TEST_F(IllegalAreas, OffTheLatticeAWhollyBlockedFootprintsPiecesMeetEdgeToEdge) {
+  // 0.4 of a cell along the first axis and 0.1 along the second past the vertex of cell (0, 1).
+  const Vec2 point{0.3f, 0.25f};
+  const Vec2i anchor{0, 1};
+  const int n = 3;
+  std::vector<Vec2i> all;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) all.push_back({anchor.x + i - j, anchor.y + i + j});
+  }
+  const Mesh mesh = BuildGridIllegalAreaBase::OverlayMesh(point, {1, 0.5f}, anchor, {n, n}, true, all);
+  ASSERT_EQ(mesh.vertices.size(), 4u * n * n);
+  // A piece's corners: its start, then along the second axis, across, and along the first axis.
+  const auto corner = [&](int i, int j, int k) { return mesh.vertices[4 * (i * n + j) + k].position; };
+  const auto same = [](Vec3 a, Vec3 b) { return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f; };
+  EXPECT_TRUE(same(corner(0, 0, 0), Vec3{})) << "the first piece starts at the footprint's point";
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (j + 1 < n)
+        EXPECT_TRUE(same(corner(i, j + 1, 0), corner(i, j, 1))) << i << ", " << j << " to its next along y";
+      if (i + 1 < n)
+        EXPECT_TRUE(same(corner(i + 1, j, 0), corner(i, j, 3))) << i << ", " << j << " to its next along x";
+    }
+  }
+}
+
 TEST_F(IllegalAreas, AFootprintOfASwitchedOffEntityDoesNotCountButOneUnderAHiddenDisplayDoes) {
   const auto overlay = AddOverlay(AddFootprint({0, 0, 0}, {1, 1}));
   const Ptr<SceneObject> display = SceneObject::Create("Display");
