@@ -74,6 +74,19 @@ TEST_F(IllegalAreas, AFootprintOnAVertexPaintsTheWholeCellsThatAnotherCovers) {
   EXPECT_FALSE(Status(*overlay));
 }
 
+TEST_F(IllegalAreas, ACarpetPaintsTheCellsThatAnotherCarpetCoversAndNoBuildings) {
+  using Carpet = DecorationCarpetMultipleGridForIsometric;
+  const auto overlay = AddOverlay<BuildGridIllegalAreaForDecorationCarpet>(AddFootprint<Carpet>({0, 0, 0}, {2, 2}));
+  AddFootprint({0, 0, 0}, {2, 2});  // a building under it counts for nothing
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  AddFootprint<Carpet>({1, 0.5f, 0}, {2, 2});
+  Step();
+  EXPECT_TRUE(Status(*overlay));
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 8u) << "the two cells they share";
+}
+
 TEST_F(IllegalAreas, OffTheLatticeTheBlockGrowsAndThePiecesAreCutToTheFootprint) {
   const auto overlay = AddOverlay(AddFootprint({0.5f, 0, 0}, {2, 2}));
   AddFootprint({1, -0.5f, 0}, {1, 1});  // the block's first cell, (1, 0)
