@@ -9,6 +9,7 @@
 
 namespace display {
 class Animator;
+class Collider;
 class PhysicsBody;
 }  // namespace display
 

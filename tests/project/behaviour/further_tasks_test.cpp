@@ -1,5 +1,6 @@
 #include "base/system/clock.h"
 #include "binding/provider/storage/storage.h"
+#include "fight_scene/ability/fight_limit.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
@@ -196,6 +197,21 @@ TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
   EXPECT_EQ(Tick(firing), TaskStatus::Success);
   const Ptr<display::BehaviourTree> nobody = Run(nullptr, R"({"$type": "AssertAbilityFireState", "abilityId": 9})");
   EXPECT_EQ(Tick(nobody), TaskStatus::Running) << "waits for its sprite";
+}
+
+TEST_F(FurtherTasksTest, AWaitForTheEndSucceedsOnceTheAbilityEndsThoughItCannotFireAgainYet) {
+  const Ptr<Ability> ability = AddAbility(sprite, 12, {"Fight.Effect.FightEffectForever"});
+  const auto coolDown = Cast<fight_scene::limit::FightLimit>(TypeRegistry::Create("Fight.Limit.FightLimitCd"));
+  coolDown->id = 200;
+  // A cool-down of 1 ms from its end, which never passes while the clock stands still.
+  *static_cast<int32_t*>(coolDown->GetTypeInfo().FindField("mode")->In(*coolDown)) = 1;
+  *static_cast<uint32_t*>(coolDown->GetTypeInfo().FindField("cd")->In(*coolDown)) = 1;
+  ability->AddChild(coolDown);
+  const Ptr<display::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 12})");
+  EXPECT_EQ(Tick(wait), TaskStatus::Running) << "fired";
+  ability->Over();
+  ASSERT_FALSE(ability->CanFire()) << "cooling down";
+  EXPECT_EQ(Tick(wait), TaskStatus::Success);
 }
 
 TEST_F(FurtherTasksTest, AFireThatWaitsRunsWhileItWaitsAndIsNotFiredAgainOnceItEnds) {

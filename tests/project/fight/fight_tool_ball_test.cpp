@@ -410,5 +410,26 @@ TEST_F(ToolBallTest, ATargetThatLeavesAfterTheBlastHasPlayedIsStillHit) {
   EXPECT_EQ(report.sprites(0).harm(), 2);
 }
 
+TEST_F(ToolBallTest, TheBlastsRootGoesAsSoonAsItsAnimationHasPlayedOnceThrough) {
+  Wear(kAxe);
+  content.Write("blast.controller", R"({"layers": {"Base": {"states": {"Blast": {"clip": {"length": 0.2}}}}}})");
+  const Ptr<SceneObject> root = SceneObject::Create("Root");
+  const Ptr<SceneObject> object = SceneObject::Create("Blast", root);
+  object->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<Animator> shown = object->AddComponent<Animator>();
+  shown->SetController(Assets::Require<AnimatorController>("blast"));
+  object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
+    *static_cast<Weak<Animator>*>(made.GetTypeInfo().FindField("animator")->In(made)) = shown;
+    *static_cast<Weak<SceneObject>*>(made.GetTypeInfo().FindField("root")->In(made)) = root;
+  });
+  StepSeconds(0.05);
+  ASSERT_TRUE(root) << "still playing";
+  // Held at the very end of its first pass.
+  shown->speed = 0;
+  shown->Play("Blast", 0, 1);
+  Step(2);
+  EXPECT_FALSE(root);
+}
+
 }  // namespace
 }  // namespace project

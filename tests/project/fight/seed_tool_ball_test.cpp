@@ -20,7 +20,7 @@
 namespace project {
 namespace {
 
-constexpr Uid kBall = 50, kSeed = 51;
+constexpr Uid kBallUid = 50, kSeedUid = 51;
 
 /// A ball packing a seed that two kinds of platform take; the third kind is not the seed's. The shed's planting asks
 /// for a number that the ball does not give, so it fails.
@@ -72,19 +72,19 @@ class SeedBallTest : public WholeClientTest {
     auto& bag = (*saved.resources.mutable_resource_container_map())[1];
     bag.set_capacity(6);
     pb::resource& ball = *bag.add_resources();
-    ball.set_uid(kBall);
+    ball.set_uid(kBallUid);
     ball.set_tid(300);
     ball.set_count(1);
     pb::any_value& included = (*ball.mutable_extra())[logic::ResourcePropertyCode::INCLUDED_RES_UID];
     included.set_id(DataStructureCode::INT64);
-    included.set_int64_value(kSeed);
+    included.set_int64_value(kSeedUid);
     pb::any_value& durability = (*ball.mutable_extra())[tarnwick::table::ResourcePropertyCode::DURABILITY];
     durability.set_id(DataStructureCode::INT64);
     durability.set_int64_value(4);
     auto& space = (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::TOOL_BALL_SPACE];
     space.set_capacity(6);
     pb::resource& seed = *space.add_resources();
-    seed.set_uid(kSeed);
+    seed.set_uid(kSeedUid);
     seed.set_tid(302);
     seed.set_count(1);
     LogIn();
@@ -101,8 +101,8 @@ class SeedBallTest : public WholeClientTest {
     object->AddComponent<CapsuleCollider>();
     object->AddComponent<fight_scene::component::TriggerAttach2D>();
     const Ptr<Component> blast = object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForSeedToolBall"));
-    const Ref<Resource> resource = OnWorker([] { return ResourceManager::Instance()->GetResource(kBall); });
-    FightPersistenceDataManager::Instance()->PreSubDurability(kBall, 1);
+    const Ref<Resource> resource = OnWorker([] { return ResourceManager::Instance()->GetResource(kBallUid); });
+    FightPersistenceDataManager::Instance()->PreSubDurability(kBallUid, 1);
     dynamic_cast<IFightHarmForBomb&>(*blast).SetResource(resource);
     return blast;
   }
@@ -119,7 +119,7 @@ class SeedBallTest : public WholeClientTest {
     return blast->Owner()->FindComponent<fight_scene::component::TriggerAttach2D>();
   }
   static void Enter(Ptr<Component> blast, Ptr<Collider> collider) { Trigger(blast)->OnTriggerEnter(collider); }
-  static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreDurability(kBall); }
+  static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreDurability(kBallUid); }
   /// (entity, flow) of each request of the batch, each with the ball's uid.
   static std::vector<std::pair<Uid, Tid>> Flows(const pb::net_tarnwick& batch) {
     std::vector<std::pair<Uid, Tid>> flows;

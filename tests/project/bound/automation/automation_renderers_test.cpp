@@ -80,5 +80,17 @@ TEST_F(AutomationRenderers, ArrivingInsectsBringOneObjectAKindAndTheLastToLeaveS
   EXPECT_EQ(Shown().size(), 2u) << "it is told to leave, and not destroyed";
 }
 
+TEST_F(AutomationRenderers, AKindWhoseObjectLeftIsShownAgainWhenOneOfItArrives) {
+  Move("Bee", kThere, kHere);
+  Move("Beetle", kThere, kHere);
+  Move("Bee", kHere, kThere);
+  DestroyNow(building->Child(0));  // the bee and the worker go once they are told
+  DestroyNow(building->Child(0));
+  ASSERT_EQ(Shown(), (std::vector<std::string>{"beetle"}));
+  Move("Beetle", kHere, kThere);  // a leave forgets the kinds whose objects are gone
+  Move("Bee", kThere, kHere);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"beetle", "bee", "worker"}));
+}
+
 }  // namespace
 }  // namespace project

@@ -122,13 +122,16 @@ TEST_F(StepFamily, TheAnimalFarmCollectTakesAStorageBeforeItsDistance) {
 class GameKinds : public AutomationTest {
  public:
   static constexpr Tid kStorage = ResourceContainerCode::CAPSULE_PACK;
-  static constexpr Uid kSandUid = 3, kFarmUid = 4;
+  static constexpr Uid kSandUid = 3, kFarmUid = 4, kMachineUid = 5, kIdleMachineUid = 6;
+  static constexpr Tid kMachineWork = 200003900;
 
   GameKinds() {
     extraContent = R"(
       table AutomationTaskFlowTable
         100001001  entity=[30] flow=[31]
         100001008  entity=[30] flow=[31]
+      table AutomationWorkPlaceTable
+        AutomationWorkPlaceCode.MATERIALS_PROCESSING  default_task=200003900 entity_list=[11009]
     )";
   }
 
@@ -249,6 +252,21 @@ TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
   const Ref<AutomationTask> gather = TaskFor(entity(kFieldUid), Type::ENTITY_ANIMAL_FARM_COLLECT);
   ASSERT_TRUE(gather);
   EXPECT_THAT(CollectContainerList::Of(*gather)->tids, ElementsAre(kStorage, 9));
+}
+
+TEST_F(GameKinds, AMachinesSelectorNeedsChosenFormulasAndPassesThemOn) {
+  AddEntity(kMachineUid, 11009, {{Code::AUTOMATION_FORMULA_TID_LIST, Tids({70, 71})}});
+  AddEntity(kIdleMachineUid, 11009);
+  AddInsect(13, kMachineUid);
+  AddInsect(14, kIdleMachineUid);
+  LogInAt(std::nullopt);
+  const auto entity = [](Uid uid) { return TarnwickManager::Instance()->GetEntity(uid); };
+  const Ref<AutomationTask> select = TaskFor(entity(kMachineUid), kMachineWork);
+  ASSERT_TRUE(select) << "a machine with formulas and an insect";
+  Ref<List<Int64>> formulas;
+  ASSERT_TRUE(select->TryGetParam(ParamCode::FormulaTidList, formulas));
+  EXPECT_EQ(formulas->Count(), 2);
+  EXPECT_FALSE(TaskFor(entity(kIdleMachineUid), kMachineWork)) << "no formula chosen";
 }
 
 // Bad input: every step class, on a task that has nothing at all, answers without crashing or hanging.

@@ -35,6 +35,7 @@ table PlayerFightBuffTable
   Snack = 71  buff=1  life=60  times=2  attribute=60
 table FoodInfoTable
   Cake = 80  buff=71
+  Tea = 81  buff=70
 table SceneTable
   Meadow = 90  buff=70
 )");
@@ -102,7 +103,17 @@ TEST_F(PlayerBuffs, EatingAgainReplacesTheFoodsBuffAndKeepsTheScenes) {
   EXPECT_NEAR(static_cast<double>(player->Fight()->BuffList().back()->Duration()), 50'000, 100) << "the new meal's";
 }
 
-TEST_F(PlayerBuffs, AFoodEatenLongerAgoThanItsLifeGivesNothing) {
+TEST_F(PlayerBuffs, AFoodWhoseBuffHasNoLifeGivesItHoweverLongAgoItWasEaten) {
+  Handle(81, 100'000);
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0, 81}));
+}
+
+TEST_F(PlayerBuffs, AFoodEatenItsLifeAgoOrLongerGivesNothing) {
+  // At its life exactly, a buff would have no time left: a duration of 0 would never end.
+  const auto handle = Handle(80, 60);
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0}));
+  handle->SetEnabled(false);
+  Settle();
   Handle(80, 61);
   EXPECT_EQ(Foods(), (std::vector<int64_t>{0}));
 }

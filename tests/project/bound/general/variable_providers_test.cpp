@@ -124,6 +124,13 @@ TEST_F(VariableProviders, AFrameEventPulsesEachTimeItFires) {
       "DPAnimatorFrameEventState", {{"animator", Ptr<Component>(animator)}, {"eventName", std::string("Nothing")}});
   StepSeconds(1);
   EXPECT_FALSE(Shown<Boolean>(missing));
+  // Built again, it hears each event once: its first registration went with its first value.
+  hit->ReDoInitialize();
+  std::vector<bool> heardAgain;
+  const Subscription hearingAgain = hit->Value()->OnValueChanged.Subscribe(
+      [&](Ptr<Object>, const Reference&, const Reference& value) { heardAgain.push_back(value.boolValue()); });
+  StepSeconds(1);
+  EXPECT_EQ(heardAgain, (std::vector<bool>{true}));
   DestroyNow(hit->Owner());
   StepSeconds(1);  // its callback is gone with it
 

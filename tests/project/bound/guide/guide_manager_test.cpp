@@ -142,6 +142,25 @@ TEST_F(Guide, AClickStepEndsOnAClickOfItsHoleOrOfTheMaskAsItAsks) {
   }
 }
 
+TEST_F(Guide, APressThatEndsATouchStepEndsNoStepShownBeforeItsRelease) {
+  using T = GuideManager::TouchType;
+  GuideManager::Show(first, 1, kVariable, T::TouchDown, true);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  const Vec2 hole = ScreenCenterOf(manager->hole);
+  ASSERT_TRUE(IsReachable(manager->hole));
+  PressAt(hole);
+  TouchAt({100, 100, 0});  // the same press, as the form's touches hear it
+  Step();
+  ASSERT_FALSE(manager->Visible());
+  GuideManager::Show(first, 2, kVariable, T::TouchDown, true);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  ReleaseAt(hole);
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "the press that its release ends began before it was shown";
+}
+
 TEST_F(Guide, ATargetOfNoSizeWaitsUntilItHasOne) {
   using T = GuideManager::TouchType;
   first->SetSizeDelta({});

@@ -23,15 +23,18 @@ table ResourceTable  db_type=2
   70  type=[ResourceTypeCode.BOX]
   71  type=[ResourceTypeCode.BOX]
   72  type=[ResourceTypeCode.BOX]
+  73  type=[ResourceTypeCode.BOX]
 table BoxRandomTable
   64  resource=[20, 30, 71] count=[2, 3, 1] weight=[1, 3, 4]
   70  resource=[70, 20] count=[1, 1] weight=[1, 1]
   71  resource=[40] count=[1] weight=[1] manual_unpack
   72  resource=[30, 30] count=[1, 2] weight=[1, 3]
+  73  resource=[30, 30, 20] count=[1, 2, 1] weight=[1, 1, 2]
 table ResourcePackageTable
   1  resource=[20, 64] count=[15, 1]
   2  resource=[70] count=[1]
   3  resource=[72] count=[1]
+  4  resource=[73] count=[1]
 )");
     m_Rules = InstallGameResources();
     Start<TransactionManager, ResourceManager, BindingDriver>();
@@ -85,6 +88,16 @@ TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
   EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage",
                         {{"dataProvider", twice}, {"showResBoxAllContent", true}, {"isBoxStorageList", whence}})),
               ElementsAre(Pair(30, 1), Pair(30, 2)));
+
+  // Entries merged at one chance leave the chances of those after them in step.
+  const auto chances =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
+  EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage", {{"dataProvider", Given(Int64::New(4))},
+                                                            {"showResBoxAllContent", true},
+                                                            {"probabilityStorageList", chances}})),
+              ElementsAre(Pair(30, 3), Pair(20, 1)));
+  EXPECT_THAT(Stored<Double>(chances), ElementsAre(0.25, 0.5));
 }
 
 TEST_F(ResourceLists, ABoxThatHoldsItselfIsShownShutWithOneError) {

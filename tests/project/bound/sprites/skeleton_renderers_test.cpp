@@ -63,6 +63,20 @@ TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestReques
   EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
 }
 
+TEST_F(SkeletonRenderers, ATintReachesTheRendererAndOutlivesANewMesh) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const Ptr<SkeletonRenderer> renderer = object->FindOrAddComponent<SkeletonRenderer>();
+  const Rgba grey{0.5f, 0.5f, 0.5f, 1};
+  Listening("DRSkeletonRendererColor",
+            {{"dataProvider", Given(Color::New(grey))}, {"targetRenderer", Ptr<Component>(renderer)}}, object);
+  EXPECT_EQ(renderer->Properties().GetColor(PropertyId::MainColor()), grey);
+  renderer->SetProperties({});
+  figure->Rebuild();
+  Settle();
+  EXPECT_EQ(renderer->Properties().GetColor(PropertyId::MainColor()), grey) << "set again with the new mesh";
+}
+
 TEST_F(SkeletonRenderers, MirroringFollowsTheKindOfSkeleton) {
   const Ptr<SceneObject> world = SceneObject::Create("World"), ui = SceneObject::Create("UI");
   Figure<WorldSkeleton>(world);

@@ -425,6 +425,14 @@ TEST_F(StoryAlone, AParameterReachesEachComponentOnceFromItsDoOn) {
   EXPECT_EQ(second->sets, 2);
 }
 
+TEST_F(StoryAlone, AWaitForATalkWithNoTalkManagerKeepsWaiting) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  int called = 0;
+  EXPECT_NO_THROW(manager->WaitTalk(9, [&](Tid) { ++called; }));
+  Step(2);
+  EXPECT_EQ(called, 0) << "no talk is known to be over";
+}
+
 TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
   std::vector<Ref<StoryPoint>> points;
   for (const StoryManager::Kind& kind : StoryManager::Kinds()) points.push_back(kind.make(1, 0));

@@ -1,6 +1,9 @@
 #include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "support/binding/screen_test.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
 
@@ -45,6 +48,24 @@ TEST_F(SceneProviders, ATaggedObjectIsWaitedForAndOnlyOneWithACollider) {
   EXPECT_TRUE(crate->FindComponent<fight_scene::component::TriggerAttach2D>());
   EXPECT_FALSE(Node("Bare")->FindComponent<fight_scene::component::TriggerAttach2D>());
   EXPECT_FALSE(Stored<Boolean>("Touch"));
+
+  // A body of another tag lies on it, then one of the tag asked for.
+  crate->FindComponent<BoxCollider>()->SetTrigger(true);
+  const auto lay = [&](int64_t tag) {
+    const Ptr<SceneObject> body = SceneObject::Create(Format("Body{0}", tag));
+    body->GetTransform()->SetPosition(crate->GetTransform()->Position());
+    body->AddComponent<BoxCollider>();
+    body->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    body->AddComponent<InteractionTag>([&](InteractionTag& made) { made.interactionTagId = tag; });
+    for (int frame = 0; frame < 3; ++frame) {
+      Physics::Step(0.02f);
+      Step();
+    }
+  };
+  lay(4);
+  EXPECT_FALSE(Stored<Boolean>("Touch"));
+  lay(3);
+  EXPECT_TRUE(Stored<Boolean>("Touch"));
 }
 
 }  // namespace

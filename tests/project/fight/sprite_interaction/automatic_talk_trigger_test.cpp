@@ -127,6 +127,11 @@ TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisabling
   Settle();
   EXPECT_FALSE(TalkManager::Instance()->IsTalked(200)) << "the pending finish went with the trigger";
   EXPECT_TRUE(AutomaticTalkTrigger::Of(8).empty());
+
+  eight.trigger->SetEnabled(true);
+  EXPECT_FALSE(eight.trigger->IsTalking()) << "the talk that disabling cut short is over";
+  Enter(eight, kPlayerTag);
+  EXPECT_TRUE(eight.Shown()) << "so the player may start it again";
 }
 
 }  // namespace

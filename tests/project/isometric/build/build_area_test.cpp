@@ -265,6 +265,18 @@ TEST_F(BuildArea, IgnoringInactiveConfigurationsLeavesTheirCellsOut) {
   EXPECT_FALSE(area->CellMap().Contains({4, 1}));
 }
 
+TEST_F(BuildArea, AConfigurationInAnotherSceneIsLeftOut) {
+  AddSceneManager();
+  TakeErrors();
+  AddConfig(kAreaDiamond);
+  const Ptr<Area> area = AddArea();
+  AddConfig({{4, 0}, {5, 0.5f}, {4, 1}, {3, 0.5f}})->Owner()->MoveToScene(Scene::Create("elsewhere.scene"));
+  Settle();
+  TakeMissingLayerErrors();
+  EXPECT_EQ(area->CellMap().Size(), 4u);
+  EXPECT_FALSE(area->CellMap().Contains({4, 1}));
+}
+
 // As a building's grid does, while its configuration is out of play and when it comes back.
 TEST_F(BuildArea, AConfigurationTakenOutAndRegisteredAgainCountsOnce) {
   AddSceneManager();

@@ -120,13 +120,20 @@ TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfA
   const Ptr<SpriteRenderer> drawn = figure->AddComponent<SpriteRenderer>();
   figure->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
                        [&](Component& made) { static_cast<SpriteBase&>(made).renderer = drawn; });
+  // The building's own sprite stands beside the mirrored visual, not in it.
+  const Ptr<SceneObject> front = SceneObject::Create("Front", house.visual->Parent());
+  const Ptr<SpriteRenderer> facade = front->AddComponent<SpriteRenderer>();
+  front->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteBuilding"),
+                      [&](Component& made) { static_cast<SpriteBase&>(made).renderer = facade; });
   Settle();
   OnWorker([&] { mode->SetValue(true); });
   Settle();
   EXPECT_FALSE(drawn->Enabled());
   drawn->SetEnabled(true);  // as its own animation may
+  facade->SetEnabled(true);
   Step();
   EXPECT_FALSE(drawn->Enabled());
+  EXPECT_FALSE(facade->Enabled()) << "the building's sprite is kept hidden too";
 
   OnWorker([&] { mode->SetValue(false); });
   Settle();

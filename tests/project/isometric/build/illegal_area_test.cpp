@@ -74,6 +74,19 @@ TEST_F(IllegalAreas, AFootprintOnAVertexPaintsTheWholeCellsThatAnotherCovers) {
   EXPECT_FALSE(Status(*overlay));
 }
 
+TEST_F(IllegalAreas, ACarpetPaintsTheCellsThatAnotherCarpetCoversAndNoBuildings) {
+  using Carpet = DecorationCarpetMultipleGridForIsometric;
+  const auto overlay = AddOverlay<BuildGridIllegalAreaForDecorationCarpet>(AddFootprint<Carpet>({0, 0, 0}, {2, 2}));
+  AddFootprint({0, 0, 0}, {2, 2});  // a building under it counts for nothing
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  AddFootprint<Carpet>({1, 0.5f, 0}, {2, 2});
+  Step();
+  EXPECT_TRUE(Status(*overlay));
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 8u) << "the two cells they share";
+}
+
 TEST_F(IllegalAreas, OffTheLatticeTheBlockGrowsAndThePiecesAreCutToTheFootprint) {
   const auto overlay = AddOverlay(AddFootprint({0.5f, 0, 0}, {2, 2}));
   AddFootprint({1, -0.5f, 0}, {1, 1});  // the block's first cell, (1, 0)
@@ -84,6 +97,31 @@ TEST_F(IllegalAreas, OffTheLatticeTheBlockGrowsAndThePiecesAreCutToTheFootprint)
                                                              testing::Field(&Vertex::position, Vec3{0.5f, 0.5f, 0}),
                                                              testing::Field(&Vertex::position, Vec3{0.75f, 0.375f, 0})))
       << "from the anchor point, 3/4 along the first axis and 1/4 along the second";
+}
+
+TEST_F(IllegalAreas, OffTheLatticeAWhollyBlockedFootprintsPiecesMeetEdgeToEdge) {
+  // 0.4 of a cell along the first axis and 0.1 along the second past the vertex of cell (0, 1).
+  const Vec2 point{0.3f, 0.25f};
+  const Vec2i anchor{0, 1};
+  const int n = 3;
+  std::vector<Vec2i> all;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) all.push_back({anchor.x + i - j, anchor.y + i + j});
+  }
+  const Mesh mesh = BuildGridIllegalAreaBase::OverlayMesh(point, {1, 0.5f}, anchor, {n, n}, true, all);
+  ASSERT_EQ(mesh.vertices.size(), 4u * n * n);
+  // A piece's corners: its start, then along the second axis, across, and along the first axis.
+  const auto corner = [&](int i, int j, int k) { return mesh.vertices[4 * (i * n + j) + k].position; };
+  const auto same = [](Vec3 a, Vec3 b) { return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f; };
+  EXPECT_TRUE(same(corner(0, 0, 0), Vec3{})) << "the first piece starts at the footprint's point";
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (j + 1 < n)
+        EXPECT_TRUE(same(corner(i, j + 1, 0), corner(i, j, 1))) << i << ", " << j << " to its next along y";
+      if (i + 1 < n)
+        EXPECT_TRUE(same(corner(i + 1, j, 0), corner(i, j, 3))) << i << ", " << j << " to its next along x";
+    }
+  }
 }
 
 TEST_F(IllegalAreas, AFootprintOfASwitchedOffEntityDoesNotCountButOneUnderAHiddenDisplayDoes) {

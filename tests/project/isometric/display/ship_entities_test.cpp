@@ -272,6 +272,32 @@ TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove
   EXPECT_FALSE(Same(loaded[2], deck));
 }
 
+TEST_F(ShipEntities, AShipObjectComingIntoViewWaitsForItsDetailWhileAnotherSceneIsShown) {
+  content.Write("sloop.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"}}, "children": {
+    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}})");
+  Part("Sloop");
+  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  std::vector<Ptr<SceneObject>> loaded;
+  const auto display = Display();
+  const Subscription announced =
+      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
+  Settle();
+  ASSERT_EQ(loaded.size(), 1u) << "the main ship, in view";
+  ASSERT_TRUE(display->InviewCheckSet().Contains(far->Uid()));
+  const int32_t here = SceneManager::CurrentScene();
+  SceneManager::SetCurrentScene(here + 1);
+  Shown(display, far->Uid())->GetTransform()->SetPosition({0, 0, 0});
+  Settle();
+  EXPECT_EQ(loaded.size(), 1u) << "another scene is shown";
+  SceneManager::SetCurrentScene(here);
+  Settle();
+  EXPECT_EQ(loaded.size(), 2u) << "its scene is shown again";
+  EXPECT_FALSE(display->InviewCheckSet().Contains(far->Uid()));
+}
+
 TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
   constexpr int64_t kSimple = 900;
   const Ref<Boolean> simple = Boolean::New(false);

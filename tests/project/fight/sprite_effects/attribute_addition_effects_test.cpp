@@ -7,6 +7,7 @@
 #include "rules/fight/fight_calculate.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/feature_test.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -159,6 +160,76 @@ TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFire
     EXPECT_EQ(Base(*fight, each.attribute), each.whileFiring);
     ability->Over();
     EXPECT_EQ(Base(*fight, each.attribute), 0);
+  }
+}
+
+/// A holder entity whose property names the resource that the player holds: a sword of type 901 (uid 1) or a stick of
+/// type 902 (uid 2).
+class HeldResourceAdditions : public logic::FeatureTest {
+ protected:
+  static constexpr Tid kHolder = 7002;
+  static constexpr int64_t kHeld = logic::DynamicPropertyCode::CAPSULE_RESOURCE_UID;
+
+  void SetUp() override {
+    StartFeature("CAPSULE_RESOURCE_UID", R"(
+table FightAttributeTypeTable
+  Attack = 1003001  base_value=100  addition=2003001  calc=1
+  AttackAddition = 2003001  base_value=100  calc=3
+table ResourceTable  db_type=2
+  Sword = 60  type=[901]
+  Stick = 61  type=[902]
+entity Holder = 7002
+)");
+    LogIn({{"Sword", 1}, {"Stick", 1}});
+    holder = AddEntity("Holder", {{kHeld, int64_t{1}}});
+  }
+  void Hold(Uid uid) {
+    OnWorker([&] { holder->GetDynamicProperty<Int64>(kHeld)->SetValue(uid); });
+    Settle();
+  }
+  /// The attack addition during an attack, with the effect of that type listing type 901.
+  int64_t DuringAttack(std::string_view type) {
+    const std::string text = Format(R"({{"abilityIds": [1], "nodes": [
+      {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
+      {{"$type": "Project.Fight.Effect.{0}", "id": 10, "attributeType": {1}, "additionValue": 50, "entityTid": {2},
+        "propertyTid": {3}, "resourceTypes": [901]}},
+      {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
+                                    type, Code::ATTACK_ADDITION, kHolder, kHeld);
+    const auto asset = fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"held.abilities", text});
+    const auto fight = Make<fight_scene::Fight>();
+    fight->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), nullptr);
+    Settle();
+    fight->Attr().BaseAttributeMap->SetItem(Code::ATTACK_ADDITION, int64_t{0});
+    const Ptr<Ability> ability = fight->AbilityList()[0];
+    ability->Fire(orvanta::Time::NowMillisecond());
+    const auto target = Make<fight_scene::Fight>();
+    fight->AttackBegin(target);
+    const int64_t added = fight->Attr().BaseAttributeMap->GetItem(Code::ATTACK_ADDITION)->Value();
+    fight->AttackEnd(target);
+    ability->Over();
+    fight->Dispose();
+    return added;
+  }
+
+  Ref<Entity> holder;
+};
+
+TEST_F(HeldResourceAdditions, AnAttackAddsByWhetherTheHeldResourceIsOfAListedType) {
+  struct Case {
+    const char* type;
+    Uid held;
+    int64_t added;
+  };
+  const Case cases[] = {
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", 1, 0},
+      {"FightEffectAttributeAdditionForSelfExcludeResourceType", 2, 50},
+      {"FightEffectAttributeAdditionForSelfOnlyResourceType", 1, 50},
+      {"FightEffectAttributeAdditionForSelfOnlyResourceType", 2, 0},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(Format("{0} holding {1}", each.type, each.held));
+    Hold(each.held);
+    EXPECT_EQ(DuringAttack(each.type), each.added);
   }
 }
 
