@@ -99,7 +99,7 @@ bool FightPersistenceDataManager::PreLoadShipSceneInfo() {
         std::lock_guard lock(m_Mutex);
         m_ShipSceneInfoLoadDone = true;
       },
-      kFlushTag);
+      kFlushTag, Merging::AsItComes);
   return false;
 }
 
@@ -166,18 +166,24 @@ bool FightPersistenceDataManager::SceneInfoAnswered(int64_t sceneTid) const {
   return requested && *requested < 1;
 }
 
-void FightPersistenceDataManager::FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag) {
+void FightPersistenceDataManager::FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag,
+                                                 Merging merging) {
   pb::net_scene_get_info request;
   request.set_scene_id(sceneTid);
-  Cmd::SceneGetInfo(request, [this, sceneTid, then = std::move(then), tag](const pb::net_scene_get_info_back& back) {
-    ThreadManager::Instance()->Do(
-        this,
-        [this, sceneTid, then, back] {
-          CacheSceneInfo(sceneTid, back);
-          then();
-        },
-        tag);
-  });
+  Cmd::SceneGetInfo(request,
+                    [this, sceneTid, then = std::move(then), tag, merging](const pb::net_scene_get_info_back& back) {
+                      if (merging == Merging::AsItComes) {
+                        CacheSceneInfo(sceneTid, back);
+                        return then();
+                      }
+                      ThreadManager::Instance()->Do(
+                          this,
+                          [this, sceneTid, then, back] {
+                            CacheSceneInfo(sceneTid, back);
+                            then();
+                          },
+                          tag);
+                    });
 }
 
 void FightPersistenceDataManager::ShowFromCache(int64_t sceneTid) {

@@ -150,9 +150,13 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// changed, and only in a scene still loaded.
   enum class Fetch { First, Refresh };
   void SendSceneRequest(int64_t sceneTid, Fetch fetch);
-  /// Asks for a scene's state; on the worker, merges the answer into the cache, then runs `then`. A refused request
-  /// caches nothing and runs nothing: its caller asks again.
-  void FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag);
+  /// Where an answer is merged: on the worker, or on the main thread as the reply comes in (the ship's, which every
+  /// marker waits for first).
+  enum class Merging { OnWorker, AsItComes };
+  /// Asks for a scene's state; merges the answer into the cache, then runs `then`. A refused request caches nothing
+  /// and runs nothing: its caller asks again.
+  void FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag,
+                      Merging merging = Merging::OnWorker);
   /// Shows a scene's cached sprites and drops in its loaded scene.
   void ShowFromCache(int64_t sceneTid);
   /// After a login in place, fetches again each cached scene that is loaded, the ship first and the island being played

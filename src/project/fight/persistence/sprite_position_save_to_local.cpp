@@ -165,9 +165,8 @@ void SpritePositionSaveToLocal::SaveLastPosition() {
   const Ptr<SpriteAlive> sprite = m_Sprite;
   if (!m_LoadLastPosition || m_PositionPrefsKey.empty() || !sprite) return;
   const Vec3 position = sprite->Position();
-  if ((position - m_LastSyncPosition).LengthSquared() < 1e-10f && m_Written) return;
+  if ((position - m_LastSyncPosition).LengthSquared() < 1e-10f) return;
   m_LastSyncPosition = position;
-  m_Written = true;
   // The writer gets values, not the component, which may be gone by the time it writes.
   Enqueue([key = m_PositionPrefsKey, packed = Packed(position)] { WriteAction(key, packed); });
 }

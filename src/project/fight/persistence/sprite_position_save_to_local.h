@@ -48,9 +48,9 @@ class SpritePositionSaveToLocal : public Component {
 
   Weak<SpriteAlive> m_Sprite;
   bool m_LoadLastPosition = false;
+  /// The position last queued for writing: where the file says it stands, once it was loaded from there.
   Vec3 m_LastSyncPosition{};
   std::string m_PositionPrefsKey;
-  bool m_Written = false;
   Subscription m_StoryLoadOver;
 };
 

@@ -28,6 +28,11 @@ void SetRendererEnabled(const Ptr<Renderer>& renderer, bool enabled) {
   renderer->SetEnabled(enabled);
 }
 
+/// A hidden figure freezes: its skeleton stops stepping with its renderer.
+void EnableSkeleton(const Weak<WorldSkeleton>& skeleton, bool enabled) {
+  if (skeleton) skeleton->SetEnabled(enabled);
+}
+
 /// The collider's own object and its trigger switch go together.
 void EnableTrigger(const Ptr<Collider>& trigger, bool enabled) {
   if (trigger) trigger->SetEnabled(enabled);
@@ -75,12 +80,18 @@ void SpriteBase::SetActive(bool state) {
 void SpriteBase::ApplySwitches(bool shown) {
   const bool draws = shown && m_RenderState;
   for (const Ptr<Renderer> each : m_Renderers) SetRendererEnabled(each, draws);
+  EnableSkeletons(draws);
   if (m_Animator) m_Animator->SetEnabled(shown);
   for (const Weak<Animator>& each : m_Animators)
     if (each) each->SetEnabled(shown);
   EnableTrigger(m_InteractionAttach2D, shown && m_InteractionState);
   EnableTrigger(m_Attach2D, shown);
   if (m_Body) m_Body->SetSimulated(shown);
+}
+
+void SpriteBase::EnableSkeletons(bool enabled) {
+  EnableSkeleton(m_Skeleton, enabled);
+  for (const Weak<WorldSkeleton>& each : m_Skeletons) EnableSkeleton(each, enabled);
 }
 
 void SpriteBase::SetVisible(bool state) {
@@ -117,6 +128,7 @@ void SpriteBase::LeaveVisibleList() {
 void SpriteBase::SetRenderState(bool state) {
   const bool draws = state && m_Visible;
   for (const Ptr<Renderer> each : m_Renderers) SetRendererEnabled(each, draws);
+  EnableSkeletons(draws);
   if (m_RenderState == state) return;
   m_RenderState = state;
   MarkViewDirty();
@@ -139,12 +151,15 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
     bottomSprite->m_TopSpriteCount = static_cast<int32_t>(renderers.size());
   }
   bool plain = true;
+  std::vector<Weak<WorldSkeleton>> skeletons;
   for (const Ptr<Renderer>& each : renderers) {
     if (!each) {
       Log::Error("精灵配置的渲染器存在空对象！[{0}]", Owner() ? Owner()->Path() : std::string());
       return;
     }
-    if (!Is<SpriteRenderer>(each)) plain = false;
+    if (Is<SpriteRenderer>(each)) continue;
+    plain = false;
+    if (const Ptr<WorldSkeleton> skeleton = each->FindComponent<WorldSkeleton>()) skeletons.emplace_back(skeleton);
   }
   m_IsSpriteRenderer = plain;
 
@@ -161,6 +176,10 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
   }
   if (!m_Root || m_CustomRoot) DiscoverRoot();
 
+  // The main skeleton is switched on its own; the list holds only the others.
+  std::erase_if(skeletons, [this](const Weak<WorldSkeleton>& each) { return Same(each, m_Skeleton); });
+  m_Skeletons = std::move(skeletons);
+
   m_Animators.clear();
   if (m_Animator) {
     const std::vector<Ptr<Animator>> all = m_Animator->FindAllInChildren<Animator>(Inactive::Include);
@@ -173,23 +192,28 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
 
 void SpriteBase::DiscoverRoot() {
   m_Animator = nullptr;
+  m_Skeleton = nullptr;
   if (!m_Root) {
     m_Root = Owner();
     if (renderer) {
       m_Animator = renderer->FindComponent<Animator>();
+      m_Skeleton = renderer->FindComponent<WorldSkeleton>();
       while (m_Root->Parent() && !renderer->Owner()->IsWithin(m_Root)) m_Root = m_Root->Parent();
     }
   } else if (renderer) {
     m_Animator = renderer->FindComponent<Animator>();
+    m_Skeleton = renderer->FindComponent<WorldSkeleton>();
   }
-  if (renderer && !m_Animator) {
+  if (renderer) {
     const Ptr<SceneObject> stop = m_Root->Parent();
-    for (Ptr<SceneObject> object = renderer->Owner(); object && !Same(object, stop); object = object->Parent())
-      if ((m_Animator = object->FindComponent<Animator>())) break;
+    for (Ptr<SceneObject> object = renderer->Owner(); object && !Same(object, stop); object = object->Parent()) {
+      if (!m_Animator) m_Animator = object->FindComponent<Animator>();
+      if (!m_Skeleton) m_Skeleton = object->FindComponent<WorldSkeleton>();
+      if (m_Animator && m_Skeleton) break;
+    }
   }
-  if (renderer && !m_RebuildSubscription)
-    if (const Ptr<WorldSkeleton> skeleton = renderer->FindComponent<WorldSkeleton>())
-      m_RebuildSubscription = skeleton->OnRebuilt.Subscribe(this, [this] { SetRenderState(m_RenderState); });
+  if (m_Skeleton && !m_RebuildSubscription)
+    m_RebuildSubscription = m_Skeleton->OnRebuilt.Subscribe(this, [this] { SetRenderState(m_RenderState); });
   if (!m_Animator) m_Animator = FindComponent<Animator>();
 }
 

@@ -8,6 +8,10 @@
 #include "display/render/components/renderer.h"
 #include "project/common.h"
 
+namespace display {
+class WorldSkeleton;
+}  // namespace display
+
 namespace project {
 
 class SpriteBase;
@@ -244,6 +248,7 @@ class SpriteBase : public Component {
 
  private:
   void ApplySwitches(bool shown);
+  void EnableSkeletons(bool enabled);
   void JoinVisibleList();
   void LeaveVisibleList();
   void DiscoverRoot();
@@ -291,6 +296,9 @@ class SpriteBase : public Component {
   Weak<Collider> m_InteractionAttach2D;
   Weak<Animator> m_Animator;
   std::vector<Weak<Animator>> m_Animators;
+  /// The main renderer's skeleton, and those of the other renderers: each steps only while its sprite draws.
+  Weak<WorldSkeleton> m_Skeleton;
+  std::vector<Weak<WorldSkeleton>> m_Skeletons;
   Subscription m_RebuildSubscription;
   Subscription m_BottomSubscription;
   std::vector<base::Bounds> m_Bounds;

@@ -89,7 +89,7 @@ void SpriteNpc::OnDisabled() {
 
 void SpriteNpc::OnEnabled() {
   SpriteAlive::OnEnabled();
-  m_Tracking.Start(this);
+  m_Tracking.Start(this, MiniMapTracking::Measured::BeforeRegistering);
 }
 
 DESCRIBE(SpriteNpc, "Project.Fight.Sprite");

@@ -29,7 +29,6 @@ constexpr int32_t kOrderLimit = 63900;
 constexpr float kHuge = 3.4028235e38f;
 
 int32_t Compare(float a, float b) { return a < b ? -1 : (a > b ? 1 : 0); }
-int32_t Compare(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 bool Within(float value, float low, float high) { return value >= low && value <= high; }
 
@@ -284,13 +283,9 @@ void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
   if (byHeight) {
     order.resize(job.items.size());
     for (size_t index = 0; index < order.size(); ++index) order[index] = index;
-    // Highest footprint first, and of equal heights the lesser offset; stable, so that equal heights and offsets keep
-    // the list's order.
-    std::ranges::stable_sort(order, [&](size_t a, size_t b) {
-      const SortItem &one = job.items[a], &two = job.items[b];
-      if (one.shape.minY != two.shape.minY) return one.shape.minY > two.shape.minY;
-      return one.offset < two.offset;
-    });
+    // Highest footprint first; stable, so that equal heights keep the list's order from one sort to the next.
+    std::ranges::stable_sort(order,
+                             [&](size_t a, size_t b) { return job.items[a].shape.minY > job.items[b].shape.minY; });
   }
   const auto move = [&](size_t from, size_t to) {
     const size_t item = order[from];
@@ -321,14 +316,9 @@ void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
   for (int64_t i = static_cast<int64_t>(size) - 2; i >= 0;) {
     int64_t next = i - 1;
     for (int64_t k = static_cast<int64_t>(size) - 1; k > i; --k) {
-      const SortItem& one = job.items[order[static_cast<size_t>(i)]];
-      const SortItem& two = job.items[order[static_cast<size_t>(k)]];
-      const SortShape &a = one.shape, &b = two.shape;
-      if (!SortShape::OverlappingSize(a, b)) continue;
-      int32_t compared = SortShape::CompareTransparencySort(a, b);
-      // Two that overlap on one ground line: the offsets that content gives them decide, whichever was listed first.
-      if (compared == 0 && SortShape::Overlapping(a, b)) compared = Compare(one.offset, two.offset);
-      if (compared <= 0) continue;
+      const SortShape& a = job.items[order[static_cast<size_t>(i)]].shape;
+      const SortShape& b = job.items[order[static_cast<size_t>(k)]].shape;
+      if (!SortShape::OverlappingSize(a, b) || SortShape::CompareTransparencySort(a, b) <= 0) continue;
       move(static_cast<size_t>(i), static_cast<size_t>(k));
       ++moves;
       if (job.shipScene && moves <= size) next = k - 2;
@@ -365,7 +355,6 @@ SortItem SpriteSorting::ItemOf(const SpriteBase& sprite) {
   item.shape = sprite.ShapeOf();
   item.topSpriteCount = sprite.m_TopSpriteCount;
   item.orderStart = sprite.SortingOrderStart();
-  item.offset = sprite.sortingOffset;
   item.hasCombine = static_cast<bool>(sprite.Combine2D());
   item.present.reserve(sprite.m_Renderers.size());
   for (const Ptr<Renderer> each : sprite.m_Renderers) item.present.push_back(static_cast<bool>(each));

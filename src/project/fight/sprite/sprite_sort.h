@@ -29,9 +29,6 @@ struct SortItem {
   std::vector<bool> present;
   int32_t topSpriteCount = 0;
   int32_t orderStart = -32768;
-  /// The sprite's sortingOffset, which breaks a tie of ground lines: of two that overlap on one line, the one with the
-  /// greater offset is drawn in front, whichever was listed first.
-  int32_t offset = 0;
   bool hasCombine = false;
 };
 

@@ -23,8 +23,9 @@ void MiniMapTracking::SetIsOpen(bool open) {
   OnOpenStateChanged(m_Tracker, open);
 }
 
-void MiniMapTracking::Start(Ptr<IMiniMapTracker> tracker) {
+void MiniMapTracking::Start(Ptr<IMiniMapTracker> tracker, Measured measured) {
   m_Tracker = tracker;
+  m_Measured = measured;
   m_TrackerRoutine = RoutineUtility::StartRoutine(tracker->TrackerComponent(), WaitForPlayer(tracker, this));
 }
 
@@ -38,6 +39,10 @@ Routine MiniMapTracking::WaitForPlayer(Weak<IMiniMapTracker> tracker, MiniMapTra
 
 void MiniMapTracking::Follow() {
   const Ptr<IMiniMapTracker> tracker = m_Tracker;
+  if (m_Measured == Measured::BeforeRegistering) {
+    Measure();
+    Reopen(MiniMapTrackerManager::SortType());
+  }
   MiniMapTrackerManager::RegisterTracker(tracker);
   const Ptr<Component> owner = tracker->TrackerComponent();
   m_Subscriptions.push_back(SpriteBase::OnSpritePositionChange.Subscribe(
@@ -48,8 +53,10 @@ void MiniMapTracking::Follow() {
     m_Subscriptions.push_back(own->OnRenderStateChange.Subscribe(
         owner, [this](Ptr<SpriteBase> sprite, bool shown) { OnSpriteRenderStateChange(sprite, shown); }));
   }
-  Measure();
-  Reopen(MiniMapTrackerManager::SortType());
+  if (m_Measured == Measured::AfterRegistering) {
+    Measure();
+    Reopen(MiniMapTrackerManager::SortType());
+  }
 }
 
 void MiniMapTracking::OnTrackerChange(Ptr<SpriteBase> sprite, Vec3 position) {

@@ -18,8 +18,11 @@ class MiniMapTracking {
   void SetTrackerVector(Vec3 vector);
   void SetIsOpen(bool open);
 
+  /// Whether a tracker is measured and opened before it registers, so that what hears of it reads its values (a
+  /// character's), or after it registered and subscribed (a marker's).
+  enum class Measured { BeforeRegistering, AfterRegistering };
   /// When the tracker is enabled: once there is a player, registers and follows. `tracker` is the component.
-  void Start(Ptr<IMiniMapTracker> tracker);
+  void Start(Ptr<IMiniMapTracker> tracker, Measured measured);
   /// When it is disabled: unregisters, drops its handlers and a start-up that still waits.
   void Stop();
 
@@ -41,6 +44,7 @@ class MiniMapTracking {
   void Reopen(int64_t sortType);
 
   Weak<IMiniMapTracker> m_Tracker;
+  Measured m_Measured = Measured::AfterRegistering;
   RoutineHandle m_TrackerRoutine;
   std::vector<Subscription> m_Subscriptions;
   Vec3 m_TrackerVector;

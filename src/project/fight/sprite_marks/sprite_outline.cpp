@@ -346,6 +346,8 @@ void SpriteOutline::SetOutlineInternal(bool state) {
   if (batch) batch->SetEnabled(false);
   for (const Ptr<Renderer>& each : HandledRenderers()) {
     const Ptr<WorldSkeleton> skeleton = each->FindComponent<WorldSkeleton>();
+    // Its overrides show from its next mesh on: posed now, its materials are those that it draws with.
+    if (skeleton) skeleton->Refresh();
     const std::vector<Ref<Material>>& shared = each->SharedMaterials();
     if (shared.empty()) return;
     std::vector<Ref<Material>> list;

@@ -21,7 +21,7 @@ class SpriteShowInMinimap : public Component, public IMiniMapTracker {
   Event<Ptr<IMiniMapTracker>, Vec3>& OnPositionChanged() override { return m_Tracking.OnPositionChanged; }
 
  protected:
-  void OnEnabled() override { m_Tracking.Start(this); }
+  void OnEnabled() override { m_Tracking.Start(this, MiniMapTracking::Measured::AfterRegistering); }
   void OnDisabled() override { m_Tracking.Stop(); }
 
  private:

@@ -4,6 +4,7 @@
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/sprite/sprite_resource.h"
@@ -143,6 +144,29 @@ TEST_F(SceneState, TheShipIsAskedForAgainWhenItsReplyIsLost) {
   Await([&] { return scenes->PreLoadShipSceneInfo(); });
   EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
   EXPECT_TRUE(scenes->IsSpriteInteractable(kShip, 5));
+}
+
+TEST_F(SceneState, TheShipsStateIsTakenAsItsReplyComesInWhateverTheWorkerIsDoing) {
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  std::atomic<bool> held = false, release = false;
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      "Test.HoldTheWorker");
+  Await([&] { return held.load(); });
+  pb::net_scene_get_info_back ship;
+  (*ship.mutable_sprite_interact())[4] = Time::NowMillisecond() + 60'000;
+  server.Reply(last, ship);
+  Drain();
+  EXPECT_TRUE(scenes->PreLoadShipSceneInfo())
+      << "every marker waits for the ship: its state takes no turn on the worker";
+  EXPECT_FALSE(scenes->IsSpriteInteractable(kShip, 4));
+  release = true;
+  Settle();
 }
 
 TEST_F(SceneState, ASpriteIsInteractedWithOnlyOnceItsWaitIsOverAndTheReplySetsTheNext) {

@@ -110,6 +110,28 @@ TEST_F(SavedPositions, ASpriteStandsWhereItWasLeftInItsScene) {
   EXPECT_EQ(elsewhere->Position(), (Vec3{3, 3, 0})) << "another scene has a file of its own";
 }
 
+TEST_F(SavedPositions, ASpriteThatStandsStillWritesNothingAndTheLeastMoveIsWritten) {
+  const Path file = Device::DataFolder() / "SpritePositionSaveToLocal" / "Maps_Still.7";
+  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Still", {0, 0, 0});
+  Step(3);
+  Local::Flush();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "where it stands is where it would be put anyway";
+  sprite->SetPosition({0.001f, 0, 0});
+  Step();
+  Local::Flush();
+  EXPECT_EQ(Local::ReadPosition(file), (Vec2{0.001f, 0}));
+  DestroyNow(sprite->Owner());
+  Local::Flush();
+
+  // Put back from the file, it writes nothing until it moves: the file keeps what a shorter life left there.
+  WriteFile(file, Bytes(4, -2) + "left");
+  const Ptr<SpriteAlive> again = AddSprite("Maps/Still", {1, 1, 0});
+  ASSERT_EQ(again->Position(), (Vec3{4, -2, 0}));
+  Step(3);
+  Local::Flush();
+  EXPECT_EQ(ReadFile(file).size(), 12u);
+}
+
 TEST_F(SavedPositions, WhileAStoryRunsASpriteWaitsForItToPlaceItsScene) {
   const Path folder = Device::DataFolder() / "SpritePositionSaveToLocal";
   std::filesystem::create_directories(folder);

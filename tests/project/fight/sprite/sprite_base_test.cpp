@@ -7,6 +7,7 @@
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/texture.h"
+#include "display/skeleton/world_skeleton.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/fight/fight_updater.h"
 #include "project/scene/scene_manager.h"
@@ -300,6 +301,38 @@ TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
 
   sprite->SetInteractionState(false);
   EXPECT_FALSE(trigger->Enabled());
+}
+
+TEST_F(SpriteScene, SkeletonsStepOnlyWhileTheirSpriteDraws) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<SceneObject> mainObject = SceneObject::Create("Main", object);
+  const Ptr<SkeletonRenderer> main = mainObject->AddComponent<SkeletonRenderer>();
+  // The main renderer's skeleton stands above it, and is found by the search up from it.
+  const Ptr<WorldSkeleton> mainSkeleton = object->AddComponent<WorldSkeleton>();
+  const Ptr<SceneObject> capeObject = SceneObject::Create("Cape", object);
+  const Ptr<SkeletonRenderer> cape = capeObject->AddComponent<SkeletonRenderer>();
+  const Ptr<WorldSkeleton> capeSkeleton = capeObject->AddComponent<WorldSkeleton>();
+  const Ptr<CountingSprite> sprite = object->AddComponent<CountingSprite>([&](CountingSprite& made) {
+    made.renderer = main;
+    made.allowCheckInView = false;
+  });
+  sprite->SetRenderers({main, cape});
+  Run();
+  ASSERT_TRUE(sprite->Visible());
+  EXPECT_TRUE(mainSkeleton->Enabled());
+  EXPECT_TRUE(capeSkeleton->Enabled());
+
+  sprite->SetRenderState(false);
+  EXPECT_FALSE(mainSkeleton->Enabled());
+  EXPECT_FALSE(capeSkeleton->Enabled());
+  sprite->SetRenderState(true);
+  EXPECT_TRUE(mainSkeleton->Enabled());
+  EXPECT_TRUE(capeSkeleton->Enabled());
+
+  sprite->SetEnabled(false);
+  EXPECT_FALSE(sprite->Visible());
+  EXPECT_FALSE(mainSkeleton->Enabled());
+  EXPECT_FALSE(capeSkeleton->Enabled());
 }
 
 TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {

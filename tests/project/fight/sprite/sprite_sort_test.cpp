@@ -1,3 +1,4 @@
+#include "display/physics/colliders.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
@@ -155,25 +156,35 @@ TEST_F(SpriteSorting, TheFullSortPutsTheLowerSpriteInFront) {
   EXPECT_EQ(Orders(back), std::vector<int32_t>{31172});
 }
 
-TEST_F(SpriteSorting, OfTwoOnOneGroundLineTheGreaterOffsetIsInFrontWhicheverCameFirst) {
-  // A narrow thing standing on the ground line of a wide one that it overlaps, as a flag before a sail; with no
-  // offsets the one listed first stays in front, as before.
+TEST_F(SpriteSorting, OnOneGroundLineTheListDecidesAndAFootprintALittleLowerIsInFront) {
+  // A narrow thing standing on the ground line of a wide one that it overlaps, as a flag before a sail. A sorting
+  // offset moves the fixed bands alone: the one listed first stays in front. A footprint just below the line puts the
+  // narrow one in front whichever came first.
   struct Case {
     bool narrowFirst;
     int32_t narrowOffset;
+    bool footprint;
     bool narrowInFront;
   };
-  const std::vector<Case> cases = {{true, 1, true}, {false, 1, true}, {true, -1, false}, {false, -1, false}};
+  const std::vector<Case> cases = {{true, 1, false, true},    {false, 1, false, false}, {true, -1, false, true},
+                                   {false, -1, false, false}, {true, 0, true, true},    {false, 0, true, true}};
   for (const Case& each : cases) {
     Ptr<SortedSprite> wide, narrow;
     if (each.narrowFirst) narrow = AddSprite({0, 0}, Sort::Auto, 1, 1);
     wide = AddSprite({0, 0.5f}, Sort::Auto, 1, 2);
     if (!each.narrowFirst) narrow = AddSprite({0, 0}, Sort::Auto, 1, 1);
     narrow->sortingOffset = each.narrowOffset;
+    if (each.footprint) {
+      const Ptr<BoxCollider> ground = narrow->Owner()->AddComponent<BoxCollider>();
+      ground->SetSize({1, 0.02f});
+      ground->SetOffset({0, -0.51f});
+      narrow->SetSize(ground);
+    }
     ASSERT_TRUE(StepUntil([&] { return wide->SortState() && narrow->SortState(); }));
     Step();
     EXPECT_EQ(Orders(narrow)[0] > Orders(wide)[0], each.narrowInFront)
-        << "listed " << (each.narrowFirst ? "first" : "second") << ", offset " << each.narrowOffset;
+        << "listed " << (each.narrowFirst ? "first" : "second") << ", offset " << each.narrowOffset
+        << (each.footprint ? ", with a footprint" : "");
     DestroyNow(wide->Owner());
     DestroyNow(narrow->Owner());
   }

@@ -2,10 +2,14 @@
 #include "project/common.h"
 
 #include "display/render/components/camera.h"
+#include "display/skeleton/world_skeleton.h"
+#include "engine/assets/assets.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/fight/fight_updater.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/display/sample_skeleton.h"
+#include "support/engine/temp_content.h"
 #include "support/project/scene_manager_stand_in.h"
 #include "support/tarnwick/tables.h"
 
@@ -135,6 +139,32 @@ TEST_F(Outlines, TheSteadyOutlineWinsOverTheFlickerWhichResumesAfterIt) {
   sprite->SetOutline(false);
   EXPECT_FALSE(sprite->Tweener()) << "a cleared flicker does not come back";
   EXPECT_EQ(Drawn(sprite)->GetShader().name, "sprite");
+}
+
+TEST_F(Outlines, ASkeletonsOutlineSwitchedOnAndOffInOneFrameIsGone) {
+  engine::TempContent content;
+  WriteSampleSkeleton(content);
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Figure");
+  const Ptr<SkeletonRenderer> drawn = object->AddComponent<SkeletonRenderer>();
+  const Ptr<WorldSkeleton> skeleton = object->AddComponent<WorldSkeleton>(
+      [](WorldSkeleton& made) { made.SetData(Assets::Require<SkeletonData>("figure")); });
+  object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"), [&](Component& made) {
+    auto& sprite = static_cast<SpriteAlive&>(made);
+    sprite.uidInScene = 4;
+    sprite.renderer = drawn;
+  });
+  const Ptr<SpriteOutline> sprite = object->AddComponent<SpriteOutline>();
+  object->MoveToScene(Scene::Active());
+  Step(1);
+  ASSERT_FALSE(drawn->SharedMaterials().empty());
+  sprite->materials = {SpriteOutline::Materials{drawn->SharedMaterials().front(), outline}};
+
+  sprite->SetOutline(true);
+  EXPECT_FALSE(skeleton->materialOverrides.Empty());
+  sprite->SetOutline(false);  // before its next mesh
+  EXPECT_TRUE(skeleton->materialOverrides.Empty());
+  Step(1);
+  for (const Ref<Material>& each : drawn->SharedMaterials()) EXPECT_FALSE(Same(each, outline));
 }
 
 TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {

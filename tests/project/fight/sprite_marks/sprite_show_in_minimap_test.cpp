@@ -1,5 +1,6 @@
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_npc.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/settings.schema.h"
@@ -14,17 +15,25 @@ class MinimapPresence : public SceneWorldTest {
   void SetUp() override {
     SceneWorldTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
+    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     content.Write("ship.scene",
                   Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
         "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
         "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}},
-        "Buoy": {{"position": [3, 4, 0], "components": {{"SpriteBase": {{}}, "SpriteShowInMinimap": {{"mapType": {1}}}}}}}}}}})",
+        "Buoy": {{"position": [3, 4, 0], "components": {{"SpriteBase": {{}}, "SpriteShowInMinimap": {{"mapType": {1}}}}}}},
+        "Pilot": {{"position": [-2, 1, 0], "components": {{"SpriteNpc": {{}}}}}}}}}})",
                          SceneCode::SHIP, MiniMapInfoTypeTableCode::ITEM));
   }
 };
 
 TEST_F(MinimapPresence, AMarkerRegistersWithThePlayerAndFollowsTheFilter) {
+  // What the minimap hears of as a tracker is added: a character is measured and filtered first, a marker after.
+  std::vector<std::pair<Vec3, bool>> added, character;
+  const Subscription heard = MiniMapTrackerManager::OnMiniMapTrackerAdded.Subscribe([&](Ptr<IMiniMapTracker> tracker) {
+    if (As<SpriteShowInMinimap>(tracker)) added.emplace_back(tracker->TrackerVector(), tracker->IsOpen());
+    if (As<SpriteNpc>(tracker)) character.emplace_back(tracker->TrackerVector(), tracker->IsOpen());
+  });
+  MiniMapTrackerManager::SetSortType(MiniMapInfoTypeTableCode::TASK);
   Boot();
   Settle(SceneCode::SHIP);
   const Ptr<SpritePlayer> hero = As<SpritePlayer>(PlayerOf("ship.scene"));
@@ -37,6 +46,19 @@ TEST_F(MinimapPresence, AMarkerRegistersWithThePlayerAndFollowsTheFilter) {
   }));
   EXPECT_TRUE(Same(marker->TargetSprite(), hero));
   const Vec3 offset = marker->SelfSprite()->Position() - hero->Position();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].first, Vec3{}) << "registered before it is measured";
+  EXPECT_TRUE(added[0].second);
+  EXPECT_FALSE(marker->IsOpen()) << "another kind is filtered in";
+  ASSERT_EQ(character.size(), 1u);
+  Ptr<SpriteNpc> pilot;
+  for (const Weak<IMiniMapTracker>& each : MiniMapTrackerManager::MiniMapTrackerSet())
+    if (const Ptr<SpriteNpc> found = As<SpriteNpc>(Ptr<IMiniMapTracker>(each))) pilot = found;
+  ASSERT_TRUE(pilot);
+  EXPECT_NEAR((character[0].first - (pilot->Position() - hero->Position())).LengthSquared(), 0, 1e-6f);
+  EXPECT_GT(character[0].first.LengthSquared(), 1.f);
+  EXPECT_FALSE(character[0].second) << "a character is filtered before it registers";
+  MiniMapTrackerManager::SetSortType(MiniMapInfoTypeTableCode::ALL);
   EXPECT_NEAR((marker->TrackerVector() - offset).LengthSquared(), 0, 1e-6f);
   EXPECT_TRUE(marker->IsOpen());
 
