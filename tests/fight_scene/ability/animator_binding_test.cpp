@@ -189,6 +189,18 @@ TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceIt
   EXPECT_TRUE(fight->AbilityList()[0]->FireState());
 }
 
+TEST_F(AnimatorBindingTest, ABindingToALayerItsAnimatorLacksRefusesToFire) {
+  Ptr<Ability> ability = fight->AbilityList()[4];
+  auto binding = Cast<FightEffectAnimatorBindingBase>(ability->Effects()[0]);
+  StepFrames(2);
+  binding->layer = 1;  // the controller has the one layer
+  ability->Fire(orvanta::Time::NowMillisecond());
+  ASSERT_TRUE(ability->FireState()) << "its other effect lasts for ever";
+  EXPECT_FALSE(binding->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(binding->FireState());
+  ability->Cancel();
+}
+
 TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   Ptr<Ability> combo = fight->AbilityList()[1];
   int fires = 0, overs = 0;
