@@ -201,6 +201,16 @@ TEST_F(AnimatorBindingTest, ABindingToALayerItsAnimatorLacksRefusesToFire) {
   ability->Cancel();
 }
 
+TEST_F(AnimatorBindingTest, AFightWithoutAnObjectBindsNoAnimatorAndItsAttacksWaitForOne) {
+  fight->Dispose();
+  fight->Initialize(nullptr, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+  Settle();
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_TRUE(attack->Effects()[0]->FireState());
+  attack->Cancel();
+}
+
 TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   Ptr<Ability> combo = fight->AbilityList()[1];
   int fires = 0, overs = 0;
