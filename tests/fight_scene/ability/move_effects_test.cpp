@@ -196,6 +196,23 @@ TEST_F(MoveEffectsTest, AHelicalMoverLandsInTheFrameWhoseStepReachesItsGoal) {
   }
 }
 
+TEST_F(MoveEffectsTest, AFacerTurnsToWhoeverAttacksItWhileItFires) {
+  auto attacker = SceneObject::Create("attacker");
+  attacker->GetTransform()->SetPosition({3, 0, 0});
+  auto other = Make<Fight>();
+  other->Initialize(attacker, nullptr, nullptr);
+  auto facer = Attach<FightEffectFacing>("Fight.Effect.FightEffectFaceAttackerByAttacked");
+  facer->xDirection = static_cast<uint32_t>(Direction::Left);
+  auto attacked = Cast<IAttacked>(facer);
+  ASSERT_TRUE(attacked);
+  attacked->AttackedBegin(other);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, 1) << "not firing: it stays as it is";
+  ASSERT_TRUE(facer->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(facer->FireState());
+  attacked->AttackedBegin(other);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1) << "it faces left: an attacker on the right mirrors it";
+}
+
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };
