@@ -46,7 +46,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
        "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
       {"$type": "Fight.Container.Ability", "id": 4, "children": [40]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 40, "animatorAsset": "slime", "stateName": "Attack",
-       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}]},
+       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}, {"name": "roar", "value": ""}]},
       {"$type": "Fight.Container.Ability", "id": 5, "children": [50, 51]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 50, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}]},
@@ -147,6 +147,7 @@ TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
   ASSERT_TRUE(animator->CurrentState().Is("Attack"));
   StepSeconds(0.5);
   EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went with the attack";
+  EXPECT_FALSE(attack->FireState()) << "and the roar, which the controller lacks, was passed over";
 }
 
 TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredWithoutSettingItAgain) {
