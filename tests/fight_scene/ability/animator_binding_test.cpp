@@ -46,7 +46,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
        "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
       {"$type": "Fight.Container.Ability", "id": 4, "children": [40]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 40, "animatorAsset": "slime", "stateName": "Attack",
-       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}]},
+       "parameters": [{"name": "attack", "value": ""}, {"name": "combo", "value": ""}, {"name": "roar", "value": ""}]},
       {"$type": "Fight.Container.Ability", "id": 5, "children": [50, 51]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 50, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}]},
@@ -147,6 +147,7 @@ TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
   ASSERT_TRUE(animator->CurrentState().Is("Attack"));
   StepSeconds(0.5);
   EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went with the attack";
+  EXPECT_FALSE(attack->FireState()) << "and the roar, which the controller lacks, was passed over";
 }
 
 TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredWithoutSettingItAgain) {
@@ -187,6 +188,28 @@ TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceIt
   StepFrames(3);
   EXPECT_TRUE(animator->CurrentState().Is("Attack"));
   EXPECT_TRUE(fight->AbilityList()[0]->FireState());
+}
+
+TEST_F(AnimatorBindingTest, ABindingToALayerItsAnimatorLacksRefusesToFire) {
+  Ptr<Ability> ability = fight->AbilityList()[4];
+  auto binding = Cast<FightEffectAnimatorBindingBase>(ability->Effects()[0]);
+  StepFrames(2);
+  binding->layer = 1;  // the controller has the one layer
+  ability->Fire(orvanta::Time::NowMillisecond());
+  ASSERT_TRUE(ability->FireState()) << "its other effect lasts for ever";
+  EXPECT_FALSE(binding->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(binding->FireState());
+  ability->Cancel();
+}
+
+TEST_F(AnimatorBindingTest, AFightWithoutAnObjectBindsNoAnimatorAndItsAttacksWaitForOne) {
+  fight->Dispose();
+  fight->Initialize(nullptr, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+  Settle();
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_TRUE(attack->Effects()[0]->FireState());
+  attack->Cancel();
 }
 
 TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {

@@ -164,6 +164,55 @@ TEST_F(MoveEffectsTest, AHelicalMoverClosesInAStepAFrameAndEndsAtItsGoal) {
   EXPECT_NEAR(distance(), 0, 1e-4);
 }
 
+// It lands on its goal in the frame whose step reaches it: at a goal exactly one step away, or at once for a ratio of
+// 0, which makes no ellipse to spiral on.
+TEST_F(MoveEffectsTest, AHelicalMoverLandsInTheFrameWhoseStepReachesItsGoal) {
+  Run(1);
+  const float step = fight->Velocity() * Frame::Delta();
+  ASSERT_GT(step, 0);
+  struct Case {
+    float ratio;
+    Vec3 goal;
+  };
+  for (const auto& [ratio, goal] : {Case{1, {step, 0, 0}}, Case{0, {1, 1, 0}}}) {
+    SCOPED_TRACE(ratio);
+    walker->GetTransform()->SetPosition({});
+    auto target = SceneObject::Create("goal");
+    target->GetTransform()->SetPosition(goal);
+    auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+    *static_cast<float*>(helix->GetTypeInfo().FindField("ratio")->In(*helix)) = ratio;
+    helix->SetTarget(target);
+    ASSERT_TRUE(helix->Fire(orvanta::Time::NowMillisecond()));
+    Run(1);
+    EXPECT_TRUE(helix->State()) << "it arrived in the first frame";
+    EXPECT_FALSE(helix->FireState());
+    Run(1);
+    EXPECT_NEAR((walker->GetTransform()->Position() - goal).Length(), 0, 1e-5) << "on its goal";
+    fight->Dispose();
+    Step();
+    fight = Make<Fight>();
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 5.0f; };
+    fight->Initialize(walker, nullptr, nullptr);
+  }
+}
+
+TEST_F(MoveEffectsTest, AFacerTurnsToWhoeverAttacksItWhileItFires) {
+  auto attacker = SceneObject::Create("attacker");
+  attacker->GetTransform()->SetPosition({3, 0, 0});
+  auto other = Make<Fight>();
+  other->Initialize(attacker, nullptr, nullptr);
+  auto facer = Attach<FightEffectFacing>("Fight.Effect.FightEffectFaceAttackerByAttacked");
+  facer->xDirection = static_cast<uint32_t>(Direction::Left);
+  auto attacked = Cast<IAttacked>(facer);
+  ASSERT_TRUE(attacked);
+  attacked->AttackedBegin(other);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, 1) << "not firing: it stays as it is";
+  ASSERT_TRUE(facer->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(facer->FireState());
+  attacked->AttackedBegin(other);
+  EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1) << "it faces left: an attacker on the right mirrors it";
+}
+
 TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   float velocity = 3;
   fight->MoveVelocityGetter = [&](const AttributeMap&) { return velocity; };

@@ -1,6 +1,7 @@
 #include "fight_scene/asset/nodes_asset.h"
 #include "fight_scene/common.h"
 
+#include "support/base/log_capture.h"
 #include "support/fight_scene/probe_nodes.h"
 
 namespace fight_scene {
@@ -18,6 +19,7 @@ constexpr std::string_view kAsset = R"({
 })";
 
 TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
+  const LogCapture log;
   auto asset = ReadAbilities(kAsset);
   const auto& abilities = asset->Abilities();
   EXPECT_EQ(Ids(abilities), (std::vector<uint32_t>{5, 2}));
@@ -25,6 +27,11 @@ TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
   EXPECT_EQ(Cast<ProbeEffect>(asset->GetNode(4))->power, 3);
   EXPECT_FALSE(Cast<FightEffect>(asset->GetNode(9))->followParent);
   EXPECT_FALSE(asset->GetNode(6));
+  // The unknown class is warned of, by its file, place and name; the known classes are not.
+  std::vector<std::string> unknown;
+  for (const std::string& warning : log.Warnings())
+    if (warning.find("unknown class") != std::string::npos) unknown.push_back(warning);
+  EXPECT_EQ(unknown, std::vector<std::string>{"test.abilities: node 3 of unknown class No.Such.Node is left out"});
   EXPECT_TRUE(Same(asset->GetParent(9), abilities[1]));
   EXPECT_EQ(asset->GetNodes().size(), 4u);
   const auto errors = TakeErrors();

@@ -46,6 +46,16 @@ TEST_F(AnimatorEventTest, NamedEventsReachTheirCallbacksWithTheirText) {
   EXPECT_TRUE(heard.empty());
 }
 
+TEST_F(AnimatorEventTest, UnregisteringOneCallbackByItsTokenLeavesTheOthers) {
+  std::vector<std::string> heard;
+  const uint64_t first = events->Register("Step", [&](const std::string&) { heard.push_back("first"); });
+  events->Register("Step", [&](const std::string&) { heard.push_back("second"); });
+  events->UnRegister("Hit", first);  // a name with no callbacks: nothing to take away
+  events->UnRegister("Step", first);
+  events->OnCustomEvent("Step");
+  EXPECT_EQ(heard, (std::vector<std::string>{"second"}));
+}
+
 TEST_F(AnimatorEventTest, ACallbackHearsTheWholeValueOfItsName) {
   std::vector<std::string> heard;
   events->Register("Step", [&](const std::string& value) { heard.push_back(value); });

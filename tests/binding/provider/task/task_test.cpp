@@ -30,10 +30,10 @@ TEST_F(TaskProviderTest, TheShorterLifeCountsAndTheRestIsInWholeSeconds) {
   for (Tid tid : {7, 8, 9}) catalogue->rows[tid] = {.type = tid == 9 ? 2 : 1, .counters = {{kFish, 99}}};
   catalogue->rows[12] = {.type = 2, .counters = {{kFish, 99}}};
   Ref<Task> unstarted = MakeTask(12);
-  unstarted->SetLife(7200);
+  unstarted->SetLife(2'000'000);  // longer than the clock has run: from a start of 0 it would end in the future
   Time::SetServerTime(1'000'000, 0);
   LogIn({Timed(7, 600), Timed(8, 0), Timed(9, 60), unstarted});
-  for (auto [tid, life] : {std::pair{7, 300}, {8, 300}, {9, 60}, {10, 0}, {12, 7200}}) {
+  for (auto [tid, life] : {std::pair{7, 300}, {8, 300}, {9, 60}, {10, 0}, {12, 2'000'000}}) {
     EXPECT_EQ(Shown<Int64>(About(tid, "DPTaskLife")), life);
   }
   EXPECT_EQ(Shown<Int64>(About(12, "DPTaskRemainTime")), 0) << "a task not started has no time left, however long";
