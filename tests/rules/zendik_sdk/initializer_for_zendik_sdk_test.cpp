@@ -1,6 +1,7 @@
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 
 #include "engine/sdk/store.h"
+#include "support/base/log_capture.h"
 #include "support/engine/engine_test.h"
 #include "support/rules/game_logic_test.h"
 
@@ -38,6 +39,14 @@ TEST_F(ComplianceTest, TheStoreIsStartedOnceWithTheGamesOptions) {
   store->options.reset();
   InitializerForZendikSdk::Initialize();
   EXPECT_FALSE(store->options);
+}
+
+// The start of the SDK and its end are logged in these words.
+TEST_F(ComplianceTest, TheStartIsLoggedAsItHappens) {
+  InitializerForZendikSdk::Initialized = false;
+  const base::LogCapture log;
+  InitializerForZendikSdk::Initialize();
+  EXPECT_THAT(log.Infos(), testing::IsSupersetOf({"初始化开始!", "初始化成功!"}));
 }
 
 // Whether a verdict still holds, whether it lets the player play, and whether they were refused for their age.

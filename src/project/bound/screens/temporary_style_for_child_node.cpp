@@ -17,6 +17,9 @@ class DRSetUITemporaryStyleForChildNode : public DataRenderer {
   std::vector<Weak<UITemporaryStyleConfig>> m_ApplyingStyleConfigList;
   /// In the order the changes were made; undone from the last.
   std::vector<Ref<ITemporaryStyleItem>> m_BackupStyleList;
+  /// The conditions it registered with. Kept apart from m_Configs, which UnRegisterEvent forgets before Dispose
+  /// comes to leave them.
+  std::vector<Weak<DataProvider>> m_Conditions;
 
   void Initialize() override {
     m_Configs.clear();
@@ -29,6 +32,7 @@ class DRSetUITemporaryStyleForChildNode : public DataRenderer {
       if (!config->dpCondition) continue;
       Watch(Ptr<DataProvider>(config->dpCondition));
       config->dpCondition->RegisterDoInitialize(this);
+      m_Conditions.push_back(config->dpCondition);
       Listen(config->OnConfigEnabled, &Self::Execute);
       Listen(config->OnConfigDisabled, &Self::Execute);
     }
@@ -44,8 +48,8 @@ class DRSetUITemporaryStyleForChildNode : public DataRenderer {
   }
   void Dispose() override {
     m_ApplyingStyleConfigList.clear();
-    for (const Weak<UITemporaryStyleConfig>& config : m_Configs)
-      if (config && config->dpCondition) config->dpCondition->UnRegisterDoInitialize(this);
+    for (const Weak<DataProvider>& condition : std::exchange(m_Conditions, {}))
+      if (condition) condition->UnRegisterDoInitialize(this);
     RestoreBackup();
   }
 

@@ -2,6 +2,7 @@
 #include "display/ui/graphics/image.h"
 #include "forms/touch/triggers.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 
 namespace project {
@@ -65,6 +66,26 @@ TEST_F(TemporaryStyleRenderer, AfterARestartOnlyTheConfigsStillThereCount) {
   Store("A", true);
   EXPECT_EQ(Color(), Rgba(0, 1, 0, 1));
   Store("A", false);
+  EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
+}
+
+// A restart of the renderer leaves the conditions it registered with: one that nobody else uses lets its value go.
+TEST_F(TemporaryStyleRenderer, ARestartLeavesItsConditions) {
+  ShowStyles(false);
+  auto& renderer = Part<DataRenderer>("Styled");
+  renderer.SetEnabled(false);
+  const Ptr<binding::GivenProvider> condition = binding::Given(Boolean::New(true));
+  Part<UITemporaryStyleConfig>("Styled").dpCondition = Ptr<DataProvider>(condition);
+  renderer.SetEnabled(true);
+  Step();
+  ASSERT_EQ(Color(), Rgba(0, 1, 0, 1));
+
+  int left = 0;
+  const Subscription watch =
+      DataRendering::OnDispose.Subscribe([&](Ptr<DataRendering> each) { left += each.Get() == condition.Get(); });
+  renderer.CloseEventListen();
+  renderer.OpenEventListen();  // torn down, waiting to be told to start again
+  EXPECT_EQ(left, 1) << "still counted among the condition's dependents";
   EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
 }
 
