@@ -22,5 +22,21 @@ TEST_F(JournalTest, AnElementDeepInTheStateBelongsToTheTransactionBeforeItIsTouc
   EXPECT_EQ(loose->Value(), 6);
 }
 
+// What a commit tells its participants is that commit's alone, not the sum of all since the start.
+TEST_F(JournalTest, EachCommitTellsOnlyItsOwnChanges) {
+  struct WriteBack : ITransaction {
+    void Commit() override { written = Contents(List<Int64>::New(list->CommittedChanges().written)); }
+    Ref<List<Int64>> list = List<Int64>::New(std::vector{1, 2});
+    std::string written;
+  } writeBack;
+  manager->Register(&writeBack, writeBack.list);
+  for (const auto& [index, value, told] : {std::tuple{0, 10, "0=10"}, {1, 20, "0=20"}}) {
+    manager->Start();
+    writeBack.list->SetItem(index, value);
+    manager->Commit(true);
+    EXPECT_EQ(writeBack.written, told);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta
