@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/device/preferences.h"
+#include "support/base/in_child.h"
 #include "support/base/log_capture.h"
 
 namespace engine {
@@ -129,6 +130,19 @@ TEST(Preferences, ACorruptFileThatCannotBeSetAsideIsNeverWrittenOver) {
   EXPECT_EQ(ReadFile(PreferencesFile()), "{\"cut\": \"of");
   EXPECT_THAT(log.Errors(), testing::ElementsAre(testing::HasSubstr("no changes will be saved")));
   Device::SetDataFolder(first);
+}
+
+// Half a format is none: what could be read could never be written back. In a child, since the format stays set.
+TEST(Preferences, WithoutBothHalvesOfAFormatTheFileIsLeftAlone) {
+  EXPECT_TRUE(base::InChild([] {
+    LogCapture log;
+    WriteFile(PreferencesFile(), "{\"old\": 1}");
+    Preferences::SetFileFormat({.read = [](std::string_view) { return Preferences::Values{{"old", 2}}; }});
+    Preferences::SetInt("new", 1);
+    Preferences::Close();
+    const bool reported = log.Errors().size() == 1 && log.Errors()[0].find("no file format") != std::string::npos;
+    return ReadFile(PreferencesFile()) == "{\"old\": 1}" && reported && !Preferences::Has("old") ? 0 : 1;
+  }));
 }
 
 TEST(Preferences, AKillInMidSaveLeavesTheOldOrTheNew) {

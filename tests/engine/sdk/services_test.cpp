@@ -89,6 +89,7 @@ TEST_F(ServicesTest, TheStoreAnswersLaterAsScriptedAndRemembersItsAccount) {
   EXPECT_THAT(answers, testing::IsEmpty());
   StepFrames();
   EXPECT_THAT(answers, ElementsAre("", "out", "1100", "Islander", "in", "500", "in", "out"));
+  EXPECT_THAT(store->checkedUsers, ElementsAre("user", "user")) << "each check is kept for the test to read";
 }
 
 TEST_F(ServicesTest, PaymentsCountTowardsTheLimit) {

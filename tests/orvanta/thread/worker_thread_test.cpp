@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 
 #include "orvanta/thread/worker_thread.h"
@@ -68,7 +69,7 @@ TEST(WorkerThread, ARunThatFindsTheKeptOneBusyHasAThreadOfItsOwn) {
   }));
 }
 
-TEST(WorkerThread, AForkedProcessRunsOnAThreadOfItsOwn) {
+TEST(WorkerThread, AForkedProcessRunsOnAThreadOfItsOwnAndKeepsNone) {
   EXPECT_TRUE(base::InChild([] {
     WorkerThread::KeepBetweenRuns();
     bool letGo = false;
@@ -82,7 +83,9 @@ TEST(WorkerThread, AForkedProcessRunsOnAThreadOfItsOwn) {
             const Seen run = SeenOn(worker, letGo);
             if (run.thread == 0 || run.thread == gettid() || !letGo) return 1;
           }
-          return 0;
+          // Joined, a thread of its own is gone: a kept one would still be waiting here.
+          const std::filesystem::directory_iterator threads("/proc/self/task");
+          return std::distance(begin(threads), end(threads)) == 1 ? 0 : 2;
         },
         20);
     return child ? 0 : 1;
