@@ -42,6 +42,12 @@ TEST(Text, MeasuresUnicode) {
   EXPECT_FALSE(IsValidUtf8("\xE5\xB2"));
   EXPECT_EQ(ToUtf32("a\xFF\xE5\xB2"), U"a\uFFFD\uFFFD");
   EXPECT_EQ(FromUtf16(std::u16string(1, 0xD83D)), "\uFFFD");
+  // A NUL is a character like any other, not a broken one.
+  const std::string_view nul("a\0b", 3);
+  size_t offset = 1;
+  EXPECT_EQ(NextCodePoint(nul, offset), U'\0');
+  EXPECT_EQ(offset, 2);
+  EXPECT_EQ(NextCodePoint("\xFF", offset = 0), U'\uFFFD');
 }
 
 TEST(Text, TellsTheLettersThatDrawNothing) {

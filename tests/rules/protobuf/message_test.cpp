@@ -99,5 +99,19 @@ TEST(Message, MapsAreReadInKeyOrder) {
   EXPECT_THAT(values, testing::ElementsAre(-2, 0, 10, 34, 1800));
 }
 
+// So that equal messages give equal bytes, as what is saved and compared is bytes: each entry is written alone in
+// its turn, whatever the order in which the map was filled or holds its entries.
+TEST(Message, MapsAreWrittenInKeyOrder) {
+  std::string ordered;
+  for (int64_t key = -20; key <= 20; ++key) {
+    pb::int_map one;
+    (*one.mutable_value())[key] = key * 3;
+    ordered += SerializeMessage(one);
+  }
+  pb::int_map map;
+  for (int64_t key = 20; key >= -20; --key) (*map.mutable_value())[key] = key * 3;
+  EXPECT_EQ(SerializeMessage(map), ordered);
+}
+
 }  // namespace
 }  // namespace rules

@@ -84,6 +84,28 @@ TEST(DiskRecords, ACutKeepsEachFileAsAtItsLastWaitUnderTheNamesOfItsFoldersLastW
   }
 }
 
+// A removed file's inode is soon given to the next new one: that file is another, and keeps none of the bytes that
+// a wait kept of the first.
+TEST(DiskRecords, AFileMadeOnARemovedFilesInodeIsAnotherFile) {
+  const TempFolder disk;
+  const Path root = disk / "data";
+  std::filesystem::create_directory(root);
+  Recording recording;
+  Append(root / "old", "kept");
+  SyncToDisk(root / "old", 0);
+  SyncToDisk(root, O_DIRECTORY);
+  std::filesystem::remove(root / "old");
+  Append(root / "new", "never waited for");
+  SyncToDisk(root, O_DIRECTORY);
+  recording.Stop();
+
+  const TempFolder left;
+  recording.Record().CutAfter(3, root, left.Root());
+  EXPECT_FALSE(std::filesystem::exists(left / "old"));
+  ASSERT_TRUE(std::filesystem::exists(left / "new"));
+  EXPECT_EQ(BytesIn(left / "new"), "");
+}
+
 /// Each change, with the number of waits for the disk that had been noted when its reply came: a cut after at least
 /// as many must keep it.
 struct Confirmed {

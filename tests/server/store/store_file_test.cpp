@@ -1,13 +1,28 @@
 // The server's SQLite files: how a new one is made, what a commit that does not wait for the disk leaves, and how the
 // writers of the shared one wait for each other.
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <latch>
 #include <thread>
 
 #include "base/system/clock.h"
 #include "server/store/database.h"
 #include "support/base/temp_folder.h"
+
+// Set, this program's renames refuse to keep what is there, as on a file system that cannot do so.
+static std::atomic<bool> g_CannotRenameWithoutReplacing = false;
+
+// Stands in for the C library's for every rename of the program.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+  if (g_CannotRenameWithoutReplacing && (flags & RENAME_NOREPLACE) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace server {
 namespace {
@@ -25,6 +40,19 @@ TEST(StoreFiles, ANewFileIsMadeWholeOrNotAtAll) {
                SqLiteError);
   StoreFile again(file, StoreFile::Users::AllProcesses, {});
   EXPECT_EQ(again.Query("SELECT COUNT(*) FROM sqlite_master"), SqLiteHelper::Rows{{"0"}});
+}
+
+TEST(StoreFiles, AFileSystemThatCannotRenameWithoutReplacingHasTheNewFileLinkedIntoPlace) {
+  const TempFolder folder;
+  g_CannotRenameWithoutReplacing = true;
+  const struct Restore {
+    ~Restore() { g_CannotRenameWithoutReplacing = false; }
+  } restore;
+  const Path file = folder / "made.sqlite";
+  StoreFile made(file, StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)"});
+  made.Transact([&] { made.Query("INSERT INTO kept VALUES (3)"); });
+  EXPECT_EQ(made.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"3"}});
+  EXPECT_FALSE(std::filesystem::exists(folder / Format("made.sqlite.draft-{0}", getpid())));
 }
 
 TEST(StoreFiles, ANewFileIsMadeInTheLogsModeWithItsTables) {

@@ -202,6 +202,8 @@ TEST_F(InsectBoxTest, ANewInsectDrawsItsValuesWithinItsKindsRanges) {
   ASSERT_TRUE(With(kAnt, init));
   EXPECT_EQ(Dump(Data(kAnt).WorkEfficiencyMap), "{5: 0.5, 6: 4}");
   EXPECT_EQ(Data(kAnt).MoveSpeed->Value(), 1.5);
+  // A draw over an insect that has its record already changes only what it draws.
+  EXPECT_EQ(Energy(kAnt), 100);
   for (const Uid unfit : {kBeetle, kHelper, kCapsule}) EXPECT_FALSE(With(unfit, init));
 }
 
