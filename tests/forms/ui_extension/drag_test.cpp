@@ -194,7 +194,8 @@ TEST_F(Drags, AGroupLeavesAMemberThatCarriesCopiesWhereItIs) {
   MoveTo(ScreenCenterOf(card) + Vec2{0, -100});
   EXPECT_EQ(ScreenCenterOf(drag), seedAt);
   ReleaseAt(ScreenCenterOf(card));
-  EXPECT_THAT(Notes(), testing::AllOf(testing::Contains("Card begins"), testing::Not(testing::Contains("Seed begins"))));
+  EXPECT_THAT(Notes(),
+              testing::AllOf(testing::Contains("Card begins"), testing::Not(testing::Contains("Seed begins"))));
   EXPECT_EQ(ScreenCenterOf(drag), seedAt);
 }
 
