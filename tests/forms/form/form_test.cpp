@@ -81,6 +81,13 @@ TEST_F(Forms, OpenAndCloseInTheirOrder) {
   EXPECT_THAT(s_Steps, ElementsAre("prepare True", "open", "OnOpen ", "visible", "show", "OnShow True", "end"));
 }
 
+// Only a negative layer asks for the template's own; layer 0 is a band like any other.
+TEST_F(Forms, AnAskedLayerOfZeroOutranksTheTemplates) {
+  WriteForm("bag", R"("m_Layer": 5000)");
+  EXPECT_EQ(FormManager::Open("bag", 0)->Layer(), 1);
+  EXPECT_EQ(FormManager::Open("bag", -1)->Layer(), 5001);
+}
+
 TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
   WriteForm("a");
   FormManager::Open("a", 3500);

@@ -181,6 +181,24 @@ TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
               testing::IsSupersetOf({"Table begins", "Chair begins", "Table handles Table", "Chair handles Chair"}));
 }
 
+// A member that carries copies has nothing to move with the group until it makes a copy of its own.
+TEST_F(Drags, AGroupLeavesAMemberThatCarriesCopiesWhereItIs) {
+  const Ptr<SceneObject> card = AddWitness("Card", {0, 200});
+  const Ptr<DragSelf> carrier = card->AddComponent<DragSelf>();
+  carrier->delay = 0;
+  carrier->AddToGroup();
+  drag->AddToGroup();
+  const Vec2 seedAt = ScreenCenterOf(drag);
+
+  PressAt(ScreenCenterOf(card));
+  MoveTo(ScreenCenterOf(card) + Vec2{0, -100});
+  EXPECT_EQ(ScreenCenterOf(drag), seedAt);
+  ReleaseAt(ScreenCenterOf(card));
+  EXPECT_THAT(Notes(),
+              testing::AllOf(testing::Contains("Card begins"), testing::Not(testing::Contains("Seed begins"))));
+  EXPECT_EQ(ScreenCenterOf(drag), seedAt);
+}
+
 // A card carried by itself goes last among its siblings, so that it is drawn over them while it is carried.
 TEST_F(Drags, ACardCarriedByItselfIsDrawnOverItsSiblings) {
   const Ptr<SceneObject> card = AddImage(root, "Card", {0, 200})->Owner();

@@ -115,6 +115,16 @@ TEST_F(Runs, EveryKindOfFailureUndoesTheRun) {
   }
 }
 
+// The guard counts jumps back: a loop that jumps back as often as it allows still finishes, one more does not.
+TEST_F(Runs, ALoopMayJumpBackAsOftenAsTheGuardAllows) {
+  Manager().SetMaxLoopPasses(2);
+  const std::string loop = "DURABILITY_INITIALIZE VALUE=0 on=Water\nLOOP_START\nDURABILITY_INCREASE VALUE=1 on=Water\n";
+  EXPECT_TRUE(RunSteps(loop + "LOOP_BY_TIMES TIMES=3"));
+  EXPECT_EQ(Get<Int64>("Water"), 3);
+  EXPECT_FALSE(RunSteps(loop + "LOOP_BY_TIMES TIMES=4"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("loops without end")));
+}
+
 TEST_F(Runs, AMissingRowIsNamed) {
   ASSERT_TRUE(RunSteps("DYNAMIC_PROPERTY_FOR_BOOL on=Water"));
   InstallTable<DynamicPropertyTable>("{}");

@@ -18,5 +18,15 @@ TEST(CodeConstants, AClassGivesItsOwnConstantsOnlyAndASpaceNarrowsItDown) {
   EXPECT_TRUE(ConstantsOf("DynamicPropertyCode", "Nowhere").empty());
 }
 
+TEST(CodeConstants, AConstantIsFoundByItsShortAndItsFullNamesAndNothingByAnUnknownOne) {
+  for (const std::string_view name :
+       {"LEVEL", "DynamicPropertyCode.LEVEL", "Tarnwick.Table.DynamicPropertyCode.LEVEL"}) {
+    EXPECT_TRUE(std::ranges::any_of(FindCodeConstants(name), [](const CodeConstant& found) {
+      return found.owner->name == "DynamicPropertyCode" && found.constant->name == "LEVEL";
+    })) << name;
+  }
+  EXPECT_TRUE(FindCodeConstants("NO_SUCH_CONSTANT").empty());
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -46,6 +46,8 @@ TEST_F(NumberFormats, DurationsDatesAndSigns) {
       {TimeStandardForBigTwo, -65'000, "-1m-5s"},
       {TimeStandardForBigTwo, -3'600'000, "0"},
       {TimeStandardHM, 3'599'000, "60m"},
+      {TimeStandardHM, 120'000, "2m"},
+      {TimeStandardHM, 0, "0m"},
       {TimeStandardHM, 86'401'000, "1d0h1m"},
       {TimeStandardHM, -59'000, "0m"},
       {TimeStandardHM, -60'000, "0"},

@@ -100,6 +100,7 @@ TEST_F(LogicTest, LoopsRunTheirBodySoOften) {
       {"LOOP_BY_TIMES", 1},
       {"LOOP_BY_TIMES_FOR_MEMORY TIMES=given.1", 3},
       {"if Script on=DURABILITY\n  LOOP_BY_TIMES_ADD TIMES=2\nLOOP_BY_TIMES TIMES=3", 5},
+      {"if Script on=DURABILITY\n  LOOP_BY_TIMES_ADD_FOR_MEMORY TIMES=given.1\nLOOP_BY_TIMES TIMES=3", 6},
       {"if Script on=DURABILITY\n  NOW_TIME\nLOOP_BY_DURATION", 4},
       {"if Script on=DURABILITY\n  LOOP_INTERRUPT\nLOOP_BY_WHILE", 2},
       {"if not Script on=DURABILITY\n  LOOP_BY_WHILE", 2},

@@ -148,6 +148,7 @@ TEST_F(ValueUnits, AssertionsChangeNothing) {
              {N(2), N(1)}},
             {Target::FLOAT, 1.000005, "DOUBLE_EQUAL VALUE=1", "1.000005"},
             {Target::FLOAT, 1.00001, "DOUBLE_EQUAL VALUE=1", "fails"},
+            {Target::FLOAT, static_cast<double>(1e-5f), "DOUBLE_EQUAL VALUE=0", "fails"},  // the bound is not near
             {Target::FLOAT, {}, "DOUBLE_LESS_AND_EQUAL_BY_MEMORY VALUE=given.1 TARGET=1", "fails", {kNoNumber}},
             {Target::STRING, {}, "STRING_EQUAL_FOR_MEMORY", "fails"},
             {Target::STRING, "Corn", R"(STRING_EQUAL VALUE="corn")", "fails"},
