@@ -119,6 +119,17 @@ class FlowRules {
 
   /// A flow that a scene runs, as a ferry's button, sends the player elsewhere than to the island of the scene.
   void CheckScene(const std::string& file, const Json& root) {
+    const std::function<void(const Json&)> sprites = [&](const Json& value) {
+      for (const Json& item : value.IsArray() ? value.Items() : std::span<const Json>()) sprites(item);
+      if (!value.IsObject()) return;
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "spriteId") {
+          if (const std::optional<int64_t> sprite = Named(member)) m_SpritesInFile[file].insert(*sprite);
+        }
+        sprites(member);
+      }
+    };
+    sprites(root);
     std::vector<int64_t> own;
     for (const auto& [key, scene] : m_Rows.Of(SceneTable::s_Table.Name()).All()) {
       const Json* engine = scene.Find("engine");
@@ -219,6 +230,38 @@ class FlowRules {
                      "point for ever",
                      stories.PlaceOf(TidOf(row)), TidOf(row), type && type->IsString() ? type->String() : "a point",
                      *scene, unreached(*scene)));
+        }
+      }
+    }
+    // A point that moves or shows a character in a scene finds it among the sprites there, and does nothing where
+    // none is: the scene's file or a SceneSpriteTable row must put it there.
+    std::map<int64_t, std::set<int64_t>> standing;  // scene -> sprites
+    for (const auto& [key, row] : sprites.All()) standing[Number(&row, "scene")].insert(Number(&row, "sprite"));
+    for (const auto& [key, scene] : scenes.All()) {
+      const Json* engine = scene.Find("engine");
+      const auto found = engine && engine->IsString() ? m_SpritesInFile.find(engine->String()) : m_SpritesInFile.end();
+      if (found != m_SpritesInFile.end()) standing[TidOf(scene)].insert(found->second.begin(), found->second.end());
+    }
+    for (const auto& [key, row] : stories.All()) {
+      const Json* chains = row.Find("nodes");
+      for (const Json& chain : chains && chains->IsArray() ? chains->Items() : std::span<const Json>()) {
+        for (const Json& node : chain.IsArray() ? chain.Items() : std::span<const Json>()) {
+          const Json* parameters = node.Find("parameters");
+          if (!parameters || !parameters->IsObject()) continue;
+          const Json* sceneText = parameters->Find("scene");
+          const Json* npcText = parameters->Find("npc");
+          const std::optional<int64_t> scene =
+              sceneText && sceneText->IsString() ? ParseInt64(sceneText->String()) : std::nullopt;
+          const std::optional<int64_t> npc =
+              npcText && npcText->IsString() ? ParseInt64(npcText->String()) : std::nullopt;
+          if (!scene || !npc || *scene <= 0 || *npc <= 0 || standing[*scene].contains(*npc)) continue;
+          const Json* type = node.Find("customType");
+          throw ContentError(
+              Format("{0}: StoryTable row {1}: {2} npc={3} scene={4}: no sprite of the character {3} "
+                     "stands in the scene {4} (neither its file nor a SceneSpriteTable row puts one "
+                     "there), so the point would find nobody and do nothing",
+                     stories.PlaceOf(TidOf(row)), TidOf(row), type && type->IsString() ? type->String() : "a point",
+                     *npc, *scene));
         }
       }
     }
@@ -428,6 +471,7 @@ class FlowRules {
   const TableRows& m_Flows;
   const TableRows& m_Entities;
   std::vector<SceneFlow> m_SceneFlows;
+  std::map<std::string, std::set<int64_t>> m_SpritesInFile;  // scene file -> the sprites that it places
 };
 
 }  // namespace

@@ -625,6 +625,12 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/story.table:6: StoryTable row 601: Project.Story.Point.StoryPointTaskState scene=5: no flow leads to "
        "the scene 5",
        "attic.scene", "{}"},
+      {"tables/story.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"art/items/corn_cake.svg\"\ntable SpriteTable\n  Mate = 3101\n"
+       "table TaskTable\n  Meet = 601\ntable StoryTable\n  Meet  nodes=[[{customType: "
+       "\"Project.Story.Point.StoryPointNpcTransform\", parameters: {\"npc\": \"3101\", \"scene\": \"1001100102\"}}]]",
+       "@/tables/story.table:8: StoryTable row 601: Project.Story.Point.StoryPointNpcTransform npc=3101 "
+       "scene=1001100102: no sprite of the character 3101 stands in the scene 1001100102"},
       {"pier.scene",
        "{\"objects\": {\"Mouth\": {\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Cave.Enter\"}}}}}",
        "@/tables/pier.table:9: DungeonTable row 1: island=2: the dungeon is entered by the flow Cave.Enter, which "
