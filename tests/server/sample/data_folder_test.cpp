@@ -22,6 +22,21 @@ TEST_F(Sample, TwoCopiesStartedAtOnceOnANewFolderBothStartAndTheLaterLoginTakesO
   ExpectSuccess(std::move(first));
 }
 
+TEST_F(Sample, ACopyTakenOverAsItLoadsTheGameSaysSo) {
+  // The first copy takes its account back at once, as the second still loads the scene of its own login.
+  ChildProcess first = Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n" + Reach("playing.png") +
+                             "wait Sign/Play\nclick Play\nwait gone Sign/Play\nwait Aboard/Then/GoAshore\n");
+  Await("playing.png", first);
+  ChildProcess second =
+      Start(Format("click Play\nwait text \"{0}\" in Lost\nwait seconds 1\n"
+                   "expect text \"{0}\" in Lost\n"
+                   "screenshot build/screenshots/taken_over_as_it_loads.png\n"
+                   "click Play\nwait gone Sign/Play\nwait Aboard/Then/GoAshore\n",
+                   kTakenOver));
+  ExpectSuccess(std::move(second));
+  ExpectSuccess(std::move(first));
+}
+
 std::string Quoted(std::string_view word) { return "'" + Replace(word, "'", "'\\''") + "'"; }
 
 /// The arguments of unshare to run a shell's `commands` with a file system of `size` of their own at `mountPoint`,
