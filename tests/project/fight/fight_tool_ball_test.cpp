@@ -413,7 +413,8 @@ TEST_F(ToolBallTest, ATargetThatLeavesAfterTheBlastHasPlayedIsStillHit) {
 TEST_F(ToolBallTest, TheBlastsRootGoesAsSoonAsItsAnimationHasPlayedOnceThrough) {
   Wear(kAxe);
   content.Write("blast.controller", R"({"layers": {"Base": {"states": {"Blast": {"clip": {"length": 0.2}}}}}})");
-  const Ptr<SceneObject> root = SceneObject::Create("Root");
+  // Held weakly: the blast destroys the root, and a borrowed pointer would outlive its object.
+  const Weak<SceneObject> root = SceneObject::Create("Root");
   const Ptr<SceneObject> object = SceneObject::Create("Blast", root);
   object->AddComponent<fight_scene::component::TriggerAttach2D>();
   const Ptr<Animator> shown = object->AddComponent<Animator>();
