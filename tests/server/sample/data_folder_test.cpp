@@ -3,6 +3,7 @@
 
 #include "base/text/text.h"
 #include "server/sample/sample_fixture.h"
+#include "support/whole/small_disk.h"
 
 namespace server {
 namespace {
@@ -37,30 +38,10 @@ TEST_F(Sample, ACopyTakenOverAsItLoadsTheGameSaysSo) {
   ExpectSuccess(std::move(first));
 }
 
-std::string Quoted(std::string_view word) { return "'" + Replace(word, "'", "'\\''") + "'"; }
-
-/// The arguments of unshare to run a shell's `commands` with a file system of `size` of their own at `mountPoint`,
-/// which they fill with `fill`: the game, started by them, finds the device's storage full as a player would. It lies
-/// in a mount namespace of the shell's, so that nothing outside sees it and it goes with the shell; without root, in a
-/// user namespace too. The shell ends with 125 where it cannot be mounted.
-std::vector<std::string> OnASmallDisk(const Path& mountPoint, std::string_view size, std::string_view commands) {
-  std::filesystem::create_directories(mountPoint);
-  std::vector<std::string> arguments{"--mount", "--propagation", "private"};
-  if (geteuid() != 0) arguments.insert(arguments.begin(), {"--user", "--map-root-user"});
-  // Full is when not one more byte goes in.
-  const std::string shell = Format(R"(mount -t tmpfs -o size={0} island-test "$0" || exit 125
-fill() {{ cat /dev/zero >"$0/filler" 2>/dev/null || true; ! echo >>"$0/filler" 2>/dev/null; }}
-set -e
-{1})",
-                                   size, commands);
-  arguments.insert(arguments.end(), {"/bin/sh", "-c", shell, mountPoint.string()});
-  return arguments;
-}
-
 /// The game's command, as the shell of OnASmallDisk runs it.
 std::string Command(const std::vector<std::string>& arguments) {
-  std::string command = Quoted(Format("{0}/bin/island", ISLAND_BINARY_DIR));
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  std::string command = ShellQuoted(Format("{0}/bin/island", ISLAND_BINARY_DIR));
+  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
   return command + "\n";
 }
 

@@ -5,6 +5,7 @@
 #include "base/text/text.h"
 #include "support/server/local_server.h"
 #include "support/whole/chaos_run.h"
+#include "support/whole/small_disk.h"
 
 namespace server {
 namespace {
@@ -100,29 +101,11 @@ void ReportWarnings(std::string_view who, const std::string& output) {
   }
 }
 
-std::string Quoted(std::string_view word) { return "'" + Replace(word, "'", "'\\''") + "'"; }
-
 /// The words of a shell that runs `program` with these arguments.
 std::string Command(std::string_view program, const std::vector<std::string>& arguments) {
-  std::string command = Quoted(Format("{0}/bin/{1}", ISLAND_BINARY_DIR, program));
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  std::string command = ShellQuoted(Format("{0}/bin/{1}", ISLAND_BINARY_DIR, program));
+  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
   return command;
-}
-
-/// The arguments of unshare that run a shell's `commands` with a small file system of their own at `mountPoint`, in a
-/// mount namespace that nothing outside sees and that goes with the shell (a user namespace too, without root). The
-/// shell's `fill` fills it until not one more byte goes in. The shell ends with 125 where none can be mounted.
-std::vector<std::string> OnASmallDisk(const Path& mountPoint, std::string_view commands) {
-  std::filesystem::create_directories(mountPoint);
-  std::vector<std::string> arguments{"--mount", "--propagation", "private"};
-  if (geteuid() != 0) arguments.insert(arguments.begin(), {"--user", "--map-root-user"});
-  const std::string shell = Format(R"(mount -t tmpfs -o size={0} island-wander "$0" || exit 125
-fill() {{ cat /dev/zero >"$0/filler" 2>/dev/null || true; ! echo >>"$0/filler" 2>/dev/null; }}
-set -e
-{1})",
-                                   kSmallDisk, commands);
-  arguments.insert(arguments.end(), {"/bin/sh", "-c", shell, mountPoint.string()});
-  return arguments;
 }
 
 }  // namespace
@@ -205,7 +188,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     const std::string commands = fullAtFirst
                                      ? "fill\nexec " + game + "\n"
                                      : game + "\nfill\nexec " + Command("island", copy(disk / "device", chance)) + "\n";
-    ChildProcess shell("/usr/bin/unshare", OnASmallDisk(disk, commands));
+    ChildProcess shell("/usr/bin/unshare", OnASmallDisk(disk, kSmallDisk, commands));
     const int exitCode = shell.Wait();
     keep(Format("disk{0}", move), shell.Output());
     if (exitCode == 125 || (exitCode != 0 && shell.Output().starts_with("unshare: "))) {
