@@ -25,6 +25,10 @@ def listed(name):
 
 FOLDERS = {library: listed(f"{library}_folders.txt") for library in ORDER
            if (ROOT / "tools" / f"{library}_folders.txt").is_file()}
+# A big folder of such a library orders its own folders the same way, in tools/LIBRARY_FOLDER_folders.txt, where "."
+# stands for the files that lie in the folder itself.
+NESTED = {(library, folder): listed(f"{library}_{folder}_folders.txt") for library, folders in FOLDERS.items()
+          for folder in folders if (ROOT / "tools" / f"{library}_{folder}_folders.txt").is_file()}
 # The libraries whose folders still include each other in a circle, so that they can keep no order yet.
 UNORDERED = set()
 
@@ -38,6 +42,11 @@ def order_faults():
                 yield f"{listing}: {library} has its order now; take it out of UNORDERED in tools/check_includes.py"
         elif library not in FOLDERS and any(path.is_dir() for path in (ROOT / "src" / library).iterdir()):
             yield f"src/{library} has folders but no {listing}: list them there, each below all that it uses"
+    for (library, top), folders in NESTED.items():
+        for path in sorted((ROOT / "src" / library / top).iterdir()):
+            if path.is_dir() and path.name not in folders:
+                yield (f"src/{library}/{top}/{path.name} is not in tools/{library}_{top}_folders.txt: "
+                       "add it below all that it uses")
 
 
 def declared_uses(library):
@@ -89,8 +98,10 @@ def folder_fault(path, library, included):
     folders, listing = FOLDERS[library], f"tools/{library}_folders.txt"
     parts = path.relative_to(ROOT / "src" / library).parts
     used = included.split("/")
-    if len(parts) < 2 or len(used) < 3 or used[0] != library or used[1] == parts[0]:
+    if len(parts) < 2 or len(used) < 3 or used[0] != library:
         return None
+    if used[1] == parts[0]:
+        return nested_fault(library, parts[0], parts[1:], used[2:])
     if included.endswith(".schema.h"):  # the generated tables and codes stand above every folder
         return None
     folder, used = parts[0], used[1]
@@ -101,6 +112,26 @@ def folder_fault(path, library, included):
         return None
     return (
         f"{library}/{folder} may not use {library}/{used}, which {listing} puts after it; move the code "
+        "to the folder that it belongs to, or turn the dependency round with an event or a registration"
+    )
+
+
+def nested_fault(library, top, parts, used):
+    """Within a folder that keeps tools/LIBRARY_FOLDER_folders.txt, a folder (or its own files, ".") uses only those
+    before it there."""
+    if (library, top) not in NESTED:
+        return None
+    folders, listing = NESTED[(library, top)], f"tools/{library}_{top}_folders.txt"
+    folder, used = (parts[0] if len(parts) > 1 else "."), (used[0] if len(used) > 1 else ".")
+    if folder == used:
+        return None
+    for name in (folder, used):
+        if name not in folders:
+            return f"{library}/{top}/{name} is not in {listing}: add it below all that it uses"
+    if folders.index(used) < folders.index(folder):
+        return None
+    return (
+        f"{library}/{top}/{folder} may not use {library}/{top}/{used}, which {listing} puts after it; move the code "
         "to the folder that it belongs to, or turn the dependency round with an event or a registration"
     )
 

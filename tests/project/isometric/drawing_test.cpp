@@ -4,9 +4,9 @@
 #include "project/common.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/footprint_grid.h"
-#include "project/isometric/build/illegal_area.h"
 #include "project/isometric/build/outline.h"
 #include "project/isometric/display/building_display.h"
+#include "project/isometric/display/illegal_area.h"
 
 namespace project {
 namespace {

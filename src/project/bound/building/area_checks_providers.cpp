@@ -1,7 +1,7 @@
 // Whether an area drawn as a polygon collider is occupied by a sprite, or lies inside an interaction zone clear of its
 // walls. Each is computed again only when the area's collider moves.
 #include "display/physics/colliders.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/utility/polygon_utility.h"
@@ -105,7 +105,7 @@ class DPAreaCheckForContainSprite : public DataProviderOf<Boolean> {
     return false;
   }
 };
-DESCRIBE(DPAreaCheckForContainSprite, kShellProviders).Field(FIELD(polygonCollider));
+DESCRIBE(DPAreaCheckForContainSprite, kProviderSpace).Field(FIELD(polygonCollider));
 
 /// Whether the area lies wholly inside a zone of the interaction tag and touches none of its walls: the zone is a tag's
 /// own polygon, the walls those of the matching tags directly below it.
@@ -164,6 +164,6 @@ class DPAreaCheckForInteractionTag : public DataProviderOf<Boolean> {
     return false;
   }
 };
-DESCRIBE(DPAreaCheckForInteractionTag, kShellProviders).Field(FIELD(sourceCollider)).Field(FIELD(interactionTagId));
+DESCRIBE(DPAreaCheckForInteractionTag, kProviderSpace).Field(FIELD(sourceCollider)).Field(FIELD(interactionTagId));
 
 }  // namespace project

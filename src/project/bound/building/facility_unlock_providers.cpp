@@ -1,5 +1,5 @@
 // The task that unlocks a facility.
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/buildings.schema.h"
 
@@ -16,6 +16,6 @@ class DPFacilityUnlockTask : public ComputedProvider<Int64> {
     return row && row->unlock_task.Count() > 0 ? row->unlock_task[0] : 0;
   }
 };
-DESCRIBE(DPFacilityUnlockTask, kShellProviders).Field(FIELD(spriteAlive));
+DESCRIBE(DPFacilityUnlockTask, kProviderSpace).Field(FIELD(spriteAlive));
 
 }  // namespace project

@@ -4,7 +4,7 @@
 
 #include "engine/scene/component.h"
 #include "project/common.h"
-#include "project/isometric/build/illegal_area.h"
+#include "project/isometric/display/illegal_area.h"
 
 namespace binding {
 class DPStorage;

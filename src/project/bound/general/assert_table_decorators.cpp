@@ -1,6 +1,7 @@
 // Questions about tids and tables, and about the animation that a skeleton plays.
 #include "binding/base/data_provider_of.h"
 #include "display/skeleton/skeleton_player.h"
+#include "project/bound/general/table_delegates.h"
 #include "rules/table/table_value.h"
 
 namespace project {
@@ -25,22 +26,13 @@ DESCRIBE(DDAssertTableTid, "Project.Tarnwick.DataDecorator")
 class DDAssertTableIncludeTid : public ComputedDecorator<Boolean, Int64> {
   REFLECTED(DDAssertTableIncludeTid);
 
- public:
-  /// Full class name -> the table; none for a name that names none.
-  static OrderedMap<std::string, ConfigTable*>& DelegateMap() {
-    static OrderedMap<std::string, ConfigTable*> map;
-    return map;
-  }
-
  private:
   std::string tableName;
   Input<Int64> dpTid;
 
   bool RebuildsOnChange() const override { return true; }
   bool Compute() override {
-    const std::string name = "Project.Table." + tableName;
-    if (!DelegateMap().Contains(name)) DelegateMap().Add(name, FindGameTable(tableName));
-    ConfigTable* const table = DelegateMap().At(name);
+    ConfigTable* const table = TableDelegate(tableName);
     return table && table->Find(*dpTid);
   }
 };

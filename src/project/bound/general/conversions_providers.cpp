@@ -1,6 +1,6 @@
 // Lists and texts turned into each other for the screens.
 #include "base/text/text.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 
 namespace project {
 
@@ -29,7 +29,7 @@ class DPListIntersectCount : public ComputedProvider<Int64> {
     return count;
   }
 };
-DESCRIBE(DPListIntersectCount, kShellProviders)
+DESCRIBE(DPListIntersectCount, kProviderSpace)
     .Menu("数据提供器/列表-两列表相交数量")
     .Relied(FIELD(list1DataProvider), "列表1数据提供器")
     .Relied(FIELD(list2DataProvider), "列表2数据提供器");
@@ -58,7 +58,7 @@ class DPStringByList : public DataProviderOf<String> {
     return text;
   }
 };
-DESCRIBE(DPStringByList, kShellProviders)
+DESCRIBE(DPStringByList, kProviderSpace)
     .Menu("数据提供器/根据列表元素生成字符串")
     .Relied(FIELD(dpSeparateText), "分隔符文本")
     .Relied(FIELD(dpList), "列表");
@@ -77,7 +77,7 @@ class DPStringListToString : public ComputedProvider<String> {
     return text;
   }
 };
-DESCRIBE(DPStringListToString, kShellProviders)
+DESCRIBE(DPStringListToString, kProviderSpace)
     .Menu("数据提供器/字符串列表合并为字符串")
     .Relied(FIELD(dpStrList), "字符串列表");
 
@@ -94,7 +94,7 @@ class DPStringToStringList : public ComputedProvider<List<String>> {
     return characters;
   }
 };
-DESCRIBE(DPStringToStringList, kShellProviders)
+DESCRIBE(DPStringToStringList, kProviderSpace)
     .Menu("数据提供器/字符串拆分为字符串列表")
     .Relied(FIELD(dpString), "字符串");
 
@@ -110,7 +110,7 @@ class DPVector2ToString : public ComputedProvider<String> {
     return Format("{0}x{1}", vector.x, vector.y);
   }
 };
-DESCRIBE(DPVector2ToString, kShellProviders)
+DESCRIBE(DPVector2ToString, kProviderSpace)
     .Menu("数据提供器/二维向量-转换成字符串模式")
     .Relied(FIELD(dataProvider), "目标数据提供器");
 

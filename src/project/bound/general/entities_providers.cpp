@@ -1,6 +1,6 @@
 // Display data of logic entities and scene sprites: counts, icons and names by level, instance ids.
 #include "project/bound/general/entity_by_level.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "rules/table/entities.schema.h"
 #include "tarnwick/data_structure/entity.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -31,7 +31,7 @@ class DPEntityCount : public DataProviderOf<Int64> {
                                  [this](const Ref<Entity>& entity) { return entity && entity->Tid() == entityTid; });
   }
 };
-DESCRIBE(DPEntityCount, kShellProviders).Field(FIELD(entityTid));
+DESCRIBE(DPEntityCount, kProviderSpace).Field(FIELD(entityTid));
 
 /// One display column of an entity's row at the entity's level; an unlisted level reads the column's last entry.
 template <class T, class Column, TableArray<Column> EntityInfoTable::* kColumn>
@@ -64,6 +64,6 @@ class DPComponentInstanceId : public ComputedProvider<Int64> {
 
   int64_t Compute() override { return targetComponent ? targetComponent->Owner()->Id() : 0; }
 };
-DESCRIBE(DPComponentInstanceId, kShellProviders).Field(FIELD(targetComponent));
+DESCRIBE(DPComponentInstanceId, kProviderSpace).Field(FIELD(targetComponent));
 
 }  // namespace project

@@ -1,12 +1,11 @@
 #include "rules/table/table_value.h"
 
-#include <mutex>
-
 #include "binding/base/data_provider_of.h"
 #include "binding/base/leaf_name.h"
 #include "binding/base/source_type.h"
 #include "binding/base/value_types.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/bound/general/table_delegates.h"
 #include "project/common.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/tasks.schema.h"
@@ -25,15 +24,8 @@ class DPTableValueBase : public WithSourceType<DataProvider, Int64> {
     std::string fieldName;
   };
 
-  /// The rows of a game table by its class name ("ResourceTable"); none for a name that names no table. Each name is
-  /// resolved once for the run. For any thread.
-  static ConfigTable* GetTableFunc(std::string_view tableName) {
-    const std::scoped_lock lock(s_DelegateLock);
-    if (ConfigTable* const* cached = DelegateMap.Find(std::string(tableName))) return *cached;
-    ConfigTable* table = FindGameTable(tableName);
-    DelegateMap.Add(std::string(tableName), table);
-    return table;
-  }
+  /// The rows of a game table by its class name ("ResourceTable"), from the cache that every table reader shares.
+  static ConfigTable* GetTableFunc(std::string_view tableName) { return TableDelegate(tableName); }
 
   /// A new value of the column that the chain leads to from the id; none where the chain breaks, or for a column
   /// that makes no value. An id of another class than Int64 is a cast error.
@@ -57,8 +49,6 @@ class DPTableValueBase : public WithSourceType<DataProvider, Int64> {
   Input<Int64> dataProvider;
   std::vector<TableValue> tableValues{1};
 
-  static inline std::mutex s_DelegateLock;
-  static inline OrderedMap<std::string, ConfigTable*> DelegateMap;
   /// By row class and column name; a missing column is kept as none. Main thread.
   static inline OrderedMap<const ColumnType*, OrderedMap<std::string, const TableColumn*>> FieldInfoMap;
 

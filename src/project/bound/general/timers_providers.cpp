@@ -1,6 +1,6 @@
 // Time on the screens: a flag that holds for a while, a pulse each period, the price of skipping a wait.
 #include "orvanta/timer/timer_manager.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "rules/logic/general/time_accelerate.h"
 
 namespace project {
@@ -41,7 +41,7 @@ class DPInTimerByStatus : public DataProviderOf<Boolean> {
     Publish(false);
   }
 };
-DESCRIBE(DPInTimerByStatus, kShellProviders)
+DESCRIBE(DPInTimerByStatus, kProviderSpace)
     .Menu("数据提供器/时间-计时中（通过状态变为[真]）")
     .Relied(FIELD(dataProvider), "状态数据提供器")
     .Relied(FIELD(timeDataProvider), "显示时间（毫秒）")
@@ -72,7 +72,7 @@ class DPTimerByDynamic : public RebuiltProvider<Boolean> {
     Publish(true);
   }
 };
-DESCRIBE(DPTimerByDynamic, kShellProviders)
+DESCRIBE(DPTimerByDynamic, kProviderSpace)
     .Menu("数据提供器/时间-定时器（动态指定时间）")
     .Relied(FIELD(dataProvider), "单次循环时间（毫秒)")
     .Field(FIELD(stateByInitialize), "初始值为真");
@@ -85,7 +85,7 @@ class DPTimeAccelerateCurrencyConsume : public ComputedProvider<Int64> {
 
   int64_t Compute() override { return logic::CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(*dataProvider); }
 };
-DESCRIBE(DPTimeAccelerateCurrencyConsume, kShellProviders)
+DESCRIBE(DPTimeAccelerateCurrencyConsume, kProviderSpace)
     .Menu("数据提供器/时间加速-计算货币消耗")
     .Relied(FIELD(dataProvider), "目标数据提供器");
 

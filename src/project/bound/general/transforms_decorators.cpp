@@ -2,7 +2,7 @@
 #include "base/text/text.h"
 #include "binding/base/data_binding.h"
 #include "orvanta/time/time.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
@@ -19,7 +19,7 @@ class DDProgressToAngle : public ComputedDecorator<Vector3, Double> {
     return {0, 0, static_cast<float>(clockwise ? 1 - progress * 360 : progress * 360)};
   }
 };
-DESCRIBE(DDProgressToAngle, kShellProviders).Relied(FIELD(dataProvider)).Field(FIELD(clockwise));
+DESCRIBE(DDProgressToAngle, kProviderSpace).Relied(FIELD(dataProvider)).Field(FIELD(clockwise));
 
 /// In UTF-16 code units, as the tables and the server count.
 class DDStringLength : public ComputedDecorator<Int64, String> {
@@ -29,7 +29,7 @@ class DDStringLength : public ComputedDecorator<Int64, String> {
 
   int64_t Compute() override { return Utf16Length(*dataProvider); }
 };
-DESCRIBE(DDStringLength, kShellProviders).Relied(FIELD(dataProvider));
+DESCRIBE(DDStringLength, kProviderSpace).Relied(FIELD(dataProvider));
 
 /// The start of the day (UTC+8) of a stamp in milliseconds, in seconds.
 class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
@@ -39,7 +39,7 @@ class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
 
   int64_t Compute() override { return Time::GetZeroTime(*dataProvider / 1000); }
 };
-DESCRIBE(DDTimeDayZeroTime, kShellProviders).Relied(FIELD(dataProvider));
+DESCRIBE(DDTimeDayZeroTime, kProviderSpace).Relied(FIELD(dataProvider));
 
 /// The source's numbers, largest first. It holds copies of its own, one for each source element, which follow their
 /// sources' values: the source list keeps its elements, and this one recycles only what it made.
@@ -89,7 +89,7 @@ class DPListByDescendingSort : public DataDecoratorOf<List<Int64>, List<Int64>> 
     }
   }
 };
-DESCRIBE(DPListByDescendingSort, kShellProviders).Relied(FIELD(listDataProvider));
+DESCRIBE(DPListByDescendingSort, kProviderSpace).Relied(FIELD(listDataProvider));
 
 /// One character of a text, by its index in UTF-16 code units; the empty text outside it. An index on either half of a
 /// surrogate pair gives the whole character.
@@ -116,6 +116,6 @@ class DPCharByStringIndex : public ComputedProvider<String> {
     return FromUtf16(std::u16string_view(text).substr(start, length));
   }
 };
-DESCRIBE(DPCharByStringIndex, kShellProviders).Relied(FIELD(dpString)).Relied(FIELD(dpIndex));
+DESCRIBE(DPCharByStringIndex, kProviderSpace).Relied(FIELD(dpString)).Relied(FIELD(dpIndex));
 
 }  // namespace project

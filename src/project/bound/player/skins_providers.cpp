@@ -1,7 +1,7 @@
 // Skins, red dots, and where resources come from.
 #include "orvanta/localization/localization_manager.h"
+#include "project/bound/general/provider_space.h"
 #include "project/bound/red_dot/red_dot_control.h"
-#include "project/bound/shell/shell.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/social.schema.h"
 #include "tarnwick/external_action/formula_catalogues.h"
@@ -31,7 +31,7 @@ class DPSkinHeadAvatar : public ComputedProvider<String> {
   }
   std::string TextOf(const Input<>& skin) { return ValueOf(As<String>(Track(skin.Value()))); }
 };
-DESCRIBE(DPSkinHeadAvatar, kShellProviders)
+DESCRIBE(DPSkinHeadAvatar, kProviderSpace)
     .Menu("数据提供器/ 业务功能/皮肤头像")
     .Field(FIELD(suitSkinDataProvider), "套装装扮数据提供器", DataProviderByType<String>())
     .Field(FIELD(headSkinDataProvider), "头部装扮数据提供器", DataProviderByType<String>())
@@ -97,7 +97,7 @@ class DPSkinListFilter : public DataProviderOf<List<Int64>> {
     return shown;
   }
 };
-DESCRIBE(DPSkinListFilter, kShellProviders)
+DESCRIBE(DPSkinListFilter, kProviderSpace)
     .Menu("数据提供器/ 业务功能/皮肤列表过滤")
     .Field(FIELD(dataProvider), "皮肤列表数据提供器")
     .Field(FIELD(unlockListDataProvider), "已解锁列表数据提供器")
@@ -122,7 +122,7 @@ class DPRedDotState : public DataProviderOf<Int64> {
   }
   void OnRedDotStateChanged(IRedDotControl::State stat) { Publish(static_cast<int64_t>(stat)); }
 };
-DESCRIBE(DPRedDotState, kShellProviders).Menu("数据提供器/ 红点-红点状态").Field(FIELD(component), "红点控制器");
+DESCRIBE(DPRedDotState, kProviderSpace).Menu("数据提供器/ 红点-红点状态").Field(FIELD(component), "红点控制器");
 
 /// The first fixed formula of an entity that makes the resource; 0 for none.
 class DPResourceComposeStaticFormulaByResourceTid : public ComputedProvider<Int64> {
@@ -144,7 +144,7 @@ class DPResourceComposeStaticFormulaByResourceTid : public ComputedProvider<Int6
  private:
   int64_t Compute() override { return GetFormulaByResourceTid(*dataProvider); }
 };
-DESCRIBE(DPResourceComposeStaticFormulaByResourceTid, kShellProviders)
+DESCRIBE(DPResourceComposeStaticFormulaByResourceTid, kProviderSpace)
     .Menu("数据提供器/资源固定配方合成-根据目标资源编号获取配方")
     .Field(FIELD(entityTid), "目标对象编号")
     .Relied(FIELD(dataProvider), "资源编号数据提供器");
@@ -179,7 +179,7 @@ class DPResourceObtainMethodText : public ComputedProvider<String> {
  private:
   std::string Compute() override { return BuildObtainMethodText(); }
 };
-DESCRIBE(DPResourceObtainMethodText, kShellProviders)
+DESCRIBE(DPResourceObtainMethodText, kProviderSpace)
     .Menu("数据提供器/资源-资源获取途径文本")
     .Field(FIELD(separateTextId), "分隔符文本编号", LocalizeTextAttribute{"dataProviders"})
     .Relied(FIELD(dataProvider), "资源编号")

@@ -1,6 +1,6 @@
 // Whether the player's tools are good enough for a resource.
 #include "binding/base/data_binding.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "rules/table/resource.schema.h"
 
 namespace project {
@@ -50,7 +50,7 @@ class DDToolCanUseByLevelLimit : public RebuiltDecorator<Boolean, Int64> {
     return false;
   }
 };
-DESCRIBE(DDToolCanUseByLevelLimit, kShellProviders)
+DESCRIBE(DDToolCanUseByLevelLimit, kProviderSpace)
     .Relied(FIELD(tidDataProvider))
     .Field(FIELD(defaultUtensilTypesDataProvider))
     .Field(FIELD(defaultUtensilLevelsDataProvider))

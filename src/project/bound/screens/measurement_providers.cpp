@@ -4,7 +4,7 @@
 #include "display/ui/rect_transform.h"
 #include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/localization/localization_manager.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "project/ui/layout/rect_size_changer.h"
 #include "project/ui/layout/ui_par.h"
 
@@ -37,7 +37,7 @@ class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
   }
   void OnParSort() { Publish(uiPar->IndexOf(this)); }
 };
-DESCRIBE(DPItemViewIndex, kShellProviders).Field(FIELD(uiPar));
+DESCRIBE(DPItemViewIndex, kProviderSpace).Field(FIELD(uiPar));
 
 /// Which of the content's rectangle children is nearest the viewport, counting only those. 0 with none.
 class DPScrollRectDisplayingItemIndex : public ComputedProvider<Int64> {
@@ -72,7 +72,7 @@ class DPScrollRectDisplayingItemIndex : public ComputedProvider<Int64> {
     return index;
   }
 };
-DESCRIBE(DPScrollRectDisplayingItemIndex, kShellProviders).Field(FIELD(targetScrollRect));
+DESCRIBE(DPScrollRectDisplayingItemIndex, kProviderSpace).Field(FIELD(targetScrollRect));
 
 /// A localized text filled with the values of a list, in order. Any change of the id, the list or an element computes
 /// it anew. A text that is missing or cannot be filled is the empty text.
@@ -100,7 +100,7 @@ class DPLocalizeTextForDynamicParam : public RebuiltProvider<String> {
     return String::New(text);
   }
 };
-DESCRIBE(DPLocalizeTextForDynamicParam, kShellProviders)
+DESCRIBE(DPLocalizeTextForDynamicParam, kProviderSpace)
     .Relied(FIELD(dpTextKey))
     .Field(FIELD(dpParams), DataProviderByType<ICollectionList>());
 
@@ -117,7 +117,7 @@ class DPLocalScale : public DataProviderOf<Double> {
     if (std::abs(scale - Result()->Value()) >= std::numeric_limits<float>::denorm_min()) Publish(scale);
   }
 };
-DESCRIBE(DPLocalScale, kShellProviders).Field(FIELD(targetTrans));
+DESCRIBE(DPLocalScale, kProviderSpace).Field(FIELD(targetTrans));
 
 /// One side of the changer's rectangle, as it changes.
 template <float Rect::* kSide>

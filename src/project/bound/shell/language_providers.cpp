@@ -2,8 +2,8 @@
 #include "base/system/fresh_start.h"
 #include "binding/provider/general/localize_text.h"
 #include "orvanta/localization/localization_manager.h"
+#include "project/bound/general/provider_space.h"
 #include "project/bound/shell/localization_config_file_name_map.h"
-#include "project/bound/shell/shell.h"
 #include "rules/table/text.schema.h"
 
 namespace project {
@@ -18,7 +18,7 @@ class DPLanguageAll : public ComputedProvider<List<String>> {
     return names;
   }
 };
-DESCRIBE(DPLanguageAll, kShellProviders).Menu("数据提供器/ 多语言-所有语言");
+DESCRIBE(DPLanguageAll, kProviderSpace).Menu("数据提供器/ 多语言-所有语言");
 
 /// The current language's name; none when it is not configured. Read once.
 class DPLanguageCurrent : public DataProviderOf<String> {
@@ -32,7 +32,7 @@ class DPLanguageCurrent : public DataProviderOf<String> {
     return nullptr;
   }
 };
-DESCRIBE(DPLanguageCurrent, kShellProviders).Menu("数据提供器/ 多语言-当前语言");
+DESCRIBE(DPLanguageCurrent, kProviderSpace).Menu("数据提供器/ 多语言-当前语言");
 
 /// Read once.
 class DPLanguageIsTarget : public ComputedProvider<Boolean> {
@@ -42,7 +42,7 @@ class DPLanguageIsTarget : public ComputedProvider<Boolean> {
 
   bool Compute() override { return LocalizationManager::Instance()->Language() == targetLanguage; }
 };
-DESCRIBE(DPLanguageIsTarget, kShellProviders)
+DESCRIBE(DPLanguageIsTarget, kProviderSpace)
     .Menu("数据提供器/ 多语言-当前是否是所选语言")
     .Field(FIELD(targetLanguage), "目标语言");
 
@@ -88,7 +88,7 @@ class DPTextByLanguage : public DPLocalizeText {
 
   std::string Compute() override { return Fill(GetText(*dpLanguage, localizeTextId)); }
 };
-DESCRIBE(DPTextByLanguage, kShellProviders)
+DESCRIBE(DPTextByLanguage, kProviderSpace)
     .Menu("数据提供器/ 本地化文本-指定语言的文本(动态编号)")
     .Relied(FIELD(dpLanguage), "语言");
 

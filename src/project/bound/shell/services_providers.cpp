@@ -1,7 +1,7 @@
 // The state of game-wide services as the screens show it: the batch of queued flows, the guide, community links and
 // questionnaires, the content update, the scene change and red-dot controls.
+#include "project/bound/general/service_mirror.h"
 #include "project/bound/red_dot/red_dot_control.h"
-#include "project/bound/shell/service_mirror.h"
 #include "project/singletons/community/community_url.h"
 #include "project/singletons/task_books/guide_task.h"
 #include "rules/logic/batch_execute_manager.h"
@@ -72,7 +72,7 @@ class DPHotUpdateDownloadSize : public DataProviderOf<Int64> {
   /// Decides again, now that the check is over.
   void OnCheckingUpdateOver() { ReDoInitialize(); }
 };
-DESCRIBE(DPHotUpdateDownloadSize, kShellProviders).Menu("数据提供器/ 热更新-总大小");
+DESCRIBE(DPHotUpdateDownloadSize, kProviderSpace).Menu("数据提供器/ 热更新-总大小");
 
 /// Off at a scene change's start, on once its assets are loaded.
 class DPSceneSwitchEffectAssetLoadCompleted : public DataProviderOf<Boolean> {
@@ -86,7 +86,7 @@ class DPSceneSwitchEffectAssetLoadCompleted : public DataProviderOf<Boolean> {
   void OnLoadSceneStart() { Publish(false); }
   void OnLoadSceneCompleted() { Publish(true); }
 };
-DESCRIBE(DPSceneSwitchEffectAssetLoadCompleted, kShellProviders).Menu("数据提供器/场景-场景切换效果资源加载完成");
+DESCRIBE(DPSceneSwitchEffectAssetLoadCompleted, kProviderSpace).Menu("数据提供器/场景-场景切换效果资源加载完成");
 
 /// Whether any of the `Pages` is unlocked; once true, it stays so.
 template <class Pages>
@@ -124,25 +124,25 @@ class PageAddress : public ComputedProvider<String> {
 class DPCommunityEntryUnlock : public AnyPageUnlocked<CommunityURL> {
   REFLECTED(DPCommunityEntryUnlock);
 };
-DESCRIBE(DPCommunityEntryUnlock, kShellProviders);
+DESCRIBE(DPCommunityEntryUnlock, kProviderSpace);
 
 /// Whether any questionnaire is unlocked; once true, it stays so.
 class DPQuestionnaireEntryUnlock : public AnyPageUnlocked<Questionnaire> {
   REFLECTED(DPQuestionnaireEntryUnlock);
 };
-DESCRIBE(DPQuestionnaireEntryUnlock, kShellProviders).Menu("数据提供器/问卷-问卷功能解锁");
+DESCRIBE(DPQuestionnaireEntryUnlock, kProviderSpace).Menu("数据提供器/问卷-问卷功能解锁");
 
 /// A link's address for the current language; the empty text without a tid, or for one without a row.
 class DPCommunityURL : public PageAddress<CommunityURL> {
   REFLECTED(DPCommunityURL);
 };
-DESCRIBE(DPCommunityURL, kShellProviders).Field(FIELD_AS(tid, "dpCommunityTableTid"));
+DESCRIBE(DPCommunityURL, kProviderSpace).Field(FIELD_AS(tid, "dpCommunityTableTid"));
 
 /// A questionnaire's address for the current language, else its default one; the empty text without a tid or a row.
 class DPQuestionnaireURL : public PageAddress<Questionnaire> {
   REFLECTED(DPQuestionnaireURL);
 };
-DESCRIBE(DPQuestionnaireURL, kShellProviders)
+DESCRIBE(DPQuestionnaireURL, kProviderSpace)
     .Menu("数据提供器/问卷-URL")
     .Field(FIELD_AS(tid, "dpQuestionnaireTid"), "问卷编号");
 
@@ -160,6 +160,6 @@ class DPAssertRedDotState : public DataProviderOf<Boolean> {
     return Boolean::New(control.state() == targetState);
   }
 };
-DESCRIBE(DPAssertRedDotState, kShellProviders).Field(FIELD(component)).Field(FIELD(targetState));
+DESCRIBE(DPAssertRedDotState, kProviderSpace).Field(FIELD(component)).Field(FIELD(targetState));
 
 }  // namespace project

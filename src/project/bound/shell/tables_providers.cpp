@@ -1,6 +1,7 @@
 // Table ids for scenes to name, and the versions of the client.
 #include "binding/base/data_provider_of.h"
 #include "engine/device/device.h"
+#include "project/bound/general/table_delegates.h"
 #include "project/common.h"
 #include "rules/network/network_settings.h"
 #include "rules/table/table_value.h"
@@ -29,7 +30,7 @@ class DPTableTides : public DataProviderOf<List<Int64>> {
 
   Ref<Object> Initialize() override {
     Ref<List<Int64>> tids = List<Int64>::New();
-    ConfigTable* table = FindGameTable(tableName);
+    ConfigTable* table = TableDelegate(tableName);
     const TableColumn* column = table ? table->RowType().FindColumn("tid") : nullptr;
     if (!column) return tids;
     for (const void* row : table->Rows()) tids->AddItem(Int64::New(*static_cast<const int64_t*>(column->In(row))));

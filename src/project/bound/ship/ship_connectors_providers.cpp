@@ -5,7 +5,7 @@
 #include "engine/frame/routine.h"
 #include "project/bound/ship/ship_module_template_load.h"
 #include "project/common.h"
-#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "rules/logic/properties.schema.h"

@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 

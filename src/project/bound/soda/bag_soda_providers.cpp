@@ -1,6 +1,6 @@
 // How much soda the bag gained last.
 #include "binding/base/data_binding.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 
 namespace project {
 
@@ -43,6 +43,6 @@ class DPBagSodaChange : public DataProviderOf<Int64> {
     m_OldValue = amount;
   }
 };
-DESCRIBE(DPBagSodaChange, kShellProviders).Field(FIELD(dataProvider));
+DESCRIBE(DPBagSodaChange, kProviderSpace).Field(FIELD(dataProvider));
 
 }  // namespace project

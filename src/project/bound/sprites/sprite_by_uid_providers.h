@@ -5,13 +5,11 @@
 #include "binding/base/data_provider_of.h"
 #include "binding/base/leaf_name.h"
 #include "fight_scene/component/trigger_attach_2d.h"
+#include "project/bound/general/provider_space.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 
 namespace project {
-
-/// Where the sprites' providers are registered.
-inline constexpr char kProviderSpace[] = "Project.Tarnwick.DataProvider";
 
 /// The sprite that a scene uid names in the scene of the component's own object, or in the current one when that
 /// scene keeps no sprites. The uid is taken as 32 bits, as sprites hold it.

@@ -1,6 +1,6 @@
 // What the tracker follows, whether something is tracked, and facts of task lists.
 #include "orvanta/task/task_manager.h"
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
@@ -43,7 +43,7 @@ class DPTargetTrackingAutoTrackTaskId : public ComputedProvider<Int64> {
  private:
   int64_t Compute() override { return GetTaskTidForAutoTrack(*taskTidListProvider.Value()); }
 };
-DESCRIBE(DPTargetTrackingAutoTrackTaskId, kShellProviders)
+DESCRIBE(DPTargetTrackingAutoTrackTaskId, kProviderSpace)
     .Menu("数据提供器/目标追踪-自动追踪的任务编号(根据进行中任务编号)")
     .Relied(FIELD(taskTidListProvider), "进行中任务编号列表");
 
@@ -68,7 +68,7 @@ class DPTargetTrackingState : public ComputedProvider<Boolean> {
     return false;
   }
 };
-DESCRIBE(DPTargetTrackingState, kShellProviders)
+DESCRIBE(DPTargetTrackingState, kProviderSpace)
     .Menu("数据提供器/目标追踪-是否正在追踪")
     .Field(FIELD(targetTrackingType), "追踪类型")
     .Relied(FIELD(customIdProvider), "自定义参数")
@@ -90,7 +90,7 @@ class DPTaskListCheckForTaskType : public ComputedProvider<Boolean> {
     });
   }
 };
-DESCRIBE(DPTaskListCheckForTaskType, kShellProviders)
+DESCRIBE(DPTaskListCheckForTaskType, kProviderSpace)
     .Menu("数据提供器/任务-任务编号列表中是否包含目标类型")
     .Relied(FIELD(dataProvider), "目标数据提供器")
     .Field(FIELD(taskType), "任务类型");
@@ -102,7 +102,7 @@ class DPTaskTidByTaskData : public ComputedProvider<Int64> {
 
   int64_t Compute() override { return dataProvider->Tid(); }
 };
-DESCRIBE(DPTaskTidByTaskData, kShellProviders)
+DESCRIBE(DPTaskTidByTaskData, kProviderSpace)
     .Menu("数据提供器/任务-提取任务编号")
     .Relied(FIELD(dataProvider), "目标数据提供器");
 

@@ -4,7 +4,7 @@
 #include "engine/scene/scene.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
-#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
 #include "rules/table/ships.schema.h"
 #include "support/project/scene_world.h"

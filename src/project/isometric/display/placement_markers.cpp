@@ -1,4 +1,4 @@
-#include "project/isometric/build/placement_markers.h"
+#include "project/isometric/display/placement_markers.h"
 
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"

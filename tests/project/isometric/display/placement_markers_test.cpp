@@ -1,4 +1,4 @@
-#include "project/isometric/build/placement_markers.h"
+#include "project/isometric/display/placement_markers.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"

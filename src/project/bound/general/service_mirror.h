@@ -1,7 +1,7 @@
 // Providers that mirror the state of a game-wide service.
 #pragma once
 
-#include "project/bound/shell/shell.h"
+#include "project/bound/general/provider_space.h"
 
 namespace project {
 

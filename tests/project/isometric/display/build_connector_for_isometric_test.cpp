@@ -1,4 +1,4 @@
-#include "project/isometric/build/build_connector_for_isometric.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/data_structure/dictionary.h"

@@ -1,7 +1,7 @@
 #include "binding/provider/storage/storage.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
-#include "project/isometric/build/placement_markers.h"
+#include "project/isometric/display/placement_markers.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {

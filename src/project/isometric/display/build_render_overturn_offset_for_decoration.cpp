@@ -2,7 +2,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
-#include "project/isometric/build/placement_markers.h"
+#include "project/isometric/display/placement_markers.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/isometric/build/illegal_area.h"
+#include "project/isometric/display/illegal_area.h"
 
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
@@ -9,8 +9,8 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/base/global_variable.h"
 #include "project/isometric/build/build_area.h"
-#include "project/isometric/build/build_connector_for_isometric.h"
 #include "project/isometric/build/footprint_grid.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
