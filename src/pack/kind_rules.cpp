@@ -43,6 +43,8 @@ class KindRules {
     CheckScenes();
     CheckChapters();
     CheckNames();
+    CheckFeeds();
+    CheckStages();
   }
 
  private:
@@ -220,6 +222,41 @@ class KindRules {
         FailAtRow(rows, TidOf(row),
                   Format("name={0}: the row {1} ({2}) shows that name already, and a player could not tell them apart",
                          name, first->second, rows.PlaceOf(first->second)));
+      }
+    }
+  }
+
+  /// An animal eats feeds of the types that it lists: one that no feed is of would starve.
+  void CheckFeeds() {
+    std::set<int64_t> fed;
+    for (const auto& [key, feed] : m_Rows.Of("FeedInfoTable").All()) fed.insert(Number(&feed, "type"));
+    const TableRows& animals = m_Rows.Of("CultivatePrimaryAnimalInfoTable");
+    for (const auto& [key, animal] : animals.All()) {
+      const std::vector<int64_t> types = Numbers(animal, "eat_feed_type");
+      if (types.empty() || std::ranges::any_of(types, [&](int64_t type) { return fed.contains(type); })) continue;
+      FailAtRow(animals, TidOf(animal),
+                Format("eat_feed_type=[{0}]: no FeedInfoTable row is a feed of those types, so the animal could "
+                       "never be fed",
+                       Join(types, ", ")));
+    }
+  }
+
+  /// A crop goes through its stages in the order of PlantLifeCycleTable, from sowing to ripeness.
+  void CheckStages() {
+    std::map<int64_t, size_t> order;
+    for (const auto& [key, stage] : m_Rows.Of("PlantLifeCycleTable").All())
+      order.try_emplace(TidOf(stage), order.size());
+    const TableRows& seeds = m_Rows.Of("SeedInfoTable");
+    for (const auto& [key, seed] : seeds.All()) {
+      const std::vector<int64_t> stages = Numbers(seed, "lifecycle");
+      for (size_t i = 1; i < stages.size(); ++i) {
+        if (!order.contains(stages[i]) || !order.contains(stages[i - 1]) || order[stages[i]] > order[stages[i - 1]]) {
+          continue;
+        }
+        FailAtRow(seeds, TidOf(seed),
+                  Format("lifecycle: the stage {0} comes before {1}, which PlantLifeCycleTable puts first: the crop "
+                         "would show its stages the wrong way round",
+                         stages[i - 1], stages[i]));
       }
     }
   }

@@ -25,6 +25,45 @@ constexpr AtLeastOne kAtLeastOne[] = {
      "the work that it takes: at 0 it would be done again and again at once"},
     {"ResourceSceneEditTable", "size", "the cells that it stands on: a building of no cells cannot be placed"},
     {"InsectBubbleConsumptionTable", "speed", "what a working insect uses up"},
+    {"ExpressOrderTaskInfoTable", "output_box_count", "the order pays its output that many times"},
+    {"QTEConfigTable", "qte_time", "the seconds that the player has to tap: at 0 no fish could be caught"},
+    {"QTEConfigTable", "qte_required_tap", "the taps that a catch takes: at 0 it would be caught untouched"},
+    {"FishTable", "normal_weight_min", "a catch weighs at least that much, and one of no weight is no catch"},
+    {"InsectTable", "move_speed_min", "an insect of no speed never reaches its work"},
+    {"InsectTable", "move_speed_max", "an insect of no speed never reaches its work"},
+    {"FightAttributeTypeTable", "base_value", "the attribute's values are counted in it, and the rules divide by it"},
+    {"CultivatePrimaryAnimalInfoTable", "life_min",
+     "the animal lives that many seconds, so it would end as it hatches"},
+    {"CultivatePrimaryAnimalInfoTable", "life_max",
+     "the animal lives that many seconds, so it would end as it hatches"},
+};
+
+/// A column of times or amounts that counts down or adds, where below 0 reads as none, or the wrong way round.
+struct NotBelowZero {
+  std::string_view table, column, why;
+};
+constexpr NotBelowZero kNotBelowZero[] = {
+    {"DungeonTable", "cd", "the seconds that the dungeon cools down after a visit"},
+    {"AutomationFixedValueTable", "float_value", "a time or a count of the replay"},
+    {"SeedWaterInfoTable", "water_need", "the water that a sowing asks for"},
+    {"TwBuffTable", "life", "the seconds that the buff lasts"},
+};
+
+/// A list that the game draws one entry of, which is never empty.
+struct DrawnFrom {
+  std::string_view table, column;
+};
+constexpr DrawnFrom kDrawnFrom[] = {
+    {"BubbleGameConfigTable", "bubble_direction"},
+    {"BubbleGameConfigTable", "bubble_type"},
+};
+
+/// A column of texts that the player types or is shown, which is never empty.
+struct Written {
+  std::string_view table, column, why;
+};
+constexpr Written kWritten[] = {
+    {"GiftCodeTable", "code", "what the player types to redeem it, and no one can type nothing"},
 };
 
 /// A column of times in milliseconds, where a value from 1 to 999 is a second or less: a time meant in seconds.
@@ -92,7 +131,34 @@ class NumberRules {
                          each.column, time, time));
       }
     }
+    for (const NotBelowZero& each : kNotBelowZero) {
+      const TableRows& rows = m_Rows.Of(each.table);
+      for (const auto& [key, row] : rows.All()) {
+        for (const double number : NumbersIn(row, each.column)) {
+          if (number >= 0) continue;
+          FailAtRow(rows, TidOf(row),
+                    Format("{0}={1}: it is {2}, which is never below 0", each.column, number, each.why));
+        }
+      }
+    }
+    for (const DrawnFrom& each : kDrawnFrom) {
+      const TableRows& rows = m_Rows.Of(each.table);
+      for (const auto& [key, row] : rows.All()) {
+        if (!Numbers(row, each.column).empty()) continue;
+        FailAtRow(rows, TidOf(row), Format("{0}: it is empty, and the game draws one of its entries", each.column));
+      }
+    }
+    for (const Written& each : kWritten) {
+      const TableRows& rows = m_Rows.Of(each.table);
+      for (const auto& [key, row] : rows.All()) {
+        const Json* text = row.Find(each.column);
+        if (!text || !text->IsString() || !Trim(text->String()).empty()) continue;
+        FailAtRow(rows, TidOf(row), Format("{0}: it is empty, and it is {1}", each.column, each.why));
+      }
+    }
     for (const Ranked& each : kRanked) CheckRanked(each);
+    CheckChildCounts();
+    CheckDurabilities();
     CheckChances();
     CheckWeights();
     CheckBuffs();
@@ -135,6 +201,18 @@ class NumberRules {
       const TableRows& rows = m_Rows.Of(table->Name());
       for (const TableColumn& column : rows.Table().RowType().columns) {
         const bool isWeight = column.name == "weight" || column.name.ends_with("_weight");
+        if (isWeight && column.type->kind != ColumnType::Kind::Array && !rows.All().empty()) {
+          // One weight a row: the rows are drawn among each other.
+          const bool drawn = std::ranges::any_of(rows.All(), [&](const auto& each) {
+            return !each.second.Find(column.name) || Number(&each.second, column.name) > 0;
+          });
+          if (!drawn) {
+            const int64_t first = TidOf(rows.All().begin()->second);
+            FailAtRow(rows, first,
+                      Format("{0}: every row of {1} is drawn with a weight of 0, so none would ever be", column.name,
+                             rows.Table().Name()));
+          }
+        }
         if (!isWeight || column.along.empty() || column.type->kind != ColumnType::Kind::Array) continue;
         for (const auto& [key, row] : rows.All()) {
           const std::vector<int64_t> weights = Numbers(row, column.name);
@@ -143,6 +221,46 @@ class NumberRules {
                     Format("{0}=[{1}]: every entry of {2} is drawn with a weight of 0, so none would ever be",
                            column.name, Join(weights, ", "), column.along));
         }
+      }
+    }
+  }
+
+  /// A child count of an entity's variant makes that many children, and 0 makes none: a farm of no plots.
+  void CheckChildCounts() {
+    const TableRows& entities = m_Rows.Of("EntityTable");
+    for (const auto& [key, entity] : entities.All()) {
+      const std::function<void(const Json&)> walk = [&](const Json& value) {
+        if (value.IsArray()) {
+          for (const Json& item : value.Items()) walk(item);
+        }
+        if (!value.IsObject()) return;
+        for (const auto& [name, member] : value.Members()) {
+          if (name == "childCounts") {
+            for (const int64_t count : Numbers(value, name)) {
+              if (count >= 1) continue;
+              FailAtRow(entities, TidOf(entity),
+                        Format("childCounts: a count of {0} makes no child by its flow: leave the flow out, or give "
+                               "how many",
+                               count));
+            }
+          }
+          walk(member);
+        }
+      };
+      walk(entity);
+    }
+  }
+
+  /// A property that wears down, as a tool's durability, starts above 0, or the tool is used up before it is used.
+  void CheckDurabilities() {
+    const TableRows& rows = m_Rows.Of("ResourceTypeTable");
+    for (const auto& [key, row] : rows.All()) {
+      const std::vector<int64_t> values = Numbers(row, "values"), most = Numbers(row, "max_values");
+      for (size_t i = 0; i < values.size() && i < most.size(); ++i) {
+        if (most[i] <= 0 || values[i] >= 1) continue;
+        FailAtRow(rows, TidOf(row),
+                  Format("values: entry {0} is {1}, and its most is {2}: the item would start used up", i + 1,
+                         values[i], most[i]));
       }
     }
   }
