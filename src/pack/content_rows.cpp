@@ -50,4 +50,8 @@ int64_t Number(const Json* row, std::string_view column) {
   return numbers.empty() ? 0 : numbers.front();
 }
 
+void FailAtRow(const TableRows& rows, int64_t tid, std::string_view why) {
+  throw ContentError(Format("{0}: {1} row {2}: {3}", rows.PlaceOf(tid), rows.Table().Name(), tid, why));
+}
+
 }  // namespace pack

@@ -50,4 +50,12 @@ int64_t Number(const Json* row, std::string_view column);
 /// The row's own tid.
 inline int64_t TidOf(const Json& row) { return row["tid"].Int64(); }
 
+/// Whether the numbers hold `value`.
+inline bool Holds(const std::vector<int64_t>& numbers, int64_t value) {
+  return std::ranges::find(numbers, value) != numbers.end();
+}
+
+/// Throws ContentError at the row, as "file:line: Table row 7: why".
+[[noreturn]] void FailAtRow(const TableRows& rows, int64_t tid, std::string_view why);
+
 }  // namespace pack

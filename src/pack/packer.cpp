@@ -15,15 +15,19 @@
 #include "pack/content_rows.h"
 #include "pack/flow_rules.h"
 #include "pack/item_sources.h"
+#include "pack/kind_rules.h"
 #include "pack/link_rules.h"
 #include "pack/list_rules.h"
 #include "pack/new_player.h"
+#include "pack/number_rules.h"
 #include "pack/picture_check.h"
 #include "pack/row_rules.h"
 #include "pack/story_rules.h"
 #include "pack/table_fields.h"
 #include "pack/talk_graph.h"
 #include "pack/text_quotes.h"
+#include "pack/text_rules.h"
+#include "pack/trade_rules.h"
 #include "rules/asset/game_assets.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
@@ -156,7 +160,14 @@ void CheckSameTexts(const Language& first, const Language& other) {
   for (size_t i = 0; i < std::max(first.order.size(), other.order.size()); ++i) {
     const std::string* own = i < first.order.size() ? first.order[i] : nullptr;
     const std::string* theirs = i < other.order.size() ? other.order[i] : nullptr;
-    if (own && theirs && *own == *theirs) continue;
+    if (own && theirs && *own == *theirs) {
+      if (const std::string mismatch = PlaceholderMismatch(first.Find(*own)->text, other.Find(*own)->text);
+          !mismatch.empty()) {
+        throw ContentError(Format("{0}:{1}: the text {2}: {3} of {4}:{5}, which shows the same values", other.file,
+                                  other.Find(*own)->line, *own, mismatch, first.file, first.Find(*own)->line));
+      }
+      continue;
+    }
     const auto lineIn = [](const Language& language, const std::string* id) {
       return Format("{0}:{1}", language.file, language.Find(*id)->line);
     };
@@ -523,6 +534,9 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CheckFlowMeanings(rows, content, assets);
   CheckStoryMeanings(rows);
   CheckLinksAgree(rows);
+  CheckNumberMeanings(rows);
+  CheckKindsAgree(rows, content, assets);
+  CheckTrades(rows);
   packed.CheckLanguagesAlike();
   for (const std::string& name : assets) {
     if (name.ends_with(".svg")) CheckSvgPicture(content / name, ReadFile(content / name));

@@ -1,5 +1,7 @@
 #include "pack/row_rules.h"
 
+#include <set>
+
 #include "base/text/text.h"
 #include "pack/content_rows.h"
 #include "project/bound/story/story_manager.h"

@@ -61,15 +61,16 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       // A catch: an island's pool, drawn at a weight above 0, that draws the fish so too, which has its challenge.
       {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
        true},
       {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl",
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
        false},
       {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
        "weight=[5]\n"
-       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl",
+       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl\ntable "
+       "IslandTable\n  1",
        false},
       {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\ntable "
        "IslandFishPoolTable\n  1  fish_pool=[1] "

@@ -212,6 +212,23 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                          "table TaskTypeTable\n  BRANCH  start_type=TaskStartTypeCode.MANUAL\n"
                                          "table TaskTable\n  Chore = 712  type=TaskTypeCode.BRANCH\n"
                                          "table NpcTalkInitiativeTable\n  7844  task=[Chore]");
+  // A pearl and a coin that a stall's first flow hands out, and its offers by which it trades.
+  const std::string stall =
+      pearl +
+      "  Coin = 11  db_type=4 name=2300 icon=\"art/items/corn_cake\"\n"
+      "entity Stall = 900\n  flow Create = 901\n    UPGRADE\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=1\n"
+      "    RESOURCE_HANDLE_OUTPUT  CONTAINER=0\n  flow Buy = 902\n    offer = CLIENT_PARAM_INT64\n"
+      "    RESOURCE_CONVERSION_RESOURCE_INPUT_BY_MEMORY  FORMULA_TID=offer\n"
+      "table ResourcePackageTable\n  1  resource=[Coin, Pearl] count=[5, 1]\n";
+  // In the place of the cake, whose name the coin takes: the stall sells a pearl for 5 coins, and buys it for 6.
+  const std::string stallTrades = stall +
+                                  "  2  resource=[Pearl] count=[1]\n  3  resource=[Coin] count=[5]\n"
+                                  "  4  resource=[Coin] count=[6]\ntable TwResourceConversionTable  entities=[Stall]\n"
+                                  "  1  input=[3] output=2\n  2  input=[2] output=4\n";
+  const std::string melonSeeds = storage +
+                                 "table ResourceTable\n  Melon = 9  db_type=2 type=[ResourceTypeCode.SEED] name=2399 "
+                                 "desc=2399 icon=\"art/items/corn_cake\"\ntable ResourcePackageTable\n"
+                                 "  3  resource=[Melon] count=[1]";
   const std::string pearlWithoutDesc =
       storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 icon=\"art/items/corn_cake\"\n";
   const Mistake mistakes[] = {
@@ -739,6 +756,107 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/fish.table", "table FishTable\n  Cake\ntable FishPoolTable\n  1  fish=[Cake] weight=[0]",
        "@/tables/fish.table:4: weight=[0]: every entry of the pool is drawn with a weight of 0"},
       {"tables/pearl.table", pearlWithoutDesc.c_str(), "@/tables/pearl.table:8: the item 9 has no desc"},
+      // Numbers that the game waits for, divides by or counts up to; times in milliseconds that are not a second.
+      {"tables/bubbles.table", "table BubbleGameConfigTable\n  1  game_time=0 generate_speed=500 bubble_direction=[1]",
+       "@/tables/bubbles.table:2: BubbleGameConfigTable row 1: game_time=0: it is at least 1"},
+      {"tables/fight.table", "table FightSpriteTable\n  5  min_flush_time=600 max_flush_time=600",
+       "@/tables/fight.table:2: FightSpriteTable row 5: min_flush_time=600: it is in milliseconds, so that is not a "
+       "second"},
+      {"tables/cave.table", "table DungeonTable\n  1  cd=-600",
+       "@/tables/cave.table:2: DungeonTable row 1: cd=-600: it is the seconds that the dungeon cools down"},
+      {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"\"",
+       "@/tables/gifts.table:2: GiftCodeTable row 1: code: it is empty"},
+      // Draws that could draw nothing: weights that are all 0, in a list or over a table's rows, and an empty list.
+      {"tables/bubbles.table",
+       "table BubbleTypeTable\n  1\ntable BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 "
+       "bubble_direction=[1] bubble_type=[1] weight=[0]",
+       "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: weight=[0]: every entry of bubble_type is drawn with a "
+       "weight of 0"},
+      {"tables/express.table", "table ExpressOrderTable\n  1  weight=0",
+       "@/tables/express.table:2: ExpressOrderTable row 1: weight: every row of ExpressOrderTable is drawn with a "
+       "weight of 0"},
+      {"tables/bubbles.table", "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 bubble_direction=[]",
+       "@/tables/bubbles.table:2: BubbleGameConfigTable row 1: bubble_direction: it is empty"},
+      // Values that the rules rank, out of order; a chance past ten thousand; a buff that lowers past nothing.
+      {"tables/fish.table",
+       "table FishTable\n  1  normal_weight_min=80 normal_weight_max=120 biggest_probability=100 biggest_weight=50",
+       "@/tables/fish.table:2: FishTable row 1: biggest_weight=50 is below normal_weight_max=120"},
+      {"tables/fish.table",
+       "table FishTable\n  1  normal_weight_min=80 normal_weight_max=120 biggest_probability=50_000 "
+       "biggest_weight=200",
+       "@/tables/fish.table:2: FishTable row 1: biggest_probability=50000: it is a chance in ten thousand"},
+      {"tables/pen.table", "table TwBuffTable\n  1  style=BuffStyleCode.PER_HUNDRED value=-150 life=10",
+       "@/tables/pen.table:2: TwBuffTable row 1: value=-150: the buff counts in hundredths"},
+      // A sprite that is down from the start, a player that cannot move, a farm of no plots, a tool used up.
+      {"tables/fight.table", "table FightAttributeTable\n  1  attributes=[HP] values=[0]",
+       "@/tables/fight.table:2: FightAttributeTable row 1: values: HP=0"},
+      {"tables/fight.table",
+       "table SpriteTable\n  3  type=SpriteTypeCode.PLAYER\ntable FightAttributeTable\n  1  attributes=[HP, VELOCITY] "
+       "values=[5, 0]\ntable FightSpriteTable\n  3  attribute=1",
+       "@/tables/fight.table:4: FightAttributeTable row 1: values: VELOCITY=0: the player 3"},
+      {"tables/ents.table",
+       "entity Plot = 901\n  flow Create = 902\n    UPGRADE\nentity Farm = 900\n  variant  childFlowIds=[Plot.Create] "
+       "childCounts=[0]",
+       "@/tables/ents.table:4: EntityTable row 900: childCounts: a count of 0 makes no child"},
+      {"tables/items.table",
+       "table ResourcePropertyTable\n  ResourcePropertyCode.DURABILITY\ntable ResourceTypeTable\n"
+       "  1  properties=[ResourcePropertyCode.DURABILITY] values=[0] max_values=[30]",
+       "@/tables/items.table:4: ResourceTypeTable row 1: values: entry 1 is 0, and its most is 30"},
+      // An entry of a package that gives nothing, or that no container keeps beside one that is kept.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Pearl, Pearl] count=[1, 0]",
+       "@/tables/kitchen.table:2: ResourcePackageTable row 1: count: entry 2, of 9, is 0", "tables/pearl.table",
+       pearl.c_str()},
+      {"tables/errand.table", "table ResourcePackageTable\n  2  resource=[Pearl, Cake] count=[1, 1]",
+       "@/tables/errand.table:2: ResourcePackageTable row 2: resource: entry 2, 7 (@/cake.table:2), has no db_type",
+       "tables/pearl.table", pearl.c_str()},
+      // Rows that another row's kind or its entity cannot serve.
+      {"tables/melon.table", melonSeeds.c_str(),
+       "@/tables/melon.table:8: ResourceTable row 9: the item is a seed, which the package 3"},
+      {"tables/fish.table", "table FishTable\n  1\ntable FishPoolTable\n  1  fish=[1] weight=[1]",
+       "@/tables/fish.table:4: FishPoolTable row 1: fish: 1 has no QTEConfigTable row"},
+      {"tables/fish.table", "table IslandFishPoolTable\n  7  fish_pool=[] weight=[]",
+       "@/tables/fish.table:2: IslandFishPoolTable row 7: the row's tid is the island whose waters it fills"},
+      {"tables/wardrobe.table", "table SkinStoreTable\n  7  skin=\"straw_hed\" skin_part=SkinPartCode.HEAD",
+       "@/tables/wardrobe.table:2: SkinStoreTable row 7: skin=\"straw_hed\": no skeleton of the content has a skin "
+       "of that name",
+       "isle/sailor.skeleton", "{\"skins\": {\"straw_head\": {}}}"},
+      {"tables/wardrobe.table",
+       "table ResourceTable\n  Hat = 9  type=[ResourceTypeCode.SKELETON_SKIN_HEAD]\ntable SkinStoreTable\n"
+       "  Hat  skin_part=SkinPartCode.BODY",
+       "@/tables/wardrobe.table:4: SkinStoreTable row 9: skin_part=10002: the item 9"},
+      {"tables/market.table",
+       "table ResourcePackageTable\n  2  resource=[Pearl] count=[2]\n"
+       "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[Farm]\nentity Farm = 910",
+       "@/tables/market.table:4: TwResourceConversionTable row 1: entities=910: no flow of the entity 910",
+       "tables/stall.table", stall.c_str()},
+      {"tables/field.table",
+       "entity Field = 900\n  flow Create = 901\n    UPGRADE\nentity Pen = 910\n  flow Calc = 911\n    NOW_TIME\n"
+       "table AutomationTaskFlowTable\n  1  entity=[Field] flow=[Pen.Calc]",
+       "@/tables/field.table:8: AutomationTaskFlowTable row 1: flow: entry 1, 911, is a flow of the entity 910"},
+      {"tables/pen.table",
+       "table FeedTypeTable\n  1\n  2\ntable FeedInfoTable\n  Cake  type=2 add_satiety=5\n"
+       "table CultivatePrimaryAnimalInfoTable\n  1  eat_feed_type=[1] incubate_value=1 output_value=1 life_min=1 "
+       "life_max=1",
+       "@/tables/pen.table:7: CultivatePrimaryAnimalInfoTable row 1: eat_feed_type=[1]: no FeedInfoTable row"},
+      // A character with an errand that stands nowhere, a scene file of two rows, a chapter of no task, one name
+      // for two islands.
+      {"tables/cast.table", "table TaskTable\n  1\ntable SpriteTable\n  3  type=SpriteTypeCode.NPC connect_task=[1]",
+       "@/tables/cast.table:4: SpriteTable row 3: connect_task=[1]: the character gives an errand, and no "
+       "SceneSpriteTable row puts it in a scene"},
+      {"tables/world.table", "table SceneTable\n  5  engine=\"island.scene\"\n  6  engine=\"island.scene\"",
+       "@/tables/world.table:3: SceneTable row 6: engine=\"island.scene\": the scene 5 (@/tables/world.table:2)",
+       "island.scene", "{\"objects\": {}}"},
+      {"tables/story.table", "table ChapterInfoTable\n  1  task_list=[]",
+       "@/tables/story.table:2: ChapterInfoTable row 1: task_list: it is empty"},
+      {"tables/isles.table", "table IslandTable\n  1  name=2300\n  2  name=2300",
+       "@/tables/isles.table:3: IslandTable row 2: name=2300: the row 1 (@/tables/isles.table:2) shows that name "
+       "already"},
+      // A shop that buys back for more than it sells for; a language that fills other placeholders than the first.
+      {"cake.table", stallTrades.c_str(),
+       "@/cake.table:25: TwResourceConversionTable row 2: it gives 6 of 11 for 1 of 9, and the offer 1 "
+       "(@/cake.table:24) gives 1 of 9 for 5 of 11"},
+      {"texts/zh.txt", "2300=玉米饼\n2399=馅饼 {0}\n",
+       "@/texts/zh.txt:2: the text 2399: it fills {0}, which the first language's does not"},
       // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
        "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},
