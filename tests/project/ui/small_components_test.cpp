@@ -55,12 +55,13 @@ TEST_F(SmallComponents, ItemViewsAreNumberedAmongTheActiveOnesInTheNextFrame) {
       "Other": {"components": {"DPItemViewIndex": {}}}}})");
   const auto numbers = [&] {
     std::vector<int64_t> shown;
-    for (const char* path : {"List/A", "List/B/Inner", "List/C", "List/Other"}) shown.push_back(Stored<Int64>(path));
+    for (const char* path : {"List/A", "List/B/Inner", "List/C"}) shown.push_back(Stored<Int64>(path));
     return shown;
   };
-  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2, -1));
+  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2));
+  EXPECT_FALSE(Part<DataProvider>("List/Other").Value()) << "a view of no list has no number";
   Node("List/A")->SetActive(false);
-  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2, -1)) << "not before the next frame";
+  EXPECT_THAT(numbers(), testing::ElementsAre(0, 1, 2)) << "not before the next frame";
   Step();
   EXPECT_EQ(Stored<Int64>("List/B/Inner"), 0);
   EXPECT_EQ(Stored<Int64>("List/C"), 1);

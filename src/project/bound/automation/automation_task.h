@@ -287,7 +287,8 @@ class AutomationTask : public RefCounted {
 
   void SetTempParam(ParamCode code, Any param) { m_TempParamMap.Set(code, std::move(param)); }
   void SetPersistentParam(ParamCode code, Any param) { m_PersistentParamMap.Set(code, std::move(param)); }
-  /// In the temporary parameters, then in those of the task info; a value of another type counts as absent.
+  /// In the temporary parameters, then in those of the task info; a value of another type counts as absent. Each
+  /// read that finds nothing leaves `value` at the type's default.
   template <class T>
   bool TryGetParam(ParamCode code, T& value) const {
     return TryIn(m_TempParamMap, code, value) || TryIn(m_ParamMap, code, value);
@@ -336,7 +337,10 @@ class AutomationTask : public RefCounted {
   template <class T>
   static bool TryIn(const ParamMap& map, ParamCode code, T& value) {
     const Any* found = map.Find(code);
-    if (!found || !found->Is<T>()) return false;
+    if (!found || !found->Is<T>()) {
+      value = T();
+      return false;
+    }
     value = found->Get<T>();
     return true;
   }

@@ -125,10 +125,22 @@ class RedDotBase : public RefCounted, public IRedDot {
   bool m_Live = true;
 };
 
-class RedDotNodeBase : public RedDotBase {
+/// What a pool asks of the nodes it keeps: to be made ready for use, and to let go of it all when it takes them back.
+class IRedDotInstance {
  public:
-  bool Create();
-  void Reset();
+  /// Initializes the node and, when it accepts, computes its state; false refuses it.
+  virtual bool Create() = 0;
+  /// Undoes what Create did.
+  virtual void Reset() = 0;
+
+ protected:
+  ~IRedDotInstance() = default;
+};
+
+class RedDotNodeBase : public RedDotBase, public IRedDotInstance {
+ public:
+  bool Create() final;
+  void Reset() final;
 
  protected:
   /// Subscribes to what the node watches, and adds a container's children without update. False refuses the node.

@@ -10,8 +10,8 @@
 
 namespace project {
 
-/// An item view's place among the active views of its UiPar; -1 until it is numbered. Coming and going, it has the
-/// list numbered again in the next frame.
+/// An item view's place among the active views of its UiPar; -1 until it is numbered, none without a list. Coming and
+/// going, it has the list numbered again in the next frame.
 class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
   REFLECTED(DPItemViewIndex);
 
@@ -23,7 +23,7 @@ class DPItemViewIndex : public DataProviderOf<Int64>, public IUiParItem {
  private:
   Subscription m_Sorted;
 
-  Ref<Object> Initialize() override { return Int64::New(uiPar ? uiPar->IndexOf(this) : -1); }
+  Ref<Object> Initialize() override { return uiPar ? Int64::New(uiPar->IndexOf(this)) : nullptr; }
   void OnEnabled() override {
     DataProviderOf::OnEnabled();
     if (!uiPar) return;

@@ -223,10 +223,13 @@ TEST_F(TaskList, RecordsComeBackFromTheirPoolsClean) {
   EXPECT_EQ(value, 5);
   ASSERT_TRUE(task->ReInit(other));
   EXPECT_TRUE(Same(task->TaskInfo(), other));
+  // A read that finds nothing of its type answers the type's default, not what the variable held.
   EXPECT_FALSE(task->TryGetParam(ParamCode::ResTid, value));
+  EXPECT_EQ(value, 0);
   EXPECT_TRUE(task->TryGetPersistentParam(ParamCode::Index, value));
-  std::string wrong;
+  std::string wrong = "held";
   EXPECT_FALSE(task->DelPersistentParam(ParamCode::Index, wrong));
+  EXPECT_EQ(wrong, "");
   EXPECT_FALSE(task->TryGetPersistentParam(ParamCode::Index, value));
   ASSERT_TRUE(task->ReInit(nullptr));
   EXPECT_TRUE(Same(task->TaskInfo(), origin));

@@ -330,6 +330,13 @@ TEST_F(RedDots, PoolsKeepOneNodeAnIdAndNothingThatRefuses) {
   EXPECT_TRUE(reused->ChdNodes().empty());
   TestLeaf::Set(7, State::Strong);
   EXPECT_EQ(reused->RedDotState(), State::None);
+
+  // Every node kind answers the pools through one interface: Create initializes and computes the state.
+  TestLeaf::s_States.Set(8, State::Weak);
+  IRedDotInstance& instance = *TestLeaf::Get(8);
+  TestLeaf::s_States.Set(8, State::Strong);
+  EXPECT_TRUE(instance.Create());
+  EXPECT_EQ(TestLeaf::Live(8)->RedDotState(), State::Strong);
 }
 
 TEST_F(RedDots, ANodeReleasedWithItsContainerKeepsNoHandlerOfItAcrossLogins) {

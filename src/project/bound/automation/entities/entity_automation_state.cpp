@@ -353,6 +353,8 @@ void EntityAutomationState::ListenEntityExecuteTimeChange(Uid entityUid) {
 
 void EntityAutomationState::ShutdownState() {
   s_Initialized = false;
+  // What changed in this frame is stored now: the maps go with the session, and the posted store would find nothing.
+  FlushSaves();
   std::vector<Subscription> ended;
   std::vector<Ref<AutomationTask>> tasks;
   {

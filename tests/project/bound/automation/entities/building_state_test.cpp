@@ -100,6 +100,16 @@ TEST_F(BuildingState, StartTimesSurviveALogout) {
   EXPECT_FALSE(State::Initialized());
 }
 
+TEST_F(BuildingState, WhatChangesInTheFrameOfALogoutIsStoredAll) {
+  LogInAt(std::nullopt);
+  State::PlusExecuteCount(5, kWork);
+  State::SetStartTime(9, 55);
+  State::ShutdownState();
+  Step(2);
+  EXPECT_EQ(Preferences::GetString(State::kExecuteCountPrefsKey), R"({"5":{"200001001":1}})");
+  EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), R"({"9":55})");
+}
+
 TEST_F(BuildingState, ReservationsFailPastTheCurrentBubblesAndSayItOnce) {
   LogInAt(std::nullopt);
   Hear(State::OnPreDeductInfoAdded, "added");

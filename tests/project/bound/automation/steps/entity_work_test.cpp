@@ -124,9 +124,9 @@ TEST_F(EntityWork, WithNothingPlacedTheDistanceIsTheOneTheBuildingStored) {
     task->SetTempParam(ParamCode::Entity, field);
     if (withContainer) task->SetTempParam(ParamCode::ResContainerTid, int64_t{9});
     const Result result = Run("AutomationStepGetDistanceForEntityToStorage", task).first;
-    double distance = -1;
-    task->TryGetParam(ParamCode::Distance, distance);
-    return std::pair(result, distance);
+    double distance = 0;
+    const bool written = task->TryGetParam(ParamCode::Distance, distance);
+    return std::pair(result, written ? distance : -1.0);
   };
   EXPECT_THAT(distanceOf(false), Pair(Result::Error, -1.0));
   EXPECT_THAT(distanceOf(true), Pair(Result::Success, 0.0));
