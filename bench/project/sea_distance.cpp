@@ -8,7 +8,7 @@
 #include "engine/scene/transform.h"
 #include "project/bound/sprites/sea_distance.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/table/fight.schema.h"

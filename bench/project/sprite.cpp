@@ -6,7 +6,7 @@
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
 #include "support/figure.h"

@@ -9,7 +9,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_effects/harm_effects.h"
 #include "rules/table/fight.schema.h"

@@ -13,7 +13,7 @@
 #include "project/behaviour/sprite_task.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/sprites.schema.h"
 

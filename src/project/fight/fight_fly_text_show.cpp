@@ -7,7 +7,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 
 namespace project {
 namespace {

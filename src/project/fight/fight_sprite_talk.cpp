@@ -6,7 +6,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 #include "rules/table/sprites.schema.h"
 #include "toolkit/text/rich_text_tags.h"
 

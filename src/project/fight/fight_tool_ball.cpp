@@ -1,5 +1,4 @@
-#include "project/fight/fight_tool_ball.h"
-
+// Tool balls: a thrown ball packs a tool or a seed, and its blast does that tool's work on what lies in its area.
 #include "base/system/fresh_start.h"
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
@@ -24,7 +23,8 @@
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_extensions.h"
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_components/tool_ball_bomb_effect.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 #include "project/scene/scene_tid.h"
 #include "project/ui/object_fly_effect.h"
 #include "rules/logic/properties.schema.h"
@@ -47,11 +47,6 @@
 namespace project {
 
 using fight_scene::component::TriggerAttach2D;
-
-void ToolBallBombEffect::SetToolIcon(Ptr<display::Sprite> sprite) {
-  for (const Weak<display::SpriteRenderer>& each : IconSpriteRenderers)
-    if (const Ptr<display::SpriteRenderer> renderer = each.Get()) renderer->sprite = sprite;
-}
 
 namespace {
 
@@ -442,7 +437,6 @@ class FightHarmForSeedToolBall : public ToolBallBlast {
   RowPtr<SeedInfoTable> m_SeedTable;
 };
 
-DESCRIBE(ToolBallBombEffect, "Project.Fight").Field(FIELD(IconSpriteRenderers));
 DESCRIBE(FightHarmForEquipmentToolBall, "Project.Fight")
     .Field(FIELD(resourceFlyTemplate))
     .Field(FIELD(root))

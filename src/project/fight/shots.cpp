@@ -5,7 +5,7 @@
 #include "fight_scene/fight.h"
 #include "project/fight/fight_fly_text_show.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 

@@ -12,7 +12,7 @@
 #include "project/common.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/ui/object_fly_effect.h"
 
 namespace project {

@@ -1,6 +1,6 @@
 // What a shrunken container no longer holds falls at the player's feet.
 #include "base/system/random.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/base/data_sync_manager.h"
 
 namespace project {

@@ -9,7 +9,7 @@
 #include "fight_scene/asset/nodes_asset.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "rules/table/fight.schema.h"
 #include "task_fixture.h"

@@ -6,7 +6,7 @@
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"

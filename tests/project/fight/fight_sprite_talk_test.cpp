@@ -5,7 +5,7 @@
 #include "binding/provider/storage/storage.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"

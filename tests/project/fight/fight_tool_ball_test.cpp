@@ -1,5 +1,5 @@
-#include "project/fight/fight_tool_ball.h"
 #include "project/common.h"
+#include "project/fight/sprite_components/tool_ball_bomb_effect.h"
 
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
@@ -14,8 +14,8 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/fight_bomb.h"
-#include "project/fight/fight_updater.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_extensions.h"

@@ -10,7 +10,7 @@
 #include "project/bound/general/state_writer.h"
 #include "project/bound/planting/planting_ui_helper.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/build_area_config.h"

@@ -11,7 +11,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "project/scene/scene_manager.h"
 #include "project/singletons/state_singleton.h"
 #include "project/utility/line_utility.h"

@@ -2,8 +2,8 @@
 #include "binding/base/data_provider_of.h"
 #include "project/bound/sprites/sprite_by_uid_providers.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
-#include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_components/sprite_extensions.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 
 namespace project {
 

@@ -10,7 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/bound/general/state_writer.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 
 namespace project {
 

@@ -8,7 +8,7 @@
 #include "project/bound/story/story_points.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_interaction/automatic_talk_trigger.h"
-#include "project/fight/sprite_interaction/sprite_follow.h"
+#include "project/fight/sprite_kinds/sprite_follow.h"
 #include "project/fight/sprite_marks/sprite_tips.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"

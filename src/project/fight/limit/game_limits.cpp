@@ -13,7 +13,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"

@@ -3,8 +3,9 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
-#include "project/fight/fight_updater.h"
 #include "project/fight/persistence/fight_persistence_steps.h"
+#include "project/fight/sprite/fight_updater.h"
+#include "project/fight/sprite/sprite_alive.h"
 #include "rules/base/data_sync_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/network/commands.h"
@@ -251,6 +252,15 @@ ON_LOAD(ResourcesDroppedInScenes) {
   DroppedResources::SetCheck([](Uid resourceUid) {
     const auto scenes = FightPersistenceDataManager::Instance();
     return scenes && scenes->IsResourceDroppedByPlayer(resourceUid);
+  });
+}
+
+// A sprite that wakes asks whether its scene's state keeps it; while the scene loads, only once that state is in.
+ON_LOAD(SpritePresenceInSceneState) {
+  SpriteAlive::SetPresenceInState([](int64_t sceneTid, int64_t uid, bool loading) -> std::optional<bool> {
+    const auto scenes = FightPersistenceDataManager::Instance();
+    if (!scenes || (loading && !scenes->SceneInfoAnswered(sceneTid))) return std::nullopt;
+    return scenes->GetSpriteActive(sceneTid, uid);
   });
 }
 

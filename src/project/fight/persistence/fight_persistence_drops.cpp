@@ -5,7 +5,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/persistence/fight_persistence_steps.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "rules/network/commands.h"
 #include "rules/structure/resource_utility.h"

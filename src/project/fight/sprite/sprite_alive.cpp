@@ -1,6 +1,5 @@
 #include "project/fight/sprite/sprite_alive.h"
 
-#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/scene/scene_tid.h"
 
 #include "orvanta/thread/thread_manager.h"
@@ -122,9 +121,7 @@ void SpriteAlive::OnEnabled() {
   // Once its scene's state is in, that says whether it is there. The marker learns of the answer at its next poll, and
   // the state has already been handed to the sprites that were there: one that wakes in between asks for itself.
   const Ptr<SceneTid> marker = SceneTid::Of(Owner());
-  const Ptr<FightPersistenceDataManager> state = FightPersistenceDataManager::Instance();
-  const bool stateIn = marker && state && (!marker->IsLoading() || state->SceneInfoAnswered(marker->sceneTid));
-  SetActive(stateIn ? state->GetSpriteActive(marker->sceneTid, uidInScene) : true);
+  SetActive(!marker || PresenceOf(marker->sceneTid, uidInScene, marker->IsLoading()).value_or(true));
   auto& sprites = s_UidSpriteMap[RegistryScene()];
   if (const Weak<SpriteAlive>* other = sprites.Find(uidInScene); other && *other && !Same(*other, this)) {
     if ((*other)->SceneHandle() == SceneHandle()) {

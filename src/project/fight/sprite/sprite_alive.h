@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "display/behaviour/behaviour_tree.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "fight_scene/fight.h"
@@ -33,6 +35,15 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   /// In the scene with that handle; 0, or a scene without sprites, means the current scene.
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t sceneHandle, int32_t uid);
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t uid) { return GetSpriteByUid(0, uid); }
+
+  /// What the fights' kept state says of the sprite of a uid in a scene: whether it is there; none where no state is
+  /// kept, or, while the scene still loads (`loading`), where that scene's state has not come in. The persistence of
+  /// the fights, which stands above the sprites, sets it at load; until then nothing is kept.
+  using PresenceInState = std::optional<bool> (*)(int64_t sceneTid, int64_t uid, bool loading);
+  static void SetPresenceInState(PresenceInState presence) { s_PresenceInState = presence; }
+  static std::optional<bool> PresenceOf(int64_t sceneTid, int64_t uid, bool loading) {
+    return s_PresenceInState ? s_PresenceInState(sceneTid, uid, loading) : std::nullopt;
+  }
 
   const Ref<fight_scene::Fight>& Fight() const { return m_Fight; }
   /// The FightAttributeTable row of its attributes; the fighting kinds have one.
@@ -78,6 +89,7 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
   void ShowAsInView() { SetVisible(InView() ? IsRunning() : false); }
 
   static inline int32_t s_UidForDynamic = std::numeric_limits<int32_t>::min();
+  static inline PresenceInState s_PresenceInState = nullptr;
 
   Ref<fight_scene::Fight> m_Fight;
   Vec3 m_BirthPosition;

@@ -1,7 +1,7 @@
 // The small fighting kinds, and the living kinds that add nothing.
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "project/base/global_variable.h"
-#include "project/fight/global_variable_serialization.h"
+#include "project/fight/sprite/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "rules/table/fight.schema.h"
 

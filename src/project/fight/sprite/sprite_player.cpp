@@ -12,7 +12,7 @@
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/persistence/sprite_position_save_to_local.h"
+#include "project/fight/sprite/sprite_position_save_to_local.h"
 #include "project/player_control/player_control_manager.h"
 #include "project/player_control/player_transport_data.h"
 #include "project/scene/scene_manager.h"

@@ -5,7 +5,7 @@
 #include "engine/frame/frame.h"
 #include "engine/frame/waiting.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite/sprite_registry.h"
 #include "project/fight/sprite/sprite_scene.h"

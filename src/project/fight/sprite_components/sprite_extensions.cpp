@@ -1,6 +1,6 @@
 #include "project/fight/sprite_components/sprite_extensions.h"
 
-#include "project/fight/fight_tool_ball.h"
+#include "project/fight/sprite_components/tool_ball_bomb_effect.h"
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"

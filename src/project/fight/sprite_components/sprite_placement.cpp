@@ -5,7 +5,6 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
-#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"
@@ -13,6 +12,7 @@
 #include "project/utility/line_utility.h"
 #include "project/utility/polygon_utility.h"
 #include "rules/network/commands.h"
+#include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/tasks.schema.h"
 
 namespace project {
@@ -187,8 +187,7 @@ void SpriteRandomFlush::Check() {
     }
   }
   if (!marker) return;
-  const Ptr<FightPersistenceDataManager> state = FightPersistenceDataManager::Instance();
-  if (!state || state->GetSpriteActive(marker->sceneTid, sprite->uidInScene)) {
+  if (SpriteAlive::PresenceOf(marker->sceneTid, sprite->uidInScene, false).value_or(true)) {
     if (static_cast<uint32_t>(Random::SeededByLocalTicks().Int32(0, 10000)) < probability) {
       pb::net_scene_revert_hp revert;
       revert.set_scene_id(marker->sceneTid);

@@ -6,7 +6,7 @@
 #include "engine/frame/routine.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "project/scene/scene_manager.h"
 
 namespace project {

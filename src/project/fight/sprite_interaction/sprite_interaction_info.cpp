@@ -1,10 +1,8 @@
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
 
 #include "orvanta/localization/localization_manager.h"
-#include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_interaction/sprite_in_interaction.h"
 #include "project/scene/scene_manager.h"
-#include "rules/table/resource.schema.h"
 #include "rules/table/sprites.schema.h"
 
 namespace project {
@@ -76,14 +74,6 @@ void SpriteInteractionInfoOfConstants::AddProviders(int64_t nameKey, int64_t typ
   m_InteractionType = AddConstant(*Owner(), "Tarnwick.DataProvider.Default.DPDefaultForInt64", type);
 }
 
-void SpriteInteractionInfoForResourceSprite::OnCreated() {
-  SpriteInteractionInfoOfConstants::OnCreated();
-  const Ptr<SpriteResource> resource = As<SpriteResource>(Sprite());
-  if (!resource) return;
-  const auto row = ResourceTable::Get(resource->resourceTid);
-  AddProviders(row ? row->name : 0, 1);
-}
-
 void SpriteInteractionInfoForSprite::OnCreated() {
   SpriteInteractionInfoOfConstants::OnCreated();
   const Ptr<SpriteAlive> sprite = Sprite();
@@ -137,7 +127,6 @@ void SpriteInteractionInfoReceiver::Clear() {
 DESCRIBE(SpriteInteractionInfoBase, kExtensionSpace);
 DESCRIBE(SpriteInteractionInfo, kExtensionSpace).Field(FIELD(dpDisplayName)).Field(FIELD(dpInteractionType));
 DESCRIBE(SpriteInteractionInfoOfConstants, kExtensionSpace);
-DESCRIBE(SpriteInteractionInfoForResourceSprite, kExtensionSpace);
 DESCRIBE(SpriteInteractionInfoForSprite, kExtensionSpace);
 DESCRIBE(SpriteInteractionInfoReceiver, kExtensionSpace)
     .Field(FIELD(usingComponent))

@@ -61,14 +61,6 @@ class SpriteInteractionInfoOfConstants : public SpriteInteractionInfoBase {
   Weak<DataProvider> m_InteractionType;
 };
 
-/// A dropped resource: its resource's name, and type 1.
-class SpriteInteractionInfoForResourceSprite : public SpriteInteractionInfoOfConstants {
-  REFLECTED(SpriteInteractionInfoForResourceSprite);
-
- protected:
-  void OnCreated() override;
-};
-
 /// Any other sprite: its map name, else its name, and type 2.
 class SpriteInteractionInfoForSprite : public SpriteInteractionInfoOfConstants {
   REFLECTED(SpriteInteractionInfoForSprite);

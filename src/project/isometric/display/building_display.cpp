@@ -16,7 +16,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/ship_display.h"

@@ -15,7 +15,7 @@
 #include "project/base/transform_changed_receiver.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/build/build_area.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/build/grid_alignment.h"

@@ -6,7 +6,7 @@
 #include "project/bound/camera/camera_transform_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"

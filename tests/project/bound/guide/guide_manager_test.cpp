@@ -13,7 +13,7 @@
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/bound/story/story_manager.h"
 #include "project/fight/sprite/sprite_alive.h"
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "rules/table/guides.schema.h"
 #include "support/display/ui_test.h"
 #include "support/orvanta/runtime_fixture.h"

@@ -1,6 +1,6 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"

@@ -7,7 +7,7 @@
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/sprites.schema.h"
 #include "sprite_fixture.h"

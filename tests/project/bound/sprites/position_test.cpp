@@ -5,7 +5,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "sprite_fixture.h"
 

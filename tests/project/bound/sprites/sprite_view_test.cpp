@@ -2,7 +2,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"

@@ -8,7 +8,7 @@
 #include "project/bound/story/story_scene_state.h"
 #include "project/common.h"
 #include "project/effect/black_mask.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/table/story.schema.h"

@@ -7,7 +7,7 @@
 #include "fight_scene/ability/ability.h"
 #include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/asset/nodes_asset.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/fight.schema.h"

@@ -7,7 +7,7 @@
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/base/data_sync_manager.h"

@@ -9,7 +9,7 @@
 #include "display/render/texture.h"
 #include "display/skeleton/world_skeleton.h"
 #include "orvanta/thread/thread_manager.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_manager_stand_in.h"

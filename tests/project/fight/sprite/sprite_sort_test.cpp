@@ -4,7 +4,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/texture.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/scene/scene_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"

@@ -6,7 +6,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/animator/animator_effect.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "rules/table/buildings.schema.h"

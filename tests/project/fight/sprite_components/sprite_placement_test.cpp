@@ -6,7 +6,7 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 #include "display/render/components/camera.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/fight.schema.h"

@@ -10,7 +10,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_tid.h"
 #include "rules/fight/fight_calculate.h"

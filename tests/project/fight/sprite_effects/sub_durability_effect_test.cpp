@@ -12,7 +12,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"

@@ -4,7 +4,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"

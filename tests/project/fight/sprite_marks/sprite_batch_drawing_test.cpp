@@ -1,6 +1,6 @@
 #include "display/render/components/sprite_renderer.h"
 #include "project/common.h"
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "support/display/drawing_test.h"
 
 namespace project {

@@ -1,7 +1,7 @@
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/common.h"
-#include "project/fight/sprite/sprite_npc.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/settings.schema.h"
 #include "support/project/scene_world.h"

@@ -5,7 +5,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite_interaction/sprite_interaction_info.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/entities.schema.h"

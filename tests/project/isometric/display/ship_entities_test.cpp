@@ -7,7 +7,7 @@
 #include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/placement_markers.h"
 #include "project/isometric/display/ship_display.h"

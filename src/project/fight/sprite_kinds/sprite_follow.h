@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "display/navigation/navigation_agent.h"
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 
 namespace fight_scene::effect {
 class FightEffect;

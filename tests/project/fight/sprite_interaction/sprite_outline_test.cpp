@@ -1,11 +1,11 @@
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "project/common.h"
 
 #include "display/render/components/camera.h"
 #include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"

@@ -3,7 +3,7 @@
 #include "engine/scene/transform.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_tid.h"
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"

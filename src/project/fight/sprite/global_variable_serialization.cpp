@@ -1,4 +1,4 @@
-#include "project/fight/global_variable_serialization.h"
+#include "project/fight/sprite/global_variable_serialization.h"
 
 namespace project {
 

@@ -1,4 +1,4 @@
-#include "project/fight/persistence/sprite_position_save_to_local.h"
+#include "project/fight/sprite/sprite_position_save_to_local.h"
 #include "project/common.h"
 
 #include <bit>

@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
 
@@ -361,6 +361,15 @@ void SpriteResource::DoUpdate() {
   ResetPosition();
 }
 
+void SpriteInteractionInfoForResourceSprite::OnCreated() {
+  SpriteInteractionInfoOfConstants::OnCreated();
+  const Ptr<SpriteResource> resource = As<SpriteResource>(Sprite());
+  if (!resource) return;
+  const auto row = ResourceTable::Get(resource->resourceTid);
+  AddProviders(row ? row->name : 0, 1);
+}
+
+DESCRIBE(SpriteInteractionInfoForResourceSprite, "Project.Runtime.Fight.Sprite.Extension");
 DESCRIBE(SpriteResource, "Project.Fight.Sprite")
     .Field(FIELD(flushInterval))
     .Field(FIELD(resourceTid), RowOf{"ResourceTable"});

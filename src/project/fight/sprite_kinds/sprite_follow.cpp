@@ -1,4 +1,4 @@
-#include "project/fight/sprite_interaction/sprite_follow.h"
+#include "project/fight/sprite_kinds/sprite_follow.h"
 
 #include "fight_scene/ability/ability.h"
 #include "fight_scene/ability/move_effects.h"

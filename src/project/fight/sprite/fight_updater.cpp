@@ -1,4 +1,4 @@
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 
 #include "project/fight/sprite/sprite_base.h"
 

@@ -3,6 +3,7 @@
 #include "display/render/sprite.h"
 #include "orvanta/resource/resource.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
+#include "project/fight/sprite_interaction/sprite_interaction_info.h"
 
 namespace project {
 
@@ -79,6 +80,14 @@ class SpriteResource : public SpriteFightIntelligent {
   Vec3 m_Position;
   /// Made with a body of its own, its parent.
   bool m_Thrown = false;
+};
+
+/// A dropped resource: its resource's name, and type 1.
+class SpriteInteractionInfoForResourceSprite : public SpriteInteractionInfoOfConstants {
+  REFLECTED(SpriteInteractionInfoForResourceSprite);
+
+ protected:
+  void OnCreated() override;
 };
 
 }  // namespace project

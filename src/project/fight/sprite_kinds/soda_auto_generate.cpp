@@ -8,7 +8,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/utility/skeleton_animation_utility.h"
 
 namespace project {

@@ -1,9 +1,9 @@
-#include "project/fight/sprite_parts.h"
+#include "project/fight/sprite_kinds/sprite_parts.h"
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "project/fight/sprite/sprite_resource.h"
 #include "project/fight/sprite_components/sprite_markers.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 
 namespace project {
 

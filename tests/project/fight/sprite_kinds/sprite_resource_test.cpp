@@ -1,4 +1,4 @@
-#include "project/fight/sprite/sprite_resource.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/common.h"
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
 
@@ -11,7 +11,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
-#include "project/fight/fight_updater.h"
+#include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"

@@ -1,4 +1,4 @@
-#include "project/fight/sprite_interaction/sprite_follow.h"
+#include "project/fight/sprite_kinds/sprite_follow.h"
 #include "project/common.h"
 
 #include "display/physics/colliders.h"

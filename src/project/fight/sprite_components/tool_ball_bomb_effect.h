@@ -1,4 +1,4 @@
-// Tool balls: a thrown ball packs a tool or a seed, and its blast does that tool's work on what lies in its area.
+// The hit effect of a tool ball's blast on a target, which shows the packed tool's icon.
 #pragma once
 
 #include "engine/scene/component.h"

@@ -1,7 +1,7 @@
-#include "project/fight/sprite/sprite_npc.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
 
 #include "project/base/global_variable.h"
-#include "project/fight/global_variable_serialization.h"
+#include "project/fight/sprite/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_scene.h"
 #include "project/scene/scene_tid.h"
 #include "rules/structure/records/extensions.h"

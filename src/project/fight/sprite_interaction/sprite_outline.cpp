@@ -1,4 +1,4 @@
-#include "project/fight/sprite_marks/sprite_outline.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 
 #include "display/skeleton/world_skeleton.h"
 #include "project/fight/sprite_interaction/sprite_in_interaction.h"
