@@ -82,24 +82,27 @@ int64_t NextMoment(const Calendar& calendar, int64_t flowTid, int64_t unitTid, P
   return (start + points->front()) * 1000 + calendar.length;
 }
 
-/// The first check step of the flow's first variant, and its calendar's function; none for a flow that is not one to
-/// refresh by itself.
-std::optional<TarnwickAutoRefresh::RefreshFlow> CheckStepOf(const EntityFlowTable& flow) {
+/// The check steps of the flow's first variant, in order, each with its calendar's function; none for a flow that is
+/// not one to refresh by itself. A step of a unit met before adds nothing: it would find the same first step.
+std::vector<TarnwickAutoRefresh::RefreshFlow> CheckStepsOf(const EntityFlowTable& flow) {
   // Only those that the client may start: the local server runs them like any other.
-  if (!flow.autoFlush || flow.hasRequestParam || !flow.allowClientExecute) return std::nullopt;
-  if (flow.flows.empty() || flow.flows[0].empty()) return std::nullopt;
-  std::optional<TarnwickAutoRefresh::RefreshFlow> check;
+  if (!flow.autoFlush || flow.hasRequestParam || !flow.allowClientExecute) return {};
+  if (flow.flows.empty() || flow.flows[0].empty()) return {};
+  std::vector<TarnwickAutoRefresh::RefreshFlow> checks;
   for (const FlowNode& node : flow.flows[0][0].computeUnits) {
     const RowPtr<ComputeUnitTable> unit = ComputeUnitTable::Get(node.computeUnitTid);
-    if (unit && unit->hasRequestParam) return std::nullopt;
-    if (check) continue;
+    if (unit && unit->hasRequestParam) return {};
+    const auto same = [&node](const TarnwickAutoRefresh::RefreshFlow& check) {
+      return check.unitTid == node.computeUnitTid;
+    };
+    if (std::ranges::any_of(checks, same)) continue;
     if (TarnwickAutoRefresh::CheckAutoRefreshForDay(node.computeUnitTid)) {
-      check.emplace(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForDay);
+      checks.emplace_back(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForDay);
     } else if (TarnwickAutoRefresh::CheckAutoRefreshForWeek(node.computeUnitTid)) {
-      check.emplace(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForWeek);
+      checks.emplace_back(flow.tid, node.computeUnitTid, &TarnwickAutoRefresh::GetNextRefreshTimeForWeek);
     }
   }
-  return check;
+  return checks;
 }
 
 }  // namespace
@@ -138,9 +141,9 @@ void TarnwickAutoRefresh::WaitForTables() {
 
 void TarnwickAutoRefresh::SetUp() {
   if (m_Ready) return;
-  // The tables stay as they are once in, so each flow's check step is found once, not for every entity of its kind.
+  // The tables stay as they are once in, so each flow's check steps are found once, not for every entity of its kind.
   for (const EntityFlowTable& flow : EntityFlowTable::Get()) {
-    if (const auto check = CheckStepOf(flow)) m_EntityFlowIdsMap[flow.entityTid].push_back(*check);
+    for (const RefreshFlow& check : CheckStepsOf(flow)) m_EntityFlowIdsMap[flow.entityTid].push_back(check);
   }
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
   const Ref<EntityMap> entities = logic->GetEntities();
@@ -168,9 +171,13 @@ void TarnwickAutoRefresh::OnEntityAdd(int64_t entityUid, Ptr<Entity> entity) {
   const std::vector<RefreshFlow>* flows = m_EntityFlowIdsMap.Find(entity->Tid());
   if (!flows) return;
   const int64_t now = Time::NowMillisecond();
+  // A flow's later check step counts only when the earlier ones lack their configuration.
+  std::vector<int64_t> scheduled;
   for (const auto& [flowTid, unitTid, function] : *flows) {
+    if (std::ranges::find(scheduled, flowTid) != scheduled.end()) continue;
     const int64_t next = function(flowTid, unitTid, entity, now);
     if (next < 0) continue;
+    scheduled.push_back(flowTid);
     if (now < next) {
       RegisterTimer(entityUid, next, flowTid, unitTid, function);
     } else {

@@ -69,7 +69,7 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   void RemoveTimer(int64_t entityUid, int64_t flowTid);
   void RemoveTimers();
 
-  /// The refresh flows of each entity kind, in table order.
+  /// The check steps of the refresh flows of each entity kind, in table order and, within a flow, in step order.
   OrderedMap<int64_t, std::vector<RefreshFlow>> m_EntityFlowIdsMap;
   /// The refresh flow last scheduled for each entity; only those entities follow their last-refresh records.
   OrderedMap<int64_t, Scheduled> m_EntityComputeUnitMap;

@@ -137,6 +137,14 @@ TEST_F(ShipPlayer, TheEncouragerFliesToThePlayerSpeaksAndFliesHomeOncePerRiseAls
   visits = 0;
   visit();
   EXPECT_EQ(talks, 3);
+
+  // Its own switch turned off and on, while its listener stays as it is: it keeps hearing the trigger.
+  mover->SetEnabled(false);
+  mover->SetEnabled(true);
+  Step(2);
+  visits = 0;
+  visit();
+  EXPECT_EQ(talks, 4);
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ entity Shed = 710  infinitely
   static Broken = ["12:00"]
   flow Daily = 711  autoFlush
     FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Broken
+entity Loft = 730  infinitely
+  static Monday = [0]
+  flow Both = 731  autoFlush
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY
+    FLUSH_TIME_CHECK_FOR_FIXED_EVERY_WEEK TIME=Monday
 )");
   }
 
@@ -201,6 +206,15 @@ TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
   OnWorker([&] { Manager().RemoveEntity(farm->Uid()); });
   Settle();
   EXPECT_TRUE(TimedFlows(farm).empty());
+}
+
+TEST_F(AutoRefreshTest, AFlowGoesByItsFirstCheckStepThatHasItsPoints) {
+  Settle();
+  // The daily step names no points; the weekly one waits for next Monday.
+  const Ref<Entity> loft =
+      AddEntity("Loft", {{logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK, Int64::New(Hour(0))}});
+  Settle();
+  EXPECT_THAT(TimedFlows(loft), ElementsAre(731));
 }
 
 TEST_F(AutoRefreshTest, ASchedulerThatGoesAwayTakesItsTimersWithIt) {

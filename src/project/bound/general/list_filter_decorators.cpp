@@ -259,6 +259,7 @@ class DDExtractResourcesTid : public DataDecoratorOf<List<Int64>, List<Resource>
     if (index >= 0) DataProvider::Recycle(Result()->DelItem(index));
   }
 };
-DESCRIBE(DDExtractResourcesTid, "Project.Tarnwick.DataDecorator").Relied(FIELD(dataProvider));
+// Beside the providers of what lies outside the logic data, as scenes name it.
+DESCRIBE(DDExtractResourcesTid, "Project.Tarnwick.DataRendering.DataProvider").Relied(FIELD(dataProvider));
 
 }  // namespace project

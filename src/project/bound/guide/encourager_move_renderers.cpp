@@ -41,8 +41,9 @@ class DREncouragerMove : public DataRenderer {
     m_EncourageState = EncourageState::Lift;
   }
 
+  // Enabling and disabling only send it home: its listener, not its switch, decides what it hears, so they neither
+  // initialise it nor let its trigger go.
   void OnEnabled() override {
-    DataRenderer::OnEnabled();
     m_Time = 0;
     m_EncourageState = EncourageState::Idle;
     m_OriginalPosition = GetTransform()->Position();
@@ -56,7 +57,6 @@ class DREncouragerMove : public DataRenderer {
     GetTransform()->SetPosition(m_OriginalPosition);
     m_Time = 0;
     m_EncourageState = EncourageState::Idle;
-    DataRenderer::OnDisabled();
   }
 
   void OnUpdate() override {

@@ -221,7 +221,9 @@ TEST_F(ListDecorators, ContainmentAndMapValues) {
 TEST_F(ListDecorators, ResourceTidsFollowTheirList) {
   Ref<List<Resource>> stacks = List<Resource>::New();
   for (const int64_t tid : {5, 7, 5}) stacks->AddItem(Resource::New(0, tid, 1));
-  Ptr<DataProvider> tids = Node("DDExtractResourcesTid", {{"dataProvider", Given(stacks)}});
+  // Scenes name it among the providers of what lies outside the logic data.
+  Ptr<DataProvider> tids =
+      Node("Project.Tarnwick.DataRendering.DataProvider.DDExtractResourcesTid", {{"dataProvider", Given(stacks)}});
   EXPECT_EQ(Shown(tids), "[5, 7, 5]");
   stacks->DelItem(2);
   Step();
