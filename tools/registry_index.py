@@ -273,7 +273,7 @@ def pages():
     overview = ["# What the registries hold", "",
                 f"Generated from the sources by `{COMMAND}`; `./dev check includes` fails when it is not current. A "
                 "name that the code builds at load from parts is listed as the source spells its pattern (`{0}`, "
-                "`{verb}`).", "",
+                "`{verb}`). [The routes](routes/README.md) follow what these names do at run time, step by step.", "",
                 "| registry | names | what it holds |", "|---|---|---|"]
     for key, (title, about) in PAGES.items():
         rows = registries[key]
