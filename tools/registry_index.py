@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """registry_index.py [--check]: writes docs/registry.md and the pages of docs/registry/, the index of what each registry
 of the sources holds, name by name, with the file that registers it. They are read from src/ as written, not from a
-build: a name that the code spells whole is listed whole; one that it builds at load from parts (a loop over verbs, a
-Format, a parameter of a helper) is listed as the source spells its pattern (`CUBuff{0}ByTid`), or by the expression
-that makes it, so that a search for the pattern or the file still finds it.
+build. A description is found where it stands (DESCRIBE, DESCRIBE_AS, DESCRIBE_ENUM, DescribeAs), in the uses of a
+macro or a function that describes what its parameter names (each use that spells the name is listed with its file,
+through up to three such helpers), in the entries of a list macro given such a macro, and in the lists of whole names
+that a family writes out. A name that the code builds at load from parts no source spells whole (a loop over verbs, a
+Format) is listed as its pattern (`CUBuff{0}ByTid`), so that a search for the pattern or the file still finds it.
 
 With --check it writes nothing, and fails, naming the command that writes them, when the pages differ from what it
 would write (`./dev check includes` runs it so)."""
@@ -38,9 +40,11 @@ PAGES = {
     "types": ("Other described types", "Records, enumerations and the other classes that the type registry knows by "
               "their dotted names (`DESCRIBE`, `DESCRIBE_AS`, `DESCRIBE_ENUM`, `DescribeAs`)."),
     "units": ("Compute units", "What flows name as their steps: `COMPUTE_UNIT` and the `Declare...` calls, which "
-              "`tarnwick::UnitRegistry` holds by tid."),
-    "tables": ("Tables", "The game's tables, by the schema that declares each (`tools/generate_tables.py` turns it "
-               "into `Project.Table.<name>`), and the tables of code constants (`codes`)."),
+              "`tarnwick::UnitRegistry` holds by tid. Most families build their members' names from parts, in loops "
+              "over kinds and verbs: those stand as their patterns (`CUHandleValue{0}Add`)."),
+    "tables": ("Tables", "The tables, by the schema that declares each (`tools/generate_tables.py` turns it into "
+               "C++ and the dotted name that its library's `island_tables` gives), and the tables of code constants "
+               "(`codes`)."),
     "section_takers": ("Section takers", "Who takes which section of the login reply "
                        "(`DataSyncManager::TakeSections`); `DataSyncManager::ApplySections` hands each its own."),
     "load_hooks": ("Load hooks", "What runs as its library is loaded, before main (`ON_LOAD`), by its name."),
@@ -104,30 +108,38 @@ class Constants:
                 everywhere[name].add(value)
         self.unique = {name: next(iter(values)) for name, values in everywhere.items() if len(values) == 1}
 
-    def value(self, path, expression):
+    def value(self, path, expression, parameters=()):
         """The text of an expression of literals, constants and `+`, DottedName and Format of them; None if it is not
-        one of those. A part that is no constant becomes `{its name}`, which marks a pattern."""
+        one of those. A part that is no constant becomes `{its name}`, which marks a pattern; one of `parameters` becomes
+        `{0}`, `{1}`, ... by its place among them."""
         expression = expression.strip()
         dotted = re.fullmatch(r"(?:::)?(?:base::)?(?:detail::)?DottedName\((.*),(.*)\)", expression, re.S)
         if dotted:
-            space, name = self.value(path, dotted.group(1)), self.value(path, dotted.group(2))
+            space, name = (self.value(path, part, parameters) for part in dotted.groups())
             return None if space is None or name is None else (f"{space}.{name}" if space else name)
+        member = re.fullmatch(r"FamilyMemberName\(([^,]+),.*\)", expression, re.S)  # which checks, and gives, its first
+        if member:
+            return self.value(path, member.group(1), parameters)
         formatted = re.fullmatch(r"(?:base::)?Format\(\s*(" + STRING + r")(.*)\)", expression, re.S)
         if formatted:
             return unquote(formatted.group(1))
-        parts = re.split(r"\s*\+\s*", expression)
         text = []
-        for part in parts:
-            part = re.sub(r"^std::string\((.*)\)$", r"\1", part.strip())
+        for part in re.split(r"\s*\+\s*", expression):
+            part = re.sub(r"^std::string(?:_view)?\((.*)\)$", r"\1", part.strip())
             if LITERAL.fullmatch(part):
                 text.append(unquote(part))
             elif re.fullmatch(r"[\w:.]+(\(\))?", part):
                 name = part.split("::")[-1].split(".")[-1].removesuffix("()")
-                known = self.local[path].get(name, self.unique.get(name))
+                if name in parameters:
+                    text.append("{" + str(list(parameters).index(name)) + "}")
+                    continue
+                # A constant of another file only by the house's spelling of one, so that a parameter's name is not
+                # taken for a constant that happens to share it.
+                known = self.local[path].get(name, self.unique.get(name) if re.fullmatch(r"k[A-Z]\w*", name) else None)
                 text.append(known if known is not None else "{" + part + "}")
             else:
                 return None
-        return "".join(text) if len(parts) > 1 or LITERAL.fullmatch(parts[0].strip()) or "{" not in text[0] else text[0]
+        return "".join(text)
 
 
 def sources():
@@ -168,7 +180,29 @@ def described(files, constants):
             for found, _, _ in calls(body, "DESCRIBE"):
                 if len(found) == 2 and found[0] in parameters and LITERAL.fullmatch(found[1]):
                     wrappers[define.group(1)] = (parameters.index(found[0]), unquote(found[1]))
+            for space, parameter in re.findall(r'"([\w.]+)\." #(\w+)', body):  # a name pasted from a parameter
+                if parameter in parameters:
+                    wrappers[define.group(1)] = (parameters.index(parameter), space)
+    defines = [(define.group(1), [word.strip() for word in define.group(2).split(",")],
+                define.group(3).replace("\\\n", " ")) for text in files.values() for define in DEFINE.finditer(text)]
+    for _ in range(3):  # a macro that passes its parameter on to one that describes describes too
+        for name, parameters, body in defines:
+            for wrapper, (index, space) in list(wrappers.items()):
+                for found, _, _ in calls(body, wrapper):
+                    if name not in wrappers and index < len(found) and found[index] in parameters:
+                        wrappers[name] = (parameters.index(found[index]), space)
     results = []
+    # A list macro (`FOR_EACH(DO) DO(a, ...) DO(b, ...)`) given a describing macro describes each of its entries.
+    for name, parameters, body in defines:
+        if len(parameters) != 1:
+            continue
+        entries = [found for found, _, _ in calls(body, parameters[0])]
+        for path, text in files.items():
+            for found, _, _ in calls(without_defines(text), name):
+                if len(found) == 1 and found[0] in wrappers:
+                    index, space = wrappers[found[0]]
+                    results += [(f"{space}.{entry[index]}", entry[index], path) for entry in entries if index < len(entry)]
+    describers = defaultdict(list)  # a function that describes what its parameters name: its name -> its patterns
     for path, raw in files.items():
         text = without_defines(raw)
         for found, _, _ in calls(text, "DESCRIBE"):
@@ -181,15 +215,146 @@ def described(files, constants):
                 else:
                     space = constants.value(path, found[1]) or found[1]
                     results.append((f"{space}.{found[0].split('::')[-1]}", found[0], path))
-        for found, template, _ in calls(text, "DescribeAs"):
+        for found, template, offset in calls(text, "DescribeAs"):
             if template is None or not found or path == "src/base/reflect/describe.h":
                 continue
+            leaf = [match for match in LEAF_CLASS.finditer(text, 0, offset)]
+            if leaf and "Leaf.text" in found[0]:
+                # A class template that takes its leaf's name as a template argument: its uses spell the name.
+                function = enclosing_function(text, offset)
+                parameters = ["Leaf"] + (function[1] if function else [])
+                pattern = constants.value(path, found[0].replace("Leaf.text", "Leaf"), parameters)
+                if pattern:
+                    describers[leaf[-1].group(1) + '<"'].append((pattern, template, path))
+                    continue
+            function = enclosing_function(text, offset)
+            if function:
+                pattern = constants.value(path, found[0], function[1])
+                if pattern and re.search(r"\{\d+\}", pattern):
+                    describers[function[0]].append((pattern, template, path))
+                    continue
             results.append((constants.value(path, found[0]) or found[0], template, path))
         for macro, (index, space) in wrappers.items():
             for found, _, _ in calls(text, macro):
                 if index < len(found) and re.fullmatch(r"\w+", found[index]):
                     results.append((f"{space}.{found[index]}", found[index], path))
+    results += described_by_calls(files, constants, describers)
+    return results + spelled_out(files, {name for name, _, _ in results})
+
+
+SPACES = ("Engine", "Orvanta", "Tarnwick", "Project", "Fight", "Core", "Package")
+DOTTED = re.compile(r'"((?:' + "|".join(SPACES) + r')(?:\.[A-Z]\w*)+)"')
+
+
+def spelled_out(files, known):
+    """The names that a family writes out whole, as its members' names in a braced list or to a describing function,
+    in a file that describes: each that no description above gave."""
+    results = []
+    for path, text in files.items():
+        if not re.search(r"\bDESCRIBE\w*\(|\bDescribe\w*\s*[<(]", text):
+            continue
+        for match in DOTTED.finditer(text):
+            before = text[:match.start()].rstrip()[-1:]
+            after = text[match.end():].lstrip()[:1]
+            name = match.group(1)
+            bracket, at = opener(text, match.start())
+            in_list = bracket == "{" and before in ("{", ",") and after in (",", "}")
+            # or an argument of a call of a describing function: DescribeFamilyMember(type, "Project.....", ...)
+            in_call = bracket == "(" and re.search(r"\bDescribe\w*\s*$", text[max(at - 80, 0):at]) is not None
+            if (in_list or in_call) and name not in known and name.count(".") >= 2:
+                known.add(name)
+                results.append((name, name.rsplit(".", 1)[1], path))
     return results
+
+
+def described_by_calls(files, constants, describers):
+    """What the calls of a describing function name, where the call spells its arguments, or where it passes on
+    arguments of a describing function of its own; the function's own pattern where no call names any."""
+    results, named, done = [], set(), set()
+    for _ in range(3):  # a describing function may be called by another, which its callers call
+        passed_on = defaultdict(list)
+        for path, raw in files.items():
+            text = without_defines(raw)
+            for function, patterns in describers.items():
+                for found, template, offset in uses(text, function):
+                    outer = enclosing_function(text, offset)
+                    values = [constants.value(path, argument, outer[1] if outer else ()) for argument in found]
+                    for pattern, cpp, home in patterns:
+                        if template == "::" and home != path:
+                            continue  # a member of a class template of another file, which may share its name
+                        indices = [int(index) for index in re.findall(r"\{(\d+)\}", pattern)]
+                        if not all(index < len(values) and values[index] for index in indices):
+                            continue
+                        name = re.sub(r"\{(\d+)\}", lambda match: values[int(match.group(1))], pattern)
+                        named.add(function)
+                        if not re.search(r"\{\d+\}", name):
+                            results.append((name, cpp if template in (None, "::") else template, path))
+                        elif outer and "{" not in re.sub(r"\{\d+\}", "", name) and (outer[0], name) not in done:
+                            done.add((outer[0], name))
+                            passed_on[outer[0]].append((name, cpp if template in (None, "::") else template, path))
+        unnamed = {function: patterns for function, patterns in describers.items() if function not in named}
+        describers = passed_on
+        for function, patterns in unnamed.items():
+            results += [(re.sub(r"\{(\d+)\}", "{" + function.rstrip('<"') + "}", pattern), cpp, path)
+                        for pattern, cpp, path in patterns]
+        if not describers:
+            break
+    return results
+
+
+def uses(text, function):
+    """The calls of a describing function; for a class template that takes its leaf's name, its uses with a name."""
+    if not function.endswith('<"'):
+        yield from calls(text, function)
+        for match in re.finditer(r">\s*::\s*" + function + r"\s*\(", text):  # a static member of a class template
+            yield arguments(text, match.end() - 1)[0], "::", match.start()
+        return
+    for match in re.finditer(r"(?<![\w:])" + re.escape(function[:-2]) + r'<\s*"', text):
+        template, end = arguments(text, match.start() + len(function) - 2)
+        call = re.match(r"\s*::\s*\w+\s*\(", text[end:])
+        rest = arguments(text, end + call.end() - 1)[0] if call else []
+        yield [template[0], *rest], None, match.start()
+
+
+LEAF_CLASS = re.compile(r"template\s*<\s*LeafName\s+Leaf\b[^>]*>\s*(?:class|struct)\s+(\w+)")
+
+
+def opener(text, offset):
+    """The bracket that is open at `offset`, within the 4000 characters before it, and where it stands."""
+    depth = 0
+    for position in range(offset - 1, max(offset - 4000, 0) - 1, -1):
+        char = text[position]
+        if char in ")]}":
+            depth += 1
+        elif char in "([{":
+            if depth == 0:
+                return char, position
+            depth -= 1
+    return None, offset
+
+
+FUNCTION = re.compile(r"(?<![\w:~])(\w+)\s*(?:<[^;{}()]*>)?\s*\(([^;{}]*?)\)\s*(?:const\s*)?(?:noexcept\s*)?"
+                      r"(?:override\s*)?\{")
+NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "requires"}
+
+
+def enclosing_function(text, offset):
+    """(name, parameters' names) of the function whose body holds `offset`, or None."""
+    best = None
+    for match in FUNCTION.finditer(text, 0, offset):
+        if match.group(1) in NOT_FUNCTIONS or match.end() > offset:
+            continue
+        depth, position = 1, match.end()
+        while depth and position < len(text):
+            depth += {"{": 1, "}": -1}.get(text[position], 0)
+            position += 1
+        if position > offset:
+            best = match
+    if best is None:
+        return None
+    parameters, _ = arguments("(" + best.group(2) + ")", 0)
+    names = [re.search(r"(\w+)\s*$", re.sub(r"=.*", "", parameter, flags=re.S)) for parameter in parameters]
+    return best.group(1), [name.group(1) for name in names if name]
 
 
 def components(files):
@@ -227,13 +392,18 @@ def units(files, constants):
 
 
 def tables():
+    """Each table and table of codes of the schemas that an `island_tables` call of a library generates, by the dotted
+    name that the call gives the tables."""
     results = []
-    for schema in sorted((SOURCE / "src/rules/table/schema").rglob("*.schema")):
-        for line in schema.read_text(encoding="utf-8").splitlines():
-            match = re.match(r"(table|codes)\s+(\w+)", line)
-            if match:
-                name = f"Project.Table.{match.group(2)}" if match.group(1) == "table" else f"{match.group(2)} (codes)"
-                results.append((name, schema.relative_to(SOURCE).as_posix()))
+    for cmake in sorted((SOURCE / "src").glob("*/CMakeLists.txt")):
+        for library, folder, dotted in re.findall(r"island_tables\((\w+) (\w+) ([\w.]+)", cmake.read_text()):
+            for schema in sorted((SOURCE / "src" / library / folder / "schema").rglob("*.schema")):
+                for line in schema.read_text(encoding="utf-8").splitlines():
+                    match = re.match(r"(table|codes)\s+(\w+)", line)
+                    if match:
+                        kind, name = match.groups()
+                        results.append((f"{dotted}.{name}" if kind == "table" else f"{name} (codes)",
+                                        schema.relative_to(SOURCE).as_posix()))
     return results
 
 
@@ -273,7 +443,9 @@ def pages():
     overview = ["# What the registries hold", "",
                 f"Generated from the sources by `{COMMAND}`; `./dev check includes` fails when it is not current. A "
                 "name that the code builds at load from parts is listed as the source spells its pattern (`{0}`, "
-                "`{verb}`). [The routes](routes/README.md) follow what these names do at run time, step by step.", "",
+                "`{verb}`); the instances of the data structures' templates (`List<Int64>`) are named where they are "
+                "used, and not listed. [The routes](routes/README.md) follow what these names do at run time, step by "
+                "step.", "",
                 "| registry | names | what it holds |", "|---|---|---|"]
     for key, (title, about) in PAGES.items():
         rows = registries[key]
