@@ -407,9 +407,34 @@ def tables():
     return results
 
 
-def named_calls(files, macro, pattern=r"\w+"):
-    return sorted((found[0], path) for path, text in files.items() for found, _, _ in calls(without_defines(text), macro)
-                  if found and re.fullmatch(pattern, found[0]))
+def named_calls(files, macro):
+    """The names that the uses of `macro` give, and those that the uses of a macro give that passes its parameter on to
+    it (`ON_LOAD(CollectionOf##Class)`), also through the entries of a list macro."""
+    defines = [(define.group(1), [word.strip() for word in define.group(2).split(",")],
+                define.group(3).replace("\\\n", " ")) for text in files.values() for define in DEFINE.finditer(text)]
+    passing = {macro: (0, "")}  # a macro -> which of its parameters becomes the name, after what prefix
+    for _ in range(3):
+        for name, parameters, body in defines:
+            for inner, (index, prefix) in list(passing.items()):
+                for found, _, _ in calls(body, inner):
+                    pasted = re.fullmatch(r"(?:(\w+)\s*##\s*)?(\w+)", found[index]) if index < len(found) else None
+                    if name not in passing and pasted and pasted.group(2) in parameters:
+                        passing[name] = (parameters.index(pasted.group(2)), prefix + (pasted.group(1) or ""))
+    lists = {name: [found for found, _, _ in calls(body, parameters[0])]
+             for name, parameters, body in defines if len(parameters) == 1}
+    results = set()
+    for path, raw in files.items():
+        text = without_defines(raw)
+        for inner, (index, prefix) in passing.items():
+            for found, _, _ in calls(text, inner):
+                if index < len(found) and re.fullmatch(r"\w+", found[index]):
+                    results.add((prefix + found[index], path))
+        for name, entries in lists.items():
+            for found, _, _ in calls(text, name):
+                if len(found) == 1 and found[0] in passing and found[0] != macro:
+                    index, prefix = passing[found[0]]
+                    results |= {(prefix + entry[index], path) for entry in entries if index < len(entry)}
+    return sorted(results)
 
 
 def section_takers(files):
