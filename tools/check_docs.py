@@ -17,8 +17,11 @@ The block takes the place of the line BLOCK. What the block leaves out is writte
 
 Every path that a page names outside its blocks must exist: in backticks, from a folder of the tree (`tests/support/rules/`,
 `src/pack/packer.cpp:12`; `support/...` is under tests/), and as the target of a link, from the page. A path that holds
-a placeholder (`<library>`, `*`, `{0}`) is a pattern, not a path. `check_docs.py --paths [FOLDER]` checks that, in
-the pages below FOLDER (default docs/), without a build."""
+a placeholder (`<library>`, `*`, `{0}`) is a pattern, not a path. A table whose head has the columns "file" and
+"function" lists steps, as the pages of routes do: the function of each row, in backticks (`LoginFlow::LogIn`,
+`s_TakesLoginResources`), stands in its file, its last name as a word before a "(" or a "=" and the class that
+qualifies it spelt in the file too, so that a rename or a move breaks the page. `check_docs.py --paths [FOLDER]` checks
+that, in the pages below FOLDER (default docs/), without a build."""
 import concurrent.futures
 import json
 import os
@@ -46,6 +49,46 @@ def blocks():
                    frame.group(1) if frame else None)
 
 
+def cell_names(cell):
+    return [name.strip() for name in TICKED.findall(cell)]
+
+
+def missing_function(path, function):
+    """Why `function` is not to be found in the file at `path`, or None. A member written in its class's body is found
+    by its own name, beside the name of its class."""
+    text = (SOURCE / path).read_text(encoding="utf-8")
+    *classes, name = re.sub(r"\(.*", "", function).split("::")
+    if not re.search(r"(?<![\w~])" + re.escape(name) + r"\s*(?:<[^;(){}]*>\s*)?(?:\(|=|\{)", text):
+        return f"{path} has no {name}"
+    for qualifier in classes:
+        if not re.search(r"\b" + re.escape(qualifier) + r"\b", text):
+            return f"{path} names no {qualifier}"
+    return None
+
+
+def missing_steps(page, text):
+    """Each row of a table of steps whose function is not in its file."""
+    problems, columns = [], None
+    for number, line in enumerate(text.split("\n"), 1):
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")] if line.startswith("|") else None
+        if cells is None:
+            columns = None
+        elif columns is None:
+            heads = [cell.lower() for cell in cells]
+            columns = (heads.index("file"), heads.index("function")) if {"file", "function"} <= set(heads) else ()
+        elif columns and not set(line) <= set("|-: "):
+            paths = cell_names(cells[columns[0]]) if columns[0] < len(cells) else []
+            functions = cell_names(cells[columns[1]]) if columns[1] < len(cells) else []
+            place = f"{page.relative_to(SOURCE)}:{number}"
+            if len(paths) != 1 or not functions:
+                problems.append(f"{place}: a step names one file and its function, each in backticks")
+                continue
+            if not (SOURCE / paths[0]).is_file():
+                continue  # the paths' check says so
+            problems += [f"{place}: {why}" for why in map(lambda f: missing_function(paths[0], f), functions) if why]
+    return problems
+
+
 def missing_paths(folder):
     """Each path that a page below `folder` names and that is not there, with its page and line."""
     problems = []
@@ -64,6 +107,7 @@ def missing_paths(folder):
                 target = match.group(1)
                 if not re.match(r"\w+:", target) and not (page.parent / target).exists():
                     problems.append(f"{place}: the link leads to no {target}")
+        problems += missing_steps(page, prose)
     return problems
 
 

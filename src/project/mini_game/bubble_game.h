@@ -162,7 +162,7 @@ class BubbleGame : public Component {
   Rgba m_OriginTextColor = Rgba::White();
   float m_FinalRushTimer = 0;
   bool m_FinalRushStart = false;
-  int64_t m_TimeCounter = 0;
+  int64_t m_TimeLeftMs = 0;
   uint32_t m_GameTimer = 0;
   int64_t m_Score = 0;
   bool m_Playing = false;

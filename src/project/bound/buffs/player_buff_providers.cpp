@@ -15,7 +15,7 @@ using fight_scene::container::Buff;
 class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
   REFLECTED(DPSpritePlayerBuff);
 
-  static constexpr uint32_t kRefreshInterval = 500;
+  static constexpr uint32_t kRefreshMs = 500;
 
   /// A tracked use limit, and the key of its buff.
   struct Tracked {
@@ -116,7 +116,7 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
     list.AddItem(Int64::New(key));
   }
 
-  void StartRefresh() { m_Timer = StartTimer(0, kRefreshInterval, 0, &Self::OnTimer, "DPSpritePlayerBuff.Initialize"); }
+  void StartRefresh() { m_Timer = StartTimer(0, kRefreshMs, 0, &Self::OnTimer, "DPSpritePlayerBuff.Initialize"); }
   void StopRefresh() {
     if (m_Timer != 0) TimerManager::Remove(std::exchange(m_Timer, 0));
   }

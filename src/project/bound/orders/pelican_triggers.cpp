@@ -90,8 +90,8 @@ class RTOrderInteract : public RendererTrigger {
     writeIndex();
     const int64_t sent = order->Members().DeliveryTime->Value();
     if (sent <= 0) return open(executeOpenForm);
-    const int64_t remaining = sent + order->Members().ShippingTime->Value() * 1000 - Time::NowMillisecond();
-    if (remaining <= 0) {
+    const int64_t remainingMs = sent + order->Members().ShippingTime->Value() * 1000 - Time::NowMillisecond();
+    if (remainingMs <= 0) {
       if (const Ptr<DataRenderer> reward = executeGetReward) reward->Do();
       return;
     }

@@ -38,8 +38,8 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
 
   /// Recomputes both delays, and pulses or arms the timer. Says whether it pulsed.
   bool Calc(Ptr<Boolean> value, bool force) {
-    const int64_t step = CalcNextStateTime(force);
-    const int64_t event = CalcEventTime();
+    const int64_t step = MsToNextStage(force);
+    const int64_t event = MsToNextEvent();
     StopTicking();
     m_EarlyWake = false;
     if (step < 0 && event < 0) return false;
@@ -55,7 +55,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
   }
 
   /// Ms until the next growth stage; 0 now; -1 none.
-  int64_t CalcNextStateTime(bool force) {
+  int64_t MsToNextStage(bool force) {
     const PlotReading plot = Plot();
     const RowPtr<SeedInfoTable> seed = plot.Seed();
     if (StateIs(plot, {deathState, ripeState}) || !seed) return Forget();
@@ -66,7 +66,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     }
     const bool atThreshold = std::abs(growth - next) < kAtThreshold;
     if (StateIs(plot, {pauseState})) {
-      m_StepTime = 0;
+      m_StepMs = 0;
       if (force && atThreshold) {
         m_StepGrowthValue = next;
         return 0;
@@ -74,22 +74,22 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
       m_StepGrowthValue = 0;
       return -1;
     }
-    if (!force && atThreshold && m_StepTime < 1) return -1;
+    if (!force && atThreshold && m_StepMs < 1) return -1;
     const int64_t moment = plot.GrowthMoment(buffCondition, plot.LastCalculateTime(), next - growth);
     m_StepGrowthValue = next;
-    m_StepTime = std::max<int64_t>(moment - Time::NowMillisecond(), 0);
-    return m_StepTime;
+    m_StepMs = std::max<int64_t>(moment - Time::NowMillisecond(), 0);
+    return m_StepMs;
   }
 
   /// Ms until the next point other than a stage at which the plant's state changes; -1 none.
-  int64_t CalcEventTime() {
+  int64_t MsToNextEvent() {
     const PlotReading plot = Plot();
     const int64_t state = plot.State().value_or(0);
     const RowPtr<SeedInfoTable> seed = plot.Seed();
     if (!plot.Entity() || state == deathState || !seed) return -1;
     // Down to its need already: nothing else is due. A band that the water is about to leave is due now.
-    if (plot.TimeUntilDry() == 0) return -1;
-    const int64_t water = WaterTime(plot);
+    if (plot.MsUntilDry() == 0) return -1;
+    const int64_t water = MsToWaterChange(plot);
 
     const int64_t now = Time::NowMillisecond();
     BuffProbe probe(plot.Entity(), BuffsOfCondition(plot.Entity(), buffCondition, kStatic), plot.LastCalculateTime());
@@ -128,7 +128,7 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
 
   Ref<Object> Initialize() override {
     m_StepGrowthValue = 0;
-    m_StepTime = 0;
+    m_StepMs = 0;
     Ref<Boolean> value = Boolean::New(false);
     WatchPlot(Plot(), kKeys);
     if (const Ptr<TarnwickManager> manager = TarnwickManager::Instance()) {
@@ -154,25 +154,25 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
     value->SetValue(true);
   }
   int64_t Forget() {
-    m_StepTime = 0;
+    m_StepMs = 0;
     m_StepGrowthValue = 0;
     return -1;
   }
   /// Until the water falls to its need, or out of the band it is in; kNone when neither comes.
-  int64_t WaterTime(const PlotReading& plot) const {
+  int64_t MsToWaterChange(const PlotReading& plot) const {
     const RowPtr<SeedWaterInfoTable> thirst = plot.Thirst();
     if (!thirst || thirst->water_cost_per_hour < 1) return kNone;
-    int64_t time = plot.TimeUntilDry().value_or(kNone);
+    int64_t time = plot.MsUntilDry().value_or(kNone);
     if (time == 0 || thirst->water_buff.empty()) return time;
     const std::optional<int64_t> capacity = MaxWater(plot.Entity(), maxWaterPropertyTid);
     if (!capacity) return time;
-    const std::optional<int64_t> inBand = logic::WaterBands{*thirst, *capacity}.TimeInBand(plot.Water());
+    const std::optional<int64_t> inBand = logic::WaterBands{*thirst, *capacity}.MsInBand(plot.Water());
     return inBand ? std::min(time, *inBand) : time;
   }
 
   /// The stage value that the last prediction aimed at, and its delay in ms; 0 when none.
   double m_StepGrowthValue = 0;
-  int64_t m_StepTime = 0;
+  int64_t m_StepMs = 0;
   bool m_EarlyWake = false;
 };
 
@@ -239,29 +239,28 @@ class DPPlantingGrowthValue : public PlantingGauge {
       shortest = std::min(shortest, overlap);
     }
     BuffProbe probe(plot.Entity(), std::move(effective), start);
-    m_StepTime = shortest;
-    m_StepStartTime = start;
-    m_GrowthSpeed = probe.Velocity(kStatic, static_cast<double>(seed->grow_speed), Time::NowMillisecond());
+    m_StepMs = shortest;
+    m_StepStartMs = start;
+    m_GrowthPerHour = probe.Velocity(kStatic, static_cast<double>(seed->grow_speed), Time::NowMillisecond());
     Arm(500, 500, &Self::OnTimer, "DPPlantingGrowthValue");
     return Predicted();
   }
   double Predicted() const {
-    const int64_t passed = std::min(Time::NowMillisecond() - m_StepStartTime, m_StepTime);
-    return std::max(m_GrowthValue + m_GrowthSpeed * static_cast<double>(passed) / PlotReading::kHour, 0.0);
+    const int64_t passed = std::min(Time::NowMillisecond() - m_StepStartMs, m_StepMs);
+    return std::max(m_GrowthValue + m_GrowthPerHour * static_cast<double>(passed) / PlotReading::kHourMs, 0.0);
   }
   void OnTimer() {
     if (!Result()) return;
     Publish(Predicted());
     // Past the shortest buff the speed may differ.
-    if (Time::NowMillisecond() >= m_StepStartTime + m_StepTime) Publish(Calculate());
+    if (Time::NowMillisecond() >= m_StepStartMs + m_StepMs) Publish(Calculate());
   }
 
   static constexpr int64_t kStatic = tarnwick::table::BuffTypeCode::STATIC_PROPERTY;
 
-  int64_t m_StepStartTime = 0;
-  int64_t m_StepTime = 0;
-  /// An hour.
-  double m_GrowthSpeed = 0;
+  int64_t m_StepStartMs = 0;
+  int64_t m_StepMs = 0;
+  double m_GrowthPerHour = 0;
   double m_GrowthValue = 0;
 };
 
@@ -284,7 +283,7 @@ class DPPlantingWaterValue : public PlantingGauge {
     if (StateIs(plot, {pauseState, deathState, ripeState}) || !thirst || thirst->water_cost_per_hour <= 0) {
       return plot.Water();
     }
-    m_StartTime = plot.LastCalculateTime();
+    m_StartMs = plot.LastCalculateTime();
     m_Water = plot.Water();
     const double water = Left(*thirst);
     if (water <= 0) return 0;
@@ -292,7 +291,7 @@ class DPPlantingWaterValue : public PlantingGauge {
     return water;
   }
   double Left(const SeedWaterInfoTable& thirst) const {
-    return logic::WaterAfter(thirst, m_Water, Time::NowMillisecond() - m_StartTime);
+    return logic::WaterAfter(thirst, m_Water, Time::NowMillisecond() - m_StartMs);
   }
   void OnTimer() {
     if (!Result()) return;
@@ -303,7 +302,7 @@ class DPPlantingWaterValue : public PlantingGauge {
     if (water <= 0) Publish(Calculate());
   }
 
-  int64_t m_StartTime = 0;
+  int64_t m_StartMs = 0;
   double m_Water = 0;
 };
 
@@ -321,12 +320,12 @@ class PlantingCountdown : public DataProviderOf<Int64, PlantingPrediction> {
   Ref<Entity> Plant() override { return dataProvider.Value(); }
   virtual int64_t Calculate() = 0;
 
-  /// Counts down from m_EndTime; with `ticking` false the shown time stands still.
-  int64_t CountFrom(int64_t endTime, bool ticking, ProfilerTag tag) {
-    m_EndTime = endTime;
+  /// Counts down from m_EndMs; with `ticking` false the shown time stands still.
+  int64_t CountFrom(int64_t endMs, bool ticking, ProfilerTag tag) {
+    m_EndMs = endMs;
     StopTicking();
     if (ticking) Arm(250, 250, &PlantingCountdown::OnTimer, tag);
-    return std::max<int64_t>(m_EndTime - Time::NowMillisecond(), 0);
+    return std::max<int64_t>(m_EndMs - Time::NowMillisecond(), 0);
   }
   void Recalculate() { Publish(Calculate()); }
   int64_t Stop(int64_t value) {
@@ -334,14 +333,14 @@ class PlantingCountdown : public DataProviderOf<Int64, PlantingPrediction> {
     return value;
   }
 
-  int64_t m_EndTime = 0;
+  int64_t m_EndMs = 0;
 
  private:
   void OnTimer() {
     if (!Result()) return;
     const int64_t now = Time::NowMillisecond();
-    Publish(m_EndTime - now);  // not clamped: the recalculation right after writes max(..., 0)
-    if (now >= m_EndTime) Recalculate();
+    Publish(m_EndMs - now);  // not clamped: the recalculation right after writes max(..., 0)
+    if (now >= m_EndMs) Recalculate();
   }
 };
 
@@ -425,7 +424,7 @@ class DPPlantingAccelerateTime : public PlantingCountdown {
     if (growth >= most) return Stop(0);
     const int64_t end = plot.GrowthMoment(buffCondition, plot.LastCalculateTime(), most - growth);
     int64_t value = std::max<int64_t>(end - Time::NowMillisecond(), 0);
-    if (const std::optional<int64_t> dry = plot.TimeUntilDry()) value = std::min(value, *dry);
+    if (const std::optional<int64_t> dry = plot.MsUntilDry()) value = std::min(value, *dry);
     return CountFrom(Time::NowMillisecond() + value, true, "DPPlantingAccelerateTime");
   }
 };

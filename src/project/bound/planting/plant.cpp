@@ -26,10 +26,10 @@ RowPtr<SeedInfoTable> PlotReading::Seed() const {
   return seed && !seed->lifecycle_value.empty() ? seed : nullptr;
 }
 
-std::optional<int64_t> PlotReading::TimeUntilDry() const {
+std::optional<int64_t> PlotReading::MsUntilDry() const {
   const RowPtr<SeedWaterInfoTable> thirst = Thirst();
   if (!thirst || thirst->water_cost_per_hour < 1 || thirst->water_need < 1) return std::nullopt;
-  return logic::TimeUntilDry(*thirst, Water());
+  return logic::MsUntilDry(*thirst, Water());
 }
 
 int64_t PlotReading::GrowthMoment(int64_t buffCondition, int64_t start, double delta) const {

@@ -14,7 +14,7 @@ namespace project {
 class PlotReading {
  public:
   using Code = logic::DynamicPropertyCode;
-  static constexpr double kHour = 3'600'000;
+  static constexpr double kHourMs = 3'600'000;
 
   explicit PlotReading(Ptr<Entity> entity) : m_Entity(entity) {}
 
@@ -36,7 +36,7 @@ class PlotReading {
 
   /// Until the water has fallen to the seed's need, as the water rule has it; none for a seed that drinks nothing or
   /// needs no water.
-  std::optional<int64_t> TimeUntilDry() const;
+  std::optional<int64_t> MsUntilDry() const;
   /// The moment at which the growth will have risen by `delta` from `start`, under the growth buffs.
   int64_t GrowthMoment(int64_t buffCondition, int64_t start, double delta) const;
 

@@ -22,7 +22,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
 
   /// A change of speed by less than this, the single-precision 0.01, is taken for none.
   static constexpr double kSpeedChange = 0.009999999776482582;
-  static constexpr double kHour = 3'600'000;
+  static constexpr double kHourMs = 3'600'000;
 
   Input<Int64> dataProvider;
   Input<Int64> maxValueDataProvider;
@@ -30,7 +30,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
   Input<Double> percentVelocityDataProvider;
   Input<Double> tempValueDataProvider;
   uint32_t m_Timer = 0;
-  int64_t m_StepStartTime = 0;
+  int64_t m_StepStartMs = 0;
   double m_StepValue = 0;
 
  public:
@@ -101,7 +101,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
     const int64_t online = login.logout_time() < start
                                ? now - start
                                : (login.logout_time() - start) + std::max<int64_t>(now - login.login_time(), 0);
-    const int64_t candidate = base + ToInt64(carry + speed * static_cast<double>(online) / kHour);
+    const int64_t candidate = base + ToInt64(carry + speed * static_cast<double>(online) / kHourMs);
     if (speed > 0 && candidate >= limit) {
       value.SetValue(limit);
       return StopTimer();
@@ -111,7 +111,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
       value.SetValue(0);
       return StopTimer();
     }
-    m_StepStartTime = now;
+    m_StepStartMs = now;
     StopTimer();
     value.SetValue(candidate);
     m_Timer = StartTimer(500, 500, 0, &Self::OnTick, "DPGlobalPlayerWearResourcePropertyHandleForAuto");
@@ -122,7 +122,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
     if (!value) return;
     const int64_t limit = *maxValueDataProvider;
     const double moved =
-        m_StepValue + Velocity() * static_cast<double>(Time::NowMillisecond() - m_StepStartTime) / kHour;
+        m_StepValue + Velocity() * static_cast<double>(Time::NowMillisecond() - m_StepStartMs) / kHourMs;
     const int64_t next = std::clamp<int64_t>(ToInt64(moved), 0, std::max<int64_t>(limit, 0));
     value->SetValue(next);
     if (next <= 0 || next >= limit) Calculate(*value);

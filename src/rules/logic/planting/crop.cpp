@@ -3,7 +3,7 @@
 namespace rules::logic {
 namespace {
 
-constexpr double kWaterHour = 3'600'000;
+constexpr double kHourMs = 3'600'000;
 
 }  // namespace
 
@@ -38,18 +38,18 @@ double GrowthInWindow(ComputeUnitParam& param, const SeedInfoTable& seed, double
                                                                  seed.grow_speed, most);
 }
 
-double WaterAfter(const SeedWaterInfoTable& thirst, double water, int64_t duration) {
+double WaterAfter(const SeedWaterInfoTable& thirst, double water, int64_t durationMs) {
   if (thirst.water_cost_per_hour < 1) return water;
-  return std::max(water - duration / kWaterHour * thirst.water_cost_per_hour, 0.0);
+  return std::max(water - durationMs / kHourMs * thirst.water_cost_per_hour, 0.0);
 }
 
-double TimeToUseWater(const SeedWaterInfoTable& thirst, double amount) {
-  return amount * kWaterHour / thirst.water_cost_per_hour;
+double MsToUseWater(const SeedWaterInfoTable& thirst, double amount) {
+  return amount * kHourMs / thirst.water_cost_per_hour;
 }
 
-int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water) {
+int64_t MsUntilDry(const SeedWaterInfoTable& thirst, double water) {
   const int64_t reserve = thirst.water_need > 1 ? thirst.water_need : 0;
-  return ToInt64(std::max(TimeToUseWater(thirst, water - reserve), 0.0));
+  return ToInt64(std::max(MsToUseWater(thirst, water - reserve), 0.0));
 }
 
 std::optional<int64_t> EndOfPauseBuffs(const Entity& plot) {

@@ -30,11 +30,11 @@ double GrowthInWindow(ComputeUnitParam& param, const SeedInfoTable& seed,
                       double most = std::numeric_limits<double>::max());
 
 /// What is left after so many milliseconds.
-double WaterAfter(const SeedWaterInfoTable& thirst, double water, int64_t duration);
+double WaterAfter(const SeedWaterInfoTable& thirst, double water, int64_t durationMs);
 /// In milliseconds. These two are for a seed with an hourly cost.
-double TimeToUseWater(const SeedWaterInfoTable& thirst, double amount);
+double MsToUseWater(const SeedWaterInfoTable& thirst, double amount);
 /// Until the water has fallen to the seed's need. With a need of 1 or none, until it has run out.
-int64_t TimeUntilDry(const SeedWaterInfoTable& thirst, double water);
+int64_t MsUntilDry(const SeedWaterInfoTable& thirst, double water);
 
 /// The latest end of the plot's growth pauses, saturated; nothing when it carries none, expired or not.
 std::optional<int64_t> EndOfPauseBuffs(const Entity& plot);
@@ -46,7 +46,7 @@ struct WaterBands {
   bool Holds(int band, double water) const { return Low(band) < water && water <= High(band); }
 
   /// Until the falling water leaves the band that it is in, if any. For a seed with an hourly cost.
-  std::optional<int64_t> TimeInBand(double water) const;
+  std::optional<int64_t> MsInBand(double water) const;
   /// 0 for none.
   Tid BuffAt(double water) const;
 

@@ -145,7 +145,7 @@ class CUFPlantingAccelerateTime : public ComputeUnit {
     int64_t time = std::max<int64_t>(RipeningTime(param, seed) - param.nowMillisecond, 0);
     const auto thirst = SeedWaterInfoTable::Get(seed.tid);
     if (thirst && thirst->water_cost_per_hour > 0 && thirst->water_need > 0)
-      time = std::min(time, TimeUntilDry(*thirst, PlotWater(param)));
+      time = std::min(time, MsUntilDry(*thirst, PlotWater(param)));
     param.SetMemory(role::TIME, time);
     return Success;
   }

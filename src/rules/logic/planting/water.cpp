@@ -4,12 +4,12 @@
 
 namespace rules::logic {
 
-std::optional<int64_t> WaterBands::TimeInBand(double water) const {
+std::optional<int64_t> WaterBands::MsInBand(double water) const {
   // A shorter column reads as absent: the band has no bounds.
   const int bands =
       std::min({thirst.water_buff.Count(), thirst.water_percent_min.Count(), thirst.water_percent_max.Count()});
   for (int band = 0; band < bands; ++band) {
-    if (High(band) > 0 && Holds(band, water)) return ToInt64(TimeToUseWater(thirst, water - Low(band)));
+    if (High(band) > 0 && Holds(band, water)) return ToInt64(MsToUseWater(thirst, water - Low(band)));
   }
   return std::nullopt;
 }
@@ -59,9 +59,9 @@ class CUFPlantingGrowthWaterBuffCalculate : public ComputeUnit {
 
     int64_t life = kEndlessLife;
     if (thirst.water_cost_per_hour > 0) {
-      life = TimeUntilDry(thirst, water);
+      life = MsUntilDry(thirst, water);
       if (thirst.water_need > 0) duration->SetValue(std::min(duration->Value(), life));
-      if (const std::optional<int64_t> inBand = bands.TimeInBand(water))
+      if (const std::optional<int64_t> inBand = bands.MsInBand(water))
         duration->SetValue(std::max<int64_t>(std::min({duration->Value(), life, *inBand}), 1));
     } else if (depleted) {
       duration->SetValue(0);
