@@ -382,7 +382,7 @@ class DPInsectWorkTypeTidList : public RebuiltProvider<List<Int64>> {
     if (!entity) return data;
     const Ptr<TarnwickManager> manager = TarnwickManager::Instance();
     const Ref<Entity> building = manager ? manager->GetEntity(data) : nullptr;
-    return building ? building->Tid() : 0;  // a building that is gone allows nothing
+    return building ? building->Tid() : 0;  // a building that is gone counts as none chosen
   }
   static bool Allows(const TableArray<int64_t>& entities, const TableArray<int64_t>& containers, Tid building) {
     return building == 0 || std::ranges::find(entities, building) != entities.end() ||

@@ -119,7 +119,7 @@ using TodoRows = List<List<Object>>;
 
 /// Brings the value's rows in line with the computed ones: surplus rows go from the end, missing ones are appended,
 /// and each row's objects are written in place, so that what did not change raises nothing.
-void UpdateData(TodoRows& dataList, const std::vector<TodoRow>& tempList) {
+void WriteRows(TodoRows& dataList, const std::vector<TodoRow>& tempList) {
   const int n = static_cast<int>(tempList.size());
   while (dataList.Count() > n) dataList.DelItem(dataList.Count() - 1);
   while (dataList.Count() < n) {
@@ -148,18 +148,23 @@ class TodoRowsProvider : public DataProviderOf<TodoRows> {
   Input<Int64> dpTodoType;
 
  protected:
-  /// The rows of the entry; it may watch more than the entry.
-  virtual std::vector<TodoRow> Rows(Tid id, int64_t type) = 0;
+  /// Computes the rows of the entry into the empty list; it may watch more than the entry.
+  virtual void UpdateDataToTemp(std::vector<TodoRow>& tempList, Tid id, int64_t type) = 0;
 
+  void UpdateData(TodoRows& dataList, Tid id, int64_t type) {
+    std::vector<TodoRow> tempList;
+    UpdateDataToTemp(tempList, id, type);
+    WriteRows(dataList, tempList);
+  }
   void OnValueChange() override {
-    if (Ptr<TodoRows> value = Result()) UpdateData(*value, Rows(*dpTodoId, *dpTodoType));
+    if (Ptr<TodoRows> value = Result()) UpdateData(*value, *dpTodoId, *dpTodoType);
   }
 
  private:
   Ref<Object> Initialize() override {
     Ref<TodoRows> value = TodoRows::New();
     Watch(dpTodoType, dpTodoId);
-    UpdateData(*value, Rows(*dpTodoId, *dpTodoType));
+    UpdateData(*value, *dpTodoId, *dpTodoType);
     return value;
   }
 };
@@ -178,14 +183,14 @@ class DPTodoSubItemDataListForTaskCounter : public TodoRowsProvider {
     if constexpr (kKind.hasSubTask) type.Field(FIELD(isSubTask));
   }
 
-  std::vector<TodoRow> Rows(Tid id, int64_t type) override {
-    if (type != TargetTrackingCode::TASK) return {};
+  void UpdateDataToTemp(std::vector<TodoRow>& tempList, Tid id, int64_t type) override {
+    if (type != TargetTrackingCode::TASK) return;
     const RowPtr<TaskTable> task = TaskTable::Get(id);
-    if (!task || task->counter_type != kKind.relation || task->counter.Count() == 0) return {};
+    if (!task || task->counter_type != kKind.relation || task->counter.Count() == 0) return;
     const Ptr<TaskManager> tasks = TaskManager::Instance();
     const Ref<Task> instance = tasks ? tasks->GetTask(id) : nullptr;
     if (!instance && tasks) WaitForInstance(*tasks, id);
-    return kKind.rows(*task, {instance, [this](Ptr<Int64> counter) { RegisterChangeEvent(counter); }}, isSubTask);
+    tempList = kKind.rows(*task, {instance, [this](Ptr<Int64> counter) { RegisterChangeEvent(counter); }}, isSubTask);
   }
 
  private:
@@ -234,10 +239,9 @@ class DPTodoSubItemDataListForTaskCounter : public TodoRowsProvider {
 class DPTodoSubItemDataListForTaskInputRes : public TodoRowsProvider {
   REFLECTED(DPTodoSubItemDataListForTaskInputRes);
 
-  std::vector<TodoRow> Rows(Tid id, int64_t type) override {
-    std::vector<TodoRow> rows;
+  void UpdateDataToTemp(std::vector<TodoRow>& tempList, Tid id, int64_t type) override {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
-    if (type != TargetTrackingCode::TASK || !TaskTable::Get(id) || !resources) return rows;
+    if (type != TargetTrackingCode::TASK || !TaskTable::Get(id) || !resources) return;
     // One entry for each tid with the summed count, in the order of each tid's last occurrence.
     std::vector<std::pair<Tid, int64_t>> merged;
     for (const Ref<Resource>& resource : resources->ParsePackage(TaskManager::Catalogue()->GetTaskInput(id))) {
@@ -251,10 +255,9 @@ class DPTodoSubItemDataListForTaskInputRes : public TodoRowsProvider {
     }
     for (const auto& [tid, count] : merged) {
       if (const RowPtr<ResourceTable> row = ResourceTable::Get(tid)) {
-        rows.push_back({row->name, tid, count, std::string(row->icon)});
+        tempList.push_back({row->name, tid, count, std::string(row->icon)});
       }
     }
-    return rows;
   }
 };
 

@@ -24,10 +24,11 @@ namespace {
 
 constexpr uint32_t kDisplayMs = 3000, kBlankMs = 1000;
 
-/// Every enabled trigger, by the sprite id of its character, in order of enabling.
-[[clang::no_destroy]] std::map<Tid, std::vector<Weak<AutomaticTalkTrigger>>> s_TalkTriggerMap;
+/// Every enabled trigger, by the sprite id of its character; the sprites in the order in which their first trigger
+/// was enabled, which is the order in which they are asked to speak for another.
+[[clang::no_destroy]] OrderedMap<Tid, std::vector<Weak<AutomaticTalkTrigger>>> s_TalkTriggerMap;
 
-ON_FRESH_START(AutomaticTalkTriggers) { s_TalkTriggerMap.clear(); }
+ON_FRESH_START(AutomaticTalkTriggers) { s_TalkTriggerMap.Clear(); }
 
 uint32_t DisplayMs(Tid talkId) {
   const RowPtr<NpcTalkPassivityTable> row = NpcTalkPassivityTable::Get(talkId);
@@ -53,8 +54,8 @@ Tid Speaker(Tid talkId) {
 
 std::vector<Ptr<AutomaticTalkTrigger>> AutomaticTalkTrigger::Of(Tid spriteId) {
   std::vector<Ptr<AutomaticTalkTrigger>> triggers;
-  if (const auto found = s_TalkTriggerMap.find(spriteId); found != s_TalkTriggerMap.end()) {
-    for (const Weak<AutomaticTalkTrigger>& each : found->second) {
+  if (const auto* found = s_TalkTriggerMap.Find(spriteId)) {
+    for (const Weak<AutomaticTalkTrigger>& each : *found) {
       if (const Ptr<AutomaticTalkTrigger> trigger = each) triggers.push_back(trigger);
     }
   }
@@ -78,10 +79,10 @@ void AutomaticTalkTrigger::OnEnabled() {
 void AutomaticTalkTrigger::OnDisabled() {
   SetShowing(false);
   StopTimers();
-  const auto found = s_TalkTriggerMap.find(m_JoinedSprite);
-  if (found == s_TalkTriggerMap.end()) return;
-  std::erase_if(found->second, [this](const auto& each) { return each.Is(this) || !each; });
-  if (found->second.empty()) s_TalkTriggerMap.erase(found);
+  auto* found = s_TalkTriggerMap.Find(m_JoinedSprite);
+  if (!found) return;
+  std::erase_if(*found, [this](const auto& each) { return each.Is(this) || !each; });
+  if (found->empty()) s_TalkTriggerMap.Remove(m_JoinedSprite);
 }
 
 void AutomaticTalkTrigger::SetShowing(bool showing) {
@@ -101,7 +102,7 @@ void AutomaticTalkTrigger::OnTriggerEntered(const Contact& contact) {
   if (!tag || tag->interactionTagId != interactionTagId) return;
 
   if (const Tid start = AutomaticStart(SpriteId()); start >= 1) return ShowTalk(start);
-  if (s_TalkTriggerMap.size() < 2) return;
+  if (s_TalkTriggerMap.Size() < 2) return;
   // A character without a bubble of its own lets the nearest one of another speak.
   for (const auto& [spriteId, triggers] : s_TalkTriggerMap) {
     const Ptr<AutomaticTalkTrigger> nearest = Nearest(spriteId);

@@ -16,7 +16,7 @@ namespace {
 constexpr int64_t kPlayerTag = 5;
 
 /// Character 7 says 100 by itself (shown 2 s) and then 101; 102 is character 8's, which follows 101. Character 8's own
-/// bubble is 200; character 9 has none.
+/// bubble is 200, character 10's is 300; character 9 has none.
 class Bubbles : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
@@ -32,6 +32,7 @@ table NpcTalkTable
   101  sprite=7 front=[100] next=[102]
   102  sprite=8 front=[101]
   200  sprite=8 mode=TalkTypeCode.TALK_AUTOMATIC
+  300  sprite=10 mode=TalkTypeCode.TALK_AUTOMATIC
 table NpcTalkPassivityTable
   100  time_display=2 time_blanking=1
 )");
@@ -132,6 +133,16 @@ TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisabling
   EXPECT_FALSE(eight.trigger->IsTalking()) << "the talk that disabling cut short is over";
   Enter(eight, kPlayerTag);
   EXPECT_TRUE(eight.Shown()) << "so the player may start it again";
+}
+
+// The characters are asked in the order in which they arrived, not by their sprite ids.
+TEST_F(Bubbles, TheCharacterThatArrivedFirstSpeaksForOneWithoutABubble) {
+  const Character nine = AddCharacter(9, 0);
+  const Character ten = AddCharacter(10, 10);
+  const Character eight = AddCharacter(8, 3);
+  Enter(nine, kPlayerTag);
+  EXPECT_EQ(ten.Line(), 300);
+  EXPECT_EQ(eight.Line(), 0);
 }
 
 }  // namespace
