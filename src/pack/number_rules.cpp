@@ -21,8 +21,6 @@ constexpr AtLeastOne kAtLeastOne[] = {
     {"CultivatePrimaryAnimalInfoTable", "output_value",
      "the points that laying takes: at 0 the animal would lay on every calculation, without end"},
     {"FeedInfoTable", "add_satiety", "what a helping adds: the feed would be eaten and fill nothing"},
-    {"WorkSpentInfoTable", "work_point_for_res_level",
-     "the work that it takes: at 0 it would be done again and again at once"},
     {"ResourceSceneEditTable", "size", "the cells that it stands on: a building of no cells cannot be placed"},
     {"InsectBubbleConsumptionTable", "speed", "what a working insect uses up"},
     {"ExpressOrderTaskInfoTable", "output_box_count", "the order pays its output that many times"},
