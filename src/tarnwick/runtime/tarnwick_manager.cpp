@@ -119,6 +119,9 @@ Ptr<ComputeUnit> TarnwickManager::GetComputeUnit(Tid computeUnitTid) const {
   return unit == m_ComputeUnitMap.end() ? nullptr : unit->second.Get();
 }
 
-Tid TarnwickManager::GetComputeUnitTid(const std::type_info& unitClass) const { return UnitRegistry::TidOf(unitClass); }
+Tid TarnwickManager::GetComputeUnitTid(const std::type_info& unitClass) const {
+  // No unit is registered before Initialize has made them, nor after Shutdown.
+  return m_ComputeUnitMap.empty() ? -1 : UnitRegistry::TidOf(unitClass);
+}
 
 }  // namespace tarnwick

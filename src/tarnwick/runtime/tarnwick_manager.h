@@ -109,7 +109,7 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
 
   /// None for an unknown tid.
   Ptr<ComputeUnit> GetComputeUnit(Tid computeUnitTid) const;
-  /// -1 for a class that is not declared.
+  /// -1 for a class that is not declared, and while no unit is made: before Initialize and after Shutdown.
   template <class T>
   Tid GetComputeUnitTid() const {
     return GetComputeUnitTid(typeid(T));

@@ -349,6 +349,23 @@ TEST_F(Runs, TheIndexFollowsARollback) {
   });
 }
 
+TEST_F(Runs, AManagerThatIsShutDownHoldsNothingAndRefusesFlows) {
+  Install("extend Subject\n  flow Tick = 11  clientExecute\n    NOW_TIME");
+  const Ref<TarnwickManager> manager = TarnwickManager::Instance();
+  AddEntity("Subject");
+  ASSERT_EQ(manager->GetComputeUnitTid<CUTrace>(), 6'400'000);
+  SingletonManager::Shutdown({manager});
+
+  EXPECT_FALSE(manager->Initialized());
+  EXPECT_EQ(manager->GetEntities()->Count(), 0);
+  EXPECT_FALSE(manager->GetComputeUnit(6'400'000));
+  EXPECT_EQ(manager->GetComputeUnitTid<CUTrace>(), -1);
+  std::optional<bool> answer;
+  manager->Do(1, 11, [&](Uid, Tid, bool state) { answer = state; });
+  EXPECT_EQ(answer, false);
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 struct RunsBeforeStart : LogicTest {
   void SetUp() override {}
 };
