@@ -16,6 +16,7 @@ TEST_F(FightTest, ContainersPlaceEffectsByTheirRules) {
     const auto& effects = buff ? Cast<Buff>(container)->Effects() : Cast<Ability>(container)->Effects();
     // BeforeProbe goes before the first ProbeEffect or subclass; the repeated id is ignored; IsLast comes last.
     EXPECT_EQ(Ids(effects), (std::vector<uint32_t>{4, 2, 3, 1}));
+    for (const auto& effect : effects) EXPECT_TRUE(Same(effect->Parent(), container)) << effect->id;
     container->DelChild(nodes[2]);
     EXPECT_FALSE(Cast<FightEffect>(nodes[2])->Parent());
     EXPECT_EQ(Ids(effects), (std::vector<uint32_t>{4, 2, 1}));
