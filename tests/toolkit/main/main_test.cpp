@@ -1,6 +1,7 @@
 #include "toolkit/main/main.h"
 
 #include "display/render/screen.h"
+#include "engine/assets/load_queue.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/platform.h"
@@ -42,7 +43,8 @@ class MainTest : public startup::StartupTest {
  protected:
   MainTest() {
     content.Write("Start.template", R"({"components": {"Core.Main": {
-      "m_Template": "Game", "m_TargetFrameRate": "FPS30", "m_SleepTimeout": 5, "atlasPath": "atlases"}}})");
+      "m_Template": "Game", "m_TargetFrameRate": "FPS30", "m_SleepTimeout": 5, "m_BackgroundLoadingPriority": "High",
+      "atlasPath": "atlases"}}})");
     content.Write("Game.template", R"({"tag": "root"})");
   }
 
@@ -54,11 +56,13 @@ class MainTest : public startup::StartupTest {
 
 TEST_F(MainTest, BootsIntoTheFrameLoopAndShutsDown) {
   Screen::SetVerticalSync(true);
+  LoadQueue::SetBudget(1);
   BootAndWait();
   EXPECT_FALSE(startup::Startup::SupperHotUpdate());
   EXPECT_EQ(Application::TargetFrameRate(), 30);
   EXPECT_FALSE(Screen::VerticalSync()) << "the game keeps its own frame rate";
   EXPECT_EQ(Screen::SleepTimeout(), 5);
+  EXPECT_EQ(LoadQueue::Budget(), 0.032) << "a high priority gives the background loads the most of a frame";
   EXPECT_EQ(Scene::FindWithTag("root")->Path(), "Game");
   EXPECT_FALSE(Lighthouse::Instance()->builtOnMainThread);
   EXPECT_EQ(Lighthouse::Instance()->calls.front(), "initialize");
