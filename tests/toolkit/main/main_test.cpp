@@ -92,10 +92,12 @@ TEST_F(MainTest, LosingTheFocusGivesTheNetworkATurn) {
   Platform::Install<LocalPlatform>()->reachability = Reachability::None;
 
   // Turns of that frame's length add up to the second between two samples; regaining the focus gives none.
-  for (int i = 0; i < 4; ++i) Application::SetFocus(i % 2 == 1);
+  for (int i = 0; i < 3; ++i) Application::SetFocus(i % 2 == 1);  // two losses
   EXPECT_FALSE(sampled);
-  for (int i = 4; i < 8; ++i) Application::SetFocus(i % 2 == 1);
-  EXPECT_TRUE(sampled);
+  Application::SetFocus(true);
+  EXPECT_FALSE(sampled);
+  Application::SetFocus(false);
+  EXPECT_TRUE(sampled) << "the third loss";
   EXPECT_EQ(Main::FocusTime(), Time::NowMillisecond());
 }
 
