@@ -154,8 +154,9 @@ TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
   for (const bool async : {true, false}) {
     SCOPED_TRACE(async);
     // By default the sprite is loaded at once.
-    ShowIt("DPStorageForString", std::string(R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".",)") +
-                                     R"( "nativeSize": true)" + (async ? R"(, "asyncLoad": true})" : "}"));
+    ShowIt("DPStorageForString",
+           std::string(R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".",)") +
+               R"( "nativeSize": true)" + (async ? R"(, "asyncLoad": true})" : "}"));
     const Image& image = Part<Image>("It");
     EXPECT_FALSE(image.Enabled());
     Store("It", "s16");

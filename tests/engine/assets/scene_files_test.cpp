@@ -325,8 +325,9 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   const size_t count = 6 * Scenes::kPiecesPerFrame;
   std::string objects = R"("Lamp": {"components": {"Lantern": {}}})";
   for (size_t index = 0; index < count; ++index) {
-    objects += Format(R"(, "Post{0}": {{"position": [{0}, 0], "components": {{"Shade": {{}}}}, "children": {{"Top": {{}}}}}})",
-                      index);
+    objects +=
+        Format(R"(, "Post{0}": {{"position": [{0}, 0], "components": {{"Shade": {{}}}}, "children": {{"Top": {{}}}}}})",
+               index);
   }
   objects += R"(, "Last": {"components": {"Lantern": {"post": "/Lamp"}}})";
   content.Write("big.scene", "{\"objects\": {" + objects + "}}");

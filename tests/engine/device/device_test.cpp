@@ -107,10 +107,13 @@ TEST(Preferences, AChangedValueIsSaved) {
 
 // A process of its own, which has used neither its preferences nor its window yet.
 TEST(Preferences, AProcessReadsThemAtItsFirstUseAndStartsWithTheFocus) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // runs the program again, up to the statement
   WriteFile(PreferencesFile(), R"({"volume": 7})");
   EXPECT_EXIT(std::exit(Preferences::GetInt("volume")), testing::ExitedWithCode(7), "");
   EXPECT_EXIT(std::exit(Application::HasFocus() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::filesystem::remove(PreferencesFile());
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(Preferences, SaveWritesTheLatestInTheBackground) {

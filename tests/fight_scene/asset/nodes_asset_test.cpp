@@ -98,8 +98,8 @@ TEST_F(FightTest, PathsGrowArraysToTheElementTheyName) {
   EXPECT_FALSE(node->holds[0].node);
   EXPECT_TRUE(Same(node->holds[1].node, other));
 
-  for (std::string_view bad : {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing", "hold.nothing",
-                               "hold.node.power"})
+  for (std::string_view bad :
+       {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing", "hold.nothing", "hold.node.power"})
     EXPECT_FALSE(asset::StoreAtPath(*node, bad, other.Get())) << bad;
 }
 

@@ -146,7 +146,8 @@ TEST_F(InViewLoading, ASpriteThatArrivesAfterItsLoaderOrItsRendererIsGoneGoesNow
   content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
   content.Write("sign.template", R"({"children": {"Face": {"components": {"SpriteRenderer": {}}}},
       "components": {"AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": "Face", "sprite": "dot"}}})");
-  const Ptr<SceneObject> orphan = AssetManager::InstantiateAsset("sign"), blind = AssetManager::InstantiateAsset("sign");
+  const Ptr<SceneObject> orphan = AssetManager::InstantiateAsset("sign"),
+                         blind = AssetManager::InstantiateAsset("sign");
   const Ptr<SpriteRenderer> face = orphan->FindChild("Face")->FindComponent<SpriteRenderer>();
   ASSERT_TRUE(StepUntil([] { return AssetLoadByInView::LoadingCount() == 2; }));
   DestroyNow(orphan->FindComponent<AssetLoadByInView>());

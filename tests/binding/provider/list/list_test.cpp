@@ -100,9 +100,9 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
 
 TEST_F(ListProviderTest, ARandomElementOfOneThatMayNotRepeatDrawsItEachTime) {
   auto again = Boolean::New(false);
-  auto element = AddBound("DPListElementByRandom", {{"dataProvider", Given(NumberList({10}))},
-                                                    {"stateDataProvider", Given(again)},
-                                                    {"allowRepeat", false}});
+  auto element = AddBound(
+      "DPListElementByRandom",
+      {{"dataProvider", Given(NumberList({10}))}, {"stateDataProvider", Given(again)}, {"allowRepeat", false}});
   EXPECT_EQ(Shown<Int64>(element), 10);
   const auto random = Cast<DPListElementInterface>(element);
   std::vector<int32_t> drawn;

@@ -117,10 +117,9 @@ TEST_F(TaskProviderTest, ATaskWithAStartOrALifeAloneStaysInItsList) {
   started->SetStartTime(Time::Now());
   lasting->SetLife(2);
   LogIn({started, lasting});
-  Ptr<Object> running =
-      AddBound("DPTasksByTypeAndState",
-               {{"taskState", DDAssertTaskState::TaskState::Running}, {"taskType", Numbers{1}}})
-          ->Value();
+  Ptr<Object> running = AddBound("DPTasksByTypeAndState",
+                                 {{"taskState", DDAssertTaskState::TaskState::Running}, {"taskType", Numbers{1}}})
+                            ->Value();
   EXPECT_EQ(NumbersIn(running), (Numbers{12, 13}));
   StepSeconds(3);
   EXPECT_EQ(NumbersIn(running), (Numbers{12, 13})) << "neither runs out without both";
