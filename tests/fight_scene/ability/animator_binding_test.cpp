@@ -203,6 +203,25 @@ TEST_F(AnimatorBindingTest, ABindingThatInterruptsItselfMayFireAgainWhileItsStat
   }
 }
 
+TEST_F(AnimatorBindingTest, ABindingOfAnotherAnimatorFiresOnlyWithinItsAbilitysFire) {
+  StepFrames(2);
+  Ptr<FightEffect> glow = Cast<FightEffect>(fight->AbilityList()[2]->GetChild(30));
+  ASSERT_TRUE(glow && !glow->IsMainEffect());
+  EXPECT_FALSE(glow->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(glow->FireState());
+}
+
+TEST_F(AnimatorBindingTest, AFireClearsTheTriggersThatOthersLeftSet) {
+  StepFrames(2);
+  animator->SetTrigger("combo");  // left by something else, and not among the attack's parameters
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went as the attack began";
+}
+
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {
   fight->Dispose();
   std::optional<Ability::Status> status;

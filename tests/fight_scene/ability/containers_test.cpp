@@ -101,6 +101,32 @@ TEST_F(FightTest, ListenersRunInRegistrationOrderAndBuffsHearAttacksFirst) {
   EXPECT_TRUE(Same(target->Attacker(), fight));
 }
 
+TEST_F(FightTest, AListenerThatIsNoEffectHearsEveryAttack) {
+  struct Onlooker : IAttack {
+    std::vector<std::string>& heard;
+    explicit Onlooker(std::vector<std::string>& into) : heard(into) {}
+    void AttackBegin(Ptr<Fight>) override { heard.push_back("begin"); }
+    void AttackEnd(Ptr<Fight>) override { heard.push_back("end"); }
+  } onlooker(journal);
+  auto fight = Make<Fight>();
+  auto target = Make<Fight>();
+  fight->RegisterAttack(&onlooker);
+  fight->AttackBegin(target);
+  fight->AttackEnd(target);
+  EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end"}));
+  fight->UnRegisterAttack(&onlooker);
+}
+
+TEST_F(FightTest, AnEffectToWaitForThatRefusesToFireIsNotWaitedFor) {
+  auto fight = Make<Fight>();
+  auto refusing = NodeOf<WaitingEffect>(2);
+  refusing->refuse = true;
+  auto ability = Attach(*fight, 1, {refusing, NodeOf<MainEffect>(3)});
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(ability->WaitingState());
+  ability->Cancel();
+}
+
 TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   auto fight = Make<Fight>();
   auto buff = NodeOf<Buff>(9);
