@@ -1,6 +1,7 @@
 #include "fight_scene/fight.h"
 #include "fight_scene/common.h"
 
+#include "display/animation/animator.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -176,7 +177,8 @@ TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
   EXPECT_EQ(states, (std::vector<bool>{true, false}));
   effect->Fire(Now());
   StepSeconds(0.3);
-  effect->Over();
+  EXPECT_TRUE(effect->Over()) << "it says that it ended";
+  EXPECT_FALSE(effect->Over()) << "and that it had ended already";
   effect->Fire(Now());
   StepSeconds(0.8);
   EXPECT_EQ(states, (std::vector<bool>{true, false, true, false, true})) << "the first run's timer is gone";
@@ -199,6 +201,70 @@ TEST_F(FightTest, TemplateEffectsFireOnlyFromAttacks) {
   fight->AttackEnd(target);
   EXPECT_FALSE(spark->FireState());
   Settle();
+}
+
+TEST_F(FightTest, AnEffectThatEndsWithinAnAttackLetsGoOfItsTarget) {
+  auto fight = Make<Fight>();
+  Ref<Ability> ability = Attach(*fight, 1, {NodeOf<ProbeEffect>(10, &journal), NodeOf<MainEffect>(11)});
+  Ptr<FightEffect> effect = Cast<FightEffect>(ability->GetChild(10));
+  ability->Fire(Now());
+  auto target = Make<Fight>();
+  fight->AttackBegin(target);
+  effect->Over();
+  EXPECT_FALSE(Cast<ProbeEffect>(effect)->AttackTarget()) << "it holds no target once it has ended";
+  effect->Fire(Now());
+  effect->Over();
+  EXPECT_THAT(journal, testing::ElementsAre("begin:10", "end:10")) << "a run outside the attack ends no attack";
+  fight->AttackEnd(target);
+  ability->Cancel();
+}
+
+TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
+  auto fightsOf = [](const display::Animator& animator) {
+    std::vector<const Fight*> fights;
+    for (const Ptr<Fight>& fight : Fight::FightsOf(animator)) fights.push_back(fight.Get());
+    return fights;
+  };
+  // Two fights on one pair of animators: the one that ends leaves both, and the other stays on both.
+  const Ptr<SceneObject> slime = SceneObject::Create("slime");
+  const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
+  const Ptr<display::Animator> shadow = SceneObject::Create("shadow", slime)->AddComponent<display::Animator>();
+  const Ref<Fight> first = Make<Fight>(), second = Make<Fight>();
+  for (const Ref<Fight>& fight : {first, second}) fight->Initialize(slime, nullptr, nullptr);
+  first->Dispose();
+  for (const Ptr<display::Animator>& animator : {body, shadow})
+    EXPECT_EQ(fightsOf(*animator), std::vector<const Fight*>{second.Get()}) << animator->Owner()->Name();
+
+  // A fight whose one animator was destroyed first leaves it all the same, and the others stay.
+  const Ptr<SceneObject> ghost = SceneObject::Create("ghost");
+  const Weak<display::Animator> haunt = ghost->AddComponent<display::Animator>();  // keeps its memory, and so its key
+  const display::Animator* gone = haunt.Get();
+  const Ref<Fight> third = Make<Fight>();
+  third->Initialize(ghost, nullptr, nullptr);
+  DestroyNow(ghost);
+  third->Dispose();
+  EXPECT_TRUE(fightsOf(*gone).empty());
+  EXPECT_EQ(fightsOf(*body), std::vector<const Fight*>{second.Get()});
+  second->Dispose();
+  DestroyNow(slime);
+}
+
+TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFires) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 21, "ensureExecute": false}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  Ptr<FightEffect> late = Cast<FightEffect>(ability->GetChild(20));
+  int lateFires = 0;
+  late->FireEvent.Add([&](Ptr<FightEffect>) { ++lateFires; });
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success) << "the ability does not wait for it";
+  EXPECT_EQ(lateFires, 0);
+  ASSERT_EQ(late->WaitLimits().size(), 1u);
+  late->WaitLimits()[0]->WaitOver();
+  EXPECT_EQ(lateFires, 1) << "it fired once its wait opened";
+  ability->Cancel();
 }
 
 /// With templates to load.

@@ -54,6 +54,8 @@ void LoadQueue::AddSteps(std::string tag, std::function<bool()> step) {
 
 void LoadQueue::SetBudget(double seconds) { s_LoadBudget = seconds; }
 
+double LoadQueue::Budget() { return s_LoadBudget; }
+
 void LoadQueue::Clear() { s_QueuedLoads.clear(); }
 
 }  // namespace engine

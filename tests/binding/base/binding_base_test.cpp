@@ -362,6 +362,9 @@ TEST_F(Binding, AChangeThatWasStillUncommittedAtSubscriptionArrives) {
   writer->RegisterCollectionEvent(list);
   Settle();
   EXPECT_EQ(writer->calls, "+7 ") << "one that could already be read does not";
+  const DataRendering::EventDetail heard = DataRendering::GetEventDetail(writer, list);
+  EXPECT_TRUE(heard.onCollection && !heard.onValueChange);
+  EXPECT_TRUE(Same(heard.obj, list));
 }
 
 TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
@@ -379,6 +382,9 @@ TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
   Step();
   EXPECT_EQ(writer->calls, "all of1 7>8. 1>2 of2 2>3. ");
   EXPECT_FALSE(DataRendering::GetEventDetail(writer, recycled).onValueChange);
+  const DataRendering::EventDetail heard = DataRendering::GetEventDetail(writer, number);
+  EXPECT_TRUE(heard.onValueChange && !heard.onCollection);
+  EXPECT_TRUE(Same(heard.obj, number));
 
   writer->RegisterCollectionEvent(number);
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("非容器对象")));

@@ -91,7 +91,10 @@ TEST_F(Loaders, FormsAreOpenedWiredAndClosed) {
 
   Fire("Leave");
   EXPECT_TRUE(screen->FindComponent<Form>()->IsOpen()) << "there was nothing to open";
+  const int32_t cached = FormManager::CacheCount();
   Fire("Close");
+  Settle();
+  EXPECT_EQ(FormManager::CacheCount(), cached + 1) << "closed into the cache, unless told otherwise";
   Fire("Leave");
   EXPECT_THAT(FormManager::AllForms(), testing::SizeIs(1));
 
@@ -126,6 +129,9 @@ TEST_F(Loaders, ScenesReplaceEachOtherAndTheWayBackIsRemembered) {
   Fire("Back");
   EXPECT_THAT(LoadedScenes(), ElementsAre("farm"));
   EXPECT_THAT(arrivals, ElementsAre("farm 0", "cave 2", "farm 7"));
+  DRSceneLoadLast::Forget();  // as a new session does
+  Fire("Back");
+  EXPECT_THAT(LoadedScenes(), ElementsAre("farm")) << "a new session has no way back";
 }
 
 TEST_F(Loaders, ASceneAskedForWhileItLoadsInTheBackgroundBecomesCurrentWhenItIsIn) {

@@ -151,20 +151,25 @@ TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
     content.Write(Format("s{0}.svg", size),
                   Format(R"(<svg width="{0}" height="{0}"><rect width="4" height="4"/></svg>)", size));
   }
-  ShowIt(
-      "DPStorageForString",
-      R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".", "asyncLoad": true, "nativeSize": true})");
-  const Image& image = Part<Image>("It");
-  EXPECT_FALSE(image.Enabled());
-  Store("It", "s16");
-  Settle();
-  EXPECT_TRUE(image.Enabled());
-  EXPECT_EQ(image.GetRectTransform()->Size(), (Vec2{16, 16}));
+  for (const bool async : {true, false}) {
+    SCOPED_TRACE(async);
+    // By default the sprite is loaded at once.
+    ShowIt("DPStorageForString",
+           std::string(R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": ".",)") +
+               R"( "nativeSize": true)" + (async ? R"(, "asyncLoad": true})" : "}"));
+    const Image& image = Part<Image>("It");
+    EXPECT_FALSE(image.Enabled());
+    Store("It", "s16");
+    if (async) Settle();
+    EXPECT_TRUE(image.Enabled());
+    EXPECT_EQ(image.GetRectTransform()->Size(), (Vec2{16, 16}));
 
-  Store("It", "s24");
-  Store("It", "");
-  Settle();
-  EXPECT_FALSE(image.Enabled() || image.GetSprite());
+    Store("It", "s24");
+    Store("It", "");
+    Settle();
+    EXPECT_FALSE(image.Enabled() || image.GetSprite());
+    DestroyNow(Node("It"));
+  }
 }
 
 TEST_F(ValueRenderers, ColoursLeaveSharedMaterialsAlone) {

@@ -325,7 +325,9 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   const size_t count = 6 * Scenes::kPiecesPerFrame;
   std::string objects = R"("Lamp": {"components": {"Lantern": {}}})";
   for (size_t index = 0; index < count; ++index) {
-    objects += Format(R"(, "Post{0}": {{"position": [{0}, 0], "children": {{"Top": {{}}}}}})", index);
+    objects +=
+        Format(R"(, "Post{0}": {{"position": [{0}, 0], "components": {{"Shade": {{}}}}, "children": {{"Top": {{}}}}}})",
+               index);
   }
   objects += R"(, "Last": {"components": {"Lantern": {"post": "/Lamp"}}})";
   content.Write("big.scene", "{\"objects\": {" + objects + "}}");
@@ -343,6 +345,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   const Ptr<Scene> scene = load->GetScene();
   ASSERT_EQ(scene->Roots().size(), count + 2);
   EXPECT_EQ(scene->Roots()[count]->GetTransform()->Position(), (Vec3{static_cast<float>(count - 1), 0, 0}));
+  EXPECT_TRUE(scene->Roots()[count]->FindComponent<Lantern>()) << "what the last post's shade requires is there too";
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()))
       << "a reference reaches an object read in an earlier frame";
   // What the reading kept goes over the next frames, and the scene stays as it was placed.

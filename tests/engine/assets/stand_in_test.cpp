@@ -1,5 +1,6 @@
 #include "engine/assets/asset_cache.h"
 #include "engine/assets/asset_kinds.h"
+#include "engine/assets/assets.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
 
@@ -38,6 +39,15 @@ TEST_F(StandIns, AMissingAssetIsStoodInForOnlyWhileStandingIn) {
 
   cache.SetStandingIn(false);
   EXPECT_ANY_THROW(cache.Follow("menu.asset", TypeOf<Dish>(), "soup"));
+}
+
+TEST_F(StandIns, AMissingAssetIsReportedOnceUntilTheAssetsAreUnloaded) {
+  AssetCache& cache = AssetCache::Instance();
+  for (int i = 0; i < 2; ++i) cache.Follow("menu.asset", TypeOf<Dish>(), "stew");
+  EXPECT_EQ(log.Errors().size(), 1u);
+  Assets::UnloadAll();
+  cache.Follow("menu.asset", TypeOf<Dish>(), "stew");
+  EXPECT_EQ(log.Errors().size(), 2u) << "after an unload it is told of again";
 }
 
 }  // namespace

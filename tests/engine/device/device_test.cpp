@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/device/preferences.h"
+#include "engine/frame/application.h"
 #include "support/base/in_child.h"
 #include "support/base/log_capture.h"
 
@@ -94,6 +95,25 @@ TEST(Preferences, SurviveARestart) {
   EXPECT_EQ(Preferences::GetString("岛 \"key\""), "[1,\n2]");
   EXPECT_EQ(Preferences::GetString("least", "fallback"), "fallback");
   EXPECT_FALSE(Preferences::Has("gone"));
+}
+
+TEST(Preferences, AChangedValueIsSaved) {
+  Preferences::SetInt("volume", 3);
+  Preferences::Close();
+  Preferences::SetInt("volume", 4);
+  Preferences::Close();
+  EXPECT_EQ(Preferences::GetInt("volume"), 4);
+}
+
+// A process of its own, which has used neither its preferences nor its window yet.
+TEST(Preferences, AProcessReadsThemAtItsFirstUseAndStartsWithTheFocus) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // runs the program again, up to the statement
+  WriteFile(PreferencesFile(), R"({"volume": 7})");
+  EXPECT_EXIT(std::exit(Preferences::GetInt("volume")), testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(std::exit(Application::HasFocus() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::filesystem::remove(PreferencesFile());
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(Preferences, SaveWritesTheLatestInTheBackground) {

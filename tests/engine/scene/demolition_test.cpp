@@ -15,6 +15,17 @@ class HookOrder : public Component {
   void OnDestroyed() override { heard->push_back(Owner()->Name() + " destroyed"); }
 };
 
+/// Moves its object to a refuge as it is destroyed.
+class Escape : public Component {
+  REFLECTED(Escape);
+
+ public:
+  Ptr<SceneObject> refuge;
+
+ private:
+  void OnDestroyed() override { Owner()->SetParent(refuge); }
+};
+
 using Demolition = EngineTest;
 
 // To the end, each component can still reach the others: none is destroyed before all are disabled.
@@ -27,6 +38,17 @@ TEST_F(Demolition, DisablesTheWholeTreeBeforeDestroyingAnyOfIt) {
   StepFrames(1);
   DestroyNow(house);
   EXPECT_THAT(heard, testing::ElementsAre("house disabled", "room disabled", "house destroyed", "room destroyed"));
+}
+
+TEST_F(Demolition, AnObjectOfTheFallingTreeCannotLeaveItOnTheWay) {
+  const Ptr<SceneObject> street = SceneObject::Create("street");
+  const Ptr<SceneObject> house = SceneObject::Create("house");
+  const Ptr<SceneObject> room = SceneObject::Create("room", house);
+  room->AddComponent<Escape>()->refuge = street;
+  StepFrames(1);
+  DestroyNow(house);
+  EXPECT_FALSE(room);
+  EXPECT_EQ(street->ChildCount(), 0);
 }
 
 }  // namespace

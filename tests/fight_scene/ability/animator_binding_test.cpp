@@ -31,7 +31,7 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
           "Attack": {"clip": {"length": 0.3}, "transitions": [{"to": "Idle"}]},
           "Combo": {"clip": {"length": 0.2}, "transitions": [{"to": "Finish"}]},
           "Finish": {"clip": {"length": 0.2}, "transitions": [{"to": "Idle"}]}}}}})");
-    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3, 4, 5], "nodes": [
+    content.Write("slime.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2, 3, 4, 5, 6, 7], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}, {"name": "speed", "value": "3"},
@@ -50,7 +50,13 @@ class AnimatorBindingTest : public orvanta::RuntimeTest {
       {"$type": "Fight.Container.Ability", "id": 5, "children": [50, 51]},
       {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 50, "animatorAsset": "slime", "stateName": "Attack",
        "parameters": [{"name": "attack", "value": ""}]},
-      {"$type": "Fight.Effect.FightEffectForever", "id": 51}]})");
+      {"$type": "Fight.Effect.FightEffectForever", "id": 51},
+      {"$type": "Fight.Container.Ability", "id": 6, "children": [60]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 60, "animatorAsset": "slime", "stateName": "Attack",
+       "allInterruptBySelf": true, "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 7, "children": [70]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 70, "animatorAsset": "slime", "stateName": "Idle",
+       "allInterruptBySelf": true}]})");
     Start<orvanta::AssetManager>();
     content.Write("shadow.controller", R"({"parameters": {"speed": "Int", "glow": "Trigger"},
       "layers": {"Base": {
@@ -85,7 +91,7 @@ TEST_F(AnimatorBindingTest, ABindingStartedAgainStillNamesItsOneState) {
 }
 
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
-  ASSERT_EQ(fight->AbilityList().size(), 5u);
+  ASSERT_EQ(fight->AbilityList().size(), 7u);
   Ptr<Ability> attack = fight->AbilityList()[0];
   Ptr<FightEffect> binding = attack->Effects()[0];
   int fires = 0, overs = 0;
@@ -175,6 +181,45 @@ TEST_F(AnimatorBindingTest, AStateReachedAgainWhileItsAbilityFiresCountsAsFiredW
   StepFrames(2);
   EXPECT_TRUE(animator->CurrentState().Is("Attack")) << "the next fire of its own asks for the state again";
   attack->Cancel();
+}
+
+TEST_F(AnimatorBindingTest, ABindingThatInterruptsItselfMayFireAgainWhileItsStateDoesNotLoop) {
+  StepFrames(2);
+  const std::tuple<size_t, const char*, bool> cases[] = {
+      {0, "Attack", false},  // it does not interrupt itself
+      {5, "Attack", true},
+      {6, "Idle", false},  // it does, but its state loops
+  };
+  for (const auto& [index, state, again] : cases) {
+    Ptr<Ability> ability = fight->AbilityList()[index];
+    Ptr<FightEffect> binding = ability->Effects()[0];
+    ability->Fire(orvanta::Time::NowMillisecond());
+    StepFrames(2);
+    ASSERT_TRUE(animator->CurrentState().Is(state)) << index;
+    ASSERT_TRUE(binding->FireState()) << index;
+    EXPECT_EQ(binding->CanFire(), again) << index;
+    ability->Cancel();
+    StepSeconds(0.5);
+  }
+}
+
+TEST_F(AnimatorBindingTest, ABindingOfAnotherAnimatorFiresOnlyWithinItsAbilitysFire) {
+  StepFrames(2);
+  Ptr<FightEffect> glow = Cast<FightEffect>(fight->AbilityList()[2]->GetChild(30));
+  ASSERT_TRUE(glow && !glow->IsMainEffect());
+  EXPECT_FALSE(glow->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_FALSE(glow->FireState());
+}
+
+TEST_F(AnimatorBindingTest, AFireClearsTheTriggersThatOthersLeftSet) {
+  StepFrames(2);
+  animator->SetTrigger("combo");  // left by something else, and not among the attack's parameters
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  StepSeconds(0.5);
+  EXPECT_TRUE(animator->CurrentState().Is("Idle")) << "the combo's trigger went as the attack began";
 }
 
 TEST_F(AnimatorBindingTest, AnAbilityFiredBeforeItsControllerIsLoadedPlaysOnceItIs) {

@@ -16,6 +16,7 @@ TEST_F(FightTest, ContainersPlaceEffectsByTheirRules) {
     const auto& effects = buff ? Cast<Buff>(container)->Effects() : Cast<Ability>(container)->Effects();
     // BeforeProbe goes before the first ProbeEffect or subclass; the repeated id is ignored; IsLast comes last.
     EXPECT_EQ(Ids(effects), (std::vector<uint32_t>{4, 2, 3, 1}));
+    for (const auto& effect : effects) EXPECT_TRUE(Same(effect->Parent(), container)) << effect->id;
     container->DelChild(nodes[2]);
     EXPECT_FALSE(Cast<FightEffect>(nodes[2])->Parent());
     EXPECT_EQ(Ids(effects), (std::vector<uint32_t>{4, 2, 1}));
@@ -98,6 +99,32 @@ TEST_F(FightTest, ListenersRunInRegistrationOrderAndBuffsHearAttacksFirst) {
   for (const auto& effect : fight->AbilityList()[0]->Effects())
     EXPECT_FALSE(dynamic_cast<IAttack&>(*effect).AttackTarget());
   EXPECT_TRUE(Same(target->Attacker(), fight));
+}
+
+TEST_F(FightTest, AListenerThatIsNoEffectHearsEveryAttack) {
+  struct Onlooker : IAttack {
+    std::vector<std::string>& heard;
+    explicit Onlooker(std::vector<std::string>& into) : heard(into) {}
+    void AttackBegin(Ptr<Fight>) override { heard.push_back("begin"); }
+    void AttackEnd(Ptr<Fight>) override { heard.push_back("end"); }
+  } onlooker(journal);
+  auto fight = Make<Fight>();
+  auto target = Make<Fight>();
+  fight->RegisterAttack(&onlooker);
+  fight->AttackBegin(target);
+  fight->AttackEnd(target);
+  EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end"}));
+  fight->UnRegisterAttack(&onlooker);
+}
+
+TEST_F(FightTest, AnEffectToWaitForThatRefusesToFireIsNotWaitedFor) {
+  auto fight = Make<Fight>();
+  auto refusing = NodeOf<WaitingEffect>(2);
+  refusing->refuse = true;
+  auto ability = Attach(*fight, 1, {refusing, NodeOf<MainEffect>(3)});
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(ability->WaitingState());
+  ability->Cancel();
 }
 
 TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {

@@ -65,6 +65,20 @@ TEST_F(FightTest, AnAbortClockStopsWhenItsRunEnds) {
   EXPECT_FALSE(effect->FireState());
 }
 
+TEST_F(FightTest, TimedLimitsLeaveTheirEffectsEventsAsTheyGo) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.WaitingEffect", "id": 10, "children": [11, 12]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 200},
+    {"$type": "Fight.Limit.FightLimitWaitTime", "id": 12, "time": 200}]})");
+  const Ref<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  ASSERT_TRUE(effect->Limits().size() == 1 && effect->WaitLimits().size() == 1);
+  effect->Limits()[0]->DoDispose();
+  effect->WaitLimits()[0]->DoDispose();
+  EXPECT_TRUE(effect->FireEvent.Empty());
+  EXPECT_TRUE(effect->OverEvent.Empty());
+}
+
 TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},

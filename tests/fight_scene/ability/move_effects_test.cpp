@@ -123,6 +123,9 @@ TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
       {Direction::Right, Direction::None, {1, 0, 0}, 1, 2},
       {Direction::Right, Direction::None, {0, 1, 0}, -1, 2},  // level counts as the other side
       {Direction::None, Direction::Down, {0, -1, 0}, 2, 1},
+      {Direction::Left, Direction::None, {0, 1, 0}, -1, 2},
+      {Direction::None, Direction::Down, {1, 0, 0}, 2, -1},  // for either axis
+      {Direction::None, Direction::Up, {1, 0, 0}, 2, -1},
       {Direction::Left, Direction::Up, {-1, -1, 0}, 1, -1},
   };
   for (const Case& each : cases) {
@@ -231,8 +234,11 @@ TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   Run(1);
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.15f, 1e-5);
   EXPECT_NEAR(walker->FindComponent<PhysicsBody>()->Velocity().x, 3, 1e-4);
+  EXPECT_EQ(prober->FindComponent<PhysicsBody>()->Type(), BodyType::Kinematic) << "it moves as the walker does";
+  walker->FindComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
   velocity = 6;
   Run(1);
+  EXPECT_EQ(prober->FindComponent<PhysicsBody>()->Type(), BodyType::Dynamic);
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
   fight->Dispose();
   Step();

@@ -90,7 +90,16 @@ TEST_F(FightTest, PathsGrowArraysToTheElementTheyName) {
   ASSERT_TRUE(asset::StoreAtPath(*node, "next.links.Array[0]", other.Get()));
   EXPECT_TRUE(Same(node->next->links[0], other));
 
-  for (std::string_view bad : {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing"})
+  // Records on the way are stepped into where they stand, alone or as array elements.
+  ASSERT_TRUE(asset::StoreAtPath(*node, "hold.node", other.Get()));
+  EXPECT_TRUE(Same(node->hold.node, other));
+  ASSERT_TRUE(asset::StoreAtPath(*node, "holds.Array[1].node", other.Get()));
+  ASSERT_EQ(node->holds.size(), 2u);
+  EXPECT_FALSE(node->holds[0].node);
+  EXPECT_TRUE(Same(node->holds[1].node, other));
+
+  for (std::string_view bad :
+       {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing", "hold.nothing", "hold.node.power"})
     EXPECT_FALSE(asset::StoreAtPath(*node, bad, other.Get())) << bad;
 }
 

@@ -53,8 +53,11 @@ class TriggerAttach2DTest : public EngineTest {
 TEST_F(TriggerAttach2DTest, ReportsEnterAndExitOfEachOverlap) {
   auto a = Rock("a", {0.5f, 0});
   auto b = Rock("b", {9, 0});
-  Advance(2);
+  int stays = 0;
+  const Subscription staying = attach->OnTriggerStay.Subscribe([&](Ptr<Collider> other) { stays += Same(other, a); });
+  Advance(3);
   EXPECT_EQ(heard, (std::vector<std::string>{"+a"}));
+  EXPECT_GT(stays, 0) << "and of its stay between";
   b->GetTransform()->SetLocalPosition({-0.5f, 0, 0});
   a->GetTransform()->SetLocalPosition({9, 0, 0});
   Advance(3);

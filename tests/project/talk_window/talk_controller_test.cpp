@@ -183,14 +183,26 @@ TEST_F(TalkControllerWindow, TheEntryStartsTheCharactersTalkWithAButtonForEachTa
   EXPECT_EQ(Controller().GetCurrentTalk(), 10);
   // Task 6 is over and task 7 has no talk with character 1: one button, for task 5, first in the row.
   const Ptr<SceneObject> row = form->Owner()->FindChild("Row");
-  std::vector<int64_t> shown;
-  for (int i = 0; i < row->ChildCount(); ++i) {
-    const Ptr<SceneObject> button = row->Child(i);
-    if (!button->ActiveSelf()) continue;
-    shown.push_back(Cast<Int64>(button->FindInChildren<DPStorageForInt64>()->Value())->Value());
-    EXPECT_EQ(i, 0);
-  }
-  EXPECT_THAT(shown, ElementsAre(5));
+  const auto shown = [&] {
+    std::vector<int64_t> tasks;
+    for (int i = 0; i < row->ChildCount(); ++i) {
+      const Ptr<SceneObject> button = row->Child(i);
+      if (!button->ActiveSelf()) continue;
+      tasks.push_back(Cast<Int64>(button->FindInChildren<DPStorageForInt64>()->Value())->Value());
+      EXPECT_EQ(i, 0);
+    }
+    return tasks;
+  };
+  EXPECT_THAT(shown(), ElementsAre(5));
+  // The buttons belong to the start line: they stay while the talk shown is that line, and go once it moves on.
+  const auto showTalk = [&](int64_t talk) {
+    Cast<Int64>(form->Owner()->FindChild("Shown")->FindComponent<DPStorageForInt64>()->Value())->SetValue(talk);
+    Settle();
+  };
+  showTalk(10);
+  EXPECT_THAT(shown(), ElementsAre(5));
+  showTalk(11);
+  EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
 }  // namespace

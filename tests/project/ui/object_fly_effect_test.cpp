@@ -54,5 +54,17 @@ TEST_F(ObjectFlyEffectTest, AFlyObjectNotTakenFromAPoolIsDestroyedOnArrival) {
   EXPECT_FALSE(coin);
 }
 
+TEST_F(ObjectFlyEffectTest, AFlyObjectGoesToTheReceptorOfItsKeyAlone) {
+  const Ptr<SceneObject> chest = SceneObject::Create("Chest");
+  chest->AddComponent<ObjectFlyEffectReceptor>([](ObjectFlyEffectReceptor& each) { each.templates = {"chest"}; });
+  chest->GetTransform()->SetPosition({5, 0, 0});
+  SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>(
+      [](ObjectFlyEffectReceptor& each) { each.templates = {"bag"}; });
+  const Weak<SceneObject> coin = SceneObject::Create("Coin");
+  coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.receptorKey = "bag"; });
+  StepFrames(1);
+  EXPECT_FALSE(coin) << "it was at the bag, and the chest does not take it";
+}
+
 }  // namespace
 }  // namespace project

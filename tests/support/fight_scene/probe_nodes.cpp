@@ -5,7 +5,13 @@
 
 namespace fight_scene {
 
-DESCRIBE(ProbeEffect, "Tests.Fight").Field(FIELD(power)).Field(FIELD(links)).Field(FIELD(next));
+DESCRIBE(ProbeEffect::Hold, "Tests.Fight.ProbeEffect").Field(FIELD(node));
+DESCRIBE(ProbeEffect, "Tests.Fight")
+    .Field(FIELD(power))
+    .Field(FIELD(links))
+    .Field(FIELD(next))
+    .Field(FIELD(hold))
+    .Field(FIELD(holds));
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");

@@ -24,6 +24,13 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   int power = 0;
   std::vector<Ref<Node>> links;
   Ref<ProbeEffect> next;
+  /// A plain record on the way to a node, as paths may pass through one.
+  struct Hold {
+    RECORD(Hold);
+    Ref<Node> node;
+  };
+  Hold hold;
+  std::vector<Hold> holds;
   std::vector<std::string>* journal = nullptr;
   bool refuse = false;
   bool noteTries = false;

@@ -142,5 +142,20 @@ TEST_F(InViewLoading, NoLoaderIsWaitedForInVain) {
   EXPECT_TRUE(sign->FindComponent<SpriteRenderer>()->sprite);
 }
 
+TEST_F(InViewLoading, ASpriteThatArrivesAfterItsLoaderOrItsRendererIsGoneGoesNowhere) {
+  content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  content.Write("sign.template", R"({"children": {"Face": {"components": {"SpriteRenderer": {}}}},
+      "components": {"AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": "Face", "sprite": "dot"}}})");
+  const Ptr<SceneObject> orphan = AssetManager::InstantiateAsset("sign"),
+                         blind = AssetManager::InstantiateAsset("sign");
+  const Ptr<SpriteRenderer> face = orphan->FindChild("Face")->FindComponent<SpriteRenderer>();
+  ASSERT_TRUE(StepUntil([] { return AssetLoadByInView::LoadingCount() == 2; }));
+  DestroyNow(orphan->FindComponent<AssetLoadByInView>());
+  DestroyNow(blind->FindChild("Face"));
+  StepUntil([] { return AssetLoadByInView::LoadingCount() == 0; });
+  EXPECT_FALSE(face->sprite) << "its loader had gone";
+  EXPECT_EQ(AssetLoadByInView::LoadingCount(), 0);
+}
+
 }  // namespace
 }  // namespace toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/main/main.h"
 
 #include "display/render/screen.h"
+#include "engine/assets/load_queue.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
 #include "engine/sdk/platform.h"
@@ -42,7 +43,8 @@ class MainTest : public startup::StartupTest {
  protected:
   MainTest() {
     content.Write("Start.template", R"({"components": {"Core.Main": {
-      "m_Template": "Game", "m_TargetFrameRate": "FPS30", "m_SleepTimeout": 5, "atlasPath": "atlases"}}})");
+      "m_Template": "Game", "m_TargetFrameRate": "FPS30", "m_SleepTimeout": 5, "m_BackgroundLoadingPriority": "High",
+      "atlasPath": "atlases"}}})");
     content.Write("Game.template", R"({"tag": "root"})");
   }
 
@@ -54,11 +56,13 @@ class MainTest : public startup::StartupTest {
 
 TEST_F(MainTest, BootsIntoTheFrameLoopAndShutsDown) {
   Screen::SetVerticalSync(true);
+  LoadQueue::SetBudget(1);
   BootAndWait();
   EXPECT_FALSE(startup::Startup::SupperHotUpdate());
   EXPECT_EQ(Application::TargetFrameRate(), 30);
   EXPECT_FALSE(Screen::VerticalSync()) << "the game keeps its own frame rate";
   EXPECT_EQ(Screen::SleepTimeout(), 5);
+  EXPECT_EQ(LoadQueue::Budget(), 0.032) << "a high priority gives the background loads the most of a frame";
   EXPECT_EQ(Scene::FindWithTag("root")->Path(), "Game");
   EXPECT_FALSE(Lighthouse::Instance()->builtOnMainThread);
   EXPECT_EQ(Lighthouse::Instance()->calls.front(), "initialize");
@@ -88,10 +92,12 @@ TEST_F(MainTest, LosingTheFocusGivesTheNetworkATurn) {
   Platform::Install<LocalPlatform>()->reachability = Reachability::None;
 
   // Turns of that frame's length add up to the second between two samples; regaining the focus gives none.
-  for (int i = 0; i < 4; ++i) Application::SetFocus(i % 2 == 1);
+  for (int i = 0; i < 3; ++i) Application::SetFocus(i % 2 == 1);  // two losses
   EXPECT_FALSE(sampled);
-  for (int i = 4; i < 8; ++i) Application::SetFocus(i % 2 == 1);
-  EXPECT_TRUE(sampled);
+  Application::SetFocus(true);
+  EXPECT_FALSE(sampled);
+  Application::SetFocus(false);
+  EXPECT_TRUE(sampled) << "the third loss";
   EXPECT_EQ(Main::FocusTime(), Time::NowMillisecond());
 }
 

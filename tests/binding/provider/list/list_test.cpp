@@ -98,6 +98,22 @@ TEST_F(ListProviderTest, ARandomElementSkipsTheLastDrawIfItCan) {
   EXPECT_EQ(draw(), 10);
 }
 
+TEST_F(ListProviderTest, ARandomElementOfOneThatMayNotRepeatDrawsItEachTime) {
+  auto again = Boolean::New(false);
+  auto element = AddBound(
+      "DPListElementByRandom",
+      {{"dataProvider", Given(NumberList({10}))}, {"stateDataProvider", Given(again)}, {"allowRepeat", false}});
+  EXPECT_EQ(Shown<Int64>(element), 10);
+  const auto random = Cast<DPListElementInterface>(element);
+  std::vector<int32_t> drawn;
+  const Subscription hearing = random->IndexChangeEvent.Subscribe([&] { drawn.push_back(random->Index()); });
+  for (int round = 0; round < 3; ++round) {
+    for (bool state : {true, false}) again->SetValue(state), Step();
+  }
+  EXPECT_EQ(drawn, (std::vector<int32_t>{0, 0, 0})) << "each draw lands on the one element, and on nothing else first";
+  EXPECT_EQ(Shown<Int64>(element), 10);
+}
+
 TEST_F(ListProviderTest, ARandomElementMayRepeatItsLastDrawUnlessTold) {
   auto list = NumberList({10, 20, 30});
   auto again = Boolean::New(false);

@@ -111,5 +111,19 @@ TEST_F(TaskProviderTest, TasksEnterAndLeaveTheListOfTheirState) {
   EXPECT_EQ(NumbersIn(running), Numbers{9});
 }
 
+TEST_F(TaskProviderTest, ATaskWithAStartOrALifeAloneStaysInItsList) {
+  for (Tid tid : {12, 13}) catalogue->rows[tid] = {.type = 1, .counters = {{kFish, 99}}};
+  Ref<Task> started = MakeTask(12), lasting = MakeTask(13);
+  started->SetStartTime(Time::Now());
+  lasting->SetLife(2);
+  LogIn({started, lasting});
+  Ptr<Object> running = AddBound("DPTasksByTypeAndState",
+                                 {{"taskState", DDAssertTaskState::TaskState::Running}, {"taskType", Numbers{1}}})
+                            ->Value();
+  EXPECT_EQ(NumbersIn(running), (Numbers{12, 13}));
+  StepSeconds(3);
+  EXPECT_EQ(NumbersIn(running), (Numbers{12, 13})) << "neither runs out without both";
+}
+
 }  // namespace
 }  // namespace binding

@@ -2,6 +2,7 @@
 #include "project/bound/automation/automation_fixture.h"
 #include "project/bound/automation/automation_step_info_run_flow.h"
 #include "project/common.h"
+#include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/automation.schema.h"
 
 namespace project {
@@ -30,23 +31,39 @@ class CutFlows : public AutomationTest {
         200001002  entity=[30] flow=[31]
     )";
   }
+
+ protected:
+  /// What the login screen does after a cut.
+  void LogInAgainAfterACut() {
+    client->SetReConnectDoCallback([](Action done) {
+      Cmd::Login({}, [done](const pb::net_login_back& login) {
+        ThreadManager::Instance()->Do(
+            nullptr,
+            [login, done] {
+              DataSyncManager::Instance()->Login(login);
+              done();
+            },
+            "Test.LogInAgain");
+      });
+    });
+  }
+  /// The connection is cut, and the next login's record of the field says the flow's work was done.
+  void CutAndLogInWithTheWorkDone(int64_t lastAfter) {
+    server.CloseClient();
+    Await([&] { return !Scheduler().IsPausing(); });
+    AddEntity(kFieldUid, kField, {{Code::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(lastAfter)}});
+    Expect(Cmd::Login);
+    server.Reply(request, LoginReply());
+    Digest();
+    Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+    Settle();
+  }
 };
 
 TEST_F(CutFlows, AFlowCutOffCountsOnceTheNextLoginShowsTheServerDidIt) {
   constexpr int64_t kBefore = kServerNow - 60'000;
   LogInAt(kBefore);
-  // What the login screen does after a cut.
-  client->SetReConnectDoCallback([](Action done) {
-    Cmd::Login({}, [done](const pb::net_login_back& login) {
-      ThreadManager::Instance()->Do(
-          nullptr,
-          [login, done] {
-            DataSyncManager::Instance()->Login(login);
-            done();
-          },
-          "Test.LogInAgain");
-    });
-  });
+  LogInAgainAfterACut();
   const Ptr<CountedFlow> flow = AutomationStepInfo::GetInstance<CountedFlow>();
   // The server's own record of the flow, in the next login: the building's last execute time, which only this flow can
   // have moved on to the task's own, but which another can have moved on short of it. Each case starts from the last.
@@ -64,17 +81,27 @@ TEST_F(CutFlows, AFlowCutOffCountsOnceTheNextLoginShowsTheServerDidIt) {
     task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
     OnWorker([&] { flow->Run(*task, {flow, flow->GetDelayType(), false}); });
     Expect(Cmd::TarnwickDo);
-    server.CloseClient();
-    Await([&] { return !Scheduler().IsPausing(); });
-
-    AddEntity(kFieldUid, kField, {{Code::AUTOMATION_LAST_EXECUTE_TIME, Int64::New(lastAfter)}});
-    Expect(Cmd::Login);
-    server.Reply(request, LoginReply());
-    Digest();
-    Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
-    Settle();
+    CutAndLogInWithTheWorkDone(lastAfter);
     EXPECT_EQ(CountedFlow::s_Meanwhile - before, counts ? 1 : 0);
   }
+}
+
+TEST_F(CutFlows, AFlowThatTheServerRefusedIsNoCutFlowAtALaterCut) {
+  LogInAt(kServerNow - 60'000);
+  LogInAgainAfterACut();
+  const Ptr<CountedFlow> flow = AutomationStepInfo::GetInstance<CountedFlow>();
+  const int before = CountedFlow::s_Meanwhile;
+  const Ref<AutomationTask> task = NewTask(kServerNow);
+  task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
+  OnWorker([&] { flow->Run(*task, {flow, flow->GetDelayType(), false}); });
+  Expect(Cmd::TarnwickDo);
+  pb::net_tarnwick_back refused;
+  refused.set_status(false);
+  server.Reply(request, refused);
+  Digest();
+  Await([&] { return !Scheduler().IsPausing(); });
+  CutAndLogInWithTheWorkDone(kServerNow);
+  EXPECT_EQ(CountedFlow::s_Meanwhile, before) << "it was answered, so the login settles nothing for it";
 }
 
 }  // namespace

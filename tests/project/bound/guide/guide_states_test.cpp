@@ -5,6 +5,7 @@
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {
@@ -36,6 +37,29 @@ TEST_F(GuideStates, AResidentGuideThatFiredBeforeIsTakenOnceAndEachLaterFiringPu
   Step();
   EXPECT_EQ(heard, (std::vector<bool>{false, true})) << "a value that was true changes twice";
   EXPECT_TRUE(Shown<Boolean>(second));
+}
+
+/// Task 10 runs at the login and task 11 does not; each has a resident guide.
+class ResidentGuides : public SingletonTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  10
+  11
+table GuideResidentInfoTable
+  1  task=10 talk=300 first_time=2 interval=5
+  2  task=11 talk=301 first_time=2 interval=5
+)");
+    Held(10, kStart);
+    LogIn();
+  }
+};
+
+TEST_F(ResidentGuides, TheGuidesOfTheTasksRunningAtTheLoginAreArmed) {
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  EXPECT_FALSE(guides->IsArmed(2)) << "its task does not run";
 }
 
 TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {

@@ -105,6 +105,33 @@ TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityLis
   EXPECT_TRUE(sprite->RenderState());
 }
 
+TEST_F(SpriteMovement, AnAbilityThatCannotFireIsLetGoWhenTheFlagFallsAndTakenAfreshWhenItRises) {
+  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
+  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
+  auto ability = Make<fight_scene::container::Ability>();
+  ability->id = 1;
+  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  forever->id = 100;
+  bool allowed = false;
+  forever->AddExternalLimit(this, [&](Ptr<fight_scene::effect::FightEffect>) { return allowed; });
+  ability->AddChild(forever);
+  ability->AddToTarget(sprite->Fight());
+  ability->DoInitialize();
+  const Ref<Boolean> firing = Boolean::New(false);
+  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                    {"sprite", Ptr<Component>(sprite)},
+                                    {"abilities", std::vector<Any>{uint32_t{1}}}});
+  Set(firing, true);
+  StepFrames(3);
+  EXPECT_FALSE(ability->FireState()) << "it cannot fire yet";
+  Set(firing, false);
+  StepFrames(2);
+  allowed = true;
+  Set(firing, true);
+  StepFrames(2);
+  EXPECT_TRUE(ability->FireState()) << "the flag's next rise fires it from the start of the list";
+}
+
 TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {
   const Ptr<SpriteAlive> sprite = Numbered(5);
   const Ref<Boolean> hold = Boolean::New(false);

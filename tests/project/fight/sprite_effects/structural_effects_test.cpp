@@ -42,6 +42,10 @@ TEST_F(StructuralEffectsTest, ASequentialEffectReFiresItsAbilityAfterEachEnd) {
   EXPECT_EQ(fires, 1);
   StepSeconds(0.4);
   EXPECT_EQ(fires, 2) << "500 ms after the target's end, though the sequential effect itself has ended";
+  Ptr<fight_scene::effect::FightEffect> sequential = fight->AbilityList()[0]->Effects()[0];
+  sequential->AddExternalLimit(this, [](Ptr<fight_scene::effect::FightEffect>) { return false; });
+  EXPECT_FALSE(sequential->Fire(Now())) << "a fire that its limits refuse fires nothing";
+  EXPECT_EQ(fires, 2);
   fight->Dispose();
   StepSeconds(1);
   EXPECT_EQ(fires, 2);

@@ -175,6 +175,22 @@ TEST_F(DragFromList, APieceStaysWhereItFitsAndOnlyOneMaterialFitsAtATime) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(DragFromList, AnotherMaterialIsRefusedThoughACellIsFree) {
+  content.Write("small.template", R"({"components": {"RectTransform": {"sizeDelta": [20, 20]}, "Image": {},
+      "BlockGroup": {}}, "children": {"B0": {"components": {"RectTransform": {}, "Block": {}}}}})");
+  const auto five = Entry(5, 0), six = Entry(6, 200);
+  for (const Ptr<DragForResourceProcess>& entry : {five, six}) entry->SetTemplate("small");
+  DragBetween(ScreenCenterOf(five), {540, 360});
+  Step();
+  ASSERT_EQ(Count(), 1);
+  DragBetween(ScreenCenterOf(six), {740, 360});
+  Step();
+  EXPECT_EQ(Pieces(), 1);
+  DragBetween(ScreenCenterOf(five), {740, 360});
+  Step();
+  EXPECT_EQ(Pieces(), 2) << "more of the same fits there";
+}
+
 TEST_F(DragFromList, AHeldEntryMakesAPieceOnceTheHoldOutlastsTheDelay) {
   const auto five = Entry(5, 0);
   five->delay = 100;
