@@ -629,6 +629,36 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointBlackMask\", parameters: {\"taskId\": \"603\"}}]]",
        "@/tables/story.table:6: StoryTable row 601: StoryPointBlackMask taskId=603: the mask ends the task 603 as it "
        "lifts, and that is neither the story's task 601, one that starts as 601 is over (602)"},
+      // Where no player comes: a sprite and a story point in a scene that nothing leads to, and a dungeon set on an
+      // island other than the one whose scene holds its way in.
+      {"tables/attic.table",
+       "table SceneTable\n  Attic = 5  engine=\"attic.scene\"\ntable SpriteTable\n  Ghost = 3001\n"
+       "table SceneSpriteTable\n  1  scene=Attic sprite=Ghost",
+       "@/tables/attic.table:6: SceneSpriteTable row 1: scene=5: no flow leads to the scene 5", "attic.scene", "{}"},
+      {"tables/story.table",
+       "table SceneTable\n  Attic = 5  engine=\"attic.scene\"\ntable TaskTable\n  Meet = 601\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"2\", "
+       "\"scene\": \"5\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: Project.Story.Point.StoryPointTaskState scene=5: no flow leads to "
+       "the scene 5",
+       "attic.scene", "{}"},
+      {"tables/story.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"art/items/corn_cake.svg\"\ntable SpriteTable\n  Mate = 3101\n"
+       "table TaskTable\n  Meet = 601\ntable StoryTable\n  Meet  nodes=[[{customType: "
+       "\"Project.Story.Point.StoryPointNpcTransform\", parameters: {\"npc\": \"3101\", \"scene\": \"1001100102\"}}]]",
+       "@/tables/story.table:8: StoryTable row 601: Project.Story.Point.StoryPointNpcTransform npc=3101 "
+       "scene=1001100102: no sprite of the character 3101 stands in the scene 1001100102"},
+      {"pier.scene",
+       "{\"objects\": {\"Mouth\": {\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Cave.Enter\"}}}}}",
+       "@/tables/pier.table:9: DungeonTable row 1: island=2: the dungeon is entered by the flow Cave.Enter, which "
+       "\"pier.scene\" runs, a scene of the island 1",
+       "tables/pier.table",
+       "table SceneTable\n  Pier = 5  engine=\"pier.scene\" island=[1]\n  Hole = 6  engine=\"pier.scene\"\n"
+       "  Far = 7  engine=\"art/items/corn_cake.svg\" island=[2]\n"
+       "table IslandTable\n  1  name=2300 scene=Pier\n  2  name=2300 scene=Far\ntable DungeonTable\n"
+       "  1  name=2300 scene=Hole island=2\nproperties OfTheVisit = 803  target=Group\n  DUNGEON_PLAYER_IN_BOARD\n"
+       "entity Cave = 900\n  flow Enter = 901\n"
+       "    cave = STATIC_PROPERTY_FOR_INT64  INT64=1\n    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cave"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},

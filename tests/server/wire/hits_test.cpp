@@ -25,6 +25,11 @@ std::string HitGame() {
   return SmallGame().append(R"(
 table SceneTable
   7  engine="forest.scene"
+# The sea map sails to the island whose scene this is: a player can come there.
+table IslandTable
+  1  scene=7 sea_area=1
+table SeaAreaTable
+  1  islands=[1]
 table ResourcePropertyTable
   ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable

@@ -31,6 +31,11 @@ std::string SceneGame() {
 table SceneTable
   7  engine="island.scene"
   9  engine="bay.scene"
+# The sea map sails to the island whose scene this is: a player can come there.
+table IslandTable
+  1  scene=7 sea_area=1
+table SeaAreaTable
+  1  islands=[1]
 table SceneSpriteTable
   1  scene=7 uid=11 interval=60000
   2  scene=7 uid=12 resource=2003 interval=30000
