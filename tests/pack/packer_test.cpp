@@ -659,6 +659,36 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  1  name=2300 scene=Hole island=2\nproperties OfTheVisit = 803  target=Group\n  DUNGEON_PLAYER_IN_BOARD\n"
        "entity Cave = 900\n  flow Enter = 901\n"
        "    cave = STATIC_PROPERTY_FOR_INT64  INT64=1\n    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cave"},
+      // A scene's file and its sprites' rows that disagree: another sprite at the row's uid, none there, one of no
+      // row, another item at a pickup point.
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n  Cook = 3102\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:7: SceneSpriteTable row 1: sprite=3101: the scene 1001100102 shows the sprite 3102 at uid "
+       "2 "
+       "(@/boat.scene:2, SpriteNpc), and the server would take it for 3101",
+       "boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 2}}}}}"},
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:6: SceneSpriteTable row 1: uid=2: the file of the scene 1001100102, \"boat.scene\", places "
+       "no sprite of uidInScene 2",
+       "boat.scene", "{\"objects\": {}}"},
+      {"boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 3}}}}}",
+       "@/boat.scene:2: SpriteNpc uidInScene=3: no SceneSpriteTable row puts a sprite of uid 3 in the scene 1001100102",
+       "tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Cook = 3102"},
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Palm = 3103\n"
+       "table ResourceTable\n  Jam = 8  name=2300 icon=\"art/items/corn_cake\"\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Palm uid=4 resource=Cake",
+       "@/tables/boat.table:8: SceneSpriteTable row 1: resource=7: the pickup point of uid 4 shows the item 8 "
+       "(@/boat.scene:2), and the server would pay 7",
+       "boat.scene",
+       "{\"objects\": {\"Palm\": {\"components\": {\n  \"SpriteResource\": {\"spriteId\": 3103, \"uidInScene\": 4, "
+       "\"resourceTid\": 8}}}}}"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},

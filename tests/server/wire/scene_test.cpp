@@ -54,6 +54,11 @@ extend Farm
 )");
 }
 
+/// The island's scene, which shows the rock and the bush at the uids of their rows.
+const std::map<std::string, std::string> kIslandScene{{"island.scene", R"({"objects": {
+  "Rock": {"components": {"SpriteResourcePoint": {"uidInScene": 11}}},
+  "Bush": {"components": {"SpriteResource": {"uidInScene": 12, "resourceTid": 2003}}}}})"}};
+
 /// Flows of the farm, each run alone.
 pb::net_tarnwick Flow(Tid flowTid, bool partial = false) {
   pb::net_tarnwick request;
@@ -95,7 +100,7 @@ class Scenes : public testing::Test {
   RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
   pb::net_scene_get_info_back Island() { return client.Ask(Cmd::SceneGetInfo, Scene(kIsland)); }
 
-  LocalServer server{SceneGame()};
+  LocalServer server{SceneGame(), {}, kIslandScene};
   WireClient client{server.Port()};
 };
 
@@ -279,7 +284,7 @@ class Cellars : public testing::Test {
   }
   pb::net_scene_get_info_back Cellar() { return client.Ask(Cmd::SceneGetInfo, Scene(kCellar)); }
 
-  LocalServer server{CellarGame()};
+  LocalServer server{CellarGame(), {}, kIslandScene};
   WireClient client{server.Port()};
   RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
 };
