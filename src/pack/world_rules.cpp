@@ -3,8 +3,12 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "project/bound/story/story_points.h"
+#include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/ships.schema.h"
+#include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 
 namespace pack {
 namespace {
@@ -18,13 +22,26 @@ struct PlacedSprite {
   std::string component;
 };
 
+std::optional<int64_t> StoryParameter(const Json& node, std::string_view name) {
+  const Json* parameters = node.Find("parameters");
+  const Json* value = parameters && parameters->IsObject() ? parameters->Find(name) : nullptr;
+  return value && value->IsString() ? ParseInt64(value->String()) : std::nullopt;
+}
+
+bool IsPoint(const Json& node, const TypeInfo& kind) {
+  const Json* name = node.Find("customType");
+  return name && name->IsString() && name->String() == kind.FullName();
+}
+
 class WorldRules {
  public:
   WorldRules(const ContentRows& rows, const Path& content, std::span<const std::string> assets)
       : m_Rows(rows),
         m_Content(content),
         m_Assets(assets.begin(), assets.end()),
-        m_Scenes(rows.Of(SceneTable::s_Table.Name())) {
+        m_Scenes(rows.Of(SceneTable::s_Table.Name())),
+        m_Islands(rows.Of(IslandTable::s_Table.Name())),
+        m_Tasks(rows.Of(TaskTable::s_Table.Name())) {
     ReadSceneFiles();
   }
 
@@ -79,7 +96,122 @@ class WorldRules {
     }
   }
 
+  /// An island opens once its `condition` task is done. A task that needs the island before it is over (its story
+  /// waits there, or its character stands only there) would wait for ever where that condition comes only after it.
+  void CheckIslandConditions() {
+    const TableRows& stories = m_Rows.Of(StoryTable::s_Table.Name());
+    for (const auto& [key, row] : stories.All()) {
+      const Json* chains = row.Find("nodes");
+      for (const Json& chain : chains && chains->IsArray() ? chains->Items() : std::span<const Json>()) {
+        // A point tests the task of a task-child point just before it, else the story's.
+        int64_t tested = TidOf(row);
+        for (const Json& node : chain.IsArray() ? chain.Items() : std::span<const Json>()) {
+          const int64_t own = std::exchange(tested, TidOf(row));
+          if (IsPoint(node, TypeOf<StoryPointTaskChild>()) || IsPoint(node, TypeOf<StoryPointTaskStoragePoint>())) {
+            tested = StoryParameter(node, "taskId").value_or(TidOf(row));
+            continue;
+          }
+          const std::optional<int64_t> scene = StoryParameter(node, "scene");
+          const int64_t state = StoryParameter(node, "taskState").value_or(0);
+          const bool beforeOver = state == static_cast<int64_t>(StoryPointTaskState::TaskState::NotStart) ||
+                                  state == static_cast<int64_t>(StoryPointTaskState::TaskState::Start);
+          if (!IsPoint(node, TypeOf<StoryPointTaskState>()) || !scene || *scene <= 0 || !beforeOver) continue;
+          if (const Json* island = ClosedFor(*scene, own)) {
+            FailCondition(*island, own,
+                          Format("whose story waits for the player in the scene {0} before it is over (StoryTable "
+                                 "row {1}, {2})",
+                                 *scene, TidOf(row), stories.PlaceOf(TidOf(row))));
+          }
+        }
+      }
+    }
+    const TableRows& connected = m_Rows.Of(TaskConnectedSpriteTable::s_Table.Name());
+    for (const auto& [key, row] : connected.All()) {
+      for (const std::string_view column : {"sprite_client", "sprite_delivery"}) {
+        const int64_t sprite = Number(&row, column), task = TidOf(row);
+        const std::set<int64_t> scenes = ScenesOf(sprite);
+        if (sprite <= 0 || scenes.empty()) continue;
+        const Json* island = nullptr;
+        for (const int64_t scene : scenes) {
+          island = ClosedFor(scene, task);
+          if (!island) break;
+        }
+        if (!island) continue;
+        FailCondition(*island, task,
+                      Format("whose character {0} ({1}, {2}) stands only there: the task could never be {3}", sprite,
+                             column, connected.PlaceOf(task), column == "sprite_client" ? "given" : "handed in"));
+      }
+    }
+  }
+
  private:
+  void FailCondition(const Json& island, int64_t task, const std::string& need) const {
+    const int64_t condition = Number(&island, "condition");
+    throw ContentError(
+        Format("{0}: IslandTable row {1}: condition={2}: the island opens once the task {2} is done, which comes "
+               "only after the task {3} ({4}), {5}",
+               m_Islands.PlaceOf(TidOf(island)), TidOf(island), condition, task, m_Tasks.PlaceOf(task), need));
+  }
+
+  /// The island that keeps the scene closed while the task is not over: one of the scene's islands, where all of them
+  /// open only after it. None for a scene that is on no island, as the ship.
+  const Json* ClosedFor(int64_t scene, int64_t task) {
+    const auto islands = m_IslandsOfScene.find(scene);
+    if (islands == m_IslandsOfScene.end() || islands->second.empty()) return nullptr;
+    const Json* closed = nullptr;
+    for (const int64_t tid : islands->second) {
+      const Json* island = m_Islands.Find(tid);
+      const int64_t condition = Number(island, "condition");
+      if (!island || condition <= 0 || condition == task || !After(task).contains(condition)) return nullptr;
+      closed = closed ? closed : island;
+    }
+    return closed;
+  }
+
+  /// The tasks that can start only once `task` is over: those that its `next` starts, those that wait for it in
+  /// their `front`, or in their or their type's `limit` where the type does not force the start; and theirs in turn.
+  const std::set<int64_t>& After(int64_t task) {
+    if (m_Later.empty()) {
+      const TableRows& types = m_Rows.Of(TaskTypeTable::s_Table.Name());
+      for (const auto& [key, row] : m_Tasks.All()) {
+        const Json* type = types.Find(Number(&row, "type"));
+        const Json* forced = type ? type->Find("force_start") : nullptr;
+        std::vector<int64_t> first = Numbers(row, "front");
+        if (!forced || !forced->IsBool() || !forced->Bool()) {
+          std::ranges::copy(Numbers(row, "limit"), std::back_inserter(first));
+          if (type) std::ranges::copy(Numbers(*type, "limit"), std::back_inserter(first));
+        }
+        for (const int64_t each : first) m_Later[each].push_back(TidOf(row));
+        for (const int64_t next : Numbers(row, "next")) m_Later[TidOf(row)].push_back(next);
+      }
+    }
+    const auto [found, isNew] = m_After.try_emplace(task);
+    if (!isNew) return found->second;
+    std::vector<int64_t> next{task};
+    while (!next.empty()) {
+      const int64_t each = next.back();
+      next.pop_back();
+      for (const int64_t later : m_Later[each]) {
+        if (found->second.insert(later).second) next.push_back(later);
+      }
+    }
+    return found->second;
+  }
+
+  /// The scenes where a character stands: by its rows and by the scenes' files.
+  std::set<int64_t> ScenesOf(int64_t sprite) const {
+    std::set<int64_t> scenes;
+    for (const auto& [key, row] : m_Rows.Of(SceneSpriteTable::s_Table.Name()).All()) {
+      if (Number(&row, "sprite") == sprite) scenes.insert(Number(&row, "scene"));
+    }
+    for (const auto& [scene, placed] : m_Placed) {
+      if (std::ranges::any_of(placed, [&](const PlacedSprite& each) { return each.sprite == sprite; })) {
+        scenes.insert(scene);
+      }
+    }
+    return scenes;
+  }
+
   const PlacedSprite* Find(int64_t scene, int64_t uid) const {
     const auto placed = m_Placed.find(scene);
     if (placed == m_Placed.end()) return nullptr;
@@ -88,7 +220,8 @@ class WorldRules {
   }
 
   /// The sprites of each scene whose file is content of a scene, with the templates that its objects copy; the ship
-  /// also shows the templates of the ships, which the ship's display loads.
+  /// also shows the templates of the ships, which the ship's display loads. And the islands of each scene: those that
+  /// its row lists, those whose row names it, and those of the scenes that hold it among their children.
   void ReadSceneFiles() {
     std::vector<std::string> shipTemplates;
     for (const ConfigTable* table : {&ShipMainInfoTable::s_Table, &ShipModuleInfoTable::s_Table}) {
@@ -106,6 +239,22 @@ class WorldRules {
       m_FileOfScene.emplace(tid, engine->String());
       if (tid != SceneCode::SHIP) continue;
       for (const std::string& name : shipTemplates) Walk(name + ".template", tid, read);
+    }
+    for (const auto& [key, island] : m_Islands.All()) {
+      std::vector<int64_t> next{Number(&island, "scene")};
+      for (const auto& [sceneKey, scene] : m_Scenes.All()) {
+        const std::vector<int64_t> own = Numbers(scene, "island");
+        if (std::ranges::find(own, TidOf(island)) != own.end()) next.push_back(TidOf(scene));
+      }
+      std::set<int64_t> seen;
+      while (!next.empty()) {
+        const int64_t scene = next.back();
+        next.pop_back();
+        if (scene <= 0 || !seen.insert(scene).second) continue;
+        m_IslandsOfScene[scene].insert(TidOf(island));
+        if (const Json* row = m_Scenes.Find(scene))
+          std::ranges::copy(Numbers(*row, "children"), std::back_inserter(next));
+      }
     }
   }
 
@@ -152,8 +301,13 @@ class WorldRules {
   const Path& m_Content;
   const std::set<std::string, std::less<>> m_Assets;
   const TableRows& m_Scenes;
+  const TableRows& m_Islands;
+  const TableRows& m_Tasks;
   std::map<int64_t, std::string> m_FileOfScene;
   std::map<int64_t, std::vector<PlacedSprite>> m_Placed;  // by scene
+  std::map<int64_t, std::set<int64_t>> m_IslandsOfScene;
+  std::map<int64_t, std::vector<int64_t>> m_Later;  // task -> those that wait for it
+  std::map<int64_t, std::set<int64_t>> m_After;
 };
 
 }  // namespace
@@ -161,6 +315,7 @@ class WorldRules {
 void CheckWorldMeanings(const ContentRows& rows, const Path& content, std::span<const std::string> assets) {
   WorldRules rules(rows, content, assets);
   rules.CheckPlacedSprites();
+  rules.CheckIslandConditions();
 }
 
 }  // namespace pack

@@ -659,6 +659,24 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  1  name=2300 scene=Hole island=2\nproperties OfTheVisit = 803  target=Group\n  DUNGEON_PLAYER_IN_BOARD\n"
        "entity Cave = 900\n  flow Enter = 901\n"
        "    cave = STATIC_PROPERTY_FOR_INT64  INT64=1\n    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cave"},
+      // An island that opens only after the task that needs it: its story waits there, its character stands there.
+      {"tables/isle.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+       "  Cove = 5  engine=\"art/items/corn_cake.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk "
+       "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable StoryTable\n  Meet  nodes=[[{customType: "
+       "\"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"1\", \"scene\": \"5\"}}]]",
+       "@/tables/isle.table:7: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
+       "comes only after the task 601 (@/tables/isle.table:2), whose story waits for the player in the scene 5 before "
+       "it is over"},
+      {"tables/isle.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+       "  Cove = 5  engine=\"art/items/corn_cake.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk "
+       "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n  Cook = 3028  connect_task=[Meet]\n"
+       "table SceneSpriteTable\n  1  scene=Cove sprite=Cook\ntable TaskConnectedSpriteTable\n"
+       "  Meet  sprite_delivery=Cook\ntable NpcSpriteTable\n  Cook  task_delivery=[Meet]",
+       "@/tables/isle.table:7: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
+       "comes only after the task 601 (@/tables/isle.table:2), whose character 3028 (sprite_delivery, "
+       "@/tables/isle.table:15) stands only there: the task could never be handed in"},
       // A scene's file and its sprites' rows that disagree: another sprite at the row's uid, none there, one of no
       // row, another item at a pickup point.
       {"tables/boat.table",
