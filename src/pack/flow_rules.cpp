@@ -8,6 +8,7 @@
 #include "rules/table/dungeons.schema.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
+#include "rules/table/ships.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/text.schema.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
@@ -83,6 +84,10 @@ class FlowRules {
                      "row {2}: the player would stand nowhere",
                      m_Flows.PlaceOf(tid), NameOf(flow), island));
         }
+        for (const int64_t connector :
+             SetBy(flow, step, rules::logic::DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID)) {
+          CheckDock(flow, connector);
+        }
         for (const FlowRunner& runner : kFlowRunners) {
           if (runner.unit != unit || Fed(step, runner.uidSlot)) continue;
           for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
@@ -97,6 +102,23 @@ class FlowRules {
         }
       });
     }
+  }
+
+  /// A module is shown docked at the connector of the main ship that F_MAIN_SHIP_CONNECTOR_TID names: the main
+  /// ship's display holds the connectors of the rows whose ship is it. One of another ship, or of none, docks it
+  /// nowhere, and it stands at the display's origin.
+  void CheckDock(const Json& flow, int64_t connector) const {
+    if (connector <= 0) return;
+    const Json* row = m_Rows.Of(ShipConnectorInfoTable::s_Table.Name()).Find(connector);
+    const int64_t ship = Number(row, "ship");
+    if (row && m_Rows.Of(ShipMainInfoTable::s_Table.Name()).Find(ship)) return;
+    throw ContentError(Format(
+        "{0}: flow {1}: a step docks a ship part at the connector {2} (F_MAIN_SHIP_CONNECTOR_TID), {3}: the part "
+        "would be shown at no connector of the main ship",
+        m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), connector,
+        row ? Format("which belongs to the ship {0} ({1}), and that is no main ship of ShipMainInfoTable", ship,
+                     m_Rows.Of(ShipConnectorInfoTable::s_Table.Name()).PlaceOf(connector))
+            : std::string("and ShipConnectorInfoTable has no row of it")));
   }
 
   /// An error's text shows when a step of its flow fails with it: an error that the flow's steps, and those of the

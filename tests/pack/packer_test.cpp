@@ -707,6 +707,14 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "boat.scene",
        "{\"objects\": {\"Palm\": {\"components\": {\n  \"SpriteResource\": {\"spriteId\": 3103, \"uidInScene\": 4, "
        "\"resourceTid\": 8}}}}}"},
+      // A ship part docked at a connector of a module, which the main ship's display does not hold.
+      {"tables/ship.table",
+       "table ShipInfoTable\n  Sloop = 1  type=[ShipTypeCode.MAIN]\n  Raft = 3\ntable ShipMainInfoTable\n"
+       "  Sloop  level=1\ntable ShipModuleInfoTable\n  Raft  level=1\ntable ShipConnectorInfoTable\n"
+       "  RaftStern = 31  ship=Raft\nproperties OnShipPart = 5\n  F_MAIN_SHIP_CONNECTOR_TID\nentity ShipPart = 500\n"
+       "  flow Fit = 502\n    HANDLE_VALUE_INT64_SETTING  VALUE=RaftStern on=F_MAIN_SHIP_CONNECTOR_TID",
+       "@/tables/ship.table:13: flow ShipPart.Fit: a step docks a ship part at the connector 31 "
+       "(F_MAIN_SHIP_CONNECTOR_TID), which belongs to the ship 3 (@/tables/ship.table:9)"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},
