@@ -715,6 +715,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  flow Fit = 502\n    HANDLE_VALUE_INT64_SETTING  VALUE=RaftStern on=F_MAIN_SHIP_CONNECTOR_TID",
        "@/tables/ship.table:13: flow ShipPart.Fit: a step docks a ship part at the connector 31 "
        "(F_MAIN_SHIP_CONNECTOR_TID), which belongs to the ship 3 (@/tables/ship.table:9)"},
+      // A bag that would shrink as it grows; a default outside the bounds that its table declares.
+      {"tables/bag.table", "table BagCapacityTable\n  1  capacity=40 next=2\n  2  capacity=30 next=0",
+       "@/tables/bag.table:2: BagCapacityTable row 1: next=2: the step 2 (@/tables/bag.table:3) holds 30, and this one "
+       "40"},
+      {"tables/sound.table", "table SoundSettingTable\n  1  default_volume=1.5 max_volume=1 min_volume=0",
+       "@/tables/sound.table:2: SoundSettingTable row 1: max_volume: 1 is below default_volume=1.5, which it bounds "
+       "from above"},
+      {"tables/sound.table", "table SoundSettingTable\n  1  default_volume=0.1 max_volume=1 min_volume=0.2",
+       "@/tables/sound.table:2: SoundSettingTable row 1: default_volume: 0.1 is below min_volume=0.2, which bounds it "
+       "from below"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},
