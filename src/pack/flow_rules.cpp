@@ -3,9 +3,13 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
+#include "rules/table/dungeons.schema.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/scenes.schema.h"
+#include "rules/table/ships.schema.h"
+#include "rules/table/story.schema.h"
 #include "rules/table/text.schema.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic.schema.h"
@@ -80,6 +84,10 @@ class FlowRules {
                      "row {2}: the player would stand nowhere",
                      m_Flows.PlaceOf(tid), NameOf(flow), island));
         }
+        for (const int64_t connector :
+             SetBy(flow, step, rules::logic::DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID)) {
+          CheckDock(flow, connector);
+        }
         for (const FlowRunner& runner : kFlowRunners) {
           if (runner.unit != unit || Fed(step, runner.uidSlot)) continue;
           for (const int64_t named : StaticNumbers(flow, step, runner.flowSlot)) {
@@ -94,6 +102,23 @@ class FlowRules {
         }
       });
     }
+  }
+
+  /// A module is shown docked at the connector of the main ship that F_MAIN_SHIP_CONNECTOR_TID names: the main
+  /// ship's display holds the connectors of the rows whose ship is it. One of another ship, or of none, docks it
+  /// nowhere, and it stands at the display's origin.
+  void CheckDock(const Json& flow, int64_t connector) const {
+    if (connector <= 0) return;
+    const Json* row = m_Rows.Of(ShipConnectorInfoTable::s_Table.Name()).Find(connector);
+    const int64_t ship = Number(row, "ship");
+    if (row && m_Rows.Of(ShipMainInfoTable::s_Table.Name()).Find(ship)) return;
+    throw ContentError(Format(
+        "{0}: flow {1}: a step docks a ship part at the connector {2} (F_MAIN_SHIP_CONNECTOR_TID), {3}: the part "
+        "would be shown at no connector of the main ship",
+        m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), connector,
+        row ? Format("which belongs to the ship {0} ({1}), and that is no main ship of ShipMainInfoTable", ship,
+                     m_Rows.Of(ShipConnectorInfoTable::s_Table.Name()).PlaceOf(connector))
+            : std::string("and ShipConnectorInfoTable has no row of it")));
   }
 
   /// An error's text shows when a step of its flow fails with it: an error that the flow's steps, and those of the
@@ -116,11 +141,22 @@ class FlowRules {
 
   /// A flow that a scene runs, as a ferry's button, sends the player elsewhere than to the island of the scene.
   void CheckScene(const std::string& file, const Json& root) {
+    const std::function<void(const Json&)> sprites = [&](const Json& value) {
+      for (const Json& item : value.IsArray() ? value.Items() : std::span<const Json>()) sprites(item);
+      if (!value.IsObject()) return;
+      for (const auto& [key, member] : value.Members()) {
+        if (key == "spriteId") {
+          if (const std::optional<int64_t> sprite = Named(member)) m_SpritesInFile[file].insert(*sprite);
+        }
+        sprites(member);
+      }
+    };
+    sprites(root);
     std::vector<int64_t> own;
     for (const auto& [key, scene] : m_Rows.Of(SceneTable::s_Table.Name()).All()) {
       const Json* engine = scene.Find("engine");
       if (!engine || !engine->IsString() || engine->String() != file) continue;
-      for (const int64_t island : Numbers(scene, "island")) own.push_back(island);
+      for (const int64_t island : IslandsOfScene(TidOf(scene))) own.push_back(island);
     }
     if (own.empty()) return;
     const std::function<void(const Json&)> walk = [&](const Json& value) {
@@ -130,17 +166,170 @@ class FlowRules {
       if (!value.IsObject()) return;
       for (const auto& [key, member] : value.Members()) {
         if (key == "flowTid") CheckSceneFlow(file, member, own);
+        if (key == "flowTid") m_SceneFlows.push_back({file, Named(member), own});
         walk(member);
       }
     };
     walk(root);
   }
 
+  /// Where a player can be. The scene manager shows the dungeon that G_DUNGEON names, else the indoor scene of
+  /// G_INDOOR_SCENE_TID, else the ship while aboard, else the scene of the island of G_ISLAND. So a player can be
+  /// aboard from the start; on an island that a step puts the player on (the start, a ferry, a voyage's end) or that
+  /// a sea area lists, where the sea map sails; in a dungeon that a flow enters or a sea area lists; in an indoor
+  /// scene that a step sets; and in the children of each. The guide and opening scenes are the scene manager's own.
+  /// Content that stands in a scene outside of these, a sprite or a story point, would never be met.
+  void CheckReach() {
+    const TableRows& scenes = m_Rows.Of(SceneTable::s_Table.Name());
+    const TableRows& islands = m_Rows.Of(IslandTable::s_Table.Name());
+    const TableRows& dungeons = m_Rows.Of(DungeonTable::s_Table.Name());
+    // How each scene is reached, said in the author's words for the scenes that are not.
+    std::set<int64_t> reached{SceneCode::SHIP, SceneCode::GUID, SceneCode::FIRST, SceneCode::SECOND};
+    std::set<int64_t> reachedIslands;
+    std::map<int64_t, int64_t> enteredBy;  // dungeon -> a flow that enters it
+    for (const auto& [key, flow] : m_Flows.All()) {
+      bool entersDungeon = false;
+      std::vector<int64_t> statics;
+      EachStep(flow, [&](const Json& step) {
+        const int64_t unit = Number(&step, "computeUnitTid");
+        for (const int64_t island : IslandsSetBy(flow, step)) reachedIslands.insert(island);
+        for (const int64_t indoor : SetBy(flow, step, rules::logic::DynamicPropertyCode::G_INDOOR_SCENE_TID)) {
+          reached.insert(indoor);
+        }
+        entersDungeon |= unit == rules::logic::ComputeUnitCode::F_DUNGEON_SCENE_RESET ||
+                         unit == rules::logic::ComputeUnitCode::F_DUNGEON_LIMIT_CHECK;
+        if (unit == Unit::STATIC_PROPERTY_FOR_INT64) {
+          std::ranges::copy(StaticNumbers(flow, step, Unit::PropertyCode::STATIC_PROPERTY_FOR_INT64_INT64),
+                            std::back_inserter(statics));
+        }
+      });
+      for (const int64_t dungeon : entersDungeon ? statics : std::vector<int64_t>()) {
+        if (dungeons.Find(dungeon)) enteredBy.emplace(dungeon, TidOf(flow));
+      }
+    }
+    for (const auto& [key, area] : m_Rows.Of(SeaAreaTable::s_Table.Name()).All()) {
+      for (const int64_t island : Numbers(area, "islands")) reachedIslands.insert(island);
+      for (const int64_t dungeon : Numbers(area, "dungeons")) enteredBy.emplace(dungeon, 0);
+    }
+    for (const int64_t island : reachedIslands) reached.insert(Number(islands.Find(island), "scene"));
+    for (const auto& [dungeon, flow] : enteredBy) reached.insert(Number(dungeons.Find(dungeon), "scene"));
+    for (std::vector<int64_t> next(reached.begin(), reached.end()); !next.empty();) {
+      const int64_t scene = next.back();
+      next.pop_back();
+      for (const int64_t child :
+           scenes.Find(scene) ? Numbers(*scenes.Find(scene), "children") : std::vector<int64_t>()) {
+        if (reached.insert(child).second) next.push_back(child);
+      }
+    }
+    const auto unreached = [&](int64_t scene) {
+      return Format(
+          "no flow leads to the scene {0}: no island that a step or a sea area reaches has it as its scene, "
+          "no dungeon that a flow enters has it, no step sets it as G_INDOOR_SCENE_TID, and no scene that "
+          "is reached has it as a child",
+          scene);
+    };
+    const TableRows& sprites = m_Rows.Of(SceneSpriteTable::s_Table.Name());
+    for (const auto& [key, row] : sprites.All()) {
+      const int64_t scene = Number(&row, "scene");
+      if (scene == 0 || !scenes.Find(scene) || reached.contains(scene)) continue;
+      throw ContentError(
+          Format("{0}: SceneSpriteTable row {1}: scene={2}: {3}, so the sprite would stand where no "
+                 "player comes",
+                 sprites.PlaceOf(TidOf(row)), TidOf(row), scene, unreached(scene)));
+    }
+    const TableRows& stories = m_Rows.Of(StoryTable::s_Table.Name());
+    for (const auto& [key, row] : stories.All()) {
+      const Json* chains = row.Find("nodes");
+      for (const Json& chain : chains && chains->IsArray() ? chains->Items() : std::span<const Json>()) {
+        for (const Json& node : chain.IsArray() ? chain.Items() : std::span<const Json>()) {
+          const Json* parameters = node.Find("parameters");
+          const Json* value = parameters && parameters->IsObject() ? parameters->Find("scene") : nullptr;
+          const std::optional<int64_t> scene = value && value->IsString() ? ParseInt64(value->String()) : std::nullopt;
+          if (!scene || *scene <= 0 || reached.contains(*scene)) continue;
+          const Json* type = node.Find("customType");
+          throw ContentError(
+              Format("{0}: StoryTable row {1}: {2} scene={3}: {4}, so the story would wait at this "
+                     "point for ever",
+                     stories.PlaceOf(TidOf(row)), TidOf(row), type && type->IsString() ? type->String() : "a point",
+                     *scene, unreached(*scene)));
+        }
+      }
+    }
+    // A point that moves or shows a character in a scene finds it among the sprites there, and does nothing where
+    // none is: the scene's file or a SceneSpriteTable row must put it there.
+    std::map<int64_t, std::set<int64_t>> standing;  // scene -> sprites
+    for (const auto& [key, row] : sprites.All()) standing[Number(&row, "scene")].insert(Number(&row, "sprite"));
+    for (const auto& [key, scene] : scenes.All()) {
+      const Json* engine = scene.Find("engine");
+      const auto found = engine && engine->IsString() ? m_SpritesInFile.find(engine->String()) : m_SpritesInFile.end();
+      if (found != m_SpritesInFile.end()) standing[TidOf(scene)].insert(found->second.begin(), found->second.end());
+    }
+    for (const auto& [key, row] : stories.All()) {
+      const Json* chains = row.Find("nodes");
+      for (const Json& chain : chains && chains->IsArray() ? chains->Items() : std::span<const Json>()) {
+        for (const Json& node : chain.IsArray() ? chain.Items() : std::span<const Json>()) {
+          const Json* parameters = node.Find("parameters");
+          if (!parameters || !parameters->IsObject()) continue;
+          const Json* sceneText = parameters->Find("scene");
+          const Json* npcText = parameters->Find("npc");
+          const std::optional<int64_t> scene =
+              sceneText && sceneText->IsString() ? ParseInt64(sceneText->String()) : std::nullopt;
+          const std::optional<int64_t> npc =
+              npcText && npcText->IsString() ? ParseInt64(npcText->String()) : std::nullopt;
+          if (!scene || !npc || *scene <= 0 || *npc <= 0 || standing[*scene].contains(*npc)) continue;
+          const Json* type = node.Find("customType");
+          throw ContentError(
+              Format("{0}: StoryTable row {1}: {2} npc={3} scene={4}: no sprite of the character {3} "
+                     "stands in the scene {4} (neither its file nor a SceneSpriteTable row puts one "
+                     "there), so the point would find nobody and do nothing",
+                     stories.PlaceOf(TidOf(row)), TidOf(row), type && type->IsString() ? type->String() : "a point",
+                     *npc, *scene));
+        }
+      }
+    }
+    // A dungeon's way in stands in the scenes that run the flow that enters it: the dungeon's island is theirs.
+    for (const SceneFlow& named : m_SceneFlows) {
+      if (!named.flow || named.islands.empty()) continue;
+      for (const auto& [dungeon, flow] : enteredBy) {
+        const Json* row = dungeons.Find(dungeon);
+        const int64_t island = Number(row, "island");
+        if (flow != *named.flow || island <= 0 || std::ranges::find(named.islands, island) != named.islands.end()) {
+          continue;
+        }
+        throw ContentError(
+            Format("{0}: DungeonTable row {1}: island={2}: the dungeon is entered by the flow {3}, "
+                   "which \"{4}\" runs, a scene of the island {5}: the dungeon lies below that island",
+                   dungeons.PlaceOf(dungeon), dungeon, island, NameOf(*m_Flows.Find(flow)), named.file,
+                   Join(named.islands, ", ")));
+      }
+    }
+  }
+
  private:
+  struct SceneFlow {
+    std::string file;
+    std::optional<int64_t> flow;
+    std::vector<int64_t> islands;
+  };
+
+  std::optional<int64_t> Named(const Json& named) const {
+    return named.IsInteger() ? std::optional(named.Int64()) : named.IsString() ? Names(named.String()) : std::nullopt;
+  }
+
+  /// The islands of a scene: those that its row lists, and those whose row names it.
+  std::vector<int64_t> IslandsOfScene(int64_t scene) const {
+    std::vector<int64_t> islands;
+    if (const Json* row = m_Rows.Of(SceneTable::s_Table.Name()).Find(scene)) islands = Numbers(*row, "island");
+    for (const auto& [key, island] : m_Rows.Of(IslandTable::s_Table.Name()).All()) {
+      if (Number(&island, "scene") == scene && std::ranges::find(islands, TidOf(island)) == islands.end()) {
+        islands.push_back(TidOf(island));
+      }
+    }
+    return islands;
+  }
+
   void CheckSceneFlow(const std::string& file, const Json& named, std::span<const int64_t> own) {
-    const std::optional<int64_t> tid = named.IsInteger()  ? std::optional(named.Int64())
-                                       : named.IsString() ? Names(named.String())
-                                                          : std::nullopt;
+    const std::optional<int64_t> tid = Named(named);
     const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
     if (!flow) return;  // the check of the scene's fields says so
     EachStep(*flow, [&](const Json& step) {
@@ -156,14 +345,19 @@ class FlowRules {
 
   /// The islands that a step puts the player on, by setting G_ISLAND to them; none for another step.
   std::vector<int64_t> IslandsSetBy(const Json& flow, const Json& step) const {
+    return SetBy(flow, step, rules::logic::DynamicPropertyCode::G_ISLAND);
+  }
+
+  /// The values that a step sets the number `code` to; none for another step.
+  std::vector<int64_t> SetBy(const Json& flow, const Json& step, int64_t code) const {
     if (Number(&step, "computeUnitTid") != Unit::HANDLE_VALUE_INT64_SETTING) return {};
     const Json* properties = step.Find("dynamicPropertyMap");
-    bool setsIsland = false;
+    bool sets = false;
     for (const auto& [unitProperty, property] : properties ? properties->Members() : Json::Object()) {
-      setsIsland |= property.IsInteger() && property.Int64() == rules::logic::DynamicPropertyCode::G_ISLAND;
+      sets |= property.IsInteger() && property.Int64() == code;
     }
-    return setsIsland ? StaticNumbers(flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)
-                      : std::vector<int64_t>();
+    return sets ? StaticNumbers(flow, step, Unit::PropertyCode::HANDLE_VALUE_INT64_SETTING_VALUE)
+                : std::vector<int64_t>();
   }
 
   std::optional<int64_t> Names(const std::string& name) const {
@@ -298,6 +492,8 @@ class FlowRules {
   const Path& m_Content;
   const TableRows& m_Flows;
   const TableRows& m_Entities;
+  std::vector<SceneFlow> m_SceneFlows;
+  std::map<std::string, std::set<int64_t>> m_SpritesInFile;  // scene file -> the sprites that it places
 };
 
 }  // namespace
@@ -316,6 +512,7 @@ void CheckFlowMeanings(const ContentRows& rows, const Path& content, std::span<c
     }
     rules.CheckScene(file, *root);
   }
+  rules.CheckReach();
 }
 
 }  // namespace pack

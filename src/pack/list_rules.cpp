@@ -15,19 +15,37 @@ std::span<const Json> Entries(const Json& row, std::string_view column) {
   return value && value->IsArray() ? value->Items() : std::span<const Json>();
 }
 
-/// The name of the column that holds the lower bound of `upper`: its word max made min or init, end begin or start,
-/// high low. Empty where the table has none.
-std::string_view LowerBoundOf(const ColumnType& type, std::string_view upper) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kBounds{
-      {{"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}, {"max", "init"}}};
+/// The columns that `upper` bounds from above: its name with the word max made min or init, end begin or start, high
+/// low; and max made default, a value that the row starts from within its bounds.
+std::vector<std::string_view> LowerBoundsOf(const ColumnType& type, std::string_view upper) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kBounds{
+      {{"max", "min"}, {"end", "begin"}, {"end", "start"}, {"high", "low"}, {"max", "init"}, {"max", "default"}}};
+  std::vector<std::string_view> bounds;
   const std::vector<std::string> words = Split(upper, '_');
   for (const auto& [high, low] : kBounds) {
     for (size_t at = 0; at < words.size(); ++at) {
       if (words[at] != high) continue;
       std::vector<std::string> lower = words;
       lower[at] = low;
-      if (const TableColumn* column = type.FindColumn(Join(lower, "_"))) return column->name;
+      const TableColumn* column = type.FindColumn(Join(lower, "_"));
+      if (column && std::ranges::find(bounds, column->name) == bounds.end()) bounds.push_back(column->name);
     }
+  }
+  return bounds;
+}
+
+/// Of a value that the row starts from (its name has the word default or init) and whose upper bound the schema
+/// declares, the lower bound: the upper's name with min for max.
+std::string_view StartBoundOf(const ColumnType& type, std::string_view start) {
+  const std::vector<std::string> words = Split(start, '_');
+  for (size_t at = 0; at < words.size(); ++at) {
+    if (words[at] != "default" && words[at] != "init") continue;
+    std::vector<std::string> upper = words, lower = words;
+    upper[at] = "max";
+    lower[at] = "min";
+    const TableColumn* bound = type.FindColumn(Join(upper, "_"));
+    const TableColumn* column = type.FindColumn(Join(lower, "_"));
+    if (bound && (bound->check == "max" || bound->check == "maxornone") && column) return column->name;
   }
   return {};
 }
@@ -55,9 +73,36 @@ class ListRules {
       if (!checked.emplace(table->Name()).second) continue;
       const TableRows& rows = m_Rows.Of(table->Name());
       for (const TableColumn& column : rows.Table().RowType().columns) CheckColumn(rows, column);
+      CheckGrowingSteps(rows);
     }
     CheckIslandCells();
     CheckSceneUids();
+  }
+
+  /// A table of steps, each naming the one that follows by `next` (the bag's, by which it grows), holds more at each:
+  /// a `capacity` that falls would take room from the player as it grows. Where the column does not hold the most
+  /// that something holds (check=capacity), 0 or less is without a limit.
+  void CheckGrowingSteps(const TableRows& rows) {
+    const ColumnType& type = rows.Table().RowType();
+    const TableColumn* next = type.FindColumn("next");
+    const TableColumn* capacity = type.FindColumn("capacity");
+    if (!next || !capacity || next->refers != rows.Table().Name() || next->type->kind == ColumnType::Kind::Array) {
+      return;
+    }
+    const bool limited = capacity->check == "capacity";
+    const auto room = [&](const Json& row) {
+      const int64_t held = Number(&row, "capacity");
+      return !limited && held <= 0 ? std::numeric_limits<int64_t>::max() : held;
+    };
+    for (const auto& [key, row] : rows.All()) {
+      const Json* following = Number(&row, "next") > 0 ? rows.Find(Number(&row, "next")) : nullptr;
+      if (!following || room(*following) > room(row)) continue;
+      throw ContentError(
+          Format("{0}: {1} row {2}: next={3}: the step {3} ({4}) holds {5}, and this one {6}: the next step holds "
+                 "more",
+                 rows.PlaceOf(TidOf(row)), rows.Table().Name(), TidOf(row), TidOf(*following),
+                 rows.PlaceOf(TidOf(*following)), Number(following, "capacity"), Number(&row, "capacity")));
+    }
   }
 
  private:
@@ -118,16 +163,27 @@ class ListRules {
                       column.along, Join(listed, ", ")));
         }
       }
-      if (column.check == "max" || column.check == "maxornone") CheckBound(row, type, column, fail);
+      if (column.check == "max" || column.check == "maxornone") {
+        for (const std::string_view lower : LowerBoundsOf(type, column.name)) CheckBound(row, column, lower, fail);
+      }
+      if (const std::string_view lower = StartBoundOf(type, column.name); !lower.empty()) {
+        const Json* start = row.Find(column.name);
+        const Json* bound = row.Find(lower);
+        if (start && bound && start->IsNumber() && bound->IsNumber() && start->Number() < bound->Number()) {
+          fail(
+              Format("{0} is below {1}={2}, which bounds it from below: the game would start from a value that "
+                     "it can never be set to",
+                     start->ToString(), lower, bound->ToString()));
+        }
+      }
     }
   }
 
   /// Each upper bound, alone or entry by entry, is at least its lower bound; with maxornone, one of 0 or less is none.
   template <class Fail>
-  static void CheckBound(const Json& row, const ColumnType& type, const TableColumn& column, const Fail& fail) {
-    const std::string_view lowerName = LowerBoundOf(type, column.name);
+  static void CheckBound(const Json& row, const TableColumn& column, std::string_view lowerName, const Fail& fail) {
     const Json* upper = row.Find(column.name);
-    const Json* lower = lowerName.empty() ? nullptr : row.Find(lowerName);
+    const Json* lower = row.Find(lowerName);
     if (!upper || !lower) return;  // a bound left out is the table's default, which the schema holds in order
     const std::span<const Json> uppers = upper->IsArray() ? upper->Items() : std::span<const Json>(upper, 1);
     const std::span<const Json> lowers = lower->IsArray() ? lower->Items() : std::span<const Json>(lower, 1);

@@ -28,6 +28,7 @@
 #include "pack/text_quotes.h"
 #include "pack/text_rules.h"
 #include "pack/trade_rules.h"
+#include "pack/world_rules.h"
 #include "rules/asset/game_assets.h"
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
@@ -532,6 +533,7 @@ PackSummary PackContent(const Path& content, const Path& package, int build) {
   CheckItemSources(rows, !packed.Texts().files.empty());
   CheckListsAndBounds(rows);
   CheckFlowMeanings(rows, content, assets);
+  CheckWorldMeanings(rows, content, assets);
   CheckStoryMeanings(rows);
   CheckLinksAgree(rows);
   CheckNumberMeanings(rows);

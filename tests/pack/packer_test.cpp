@@ -629,6 +629,102 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointBlackMask\", parameters: {\"taskId\": \"603\"}}]]",
        "@/tables/story.table:6: StoryTable row 601: StoryPointBlackMask taskId=603: the mask ends the task 603 as it "
        "lifts, and that is neither the story's task 601, one that starts as 601 is over (602)"},
+      // Where no player comes: a sprite and a story point in a scene that nothing leads to, and a dungeon set on an
+      // island other than the one whose scene holds its way in.
+      {"tables/attic.table",
+       "table SceneTable\n  Attic = 5  engine=\"attic.scene\"\ntable SpriteTable\n  Ghost = 3001\n"
+       "table SceneSpriteTable\n  1  scene=Attic sprite=Ghost",
+       "@/tables/attic.table:6: SceneSpriteTable row 1: scene=5: no flow leads to the scene 5", "attic.scene", "{}"},
+      {"tables/story.table",
+       "table SceneTable\n  Attic = 5  engine=\"attic.scene\"\ntable TaskTable\n  Meet = 601\ntable StoryTable\n"
+       "  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"2\", "
+       "\"scene\": \"5\"}}]]",
+       "@/tables/story.table:6: StoryTable row 601: Project.Story.Point.StoryPointTaskState scene=5: no flow leads to "
+       "the scene 5",
+       "attic.scene", "{}"},
+      {"tables/story.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"art/items/corn_cake.svg\"\ntable SpriteTable\n  Mate = 3101\n"
+       "table TaskTable\n  Meet = 601\ntable StoryTable\n  Meet  nodes=[[{customType: "
+       "\"Project.Story.Point.StoryPointNpcTransform\", parameters: {\"npc\": \"3101\", \"scene\": \"1001100102\"}}]]",
+       "@/tables/story.table:8: StoryTable row 601: Project.Story.Point.StoryPointNpcTransform npc=3101 "
+       "scene=1001100102: no sprite of the character 3101 stands in the scene 1001100102"},
+      {"pier.scene",
+       "{\"objects\": {\"Mouth\": {\"components\": {\n  \"DRTarnwickDo\": {\"flowTid\": \"Cave.Enter\"}}}}}",
+       "@/tables/pier.table:9: DungeonTable row 1: island=2: the dungeon is entered by the flow Cave.Enter, which "
+       "\"pier.scene\" runs, a scene of the island 1",
+       "tables/pier.table",
+       "table SceneTable\n  Pier = 5  engine=\"pier.scene\" island=[1]\n  Hole = 6  engine=\"pier.scene\"\n"
+       "  Far = 7  engine=\"art/items/corn_cake.svg\" island=[2]\n"
+       "table IslandTable\n  1  name=2300 scene=Pier\n  2  name=2300 scene=Far\ntable DungeonTable\n"
+       "  1  name=2300 scene=Hole island=2\nproperties OfTheVisit = 803  target=Group\n  DUNGEON_PLAYER_IN_BOARD\n"
+       "entity Cave = 900\n  flow Enter = 901\n"
+       "    cave = STATIC_PROPERTY_FOR_INT64  INT64=1\n    F_DUNGEON_SCENE_RESET  DUNGEON_TID=cave"},
+      // An island that opens only after the task that needs it: its story waits there, its character stands there.
+      {"tables/isle.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+       "  Cove = 5  engine=\"art/items/corn_cake.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk "
+       "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable StoryTable\n  Meet  nodes=[[{customType: "
+       "\"Project.Story.Point.StoryPointTaskState\", parameters: {\"taskState\": \"1\", \"scene\": \"5\"}}]]",
+       "@/tables/isle.table:7: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
+       "comes only after the task 601 (@/tables/isle.table:2), whose story waits for the player in the scene 5 before "
+       "it is over"},
+      {"tables/isle.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+       "  Cove = 5  engine=\"art/items/corn_cake.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk "
+       "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n  Cook = 3028  connect_task=[Meet]\n"
+       "table SceneSpriteTable\n  1  scene=Cove sprite=Cook\ntable TaskConnectedSpriteTable\n"
+       "  Meet  sprite_delivery=Cook\ntable NpcSpriteTable\n  Cook  task_delivery=[Meet]",
+       "@/tables/isle.table:7: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
+       "comes only after the task 601 (@/tables/isle.table:2), whose character 3028 (sprite_delivery, "
+       "@/tables/isle.table:15) stands only there: the task could never be handed in"},
+      // A scene's file and its sprites' rows that disagree: another sprite at the row's uid, none there, one of no
+      // row, another item at a pickup point.
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n  Cook = 3102\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:7: SceneSpriteTable row 1: sprite=3101: the scene 1001100102 shows the sprite 3102 at uid "
+       "2 "
+       "(@/boat.scene:2, SpriteNpc), and the server would take it for 3101",
+       "boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 2}}}}}"},
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:6: SceneSpriteTable row 1: uid=2: the file of the scene 1001100102, \"boat.scene\", places "
+       "no sprite of uidInScene 2",
+       "boat.scene", "{\"objects\": {}}"},
+      {"boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 3}}}}}",
+       "@/boat.scene:2: SpriteNpc uidInScene=3: no SceneSpriteTable row puts a sprite of uid 3 in the scene 1001100102",
+       "tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Cook = 3102"},
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Palm = 3103\n"
+       "table ResourceTable\n  Jam = 8  name=2300 icon=\"art/items/corn_cake\"\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Palm uid=4 resource=Cake",
+       "@/tables/boat.table:8: SceneSpriteTable row 1: resource=7: the pickup point of uid 4 shows the item 8 "
+       "(@/boat.scene:2), and the server would pay 7",
+       "boat.scene",
+       "{\"objects\": {\"Palm\": {\"components\": {\n  \"SpriteResource\": {\"spriteId\": 3103, \"uidInScene\": 4, "
+       "\"resourceTid\": 8}}}}}"},
+      // A ship part docked at a connector of a module, which the main ship's display does not hold.
+      {"tables/ship.table",
+       "table ShipInfoTable\n  Sloop = 1  type=[ShipTypeCode.MAIN]\n  Raft = 3\ntable ShipMainInfoTable\n"
+       "  Sloop  level=1\ntable ShipModuleInfoTable\n  Raft  level=1\ntable ShipConnectorInfoTable\n"
+       "  RaftStern = 31  ship=Raft\nproperties OnShipPart = 5\n  F_MAIN_SHIP_CONNECTOR_TID\nentity ShipPart = 500\n"
+       "  flow Fit = 502\n    HANDLE_VALUE_INT64_SETTING  VALUE=RaftStern on=F_MAIN_SHIP_CONNECTOR_TID",
+       "@/tables/ship.table:13: flow ShipPart.Fit: a step docks a ship part at the connector 31 "
+       "(F_MAIN_SHIP_CONNECTOR_TID), which belongs to the ship 3 (@/tables/ship.table:9)"},
+      // A bag that would shrink as it grows; a default outside the bounds that its table declares.
+      {"tables/bag.table", "table BagCapacityTable\n  1  capacity=40 next=2\n  2  capacity=30 next=0",
+       "@/tables/bag.table:2: BagCapacityTable row 1: next=2: the step 2 (@/tables/bag.table:3) holds 30, and this one "
+       "40"},
+      {"tables/sound.table", "table SoundSettingTable\n  1  default_volume=1.5 max_volume=1 min_volume=0",
+       "@/tables/sound.table:2: SoundSettingTable row 1: max_volume: 1 is below default_volume=1.5, which it bounds "
+       "from above"},
+      {"tables/sound.table", "table SoundSettingTable\n  1  default_volume=0.1 max_volume=1 min_volume=0.2",
+       "@/tables/sound.table:2: SoundSettingTable row 1: default_volume: 0.1 is below min_volume=0.2, which bounds it "
+       "from below"},
       // A text that its widgets cannot show: empty, or longer than they hold.
       {"texts/en.txt", "2300=\n2399=Pie\n",
        "@/texts/en.txt:1: the text 2300 is empty, and name=2300 (@/cake.table:2) shows it"},

@@ -25,6 +25,11 @@ std::string HitGame() {
   return SmallGame().append(R"(
 table SceneTable
   7  engine="forest.scene"
+# The sea map sails to the island whose scene this is: a player can come there.
+table IslandTable
+  1  scene=7 sea_area=1
+table SeaAreaTable
+  1  islands=[1]
 table ResourcePropertyTable
   ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
 table FightAttributeTypeTable
@@ -50,6 +55,14 @@ table SceneSpriteTable
   5  scene=7 uid=25 sprite=604
 )");
 }
+
+/// The forest's scene, which shows the sprite of each row at its uid.
+const std::map<std::string, std::string> kForestScene{{"forest.scene", R"({"objects": {
+  "Oak": {"components": {"SpriteResourcePoint": {"spriteId": 601, "uidInScene": 21}}},
+  "Boulder": {"components": {"SpriteResourcePoint": {"spriteId": 602, "uidInScene": 1}}},
+  "Statue": {"components": {"SpriteResourcePoint": {"spriteId": 999, "uidInScene": 23}}},
+  "Mate": {"components": {"SpriteNpc": {"spriteId": 603, "uidInScene": 24}}},
+  "Seedling": {"components": {"SpriteResourcePoint": {"spriteId": 604, "uidInScene": 25}}}}})"}};
 
 pb::net_scene_sub_durability Hits(Uid tool, int64_t value, std::vector<std::pair<int64_t, int64_t>> harms) {
   pb::net_scene_sub_durability request;
@@ -87,7 +100,7 @@ class SceneHits : public testing::Test {
     client.LogIn("ann");
   }
 
-  LocalServer server{HitGame()};
+  LocalServer server{HitGame(), {}, kForestScene};
   WireClient client{server.Port()};
 };
 

@@ -31,6 +31,11 @@ std::string SceneGame() {
 table SceneTable
   7  engine="island.scene"
   9  engine="bay.scene"
+# The sea map sails to the island whose scene this is: a player can come there.
+table IslandTable
+  1  scene=7 sea_area=1
+table SeaAreaTable
+  1  islands=[1]
 table SceneSpriteTable
   1  scene=7 uid=11 interval=60000
   2  scene=7 uid=12 resource=2003 interval=30000
@@ -48,6 +53,11 @@ extend Farm
     RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0
 )");
 }
+
+/// The island's scene, which shows the rock and the bush at the uids of their rows.
+const std::map<std::string, std::string> kIslandScene{{"island.scene", R"({"objects": {
+  "Rock": {"components": {"SpriteResourcePoint": {"uidInScene": 11}}},
+  "Bush": {"components": {"SpriteResource": {"uidInScene": 12, "resourceTid": 2003}}}}})"}};
 
 /// Flows of the farm, each run alone.
 pb::net_tarnwick Flow(Tid flowTid, bool partial = false) {
@@ -90,7 +100,7 @@ class Scenes : public testing::Test {
   RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
   pb::net_scene_get_info_back Island() { return client.Ask(Cmd::SceneGetInfo, Scene(kIsland)); }
 
-  LocalServer server{SceneGame()};
+  LocalServer server{SceneGame(), {}, kIslandScene};
   WireClient client{server.Port()};
 };
 
@@ -274,7 +284,7 @@ class Cellars : public testing::Test {
   }
   pb::net_scene_get_info_back Cellar() { return client.Ask(Cmd::SceneGetInfo, Scene(kCellar)); }
 
-  LocalServer server{CellarGame()};
+  LocalServer server{CellarGame(), {}, kIslandScene};
   WireClient client{server.Port()};
   RoleStore Store() { return RoleStore(server.Data() / "server", client.roleId); }
 };

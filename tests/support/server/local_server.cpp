@@ -113,7 +113,9 @@ entity Automation = 12161
 )";
 }
 
-LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options) : m_Options(std::move(options)) {
+LocalServer::LocalServer(std::string_view tables, std::vector<std::string> options,
+                         const std::map<std::string, std::string>& files)
+    : m_Options(std::move(options)) {
   m_Folder.Write("content/game.table", tables);
   // What the items are drawn by, and the scenes that SceneTable names: the server reads neither, but the packer wants
   // them there.
@@ -122,6 +124,7 @@ LocalServer::LocalServer(std::string_view tables, std::vector<std::string> optio
   for (auto scene = std::regex_iterator(tables.begin(), tables.end(), kScene); scene != decltype(scene)(); ++scene) {
     m_Folder.Write(Format("content/{0}", (*scene)[1].str()), R"({"objects": {}})");
   }
+  for (const auto& [name, text] : files) m_Folder.Write(Format("content/{0}", name), text);
   Pack(m_Folder / "content", Package());
   Start();
 }

@@ -18,8 +18,10 @@ void ChangePackedTable(const Path& package, std::string_view entry, std::string_
 /// otherwise.
 class LocalServer {
  public:
-  /// Packs the tables and starts it.
-  explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {});
+  /// Packs the tables and starts it. `files` are more of the content, by their paths below its folder, such as a scene
+  /// that places the sprites of its rows; a scene that SceneTable names and that they leave out is written empty.
+  explicit LocalServer(std::string_view tables = SmallGame(), std::vector<std::string> options = {},
+                       const std::map<std::string, std::string>& files = {});
   struct SampleGame {
     std::string moreTables;
     std::vector<std::string> options;
