@@ -175,6 +175,22 @@ TEST_F(TaskManagerTest, NumbersInstancesAboveEveryLoginAndCountsEachUnderItsDyna
   EXPECT_EQ(TasksText(), "1/10:Start 1/11:Over");
 }
 
+TEST_F(TaskManagerTest, AStartUnderANewDynamicIdMakesTheValueItCountsFrom) {
+  rows[1] = {.counters = {{MemoryCounters::kPetted, 1}, {kFish, 1}}, .resetCounter = true, .multiple = true};
+  Begin();
+  const auto extras = TaskExtraMap::New();
+  extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, 44);
+  ASSERT_TRUE(OnWorker([&] { return tasks->Start(1, extras); }));
+
+  const Ref<CounterMap> petted = TaskCounterManager::Instance()->GetCounters(MemoryCounters::kPetted);
+  ASSERT_TRUE(petted);
+  EXPECT_EQ(petted->Count(), 1);
+  EXPECT_EQ(ValueOf(petted->GetItem(44)), 0);
+  // A plain counter has no value under a dynamic id: it says so and starts from 0.
+  EXPECT_EQ(tasks->GetTask(1)->StartValueMap()->Count(), 2);
+  EXPECT_EQ(TakeErrors(), Texts{Format("计数器[{0}]是不是动态类型计数器！", kFish)});
+}
+
 TEST_F(TaskManagerTest, AnAutomaticTaskGoesAsFarAsItCanAndComesBackWhenDeleted) {
   rows[1] = {.autoComplete = true};
   rows[2] = {.counters = {{kFish, 1}}, .autoStart = true, .autoComplete = true};

@@ -79,8 +79,12 @@ bool TaskHandleResetCounter::OnStart(TaskChange& change) {
 
   const auto catalogue = TaskManager::Catalogue();
   if (!catalogue->IsResetCounter(change.taskTid)) return true;
+  // Unlike a completion check, a start makes the dynamic value that it counts from, so that the value is there to be
+  // kept and watched from the start on.
+  const auto counters = TaskCounterManager::Instance();
   for (const auto& [counterTid, target] : catalogue->GetTaskCounters(change.taskTid)) {
-    change.task->StartValueMap()->SetItem(counterTid, CounterValue(counterTid, change.task->DynamicId()));
+    const Ref<Int64> counter = counters->GetCounter(counterTid, change.task->DynamicId());
+    change.task->StartValueMap()->SetItem(counterTid, counter ? counter->Value() : 0);
   }
   return true;
 }
