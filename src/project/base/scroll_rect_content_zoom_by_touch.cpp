@@ -17,11 +17,11 @@ class ScrollRectContentZoomByTouch : public Component {
 
   void OnEnabled() override {
     m_InitializeScale = scrollRect->content->LocalScale();
-    TouchGesturesManager::Instance()->On(GestureKind::Pinch, {this, &Self::OnPinch});
+    TouchGesturesManager::Instance()->OnPinch({this, &Self::OnPinch});
   }
   void OnDisabled() override {
     if (scrollRect && scrollRect->content) scrollRect->content->SetLocalScale(m_InitializeScale);
-    if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->Off(GestureKind::Pinch);
+    if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->OffPinch();
   }
 
   void OnPinch(const Gesture& gesture) {

@@ -194,7 +194,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     if (!object) return;
     const auto started = std::chrono::steady_clock::now();
     const auto life = object->FindComponent<toolkit::EngineLifeStateUtility>();
-    if (life && !life->IsStart()) object->SetActive(life->active);
+    if (life && !life->IsAwake()) object->SetActive(life->active);
     batch->spent += std::chrono::steady_clock::now() - started;
   };
   const auto handOver = [&](size_t calls) {

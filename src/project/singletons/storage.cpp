@@ -1,7 +1,8 @@
 #include "project/singletons/storage.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/text/text.h"
-#include "engine/assets/json.h"
 #include "engine/device/preferences.h"
 #include "orvanta/task/task_manager.h"
 #include "project/scene/other_player_display_manager.h"
@@ -151,17 +152,37 @@ bool Storage::SetAlias(Tid containerTid, std::string_view alias) {
 }
 
 void Storage::ReadAliases() {
-  // Whatever was read before a mistake stays; the next write replaces the record.
-  try {
-    const Json record = Json::Parse(Preferences::GetString(kAliasMapPrefsKey));
-    if (!record.IsObject()) return;
-    for (const auto& [key, value] : record.Members()) {
-      const std::optional<Tid> tid = ParseBareInt64(key);
-      if (!tid || !value.IsString()) return;
-      m_AliasMap.Set(*tid, value.String());
+  // Members are taken as they are read: whatever came before a mistake stays, and the next write replaces the record.
+  struct Reader : nlohmann::json_sax<nlohmann::json> {
+    int depth = 0;
+    std::optional<Tid> member;
+
+    bool Stop() { return false; }
+    bool null() override { return Stop(); }
+    bool boolean(bool) override { return Stop(); }
+    bool number_integer(number_integer_t) override { return Stop(); }
+    bool number_unsigned(number_unsigned_t) override { return Stop(); }
+    bool number_float(number_float_t, const string_t&) override { return Stop(); }
+    bool binary(binary_t&) override { return Stop(); }
+    bool start_array(std::size_t) override { return Stop(); }
+    bool end_array() override { return Stop(); }
+    bool start_object(std::size_t) override { return ++depth == 1; }
+    bool end_object() override { return --depth == 0; }
+    bool key(string_t& name) override {
+      member = ParseBareInt64(name);
+      return member && !m_AliasMap.Contains(*member);
     }
-  } catch (const std::exception&) {
-  }
+    bool string(string_t& value) override {
+      if (depth != 1 || !member) return Stop();
+      m_AliasMap.Set(*std::exchange(member, std::nullopt), value);
+      return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return Stop(); }
+  };
+  Reader reader;
+  const std::string record = Preferences::GetString(kAliasMapPrefsKey);
+  nlohmann::json::sax_parse(record, &reader, nlohmann::json::input_format_t::json, /*strict=*/true,
+                            /*ignore_comments=*/false);
 }
 
 void Storage::WriteAliases() {

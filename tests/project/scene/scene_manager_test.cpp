@@ -327,6 +327,34 @@ TEST_F(SceneChoice, AnObjectThatCarriesItsWakingStateKeepsIt) {
   EXPECT_FALSE(RootOf("shore.scene", "Shed")->IsActive());
 }
 
+/// Lights its scene's lamp for a moment when it wakes and puts it out again, as a component hiding what it owns does.
+class LampSnuffer : public Component {
+  REFLECTED(LampSnuffer);
+
+ private:
+  void OnCreated() override {
+    for (const Ptr<SceneObject>& root : GetScene()->Roots()) {
+      if (root->Name() != "Lamp") continue;
+      root->SetActive(true);
+      root->SetActive(false);
+    }
+  }
+};
+DESCRIBE(LampSnuffer, "Tests");
+
+TEST_F(SceneChoice, AnObjectThatWokeWhileItWaitedIsLeftAsItWasPut) {
+  content.Write("shore.scene", R"({"objects": {"Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+      "Hero": {"components": {"ScenePlayerStub": {}}},
+      "Snuffer": {"components": {"LampSnuffer": {}}},
+      "Lamp": {}}})");
+  Boot();
+  Settle(SceneCode::SHIP);
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  EXPECT_TRUE(RootOf("shore.scene", "Snuffer")->IsActive());
+  EXPECT_FALSE(RootOf("shore.scene", "Lamp")->IsActive()) << "it has woken once: its waking state is spent";
+}
+
 /// A prop that is slow to wake, as one with much to build is: the worker manager's budget takes one a frame.
 class SlowProp : public Component {
   REFLECTED(SlowProp);

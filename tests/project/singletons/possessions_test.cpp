@@ -99,6 +99,27 @@ table PlayerCustomContentInt64ConfigTable
   EXPECT_EQ(Storage::GetIcon(2), "");
 }
 
+// The record is read member by member: a damaged one keeps what came before the damage.
+TEST_F(SingletonTest, AnAliasRecordThatBreaksOffKeepsTheMembersReadBeforeTheBreak) {
+  StartSingletons(kInventoryContent);
+  Preferences::SetString(Storage::kAliasMapPrefsKey, R"({"2":"🌽","3":"🐟","3":"👍🏽","4":"🐟"})");
+  LogIn();
+  Step();
+  EXPECT_EQ(Storage::GetAlias(2), "🌽");
+  EXPECT_EQ(Storage::GetAlias(3), "🐟");
+  EXPECT_EQ(Storage::GetAlias(4), "");
+}
+
+TEST_F(SingletonTest, AnAliasRecordCutShortKeepsItsWholeMembers) {
+  StartSingletons(kInventoryContent);
+  Preferences::SetString(Storage::kAliasMapPrefsKey, R"({"2":"🌽","3":"🐟","4":)");
+  LogIn();
+  Step();
+  EXPECT_EQ(Storage::GetAlias(2), "🌽");
+  EXPECT_EQ(Storage::GetAlias(3), "🐟");
+  EXPECT_EQ(Storage::GetAlias(4), "");
+}
+
 TEST_F(SingletonTest, ATotalThatFallsToNothingGoesAndTheUnlockedListIsHeardFromItsFirstSight) {
   StartSingletons(std::string(kInventoryContent) + R"(
 table ResourceTable  db_type=2

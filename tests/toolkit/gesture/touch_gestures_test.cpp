@@ -11,13 +11,13 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   const Vec2 onCrab = ScreenCenterOf(crab), onSand{100, 100};
   std::vector<std::string> heard;
   const auto note = [&](const char* name) { return [&heard, name] { heard.push_back(name); }; };
-  gestures.On(GestureKind::Tap, note("replaced"));
-  gestures.On(GestureKind::Tap, note("tap"));
-  gestures.On(GestureKind::Tap, crab, note("crab tap"));
-  gestures.On(GestureKind::Swipe, crab, note("crab swipe"));
-  gestures.On(GestureKind::Swipe, note("swipe"));
-  gestures.On(GestureKind::LongPress, note("long"));
-  gestures.On(GestureKind::Pinch, note("pinch"));
+  gestures.OnTap(note("replaced"));
+  gestures.OnTap(note("tap"));
+  gestures.OnTap(crab, note("crab tap"));
+  gestures.OnSwipe(crab, note("crab swipe"));
+  gestures.OnSwipe(note("swipe"));
+  gestures.OnLongPress(note("long"));
+  gestures.OnPinch(note("pinch"));
   ClickAt(onSand);
 
   content.Write("gestures.template", R"({"components":
@@ -28,7 +28,7 @@ TEST_F(FormTest, AGestureGoesToItsObjectsHandlerOrElseToTheGlobalOne) {
   ClickAt(onSand);
   DragBetween(onCrab, onSand);
   DragBetween(onSand, onCrab);
-  gestures.Off(GestureKind::Tap, crab);
+  gestures.OffTap(crab);
   ClickAt(onCrab);
   PressAt(onCrab);
   StepSeconds(1.1);

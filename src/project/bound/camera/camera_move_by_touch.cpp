@@ -61,7 +61,7 @@ void CameraMoveByTouchForMainCamera::OnEnabled() {
   TouchUtil::OnEndDrag(Owner(), {this, &Self::OnEndDrag}, {}, true);
   TouchUtil::OnDown(Owner(), {this, &Self::OnDown}, {}, true);
   if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance())
-    gestures->On(GestureKind::Pinch, {this, &Self::OnPinch});
+    gestures->OnPinch({this, &Self::OnPinch});
   if (const Ptr<Graphic> graphic = Owner()->FindComponent<Graphic>()) graphic->SetRaycastTarget(true);
   m_StopMove = CameraCommon::StopMoveEvent.Subscribe(this, &Self::OnStopMove);
   const Ptr<Camera> main = Camera::Main();
@@ -84,7 +84,7 @@ void CameraMoveByTouchForMainCamera::OnDisabled() {
   TouchUtil::OffDrag(Owner(), {this, &Self::OnDrag});
   TouchUtil::OffEndDrag(Owner(), {this, &Self::OnEndDrag});
   TouchUtil::OffDown(Owner(), {this, &Self::OnDown});
-  if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->Off(GestureKind::Pinch);
+  if (const Ptr<TouchGesturesManager> gestures = TouchGesturesManager::Instance()) gestures->OffPinch();
   if (const Ptr<Graphic> graphic = Owner()->FindComponent<Graphic>()) graphic->SetRaycastTarget(false);
 
   const float size = CameraCommon::OrthoSize() > 0 ? CameraCommon::OrthoSize() : m_OrthographicSize;

@@ -1,7 +1,6 @@
 #include "project/singletons/crafting/soda_input.h"
 
-#include <charconv>
-
+#include "base/text/text.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "project/scene/other_player_display_manager.h"
@@ -88,8 +87,7 @@ SodaInput::Demand SodaInput::DemandOf(Tid taskTid, bool withCounters) {
   for (const auto& [counter, target] : catalogue->GetTaskCounters(taskTid)) {
     const auto row = CounterTable::Get(counter);
     const std::string link = row && !row->link.empty() ? row->link.front() : std::string();
-    Tid soda = 0;
-    std::from_chars(link.data(), link.data() + link.size(), soda);
+    const Tid soda = ParseBareInt64(link).value_or(0);
     if (soda != 0 && SodaWikiTable::Get(soda)) demand[soda] += target;
   }
   return demand;

@@ -169,8 +169,9 @@ table CounterTable
   ColasMade = 7102  type=Catch link=["11"]
   WoodCut = 7103  type=Catch link=["7"]
   Junk = 7104  type=Catch link=["x"]
+  HalfANumber = 7105  type=Catch link=["11x"]
 table TaskTable  counter=[Catches] counter_value=[9]
-  1  type=TaskTypeCode.MAIN input=Colas counter=[ColasMade, WoodCut, Junk] counter_value=[3, 5, 4]
+  1  type=TaskTypeCode.MAIN input=Colas counter=[ColasMade, WoodCut, Junk, HalfANumber] counter_value=[3, 5, 4, 6]
   2  type=TaskTypeCode.MAIN input=Colas
   3  type=TaskTypeCode.ORDER input=Colas
   4  type=TaskTypeCode.MAIN input=Tonics
