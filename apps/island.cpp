@@ -98,7 +98,7 @@ display::WanderMap SampleMap() {
           {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
            {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"},
-           12},
+           20},
           // Wherever the player stands: at the login, mid-talk, on the farm.
           {"an outage where it stands", {"wait seconds 0.5", std::string(Wanderer::kOutage), "wait seconds 3"}},
           // The outages weigh more, as half of them find the ship at the island that they sail for.

@@ -49,7 +49,7 @@ struct Weighted {
 constexpr Weighted kMoves[] = {
     {Move::Click, 40, "click"},  {Move::Tap, 4, "tap"},        {Move::DragBy, 8, "drag"}, {Move::DragTo, 4, "drag"},
     {Move::Walk, 12, "walk"},    {Move::Back, 5, "back"},      {Move::Close, 6, "close"}, {Move::SeaMap, 2, "sea map"},
-    {Move::Resize, 4, "resize"}, {Move::Errand, 14, "errand"}, {Move::Pause, 2, "pause"}, {Move::Quit, 1, "quit"},
+    {Move::Resize, 4, "resize"}, {Move::Errand, 18, "errand"}, {Move::Pause, 2, "pause"}, {Move::Quit, 1, "quit"},
 };
 std::string_view NameOf(Move move) { return std::ranges::find(kMoves, move, &Weighted::move)->name; }
 
@@ -91,6 +91,20 @@ std::string WordsOf(const SceneObject& object) {
     if (Cast<Component>(text)->IsRunning()) words += text->PlainText();
   }
   return words;
+}
+
+/// Each loaded scene and the roots active in it, for a screen that shows nothing: what stands behind it.
+std::string ScenesLoaded() {
+  std::vector<Ptr<Scene>> loaded = Scene::Loaded();
+  loaded.push_back(Scene::Persistent());
+  std::string scenes;
+  for (const Ptr<Scene> scene : loaded) {
+    scenes += "\n  " + (scene->Path().empty() ? std::string("(persistent)") : scene->Path()) + ":";
+    for (const Ptr<SceneObject> root : scene->Roots()) {
+      if (root->IsActive()) scenes += " " + root->Name();
+    }
+  }
+  return scenes;
 }
 
 }  // namespace
@@ -461,8 +475,8 @@ std::optional<std::string> Wanderer::Watch() {
       screen->SavePng(picture);
       return Format(
           "for {0} s the screen has been {1} (see {2}), and no screen that may be so is shown; what takes the "
-          "pointer:{3}",
-          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown);
+          "pointer:{3}\nThe scenes loaded, with their active roots:{4}",
+          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown, ScenesLoaded());
     }
   }
   if (std::optional<std::string> untold = WatchForFullStorage(now)) return untold;

@@ -83,9 +83,13 @@ void Report(std::string_view line) {
 
 /// The game's closing line: "wander SEED: N moves, then ...".
 std::string ClosingLine(const std::string& output) {
-  const size_t at = output.rfind("\nwander ");
-  if (at == std::string::npos) return "no closing line";
-  return output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+  for (size_t at = output.rfind("\nwander "); at != std::string::npos && at > 0;
+       at = output.rfind("\nwander ", at - 1)) {
+    std::string line = output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+    // Not the tally that follows it.
+    if (!Contains(line, " made: ")) return line;
+  }
+  return "no closing line";
 }
 
 /// How many moves of each kind a wander made, from the games' tallies ("wander SEED made: KIND N; KIND N") and the
@@ -337,7 +341,9 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     made.AddTally(output);
     ReportWarnings("the game", output);
     // Not a fault in itself: a player may leave by a way of the game's own.
-    if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
+    if (const std::string closing = ClosingLine(output); Contains(closing, "the game's own end")) {
+      Report(output.substr(output.rfind("\n" + closing) + 1));
+    }
     if (replies.Waiting() != 0) {
       Report("the game quit with a request unanswered: its last state is not compared");
       continue;
