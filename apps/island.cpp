@@ -62,6 +62,7 @@ display::WanderMap SampleMap() {
       .seaMap = "SeaMap",
       .answers = "Options",
       .speaker = "Who",
+      .refusals = {"Not now.", "Not today."},
       .storageFull = "No space left on device",
       .storageFullTold = "storage is full",
       // The connection's failures, while the server is away.
@@ -82,8 +83,12 @@ display::WanderMap SampleMap() {
           {"someone's button", {"click Act/Interact"}},
           // Those with errands to give, so that their answers, the "no" among them, are said often.
           // Taps on the box go on through the lines to the answers.
-          {"a talk with the keeper", {"click Keeper", "click Box", "click Box", "click Box"}, 3},
-          {"a talk with the fisher", {"click Fisher", "click Box", "click Box", "click Box"}, 3},
+          {"a talk with the keeper",
+           {"click Keeper", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           6},
+          {"a talk with the fisher",
+           {"click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           6},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
             "click Done"}},
@@ -93,7 +98,7 @@ display::WanderMap SampleMap() {
           {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
            {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"},
-           6},
+           20},
           // Wherever the player stands: at the login, mid-talk, on the farm.
           {"an outage where it stands", {"wait seconds 0.5", std::string(Wanderer::kOutage), "wait seconds 3"}},
           // The outages weigh more, as half of them find the ship at the island that they sail for.

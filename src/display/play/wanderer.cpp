@@ -1,5 +1,6 @@
 #include "display/play/wanderer.h"
 
+#include "base/object/scope_exit.h"
 #include "base/text/text.h"
 #include "display/events/receivers.h"
 #include "display/play/target_finder.h"
@@ -43,11 +44,15 @@ enum class Move { Click, Tap, DragBy, DragTo, Walk, Back, Close, SeaMap, Resize,
 struct Weighted {
   Move move;
   int weight;
+  std::string_view name;
 };
 constexpr Weighted kMoves[] = {
-    {Move::Click, 40}, {Move::Tap, 4},    {Move::DragBy, 8}, {Move::DragTo, 4},  {Move::Walk, 12}, {Move::Back, 5},
-    {Move::Close, 6},  {Move::SeaMap, 2}, {Move::Resize, 2}, {Move::Errand, 14}, {Move::Pause, 2}, {Move::Quit, 1},
+    {Move::Click, 40, "click"},  {Move::Tap, 4, "tap"},        {Move::DragBy, 8, "drag"}, {Move::DragTo, 4, "drag"},
+    {Move::Walk, 12, "walk"},    {Move::Back, 5, "back"},      {Move::Close, 6, "close"}, {Move::SeaMap, 2, "sea map"},
+    {Move::Resize, 4, "resize"}, {Move::Errand, 18, "errand"}, {Move::Pause, 2, "pause"}, {Move::Quit, 1, "quit"},
 };
+std::string_view NameOf(Move move) { return std::ranges::find(kMoves, move, &Weighted::move)->name; }
+
 /// Of the moves made while a talk offers answers, one in so many is one of them, the one said least.
 constexpr int kAnswerOneIn = 2;
 /// Pauses of this length, at most so many, that an errand waits for the object of its next line, such as a button that
@@ -86,6 +91,20 @@ std::string WordsOf(const SceneObject& object) {
     if (Cast<Component>(text)->IsRunning()) words += text->PlainText();
   }
   return words;
+}
+
+/// Each loaded scene and the roots active in it, for a screen that shows nothing: what stands behind it.
+std::string ScenesLoaded() {
+  std::vector<Ptr<Scene>> loaded = Scene::Loaded();
+  loaded.push_back(Scene::Persistent());
+  std::string scenes;
+  for (const Ptr<Scene> scene : loaded) {
+    scenes += "\n  " + (scene->Path().empty() ? std::string("(persistent)") : scene->Path()) + ":";
+    for (const Ptr<SceneObject> root : scene->Roots()) {
+      if (root->IsActive()) scenes += " " + root->Name();
+    }
+  }
+  return scenes;
 }
 
 }  // namespace
@@ -132,7 +151,10 @@ std::string Wanderer::Summary() const {
   const char* ending = m_Ending == Ending::Quit   ? "a quit"
                        : m_Ending == Ending::Time ? "the end of its time"
                                                   : "the game's own end";
-  return Format("wander {0}: {1} moves, then {2}; the last moves:\n{3}", m_Seed, m_Moves, ending, LastMoves());
+  std::string made;
+  for (const auto& [kind, times] : m_Made) made += Format("{0}{1} {2}", made.empty() ? "" : "; ", kind, times);
+  return Format("wander {0}: {1} moves, then {2}; the last moves:\n{3}wander {0} made: {4}\n", m_Seed, m_Moves, ending,
+                LastMoves(), made);
 }
 
 std::optional<PlayStep> Wanderer::NextMove() {
@@ -189,6 +211,7 @@ std::string Wanderer::ChooseMove() {
     if (std::optional<std::string> first = BeginErrand()) return std::move(*first);
     move = Move::Click;
   }
+  const ScopeExit counted([&] { ++m_Made[std::string(NameOf(move))]; });
   std::vector<Spot> spots;
   if (move == Move::Close || move == Move::SeaMap) {
     spots = move == Move::Close ? Spots(m_Map.close) : Spots(std::span(&m_Map.seaMap, 1));
@@ -300,8 +323,15 @@ std::optional<std::string> Wanderer::Answer() {
   std::vector<std::pair<Spot, std::string>> leastSaid;
   std::ranges::copy_if(answers, std::back_inserter(leastSaid),
                        [&](const auto& each) { return timesSaid(each) == least; });
+  // A refusal first: the "yes" may change the talk so that it never offers the "no" again.
+  const auto isRefusal = [&](const auto& each) {
+    return std::ranges::find(m_Map.refusals, each.second) != m_Map.refusals.end();
+  };
+  if (std::ranges::any_of(leastSaid, isRefusal)) std::erase_if(leastSaid, std::not_fn(isRefusal));
   const auto& [spot, words] = m_Random.Pick(leastSaid);
   const int times = ++m_Said[said + words];
+  ++m_Made["answer"];
+  if (isRefusal(std::pair(spot, words))) ++m_Made["refusal"];
   if (m_SaidFile) {
     std::string lines;
     for (const auto& [key, count] : m_Said) lines += Format("{0}\t{1}\n", count, key);
@@ -325,6 +355,8 @@ std::optional<std::string> Wanderer::Outage() {
   if (FileExists(*m_OutageFile)) {
     Log::Info("wander {0}: the outage asked for did not come", m_Seed);
     std::filesystem::remove(*m_OutageFile);
+  } else {
+    ++m_Made["outage"];
   }
   m_OutageSince.reset();
   return std::nullopt;
@@ -351,7 +383,10 @@ std::optional<std::string> Wanderer::BeginErrand() {
   m_Errand = ErrandUnderWay{.errand = chosen, .line = 1};
   const WanderErrand& errand = m_Map.errands[chosen];
   std::string first = *Aimed(errand.lines.front());
-  if (errand.lines.size() == 1) m_Errand.reset();
+  if (errand.lines.size() == 1) {
+    m_Errand.reset();
+    ++m_Made[errand.name];
+  }
   return first + "  # " + errand.name + ": " + errand.lines.front();
 }
 
@@ -363,13 +398,15 @@ std::optional<std::string> Wanderer::GoOnWithErrand() {
     if (std::optional<std::string> pause = Outage()) return *pause + "  # " + errand.name + ": " + wanted;
     if (++m_Errand->line == errand.lines.size()) {
       m_Errand.reset();
+      ++m_Made[errand.name];
       return std::nullopt;
     }
     return GoOnWithErrand();
   }
-  if (std::optional<std::string> line = Aimed(wanted)) {
+  if (std::optional<std::string> line = wanted == kAnswer ? Answer() : Aimed(wanted)) {
     if (++m_Errand->line == errand.lines.size()) {
       m_Errand.reset();
+      ++m_Made[errand.name];
     } else {
       m_Errand->pauses = 0;
     }
@@ -438,8 +475,8 @@ std::optional<std::string> Wanderer::Watch() {
       screen->SavePng(picture);
       return Format(
           "for {0} s the screen has been {1} (see {2}), and no screen that may be so is shown; what takes the "
-          "pointer:{3}",
-          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown);
+          "pointer:{3}\nThe scenes loaded, with their active roots:{4}",
+          SecondsText(now - *m_BlankSince), *colour, picture, shown.empty() ? " nothing" : shown, ScenesLoaded());
     }
   }
   if (std::optional<std::string> untold = WatchForFullStorage(now)) return untold;

@@ -37,6 +37,9 @@ struct WanderMap {
   /// The name of the object, beside the answers, whose words say who speaks: with the answers offered, they tell one
   /// talk from another, so that a "No" said to one is not counted as said to the next.
   std::string speaker;
+  /// The words of the answers that turn a talk down, such as "Not now.": of the answers said least, one of these
+  /// goes first, as a talk that its "yes" changes may never offer its "no" again.
+  std::vector<std::string> refusals;
   /// What the game logs when a file cannot be written because the device's storage is full, and words of what it
   /// shows the player then. A click after which a write fails must either change what the screen offers or show them:
   /// a button that does nothing on a full disk leaves the player with no word.
@@ -62,6 +65,9 @@ class Wanderer {
   /// given to AskForOutagesAt, and pauses until it is gone, which says that the server has been killed and started
   /// again (or was left alone, when no quiet moment came for it). Without such a file the line is passed over.
   static constexpr std::string_view kOutage = "server outage";
+  /// An errand's line that says an answer of the talk shown, as Answer() chooses it; it waits for the answers as a
+  /// line waits for its object.
+  static constexpr std::string_view kAnswer = "say an answer";
   /// The shapes that the window takes now and then, in pixels: tall, wide, square, and the first.
   static constexpr std::pair<int, int> kShapes[] = {{360, 800},   {450, 800}, {1280, 420},
                                                     {2400, 1080}, {800, 800}, {1280, 720}};
@@ -81,8 +87,13 @@ class Wanderer {
 
   /// The fault, with the seed and the last moves before it; nothing while none has been found.
   std::optional<std::string> Failure() const;
-  /// The seed, the moves made and how the wander ended, then the last moves.
+  /// The seed, the moves made and how the wander ended; then a line "wander SEED made: KIND N; KIND N; ..." of
+  /// Made(); then the last moves.
   std::string Summary() const;
+  /// How many moves of each kind were made: each move by its kind ("click", "resize", "quit", ...), the answers
+  /// ("answer", and "refusal" for those of WanderMap::refusals), the outages that came ("outage"), and each errand
+  /// carried to its end by its name.
+  const std::map<std::string, int>& Made() const { return m_Made; }
   void AskForOutagesAt(Path file) { m_OutageFile = std::move(file); }
   /// Keeps how often each answer has been said in this file, and starts from what it holds: so a wander that the game
   /// starts again after each quit goes on saying what it has said least, rather than the first answer each time.
@@ -130,6 +141,7 @@ class Wanderer {
   const WanderMap m_Map;
   base::Random m_Random;
   int m_Moves = 0;
+  std::map<std::string, int> m_Made;
   /// What the last move was, and so how the wander ended unless the game ended by itself.
   enum class Ending { None, Quit, Time } m_Ending = Ending::None;
   /// The script lines played last, pauses among them, so that no more than kMovesTold are moves.

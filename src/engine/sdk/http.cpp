@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace engine {
@@ -26,7 +27,7 @@ class BodySink {
     static std::atomic<uint64_t> serial = 0;
     m_Temporary = m_Target.string() + Format(".part-{0}-{1}", getpid(), ++serial);
     m_File.reset(std::fopen(m_Temporary.c_str(), "wbe"));
-    if (!m_File) throw Error("cannot write " + m_Temporary.string());
+    if (!m_File) throw CannotWrite(m_Temporary);
   }
 
   ~BodySink() {
@@ -36,23 +37,30 @@ class BodySink {
 
   bool Write(std::string_view bytes) {
     m_Progress.receivedBytes += bytes.size();
-    if (m_File) return std::fwrite(bytes.data(), 1, bytes.size(), m_File.get()) == bytes.size();
-    if (m_Memory.size() + bytes.size() > kMaxBodyInMemory) return false;
+    if (m_File) {
+      if (std::fwrite(bytes.data(), 1, bytes.size(), m_File.get()) == bytes.size()) return true;
+      m_Failure = std::strerror(errno);
+      return false;
+    }
+    if (m_Memory.size() + bytes.size() > kMaxBodyInMemory) {
+      m_Failure = "the answer is too long to be held";
+      return false;
+    }
     m_Memory += bytes;
     return true;
   }
 
   void Keep() {
     if (!m_File) return;
-    if (std::fflush(m_File.get()) != 0 || fsync(fileno(m_File.get())) != 0) {
-      throw Error("cannot write " + m_Temporary.string());
-    }
+    if (std::fflush(m_File.get()) != 0 || fsync(fileno(m_File.get())) != 0) throw CannotWrite(m_Temporary);
     // Replaces at once: a reader finds the earlier whole file or this one, never a mix.
     std::filesystem::rename(m_Temporary, m_Target);
     m_File.reset();
   }
 
   bool Cancelled() const { return m_Progress.cancelled; }
+  /// Why the last Write failed, such as a full storage.
+  const std::string& Failure() const { return m_Failure; }
   std::string TakeMemory() { return std::move(m_Memory); }
 
  private:
@@ -60,7 +68,13 @@ class BodySink {
   std::filesystem::path m_Temporary;
   std::unique_ptr<FILE, int (*)(FILE*)> m_File{nullptr, std::fclose};
   std::string m_Memory;
+  std::string m_Failure;
   HttpProgress& m_Progress;
+
+  /// With the system's reason, which tells a full storage from a file that may not be written.
+  static Error CannotWrite(const std::filesystem::path& path) {
+    return Error(Format("cannot write {0}: {1}", path.string(), std::strerror(errno)));
+  }
 };
 
 int FetchFromFile(const std::filesystem::path& path, BodySink& sink) {
@@ -69,7 +83,9 @@ int FetchFromFile(const std::filesystem::path& path, BodySink& sink) {
   std::vector<char> chunk(1 << 16);
   while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
     if (sink.Cancelled()) throw Error("cancelled");
-    if (!sink.Write({chunk.data(), static_cast<size_t>(file.gcount())})) throw Error("cannot store the answer");
+    if (!sink.Write({chunk.data(), static_cast<size_t>(file.gcount())})) {
+      throw Error("cannot store the answer: " + sink.Failure());
+    }
   }
   if (file.bad()) throw Error("cannot read the file");
   return 200;
@@ -117,7 +133,10 @@ int FetchFromWeb(const HttpRequest& request, BodySink& sink) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
   }
 
-  if (const CURLcode code = curl_easy_perform(curl); code != CURLE_OK) throw Error(curl_easy_strerror(code));
+  if (const CURLcode code = curl_easy_perform(curl); code != CURLE_OK) {
+    throw Error(code == CURLE_WRITE_ERROR ? Format("{0}: {1}", curl_easy_strerror(code), sink.Failure())
+                                          : std::string(curl_easy_strerror(code)));
+  }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   return status;

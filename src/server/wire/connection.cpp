@@ -154,7 +154,8 @@ class Connection : private Peer {
   }
 
   /// Until the client takes some of what waits to be written, or `deadline`. A signal meanwhile is taken: the rest is
-  /// given up when it asks the connection to end, as a client that reads nothing would otherwise hold its role.
+  /// given up when it asks the connection to end. A yield lets the write go on, in its time, so that the client then
+  /// hears who has taken its role; one that reads nothing holds the role no longer than that.
   void AwaitRoom(double deadline) {
     std::array<pollfd, 2> sources{{{m_Socket, POLLOUT}, {m_Signals, POLLIN}}};
     if (!AwaitInput(sources, deadline)) {
@@ -164,7 +165,7 @@ class Connection : private Peer {
     }
     if (sources[1].revents == 0) return;
     TakeSignal();
-    m_Broken = m_Asked != Asked::Nothing;
+    m_Broken = m_Asked == Asked::Stop || m_Asked == Asked::GiveWay;
   }
 
   bool HasLeft() const override {

@@ -187,23 +187,45 @@ constexpr char kTalkScene[] = R"({"objects": {"Board": {
                             "Image": {"color": [1, 0, 0, 1]}, "Button": {}},
              "children": {"Words": {"components": {"UIText": {"text": "Not now.", "raycastTarget": false}}}}}}}}}}})";
 
-// Of a talk's answers, the one said least is said, so that the "no" is said as often as the "yes".
-TEST_F(Wandering, SaysEachAnswerOfATalkInTurn) {
+// Of a talk's answers, the one said least is said, and of those a refusal first, so that the "no" is said as often
+// as the "yes", and before it: a "yes" may change the talk for good. An errand can end in an answer. Each is counted.
+TEST_F(Wandering, SaysEachAnswerOfATalkInTurnARefusalFirst) {
   const TempContent content;
   content.Write("talk.scene", kTalkScene);
-  const Ptr<SceneObject> board = Scenes::Load("talk")->Roots().front();
-  int yes = 0, no = 0;
-  board->FindChild("Options")->FindChild("Yes")->FindComponent<Button>()->OnClick.Add([&] { ++yes; });
-  board->FindChild("Options")->FindChild("No")->FindComponent<Button>()->OnClick.Add([&] { ++no; });
   AddPixelCamera();
-
-  const Wanderer wanderer(5, 20, {.answers = "Options"});
-  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
-  EXPECT_EQ(wanderer.Failure(), std::nullopt);
-  EXPECT_GE(no, 2);
-  EXPECT_GE(yes, 2);
-  EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# the answer to [Gladly. | Not now.]: Not now. ("),
-                                        HasSubstr("# the answer to [Gladly. | Not now.]: Gladly. (")));
+  int talks = 0;
+  for (const uint64_t seed : {5, 6, 7}) {
+    SCOPED_TRACE(seed);
+    const Ptr<SceneObject> board = Scenes::Load("talk")->Roots().front();
+    std::string said;
+    board->FindChild("Options")->FindChild("Yes")->FindComponent<Button>()->OnClick.Add([&] { said += "y"; });
+    board->FindChild("Options")->FindChild("No")->FindComponent<Button>()->OnClick.Add([&] { said += "n"; });
+    {
+      const Wanderer wanderer(
+          seed, 20,
+          {.plain = {"Board"},
+           .answers = "Options",
+           .refusals = {"Not now."},
+           .errands = {
+               {"a talk", {"expect Options", std::string(Wanderer::kAnswer), std::string(Wanderer::kAnswer)}}}});
+      ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+      EXPECT_EQ(wanderer.Failure(), std::nullopt);
+      ASSERT_GE(said.size(), 4u);
+      EXPECT_EQ(said.substr(0, 4), "nyny");
+      // A click or a tap at random may hit an answer too, and is no answer said.
+      std::map<std::string, int> made = wanderer.Made();
+      EXPECT_NEAR(made["answer"] - made["refusal"], made["refusal"], 1);
+      EXPECT_LE(made["answer"], std::ssize(said));
+      talks += made["a talk"];
+      EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# the answer to [Gladly. | Not now.]: Not now. ("),
+                                            HasSubstr("# the answer to [Gladly. | Not now.]: Gladly. ("),
+                                            HasSubstr(Format("\nwander {0} made: ", seed)),
+                                            HasSubstr(Format("; refusal {0}", made.at("refusal")))));
+    }
+    DestroyNow(board);
+    Application::Restart();
+  }
+  EXPECT_GE(talks, 2);
 }
 
 // What has been said is kept in a file for the next start, by the talk as well as by the words: a "no" said to

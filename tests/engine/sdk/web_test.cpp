@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -117,6 +118,28 @@ TEST(Download, ManyAtOnceToOneFileEachSucceedAndLeaveItWhole) {
     EXPECT_EQ(ReadFile(target), bytes) << "round " << round;
     EXPECT_THAT(ListFiles(target.parent_path()), ElementsAre("copy")) << "round " << round;
   }
+}
+
+// A file that cannot be written says why, as the system does: a full storage is told from a name it refuses.
+TEST(Download, ThatCannotBeKeptSaysTheSystemsReason) {
+  TempFolder folder;
+  const Path source = folder.Write("source", std::string(size_t{1} << 20, 'x'));
+  EXPECT_THAT(Fetch({.url = FileUrl(source), .saveTo = folder / std::string(300, 'n')}).error,
+              HasSubstr(": File name too long"));
+  // A storage that takes no more than a few bytes a file, in a process of its own.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{.rlim_cur = 4096, .rlim_max = 4096};
+    setrlimit(RLIMIT_FSIZE, &small);
+    WriteFile(folder / "error", Fetch({.url = FileUrl(source), .saveTo = folder / "copy"}).error);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_THAT(ReadFile(folder / "error"), testing::EndsWith("cannot store the answer: File too large"));
+  std::filesystem::remove(folder / "error");
+  EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("source")) << "no part file is left behind";
 }
 
 TEST_F(WebTest, ASilentServerTimesOut) {

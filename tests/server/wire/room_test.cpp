@@ -75,6 +75,36 @@ TEST(TakeOver, GetsTheRoleFromAHolderThatReadsNothing) {
   }
 }
 
+// A take-over that comes while the holder's process waits to write lets the write end, in its time, and then tells the
+// holder who has taken its role: a client that reads slowly learns why it lost the role.
+TEST(TakeOver, TellsAHolderThatReadsLateWhoHasTakenItsRole) {
+  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n");
+  WireClient holder(server.Port());
+  holder.LogIn("ann");
+  pb::data_sync bulky;
+  pb::any_value& note = (*bulky.mutable_update_dynamic_properties())[900160];
+  note.set_id(DataStructureCode::STRING);
+  note.set_string_value(std::string(size_t{32} << 20, 'x'));  // far more than the socket takes at once
+  ASSERT_TRUE(holder.Ask(Cmd::DataSync, bulky, 2).state());
+  pb::net_login again;
+  again.set_channel_id("1");
+  again.set_channel_uid("ann");
+  again.set_reconnect(true);
+  holder.Send(Cmd::Login.id, again, 3);
+  usleep(300'000);
+
+  std::jthread takeOver([&] {
+    WireClient player(server.Port());
+    player.device = "tablet";
+    EXPECT_NO_THROW(player.LogIn("ann"));
+  });
+  usleep(500'000);
+  EXPECT_NO_THROW(holder.AwaitReply(Cmd::Login.id, 3)) << "the reply being written is given whole";
+  holder.AwaitClose();
+  EXPECT_THAT(holder.TakePushIds(), testing::Contains(Port::ReplaceAccount.id));
+  EXPECT_EQ(holder.LastPush(Port::ReplaceAccount).label(), "tablet");
+}
+
 /// So many accounts logged in, each on a connection of its own.
 std::deque<WireClient> Fill(const LocalServer& server, size_t count, std::string_view prefix = "player") {
   std::deque<WireClient> players;

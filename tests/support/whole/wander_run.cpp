@@ -83,10 +83,45 @@ void Report(std::string_view line) {
 
 /// The game's closing line: "wander SEED: N moves, then ...".
 std::string ClosingLine(const std::string& output) {
-  const size_t at = output.rfind("\nwander ");
-  if (at == std::string::npos) return "no closing line";
-  return output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+  for (size_t at = output.rfind("\nwander "); at != std::string::npos && at > 0;
+       at = output.rfind("\nwander ", at - 1)) {
+    std::string line = output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+    // Not the tally that follows it.
+    if (!Contains(line, " made: ")) return line;
+  }
+  return "no closing line";
 }
+
+/// How many moves of each kind a wander made, from the games' tallies ("wander SEED made: KIND N; KIND N") and the
+/// moves made between starts. Also from the moves that run beside one another.
+class MovesMade {
+ public:
+  void Add(const std::string& kind, int times = 1) {
+    const std::lock_guard lock(m_Mutex);
+    m_Made[kind] += times;
+  }
+  void AddTally(const std::string& output) {
+    const size_t made = output.rfind(" made: ");
+    if (made == std::string::npos) return;
+    const size_t from = made + 7, to = std::min(output.find('\n', from), output.size());
+    for (const std::string& entry : Split(output.substr(from, to - from), "; ")) {
+      const size_t space = entry.rfind(' ');
+      const std::optional<int32_t> times =
+          space == std::string::npos ? std::nullopt : ParseInt32(entry.substr(space + 1));
+      if (times) Add(entry.substr(0, space), *times);
+    }
+  }
+  std::string Text() const {
+    const std::lock_guard lock(m_Mutex);
+    std::string text;
+    for (const auto& [kind, times] : m_Made) text += Format("\n  {0}: {1}", kind, times);
+    return text;
+  }
+
+ private:
+  mutable std::mutex m_Mutex;
+  std::map<std::string, int> m_Made;
+};
 
 /// Reports each line of a process's log above the level of information, so that a run that passes still shows them.
 void ReportWarnings(std::string_view who, const std::string& output) {
@@ -119,6 +154,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
   TempFolder folder;
   LocalServer server{LocalServer::SampleGame{.options = {"--redemption-port", "0"}}};
   ConfirmedReplies replies;
+  MovesMade made;
   // Gone first, with its thread, which calls the one above.
   CuttingProxy proxy{server.Port(), random.Bits()};
   replies.Follow(proxy);
@@ -141,6 +177,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     Report(Format("{0}: killed the server after {1} confirmed replies, and started it again", start,
                   replies.ConfirmedCount()));
     server.Process().Kill();
+    made.Add("server killed");
     proxy.Release();
     const std::string difference = SavedAgainstConfirmed(server.Data(), replies);
     EXPECT_EQ(difference, "") << start << ": after the server was killed, the saved state is not what the replies "
@@ -176,6 +213,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     keep(Format("copies{0}.2", move), second.Output());
     Report(Format("{0}: two copies on one new folder: {1}; {2}", when, ClosingLine(first.Output()),
                   ClosingLine(second.Output())));
+    made.Add("two copies on one new folder");
     EXPECT_EQ(firstExit, 0) << when << ": the first of two copies on one new folder:\n" << first.Output();
     EXPECT_EQ(secondExit, 0) << when << ": the second of two copies on one new folder:\n" << second.Output();
   };
@@ -197,6 +235,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
     }
     Report(Format("{0}: a full disk{1}: {2}", when, fullAtFirst ? " from the first start" : " after a start",
                   ClosingLine(shell.Output())));
+    made.Add("a full disk");
     EXPECT_EQ(exitCode, 0) << when << ": a game on a full disk:\n" << shell.Output();
   };
   // Before the first start, and beside the copies: the wanderer's role, and a friend whom it has taken.
@@ -299,9 +338,12 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
       return;
     }
     Report(Format("{0}: {1}", start, ClosingLine(output)));
+    made.AddTally(output);
     ReportWarnings("the game", output);
     // Not a fault in itself: a player may leave by a way of the game's own.
-    if (Contains(ClosingLine(output), "the game's own end")) Report(output.substr(output.rfind("\nwander ") + 1));
+    if (const std::string closing = ClosingLine(output); Contains(closing, "the game's own end")) {
+      Report(output.substr(output.rfind("\n" + closing) + 1));
+    }
     if (replies.Waiting() != 0) {
       Report("the game quit with a request unanswered: its last state is not compared");
       continue;
@@ -318,6 +360,7 @@ void Wander(uint64_t seed, double minutes, const std::optional<Path>& logs) {
   keep("server", server.Process().Output());
   ReportWarnings("the server", server.Process().Output());
   Report(Format("seed {0}: {1} starts in {2} minutes; confirmed{3}", seed, starts, minutes, replies.Summary()));
+  Report(Format("seed {0}: the moves made, by kind:{1}", seed, made.Text()));
 }
 
 }  // namespace server

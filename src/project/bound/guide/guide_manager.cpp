@@ -2,6 +2,7 @@
 
 #include "binding/base/data_consumer.h"
 #include "display/ui/canvas_raycaster.h"
+#include "display/ui/layout/zoom_to_fit.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form_manager.h"
@@ -19,6 +20,10 @@
 
 namespace project {
 namespace {
+
+/// How the screens are laid out on a window held upright (the world's and the notices' ZoomToFit): on a window taller
+/// than that, the guide's box is drawn larger by as much as they are, so that its words stay as readable.
+constexpr Vec2 kUprightReference{720, 1280};
 
 RowPtr<GuideInfoTable> InfoOf(int64_t variableId) {
   return GuideInfoTable::Get(static_cast<int64_t>(static_cast<uint64_t>(variableId) ^ GuideManager::kGuideTidFlip));
@@ -298,12 +303,13 @@ void GuideManager::PlaceFingerAndTalk(Ptr<RectTransform> region) {
   const Rect& r = region->LocalRect();
   const float h = FormManager::Resolution.y / 2, f = fingerRect->LocalRect().height;
   const bool tall = (p.y <= 0 && p.y + r.y + r.height >= h - f) || (p.y > 0 && -p.y - r.y >= h - f);
-  const float w = talk->LocalRect().width;
+  const float zoom = ZoomToFit::ZoomFor(FormManager::Resolution, kUprightReference);
+  const float w = talk->LocalRect().width * zoom;
   const auto placeTalk = [&](bool left, Vec2 position) {
     talk->SetPivot(left ? Vec2{1, 0.5f} : Vec2{0.5f, 0.5f});
     talk->SetAnchorMin(left ? Vec2{0, 0.5f} : Vec2{1, 0.5f});
     talk->SetAnchorMax(left ? Vec2{0, 0.5f} : Vec2{1, 0.5f});
-    talk->SetLocalScale(left ? Vec3{1, 1, 1} : Vec3{-1, 1, 1});
+    talk->SetLocalScale(left ? Vec3{zoom, zoom, 1} : Vec3{-zoom, zoom, 1});
     if (heading) {
       if (const Ptr<SceneObject> parent = heading->Owner()->Parent())
         parent->GetTransform()->SetLocalScale(left ? Vec3{1, 1, 1} : Vec3{-1, 1, 1});

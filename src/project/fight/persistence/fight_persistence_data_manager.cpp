@@ -196,7 +196,14 @@ void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch
   FetchSceneInfo(
       sceneTid,
       [this, sceneTid, fetch] {
-        if (fetch == Fetch::Refresh && !LoadedMarker(sceneTid)) return;
+        if (!LoadedMarker(sceneTid)) {
+          // Left before its state came: the state is kept, and shown from the cache when the scene is entered again.
+          if (fetch == Fetch::First) {
+            std::lock_guard lock(m_Mutex);
+            m_SceneLoadingTimeMap.Remove(sceneTid);
+          }
+          return;
+        }
         ShowFromCache(sceneTid);
         if (fetch == Fetch::Refresh) return;
         std::lock_guard lock(m_Mutex);

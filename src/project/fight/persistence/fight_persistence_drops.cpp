@@ -74,11 +74,9 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
   ThreadManager::Instance()->DoInMainThread(
       this,
       [this, sceneId, nothingLies, needsPlayer] {
+        // Left since: its drops are shown from the cache when it is entered again.
         const Ptr<SceneTid> marker = LoadedMarker(sceneId);
-        if (!marker) {
-          Log::Error("未能创建{0}：找不到tid为[{1}]的场景", "SpriteResource", sceneId);
-          return;
-        }
+        if (!marker) return;
         // Nothing to show: no need to wait for a player.
         if (nothingLies) return;
         const Ptr<Component> player = ScenePlayer();

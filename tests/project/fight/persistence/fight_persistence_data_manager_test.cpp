@@ -493,6 +493,38 @@ TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGaine
   EXPECT_EQ(shown->GetTransform()->LocalPosition(), (Vec3{1, 0, 0}));
 }
 
+// A scene left before its state came, as a player goes from the farm into a cave: the state is kept, with no error
+// for a scene that is not there to show it, and its drops lie there when it is entered again.
+TEST_F(SceneState, AStateThatComesAfterItsSceneWasLeftIsShownWhenItIsEnteredAgain) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  island->Unload();
+  Step();
+  const Ptr<Scene> dungeon = LoadScene(1001130101);
+  pb::net_scene_get_info_back state;
+  pb::scene_resource& lying = *state.add_resources();
+  lying.mutable_resource()->set_uid(70);
+  lying.mutable_resource()->set_tid(kWood);
+  lying.mutable_resource()->set_count(2);
+  lying.mutable_position()->set_x(1);
+  Answer(state);
+  Step();
+  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+  ASSERT_TRUE(scenes->IsCached(kIsland));
+
+  dungeon->Unload();
+  const Ptr<Scene> again = LoadScene(kIsland);
+  Enter(kIsland);
+  Step();
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
+  const auto cached = scenes->GetSceneInfo(kIsland);
+  const auto* info = cached ? cached->SceneResourceMap.Find(70) : nullptr;
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(info->SpriteResourceSceneObject);
+  EXPECT_TRUE(Same(info->SpriteResourceSceneObject->GetScene(), again));
+}
+
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
   // Drops at (0.9, 0) and (0, 0.6) of an island fetched before: y counts twice, so only the first is within 1 of the
   // origin.
