@@ -276,6 +276,22 @@ TEST_P(ListQueries, TheCopiesOfElementsThatLeaveServeThoseThatArrive) {
   EXPECT_EQ(copies ? copies->ChildCount() : 0, GetParam() ? 3 : 0) << "one copy for each element in the list";
 }
 
+TEST_P(ListQueries, OnlyAListeningQueryRefusesATemplateOnItsOwnObject) {
+  // A listening query copies its templates under its own object: a template there would be copied with the copies.
+  Ptr<DataProvider> doubled =
+      Selector("DDCalcInt64MultiplicationForCustom", "sourceDataProvider", {{"targetValue", int64_t{2}}});
+  Ptr<DataProvider> query =
+      AddBound("DDListSelect", {{"dataProvider", source}, {"selector", doubled}, {"listeningFilter", GetParam()}},
+               doubled->Owner());
+  if (GetParam()) {
+    EXPECT_THAT([&] { query->Value(); }, testing::ThrowsMessage<Error>(testing::HasSubstr("on an object of its own")));
+  } else {
+    query->Value();
+    Settle();
+    EXPECT_EQ(Contents(query), "6 16 10 ");
+  }
+}
+
 TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   Ptr<DataProvider> identity = Selector("DDAbsInt64", "dataProvider", {});
   Ptr<SceneObject> test = SceneObject::Create("isEight");

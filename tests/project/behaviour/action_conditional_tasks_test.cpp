@@ -28,6 +28,7 @@ TEST_F(ActionConditionalTest, FacingTheTargetByTheWayTheArtFaces) {
       {R"("xDirection": "Left")", {1, 0, 0}, {-1, 2, 1}},
       {R"("xDirection": "Left")", {0, 3, 0}, {-1, 2, 1}},  // straight above: -1
       {R"("xDirection": "Right")", {1, 0, 0}, {1, 2, 1}},
+      {R"("xDirection": "Right")", {0, 3, 0}, {-1, 2, 1}},  // straight above: -1 either way
       {R"("yDirection": "Up")", {0, -1, 0}, {2, -1, 1}},
       {R"("xDirection": "Right", "yDirection": "Down")", {1, -1, 0}, {1, 1, 1}},
       {R"("xDirection": "None")", {-1, 0, 0}, {2, 2, 1}},

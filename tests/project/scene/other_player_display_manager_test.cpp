@@ -4,11 +4,15 @@
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "engine/scene/transform.h"
+#include "forms/form/form.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/structure/tarnwick_utility.h"
+#include "support/binding/binding_test.h"
+#include "support/binding/screen_test.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
@@ -26,12 +30,15 @@ constexpr Uid kTheirFarm = (Uid{kVisited} << 40) | 1, kTheirWood = (Uid{kVisited
 
 class OtherShip : public GameClientTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { Begin({}); }
+  void Begin(std::vector<const TypeInfo*> singletons) {
     InstallGameContent(std::string(kInventoryContent) + R"(
 table ResourceTable  db_type=2 type=[]
   5
 )");
-    StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<TarnwickManager>()});
+    singletons.insert(singletons.end(),
+                      {&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<TarnwickManager>()});
+    StartClient(singletons);
     DPRoleUid::SetRoleUid(kOwn);
     visits = SceneObject::Create("Visits");
     shipRoot = SceneObject::Create("Root", visits);
@@ -211,6 +218,31 @@ TEST_F(OtherShip, CountersAreJudgedByTheirRule) {
   }
   EXPECT_FALSE(Display::CheckReachedAny({{80, 8}, {81, 1}}));
   EXPECT_THROW(Display::CheckReached(static_cast<Task::CounterType>(7), five), std::out_of_range);
+}
+
+/// With forms, and one that names the player visited.
+class VisitForm : public OtherShip {
+ protected:
+  void SetUp() override {
+    binding::PrepareForms(content);
+    Begin({&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    visits->FindComponent<Display>()->formName = "visit";
+  }
+  TempContent content;
+};
+
+TEST_F(VisitForm, TheFormNamesTheVisitedPlayerOnceItsStoragesHoldValues) {
+  content.Write("visit.template", R"({"components": {"UI.Form": {}}, "children": {
+      "Who": {"components": {"DPStorageForInt64": {}, "DPStorageForString": {}}}}})");
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  const std::vector<Ptr<Form>> forms = FormManager::GetForms("visit");
+  ASSERT_EQ(forms.size(), 1u);
+  const Ptr<SceneObject> who = forms.front()->Owner()->FindChild("Who");
+  StepFrames(3);
+  EXPECT_EQ(Shown<Int64>(who->FindComponent<DPStorageForInt64>()), kVisited);
+  EXPECT_EQ(Shown<String>(who->FindComponent<DPStorageForString>()), "Ann");
 }
 
 }  // namespace

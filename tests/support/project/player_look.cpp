@@ -18,6 +18,7 @@ void WriteLook(const engine::TempContent& content) {
       "bag1": {"bag": {"bag": ["bag", [0, 0]]}},
       "cap": {"head": {"head": ["cap", [0, 0]]}},
       "shirt": {"body": {"body": ["shirt", [0, 0]]}},
+      "pack": {"bag": {"bag": ["pack", [0, 0]]}},
       "suit": {"head": {"head": ["suit", [0, 0]]}, "body": {"body": ["suit", [0, 0]]}, "bag": {"bag": ["suit", [0, 0]]}},
       "axe": {"tool": {"tool": ["axe", [0, 0]]}},
       "sword": {"tool": {"tool": ["sword", [0, 0]]}}}})");

@@ -9,7 +9,8 @@ namespace project {
 
 inline constexpr int kHeadSlot = 0, kBodySlot = 1, kBagSlot = 2, kToolSlot = 3;
 
-/// SkinStoreTable 1-3 the default head, body and bag; 4 a cap, 5 a shirt, 6 a suit, 7 a skin that the figure lacks.
+/// SkinStoreTable 1-3 the default head, body and bag; 4 a cap, 5 a shirt, 6 a suit, 7 a skin that the figure lacks,
+/// 8 a pack.
 /// With the fight rows that a player needs.
 inline constexpr std::string_view kPlayerLookContent = R"(
 table SkinStoreTable
@@ -20,6 +21,7 @@ table SkinStoreTable
   5  skin="shirt"
   6  skin="suit"
   7  skin="nowhere"
+  8  skin="pack"
 table FightAttributeTypeTable  base_value=1 calc=1
   3001009
 table FightConstantTable  value=1

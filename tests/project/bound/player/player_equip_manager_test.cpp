@@ -88,11 +88,17 @@ TEST_F(PlayerEquip, PartsAndSuitTakeEachOthersPlaceAndAZeroChangesNothing) {
   EXPECT_EQ(Look(), "suit suit suit") << "a 0 never undresses";
   Set(body, 5);
   EXPECT_EQ(Look(), "head shirt bag") << "the suit comes off, the empty parts take their defaults";
-  Set(bag, 3);
-  EXPECT_EQ(Look(), "head shirt bag") << "a bag dresses the bag alone";
+  Set(bag, 8);
+  EXPECT_EQ(Look(), "head shirt pack") << "a bag dresses the bag alone";
   Set(head, 7);
-  EXPECT_EQ(Look(), "head shirt bag") << "a skin that the figure lacks leaves that part empty";
+  EXPECT_EQ(Look(), "head shirt pack") << "a skin that the figure lacks leaves that part empty";
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith("/Figure[0]]的皮肤[nowhere]不存在！")));
+}
+
+TEST_F(PlayerEquip, TheFirstLookWearsThePartsGivenAndTheDefaultsForTheRest) {
+  Cast<Int64>(bag->Value())->SetValue(8);
+  Equip();
+  EXPECT_EQ(Look(), "cap body pack");
 }
 
 TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {

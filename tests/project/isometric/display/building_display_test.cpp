@@ -159,6 +159,30 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_EQ(dirty, 2);
 }
 
+TEST_F(BuildingDisplays, AShowFlagGivenAfterTheBuildingShowsItAndIsWatched) {
+  const Ref<Entity> sloop = Ship("Sloop", {10, 5, 0});
+  const Ref<Entity> hut = AddEntity("Subject");
+  OnWorker([&] {
+    hut->Owner()->SetValue(sloop->Uid());
+    sloop->Entities()->AddItem(Int64::New(hut->Uid()));
+  });
+  Set(hut, DynamicPropertyCode::SCENE_TID, 77);
+  Set(hut, DynamicPropertyCode::CAPSULE_RESOURCE_UID, 1);
+  Set(hut, DynamicPropertyCode::POSITION_IN_SCENE, Vec3{2, 1, 0});
+  const auto display = Display();
+  Settle();
+  EXPECT_FALSE(Shown(display, hut->Uid())) << "no flag yet";
+
+  Set(hut, DynamicPropertyCode::SHOW_IN_SCENE, true);
+  Settle();
+  const Ptr<SceneObject> object = Shown(display, hut->Uid());
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->GetTransform()->Position(), (Vec3{12, 6, -100}));
+  OnWorker([&] { hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false); });
+  Settle();
+  EXPECT_FALSE(Shown(display, hut->Uid())) << "the flag given later is watched as well";
+}
+
 TEST_F(BuildingDisplays, APositionStoredWithTheSceneOffsetIsPlacedWithoutItAndLogged) {
   const Ptr<SceneObject> scenes = SceneObject::Create("Scenes");
   scenes->AddComponent<SceneManager>([](SceneManager& made) { made.offset = {100, 0, 7}; });

@@ -115,12 +115,16 @@ TEST_F(Books, TaskBooksUnlockAtOverOrAtTheCompletionOfAConditionTask) {
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   1
   2
+  3  type=TaskTypeCode.CONDITION
+  4  type=TaskTypeCode.CONDITION
 table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
   1001  condition=0
   1002  condition=1
   1003  condition=1
   1004  condition=2
   1005  unlock_type=99
+  1006  condition=3
+  1007  condition=4
 )");
   Hear(WorldBookManager::OnBookUnlocked, "unlocked");
   Hear(WorldBookManager::OnInitialized, "initialized");
@@ -132,10 +136,12 @@ table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
       {{{1, kComplete}}, {}},
       {{{1, kOver}}, {"unlocked 1002", "unlocked 1003"}},
       {{{1, kOver}}, {}},
+      {{{3, kComplete}}, {"unlocked 1006"}},
+      {{{4, kComplete}}, {"unlocked 1007"}},
       {{{2, kOver}}, {"unlocked 1004"}},
   };
   Play(steps);
-  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(1001, 1002, 1003, 1004));
+  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(1001, 1002, 1003, 1006, 1007, 1004));
 }
 
 TEST_F(Books, CollectionBooksUnlockAndCompleteAsTheirPagesArriveInTheCollection) {
