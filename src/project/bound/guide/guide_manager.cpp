@@ -434,7 +434,8 @@ bool GuideManager::OnMaskClick() {
 // Life
 
 void GuideManager::OnCreated() {
-  if (!m_Instance) m_Instance = this;
+  // The manager of the UI scene loaded last draws the guide, though an earlier one may still be going.
+  m_Instance = this;
 }
 
 void GuideManager::OnFirstFrame() {

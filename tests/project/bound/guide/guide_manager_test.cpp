@@ -225,6 +225,25 @@ TEST_F(Guide, TheTalkShowsUnlessTheStepAsksForAClickWithoutMask) {
   EXPECT_FALSE(talk->ActiveSelf());
 }
 
+TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
+  const Ptr<SceneObject> root = SceneObject::Create("Later", manager->Owner()->Parent());
+  root->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> cover = SceneObject::Create("Mask", root), hole = SceneObject::Create("Hole", root);
+  const Ptr<GuideManager> later = root->AddComponent<GuideManager>([&](GuideManager& each) {
+    each.mask = cover->AddComponent<Image>();
+    each.hole = hole->AddComponent<Image>();
+  });
+  Step();
+  EXPECT_TRUE(Same(GuideManager::Instance(), later));
+  DestroyNow(manager->Owner());
+  Step();
+  EXPECT_TRUE(Same(GuideManager::Instance(), later)) << "the earlier one going leaves the later in place";
+  DestroyNow(later->Owner());
+  Step();
+  EXPECT_FALSE(GuideManager::Instance());
+  EXPECT_EQ(GuideManager::Reference(), -1);
+}
+
 TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
   const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
