@@ -60,10 +60,11 @@ TEST_F(WorldRendererDrawing, ASkeletonsTintOutlivesANewSkeleton) {
       "DRSkeletonRendererColor", {{"dataProvider", binding::Given(Color::New(Rgba{0.5f, 0.5f, 0.5f, 1}))},
                                   {"targetRenderer", Ptr<Component>(renderer)}});
   binding::AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(tint)}});
-  DrawingTest::DrawFrame();
+  Settle();  // the tint starts within the main thread's budget, which a busy machine may spend before it
   const Rgba32 dimBlue{0, 0, 128, 255};
   EXPECT_THAT(DrawingTest::DrawFrame().Pixel(100, 40), IsAbout(dimBlue, 2));
   skeleton->Rebuild();
+  Settle();
   const Bitmap screen = DrawingTest::DrawFrame();
   DrawingTest::SaveScreenshot("skeleton_tint");
   EXPECT_THAT(screen.Pixel(100, 40), IsAbout(dimBlue, 2)) << "after the skeleton was made anew";
