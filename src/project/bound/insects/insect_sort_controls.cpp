@@ -178,7 +178,7 @@ class DCInsectUidSort : public RecalculatingControl {
     for (const Ref<Int64>& uid : *dpOriginList.Value()) uids.push_back(uid ? uid->Value() : 0);
     std::ranges::stable_sort(uids, std::less{}, key);
     if (descending) std::ranges::reverse(uids);
-    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), uids);
+    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), uids, Surplus::Kept);
   }
 
   static Ref<Resource> Insect(int64_t uid) {
