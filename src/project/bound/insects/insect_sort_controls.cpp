@@ -150,6 +150,11 @@ class DCInsectUidSort : public RecalculatingControl {
     Calc();
     Pulse(dpsFirstSortDone);
   }
+  /// The uids are its own: they go back to the pool, first to last.
+  void Dispose() override {
+    const Ptr<ICollectionList> list = dpStorageList ? As<ICollectionList>(dpStorageList->Value()) : nullptr;
+    while (list && list->Count() > 0) DataProvider::Recycle(list->DelItem(0));
+  }
 
   void Calc() override { Sort(static_cast<int32_t>(*dpSortType), *dpDescending); }
 

@@ -105,7 +105,7 @@ TEST_F(InsectUidSort, AShorterListKeepsItsFirstElementsAndOnlyTakesOutTheRest) {
   EXPECT_EQ(last->Value(), 8) << "taken out, not recycled";
 }
 
-TEST_F(InsectUidSort, KeepsItsLastOrderWhenDisabled) {
+TEST_F(InsectUidSort, GivesItsUidsBackWhenDisabled) {
   Part<DPStorage>("Source").SetContent<orvanta::List<Int64>>(std::vector<int64_t>{5, 6, 7});
   Step();
   EXPECT_EQ(Sorted(), (std::vector<int64_t>{5, 6, 7}));
@@ -113,7 +113,10 @@ TEST_F(InsectUidSort, KeepsItsLastOrderWhenDisabled) {
   EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
   Node("Sort")->SetActive(false);
   Step();
-  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5})) << "nothing is undone when it stops";
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{})) << "the uids it wrote are its own";
+  Node("Sort")->SetActive(true);
+  Step();
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
 }
 
 }  // namespace
