@@ -74,7 +74,10 @@ class DCInsectResourceSort : public RecalculatingControl {
     Calc();
   }
 
-  void Calc() override {
+  void Calc() override { FilterAndSort(); }
+
+  /// The whole run: the list is cleared, filled again, and the done flag pulsed.
+  void FilterAndSort() {
     dpStorageList->Clear();
     std::vector<Item> items;
     for (const Ref<Object>& each : *dpOriginList.Value()) {
