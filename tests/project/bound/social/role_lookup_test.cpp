@@ -121,5 +121,18 @@ TEST_F(RoleLookups, ARenameReadsFalseUntilTheServerAcceptsItAndOnlyThenChangesTh
   }
 }
 
+TEST_F(RoleLookups, ARenameThatTheServerAcceptsAfterItsScreenClosedStillChangesTheName) {
+  DPRoleName::SetRoleName("Old");
+  const Ptr<DataRenderer> renderer =
+      Fire("DRRoleNameChange", {{"dataProvider", Given(String::New("New"))}, {"statusStorage", found}});
+  DestroyNow(renderer->Owner());
+  Settle();
+  pb::nick_name_change_back reply;
+  reply.set_state(true);
+  Answer(Cmd::NickNameChange.id, reply);
+  EXPECT_EQ(DPRoleName::RoleName(), "New");
+  EXPECT_TRUE(Shown<Boolean>(found));
+}
+
 }  // namespace
 }  // namespace project
