@@ -2,7 +2,7 @@
 
 namespace binding {
 
-void WriteTids(List<Int64>& list, std::span<const int64_t> tids) {
+void WriteTids(List<Int64>& list, std::span<const int64_t> tids, Surplus surplus) {
   for (size_t i = 0; i < tids.size(); ++i) {
     const int index = static_cast<int>(i);
     if (index < list.Count()) {
@@ -11,8 +11,10 @@ void WriteTids(List<Int64>& list, std::span<const int64_t> tids) {
       list.AddItem(Int64::New(tids[i]));
     }
   }
-  while (list.Count() > static_cast<int>(tids.size()))
-    DataProvider::Recycle(list.DelItem(static_cast<int>(tids.size())));
+  while (list.Count() > static_cast<int>(tids.size())) {
+    const Ref<Object> deleted = list.DelItem(static_cast<int>(tids.size()));
+    if (surplus == Surplus::Recycled) DataProvider::Recycle(deleted);
+  }
 }
 
 }  // namespace binding

@@ -6,9 +6,12 @@
 
 namespace binding {
 
+/// What becomes of the elements that a shorter sequence leaves over.
+enum class Surplus { Recycled, Kept };
+
 /// Makes the list hold these tids, position by position: an element that stays is written to, what is lacking is
-/// appended, and the surplus is deleted and recycled. So the list stays the same object, and its listeners hear only
-/// what differs.
-void WriteTids(List<Int64>& list, std::span<const int64_t> tids);
+/// appended, and the surplus is deleted and, unless kept, recycled. So the list stays the same object, and its
+/// listeners hear only what differs.
+void WriteTids(List<Int64>& list, std::span<const int64_t> tids, Surplus surplus = Surplus::Recycled);
 
 }  // namespace binding

@@ -194,8 +194,8 @@ class DCEntityAutomationRunningTimeCalc : public DataControl {
 
 DESCRIBE(DCEntityAutomationRunningTimeCalc, "Project.Tarnwick.DataControl")
     .Relied(FIELD(dpEntityUid))
-    .Field(FIELD(dpStartTime))
-    .Field(FIELD(dpEndTime))
-    .Field(FIELD(dpTimeExist));
+    .Relied(FIELD(dpStartTime))
+    .Relied(FIELD(dpEndTime))
+    .Relied(FIELD(dpTimeExist));
 
 }  // namespace project

@@ -74,7 +74,10 @@ class DCInsectResourceSort : public RecalculatingControl {
     Calc();
   }
 
-  void Calc() override {
+  void Calc() override { FilterAndSort(); }
+
+  /// The whole run: the list is cleared, filled again, and the done flag pulsed.
+  void FilterAndSort() {
     dpStorageList->Clear();
     std::vector<Item> items;
     for (const Ref<Object>& each : *dpOriginList.Value()) {
@@ -150,6 +153,11 @@ class DCInsectUidSort : public RecalculatingControl {
     Calc();
     Pulse(dpsFirstSortDone);
   }
+  /// The uids are its own: they go back to the pool, first to last.
+  void Dispose() override {
+    const Ptr<ICollectionList> list = dpStorageList ? As<ICollectionList>(dpStorageList->Value()) : nullptr;
+    while (list && list->Count() > 0) DataProvider::Recycle(list->DelItem(0));
+  }
 
   void Calc() override { Sort(static_cast<int32_t>(*dpSortType), *dpDescending); }
 
@@ -178,7 +186,7 @@ class DCInsectUidSort : public RecalculatingControl {
     for (const Ref<Int64>& uid : *dpOriginList.Value()) uids.push_back(uid ? uid->Value() : 0);
     std::ranges::stable_sort(uids, std::less{}, key);
     if (descending) std::ranges::reverse(uids);
-    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), uids);
+    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), uids, Surplus::Kept);
   }
 
   static Ref<Resource> Insect(int64_t uid) {

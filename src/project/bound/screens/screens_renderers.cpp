@@ -163,10 +163,12 @@ class DRRoleNameChange : public RendererOf<String> {
   void Execute() override {
     pb::nick_name_change request;
     request.set_name(dataProvider.Or(""));
-    Cmd::NickNameChange(request, {this, [this, name = request.name()](const pb::nick_name_change_back& reply) {
-                                    if (statusStorage) statusStorage->SetValue(reply.state());
-                                    if (reply.state()) DPRoleName::SetRoleName(name);
-                                  }});
+    // A rename that the server accepts holds even if the screen that asked for it has closed meanwhile.
+    Cmd::NickNameChange(request,
+                        [status = statusStorage, name = request.name()](const pb::nick_name_change_back& reply) {
+                          if (const Ptr<DPStorageForBool> storage = status.Get()) storage->SetValue(reply.state());
+                          if (reply.state()) DPRoleName::SetRoleName(name);
+                        });
     if (statusStorage) statusStorage->SetValue(false);
   }
 };

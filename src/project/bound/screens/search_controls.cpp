@@ -28,7 +28,8 @@ class SearchControl : public RecalculatingControl {
 
   void Calc() final {
     const std::vector<int64_t> found = Search();
-    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), found);
+    // What a shorter result leaves over is only taken out: the list's listeners may still hold it.
+    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), found, Surplus::Kept);
     Pulse(dpsSearchDone);
   }
 

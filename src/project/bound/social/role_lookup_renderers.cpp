@@ -41,11 +41,13 @@ class DRFriendLookupRole : public SourceRenderer<Int64> {
     StoreIfSet(resultStorage, false);
     pb::net_lookup_role_info request;
     request.set_role_id(roleId);
-    Cmd::LookupRoleInfo(request, {this, [this](const pb::net_lookup_role_info_back& reply) {
-                                    if (reply.status()) StoreIfSet(resultStorage, true);
-                                    StoreIfSet(roleStorage, reply.role_id());
-                                    FriendImplement::OnRoleInfoUpdate(reply);
-                                  }});
+    // The answer fills the friend cache even if the screen that asked has closed meanwhile.
+    Cmd::LookupRoleInfo(request,
+                        [result = resultStorage, role = roleStorage](const pb::net_lookup_role_info_back& reply) {
+                          if (reply.status()) StoreIfSet(result, true);
+                          StoreIfSet(role, reply.role_id());
+                          FriendImplement::OnRoleInfoUpdate(reply);
+                        });
   }
 };
 DESCRIBE(DRFriendLookupRole, "Project.Tarnwick.DataRenderer")

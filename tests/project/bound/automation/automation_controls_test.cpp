@@ -98,5 +98,21 @@ TEST_F(RunningTime, TheWindowOfTheEntitysWorkIsShownWhereverItChanges) {
   EntityAutomationState::RemoveRunningTime(8);
 }
 
+class RunningTimeUnwired : public ScreenTest {};
+
+TEST_F(RunningTimeUnwired, AnOutputLeftUnsetKeepsTheControlStill) {
+  Show(R"("Uid": {"components": {"DPStorageForInt64": {}}}, "Start": {"components": {"DPStorageForInt64": {}}},
+      "End": {"components": {"DPStorageForInt64": {}}},
+      "Window": {"components": {"DCEntityAutomationRunningTimeCalc": {"dpEntityUid": "/Uid",
+        "dpStartTime": "/Start", "dpEndTime": "/End"}}})");
+  Store("Start", int64_t{-1});
+  EntityAutomationState::SetTaskRunningTime(7, {1000, 5000});
+  Store("Uid", int64_t{7});
+  Step();
+  EXPECT_EQ(Stored<Int64>("Start"), -1);
+  EXPECT_EQ(Stored<Int64>("End"), 0);
+  EntityAutomationState::RemoveRunningTime(7);
+}
+
 }  // namespace
 }  // namespace project

@@ -92,7 +92,20 @@ class InsectUidSort : public ScreenTest {
   }
 };
 
-TEST_F(InsectUidSort, KeepsItsLastOrderWhenDisabled) {
+TEST_F(InsectUidSort, AShorterListKeepsItsFirstElementsAndOnlyTakesOutTheRest) {
+  Part<DPStorage>("Source").SetContent<orvanta::List<Int64>>(std::vector<int64_t>{5, 6, 7, 8});
+  Step();
+  const auto sorted = Cast<orvanta::List<Int64>>(Part<DataProvider>("Sorted").Value());
+  const Ref<Int64> first = sorted->GetItem(0), last = sorted->GetItem(3);
+  Part<DPStorage>("Source").SetContent<orvanta::List<Int64>>(std::vector<int64_t>{9, 4});
+  Step();
+  Step();
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{9, 4}));
+  EXPECT_TRUE(Same(sorted->GetItem(0), first)) << "rewritten in place";
+  EXPECT_EQ(last->Value(), 8) << "taken out, not recycled";
+}
+
+TEST_F(InsectUidSort, GivesItsUidsBackWhenDisabled) {
   Part<DPStorage>("Source").SetContent<orvanta::List<Int64>>(std::vector<int64_t>{5, 6, 7});
   Step();
   EXPECT_EQ(Sorted(), (std::vector<int64_t>{5, 6, 7}));
@@ -100,7 +113,10 @@ TEST_F(InsectUidSort, KeepsItsLastOrderWhenDisabled) {
   EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
   Node("Sort")->SetActive(false);
   Step();
-  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5})) << "nothing is undone when it stops";
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{})) << "the uids it wrote are its own";
+  Node("Sort")->SetActive(true);
+  Step();
+  EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
 }
 
 }  // namespace

@@ -42,8 +42,11 @@ TEST_F(Search, TheIdsOfBothListsAreMergedOnceEachAndAscending) {
   Fill("Source", {5, 3, 0, 5});
   Fill("More", {-1, 2});
   EXPECT_EQ(Found(), (Numbers{2, 3, 5}));
+  const Ref<Int64> left = Cast<orvanta::List<Int64>>(Part<DataProvider>("Found").Value())->GetItem(2);
   Fill("More", {});
   EXPECT_EQ(Found(), (Numbers{3, 5}));
+  Step();
+  EXPECT_EQ(left->Value(), 5) << "an element left over is taken out, not recycled";
   Store("Done", false);
   Store("Text", std::string("x"));
   EXPECT_EQ(Found(), (Numbers{3, 5}));

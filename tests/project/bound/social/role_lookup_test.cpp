@@ -80,6 +80,22 @@ TEST_F(RoleLookups, TheOwnRoleIsFoundAtOnceAndAnotherAfterTheServersAnswer) {
   EXPECT_EQ(Shown<Int64>(level), 12);
 }
 
+TEST_F(RoleLookups, ALookupAnsweredAfterItsScreenClosedStillFillsTheCache) {
+  const Ptr<DataRenderer> lookup =
+      Fire("DRFriendLookupRole", {{"dataProvider", Given(Int64::New(kAnn))}, {"resultStorage", found}});
+  DestroyNow(lookup->Owner());
+  Settle();
+  pb::net_lookup_role_info_back ann;
+  ann.set_role_id(kAnn);
+  ann.set_status(true);
+  ann.set_level(12);
+  Answer(Cmd::LookupRoleInfo.id, ann);
+  const std::optional<FriendImplement::RoleInfo> info = FriendImplement::GetRoleInfo(kAnn);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->Level, 12);
+  EXPECT_TRUE(Shown<Boolean>(found));
+}
+
 TEST_F(RoleLookups, ACardIsShownOnlyForARoleThatExists) {
   const Ptr<DPStorageForDictionary> coins = AddBound<DPStorageForDictionary>(
       "DPStorageForDictionary", {{"typeName", TypeOf<Dictionary<int64_t, Int64>>().FullName()}});
@@ -119,6 +135,19 @@ TEST_F(RoleLookups, ARenameReadsFalseUntilTheServerAcceptsItAndOnlyThenChangesTh
     EXPECT_EQ(Shown<Boolean>(found), accepted);
     EXPECT_EQ(DPRoleName::RoleName(), accepted ? "New" : "Old");
   }
+}
+
+TEST_F(RoleLookups, ARenameThatTheServerAcceptsAfterItsScreenClosedStillChangesTheName) {
+  DPRoleName::SetRoleName("Old");
+  const Ptr<DataRenderer> renderer =
+      Fire("DRRoleNameChange", {{"dataProvider", Given(String::New("New"))}, {"statusStorage", found}});
+  DestroyNow(renderer->Owner());
+  Settle();
+  pb::nick_name_change_back reply;
+  reply.set_state(true);
+  Answer(Cmd::NickNameChange.id, reply);
+  EXPECT_EQ(DPRoleName::RoleName(), "New");
+  EXPECT_TRUE(Shown<Boolean>(found));
 }
 
 }  // namespace
