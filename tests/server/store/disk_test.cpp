@@ -159,6 +159,26 @@ TEST(DiskWaits, AnotherConnectionsSyncAndWriteBackWaitForTheLogAndThenForTheFile
   EXPECT_EQ(other.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"2"}});
 }
 
+// A run of commits left unwaited for costs one wait at the next SyncUnsynced, and one that waited leaves none.
+TEST(DiskWaits, UnwaitedCommitsAreWaitedForOnceAndAWaitedCommitLeavesNothingBehind) {
+  const TempFolder folder;
+  StoreFile writer(folder / "made.sqlite", StoreFile::Users::AllProcesses, {kTable});
+  writer.KeepLog();
+  Waits waits(folder);
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (1)"); });
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (2)"); });
+  EXPECT_EQ(waits.Take(), Names{});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{});
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (3)"); });
+  writer.Transact([&] { writer.Query("INSERT INTO kept VALUES (4)"); });
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{});
+}
+
 // A role's row may have been committed by another process that has not yet waited for the disk, until a login of it
 // has noted its save: that login waited for the row first.
 TEST(DiskWaits, AnAccountsRoleIsWaitedForAtItsLoginsUntilItsSaveIsNoted) {
