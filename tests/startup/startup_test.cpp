@@ -1,3 +1,10 @@
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "base/object/scope_exit.h"
 #include "engine/assets/package.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
@@ -9,6 +16,18 @@
 #include "startup/startup_files.h"
 #include "support/base/in_child.h"
 #include "support/startup/startup_fixture.h"
+
+// Set, this program's locks fail as on a file system that locks nothing.
+static std::atomic<bool> g_LocksNothing = false;
+
+// Stands in for the C library's for every lock of the program.
+extern "C" int flock(int descriptor, int operation) noexcept {
+  if (g_LocksNothing) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_flock, descriptor, operation));
+}
 
 namespace startup {
 namespace {
@@ -70,6 +89,22 @@ TEST_F(BootTest, ANewVersionWipesNothingThatAnotherCopyOnTheFolderIsWriting) {
   EXPECT_TRUE(FileExists(part));
   EXPECT_EQ(Preferences::GetString("Startup.version"), "0.0.0");
   EXPECT_TRUE(log.Contains("Another copy of the game is using"));
+}
+
+// Where nothing can be locked, no other copy can be seen either: the copy goes on as if alone, as before there was a
+// mark, and a new version still wipes what an older one left.
+TEST_F(BootTest, ANewVersionWipesAFolderThatCannotBeLockedAsIfAlone) {
+  g_LocksNothing = true;
+  const ScopeExit locks([] { g_LocksNothing = false; });
+  Preferences::SetString("Startup.version", "0.0.0");
+  Preferences::SetInt("Sound", 1);
+  EXPECT_TRUE(DataFolderUse(Device::DataFolder()).Alone());
+
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "built in");
+  EXPECT_FALSE(Preferences::Has("Sound"));
+  EXPECT_EQ(Preferences::GetString("Startup.version"), Device::ApplicationVersion());
+  EXPECT_TRUE(log.Contains("another copy of the game on this folder would go unnoticed"));
 }
 
 TEST_F(BootTest, TheSameVersionKeepsItsDataAndItsCopy) {

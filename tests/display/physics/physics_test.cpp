@@ -139,6 +139,18 @@ TEST_F(PhysicsTest, AThinRingKeepsBodiesInAndOut) {
   EXPECT_NEAR(body->Position().x, 2.5, 0.05);
 }
 
+// A solid shape that stands still is solid by its outline: its pieces within are there for triggers and queries only,
+// and a body inside it meets nothing until it reaches an edge.
+TEST_F(PhysicsTest, ABodyWithinASolidShapeThatStandsStillMeetsOnlyItsOutline) {
+  const auto corner = Add<PolygonCollider>("corner", {});
+  corner->SetPath(0, {{-5, -5}, {5, -5}, {5, -1}, {-1, -1}, {-1, 5}, {-5, 5}});
+  Place({-3, -3});
+  Step(3);
+  EXPECT_THAT(heard->Take(), IsEmpty());
+  Push({-30, 0}, 10);
+  EXPECT_THAT(heard->Take(), testing::Contains("+!corner"));
+}
+
 TEST_F(PhysicsTest, TriggersMeetTriggersOncePerPairWhateverTheBodyType) {
   const auto area = Add<PolygonCollider>("area", {}, true);
   area->SetPaths({Box(-0.4f, -1, -0.1f, 1), Box(0.1f, -1, 0.4f, 1)});

@@ -6,6 +6,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/loading/sprite_atlas.h"
+#include "display/render/screen.h"
 #include "support/base/heard_events.h"
 
 namespace display {
@@ -113,6 +114,17 @@ TEST_F(Drawing, PastedPixelsShowInTheNextFrame) {
   EXPECT_EQ(screen.Pixel(5, 7), kGreen);
   EXPECT_EQ(screen.Pixel(2, 3), kGreen);
   EXPECT_THROW(glyphs->Paste(dot, 21, 0), Error);
+}
+
+TEST_F(Drawing, TheScreensPictureTakesTheScreensNewSize) {
+  const Vec2 size = Screen::Size();
+  const base::ScopeExit restore([&] { Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y)); });
+  AddSquare(kRed);
+  EXPECT_EQ(DrawFrame().Width(), static_cast<int>(size.x));
+  Screen::SetSize(120, 80);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Width(), 120);
+  EXPECT_EQ(screen.Height(), 80);
 }
 
 TEST_F(Drawing, WhenOnlyAskedForFramesAreDrawnTheOthersDrawNothing) {

@@ -183,6 +183,38 @@ TEST_F(TilemapTest, ChangedTilesRefreshTheirNeighbours) {
   EXPECT_EQ(tilemap->GetTileData({1, 0, 0}), nullptr);
 }
 
+/// Counts the times that the data of its cells is made.
+class CountedTile : public Tile {
+  REFLECTED(CountedTile);
+
+ public:
+  mutable int made = 0;
+
+  void GetTileData(Vec3i cell, const Tilemap& tilemap, TileData& data) const override {
+    ++made;
+    Tile::GetTileData(cell, tilemap, data);
+  }
+};
+DESCRIBE(CountedTile, "Engine.Test");
+
+// A cell's data is made when it is first looked at after a change, and looks after that read what was made.
+TEST_F(TilemapTest, ACellsDataIsMadeOnceForEachChange) {
+  const Ref<CountedTile> tile = Make<CountedTile>();
+  tile->sprite = NamedSprite("sand");
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  tilemap->SetTile({0, 0, 0}, tile);
+  EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "sand");
+  const int made = tile->made;
+  EXPECT_GE(made, 1);
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "sand");
+  EXPECT_EQ(tile->made, made);
+  const Ref<CountedTile> grass = Make<CountedTile>();
+  grass->sprite = NamedSprite("grass");
+  tilemap->SetTile({0, 0, 0}, grass);
+  for (int look = 0; look < 3; ++look) EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "grass");
+  EXPECT_EQ(grass->made, made);
+}
+
 TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
   // The pattern asks for one of its kind above, and for nothing of it below.
   struct Case {

@@ -34,6 +34,16 @@ TEST_F(WebViewTest, ReportsOnlyItsLatestLoad) {
   EXPECT_THAT(events, ElementsAre("started", "error 404", "started", "started", "finished Notice"));
 }
 
+// What it makes is on its own layer, the scroll bar too, so that the cameras that show it show all of it.
+TEST_F(WebViewTest, ItsPageAndScrollBarAreOnItsLayer) {
+  const Ptr<WebView> view = SceneObject::Create("Notice")->AddComponent<WebView>();
+  view->Owner()->SetLayer(5);
+  view->Load(server.Url("/page"));
+  ASSERT_TRUE(StepUntil([&] { return !view->PageText().empty(); }));
+  EXPECT_EQ(view->Owner()->FindChild("Page")->Layer(), 5);
+  EXPECT_EQ(view->Owner()->FindChild("Page/ScrollBar")->Layer(), 5);
+}
+
 class WebViewPictureTest : public DrawingTest {
  protected:
   WebViewPictureTest() : DrawingTest(400, 200) {}

@@ -4,6 +4,7 @@
 #include "rules/protobuf/net_social.pb.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "server/social/board.h"
+#include "support/base/temp_folder.h"
 #include "support/server/social_game.h"
 
 namespace server {
@@ -106,6 +107,27 @@ TEST_F(Boards, TheSalesBoardHoldsThisPeriodsSellersAndTheRoleKeepsItsRank) {
   EXPECT_EQ(NumberIn(rank.dynamic_attribute(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
   ann.Enter();
   EXPECT_EQ(NumberIn(ann.state.logic.dynamic_property_map(), Property::G_BILLBOARD_SODA_SELL_RANK), 2);
+}
+
+// A rank counts the period's sellers ahead, the lower uid first among equals; a role that sold nothing in the period,
+// or whose row is of another one, has none.
+TEST(SalesRanks, CountThePeriodsSellersAheadAndNoneForARoleThatSoldNothingInIt) {
+  const TempFolder folder;
+  Database shared(folder.Root());
+  Board board(shared);
+  constexpr int64_t kPeriod = 1'000'000;
+  const auto sold = [](int64_t coins) { return RoleFigures{.name = "x", .level = 1, .sellCoin = coins}; };
+  board.Enter(10, sold(70), kPeriod);
+  board.Enter(11, sold(30), kPeriod);
+  board.Enter(12, sold(30), kPeriod);
+  board.Enter(13, sold(0), kPeriod);
+  board.Enter(14, sold(999), kPeriod - 1);
+  EXPECT_EQ(board.SodaSellRank(10, kPeriod), 1);
+  EXPECT_EQ(board.SodaSellRank(11, kPeriod), 2);
+  EXPECT_EQ(board.SodaSellRank(12, kPeriod), 3);
+  EXPECT_EQ(board.SodaSellRank(13, kPeriod), 0);
+  EXPECT_EQ(board.SodaSellRank(14, kPeriod), 0);
+  EXPECT_EQ(board.SodaSellRank(15, kPeriod), 0);
 }
 
 // The level is that of the management scale: the counter value of its last task that is over.

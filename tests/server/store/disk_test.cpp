@@ -1,11 +1,34 @@
 // What the server's files wait for the disk for: each wait that a later one covers is left out, and none that is not.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdarg>
 
 #include "base/object/scope_exit.h"
 #include "server/store/database.h"
 #include "server/store/disk.h"
 #include "support/base/temp_folder.h"
+
+// Set to a log's path, the next making of that log finds that another process made it a moment before.
+static std::string g_MadeMeanwhile;
+
+// Stands in for the C library's for every opening of the program.
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if ((flags & O_EXCL) != 0 && !g_MadeMeanwhile.empty() && g_MadeMeanwhile == path) {
+    const std::string log = std::exchange(g_MadeMeanwhile, {});
+    server::MakeLog(log.substr(0, log.size() - std::string_view("-wal").size()));
+  }
+  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
 
 namespace server {
 namespace {
@@ -139,6 +162,43 @@ TEST(DiskWaits, TheLibraryIsLeftNoFolderToWaitForAsALogIsMade) {
   EXPECT_EQ(remade.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"2"}});
 }
 
+// A log that another process makes, marked, between this one's look for it and its making is opened as found: its
+// folder is waited for here and its mark goes, and the library is left no folder of its own to wait for.
+TEST(DiskWaits, ALogThatAnotherProcessMakesMeanwhileIsOpenedAsFound) {
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  const Path log = folder / "made.sqlite-wal";
+  {
+    StoreFile made(file, StoreFile::Users::AllProcesses, {kTable});
+  }
+  ASSERT_FALSE(std::filesystem::exists(log));
+  const LibraryFolderWaits libraryWaits;
+  Waits waits(folder);
+  g_MadeMeanwhile = log.string();
+  StoreFile again(file, StoreFile::Users::AllProcesses, {kTable});
+  again.Transact([&] { again.Query("INSERT INTO kept VALUES (1)"); });
+  EXPECT_EQ(g_MadeMeanwhile, "") << "the other process made no log";
+  EXPECT_EQ(waits.Take(), (Names{"folder: made.sqlite made.sqlite-wal marked", "made.sqlite-wal"}));
+  EXPECT_FALSE(IsMarked(log));
+  EXPECT_EQ(libraryWaits.Count(), 0);
+  EXPECT_EQ(again.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"1"}});
+}
+
+// The roles' folders are made at a start with one wait for the folder that holds them; a start that finds them all
+// waits for none.
+TEST(DiskWaits, AStartThatFindsTheRolesFoldersWaitsForNone) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  std::vector<std::string> waits;
+  WatchDiskWaits([&](const Path& path) { waits.push_back(path.filename().string()); });
+  const ScopeExit unwatch([] { WatchDiskWaits({}); });
+  accounts.CatchUpWithFolder();
+  EXPECT_EQ(std::ranges::count(waits, "roles"), 1);
+  waits.clear();
+  accounts.CatchUpWithFolder();
+  EXPECT_EQ(waits, Names{});
+}
+
 // Commits left unwaited for are waited for by whoever takes them to the disk, also where that is a connection that has
 // written nothing: a log's wait before its frames are written back, and the file's once they all are.
 TEST(DiskWaits, AnotherConnectionsSyncAndWriteBackWaitForTheLogAndThenForTheFile) {
@@ -157,6 +217,26 @@ TEST(DiskWaits, AnotherConnectionsSyncAndWriteBackWaitForTheLogAndThenForTheFile
   other.WriteBack();
   EXPECT_EQ(waits.Take(), (Names{"made.sqlite-wal", "made.sqlite"}));
   EXPECT_EQ(other.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"2"}});
+}
+
+// A run of commits left unwaited for costs one wait at the next SyncUnsynced, and one that waited leaves none.
+TEST(DiskWaits, UnwaitedCommitsAreWaitedForOnceAndAWaitedCommitLeavesNothingBehind) {
+  const TempFolder folder;
+  StoreFile writer(folder / "made.sqlite", StoreFile::Users::AllProcesses, {kTable});
+  writer.KeepLog();
+  Waits waits(folder);
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (1)"); });
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (2)"); });
+  EXPECT_EQ(waits.Take(), Names{});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{});
+  writer.TransactUnsynced([&] { writer.Query("INSERT INTO kept VALUES (3)"); });
+  writer.Transact([&] { writer.Query("INSERT INTO kept VALUES (4)"); });
+  EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
+  writer.SyncUnsynced();
+  EXPECT_EQ(waits.Take(), Names{});
 }
 
 // A role's row may have been committed by another process that has not yet waited for the disk, until a login of it

@@ -212,6 +212,13 @@ TEST(LoggedInRoles, AtTheCapOneSilentPastItsHeartbeatMakesRoom) {
 
 // Each role below is expected to hold about 128 MiB at its login: 32 for a process, and twice its file of 48 MiB, the
 // text and the sync that brought it, or a little more. So one fits in 200 MiB, and two do not.
+// Only a role that would take the roles past the budget is refused: one that fills it to its last byte is let in.
+TEST(LoggedInRoles, ARoleMayFillTheMemoryBudgetExactly) {
+  const auto enter = [](int64_t bytes) { return LoggedIn().Enter(0, 60, [] { return false; }, bytes, 1000); };
+  EXPECT_EQ(enter(1000), LoggedIn::Entry::In);
+  EXPECT_EQ(enter(1001), LoggedIn::Entry::OutOfMemory);
+}
+
 TEST(LoggedInRoles, ALoginThatWouldTakeTheServerPastItsMemoryIsRefusedUntilThereIsRoom) {
   constexpr Tid kNote = 900160;
   LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n",

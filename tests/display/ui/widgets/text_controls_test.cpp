@@ -152,10 +152,12 @@ TEST_F(DropdownTest, AnItemHiddenInTheListStillShowsEveryOption) {
   EXPECT_EQ(dropdown->caption->Text(), "two");
 }
 
+// With the gap that it keeps below the dropdown kept above it.
 TEST_F(DropdownTest, AtTheBottomOfTheScreenItOpensUpwards) {
   dropdown->GetRectTransform()->SetAnchoredPosition({0, -330});
+  dropdown->list->SetAnchoredPosition({0, -6});
   Click(dropdown);
-  EXPECT_EQ(ScreenCenterOf(Item(2)), (Vec2{640, 60}));
+  EXPECT_EQ(ScreenCenterOf(Item(2)), (Vec2{640, 66}));
 }
 
 }  // namespace
