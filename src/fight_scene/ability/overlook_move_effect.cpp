@@ -113,12 +113,13 @@ class FightEffectMoveForPlayerControl2DOverlook : public FightEffect, public IUp
     if (!owner) return;
     Ptr<PhysicsBody> body = FindBody(*this);
     if (!body) return;
+    // Without its circle the body still walks, only with no probe to slide along walls.
+    m_Rigidbody2D = body;
     Ptr<CircleCollider> circle = body->Owner()->FindInChildren<CircleCollider>(Inactive::Include);
     if (!circle) {
       Log::Error("{0}: {1} needs a circle collider, and the object has none", owner->Path(), Label());
       return;
     }
-    m_Rigidbody2D = body;
     m_Radius = circle->Radius();
     Ptr<SceneObject> parent = body->Owner()->Parent();
     if (parent) m_BarrierProber2D = parent->FindInChildren<component::BarrierProber2D>(Inactive::Include);

@@ -202,7 +202,8 @@ class SpriteMoveByLineForEscape : public display::ActionTask {
     const Vec3 at = self->Position();
     if (PlanarDistance(at, from) >= safeDistance) return false;
     Vec3 away = at - from;
-    if (away.XY().Length() < 0.01f) away.x = away.x < 0 ? -0.01f : 0.01f;
+    // All but on the attacker: pushed 0.01 further out along x, so that the way out has a direction.
+    if (away.XY().Length() < 0.01f) away.x += away.x < 0 ? -0.01f : 0.01f;
     m_TargetPosition = from + DirectionOf(away) * safeDistance;
     return true;
   }

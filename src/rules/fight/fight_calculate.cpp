@@ -134,8 +134,13 @@ bool FightCalculate::CalcHarm(fight::Attribute& attacker, fight::Attribute& targ
   const int64_t harm = std::max<int64_t>(Clamp(RoundHalfAway(numerator, denominator)), 1);
 
   const int64_t hp = Read(*target.AttributeMap, Code::HP);
-  auto hpRow = TypeRow(Code::HP);
-  const double u = std::max<double>(hpRow ? static_cast<double>(hpRow->base_value) : 0, 0);
+  // Without the unit of HP the hit cannot say how much HP it takes: it stops there, and takes none.
+  auto hpRow = FightAttributeTypeTable::Get(Code::HP);
+  if (!hpRow) {
+    Log::Error("FightAttributeTypeTable has no row {0}: the hit stops there", Code::HP);
+    return false;
+  }
+  const double u = std::max<double>(static_cast<double>(hpRow->base_value), 0);
   const int64_t newHp =
       u == 0 ? 0 : std::max<int64_t>(ToServerInt64(u * (static_cast<double>(hp) / u - static_cast<double>(harm))), 0);
   target.AttributeMap->SetItem(Code::HP, newHp);

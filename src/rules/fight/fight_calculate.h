@@ -13,7 +13,8 @@ class FightCalculate {
   /// Recomputes the maximum and current maps from the base map; called after every change of a base value.
   static void Reset(fight::Attribute& attr);
   /// One hit of `attacker` on `target`: leaves HP, HARM, REAL_HARM and CRITICAL_STATE in the target's current map.
-  /// Always true; installed as the fights' CalcHarm hook.
+  /// Installed as the fights' CalcHarm hook; true, unless HP has no type row: then it stops before HP with an error,
+  /// and is false.
   static bool CalcHarm(fight::Attribute& attacker, fight::Attribute& target);
 
   /// A draw of the fight in [low, high) (`low` when they are equal): a new generator seeded with the local time in

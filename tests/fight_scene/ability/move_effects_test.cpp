@@ -332,5 +332,24 @@ TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) 
   EXPECT_NEAR(velocity.y, 6, 1e-4);
 }
 
+// The walk needs its circle only to size the probe: without one it says so, and walks on without sliding.
+TEST_F(MoveEffectsTest, WithoutACircleTheOverlookWalkStillWalks) {
+  auto bare = SceneObject::Create("bare");
+  bare->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  fight->Dispose();
+  fight = Make<Fight>();
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 4.0f; };
+  fight->Initialize(bare, nullptr, nullptr);
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("circle collider"), std::string::npos) << errors[0];
+  EXPECT_FALSE(ProbeObject()) << "no probe is made";
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({0, 1, 0});
+  Run(1);
+  EXPECT_NEAR(bare->FindComponent<PhysicsBody>()->Velocity().y, 4, 1e-4);
+}
+
 }  // namespace
 }  // namespace fight_scene::effect

@@ -126,6 +126,9 @@ TEST_F(MoveTasksTest, AnEscapeRunsFromTheAttackerToTheSafeDistance) {
   };
   const std::vector<Case> cases = {
       {{0, 0, 0}, true, {3, 0, 0}},  // on the sprite: along +x
+      // All but on it: its way from the attacker, (0.005, -0.005), is pushed 0.01 further out along x, to
+      // (0.015, -0.005), and the safe distance is taken along that.
+      {{-0.005f, 0.005f, 0}, true, {-0.005f + 3 * 0.9486833f, 0.005f - 3 * 0.3162278f, 0}},
       {{-1, 0, 0}, true, {2, 0, 0}},
       {{-3, 0, 0}, false, {}},  // exactly at the safe distance: safe
   };

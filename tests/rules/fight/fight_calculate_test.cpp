@@ -227,5 +227,27 @@ TEST_F(FightCalculateTest, AnAttributeWithoutARowIsLeftOutWithALogLine) {
   EXPECT_TRUE(log.Contains("9999"));
 }
 
+// Without the unit of HP a hit cannot say how much HP it takes: it stops there with an error, after the roll, and
+// takes none.
+TEST_F(FightCalculateTest, AHitStopsAtHpWithoutItsRow) {
+  InstallTable<FightAttributeTypeTable>(R"({
+      "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
+      "1003002": {"tid": 1003002, "base_value": 10000, "calc": 1},
+      "1003003": {"tid": 1003003, "base_value": 100, "calc": 1},
+      "2003003": {"tid": 2003003, "base_value": 100, "calc": 3}
+  })");
+  fight::Attribute attacker, target;
+  attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{300});
+  attacker.MaxAttributeMap->SetItem(Code::CRITICAL, kNeverCritical);
+  target.AttributeMap->SetItem(Code::HP, int64_t{500});
+  EXPECT_FALSE(FightCalculate::CalcHarm(attacker, target)) << "the hit is not reported as made";
+  EXPECT_EQ(Current(target, Code::HP), 500);
+  EXPECT_EQ(Current(target, Code::HARM), -1);
+  EXPECT_EQ(Current(target, Code::REAL_HARM), -1);
+  EXPECT_EQ(Current(target, Code::CRITICAL_STATE), 0);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("1001001"), std::string::npos) << log.Errors()[0];
+}
+
 }  // namespace
 }  // namespace rules
