@@ -30,6 +30,12 @@ struct TableColumn {
   /// A list column that this one goes in step with, entry by entry, that the packer holds to the same length: a row
   /// that gives either gives both. The game reads the two by the same index.
   std::string_view along = {};
+  /// The bounds of its numbers, of each entry of a list and each value of a map, as the schema writes them:
+  /// "LOW..HIGH", either of which may be left out ("1.." for at least 1). Empty for any number.
+  std::string_view range = {};
+  /// The schema's comment on a column that has a range: what its numbers mean, which the packer gives as the reason
+  /// where one is out of its range.
+  std::string_view doc = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
