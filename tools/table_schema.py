@@ -16,9 +16,11 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # the rules take from the lowest up, so never falling (peak is rising too); once: a value that no two rows share;
 # among: a value that is one of the entries of its along= list (a chapter's first task, of its tasks); max:
 # the upper bound of the column named as it is with min for max (begin or start for end, low for high, or init, the
-# value to begin with, for max), so never below it; maxornone: the same, where 0 or less is no bound.
+# value to begin with, for max), so never below it; maxornone: the same, where 0 or less is no bound; weight: the
+# weight of a draw, of the rows of its table one a row, or of the entries of its along= or pairs= list (or of its own
+# entries), which are not all 0, or nothing would be drawn.
 CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack", "capacity", "filled", "counted",
-          "rising", "once", "among", "max", "maxornone")
+          "rising", "once", "among", "max", "maxornone", "weight")
 # range=LOW..HIGH: the bounds of a column's numbers, each entry's of a list and each value's of a map, either of which
 # may be left out, both included ("1.." is at least 1, "0.." never below 0, "0..10000" a chance in ten thousand); >LOW
 # leaves the low bound out (">0.." is above 0, for a speed or a factor that may be a fraction).

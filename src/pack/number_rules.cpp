@@ -121,6 +121,7 @@ class NumberRules {
     CheckChildCounts();
     CheckDurabilities();
     CheckWeights();
+    CheckBubbleScores();
     CheckBuffs();
     CheckFighters();
     CheckPackages();
@@ -187,7 +188,8 @@ class NumberRules {
     }
   }
 
-  /// A list of weights that goes with a list of what is drawn by them draws nothing where none is above 0.
+  /// `check=weight`: a draw by weights draws nothing where none is above 0, whether its weights are one a row or a
+  /// list.
   void CheckWeights() {
     std::set<std::string, std::less<>> checked;
     for (const ConfigTable* table : ConfigTable::All()) {
@@ -195,8 +197,8 @@ class NumberRules {
       if (!checked.emplace(table->Name()).second) continue;
       const TableRows& rows = m_Rows.Of(table->Name());
       for (const TableColumn& column : rows.Table().RowType().columns) {
-        const bool isWeight = column.name == "weight" || column.name.ends_with("_weight");
-        if (isWeight && column.type->kind != ColumnType::Kind::Array && !rows.All().empty()) {
+        if (column.check != "weight") continue;
+        if (column.type->kind != ColumnType::Kind::Array && !rows.All().empty()) {
           // One weight a row: the rows are drawn among each other.
           const bool drawn = std::ranges::any_of(rows.All(), [&](const auto& each) {
             return !each.second.Find(column.name) || Number(&each.second, column.name) > 0;
@@ -208,15 +210,37 @@ class NumberRules {
                              rows.Table().Name()));
           }
         }
-        if (!isWeight || column.along.empty() || column.type->kind != ColumnType::Kind::Array) continue;
+        if (column.type->kind != ColumnType::Kind::Array) continue;
+        // A list of weights: the entries of the list that goes with it are drawn, or its own.
+        const std::string_view drawn = !column.along.empty() ? column.along : column.pairs;
         for (const auto& [key, row] : rows.All()) {
           const std::vector<int64_t> weights = Numbers(row, column.name);
           if (weights.empty() || std::ranges::any_of(weights, [](int64_t weight) { return weight > 0; })) continue;
           FailAtRow(rows, TidOf(row),
-                    Format("{0}=[{1}]: every entry of {2} is drawn with a weight of 0, so none would ever be",
-                           column.name, Join(weights, ", "), column.along));
+                    Format("{0}=[{1}]: every entry{2} is drawn with a weight of 0, so none would ever be", column.name,
+                           Join(weights, ", "), drawn.empty() ? std::string() : Format(" of {0}", drawn)));
         }
       }
+    }
+  }
+
+  /// A bubble round's stars ask for a score of at least 1, which only the taps of its bubbles make: one whose drawn
+  /// bubbles all score 0 or less could never be won.
+  void CheckBubbleScores() {
+    const TableRows& rounds = m_Rows.Of("BubbleGameConfigTable");
+    const TableRows& bubbles = m_Rows.Of("BubbleTypeTable");
+    for (const auto& [key, row] : rounds.All()) {
+      const std::vector<int64_t> kinds = Numbers(row, "bubble_type"), weights = Numbers(row, "weight");
+      bool scores = kinds.empty();  // an empty list is its own mistake
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        const bool isDrawn = i >= weights.size() || weights[i] > 0;
+        if (isDrawn && Number(bubbles.Find(kinds[i]), "score") > 0) scores = true;
+      }
+      if (scores) continue;
+      FailAtRow(rounds, TidOf(row),
+                Format("bubble_type=[{0}]: none of the bubbles that the round draws scores above 0, so no tap "
+                       "would bring it nearer a star",
+                       Join(kinds, ", ")));
     }
   }
 

@@ -852,7 +852,6 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/fish.table", "table FishTable\n  Cake\ntable FishPoolTable\n  1  fish=[Cake] weight=[0]",
        "@/tables/fish.table:4: weight=[0]: every entry of the pool is drawn with a weight of 0"},
       {"tables/pearl.table", pearlWithoutDesc.c_str(), "@/tables/pearl.table:8: the item 9 has no desc"},
-      // Numbers that the game waits for, divides by or counts up to; times in milliseconds that are not a second.
       // Numbers outside the range that their column's schema gives, with its comment for the reason: a least, a
       // fraction above 0, both bounds, an entry of a list.
       {"tables/bubbles.table",
@@ -869,20 +868,31 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "table InsectWorkEfficiencyRangeTable\n  1  work_place=[AutomationWorkPlaceCode.FIELD] min=[0] max=[2]",
        "@/tables/hive.table:2: InsectWorkEfficiencyRangeTable row 1: min: entry 1 is 0: it is above 0 (work points a "
        "second at each workplace)"},
-      {"tables/fight.table", "table FightSpriteTable\n  5  min_flush_time=600 max_flush_time=600",
-       "@/tables/fight.table:2: FightSpriteTable row 5: min_flush_time=600: it is in milliseconds, so that is not a "
-       "second"},
       {"tables/cave.table", "table DungeonTable\n  1  cd=-600",
        "@/tables/cave.table:2: DungeonTable row 1: cd=-600: it is never below 0 (seconds from the end of a run until "
        "the next may start)"},
+      // A time in milliseconds that is not a second; a text that is never empty; a round that no tap brings nearer
+      // a star.
+      {"tables/fight.table", "table FightSpriteTable\n  5  min_flush_time=600 max_flush_time=600",
+       "@/tables/fight.table:2: FightSpriteTable row 5: min_flush_time=600: it is in milliseconds, so that is not a "
+       "second"},
       {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"\"",
        "@/tables/gifts.table:2: GiftCodeTable row 1: code: it is empty"},
+      {"tables/bubbles.table",
+       "table BubbleTypeTable\n  1  min_speed=1 max_speed=2 score=0\n  2  min_speed=1 max_speed=2 score=5\n"
+       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 bubble_direction=[1] bubble_type=[1, 2] "
+       "weight=[1, 0]",
+       "@/tables/bubbles.table:5: BubbleGameConfigTable row 1: bubble_type=[1, 2]: none of the bubbles that the round "
+       "draws scores above 0"},
       // Draws that could draw nothing: weights that are all 0, in a list or over a table's rows, and an empty list.
       {"tables/bubbles.table",
        "table BubbleTypeTable\n  1\ntable BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 "
        "bubble_direction=[1] bubble_type=[1] weight=[0]",
        "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: weight=[0]: every entry of bubble_type is drawn with a "
        "weight of 0"},
+      {"tables/events.table", "table PlantingEventTable\n  1  lifecycle=[1, 2] lifecycle_weight=[0, 0]",
+       "@/tables/events.table:2: PlantingEventTable row 1: lifecycle_weight=[0, 0]: every entry of lifecycle is drawn "
+       "with a weight of 0"},
       {"tables/express.table", "table ExpressOrderTable\n  1  weight=0",
        "@/tables/express.table:2: ExpressOrderTable row 1: weight: every row of ExpressOrderTable is drawn with a "
        "weight of 0"},

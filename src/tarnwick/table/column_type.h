@@ -22,7 +22,8 @@ struct TableColumn {
   /// names at least one), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count
   /// up to, at least 1), "after" and "before" (rows of its own table that come after or before this one, never round
   /// in a circle), "self" (the row's own tid, by which the row is shown), "stack" (the most that one stack holds, at
-  /// least 1), "capacity" (the most that something holds, never below 0).
+  /// least 1), "capacity" (the most that something holds, never below 0), "weight" (the weight of a draw, of which
+  /// not all are 0), and the checks of lists and bounds that docs/logic/tables.md lists.
   std::string_view check = {};
   /// Of a text column: the most characters, in code points, that its widgets show; its texts are then not empty. 0
   /// for no limit.
