@@ -20,11 +20,8 @@ struct Range {
     std::string_view low = text.substr(0, dots);
     const bool isAbove = low.starts_with('>');
     if (isAbove) low.remove_prefix(1);
-    const auto bound = [](std::string_view part) -> std::optional<double> {
-      if (part.empty()) return std::nullopt;
-      return std::stod(std::string(part));
-    };
-    return {bound(low), bound(text.substr(dots + 2)), isAbove};
+    // The schema reader let only numbers through.
+    return {ParseDouble(low), ParseDouble(text.substr(dots + 2)), isAbove};
   }
 
   bool Holds(double number) const {
