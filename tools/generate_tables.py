@@ -59,6 +59,10 @@ def array(element_type, name, items):
     return [f"constexpr std::array<{element_type}, {len(items)}> {name}{{{{", *(f"    {item}," for item in items), "}};"]
 
 
+def cpp_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 def is_index(declaration):
     return "values" in declaration.options
 
@@ -202,11 +206,20 @@ class Generator:
         else:
             kind, parts = "Record", symbol(declaration, "Columns")
             lines = array("TableColumn", parts, [f'{{"{c.name}", &{type_.description}, offsetof({name}, {field_name(c)})'
-                                                 + (f', "{c.pairs}", "{c.refers}", "{c.check}", {c.length}, "{c.along}"}}'
-                                                    if c.pairs or c.refers or c.check or c.along else "}")
+                                                 + self.column_options(c) + "}"
                                                  for c, type_ in self.columns(declaration)])
         return lines + [f"constinit const ColumnType {symbol(declaration, 'Type')}"
                         f'{{Kind::{kind}, "{declaration.name}", sizeof({name}), {parts}}};']
+
+    @staticmethod
+    def column_options(column):
+        """What the packer holds a column to; a ranged column carries its comment, as the reason of its bounds."""
+        if not (column.pairs or column.refers or column.check or column.along or column.range):
+            return ""
+        options = f', "{column.pairs}", "{column.refers}", "{column.check}", {column.length}, "{column.along}"'
+        if not column.range:
+            return options
+        return options + f', "{column.range}", {cpp_string(" ".join(column.doc))}'
 
     def table_definition(self, table):
         asset = self.options.asset_folder + table.options.get("file", table.name + ".txt")

@@ -16,9 +16,16 @@ SLOT_CLASSES = {"static": "PropertyCode", "in": "InputMemoryCode", "out": "Outpu
 # the rules take from the lowest up, so never falling (peak is rising too); once: a value that no two rows share;
 # among: a value that is one of the entries of its along= list (a chapter's first task, of its tasks); max:
 # the upper bound of the column named as it is with min for max (begin or start for end, low for high, or init, the
-# value to begin with, for max), so never below it; maxornone: the same, where 0 or less is no bound.
+# value to begin with, for max), so never below it; maxornone: the same, where 0 or less is no bound; weight: the
+# weight of a draw, of the rows of its table one a row, or of the entries of its along= or pairs= list (or of its own
+# entries), which are not all 0, or nothing would be drawn.
 CHECKS = ("amount", "price", "divisor", "peak", "after", "before", "self", "stack", "capacity", "filled", "counted",
-          "rising", "once", "among", "max", "maxornone")
+          "rising", "once", "among", "max", "maxornone", "weight")
+# range=LOW..HIGH: the bounds of a column's numbers, each entry's of a list and each value's of a map, either of which
+# may be left out, both included ("1.." is at least 1, "0.." never below 0, "0..10000" a chance in ten thousand); >LOW
+# leaves the low bound out (">0.." is above 0, for a speed or a factor that may be a fraction).
+RANGE = re.compile(r"(>?-?\d+(?:\.\d+)?)?\.\.(-?\d+(?:\.\d+)?)?")
+NUMBERS = re.compile(r"(?:int32|int64|double|vec2i?)(?:\[\])*|map<\w+,(?:int32|int64|double)>")
 # The words by which a lower bound's name is made from its upper bound's.
 BOUNDS = (("max", "min"), ("end", "begin"), ("end", "start"), ("high", "low"), ("max", "init"))
 # label: what the older field annotations of the scenes call a table ("资源表"). A table and the code class of its rows
@@ -49,6 +56,7 @@ class Member:
     along: str = ""  # a list column that goes in step with this one, which the packer holds to the same length
     refers: str = ""  # what the column's values name, for the packer to find: a text's id, an asset's path or a row
     check: str = ""  # what the rules make of its values, which the packer holds them to
+    range: str = ""  # the bounds of its numbers, LOW..HIGH, either of which may be left out
     length: int = 0  # of a text column: the most characters that its widgets show; its texts are then not empty
 
 
@@ -127,10 +135,10 @@ class Schema:
             elif not declaration:
                 raise SchemaError(place, "a member comes before any declaration")
             elif declaration.kind in ("table", "record"):
-                name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=\w+)*)", code, place,
+                name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=[\w.\->]+)*)", code, place,
                                                  "a column, its type and its options")
                 options = dict(word.partition("=")[::2] for word in words.split())
-                if unknown := options.keys() - {"pairs", "along", "refers", "check", "length"}:
+                if unknown := options.keys() - {"pairs", "along", "refers", "check", "length", "range"}:
                     raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
                 partner = declaration.members.get(options.get("pairs", ""))
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
@@ -159,16 +167,29 @@ class Schema:
                 if "length" in options and not (options.get("refers") == "text" and options["length"].isdigit()
                                                 and int(options["length"]) > 0):
                     raise SchemaError(place, "length= is a number of characters, for a column that refers=text")
+                if "range" in options:
+                    self._check_range(options["range"], type_, place)
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
                                        along=options.get("along", ""),
                                        refers=options.get("refers", ""), check=options.get("check", ""),
-                                       length=int(options.get("length", 0))))
+                                       length=int(options.get("length", 0)), range=options.get("range", "")))
             elif declaration.kind == "units":
                 self._add_unit_line(declaration, code, place, doc)
             else:
                 name, value, code_name = self._match(r'(\w+)\s*=\s*(-?\d+)(?:\s+"(\w*)")?', code, place, "NAME = number")
                 declaration.add(Member(name, place, doc, value=int(value), code_name=code_name or name.lower()))
             doc = []
+
+    @staticmethod
+    def _check_range(text, type_, place):
+        match = RANGE.fullmatch(text)
+        if not match or match.groups() == (None, None):
+            raise SchemaError(place, "range= is LOW..HIGH, such as 1.., >0.. or 0..10000, with either bound left out")
+        low, high = (float(bound.lstrip(">")) if bound else None for bound in match.groups())
+        if None not in (low, high) and (low > high or (low == high and match[1][0] == ">")):
+            raise SchemaError(place, f"range={text}: no number is within it")
+        if not NUMBERS.fullmatch(type_):
+            raise SchemaError(place, "range= is for a column of numbers, a list of them or a map to them")
 
     @staticmethod
     def _match(pattern, text, place, expected):

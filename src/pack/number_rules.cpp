@@ -9,54 +9,35 @@
 namespace pack {
 namespace {
 
-/// A column whose every number is at least 1, and what the game would make of less.
-struct AtLeastOne {
-  std::string_view table, column, why;
-};
-constexpr AtLeastOne kAtLeastOne[] = {
-    {"BubbleGameConfigTable", "game_time", "the round lasts that many seconds, so it would end as it starts"},
-    {"BubbleGameConfigTable", "generate_speed",
-     "the milliseconds between two bubbles: at 0 the game would make one on every frame"},
-    {"CultivatePrimaryAnimalInfoTable", "incubate_value", "the points that hatching takes"},
-    {"CultivatePrimaryAnimalInfoTable", "output_value",
-     "the points that laying takes: at 0 the animal would lay on every calculation, without end"},
-    {"FeedInfoTable", "add_satiety", "what a helping adds: the feed would be eaten and fill nothing"},
-    {"ResourceSceneEditTable", "size", "the cells that it stands on: a building of no cells cannot be placed"},
-    {"InsectBubbleConsumptionTable", "speed", "what a working insect uses up"},
-    {"ExpressOrderTaskInfoTable", "output_box_count", "the order pays its output that many times"},
-    {"QTEConfigTable", "qte_time", "the seconds that the player has to tap: at 0 no fish could be caught"},
-    {"QTEConfigTable", "qte_required_tap", "the taps that a catch takes: at 0 it would be caught untouched"},
-    {"FishTable", "normal_weight_min", "a catch weighs at least that much, and one of no weight is no catch"},
-    {"InsectTable", "move_speed_min", "an insect of no speed never reaches its work"},
-    {"InsectTable", "move_speed_max", "an insect of no speed never reaches its work"},
-    {"FightAttributeTypeTable", "base_value", "the attribute's values are counted in it, and the rules divide by it"},
-    {"CultivatePrimaryAnimalInfoTable", "life_min",
-     "the animal lives that many seconds, so it would end as it hatches"},
-    {"CultivatePrimaryAnimalInfoTable", "life_max",
-     "the animal lives that many seconds, so it would end as it hatches"},
+/// The bounds that a column's `range=` gives, "LOW..HIGH", either of which may be left out; both are included but a
+/// low one written ">LOW".
+struct Range {
+  std::optional<double> low, high;
+  bool isAbove = false;
+
+  static Range Of(std::string_view text) {
+    const size_t dots = text.find("..");
+    std::string_view low = text.substr(0, dots);
+    const bool isAbove = low.starts_with('>');
+    if (isAbove) low.remove_prefix(1);
+    // The schema reader let only numbers through.
+    return {ParseDouble(low), ParseDouble(text.substr(dots + 2)), isAbove};
+  }
+
+  bool Holds(double number) const {
+    return (!low || number > *low || (!isAbove && number == *low)) && (!high || number <= *high);
+  }
+
+  std::string Said() const {
+    if (low && high && isAbove) return Format("above {0} and at most {1}", *low, *high);
+    if (low && high) return Format("from {0} to {1}", *low, *high);
+    if (!low) return Format("at most {0}", *high);
+    if (*low == 0 && !isAbove) return "never below 0";
+    return Format("{0} {1}", isAbove ? "above" : "at least", *low);
+  }
 };
 
-/// A column of times or amounts that counts down or adds, where below 0 reads as none, or the wrong way round.
-struct NotBelowZero {
-  std::string_view table, column, why;
-};
-constexpr NotBelowZero kNotBelowZero[] = {
-    {"DungeonTable", "cd", "the seconds that the dungeon cools down after a visit"},
-    {"AutomationFixedValueTable", "float_value", "a time or a count of the replay"},
-    {"SeedWaterInfoTable", "water_need", "the water that a sowing asks for"},
-    {"TwBuffTable", "life", "the seconds that the buff lasts"},
-};
-
-/// A list that the game draws one entry of, which is never empty.
-struct DrawnFrom {
-  std::string_view table, column;
-};
-constexpr DrawnFrom kDrawnFrom[] = {
-    {"BubbleGameConfigTable", "bubble_direction"},
-    {"BubbleGameConfigTable", "bubble_type"},
-};
-
-/// A column of texts that the player types or is shown, which is never empty.
+/// A text that the player types or is shown, which is never empty; its column's check says something else already.
 struct Written {
   std::string_view table, column, why;
 };
@@ -87,10 +68,9 @@ constexpr Ranked kRanked[] = {
     {"ResourceTypeTable", "max_values", "values", "", "a property starts at most at its most"},
 };
 
-/// The numbers of a column, a vector's components among them.
-std::vector<double> NumbersIn(const Json& row, std::string_view column) {
+/// The numbers of a value, a vector's components and a list's entries among them.
+std::vector<double> NumbersOf(const Json& value) {
   std::vector<double> numbers;
-  const Json* value = row.Find(column);
   const std::function<void(const Json&)> add = [&](const Json& each) {
     if (each.IsNumber()) numbers.push_back(each.Number());
     if (each.IsArray()) {
@@ -100,8 +80,14 @@ std::vector<double> NumbersIn(const Json& row, std::string_view column) {
       for (const auto& [key, member] : each.Members()) add(member);
     }
   };
-  if (value) add(*value);
+  add(value);
   return numbers;
+}
+
+/// The numbers of a column; none where the row leaves it out.
+std::vector<double> NumbersIn(const Json& row, std::string_view column) {
+  const Json* value = row.Find(column);
+  return value ? NumbersOf(*value) : std::vector<double>();
 }
 
 class NumberRules {
@@ -109,16 +95,7 @@ class NumberRules {
   explicit NumberRules(const ContentRows& rows) : m_Rows(rows) {}
 
   void Check() {
-    for (const AtLeastOne& each : kAtLeastOne) {
-      const TableRows& rows = m_Rows.Of(each.table);
-      for (const auto& [key, row] : rows.All()) {
-        if (!row.Find(each.column)) continue;
-        for (const double number : NumbersIn(row, each.column)) {
-          if (number >= 1) continue;
-          FailAtRow(rows, TidOf(row), Format("{0}={1}: it is at least 1, as {2}", each.column, number, each.why));
-        }
-      }
-    }
+    CheckRanges();
     for (const Milliseconds& each : kMilliseconds) {
       const TableRows& rows = m_Rows.Of(each.table);
       for (const auto& [key, row] : rows.All()) {
@@ -127,23 +104,6 @@ class NumberRules {
         FailAtRow(rows, TidOf(row),
                   Format("{0}={1}: it is in milliseconds, so that is not a second: {2} seconds are {2}_000",
                          each.column, time, time));
-      }
-    }
-    for (const NotBelowZero& each : kNotBelowZero) {
-      const TableRows& rows = m_Rows.Of(each.table);
-      for (const auto& [key, row] : rows.All()) {
-        for (const double number : NumbersIn(row, each.column)) {
-          if (number >= 0) continue;
-          FailAtRow(rows, TidOf(row),
-                    Format("{0}={1}: it is {2}, which is never below 0", each.column, number, each.why));
-        }
-      }
-    }
-    for (const DrawnFrom& each : kDrawnFrom) {
-      const TableRows& rows = m_Rows.Of(each.table);
-      for (const auto& [key, row] : rows.All()) {
-        if (!Numbers(row, each.column).empty()) continue;
-        FailAtRow(rows, TidOf(row), Format("{0}: it is empty, and the game draws one of its entries", each.column));
       }
     }
     for (const Written& each : kWritten) {
@@ -157,14 +117,60 @@ class NumberRules {
     for (const Ranked& each : kRanked) CheckRanked(each);
     CheckChildCounts();
     CheckDurabilities();
-    CheckChances();
     CheckWeights();
+    CheckBubbleScores();
     CheckBuffs();
     CheckFighters();
     CheckPackages();
   }
 
  private:
+  /// `range=`: every number of every column that the schema bounds, in the tables and in the records inside them.
+  void CheckRanges() {
+    std::set<std::string, std::less<>> checked;
+    for (const ConfigTable* table : ConfigTable::All()) {
+      if (!table->HasTids() || !m_Rows.Compiled().places.contains(table->EntryName())) continue;
+      if (!checked.emplace(table->Name()).second) continue;
+      const TableRows& rows = m_Rows.Of(table->Name());
+      for (const auto& [key, row] : rows.All()) CheckRangesIn(rows, TidOf(row), row, rows.Table().RowType(), "");
+    }
+  }
+
+  void CheckRangesIn(const TableRows& rows, int64_t tid, const Json& value, const ColumnType& type,
+                     const std::string& path) {
+    if (type.kind == ColumnType::Kind::Array && value.IsArray()) {
+      for (const Json& item : value.Items()) CheckRangesIn(rows, tid, item, *type.element, path);
+    }
+    if (type.kind == ColumnType::Kind::Map && value.IsObject()) {
+      for (const auto& [key, member] : value.Members()) CheckRangesIn(rows, tid, member, *type.element, path);
+    }
+    if (type.kind != ColumnType::Kind::Record || !value.IsObject()) return;
+    for (const TableColumn& column : type.columns) {
+      // A column that the row leaves out is not held to its range: the game reads 0 there, as it does in the many
+      // columns that a kind of row has no use for.
+      const Json* member = value.Find(column.name);
+      if (!member) continue;
+      const std::string name = path.empty() ? std::string(column.name) : Format("{0}.{1}", path, column.name);
+      CheckRangesIn(rows, tid, *member, *column.type, name);
+      if (!column.range.empty()) CheckRange(rows, tid, *member, column, name);
+    }
+  }
+
+  static void CheckRange(const TableRows& rows, int64_t tid, const Json& value, const TableColumn& column,
+                         const std::string& name) {
+    const Range range = Range::Of(column.range);
+    const std::string why = column.doc.empty() ? std::string() : Format(" ({0})", column.doc);
+    const std::span<const Json> entries = value.IsArray() ? value.Items() : std::span<const Json>(&value, 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      for (const double number : NumbersOf(entries[i])) {
+        if (range.Holds(number)) continue;
+        const std::string which =
+            value.IsArray() ? Format("{0}: entry {1} is {2}", name, i + 1, number) : Format("{0}={1}", name, number);
+        FailAtRow(rows, tid, Format("{0}: it is {1}{2}", which, range.Said(), why));
+      }
+    }
+  }
+
   void CheckRanked(const Ranked& ranked) {
     const TableRows& rows = m_Rows.Of(ranked.table);
     for (const auto& [key, row] : rows.All()) {
@@ -179,18 +185,8 @@ class NumberRules {
     }
   }
 
-  /// A chance in ten thousand.
-  void CheckChances() {
-    const TableRows& rows = m_Rows.Of("FishTable");
-    for (const auto& [key, row] : rows.All()) {
-      const int64_t chance = Number(&row, "biggest_probability");
-      if (chance >= 0 && chance <= 10'000) continue;
-      FailAtRow(rows, TidOf(row),
-                Format("biggest_probability={0}: it is a chance in ten thousand, from 0 to 10_000", chance));
-    }
-  }
-
-  /// A list of weights that goes with a list of what is drawn by them draws nothing where none is above 0.
+  /// `check=weight`: a draw by weights draws nothing where none is above 0, whether its weights are one a row or a
+  /// list.
   void CheckWeights() {
     std::set<std::string, std::less<>> checked;
     for (const ConfigTable* table : ConfigTable::All()) {
@@ -198,8 +194,8 @@ class NumberRules {
       if (!checked.emplace(table->Name()).second) continue;
       const TableRows& rows = m_Rows.Of(table->Name());
       for (const TableColumn& column : rows.Table().RowType().columns) {
-        const bool isWeight = column.name == "weight" || column.name.ends_with("_weight");
-        if (isWeight && column.type->kind != ColumnType::Kind::Array && !rows.All().empty()) {
+        if (column.check != "weight") continue;
+        if (column.type->kind != ColumnType::Kind::Array && !rows.All().empty()) {
           // One weight a row: the rows are drawn among each other.
           const bool drawn = std::ranges::any_of(rows.All(), [&](const auto& each) {
             return !each.second.Find(column.name) || Number(&each.second, column.name) > 0;
@@ -211,15 +207,37 @@ class NumberRules {
                              rows.Table().Name()));
           }
         }
-        if (!isWeight || column.along.empty() || column.type->kind != ColumnType::Kind::Array) continue;
+        if (column.type->kind != ColumnType::Kind::Array) continue;
+        // A list of weights: the entries of the list that goes with it are drawn, or its own.
+        const std::string_view drawn = !column.along.empty() ? column.along : column.pairs;
         for (const auto& [key, row] : rows.All()) {
           const std::vector<int64_t> weights = Numbers(row, column.name);
           if (weights.empty() || std::ranges::any_of(weights, [](int64_t weight) { return weight > 0; })) continue;
           FailAtRow(rows, TidOf(row),
-                    Format("{0}=[{1}]: every entry of {2} is drawn with a weight of 0, so none would ever be",
-                           column.name, Join(weights, ", "), column.along));
+                    Format("{0}=[{1}]: every entry{2} is drawn with a weight of 0, so none would ever be", column.name,
+                           Join(weights, ", "), drawn.empty() ? std::string() : Format(" of {0}", drawn)));
         }
       }
+    }
+  }
+
+  /// A bubble round's stars ask for a score of at least 1, which only the taps of its bubbles make: one whose drawn
+  /// bubbles all score 0 or less could never be won.
+  void CheckBubbleScores() {
+    const TableRows& rounds = m_Rows.Of("BubbleGameConfigTable");
+    const TableRows& bubbles = m_Rows.Of("BubbleTypeTable");
+    for (const auto& [key, row] : rounds.All()) {
+      const std::vector<int64_t> kinds = Numbers(row, "bubble_type"), weights = Numbers(row, "weight");
+      bool scores = kinds.empty();  // an empty list is its own mistake
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        const bool isDrawn = i >= weights.size() || weights[i] > 0;
+        if (isDrawn && Number(bubbles.Find(kinds[i]), "score") > 0) scores = true;
+      }
+      if (scores) continue;
+      FailAtRow(rounds, TidOf(row),
+                Format("bubble_type=[{0}]: none of the bubbles that the round draws scores above 0, so no tap "
+                       "would bring it nearer a star",
+                       Join(kinds, ", ")));
     }
   }
 
@@ -310,7 +328,8 @@ class NumberRules {
     }
   }
 
-  /// Each entry of a package gives or takes at least 1 of something that a container keeps, or time.
+  /// Each entry of a package gives or takes something that a container keeps, or time (its count's range says at
+  /// least 1).
   void CheckPackages() {
     const TableRows& packages = m_Rows.Of("ResourcePackageTable");
     const TableRows& resources = m_Rows.Of("ResourceTable");
@@ -318,12 +337,6 @@ class NumberRules {
     for (const auto& [key, row] : packages.All()) {
       const std::vector<int64_t> items = Numbers(row, "resource"), counts = Numbers(row, "count");
       for (size_t i = 0; i < items.size() && i < counts.size(); ++i) {
-        if (counts[i] == 0) {
-          FailAtRow(packages, TidOf(row),
-                    Format("count: entry {0}, of {1}, is 0, which gives or takes nothing: leave it out, or give "
-                           "its count",
-                           i + 1, items[i]));
-        }
         const Json* item = resources.Find(items[i]);
         if (!item || items.size() < 2) continue;  // a package of one entry that is kept nowhere, row_rules names
         const bool isTime = Holds(Numbers(*item, "type"), ResourceTypeCode::TIME);

@@ -852,22 +852,47 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/fish.table", "table FishTable\n  Cake\ntable FishPoolTable\n  1  fish=[Cake] weight=[0]",
        "@/tables/fish.table:4: weight=[0]: every entry of the pool is drawn with a weight of 0"},
       {"tables/pearl.table", pearlWithoutDesc.c_str(), "@/tables/pearl.table:8: the item 9 has no desc"},
-      // Numbers that the game waits for, divides by or counts up to; times in milliseconds that are not a second.
-      {"tables/bubbles.table", "table BubbleGameConfigTable\n  1  game_time=0 generate_speed=500 bubble_direction=[1]",
-       "@/tables/bubbles.table:2: BubbleGameConfigTable row 1: game_time=0: it is at least 1"},
+      // Numbers outside the range that their column's schema gives, with its comment for the reason: a least, a
+      // fraction above 0, both bounds, an entry of a list.
+      {"tables/bubbles.table",
+       "table BubbleTypeTable\n  1  min_speed=1 max_speed=2\ntable BubbleGameConfigTable\n  1  game_time=0 "
+       "generate_speed=500 bubble_direction=[1] bubble_type=[1] weight=[1]",
+       "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: game_time=0: it is at least 1 (seconds)"},
+      {"tables/balls.table", "table ToolBallInfoTable\n  1  effect_range_coefficient=0",
+       "@/tables/balls.table:2: ToolBallInfoTable row 1: effect_range_coefficient=0: it is above 0 (scales the "
+       "effect's collider and animation)"},
+      {"tables/sound.table", "table SoundSettingTable\n  1  min_volume=0 max_volume=80",
+       "@/tables/sound.table:2: SoundSettingTable row 1: max_volume=80: it is above 0 and at most 1 (of 1, the "
+       "loudest)"},
+      {"tables/hive.table",
+       "table InsectWorkEfficiencyRangeTable\n  1  work_place=[AutomationWorkPlaceCode.FIELD] min=[0] max=[2]",
+       "@/tables/hive.table:2: InsectWorkEfficiencyRangeTable row 1: min: entry 1 is 0: it is above 0 (work points a "
+       "second at each workplace)"},
+      {"tables/cave.table", "table DungeonTable\n  1  cd=-600",
+       "@/tables/cave.table:2: DungeonTable row 1: cd=-600: it is never below 0 (seconds from the end of a run until "
+       "the next may start)"},
+      // A time in milliseconds that is not a second; a text that is never empty; a round that no tap brings nearer
+      // a star.
       {"tables/fight.table", "table FightSpriteTable\n  5  min_flush_time=600 max_flush_time=600",
        "@/tables/fight.table:2: FightSpriteTable row 5: min_flush_time=600: it is in milliseconds, so that is not a "
        "second"},
-      {"tables/cave.table", "table DungeonTable\n  1  cd=-600",
-       "@/tables/cave.table:2: DungeonTable row 1: cd=-600: it is the seconds that the dungeon cools down"},
       {"tables/gifts.table", "table GiftCodeTable\n  1  code=\"\"",
        "@/tables/gifts.table:2: GiftCodeTable row 1: code: it is empty"},
+      {"tables/bubbles.table",
+       "table BubbleTypeTable\n  1  min_speed=1 max_speed=2 score=0\n  2  min_speed=1 max_speed=2 score=5\n"
+       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 bubble_direction=[1] bubble_type=[1, 2] "
+       "weight=[1, 0]",
+       "@/tables/bubbles.table:5: BubbleGameConfigTable row 1: bubble_type=[1, 2]: none of the bubbles that the round "
+       "draws scores above 0"},
       // Draws that could draw nothing: weights that are all 0, in a list or over a table's rows, and an empty list.
       {"tables/bubbles.table",
        "table BubbleTypeTable\n  1\ntable BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 "
        "bubble_direction=[1] bubble_type=[1] weight=[0]",
        "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: weight=[0]: every entry of bubble_type is drawn with a "
        "weight of 0"},
+      {"tables/events.table", "table PlantingEventTable\n  1  lifecycle=[1, 2] lifecycle_weight=[0, 0]",
+       "@/tables/events.table:2: PlantingEventTable row 1: lifecycle_weight=[0, 0]: every entry of lifecycle is drawn "
+       "with a weight of 0"},
       {"tables/express.table", "table ExpressOrderTable\n  1  weight=0",
        "@/tables/express.table:2: ExpressOrderTable row 1: weight: every row of ExpressOrderTable is drawn with a "
        "weight of 0"},
@@ -880,7 +905,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/fish.table",
        "table FishTable\n  1  normal_weight_min=80 normal_weight_max=120 biggest_probability=50_000 "
        "biggest_weight=200",
-       "@/tables/fish.table:2: FishTable row 1: biggest_probability=50000: it is a chance in ten thousand"},
+       "@/tables/fish.table:2: FishTable row 1: biggest_probability=50000: it is from 0 to 10000 (chance in ten "
+       "thousand"},
       {"tables/pen.table", "table TwBuffTable\n  1  style=BuffStyleCode.PER_HUNDRED value=-150 life=10",
        "@/tables/pen.table:2: TwBuffTable row 1: value=-150: the buff counts in hundredths"},
       // A sprite that is down from the start, a player that cannot move, a farm of no plots, a tool used up.
@@ -900,8 +926,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/items.table:4: ResourceTypeTable row 1: values: entry 1 is 0, and its most is 30"},
       // An entry of a package that gives nothing, or that no container keeps beside one that is kept.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[Pearl, Pearl] count=[1, 0]",
-       "@/tables/kitchen.table:2: ResourcePackageTable row 1: count: entry 2, of 9, is 0", "tables/pearl.table",
-       pearl.c_str()},
+       "@/tables/kitchen.table:2: ResourcePackageTable row 1: count: entry 2 is 0: it is at least 1 (one for each "
+       "resource; an entry of 0 would give or take nothing",
+       "tables/pearl.table", pearl.c_str()},
       {"tables/errand.table", "table ResourcePackageTable\n  2  resource=[Pearl, Cake] count=[1, 1]",
        "@/tables/errand.table:2: ResourcePackageTable row 2: resource: entry 2, 7 (@/cake.table:2), has no db_type",
        "tables/pearl.table", pearl.c_str()},

@@ -22,7 +22,8 @@ struct TableColumn {
   /// names at least one), "divisor" (at least 1), "peak" (a list whose largest entry is a goal that the rules count
   /// up to, at least 1), "after" and "before" (rows of its own table that come after or before this one, never round
   /// in a circle), "self" (the row's own tid, by which the row is shown), "stack" (the most that one stack holds, at
-  /// least 1), "capacity" (the most that something holds, never below 0).
+  /// least 1), "capacity" (the most that something holds, never below 0), "weight" (the weight of a draw, of which
+  /// not all are 0), and the checks of lists and bounds that docs/logic/tables.md lists.
   std::string_view check = {};
   /// Of a text column: the most characters, in code points, that its widgets show; its texts are then not empty. 0
   /// for no limit.
@@ -30,6 +31,12 @@ struct TableColumn {
   /// A list column that this one goes in step with, entry by entry, that the packer holds to the same length: a row
   /// that gives either gives both. The game reads the two by the same index.
   std::string_view along = {};
+  /// The bounds of its numbers, of each entry of a list and each value of a map, as the schema writes them:
+  /// "LOW..HIGH", either of which may be left out ("1.." for at least 1). Empty for any number.
+  std::string_view range = {};
+  /// The schema's comment on a column that has a range: what its numbers mean, which the packer gives as the reason
+  /// where one is out of its range.
+  std::string_view doc = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
