@@ -4,8 +4,10 @@
 #include "engine/scene/transform.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/isometric/display/building_display.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/feature_test.h"
 
 namespace project {
 namespace {
@@ -126,6 +128,40 @@ TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsCle
   EXPECT_EQ(camera->orthographicSize, 9);
   highlight->SetEnabled(false);
   EXPECT_EQ(a->Layer(), 0);
+}
+
+/// The logic running, with no scene manager and so no player's scene whose building display to ask.
+class ClassHighlights : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", "");
+    LogIn();
+    const Ptr<SceneObject> main = SceneObject::Create("Main Camera");
+    main->SetTag(std::string(Camera::kMainTag));
+    main->AddComponent<Camera>();
+    SceneManager::SetCurrentScene(main->GetScene()->Handle());
+  }
+  void TearDown() override {
+    SceneManager::SetCurrentScene(0);
+    FeatureTest::TearDown();
+  }
+};
+
+TEST_F(ClassHighlights, WithNoBuildingDisplayAKindHighlightsNothing) {
+  const Ref<Entity> building = AddEntity("Subject");
+  const Ptr<SceneObject> body = SceneObject::Create("Body");
+  const Ptr<SpriteRenderer> renderer = body->AddComponent<SpriteRenderer>();
+  body->AddComponent<SpriteBase>()->SetRenderers({renderer});
+  body->SetLayer(4);
+  const auto highlight = SceneObject::Create("Kind highlight")
+                             ->AddComponent<BuildHighlightRenderForClass>(
+                                 [&](BuildHighlightRenderForClass& each) { each.entityTid = building->Tid(); });
+  EXPECT_TRUE(highlight->Applied());
+  BuildDisplayForIsometric::OnDirtyEvent.Raise();
+  Step();
+  EXPECT_EQ(body->Layer(), 4);
+  highlight->SetEnabled(false);
+  EXPECT_FALSE(highlight->Applied());
 }
 
 }  // namespace

@@ -225,6 +225,44 @@ TEST_F(Guide, TheTalkShowsUnlessTheStepAsksForAClickWithoutMask) {
   EXPECT_FALSE(talk->ActiveSelf());
 }
 
+TEST_F(Guide, TheFingerPointsFromAboveOrBelowAndTheTalkTurnsToTheTargetsSide) {
+  const Ptr<RectTransform> talk = SceneObject::Create("Talk", manager->Owner())->FindOrAddComponent<RectTransform>();
+  talk->SetSizeDelta({200, 100});
+  manager->talkRoot = talk;
+  const Ptr<SceneObject> hand = SceneObject::Create("Hand", manager->Owner());
+  const Ptr<RectTransform> handRect = hand->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> pointer = SceneObject::Create("Finger", hand);
+  pointer->FindOrAddComponent<RectTransform>();
+  manager->finger = pointer->AddComponent<Animator>();
+  struct Case {
+    Vec3 at;
+    Vec2 fingerAnchor;
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {{-200, -300, 0}, {0.5f, 1}, true},  // low on the left: the finger above it, the talk turned over
+      {{200, 300, 0}, {0.5f, 0}, false},   // high on the right: the finger below it, the talk as drawn
+      {{-200, 300, 0}, {0.5f, 0}, true},
+  };
+  int32_t reference = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message() << "a target at " << each.at.x << ", " << each.at.y);
+    const Ptr<RectTransform> target = Target("Target", each.at);
+    GuideManager::Show(target, ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
+    Step(4);
+    ASSERT_TRUE(manager->Visible());
+    EXPECT_EQ(handRect->AnchorMin(), each.fingerAnchor);
+    EXPECT_EQ(handRect->AnchorMax(), each.fingerAnchor);
+    const Vec3 scale = talk->LocalScale();
+    EXPECT_GT(scale.y, 0);
+    EXPECT_EQ(scale.x, each.mirrored ? -scale.y : scale.y);
+    EXPECT_EQ(talk->AnchorMin(), each.mirrored ? (Vec2{1, 0.5f}) : (Vec2{0, 0.5f}));
+    TouchAt(each.at);
+    Step(2);
+    ASSERT_FALSE(manager->Visible());
+  }
+}
+
 TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
   const Ptr<SceneObject> root = SceneObject::Create("Later", manager->Owner()->Parent());
   root->FindOrAddComponent<RectTransform>();

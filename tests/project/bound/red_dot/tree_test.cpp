@@ -284,6 +284,31 @@ TEST_F(RedDots, AnEvaluationAboveTakesAContainerWholeOnlyWhileNothingBelowItHasC
   EXPECT_EQ(top->RedDotState(), State::None);
 }
 
+/// Opens the stop layers that a container's evaluation keeps.
+struct StopsOf : IRedDotContainer {
+  using IRedDotContainer::Stops;
+};
+
+TEST(RedDotStops, MergingTakesExactlyTheOtherStopsAndOverflowsOnlyPastTheLast) {
+  StopsOf::Stops below;
+  for (const int64_t layer : {31, 32, 33}) below.Add(layer);
+  StopsOf::Stops above;
+  above.Add(below);
+  above.Add(34);
+  EXPECT_FALSE(above.overflow) << "three stops merged and one more fill the four places";
+  EXPECT_EQ(above.count, StopsOf::Stops::kMost);
+  EXPECT_TRUE(above.AnyOf(std::vector<int64_t>{33}));
+  EXPECT_TRUE(above.AnyOf(std::vector<int64_t>{34}));
+  EXPECT_FALSE(above.AnyOf(std::vector<int64_t>{0, 35})) << "a merge adds no layer that the other did not pass";
+
+  StopsOf::Stops full;
+  full.Add(above);
+  EXPECT_FALSE(full.overflow);
+  full.Add(35);
+  EXPECT_TRUE(full.overflow);
+  EXPECT_TRUE(full.AnyOf(std::vector<int64_t>{99})) << "past its places it stands for every layer";
+}
+
 TEST_F(RedDots, TheFirstContainerToEvaluateAfterASharedLeafChangesSeesItEverywhereBelow) {
   const Ptr<TestLeaf> shared = Leaf(1, 0, State::Weak);
   const Ptr<TestBox> a = Box(100, 0, {shared}), b = Box(101, 0, {Box(102, 0, {shared})});

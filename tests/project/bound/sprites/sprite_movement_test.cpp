@@ -132,6 +132,44 @@ TEST_F(SpriteMovement, AnAbilityThatCannotFireIsLetGoWhenTheFlagFallsAndTakenAfr
   EXPECT_TRUE(ability->FireState()) << "the flag's next rise fires it from the start of the list";
 }
 
+/// An ability that counts the tries to fire it.
+class CountedAbility : public fight_scene::container::Ability {
+ public:
+  Status Fire(int64_t nowTime) override {
+    ++fires;
+    return Ability::Fire(nowTime);
+  }
+  int fires = 0;
+};
+
+TEST_F(SpriteMovement, TheLastAbilityOfTheListIsLetGoOnceItFiresAndNotFiredAgainWhenItEnds) {
+  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
+  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
+  auto ability = Make<CountedAbility>();
+  ability->id = 1;
+  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  forever->id = 100;
+  bool allowed = false;
+  forever->AddExternalLimit(this, [&](Ptr<fight_scene::effect::FightEffect>) { return allowed; });
+  ability->AddChild(forever);
+  ability->AddToTarget(sprite->Fight());
+  ability->DoInitialize();
+  const Ref<Boolean> firing = Boolean::New(false);
+  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                    {"sprite", Ptr<Component>(sprite)},
+                                    {"abilities", std::vector<Any>{uint32_t{1}}}});
+  Set(firing, true);
+  StepFrames(2);
+  ASSERT_FALSE(ability->FireState());
+  allowed = true;
+  ASSERT_TRUE(StepUntil([&] { return ability->FireState(); })) << "what failed is fired again";
+  StepFrames(2);
+  ASSERT_TRUE(ability->Cancel());
+  ability->fires = 0;
+  StepFrames(4);
+  EXPECT_EQ(ability->fires, 0) << "the list ended with it: nothing tries to fire it again";
+}
+
 TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {
   const Ptr<SpriteAlive> sprite = Numbered(5);
   const Ref<Boolean> hold = Boolean::New(false);

@@ -180,6 +180,13 @@ TEST_F(StoryLoad, TheTaskThatGovernsACharacterIsTheNearestTaskStepBeforeIt) {
     EXPECT_EQ(static_cast<bool>(found.blackMaskBegin), cases[i].begin) << "sequence " << i;
     EXPECT_EQ(static_cast<bool>(found.taskState), cases[i].state) << "sequence " << i;
   }
+  // A character of another sequence is not searched for past the end: the row's task, and nothing found.
+  StoryManager::NpcTaskLookup found;
+  const Ptr<StoryPoint> stranger = Row(1)[0][1];
+  EXPECT_EQ(StoryManager::GetNpcTransformTaskId(1, Row(1)[3], stranger, found), 1);
+  EXPECT_FALSE(static_cast<bool>(found.blackMaskBegin));
+  EXPECT_FALSE(static_cast<bool>(found.taskState));
+  EXPECT_FALSE(static_cast<bool>(found.talkTask));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {
@@ -75,6 +76,28 @@ TEST_F(TodoRows, AllDoneShowsEachCounterAndTheRealProgressOnceTheTaskHasAnInstan
   EXPECT_EQ(Dump(Rows("DPTodoSubItemDataListForTaskCounterAllDone", Int64::New(40), kUpgrade)->Value()), "[]");
   EXPECT_EQ(Dump(Rows("DPTodoSubItemDataListForTaskCounterAllDone", Int64::New(41))->Value()), "[]")
       << "another relation";
+}
+
+/// The binding alone: no task manager to ask for an instance.
+class TodoRowsAlone : public binding::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    rules::InstallGameContent(std::string(rules::kTaskContent) + R"(
+table TaskTable
+  43  counter_type=TaskCounterRelationCode.ALL counter=[Catches] counter_value=[4]
+)");
+    rules::InstallGameTasks();
+  }
+};
+
+TEST_F(TodoRowsAlone, ACounterTaskShowsItsTargetWithoutProgress) {
+  ASSERT_FALSE(TaskManager::Instance());
+  const auto rows = binding::AddBound(
+      "DPTodoSubItemDataListForTaskCounterAllDone",
+      {{"dpTodoId", binding::Given(Int64::New(43))}, {"dpTodoType", binding::Given(Int64::New(kTask))}});
+  Settle();
+  EXPECT_EQ(Dump(rows->Value()), R"([[0, 0, 4, ]])");
 }
 
 TEST_F(TodoRows, AnyDoneIsOneRowThatTurnsDoneAtTheFirstCounterReached) {
