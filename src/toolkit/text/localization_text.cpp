@@ -51,6 +51,10 @@ LocalizationText& LocalizationText::Texture(std::string_view name) {
 void LocalizationText::BecomeContainer() {
   if (IsContainer()) return;
   if (IsEmptyLiteral()) return Text.reset();
+  Wrap();
+}
+
+void LocalizationText::Wrap() {
   Ref<LocalizationText> first = Make<LocalizationText>();
   first->CopyFrom(*this);
   Reset().Param = {first};
@@ -67,7 +71,12 @@ LocalizationText& LocalizationText::Append(Texts params) {
 
 LocalizationText& LocalizationText::AppendWithLine(Texts params) {
   std::erase_if(params, std::logical_not());
-  BecomeContainer();
+  // A line alone follows the text as it was, an empty one too, and is not in its style.
+  if (params.empty() && !IsContainer()) {
+    Wrap();
+  } else {
+    BecomeContainer();
+  }
   if (params.empty()) Param.push_back(Literal("\n"));
   for (const Ref<LocalizationText>& param : params) Param.insert(Param.end(), {Literal("\n"), param});
   return *this;

@@ -96,6 +96,8 @@ class LocalizationText : public RefCounted {
   bool IsEmptyLiteral() const { return TextId == 0 && Text == "" && Param.empty(); }
   LocalizationText& Reset() { return CopyFrom(LocalizationText()); }
   void BecomeContainer();
+  /// Becomes a container without style whose first element is what it was.
+  void Wrap();
 
   std::string RichText(std::string text) const;
   std::string ToEmoji() const;

@@ -86,6 +86,8 @@ TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {
 TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
   EXPECT_EQ(Read("|pl3-b|")->Append({Read("x"), nullptr}).ToString(), "<b>Wood</b>x");
   EXPECT_EQ(Read("|pl3|")->AppendWithLine().ToString(), "Wood\n");
+  // A line alone after an empty text is not in the empty text's style.
+  EXPECT_EQ(Read("|pl<>-b|")->AppendWithLine().ToString(), "\n");
   EXPECT_EQ(Read("|pl1:|a:|b:|c|")->AppendWithLine({Read("x")}).ToString(), "a/b\nx");
   EXPECT_EQ(Read("|pl3-b|")->SetLocalTextWithLine({Read("x"), Read("y")}).ToString(), "\nx\ny");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), Read("y")}).ToString(), "<b>xy</b>");

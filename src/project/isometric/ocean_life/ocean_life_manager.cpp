@@ -116,7 +116,9 @@ void OceanLife::Place(Ptr<SceneObject> object) {
   const Ptr<Transform> parent = root ? Ptr<Transform>(root) : manager->Component::GetTransform();
   object->SetParent(parent->Owner(), engine::Keep::LocalPose);
   object->SetSiblingIndex(parent->Owner()->ChildCount() - 1);
+  // Each place tried is the object's too: a Mid life that finds none drifts, hidden, from the last one tried.
   pos = manager->GetRandomPosition();
+  object->GetTransform()->SetLocalPosition(pos);
   for (int tries = 1; type == OceanLifeType::Mid && !manager->IsValidForMidType(pos.x, pos.y); ++tries) {
     if (tries >= kMidTries) {
       m_Visible = false;
@@ -126,8 +128,8 @@ void OceanLife::Place(Ptr<SceneObject> object) {
       return;
     }
     pos = manager->GetRandomPosition();
+    object->GetTransform()->SetLocalPosition(pos);
   }
-  object->GetTransform()->SetLocalPosition(pos);
   if (manager->sailingState()) {
     const Vec3 step = Normalized(manager->sailDirection) * manager->sailVelocity;
     if (step.Length() > 0) {

@@ -114,6 +114,9 @@ TEST_F(OceanLifeTest, WithoutAHullMidLivesFindNoPlaceAndStayHidden) {
   for (const Ref<OceanLife>& life : Lives()) {
     EXPECT_TRUE(life->Initialized && life->Disable && !life->Visible());
     EXPECT_FALSE(life->lifeObj->IsActive());
+    // A hidden life still drifts from its last tried place until it leaves the box and is replaced.
+    EXPECT_EQ(life->lifeObj->GetTransform()->LocalPosition(), life->pos);
+    EXPECT_NE(life->pos, Vec3{}) << "the place was drawn in the box, not left where the template was made";
   }
 }
 
