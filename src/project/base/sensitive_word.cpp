@@ -1,5 +1,6 @@
 #include "project/base/sensitive_word.h"
 
+#include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/drawer/attributes.h"
@@ -40,6 +41,13 @@ void SensitiveWord::Verify(const std::string& text, Callback<void(bool)> callbac
   auto& waiting = s_Callback[text];
   if (std::ranges::count(waiting, callback) == 0) waiting.push_back(std::move(callback));
 }
+
+void SensitiveWord::Forget() {
+  s_WordMap.reset();
+  s_Callback.Clear();
+}
+
+ON_FRESH_START(SensitiveWords) { SensitiveWord::Forget(); }
 
 bool SensitiveWord::IsClean(std::u32string_view text) {
   for (; !text.empty(); text.remove_prefix(1)) {

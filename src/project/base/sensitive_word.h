@@ -12,6 +12,9 @@ class SensitiveWord : public Component {
  public:
   /// Answers true for a clean text. The answer waits until there is a list, unless the text is empty.
   static void Verify(const std::string& text, Callback<void(bool)> callback);
+  /// Drops the list and the checks that wait for it, as a fresh start does: the next filter loads the list again and
+  /// checks the name that the player has then.
+  static void Forget();
 
   /// With no name, every text is clean.
   std::string textAsset;

@@ -125,6 +125,7 @@ TEST(Preferences, SaveWritesTheLatestInTheBackground) {
 }
 
 TEST(Preferences, ACorruptFileIsSetAsideAndReported) {
+  Preferences::Close();  // the file is read when they open next, which another test may have left them
   LogCapture log;
   for (const char* corrupt : {"{\"cut\": \"of", "{\"list\": []}"}) {
     WriteFile(PreferencesFile(), corrupt);
