@@ -89,6 +89,13 @@ display::WanderMap SampleMap() {
           {"a talk with the fisher",
            {"click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
            6},
+          // From the deck, where a player stands after each start, ashore to them.
+          {"ashore to the keeper",
+           {"click GoAshore", "click Keeper", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           5},
+          {"ashore to the fisher",
+           {"click GoAshore", "click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           5},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
             "click Done"}},
