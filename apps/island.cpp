@@ -81,14 +81,22 @@ display::WanderMap SampleMap() {
           {"up to the trader", {"expect Trader", "key w 0.4", "key d 1.6", "click Act/Interact"}},
           {"up to the fisher", {"expect Fisher", "key w 0.5", "key d 0.4", "click Act/Interact"}},
           {"someone's button", {"click Act/Interact"}},
-          // Those with errands to give, so that their answers, the "no" among them, are said often.
+          // Those with errands to give, so that their answers, the "no" among them, are said often: as often as a visit
+          // is made, once the one or the other stands where it can be tapped.
           // Taps on the box go on through the lines to the answers.
           {"a talk with the keeper",
            {"click Keeper", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
-           6},
+           10},
           {"a talk with the fisher",
            {"click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
-           6},
+           10},
+          // From the deck, where a player stands after each start, ashore to them.
+          {"ashore to the keeper",
+           {"click GoAshore", "click Keeper", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           5},
+          {"ashore to the fisher",
+           {"click GoAshore", "click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           5},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
             "click Done"}},

@@ -34,6 +34,9 @@ constexpr int kSampleStep = 4;
 constexpr double kLookEvery = 1;
 /// Seconds that an outage may take, from its asking to the server's new start, before the wanderer goes on without.
 constexpr double kLongestOutage = 60;
+/// Seconds after an outage before an errand that asks for another is begun: one that is ready on any screen, the
+/// login's among them, would otherwise be drawn again at each login that an outage brings, and crowd out the rest.
+constexpr double kOutagesApart = 45;
 /// Seconds that a click after which a write found the storage full has to change the screen or tell the player.
 constexpr double kFullStorageToldWithin = 5;
 /// The screen that an errand's points are of.
@@ -352,6 +355,7 @@ std::optional<std::string> Wanderer::Outage() {
   if (FileExists(*m_OutageFile) && now - *m_OutageSince < kLongestOutage * kSlowdown) {
     return "wait seconds " + SecondsText(kErrandPause);
   }
+  m_LastOutage = now;
   if (FileExists(*m_OutageFile)) {
     Log::Info("wander {0}: the outage asked for did not come", m_Seed);
     std::filesystem::remove(*m_OutageFile);
@@ -364,10 +368,11 @@ std::optional<std::string> Wanderer::Outage() {
 
 std::optional<std::string> Wanderer::BeginErrand() {
   std::vector<size_t> ready;
+  const bool outageDue = m_OutageFile && (!m_LastOutage || Frame::UnscaledTime() - *m_LastOutage >= kOutagesApart);
   for (size_t i = 0; i < m_Map.errands.size(); ++i) {
     const std::vector<std::string>& lines = m_Map.errands[i].lines;
     const bool outage = std::ranges::find(lines, kOutage) != lines.end();
-    if (!lines.empty() && (!outage || m_OutageFile) && Aimed(lines.front())) ready.push_back(i);
+    if (!lines.empty() && (!outage || outageDue) && Aimed(lines.front())) ready.push_back(i);
   }
   if (ready.empty()) return std::nullopt;
   int total = 0;

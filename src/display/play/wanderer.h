@@ -63,7 +63,8 @@ class Wanderer {
  public:
   /// An errand's line that asks whoever started the game for an outage of its server: the wanderer writes the file
   /// given to AskForOutagesAt, and pauses until it is gone, which says that the server has been killed and started
-  /// again (or was left alone, when no quiet moment came for it). Without such a file the line is passed over.
+  /// again (or was left alone, when no quiet moment came for it). Without such a file the line is passed over. An
+  /// errand that holds it is begun only once a while has gone by since the last outage.
   static constexpr std::string_view kOutage = "server outage";
   /// An errand's line that says an answer of the talk shown, as Answer() chooses it; it waits for the answers as a
   /// line waits for its object.
@@ -176,8 +177,9 @@ class Wanderer {
   std::atomic<bool> m_WriteFailed = false;
   LogListener m_Listener;
   std::optional<Path> m_OutageFile;
-  /// When the outage under way was asked for.
+  /// When the outage under way was asked for, and when the last one ended.
   std::optional<double> m_OutageSince;
+  std::optional<double> m_LastOutage;
   ScriptPlayer m_Player;
 };
 

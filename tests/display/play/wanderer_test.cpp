@@ -343,5 +343,31 @@ TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {
   log.Clear();
 }
 
+// An errand that asks for an outage, ready on every screen, is not begun again at once: each outage would otherwise
+// bring the login, where it is the only errand ready, and the next outage with it.
+TEST_F(Wandering, LeavesAWhileBetweenOutages) {
+  SceneObject::Create("Loading");
+  const TempFolder folder;
+  const Path file = folder / "outage";
+  Wanderer wanderer(5, 300,
+                    {.plain = {"Loading"},
+                     .outageErrors = {"connection refused"},
+                     .errands = {{"an outage", {"wait seconds 0.1", std::string(Wanderer::kOutage)}, 100}}});
+  wanderer.AskForOutagesAt(file);
+  std::vector<double> asked;
+  for (int frame = 0; frame < 6000 && !Application::IsQuitting(); ++frame) {
+    StepFrames(1, 0.1);
+    if (FileExists(file)) {
+      asked.push_back(Frame::UnscaledTime());
+      std::filesystem::remove(file);
+    }
+  }
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  ASSERT_GE(asked.size(), 3u) << wanderer.Summary();
+  EXPECT_LE(asked.size(), 8u) << "in 300 s, 45 s or more apart";
+  for (size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i] - asked[i - 1], 45) << wanderer.Summary();
+  log.Clear();
+}
+
 }  // namespace
 }  // namespace display
