@@ -155,6 +155,7 @@ TEST(Preferences, ACorruptFileThatCannotBeSetAsideIsNeverWrittenOver) {
 
 // Half a format is none: what could be read could never be written back. In a child, since the format stays set.
 TEST(Preferences, WithoutBothHalvesOfAFormatTheFileIsLeftAlone) {
+  Preferences::Close();  // so that the child opens them with its half a format
   EXPECT_TRUE(base::InChild([] {
     LogCapture log;
     WriteFile(PreferencesFile(), "{\"old\": 1}");
