@@ -74,6 +74,7 @@ void PointerTracker::Release() {
   Deliver(event.pressReceiver, EventKind::PointerUp, event);
   if (Same(event.clickReceiver, FindReceiver(object, EventKind::PointerClick))) {
     Deliver(event.clickReceiver, EventKind::PointerClick, event);
+    if (event.clickReceiver) ++s_ClicksDelivered;
   }
   if (event.isDragging) DeliverUpwards(object, EventKind::Drop, event);
   EndPress();

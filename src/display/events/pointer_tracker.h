@@ -22,6 +22,10 @@ class PointerTracker {
   /// The pointer is over nothing any more.
   void Leave() { Hover(nullptr); }
 
+  /// The clicks that every pointer has delivered so far: what tells a click from a press and release that reached
+  /// nothing that takes a click.
+  static uint64_t ClicksDelivered() { return s_ClicksDelivered; }
+
  private:
   void Hover(Ptr<SceneObject> object);
   void EndPress();
@@ -30,6 +34,7 @@ class PointerTracker {
   /// What the pointer is within, innermost first.
   std::vector<Weak<SceneObject>> m_Hovered;
   bool m_HasPosition = false;
+  static inline uint64_t s_ClicksDelivered = 0;
 };
 
 }  // namespace display

@@ -2,6 +2,7 @@
 
 #include "base/system/content_warning.h"
 #include "base/text/text.h"
+#include "display/events/pointer_tracker.h"
 #include "display/input/input.h"
 #include "display/play/target_finder.h"
 #include "display/render/frame_renderer.h"
@@ -142,6 +143,7 @@ Routine ScriptPlayer::Play() {
       if (Acts(*step)) {
         m_LastAct = *step;
         m_WaitingBeforeTheLastAct = std::move(waiting);
+        m_LastActNote = std::exchange(m_StepNote, {});
       }
     }
     m_Ended = true;
@@ -180,7 +182,15 @@ Routine ScriptPlayer::Perform(const PlayStep& step) {
     case ExpectError:
       co_await Until([&] { return MissingError(step.text); });
       break;
-    case Click:
+    case Click: {
+      const uint64_t clicks = PointerTracker::ClicksDelivered();
+      co_await Press(step.target, step.number, step.now);
+      // A click that nothing took leaves the screen as it was, and the step that waits for its effect fails far
+      // from its cause: the failure says so.
+      if (PointerTracker::ClicksDelivered() == clicks)
+        m_StepNote = Format("The click of line {0} reached nothing that takes a click.", step.line);
+      break;
+    }
     case Hold:
       co_await Press(step.target, step.number, step.now);
       break;
@@ -349,8 +359,9 @@ std::string ScriptPlayer::WaitingSinceTheLastAct() const {
     if (Waiting::IsRecurring(tag)) continue;
     if (std::ranges::find(m_WaitingBeforeTheLastAct, tag) == m_WaitingBeforeTheLastAct.end()) ++counts[tag];
   }
-  if (counts.Empty()) return Format("Nothing that the game began {0} is still waiting.", since);
-  std::string report = Format("Still waiting, {0}:", since);
+  std::string report = m_LastActNote.empty() ? std::string() : m_LastActNote + "\n";
+  if (counts.Empty()) return report + Format("Nothing that the game began {0} is still waiting.", since);
+  report += Format("Still waiting, {0}:", since);
   for (const auto& [tag, count] : counts) report += Format(count == 1 ? "\n  {0}" : "\n  {0} ({1} times)", tag, count);
   return report;
 }

@@ -82,6 +82,8 @@ class ScriptPlayer {
   /// The last step that acted before the current one, such as a click, and what was waiting as it began.
   std::optional<PlayStep> m_LastAct;
   std::vector<std::string> m_WaitingBeforeTheLastAct;
+  /// What the last step that acted, and the current one, left unsaid, such as a click that nothing took.
+  std::string m_LastActNote, m_StepNote;
   std::vector<std::string> m_Screenshots;
   std::optional<std::string> m_Failure;
   RoutineHandle m_Routine;

@@ -132,11 +132,11 @@ struct PlayCase {
   const char* summary = nullptr;
 };
 
-/// "Buy" opens a dialog that covers everything. "Fail" logs an error, and so does each "Coin", naming itself. Out in
-/// the world, the sign in the middle of the view draws nothing, and the wreck lies beyond it; the flag and then the
-/// sail share an order, above the hull's. The cloth lies under everything, larger than the screen; the pane is as
-/// large as the screen. Of the tiny texts, none is seen: one is transparent, one beyond the screen, one on the
-/// hidden dialog.
+/// "Buy" opens a dialog that covers everything; the sticker takes no click. "Fail" logs an error, and so does each
+/// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
+/// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
+/// screen; the pane is as large as the screen. Of the tiny texts, none is seen: one is transparent, one beyond the
+/// screen, one on the hidden dialog.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -152,6 +152,7 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
       "Row#soup": {"components": {"RectTransform": {"anchoredPosition": [0, -200]}}, "children": {
         "Name": {"components": {"RectTransform": {"anchoredPosition": [-100, 0]}, "UIText": {"text": "Tomato soup"}}},
         "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
+    "Sticker": {"components": {"RectTransform": {"anchoredPosition": [400, 300]}, "Image": {}}},
     "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
     "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
     "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
@@ -229,6 +230,10 @@ constexpr PlayCase kPlayCases[] = {
     {"WaitsSinceTheLastAct", "timeout 0.1\nclick Buy\nwait seconds 0.1\nwait gone Dialog",
      "wait gone Dialog: after 0.1 seconds it is still shown\nStill waiting, since line 2 (click Buy):\n  "
      "Shop.Delivery"},
+    // A press and release on what takes no click is said beside the failure that it leads to.
+    {"ClickTakenByNothing", "timeout 0.1\nclick Sticker\nwait frames 1\nwait gone Sticker",
+     "wait gone Sticker: after 0.1 seconds it is still shown\nThe click of line 2 reached nothing that takes a "
+     "click.\nNothing that the game began since line 2 (click Sticker)"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
     {"Apart", "expect Buy clear of Fail\nwait Shop/Fail clear of 1st Coin", nullptr,
      "shop.play: 2 steps played, 0 screenshots"},
