@@ -1,5 +1,6 @@
 #include "project/singletons/player_resource.h"
 
+#include "base/system/fresh_start.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -90,6 +91,14 @@ void PlayerResource::Release() {
   m_ResourceCountChangeCallbackMap.Clear();
   s_UnlockAdded = {};
   m_UnlockedResources = nullptr;
+}
+
+// The chains come from the tables, which a fresh start may load anew.
+ON_FRESH_START(ResourceStar) { ResourceStar::Forget(); }
+
+void ResourceStar::Forget() {
+  const std::lock_guard lock(s_Mutex);
+  m_BaseStarResMap.clear();
 }
 
 bool ResourceStar::TryGetBaseStarResTid(Tid resTid, Tid& baseResTid) {

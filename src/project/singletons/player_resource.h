@@ -44,12 +44,14 @@ class PlayerResource : public StateSingletonOf<PlayerResource> {
   static inline PropertyWait<List<Int64>> s_UnlockedWait;
 };
 
-/// The base of a star-levelled resource: the resource that it is a higher star level of. Cached for the process, and
-/// locked, as automation asks on the worker.
+/// The base of a star-levelled resource: the resource that it is a higher star level of. Cached until a fresh start,
+/// and locked, as automation asks on the worker.
 class ResourceStar {
  public:
   /// False, and 0, for a resource without a star row.
   static bool TryGetBaseStarResTid(Tid resTid, Tid& baseResTid);
+  /// Drops the cache, for tables loaded anew.
+  static void Forget();
 
  private:
   static inline std::mutex s_Mutex;

@@ -47,6 +47,7 @@ class DSAnyValue final : public MessageRecord<DSAnyValue, DSAnyValueData, pb::an
   /// Under m_Lock: the wrapper that the held collection was read through.
   Ref<Object> m_ExtensionObject;
 };
+STRUCTURE_ACCESSOR(DSAnyValue);
 
 /// Moves the values out of `properties`, which ends up empty, in order. Calls `onUnsupported(key, id)` for each that
 /// holds nothing.

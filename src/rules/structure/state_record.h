@@ -81,9 +81,7 @@ class LocalRecord : public RecordOf<TRecord, T> {
                                                    \
  public:                                           \
   static Ref<Class> New();                         \
-  ~Class() override;                               \
-  /* The record that an item event carries. */     \
-  static Ref<Class> From(const Reference& reference) { return Cast<Class>(reference.ObjectValue()); }
+  ~Class() override;
 
 #define DEFINE_STRUCTURE(Class)                                                                           \
   void Class::Describe(DescriptionOf<Class> type) { type.Named("Project.Structure." #Class, "project"); } \
@@ -91,7 +89,15 @@ class LocalRecord : public RecordOf<TRecord, T> {
   Class::~Class() = default;                                                                              \
   ON_LOAD(Class) { TypeOf<Class>(); }
 
-/// Declares `Class` over `Base<Class, ..., pb::message>`.
+/// After a class of this folder: `ClassExtension::GetClass(reference)`, the record that a Reference carries, as item
+/// events and content hand it over. None when it carries none; a CastError for another class, or for a plain value.
+#define STRUCTURE_ACCESSOR(Class)                                                                             \
+  class Class##Extension {                                                                                    \
+   public:                                                                                                    \
+    static Ref<Class> Get##Class(const Reference& reference) { return Cast<Class>(reference.ObjectValue()); } \
+  }
+
+/// Declares `Class` over `Base<Class, ..., pb::message>`, and its accessor.
 #define MESSAGE_STRUCTURE(Class, message, Base, ...)                 \
   namespace pb {                                                     \
   class message;                                                     \
@@ -100,7 +106,8 @@ class LocalRecord : public RecordOf<TRecord, T> {
     STRUCTURE(Class)                                                 \
     using MessageRecord::New;                                        \
     static constexpr std::string_view kMessageName = #message;       \
-  }
+  };                                                                 \
+  STRUCTURE_ACCESSOR(Class)
 
 /// After `struct ClassData`: declares the record that mirrors `pb::message` with that struct.
 #define STATE_RECORD(Class, message) MESSAGE_STRUCTURE(Class, message, StateRecord, Class##Data)

@@ -147,6 +147,26 @@ TEST_F(RecordTest, RefusesAnotherMessageAndOneThatLacksAPart) {
   EXPECT_TRUE(log.Contains("两个Resource的Uid[5, 4]、Tid[6, 6]不同却进行复制操作"));
 }
 
+TEST_F(RecordTest, AnAccessorGivesTheRecordThatAReferenceCarries) {
+  const Ref<DSAnimal> animal = DSAnimal::New();
+  EXPECT_TRUE(Same(DSAnimalExtension::GetDSAnimal(Reference::New(animal)), animal));
+  EXPECT_FALSE(DSAnimalExtension::GetDSAnimal(Reference::New(Ref<DSAnimal>())));
+  EXPECT_THROW(DSAnimalExtension::GetDSAnimal(Reference::New(DSLetter::New())), CastError);
+  try {
+    DSAnimalExtension::GetDSAnimal(Reference::New(int64_t{7}));
+    ADD_FAILURE() << "a plain value carries no record";
+  } catch (const CastError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("不是类型"));
+  }
+  // The wrappers and the records without a message have theirs too.
+  const Ref<DSExtensionIntMap> map = DSExtensionIntMap::New();
+  EXPECT_TRUE(Same(DSExtensionIntMapExtension::GetDSExtensionIntMap(Reference::New(map)), map));
+  const Ref<DSBillboardCache> cache = DSBillboardCache::New();
+  EXPECT_TRUE(Same(DSBillboardCacheExtension::GetDSBillboardCache(Reference::New(cache)), cache));
+  const Ref<DSAnyValue> value = DSAnyValue::New();
+  EXPECT_TRUE(Same(DSAnyValueExtension::GetDSAnyValue(Reference::New(value)), value));
+}
+
 TEST_F(RecordTest, ContentCanNameAWrapperOrItsCollection) {
   const auto wrapper = Cast<IDSExtension>(TypeRegistry::Create("Project|Project.Structure.DSExtensionTrackers"));
   EXPECT_EQ(&wrapper->ExtensionValue()->GetTypeInfo(),

@@ -33,6 +33,7 @@ struct DSTakeOverData {
 class DSTakeOver final : public LocalRecord<DSTakeOver, DSTakeOverData> {
   STRUCTURE(DSTakeOver)
 };
+STRUCTURE_ACCESSOR(DSTakeOver);
 
 struct DSBillboardCacheKeyData {
   Ref<Int64> X, Y;
@@ -54,5 +55,6 @@ struct DSBillboardCacheData {
 class DSBillboardCache final : public LocalRecord<DSBillboardCache, DSBillboardCacheData> {
   STRUCTURE(DSBillboardCache)
 };
+STRUCTURE_ACCESSOR(DSBillboardCache);
 
 }  // namespace rules

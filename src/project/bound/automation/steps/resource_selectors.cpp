@@ -5,6 +5,7 @@
 #include "project/bound/automation/selection_steps.h"
 #include "project/bound/automation/steps/animal_farm.h"
 #include "project/bound/automation/steps/helpers.h"
+#include "project/singletons/player_resource.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/animals.schema.h"
 #include "rules/table/automation.schema.h"
@@ -31,19 +32,6 @@ ChoiceNotes& Notes() {
 }
 
 bool IsListed(Ptr<const List<Int64>> list, int64_t tid) { return list && list->IndexOfValue(tid) >= 0; }
-
-/// The lowest-star version of a starred resource; none for a resource without a star row.
-std::optional<Tid> BaseStarOf(Tid resTid) {
-  auto row = ResourceStarInfoTable::Get(resTid);
-  if (!row) return std::nullopt;
-  Tid base = resTid;
-  std::unordered_set<Tid> seen{resTid};
-  while (row && row->previous_star_res != 0 && seen.insert(row->previous_star_res).second) {
-    base = row->previous_star_res;
-    row = ResourceStarInfoTable::Get(base);
-  }
-  return base;
-}
 
 /// A building's resource choice: it marks the building when nothing fits, and errs when the chosen resource turns
 /// out to be of no use.
@@ -157,7 +145,8 @@ class AutomationStepFieldSelectSeed final : public FieldResourceChoice {
 
   bool ResCheck(Ptr<Resource> resource, Ptr<const List<Int64>> resTidList) override {
     if (!SeedInfoTable::Get(resource->Tid())) return false;
-    return IsListed(resTidList, BaseStarOf(resource->Tid()).value_or(resource->Tid()));
+    Tid base = 0;
+    return IsListed(resTidList, ResourceStar::TryGetBaseStarResTid(resource->Tid(), base) ? base : resource->Tid());
   }
 };
 DESCRIBE(AutomationStepFieldSelectSeed, "Project.Runtime.Automation");

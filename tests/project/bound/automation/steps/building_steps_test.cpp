@@ -59,15 +59,21 @@ class BuildingSteps : public AutomationTest {
         Bucket = 94  type=[ResourceTypeCode.MATERIAL]
         Hay = 95
         Corn = 96
+        LoopSeed = 98  type=[ResourceTypeCode.SEED]
+        LoopBackSeed = 99  type=[ResourceTypeCode.SEED]
       table FeedInfoTable
         95  type=1
         96  type=2
       table SeedInfoTable
         92
         93
+        98
+        99
       table ResourceStarInfoTable
         92
         93  previous_star_res=92
+        98  previous_star_res=99
+        99  previous_star_res=98
       table WorkSpentInfoTable
         200002301  work_point_for_res_level=[0, 4, 6]
       table ResourcePackageTable
@@ -339,6 +345,7 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
   AddCapsule(203, 94, ResourceContainerCode::CAPSULE_PACK);  // no watering tool
   AddCapsule(204, 95, ResourceContainerCode::CAPSULE_PACK);  // feed that a cow eats
   AddCapsule(205, 96, ResourceContainerCode::CAPSULE_PACK);  // feed that no cow eats
+  AddCapsule(206, 98, ResourceContainerCode::CAPSULE_PACK);  // a seed whose star chain loops back to it
   LogInAt(std::nullopt);
   const Ref<Entity> farm = Farm(2, Slots({}));
   const Ref<Entity> cows = Farm(2, Slots({Animal{kCow, 10}}));
@@ -365,6 +372,11 @@ TEST_F(BuildingSteps, WhatABuildingTakesFromItsStoragesIsCheckedAndItsLackIsName
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {92}), tuple(Result::Success, Tid{0}, 93))
       << "its base seed is listed";
   EXPECT_EQ(take("AutomationStepFieldSelectSeed", {93}),
+            tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
+  // The walk from 98 visits 99, then 98, and stops before 99 again: 98 is its own base.
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {98}), tuple(Result::Success, Tid{0}, 98))
+      << "a loop ends where the walk would repeat";
+  EXPECT_EQ(take("AutomationStepFieldSelectSeed", {99}),
             tuple(Result::Failure, EntityLockoutCode::FIELD_PLANT_NO_SEED, 0));
   EXPECT_EQ(take("AutomationStepFieldSelectWaterTool", {94}), tuple(Result::Error, Tid{0}, 94))
       << "listed, but no tool";
