@@ -81,6 +81,13 @@ TEST(Vec, AnglesRunCounterClockwise) {
   EXPECT_EQ(StepTowards(Vec2{}, {3, 4}, 2.5f), (Vec2{1.5f, 2}));
 }
 
+TEST(Vec, AVectorAtItsLimitOrAStepOfTheWholeDistanceKeepsItsExactValue) {
+  const Vec2 far{12, 35};  // 37 long, and 12 / 37 * 37 is not 12 in floats
+  EXPECT_TRUE(Identical(far.Limited(37), far));
+  EXPECT_TRUE(Identical(StepTowards(Vec2{}, far, 37), far));
+  EXPECT_EQ(far.Limited(18.5f), far / 2);
+}
+
 TEST(Numbers, AStepThatCoversTheDistanceLandsExactlyOnTheTarget) {
   // from + (to - from) misses `to` by a unit in the last place for each of these.
   for (auto [from, to] : {std::pair{0.3f, 0.1f}, {1.1f, 3.7f}, {0.7f, -0.4f}}) {
