@@ -53,6 +53,15 @@ TEST(Decimal, RoundsEachStepToWhatFits) {
   EXPECT_THROW((Decimal(INT64_MAX) * 2).Floor(), ArithmeticError);
 }
 
+TEST(Decimal, ATieBeyondTheLastPlaceGoesToTheEvenNeighbour) {
+  const Decimal twoE28 = Decimal(2'000'000'000'000'000'000) * 10'000'000'000;
+  // n / 2e28 is n halves of the last place, 1e-28; times 1e28 it shows how many places it kept.
+  for (auto [halves, kept] : {std::pair{1, 0}, {3, 2}, {5, 2}, {7, 4}, {8, 4}}) {
+    const Decimal quotient = Decimal(halves) / twoE28;
+    EXPECT_EQ((quotient * 10'000'000'000 * 1'000'000'000'000'000'000).Floor(), kept) << halves;
+  }
+}
+
 TEST(Vec, EqualityAndDirectionHaveATolerance) {
   EXPECT_TRUE((Vec2{0.9e-5f, 0} == Vec2{}));
   EXPECT_FALSE((Vec2{1e-5f, 0} == Vec2{}));
@@ -70,6 +79,23 @@ TEST(Vec, AnglesRunCounterClockwise) {
   EXPECT_EQ(SignedAngle({1, 0}, {}), 0);
   EXPECT_EQ(AngleBetween(350, 10), 20);
   EXPECT_EQ(StepTowards(Vec2{}, {3, 4}, 2.5f), (Vec2{1.5f, 2}));
+}
+
+TEST(Vec, AVectorAtItsLimitOrAStepOfTheWholeDistanceKeepsItsExactValue) {
+  const Vec2 far{12, 35};  // 37 long, and 12 / 37 * 37 is not 12 in floats
+  EXPECT_TRUE(Identical(far.Limited(37), far));
+  EXPECT_TRUE(Identical(StepTowards(Vec2{}, far, 37), far));
+  EXPECT_EQ(far.Limited(18.5f), far / 2);
+}
+
+TEST(Numbers, AStepThatCoversTheDistanceLandsExactlyOnTheTarget) {
+  // from + (to - from) misses `to` by a unit in the last place for each of these.
+  for (auto [from, to] : {std::pair{0.3f, 0.1f}, {1.1f, 3.7f}, {0.7f, -0.4f}}) {
+    EXPECT_EQ(StepTowards(from, to, std::abs(to - from)), to) << from << " to " << to;
+    EXPECT_EQ(StepTowards(from, to, 10), to) << from << " to " << to;
+  }
+  EXPECT_EQ(StepTowards(1, 3, 0.5f), 1.5f);
+  EXPECT_EQ(StepTowards(3, 1, 0.5f), 2.5f);
 }
 
 TEST(Rgba, ParsesHtmlColours) {
@@ -97,6 +123,8 @@ TEST(Rect, TouchingCountsForBoundsOnly) {
   box.Include(Vec3{2, 2, 0});
   for (const Vec3 onAFace : {Vec3{2, 1, 0}, Vec3{1, 2, 0}, Vec3{0, 0, 0}})
     EXPECT_TRUE(box.Contains(onAFace)) << testing::PrintToString(onAFace);
+  for (const Vec3 outside : {Vec3{3, 1, 0}, Vec3{-1, 1, 0}, Vec3{1, 2.5f, 0}, Vec3{1, 1, -0.5f}})
+    EXPECT_FALSE(box.Contains(outside)) << testing::PrintToString(outside);
   EXPECT_TRUE(box.Intersects(Bounds::FromMinMax({2, 0, 0}, {4, 2, 0})));
   EXPECT_TRUE(box.Intersects(Bounds::FromMinMax({0, 2, 0}, {2, 4, 0})));
   EXPECT_FALSE(box.Intersects(Bounds::FromMinMax({0, 0, 1}, {2, 2, 2})));

@@ -39,6 +39,21 @@ TEST(Pointers, DestroyedTestsFalseAndStaysAKey) {
   EXPECT_FALSE(ages.contains(Make<Animal>()));
 }
 
+TEST(Pointers, AWeakIsAliveOnlyWhileItsObjectIs) {
+  const Ref<Animal> live = Make<Animal>(), destroyed = Make<Animal>();
+  Weak<Animal> released = Make<Animal>();
+  destroyed->MarkDestroyed();
+  const std::tuple<const char*, Weak<Animal>, bool, bool> cases[] = {{"empty", Weak<Animal>(), false, false},
+                                                                     {"of none", Ref<Animal>(), false, false},
+                                                                     {"live", live, true, true},
+                                                                     {"destroyed", destroyed, false, true},
+                                                                     {"released", released, false, true}};
+  for (const auto& [name, weak, alive, set] : cases) {
+    EXPECT_EQ(weak.IsAlive(), alive) << name;
+    EXPECT_EQ(weak.IsSet(), set) << name;
+  }
+}
+
 TEST(Pointers, CastsAndInterfaces) {
   Ref<Animal> goat = Make<Goat>();
   Ref<INamed> named = Cast<INamed>(goat);

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <set>
@@ -193,6 +194,20 @@ TEST(Files, AWriteThatTheDeviceRefusesFailsAtOnceAndKeepsTheOldFile) {
   }));
   EXPECT_EQ(ReadFile(folder / "file"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "a draft is left";
+}
+
+// A process started with its standard input closed is given descriptor 0 for the first file that it opens.
+TEST(Files, AFileOpenedAsDescriptorZeroIsReadAndWritten) {
+  TempFolder folder;
+  EXPECT_TRUE(InChild([&] {
+    close(STDIN_FILENO);
+    try {
+      WriteFile(folder / "file", "new");
+      return ReadFile(folder / "file") == "new" ? 0 : 1;
+    } catch (const FileError&) {
+      return 2;
+    }
+  }));
 }
 
 TEST(Files, OutsideNamesStayInside) {

@@ -177,6 +177,16 @@ TEST_F(ScalarTest, AFullPoolLetsTheRestBeDestroyed) {
   EXPECT_EQ(destroyed, 2);
 }
 
+TEST_F(ScalarTest, AnObjectTellsItsOwnWatchersAsItGoes) {
+  Ref<Int64> kept = Int64::New(1), dropped = Int64::New(2);
+  const void* address = dropped.Get();
+  std::vector<const void*> told;
+  const auto note = [&](Ptr<Object> object) { told.push_back(object.Get()); };
+  const Subscription onKept = kept->OnDestroy.Subscribe(note), onDropped = dropped->OnDestroy.Subscribe(note);
+  dropped = nullptr;
+  EXPECT_EQ(told, std::vector{address});
+}
+
 TEST_F(ScalarTest, StatisticsScopesNestAndKeepToTheirThread) {
   const auto stop = [] {
     std::vector<std::string> texts;

@@ -155,6 +155,17 @@ TEST_F(TcpConnection, ARefusalMovesOnToTheNextAddressButNotPastTheLast) {
   EXPECT_THAT(TakeErrors(), testing::AllOf(testing::SizeIs(3), testing::Each(StartsWith("通信出现异常："))));
 }
 
+TEST_F(TcpConnection, ConnectingIfIdleLeavesAnOpenConnectionAlone) {
+  connection->ConnectIfIdle();
+  ASSERT_THAT(Events(1), ElementsAre("connected"));
+  Await([&] { return peer.IsVerified(); });
+  connection->ConnectIfIdle();
+  connection->Send("on the same connection", false);
+  Await([&] { return peer.received.size() == 1; });
+  EXPECT_THAT(recorder->Take(), testing::IsEmpty());
+  EXPECT_TRUE(peer.IsVerified());
+}
+
 TEST_F(TcpConnection, EachConnectTakesTheNextPortAsWell) {
   connection->SetIpPorts({"127.0.0.1"}, {1, peer.Port()});
   connection->Connect();

@@ -37,6 +37,16 @@ class Cat : public Pet {
 };
 DESCRIBE(Cat, "Test");
 
+/// Stored without a codec.
+class Barn : public Reflected {
+  REFLECTED(Barn);
+
+ public:
+  std::string name;
+  int64_t stalls = 0;
+};
+DESCRIBE(Barn, "Test").Field(FIELD(name)).Field(FIELD(stalls));
+
 struct PetCodec : IDataCodec {
   std::string Encode(const Any& value) override { return "pet " + value.Get<Ref<Pet>>()->name; }
   Any Decode(const std::string& text, const TypeInfo& type) override {
@@ -176,6 +186,22 @@ TEST_F(LocalStore, ACodecServesDerivedClassesAndIsThenFixed) {
   EXPECT_THAT(store->GetKeyValues<int>("T"), ElementsAre(Pair(1, "pet Tom")));
   EXPECT_EQ(store->GetValue<Ref<Cat>>("T", 1)->name, "Tom");
   EXPECT_TRUE(Same(SqLiteManager::GetCodec(TypeOf<Pet>()), codec));
+}
+
+TEST_F(LocalStore, AnObjectWithoutACodecIsKeptAsItsFieldsAndReadsBackAsANewOne) {
+  auto barn = Make<Barn>();
+  barn->name = "Red";
+  barn->stalls = 6;
+  store->SetValue("T", "barn", barn);
+  store->SetValue("T", "none", Ref<Barn>());
+  Reopen();
+
+  const auto read = store->GetValue<Ref<Barn>>("T", "barn");
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(Same(read, barn));
+  EXPECT_EQ(read->name, "Red");
+  EXPECT_EQ(read->stalls, 6);
+  EXPECT_FALSE(store->GetValue<Ref<Barn>>("T", "none"));
 }
 
 TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {

@@ -99,14 +99,17 @@ TEST_F(TaskManagerTest, ClimbsEveryRungPaysAndStartsTheNext) {
 }
 
 TEST_F(TaskManagerTest, TheInputsOfTasksAreEnoughWhileTheBagHoldsThemAllTogether) {
-  inventory->packages = {{1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kWood, 2}}}}};
+  inventory->packages = {
+      {1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kWood, 2}}}}, {3, {.resources = {{kWood, 1}}}}};
   rows[1] = {.input = 1};
   rows[2] = {.input = 2};
   rows[3] = {};
+  rows[4] = {.input = 3};
   Begin({}, {}, {{kWood, 5}});
   const auto enough = [this](std::vector<Tid> tids) { return OnWorker([&] { return TaskInputs::Enough(tids); }); };
   EXPECT_TRUE(enough({1, 3}));
   EXPECT_TRUE(enough({2}));
+  EXPECT_TRUE(enough({1, 4})) << "4 and 1 of 5";
   EXPECT_FALSE(enough({1, 2})) << "4 and 2 of 5";
 }
 

@@ -177,6 +177,18 @@ TEST_F(TransactionTest, AFailingSubscriberLeavesNeitherAnOwnerNorLostEvents) {
   EXPECT_TRUE(Elsewhere([] { return TransactionScope().IsOpen(); }));
 }
 
+TEST_F(TransactionTest, AWriteOfASubscriberToTheCommitsEndIsToldAtOnce) {
+  const Ref<Int64> value = Registered(Int64::New()), follower = Registered(Int64::New());
+  Listen(follower);
+  manager->OnCommitEnd.Add([&] { follower->SetValue(value->Value()); });
+  {
+    TransactionScope transaction;
+    value->SetValue(1);
+    transaction.Commit(true);
+  }
+  EXPECT_EQ(Heard(), "0>1");
+}
+
 TEST_F(TransactionTest, CollectionsThatHoldEachOtherDoNotTrapIt) {
   const auto a = List<Object>::New(), b = List<Object>::New(), state = Registered(List<Object>::New());
   a->AddItem(b);

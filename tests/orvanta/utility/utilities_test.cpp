@@ -78,11 +78,12 @@ TEST(BitUtility, WorksOnWholeMasks) {
 TEST(PathUtility, FiltersByTheLastTwoExtensions) {
   const TempFolder folder;
   const Path root = folder.Root();
-  for (const char* name : {"a.txt", "b.META", "sub/c.PDB.bytes", "sub/d"}) WriteFile(root / name, "");
+  for (const char* name : {"a.txt", "b.META", "sub/c.PDB.bytes", "sub/d", "sub/e.png.bytes"})
+    WriteFile(root / name, "");
   using List = std::vector<std::string>;
 
   EXPECT_THAT(PathUtility::GetAllFiles(root, List{".meta"}),
-              UnorderedElementsAre(root / "a.txt", root / "sub/c.PDB.bytes", root / "sub/d"));
+              UnorderedElementsAre(root / "a.txt", root / "sub/c.PDB.bytes", root / "sub/d", root / "sub/e.png.bytes"));
   EXPECT_THAT(PathUtility::GetAllFiles(root, List{}, List{".pdb"}), ElementsAre(root / "sub/c.PDB.bytes"));
 
   EXPECT_THAT(PathUtility::GetAllFiles(root / "x"), testing::IsEmpty());

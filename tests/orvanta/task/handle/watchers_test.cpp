@@ -254,5 +254,14 @@ TEST_F(AutoStartTest, EveryLimitOnOneCounterIsLookedAtAgain) {
   EXPECT_EQ(TasksText(), "12:Start 11:Start");
 }
 
+TEST_F(AutoStartTest, TasksWaitingOnOneLimitAreAskedForOnceEach) {
+  catalogue->hasServer = true;
+  catalogue->rows[1] = {.counters = {{MemoryCounters::kFish, 2}}, .isCondition = true};
+  for (const Tid tid : {11, 12, 13}) AddAutomatic(tid, {.limits = {1}});
+  LogIn();
+  Count(MemoryCounters::kFish, 2);
+  EXPECT_EQ(catalogue->requests, (std::vector<std::string>{"Start 13/0", "Start 12/0", "Start 11/0"}));
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -219,6 +219,13 @@ TEST_F(BuildingWorkTest, AWorkIsDoneOnceAndNoSoonerThanItsOwnTimeAfterTheLast) {
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 2}");
 }
 
+TEST_F(BuildingWorkTest, AWorkOfLessThanAMillisecondTakesOne) {
+  ASSERT_TRUE(Place(kAnt));
+  Set(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, kStartTime + kNow - 1);
+  EXPECT_TRUE(Execute(kNow, {kAnt}, 0.001));
+  EXPECT_EQ(Bubbles(), 3);
+}
+
 TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
   ASSERT_TRUE(Place(kAnt) && Place(kMoth));
   for (const std::vector<Uid>& crew :

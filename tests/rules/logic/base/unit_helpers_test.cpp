@@ -105,20 +105,23 @@ TEST_F(UnitHelpers, CountsAddUpWithoutOverflowing) {
 
 TEST_F(UnitHelpers, TheClientMayBeAMinuteOutAboutTheTimeLeft) {
   constexpr int64_t kShown = 100'000;
-  const std::pair<int64_t, bool> cases[] = {
-      {kShown, true},           {kShown - 60'000, true},  {kShown + 60'000, true},
-      {kShown - 60'001, false}, {kShown + 60'001, false},
+  // What the client shows, the time really left, and whether they agree.
+  const std::tuple<int64_t, int64_t, bool> cases[] = {
+      {kShown, kShown, true},
+      {kShown, kShown - 60'000, true},
+      {kShown, kShown + 60'000, true},
+      {kShown, kShown - 60'001, false},
+      {kShown, kShown + 60'001, false},
+      {0, 30'000, true},
+      {0, 0, true},
+      {-1, 0, false},
   };
-  for (const auto& [timeLeft, agrees] : cases) {
+  for (const auto& [shown, timeLeft, agrees] : cases) {
     bool answer = !agrees;
     ASSERT_TRUE(RunWith("Seeds", [&](ComputeUnitParam& param) { answer = ClientAgreesOnTimeLeft(param, timeLeft); },
-                        {{"Script", kShown}}));
-    EXPECT_EQ(answer, agrees) << timeLeft;
+                        {{"Script", shown}}));
+    EXPECT_EQ(answer, agrees) << shown << " shown for " << timeLeft;
   }
-  bool negative = true;
-  ASSERT_TRUE(RunWith("Seeds", [&](ComputeUnitParam& param) { negative = ClientAgreesOnTimeLeft(param, 0); },
-                      {{"Script", -1}}));
-  EXPECT_FALSE(negative);
 }
 
 TEST_F(UnitHelpers, AFormulaStandsForWhatItsOutputPackageHolds) {

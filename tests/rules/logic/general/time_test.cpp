@@ -62,6 +62,17 @@ TEST_F(TimeUnitTest, WindowsExcludeTheirBoundsAndMayCrossMidnight) {
   EXPECT_TRUE(PassesAt(6 * 24 + 1));
 }
 
+TEST_F(TimeUnitTest, TheDaysStartIsTheLastMidnightInSeconds) {
+  constexpr int64_t kMondaySecond = kMonday / 1000;
+  const std::pair<double, int64_t> moments[] = {
+      {0, kMondaySecond}, {13.5, kMondaySecond}, {23.999, kMondaySecond}, {24, kMondaySecond + 86'400}};
+  for (const auto& [hour, start] : moments) {
+    Time::SetServerTime(Hour(hour), 0);
+    ASSERT_TRUE(RunSteps("TIME_NOW_DAY_ZERO_TIME"));
+    EXPECT_EQ(Output<int64_t>(ComputeUnitCode::TIME_NOW_DAY_ZERO_TIME), start) << hour;
+  }
+}
+
 TEST_F(TimeUnitTest, ThePriceFollowsTheTableAndIsRoundedUp) {
   EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(5000), 0);
   InstallPrices();

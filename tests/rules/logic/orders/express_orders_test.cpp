@@ -155,6 +155,11 @@ TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {
   EXPECT_EQ(TasksText(), "100:Over");
   EXPECT_EQ(Reports(), (Texts{R"(pelican_order {"order_id":"102,101","order_status":2})",
                               R"(pelican_order {"order_id":"102,101","order_status":3})"}));
+  // The slot waits empty for the next order: nothing of this one is left to show.
+  const DSExpressOrderData& claimed = Order(0);
+  EXPECT_EQ((Numbers{claimed.DeliveryTime->Value(), claimed.ShippingTime->Value(), claimed.Tasks->Count(),
+                     claimed.OutputTidCountMap->Count()}),
+            (Numbers{0, 0, 0, 0}));
   ExpectRefused(kClaim, {{"claimed already", {0}}});
 }
 

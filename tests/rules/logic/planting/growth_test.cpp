@@ -32,6 +32,28 @@ TEST_F(PlotTest, ACropGrowsThroughItsStagesUntilItIsRipe) {
   EXPECT_EQ(Counted("Fruiting", Subject()->Uid()), 1);
 }
 
+TEST_F(PlotTest, TheGrowthStepTellsTheFlowOnceTheCropIsRipe) {
+  ASSERT_TRUE(Sow("Weed"));
+  constexpr std::string_view kGrow = R"(
+    now = NOW_TIME
+    F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=0
+    F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+  )";
+  const auto saysRipe = [&] {
+    return reached->memory.contains(MemoryKey(ComputeUnitCode::F_PLANTING_GROWTH_VALUE_CALCULATE, 1)) &&
+           Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_VALUE_CALCULATE);
+  };
+  Clock::AdvanceMilliseconds(kHour);
+  ASSERT_TRUE(RunSteps(kGrow));
+  const std::tuple<int64_t, double, bool> steps[] = {{0, 100, false}, {2 * kHour, 300, false}, {kHour, 400, true}};
+  for (const auto& [time, growth, ripe] : steps) {
+    Clock::AdvanceMilliseconds(time);
+    ASSERT_TRUE(time == 0 || RunAgain());
+    EXPECT_EQ(Growth(), growth);
+    EXPECT_EQ(saysRipe(), ripe) << growth;
+  }
+}
+
 TEST_F(PlotTest, TheStageIsThatOfTheHighestThresholdReached) {
   Install("table SeedInfoTable\n  Odd = 19  lifecycle=[1, 2, 3, 4, 5] lifecycle_value=[10, 100, 100, 300, 200]");
   const SeedInfoTable& seed = *SeedInfoTable::Get(Id("Odd"));

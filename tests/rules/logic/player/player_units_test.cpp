@@ -1,5 +1,6 @@
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
+#include "rules/logic/general/global_variables.h"
 #include "rules/logic/player/sign_award.h"
 #include "support/rules/game_logic_test.h"
 
@@ -118,6 +119,33 @@ TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(Owned("Wood"), 6);
   CUFGlobalSignGetAward::ActiveDays = clients;
+}
+
+TEST_F(PlayerUnitTest, AGlobalSettingIsKeptForADeclaredVariableInItsOwnUnitAndWithinItsLength) {
+  Install(R"(
+    properties Own = 1
+      F_GLOBAL_SETTING_MAP
+    table GlobalVariableTable
+      6  length=3
+  )");
+  constexpr int64_t kCoins = 3, kUndeclared = 5;
+  // The table's keys are the ids with their highest bit inverted: this is row 6.
+  constexpr int64_t kFavourites = std::numeric_limits<int64_t>::min() + 6;
+  GlobalVariables::Declare(kCoins, Int64::New(0));
+  GlobalVariables::Declare(kFavourites, List<Int64>::New());
+  using Numbers = std::vector<int64_t>;
+  const std::tuple<Tid, int64_t, Any, bool> cases[] = {
+      {ComputeUnitCode::F_GLOBAL_SETTING_FOR_INT64, kCoins, int64_t{7}, true},
+      {ComputeUnitCode::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kFavourites, Numbers{1, 2, 3}, true},
+      {ComputeUnitCode::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kFavourites, Numbers{1, 2, 3, 4}, false},
+      {ComputeUnitCode::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kCoins, int64_t{8}, false},
+      {ComputeUnitCode::F_GLOBAL_SETTING_FOR_INT64, kUndeclared, int64_t{9}, false},
+  };
+  for (const auto& [unit, id, value, kept] : cases) {
+    Give({id});
+    EXPECT_EQ(RunSteps(Format("{0} VARIABLE_ID=given.1", unit), {{unit, value}}), kept) << unit << " " << id;
+  }
+  EXPECT_EQ(Dump(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP)), "{3: 7, -9223372036854775802: [1, 2, 3]}");
 }
 
 }  // namespace

@@ -49,11 +49,16 @@ entity Well = 200  count=2
   }
 };
 
-/// Moves the clock on, a tick at a time, to one whose seed gives a fish of the biggest weight or one that is not.
-void ToTickWhereTheFishIsBiggest(bool biggest) {
+/// Moves the clock on, a tick at a time, to one whose seed draws a number that `wanted` takes, of the 10'000 that a
+/// fish's chance of its biggest weight is counted in.
+void ToTickWhoseDrawIs(const std::function<bool(int64_t)>& wanted) {
   constexpr double kTick = 100e-9;
-  const auto isBiggest = [] { return Random(Clock::LocalTicks() % 2147483647).Int64(0, 10'000) < 1000; };
-  while (isBiggest() != biggest) Clock::Advance(kTick);
+  while (!wanted(Random(Clock::LocalTicks() % 2147483647).Int64(0, 10'000))) Clock::Advance(kTick);
+}
+
+/// To a tick whose seed gives a fish of the biggest weight or one that is not.
+void ToTickWhereTheFishIsBiggest(bool biggest) {
+  ToTickWhoseDrawIs([biggest](int64_t draw) { return (draw < 1000) == biggest; });
 }
 
 TEST_F(Islands, EachFishOfACatchIsWeighedAndCountedOnce) {
@@ -82,6 +87,18 @@ TEST_F(Islands, EachFishOfACatchIsWeighedAndCountedOnce) {
   ASSERT_EQ(normal.size(), 4u);
   EXPECT_THAT(normal.front(), testing::AllOf(testing::Ge(3), testing::Le(5)));
   EXPECT_EQ((Numbers{Counted("Carps"), Counted("BigCarps"), Counted("Heaviest")}), (Numbers{4, 3, 90}));
+}
+
+TEST_F(Islands, TheBiggestWeightTakesTheDrawsBelowItsChanceOnly) {
+  const std::pair<int64_t, bool> draws[] = {{0, true}, {999, true}, {1000, false}, {9'999, false}};
+  int64_t biggest = 0;
+  for (const auto& [draw, isBiggest] : draws) {
+    ToTickWhoseDrawIs([draw](int64_t drawn) { return drawn == draw; });
+    ASSERT_TRUE(Try(kLandCatch, {Loose("Rod"), CountMap{{40, 1}}}));
+    EXPECT_EQ(Stored(Prop::RESULT_FISH_WEIGHT) == "90", isBiggest) << draw;
+    biggest += isBiggest;
+    EXPECT_EQ(Counted("BigCarps"), biggest) << draw;
+  }
 }
 
 TEST_F(Islands, ACatchIsRefusedAsAWhole) {
