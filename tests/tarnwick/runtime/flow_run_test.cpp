@@ -212,6 +212,22 @@ TEST_F(Runs, RunsNestSixtyFourDeep) {
   EXPECT_THAT(TakeErrors(), ElementsAre("Flow [21] is nested too deeply"));
 }
 
+// What a run asks to do on its success is done once it commits, and never for a run that failed.
+TEST_F(Runs, SuccessActionsFollowOnlyTheRunsThatCommit) {
+  std::vector<int64_t> done;
+  script = [&done](ComputeUnitParam& param) {
+    const int64_t water = ValueOf(param.GetDynamicProperty<Int64>(kAnyProperty));
+    Manager().WhenRequestSucceeds([&done, water] { done.push_back(water); });
+    return water == 0 ? ComputeUnit::Fail() : ComputeUnit::Success;
+  };
+  for (const int64_t water : {0, 1, 0, 2}) {
+    SetSubject(AddEntity("Subject", {{"Water", water}}));
+    EXPECT_EQ(RunSteps("Script on=Water"), water != 0) << water;
+  }
+  Settle();
+  EXPECT_THAT(done, ElementsAre(1, 2));
+}
+
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
   RegisterExternalAction(std::make_shared<LinkedCoins>());
   const Ref<Entity> parent = AddEntity("Subject");
