@@ -240,13 +240,19 @@ TEST_F(Forms, SafeRootsFollowTheScreen) {
   EXPECT_EQ(FormManager::ScreenResolution, (Vec2{2560, 1920}));
 }
 
-// Started again, the manager tells of each form's awakening once.
+// Shut down, the manager lets go of every form, even of one that would not close while its scene lives on. Started
+// again, it tells of each form's awakening once.
 TEST_F(Forms, AManagerStartedAgainTellsOfAnAwakeningOnce) {
+  WriteForm("bag");
+  FormManager::Open("bag", -1, "fail");
+  TakeErrors();
+  SingletonManager::ReleaseAll();
+  EXPECT_THAT(TakeErrors(), ElementsAre("界面bag开启流程中不允许关闭！"));
+  EXPECT_THAT(FormManager::AllForms(), IsEmpty());
   Stop();
   StartForms();
   root = AssetManager::InstantiateAsset("form_root");
   Step(2);
-  WriteForm("bag");
   int awakenings = 0;
   Hear(FormManager::FormAwake, [&] { ++awakenings; });
   FormManager::Open("bag");

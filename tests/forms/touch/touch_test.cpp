@@ -160,7 +160,8 @@ TEST_F(Touches, ALongPressRepeatsUntilTheReleaseAndSwallowsTheClick) {
   EXPECT_THAT(Heard(), ElementsAre("long", "click"));
 }
 
-TEST_F(Touches, ALongPressAloneIsHeardAndARepeatOfNoughtTakesTheDefault) {
+TEST_F(Touches, ALongPressAloneSwallowsTheClickAndARepeatOfNoughtTakesTheDefault) {
+  TouchUtil::OnClick(image, Note("click"));
   TouchUtil::OnLongPress(image, Note("long"));
   PressAt(kMiddle);
   StepSeconds(1.4);

@@ -98,6 +98,14 @@ TEST_F(Drags, AQuickSwipeGoesToWhatLiesBeneath) {
   EXPECT_THAT(Notes(), ElementsAre("Seed begins", "ghost gets Seed", "Seed gets ghost", "end"));
 }
 
+// A drag times the press for itself alone: what lies beneath hears the press and its release too.
+TEST_F(Drags, APressAndItsReleaseGoOnToWhatLiesBeneath) {
+  TouchUtil::OnDown(list, [] { return s_DragNotes.push_back("list down"), false; });
+  TouchUtil::OnUp(list, [] { return s_DragNotes.push_back("list up"), false; });
+  ClickAt(ScreenCenterOf(drag));
+  EXPECT_THAT(Notes(), ElementsAre("list down", "list up"));
+}
+
 TEST_F(Drags, AMoveInTheFrameThatEndsTheDelayStartsTheDrag) {
   // The press's frame is the first of the hold; the move comes in the frame that reaches the delay, before that
   // frame's update could start the drag by itself.

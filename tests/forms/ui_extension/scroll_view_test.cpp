@@ -206,6 +206,25 @@ TEST_F(ScrollViews, AFreeLayoutKeepsTheItemInTheMiddleOfTheViewThroughAResize) {
   EXPECT_EQ(ScreenCenterOf(view->GetItem(0)), ScreenCenterOf(view));
 }
 
+// The view's size is watched: a resize alone, with the items where they were, gives the content the new shape.
+TEST_F(ScrollViews, AFreeLayoutTakesTheShapeOfAResizedView) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [0, 0, 0, 0], "m_AspectRatioFitter": true)",
+                                               R"("vertical": true)", "[0, 0]");
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition(number == 1 ? Vec3{-100, 50, 0} : Vec3{400, -150, 0});
+  });
+  view->ReloadData(2);
+  Step(2);
+  // The items span 500 by 200; the half screens round them add 1280 by 720.
+  for (const auto& [size, height] :
+       {std::pair{Vec2{700, 300}, 500.f * 300 / 700}, {Vec2{300, 700}, 500.f * 700 / 300}}) {
+    view->GetRectTransform()->SetSize(size);
+    Step(2);
+    EXPECT_FLOAT_EQ(ContentOf(view).Size().x, 500 + 1280) << size.x;
+    EXPECT_NEAR(ContentOf(view).Size().y, height + 720, 0.01) << size.x;
+  }
+}
+
 TEST_F(ScrollViews, AFreeLayoutFramesAnItemAddedWithinItsBounds) {
   const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [10, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
   // Numbered from 1; the third lies within the frame of the other two.

@@ -51,6 +51,12 @@ TEST_F(LogicTest, ARecordFindsTheLatestOfItsBuffs) {
   EXPECT_EQ(Dump(List<Buff>::New(record->GetBuffList(BuffTypeCode::TIME_PASS))), "[(1, 20, 5)]");
 }
 
+TEST_F(LogicTest, AnEntityFindsItsBuffByTid) {
+  Subject()->BuffList()->AddItems({Buff::New(1, 10, 5), Buff::New(2, 20, 5)});
+  const std::pair<Tid, std::string_view> cases[] = {{1, "(1, 10, 5)"}, {2, "(2, 20, 5)"}, {3, "none"}};
+  for (const auto& [tid, found] : cases) EXPECT_EQ(Dump(Subject()->FindBuff(tid)), found) << tid;
+}
+
 TEST(DeepCopy, ReachesTheRecordsOfNestedCollections) {
   const Ref<Buff> buff = Buff::New(1, 2, 3);
   const Ref<PropertyMap> original = PropertyMap::New();

@@ -189,6 +189,45 @@ TEST_F(Runs, ARunIsRefusedForTheWrongEntity) {
                   "Flow [13] is nested too deeply", "对象未创建完成，不能执行其它流程！[11, 6400000]"));
 }
 
+// Flows that run each other without end must fail before the stack does: runs nest 64 deep and no deeper.
+TEST_F(Runs, RunsNestSixtyFourDeep) {
+  Install(R"(
+    extend Subject
+      flow Down = 21
+        self = ENTITY_UID_LIST_FOR_SELF
+        if Script on=Water
+          EXECUTE_FLOW ID=Down UID_LIST=self
+  )");
+  // Each run takes one from the Water that it finds, and runs the next while there was some.
+  script = [](ComputeUnitParam& param) {
+    const int64_t left = ValueOf(param.GetDynamicProperty<Int64>(kAnyProperty));
+    if (left == 0) return ComputeUnit::Fail();
+    param.SetDynamicProperty(kAnyProperty, Int64::New(left - 1));
+    return ComputeUnit::Success;
+  };
+  for (const auto& [depth, admitted] : {std::pair{64, true}, {65, false}}) {
+    SetSubject(AddEntity("Subject", {{"Water", depth - 1}}));
+    EXPECT_EQ(Run(Subject(), "Subject.Down"), admitted) << depth;
+  }
+  EXPECT_THAT(TakeErrors(), ElementsAre("Flow [21] is nested too deeply"));
+}
+
+// What a run asks to do on its success is done once it commits, and never for a run that failed.
+TEST_F(Runs, SuccessActionsFollowOnlyTheRunsThatCommit) {
+  std::vector<int64_t> done;
+  script = [&done](ComputeUnitParam& param) {
+    const int64_t water = ValueOf(param.GetDynamicProperty<Int64>(kAnyProperty));
+    Manager().WhenRequestSucceeds([&done, water] { done.push_back(water); });
+    return water == 0 ? ComputeUnit::Fail() : ComputeUnit::Success;
+  };
+  for (const int64_t water : {0, 1, 0, 2}) {
+    SetSubject(AddEntity("Subject", {{"Water", water}}));
+    EXPECT_EQ(RunSteps("Script on=Water"), water != 0) << water;
+  }
+  Settle();
+  EXPECT_THAT(done, ElementsAre(1, 2));
+}
+
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
   RegisterExternalAction(std::make_shared<LinkedCoins>());
   const Ref<Entity> parent = AddEntity("Subject");

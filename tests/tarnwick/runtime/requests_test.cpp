@@ -295,6 +295,10 @@ TEST_F(Requests, OtherFlowsAreWatchedOnlyWhileSomebodyAsks) {
   Manager().AddToAutoFlush(1, 17);
   GoTo(1000);
   EXPECT_EQ(tool->FlowRunningMap()->Count(), 0);
+  // A request for an entity or a flow that is not there is let go without a word.
+  Manager().AddToAutoFlush(99, 17);
+  Manager().AddToAutoFlush(1, 404);
+  Settle();
 
   ASSERT_TRUE(Run(tool, "Tool.Ask"));
   EXPECT_THAT(TakeErrors(), ElementsAre("计算流程[19]配置了自动刷新却包含有客户端请求参数"));

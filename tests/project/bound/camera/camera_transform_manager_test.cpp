@@ -125,6 +125,7 @@ TEST_F(CameraStack, AFixedZoomHoldsTheStoryBackUntilItHasZoomedOutAgain) {
   EXPECT_TRUE(holds()) << "while it zooms back";
   StepSeconds(0.3);
   EXPECT_FALSE(holds());
+  EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4) << "with no size measured for the world, back to its own";
 }
 
 }  // namespace

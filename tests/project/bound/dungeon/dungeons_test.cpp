@@ -2,6 +2,8 @@
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
+#include "rules/structure/protobuf_utility.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
 namespace {
@@ -41,6 +43,9 @@ table SeaAreaTable
   20  dungeons=[9] unlock_task=32
   30
 )");
+    const Ref<Int64> noDungeon = Int64::New(0);
+    (*saved.logic.mutable_dynamic_property_map())[logic::DynamicPropertyCode::G_DUNGEON] =
+        ProtobufUtility::Encode(ProtobufUtility::ToCode(noDungeon), noDungeon);
     LogIn();
     Step();
   }
@@ -94,6 +99,15 @@ TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {
   dungeon->SetValue(2);
   Step();
   EXPECT_THAT(Numbers(tasks), IsEmpty());
+}
+
+// The dungeon under way lists those tasks of its row that the player holds, and each one that comes later.
+TEST_F(DungeonProviders, TheDungeonUnderWayListsTheTasksThatThePlayerHolds) {
+  tarnwick::TarnwickManager::Instance()->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_DUNGEON)->SetValue(1);
+  const auto tasks = AddBound("DPDungeonTaskList");
+  EXPECT_THAT(Numbers(tasks), IsEmpty()) << "none of 41, 42 and 99 is held";
+  Push(41, kStart);
+  EXPECT_THAT(Numbers(tasks), ElementsAre(41));
 }
 
 TEST_F(DungeonProviders, AnEntranceSaysWhereItLeadsAndWhetherItIsOpen) {

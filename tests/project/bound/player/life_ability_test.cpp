@@ -78,14 +78,15 @@ class LifeAbilityTree : public ScreenTest {
     tree->Do();
     Step();
   }
-  /// "tid@x,y" of each ability item, in child order.
+  /// "tid@x,y" of each ability item's top left corner, in child order.
   std::string Items() const {
     std::string items;
     for (const Ptr<SceneObject>& child : Node("Tree")->Children()) {
       if (!child->ActiveSelf()) continue;  // the template
       const Ptr<DPStorage> tid = child->FindInChildren<DPStorage>(Inactive::Include);
       if (!tid) continue;
-      const Vec2 at = child->FindComponent<RectTransform>()->AnchoredPosition();
+      const Ptr<RectTransform> rect = child->FindComponent<RectTransform>();
+      const Vec2 at = rect->AnchoredPosition() + Vec2{rect->LocalRect().Min().x, rect->LocalRect().Max().y};
       items += Format("{0}@{1},{2} ", Shown<Int64>(tid), at.x, at.y);
     }
     return items;

@@ -124,10 +124,17 @@ TEST_F(BagList, FilteredStacksTakeTheirSlotsAndComeBackInTheirOwnViews) {
 }
 
 TEST_F(BagList, SingleChangesPlaceEverythingAsARebuildDoes) {
+  // A blank that gives way is parked, and taken again when a place comes free.
+  const auto parkedBlanks = [&] {
+    return std::ranges::count_if(Node("Bag/Parked")->ChildrenView(),
+                                 [](const Ref<SceneObject>& child) { return child->Name().starts_with("Blank"); });
+  };
   Change([] { Container(1)->AddResource(1, Resource::New(8, 40, 1)); });
   EXPECT_THAT(Column(), ElementsAre("1", "2", "3", "4", "5", "8", "d6", "d7", "_", "_", "+"));
+  EXPECT_EQ(parkedBlanks(), 1);
   Change([] { Container(1)->DeleteByUid(2); });
   EXPECT_THAT(Column(), ElementsAre("1", "3", "4", "5", "8", "d6", "d7", "_", "_", "_", "+"));
+  EXPECT_EQ(parkedBlanks(), 0);
   Change([] {
     Container(10)->DeleteByUid(6);
     Container(10)->DeleteByUid(7);

@@ -79,6 +79,8 @@ TEST_F(ResourceObtain, IconsFanOutUpwardFlyToTheTargetAndTheTargetPulses) {
   StepSeconds(0.2);
   EXPECT_FALSE(Target()->ActiveSelf());
   EXPECT_EQ(pulses, (std::vector<bool>{true}));
+  StepSeconds(2);
+  EXPECT_EQ(pulses, (std::vector<bool>{true})) << "one effect, one pulse";
 
   // The next effect reuses the icons.
   const size_t children = Node("Effect")->ChildCount();

@@ -150,6 +150,15 @@ TEST_F(SodaFormulaList, MainTaskDemandAddsAndRemovesOneFormulaWhateverItsTaste) 
   EXPECT_THAT(events, ElementsAre("add 21 at 0", "del 21 at 0"));
 }
 
+TEST_F(SodaFormulaList, WithoutAWorkableFilterTheInputsChangeNothing) {
+  Source& source = Open(settings, events);
+  events.clear();
+  SetWood(2);
+  SetWood(1);
+  EXPECT_THAT(source.DataList(), ElementsAre(21, 22, 23));
+  EXPECT_THAT(events, testing::IsEmpty());
+}
+
 TEST_F(SodaFormulaList, WorkableListsFollowTheInputsUntilTheirSourceIsGone) {
   settings.workable->SetValue(1);
   std::vector<std::string> otherEvents;

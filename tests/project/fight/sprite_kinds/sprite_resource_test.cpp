@@ -147,6 +147,7 @@ TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesCont
   const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(Scene::Active(), false);
   EXPECT_EQ(container->Name(), "ResContainer");
   EXPECT_TRUE(Same(thrown->Parent(), container));
+  EXPECT_EQ(thrown->GetTransform()->LocalPosition(), (Vec3{1, 1, 0})) << "it sets off where it was thrown from";
   EXPECT_TRUE(Same(SpriteResource::GetResourceContainer(Scene::Active(), false), container));
   const Ptr<SpriteResource> sprite = SpriteOf(thrown);
   EXPECT_EQ(sprite->AsyncLoad(), 3);

@@ -107,6 +107,20 @@ TEST_F(Connectors, FacingConnectorsOfOneWidthPairAndWriteTheirStorages) {
   EXPECT_EQ(dirtyCount, before) << "no partner before and after writes nothing";
 }
 
+// A seam joins only connectors that face each other: beside one that faces left, only one that faces right pairs.
+TEST_F(Connectors, OnlyOppositeFacingsMeetAtASeam) {
+  for (const Direction facing : {Direction::Right, Direction::Left, Direction::Up, Direction::Down}) {
+    const Ptr<SceneObject> hold = Module("Hold", 300), raft = Module("Raft", 400);
+    const auto bow = Add(hold, "HoldBow", Direction::Left, {1, 2}, {1, 1});
+    const auto other = Add(raft, "RaftBow", facing, {1, 2}, {0, 0});
+    Settle();
+    EXPECT_EQ(static_cast<bool>(bow->Connector()), facing == Direction::Right) << static_cast<int>(facing);
+    EXPECT_EQ(static_cast<bool>(other->Connector()), facing == Direction::Right) << static_cast<int>(facing);
+    DestroyNow(hold);
+    DestroyNow(raft);
+  }
+}
+
 TEST_F(Connectors, TheMainShipFloodsModuleByModuleAndLeavesWithTheModuleBetween) {
   const auto main = Add<Plain>(Module("Sloop", 100), "SloopStern", Direction::Left, {1, 2}, {1, 1});
   const Ptr<SceneObject> holdModule = Module("Hold", 300);

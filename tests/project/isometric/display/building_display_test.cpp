@@ -1,6 +1,7 @@
 #include "project/isometric/display/building_display.h"
 #include "project/common.h"
 
+#include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/physics/collider.h"
 #include "engine/scene/scene.h"
@@ -264,6 +265,16 @@ TEST_F(BuildingDisplays, BuildModeKeepsRemovedObjectsForTheSameTemplateOnly) {
   EXPECT_TRUE(display->EntityCacheMap().Empty());
   EXPECT_EQ(Made("hut"), 0);
   EXPECT_EQ(Made("tower"), 1);
+}
+
+// The build mode is the session's: after a fresh start nothing is being edited.
+TEST_F(BuildingDisplays, AFreshStartEndsTheBuildMode) {
+  Display();
+  Settle();
+  SetEditing(true);
+  ASSERT_TRUE(BuildDisplayForIsometric::Editing());
+  base::FreshStart::Raise();
+  EXPECT_FALSE(BuildDisplayForIsometric::Editing());
 }
 
 TEST_F(BuildingDisplays, BuildingsOffTheMainShipWaitForTheViewAndDoNotHoldTheLoading) {

@@ -30,6 +30,20 @@ TEST_F(BuffUnits, AddAllOrNone) {
   EXPECT_THAT(Carried(), ElementsAre(3));
 }
 
+// A new buff may change how fast the entity's waits go: what the buffs before it gave them so far is settled first.
+TEST_F(BuffUnits, AnAddedBuffSettlesTheWaitsSoFar) {
+  buffs->kinds[5] = {.type = BuffTypeCode::TIME_PASS, .value = 100, .life = 9000};
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->StartTime()->SetValue(kStartTime);
+  record->Duration()->SetValue(2000);
+  record->AddBuff(Subject()->Uid(), 5);
+  Subject()->FlowRunningMap()->SetItem(5, record);
+  Subject()->BuffList()->AddItem(Buff::New(5, kStartTime, 9000));
+  Clock::AdvanceMilliseconds(400);
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TID ID=3"));
+  EXPECT_EQ(record->Duration()->Value(), 1000) << "as the settlement reckons 400 ms of 2000 at double speed";
+}
+
 TEST_F(BuffUnits, ALevelsBuffReplacesThatOfTheLevelBelow) {
   Install(R"(
 entity Mill = 100

@@ -239,5 +239,15 @@ TEST_P(FixedFormulas, AFailedStudyIsPaidForAndRaisesTheChance) {
   EXPECT_FALSE(Property(failTimes));
 }
 
+// The catalogues are the game's: until one is registered, its kind owns no formula and makes nothing.
+TEST_F(InventoryTest, AKindWithoutItsCatalogueOwnsNoFormula) {
+  Own({{Items::kWood, 3}});
+  Give({kAxeFormula});
+  for (const std::string kind : {"COMPOSE_STATIC", "CONVERSION"}) {
+    const std::string input = "RESOURCE_" + kind + "_RESOURCE_INPUT_BY_MEMORY";
+    ExpectRefusal(input + " FORMULA_TID=given.1", Constant(input + "_FORMULA_ENTITY_TID_NOT_CURRENT"), "11");
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

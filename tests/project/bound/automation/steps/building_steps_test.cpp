@@ -319,6 +319,15 @@ TEST_F(BuildingSteps, TheScenesSettingSizesTheMachinesQueue) {
   EXPECT_EQ(size, 2);
   EXPECT_TRUE(MaterialsProcessing::AnyQueueFree(machine));
   EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", TaskFor(machine)).first, Result::Success);
+
+  // With a free place the work is to process; once finished products fill the queue, to collect them.
+  const auto work = [&] { return Choice(TaskFor(machine), &MaterialsProcessing::TryGetTaskInfoTid); };
+  EXPECT_EQ(work(), TaskType::ENTITY_MATERIALS_PROCESSING_PROCESS);
+  const Ref<List<Object>> completed = List<Object>::New();
+  completed->AddItem(Boolean::New(true));
+  completed->AddItem(Int64::New(7001));
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK, completed);
+  EXPECT_EQ(work(), TaskType::ENTITY_MATERIALS_PROCESSING_COLLECT);
 }
 
 TEST_F(BuildingSteps, AQueueThatFillsUpWhileTheInputsAreFetchedSendsTheWorkBack) {

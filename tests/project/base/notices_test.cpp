@@ -174,9 +174,20 @@ TEST_F(Tooltips, APushBecomesNetBarsOneAfterAnother) {
   push.AddChangeInfo({.ResTid = kWood, .ResOldCount = 3}, false);
   push.AddChangeInfo({.ContainerTid = ResourceContainerCode::MODULE_SHIP, .ResTid = kWood, .ResOldCount = 1}, false);
   push.AddCurrencyInfo({.ContainerTid = kPurse, .OldCount = 50, .Count = 20});
+  // A unique resource or a collection item is told by its flag's fall and rise, whatever the flag held before.
+  std::vector<std::string> flags;
+  std::vector<Subscription> watches;
+  for (const auto& [name, flag] : {std::pair{"unique", handler->storageForBool.Get()},
+                                   {"collection", handler->collectionItemStateStorage.Get()}}) {
+    watches.push_back(Cast<Boolean>(flag->Value())
+                          ->OnValueChanged.Subscribe([&flags, name](Ptr<Object>, const bool&, const bool& now) {
+                            flags.push_back(Format("{0} {1}", name, now));
+                          }));
+  }
   BatchResourceChangeInfo::Pushed(push);
   EXPECT_EQ(Shown<Int64>(handler->storageForInt64), kAxe);
   EXPECT_EQ(Shown<Int64>(handler->collectionItemTidStorage), kShell);
+  EXPECT_THAT(flags, ElementsAre("unique False", "unique True", "collection False", "collection True"));
 
   StepSeconds(0.4);
   EXPECT_THAT(Bars(), ElementsAre(Pair(kWood, 5)));
