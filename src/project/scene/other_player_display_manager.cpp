@@ -243,8 +243,9 @@ bool OtherPlayerDisplayManager::IsLoading() {
 
 void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_base_info& reply) {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  for (const auto& [uid, entity] : reply.entity_map()) {
-    if (logic && logic->GetEntity(uid)) {
+  // An entity stands under its own uid; the key it comes under is not read.
+  for (const auto& [key, entity] : reply.entity_map()) {
+    if (logic && logic->GetEntity(entity.uid())) {
       ResetRequest();
       Log::Error("无法查看复制角色的主船场景！");
       return;
@@ -297,9 +298,11 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
             own->Resources()->AddItem(rules::ResourceUtility::NewResource(stack));
           }
         }
-        for (const auto& [uid, message] : SortedByKey(reply.entity_map())) {
-          EntityUidSet.Add(uid);
-          if (logic) logic->GetEntities()->SetItem(uid, rules::TarnwickUtility::ToEntity(DSEntity::New(message)));
+        for (const auto& [key, message] : SortedByKey(reply.entity_map())) {
+          EntityUidSet.Add(message.uid());
+          if (logic) {
+            logic->GetEntities()->SetItem(message.uid(), rules::TarnwickUtility::ToEntity(DSEntity::New(message)));
+          }
         }
         transaction.Commit(/*requireSync=*/false);
       },

@@ -64,7 +64,8 @@ table ResourceTable  db_type=2 type=[]
   static pb::net_ship_base_info Ship(Uid farm = kTheirFarm) {
     pb::net_ship_base_info ship;
     ship.set_name("Ann");
-    pb::entity& entity = (*ship.mutable_entity_map())[farm];
+    // Filed under a key that is not its uid: the reader goes by the entity's own.
+    pb::entity& entity = (*ship.mutable_entity_map())[farm + 1000];
     entity.set_uid(farm);
     entity.set_tid(100);
     entity.set_index(1);
@@ -174,7 +175,7 @@ TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
   ASSERT_TRUE(again);
   OnWorker([] {
     TransactionScope transaction;
-    const pb::entity own = Ship().entity_map().at(kTheirFarm);
+    const pb::entity own = Ship().entity_map().begin()->second;
     TarnwickManager::Instance()->GetEntities()->SetItem(kTheirFarm,
                                                         rules::TarnwickUtility::ToEntity(DSEntity::New(own)));
     transaction.Commit(false);

@@ -40,12 +40,18 @@ TEST(Message, KnownEncodings) {
       {"int_map", "value {key: -1 value: 5}", {10, 13, 8, 255, 255, 255, 255, 255, 255, 255, 255, 255, 1, 16, 5}},
       {"letter", "id: -2147483648", {8, 128, 128, 128, 128, 248, 255, 255, 255, 255, 1}},
       {"int_array", "value: [5, 6, 7]", {8, 5, 8, 6, 10, 1, 7}, false},
-      {"int_map", "value {key: 0 value: 0}", {10, 0}, false},
+      {"int_map", "value {key: 0 value: 0}", {10, 0}},
       {"int_map", "value {key: 7 value: 2}", {10, 4, 8, 7, 16, 1, 10, 4, 8, 7, 16, 2}, false},
-      {"sell_taskline", "tasks {key: 0 value: 0}", {26, 0}, false},
+      {"int_map", "value {key: 0 value: 9}", {10, 2, 16, 9}},
+      {"int_float_map", "value {key: 3 value: 0}", {10, 2, 8, 3}},
+      {"int_string_map", "value {key: 3 value: \"\"}", {10, 2, 8, 3}},
+      {"int_bool_map", "value {key: 0 value: true}", {10, 2, 16, 1}},
+      {"int_any_value_map", "value {key: 0 value {}}", {10, 2, 18, 0}},
+      {"int_any_value_map", "value {key: 6 value {}}", {10, 2, 8, 6}, false},
+      {"sell_taskline", "tasks {key: 0 value: 0}", {26, 0}},
       {"int_resource_map", "value {key: 1 value {}}", {10, 2, 8, 1}, false},
-      {"int_vector2_map", "value {key: 0 value {}}", {10, 2, 18, 0}, false},
-      {"int_int_bool_map_map", "value {key: 1 value {value {key: 2}}}", {10, 8, 8, 1, 18, 4, 10, 2, 8, 2}, false},
+      {"int_vector2_map", "value {key: 0 value {}}", {10, 2, 18, 0}},
+      {"int_int_bool_map_map", "value {key: 1 value {value {key: 2}}}", {10, 8, 8, 1, 18, 4, 10, 2, 8, 2}},
   };
   for (const auto& [type, text, bytes, alsoWritten] : examples) {
     SCOPED_TRACE(std::string(type) + " " + text);
@@ -84,6 +90,44 @@ TEST(Message, EqualityGoesByBitsTypeAndUnknownFields) {
   auto newer = ParseMessage<pb::any_value>(BytesOf({56, 1, 8, 2}));
   EXPECT_EQ(SerializeMessage(newer), BytesOf({8, 2, 56, 1}));
   EXPECT_FALSE(MessagesEqual(newer, ParseMessage<pb::any_value>(BytesOf({8, 2}))));
+}
+
+// -0.0 equals the default 0.0, so it is neither written nor merged over another value, in a field or a map entry;
+// but equality goes by bits, and tells it from +0.0.
+TEST(Message, NegativeZeroIsTheDefault) {
+  pb::any_value value;
+  value.set_id(7);
+  value.set_double_value(-0.0);
+  EXPECT_EQ(SerializeMessage(value), BytesOf({8, 7}));
+  EXPECT_EQ(value.ByteSizeLong(), 2u);
+  auto read = ParseMessage<pb::any_value>(SerializeMessage(value));
+  EXPECT_FALSE(std::signbit(read.double_value()));
+  EXPECT_FALSE(MessagesEqual(read, value));
+
+  pb::any_value five;
+  five.set_double_value(5);
+  five.MergeFrom(value);
+  EXPECT_EQ(five.double_value(), 5);
+
+  pb::int_float_map map;
+  (*map.mutable_value())[3] = -0.0;
+  EXPECT_EQ(SerializeMessage(map), BytesOf({10, 2, 8, 3}));
+  pb::int_float_map positive;
+  (*positive.mutable_value())[3] = 0.0;
+  EXPECT_FALSE(MessagesEqual(map, positive));
+  EXPECT_EQ(SerializeMessage(map), SerializeMessage(positive));
+}
+
+TEST(Message, MapsAreEqualWhateverTheirOrder) {
+  pb::int_map a, b;
+  for (int64_t key : {5, -1, 900}) (*a.mutable_value())[key] = key;
+  for (int64_t key : {900, 5, -1}) (*b.mutable_value())[key] = key;
+  EXPECT_TRUE(MessagesEqual(a, b));
+  (*b.mutable_value())[5] = 6;
+  EXPECT_FALSE(MessagesEqual(a, b));
+  (*b.mutable_value())[5] = 5;
+  (*b.mutable_value())[0] = 0;
+  EXPECT_FALSE(MessagesEqual(a, b));
 }
 
 TEST(Message, IsCreatedByEitherFormOfItsName) {

@@ -43,8 +43,9 @@ void ShowLoginProgress(int64_t textId, const Args&... args) {
 }
 
 void ShowPlaceInQueue(const pb::login_queuing_lookup_back& place) {
-  const int64_t ahead = std::max<int64_t>(place.identifier_index() - place.index(), 0);
-  ShowLoginProgress(TranslateCode::LOGIN_QUEUING, static_cast<double>(ahead));
+  // The place is shown as a 32-bit float, so a queue of more than 2^24 shows rounded.
+  const float ahead = std::max(static_cast<float>(place.identifier_index() - place.index()), 0.0f);
+  ShowLoginProgress(TranslateCode::LOGIN_QUEUING, ahead);
 }
 
 }  // namespace

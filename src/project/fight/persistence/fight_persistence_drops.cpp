@@ -154,7 +154,12 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
   // A ship drop stands in every loaded scene that shows the ship; when none does, the ship's own cache keeps it. A
   // scene that no loaded marker shows takes the drop only into a cache it already has, which its next entry shows as it
   // stands, since a cached scene is not asked for again. A scene never fetched takes nothing: were a cache made for it
-  // here, its first entry would take that for its whole state and never ask the server.
+  // here, its first entry would take that for its whole state and never ask the server. Such a push is not applied at
+  // all: no removal announced before it is used up, and nobody hears of it.
+  if (push.scene_id() != kShip && !LoadedMarker(push.scene_id())) {
+    std::lock_guard lock(m_Mutex);
+    if (!m_ScenesInfoMap.Contains(push.scene_id())) return;
+  }
   std::vector<int64_t> dropScenes;
   if (push.scene_id() == kShip) {
     for (const Weak<SceneTid>& marker : SceneTid::Instances()) {

@@ -180,6 +180,15 @@ TEST_F(LoginScreen, WaitsInTheQueueAndStartsOver) {
   Step();
   EXPECT_EQ(DialogText(), "0 ahead");
 
+  StepSeconds(1.1f);
+  Expect(Cmd::QueuingLookup);
+  place.set_index(1);
+  place.set_identifier_index(16'777'218);
+  server.Reply(request, place);
+  Drain();
+  Step();
+  EXPECT_EQ(DialogText(), "16777216 ahead") << "as a 32-bit float";
+
   server.Push(Port::LoginQueuingOver.id, place);
   Expect(Cmd::LookupRoles);
 }

@@ -330,10 +330,11 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
     lying.mutable_position()->set_y(-16777216);
   }
 
-  // Never fetched and not loaded: nothing is applied, and its first entry still asks for its whole state.
+  // Never fetched and not loaded: nothing is applied, nobody hears of it, and its first entry still asks for its
+  // whole state.
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
-  EXPECT_THAT(raised, ElementsAre(kIsland));
+  EXPECT_THAT(raised, ElementsAre());
   EXPECT_FALSE(scenes->IsCached(kIsland));
   EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(40));
   const Ptr<Scene> island = LoadScene(kIsland);
@@ -351,7 +352,7 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   server.Push(Port::SceneResourceRemove.id, early);
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
-  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland));
+  EXPECT_THAT(raised, ElementsAre(kIsland));
   const auto cached = scenes->GetSceneInfo(kIsland).value();
   EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{40});
   EXPECT_EQ(cached.SceneResourceMap.At(40).Position.y, -16777216.f);
@@ -372,7 +373,7 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   EXPECT_TRUE(scenes->PreLoadShipSceneInfo());
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
-  EXPECT_THAT(raised, ElementsAre(kIsland, kIsland, kShip, kShip));
+  EXPECT_THAT(raised, ElementsAre(kIsland, kShip, kShip));
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
