@@ -155,6 +155,8 @@ class TouchUtil {
     return &trigger;
   }
 
+  /// Looks the trigger up rather than adding one: an empty trigger would take the pointer's events from the objects
+  /// above it.
   template <class Trigger, class Callbacks>
   static void Unbind(Target object, Callbacks Trigger::* event, const Callbacks::Handler& callback) {
     if (!IsGiven("Unbind", object)) return;

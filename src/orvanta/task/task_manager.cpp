@@ -173,6 +173,7 @@ void TaskManager::AsyncDoInternal(ResultCallback callback, Order order) {
   if (!threads) return callback(DoInternal(order));
 
   const ProfilerTag tag = order.state ? ProfilerTag("TaskManager.AsyncDoInternal") : "TaskManager.AsyncDeleteInternal";
+  // Nothing is sent for no tasks, so no verdict would come: the step's own answer is the caller's.
   const bool serverAnswers = Catalogue()->HasServer() && !order.tasks.empty();
   threads->DoEmergency(
       this, [this, callback, order = std::move(order)] { return DoInternal(order, callback); },

@@ -18,7 +18,7 @@
 namespace project {
 
 ON_LOAD(InsectTimeOfATrial) {
-  logic::CUFInsectCheckInsectExecuteTime::Trying = [] { return AutomationStepInfoRunFlow::checkState.load(); };
+  logic::CUFInsectCheckInsectExecuteTime::Trying = [] { return AutomationStepInfoRunFlow::m_CheckState.load(); };
 }
 namespace {
 
@@ -253,7 +253,7 @@ Ref<StepResultInfo> AutomationStepInfoRunFlow::Run(AutomationTask& task, const S
 
   bool success = false;
   if (AutomationTaskManager::OfflineCalcState()) {
-    if (checkState) {
+    if (m_CheckState) {
       TransactionScope trial;
       success = logic->DoClient(entityUid, flowTid, std::move(paramMap), false);
     } else {
@@ -265,7 +265,7 @@ Ref<StepResultInfo> AutomationStepInfoRunFlow::Run(AutomationTask& task, const S
         FlowOfflineCalcProcessor::RecycleParamMap(copy);
       }
     }
-  } else if (checkState) {
+  } else if (m_CheckState) {
     TransactionScope trial;
     success = logic->DoClient(entityUid, flowTid, std::move(paramMap), false);
   } else {

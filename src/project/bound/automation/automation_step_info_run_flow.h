@@ -55,7 +55,7 @@ class AutomationStepInfoRunFlow : public AutomationStepInfo {
 
  public:
   /// Set while the automation tries a flow in a transaction that it will roll back. Worker thread.
-  static inline std::atomic<bool> checkState = false;
+  static inline std::atomic<bool> m_CheckState = false;
 
   /// Always Ignore once the flow has been started; Error when it cannot be.
   Ref<StepResultInfo> Run(AutomationTask& task, const Step& step) override;

@@ -16,7 +16,7 @@ class AutomationStepSetCheckState final : public AutomationStepInfo {
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    AutomationStepInfoRunFlow::checkState = true;
+    AutomationStepInfoRunFlow::m_CheckState = true;
     return MoveOn(task);
   }
 };
@@ -27,7 +27,7 @@ class AutomationStepSetExecuteState final : public AutomationStepInfo {
 
  public:
   Ref<StepResultInfo> Run(AutomationTask& task, const Step&) override {
-    AutomationStepInfoRunFlow::checkState = false;
+    AutomationStepInfoRunFlow::m_CheckState = false;
     return MoveOn(task);
   }
 };

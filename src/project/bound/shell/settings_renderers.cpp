@@ -29,7 +29,9 @@ std::string Localized(Tid textId) { return LocalizationManager::Instance()->GetS
 }  // namespace
 
 /// Redeems a code: the game server turns it into a request for the redemption service, and the service's answer is
-/// shown. The button is disabled while a redemption is in flight, and enabled again however it ends.
+/// shown. The button is disabled while a redemption is in flight, and enabled again however it ends: a refused code or
+/// a service that never answers ends the redemption too, and a button left off would let the player try no other code
+/// until the screen is set up again.
 class DRGiftCodeGet : public DataRenderer {
   REFLECTED(DRGiftCodeGet);
 

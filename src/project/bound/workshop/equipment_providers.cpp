@@ -11,13 +11,13 @@
 namespace project {
 
 /// The first toolbar slot below the equipment container's capacity that is empty or holds a tool that is gone; -1.
+/// It is computed again on every change of the toolbar and of the equipment, a slot taken off the toolbar and a tool
+/// put back included: left as it was, it would offer a later slot while an earlier one stands free, or a slot whose
+/// tool has come back.
 class DPIndexOfFirstAvailableToolbar : public WithSourceType<ComputedProvider<Int64>, Dictionary<int64_t, Int64>> {
   REFLECTED(DPIndexOfFirstAvailableToolbar);
 
   Input<Dictionary<int64_t, Int64>> dpToolBarMap;
-
-  // A slot taken off the toolbar changes nothing.
-  void OnItemDeleted() override {}
 
   int64_t Compute() override {
     const Ref<ResourceContainer> equipment = FindResourceContainer(ResourceContainerCode::EQUIPMENT);

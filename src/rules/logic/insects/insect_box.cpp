@@ -16,7 +16,9 @@ class CUFInsectBoxGetInsectResByUid : public ComputeUnit {
 };
 COMPUTE_UNIT(CUFInsectBoxGetInsectResByUid, ComputeUnitCode::F_INSECT_BOX_GET_INSECT_RES_BY_UID).TakesRequestParam();
 
-/// Draws its efficiency at each workplace, then its speed. A new insect gets its record here.
+/// Draws its efficiency at each workplace, then its speed. A new insect gets its record here: a stack that a package
+/// or a flow makes has only its type's numeric extras, and nothing else gives it one, so an insect refused for lacking
+/// it could never be made ready to work.
 class CUFInsectBoxInitInsect : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const Ref<Resource> resource = RequireInsect(param, role::INSECT);

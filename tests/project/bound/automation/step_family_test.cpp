@@ -286,7 +286,7 @@ TEST_F(StepFamily, EveryStepCopesWithAnEmptyTask) {
       }
     });
   }
-  AutomationStepInfoRunFlow::checkState = false;
+  AutomationStepInfoRunFlow::m_CheckState = false;
   Scheduler().SetIsPausing(false);
   TakeErrors();
 }

@@ -47,6 +47,39 @@ TEST_F(Equipment, TheFirstFreeToolbarSlotIsEmptyOrHoldsAToolThatIsGone) {
   EXPECT_EQ(Shown<Int64>(first), 1) << "the hoe is gone";
 }
 
+// The answer follows every change of the toolbar and of the equipment, taking a slot off and a tool coming back
+// included: a stale slot would be offered for a tool while an earlier one stands free, or is taken again.
+TEST_F(Equipment, TheFirstFreeSlotFollowsSlotsTakenOffAndToolsComingBack) {
+  const Ref<Dictionary<int64_t, Int64>> slots = Dictionary<int64_t, Int64>::New();
+  slots->SetItem(0, Int64::New(1));
+  slots->SetItem(1, Int64::New(2));
+  slots->SetItem(2, Int64::New(3));
+  const auto first = AddBound("DPIndexOfFirstAvailableToolbar", {{"dpToolBarMap", Given(slots)}});
+  EXPECT_EQ(Shown<Int64>(first), -1);
+  slots->DelItem(1);
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(first), 1) << "the slot taken off is free";
+
+  Ref<Resource> axe;
+  OnWorker([&] {
+    TransactionScope transaction;
+    const Ref<List<Resource>> tools = Inventory().GetResourceContainer(4)->Resources();
+    axe = tools->DelItem(tools->GetItemIndexWhere([](const Ref<Resource>& tool) { return tool->Uid() == 1; }));
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(first), 0) << "the axe is gone";
+  OnWorker([&] {
+    TransactionScope transaction;
+    Inventory().GetResourceContainer(4)->Resources()->AddItem(axe);
+    transaction.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(first), 1) << "the axe is back in slot 0";
+}
+
 TEST_F(Equipment, TheResourceWhoseDurabilityRanOut) {
   const auto zero = AddBound("DPZeroDurabilityResourceUid");
   int heard = 0;

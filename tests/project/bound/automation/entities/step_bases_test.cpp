@@ -240,8 +240,8 @@ TEST_F(StepBases, AFlowThatCannotStartErrsAndACheckRunsHereAndIsRolledBack) {
   bare->SetTaskInfo(Scheduler().GetTaskInfoByTid(kWork));
   EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), bare)->Result, Result::Error) << "no entity";
 
-  AutomationStepInfoRunFlow::checkState = true;
-  const ScopeExit executeAgain([] { AutomationStepInfoRunFlow::checkState = false; });
+  AutomationStepInfoRunFlow::m_CheckState = true;
+  const ScopeExit executeAgain([] { AutomationStepInfoRunFlow::m_CheckState = false; });
   const Ref<AutomationTask> task = FieldTask();
   EXPECT_EQ(Run(AutomationStepInfo::GetInstance<TestEntityFlow>(), task)->Result, Result::Ignore);
   EXPECT_FALSE(Scheduler().IsPausing()) << "a check does not wait for the server";
