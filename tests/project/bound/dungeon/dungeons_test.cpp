@@ -2,6 +2,7 @@
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
+#include "support/rules/fight_attribute_types.h"
 
 namespace project {
 namespace {
@@ -41,6 +42,7 @@ table SeaAreaTable
   20  dungeons=[9] unlock_task=32
   30
 )");
+    CompleteFightAttributeTypes();
     LogIn();
     Step();
   }
