@@ -4,6 +4,7 @@
 #include "engine/assets/scenes.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/thread/thread_manager.h"
+#include "orvanta/time/time.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/scene/scene_conditions.h"
 #include "project/scene/scene_manager.h"
@@ -18,17 +19,14 @@ namespace {
 
 using Transition = toolkit::SceneLoadingForCircularForm;
 
-/// A slice of the staged activation ends once it has taken this long. Real time: the budget is the frame's, and a
-/// steered game clock must not turn slicing off. A covered scene may take more of a frame than one behind which the
-/// game is being played.
-constexpr auto kActivationSlice = std::chrono::microseconds(1500);
-constexpr auto kBackgroundActivationSlice = std::chrono::microseconds(500);
+/// A slice of the staged activation ends once it has taken this long, in game milliseconds.
+constexpr int64_t kActivationSliceMilliseconds = 5;
 /// What a background scene's wake-ups may cost in one frame, in real time. They are handed over in batches, one batch
 /// in flight at a time, each sized by what the last one cost; the worker manager's own budget reads the game clock,
 /// which a steered clock freezes, and a scene of thousands of objects would otherwise wake, and take its first frame,
-/// all at once. Half the background slice, since a woken object costs about as much again when it first joins the
+/// all at once. A quarter of a millisecond, since a woken object costs about as much again when it first joins the
 /// frame's passes, after its call has been timed.
-constexpr auto kBackgroundWakeSlice = kBackgroundActivationSlice / 2;
+constexpr auto kBackgroundWakeSlice = std::chrono::microseconds(250);
 constexpr size_t kFirstWakeBatch = 32, kMaxWakeBatch = 4096;
 /// Preloads that are not immediate wait this long after a change, in game seconds.
 constexpr float kPreloadDelaySeconds = 5;
@@ -136,14 +134,13 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     const int32_t slot = manager->FreeSlot();
     std::vector<Weak<SceneObject>> walk;
     walk.reserve(512);
-    // A slice runs on from one root to the next: a scene of many small roots would otherwise switch off whole in one
-    // frame. Roots are held weakly, since the scene goes on between slices.
+    // Roots are held weakly, since the scene goes on between slices.
     const std::vector<Ptr<SceneObject>> rootsNow = scene->Roots();
     const std::vector<Weak<SceneObject>> roots(rootsNow.begin(), rootsNow.end());
-    const auto slice = isCache ? kBackgroundActivationSlice : kActivationSlice;
-    auto sliceStart = std::chrono::steady_clock::now();
     for (const Weak<SceneObject>& root : roots) {
       if (!root) continue;
+      // A slice starts at each root, and after each yield.
+      int64_t sliceStart = orvanta::Time::NowMillisecond();
       if (isShipScene) {
         root->GetTransform()->SetPosition(root->GetTransform()->Position() + manager->offset);
         ShipRootMoved.Raise(root, manager->offset, manager->GetOffset(scene->Handle()));
@@ -154,9 +151,9 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       walk.clear();
       Traverse(root, walk);
       for (const Weak<SceneObject>& object : walk) {
-        if (std::chrono::steady_clock::now() - sliceStart >= slice) {
+        if (orvanta::Time::NowMillisecond() - sliceStart >= kActivationSliceMilliseconds) {
           co_await Wait::NextFrame();
-          sliceStart = std::chrono::steady_clock::now();
+          sliceStart = orvanta::Time::NowMillisecond();
         }
         if (!object) continue;
         if (isCache && !player) {

@@ -17,17 +17,15 @@ int64_t Read(const fight::AttributeMap& map, int64_t id) {
 
 bool Has(const fight::AttributeMap& map, int64_t id) { return static_cast<bool>(map.GetItem(id)); }
 
-/// The unit of an attribute, or nothing with a log line when its type has no row.
+/// An attribute's type row. Without one the attribute cannot be read: a configuration error, which stops the step at
+/// that id.
 RowPtr<FightAttributeTypeTable> TypeRow(int64_t id) {
   auto row = FightAttributeTypeTable::Get(id);
-  if (!row) Log::Warning("FightAttributeTypeTable has no row {0}: the attribute is left out", id);
+  if (!row) throw AbsentError(Format("FightAttributeTypeTable has no row {0}", id));
   return row;
 }
 
-int64_t Unit(int64_t id) {
-  auto row = TypeRow(id);
-  return std::max<int64_t>(row ? row->base_value : 0, 1);
-}
+int64_t Unit(int64_t id) { return std::max<int64_t>(TypeRow(id)->base_value, 1); }
 
 int64_t Clamp(__int128_t value) {
   return value > INT64_MAX ? INT64_MAX : value < INT64_MIN ? INT64_MIN : static_cast<int64_t>(value);
@@ -61,7 +59,6 @@ __int128_t FightCalculate::RoundHalfAway(__int128_t n, __int128_t d) {
 void FightCalculate::Reset(fight::Attribute& attr) {
   for (const auto& [id, base] : attr.BaseAttributeMap->Value()) {
     auto row = TypeRow(id);
-    if (!row) continue;
     const double baseValue = static_cast<double>(base->Value());
     const double add = static_cast<double>(Read(*attr.BaseAttributeMap, row->addition));
     auto additionRow = row->addition != 0 ? FightAttributeTypeTable::Get(row->addition) : nullptr;
@@ -134,12 +131,7 @@ bool FightCalculate::CalcHarm(fight::Attribute& attacker, fight::Attribute& targ
   const int64_t harm = std::max<int64_t>(Clamp(RoundHalfAway(numerator, denominator)), 1);
 
   const int64_t hp = Read(*target.AttributeMap, Code::HP);
-  // Without the unit of HP the hit cannot say how much HP it takes: it stops there, and takes none.
-  auto hpRow = FightAttributeTypeTable::Get(Code::HP);
-  if (!hpRow) {
-    Log::Error("FightAttributeTypeTable has no row {0}: the hit stops there", Code::HP);
-    return false;
-  }
+  auto hpRow = TypeRow(Code::HP);
   const double u = std::max<double>(static_cast<double>(hpRow->base_value), 0);
   const int64_t newHp =
       u == 0 ? 0 : std::max<int64_t>(ToServerInt64(u * (static_cast<double>(hp) / u - static_cast<double>(harm))), 0);

@@ -10,11 +10,12 @@ namespace rules {
 /// Stateless. Main thread.
 class FightCalculate {
  public:
-  /// Recomputes the maximum and current maps from the base map; called after every change of a base value.
+  /// Recomputes the maximum and current maps from the base map; called after every change of a base value. An id of
+  /// the base map without a type row throws AbsentError there, leaving what was written before it.
   static void Reset(fight::Attribute& attr);
   /// One hit of `attacker` on `target`: leaves HP, HARM, REAL_HARM and CRITICAL_STATE in the target's current map.
-  /// Installed as the fights' CalcHarm hook; true, unless HP has no type row: then it stops before HP with an error,
-  /// and is false.
+  /// Installed as the fights' CalcHarm hook; always true. Without the type row of ATTACK, ATTACK_MAX, CRITICAL or
+  /// HARM_ADDITION it throws AbsentError before writing anything; without that of HP, after CRITICAL_STATE.
   static bool CalcHarm(fight::Attribute& attacker, fight::Attribute& target);
 
   /// A draw of the fight in [low, high) (`low` when they are equal): a new generator seeded with the local time in

@@ -14,6 +14,7 @@
 #include "rules/table/favor.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/tables.h"
 #include "support/tarnwick/tables.h"
 
@@ -72,6 +73,7 @@ table FightConstantTable  value=1
   1
   2
 )");
+  CompleteFightAttributeTypes();
   const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterOnEnterForSpriteBox": {"parameterName": "boxed"})");
   Through(*animator);
   EXPECT_FALSE(animator->GetBool("boxed")) << "no box: nothing set";

@@ -12,6 +12,7 @@
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "rules/table/fight.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -30,6 +31,7 @@ class CaveSlimeTest : public TaskTest {
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1},
       "1001001": {"tid": 1001001, "base_value": 1, "calc": 2}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [6]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();

@@ -8,6 +8,7 @@
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight_kinds.h"
 #include "rules/table/fight.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -24,6 +25,7 @@ class SlimeChaseTest : public TaskTest {
       "1005004": {"tid": 1005004, "base_value": 100, "calc": 1},
       "1002001": {"tid": 1002001, "base_value": 100, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1005004, 1002001], "values": [500, 250]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
     m_Content.Write("slime.abilities", R"({"abilityIds": [5], "nodes": [

@@ -15,6 +15,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project::behaviour {
@@ -28,6 +29,7 @@ class TaskTest : public orvanta::RuntimeTest {
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1},
       "1005004": {"tid": 1005004, "base_value": 100, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
   }
 

@@ -18,6 +18,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
@@ -37,6 +38,7 @@ class FightArrowTest : public GameClientTest {
       "1005010": {"tid": 1005010, "base_value": 100, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1005010], "values": [500, 500]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");

@@ -12,6 +12,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -29,6 +30,7 @@ class FlyTextTest : public orvanta::RuntimeTest {
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");

@@ -76,6 +76,8 @@ class RegionGeneration : public WholeClientTest {
       table ResourceSceneEditTable
         400  size=[2, 1]
       table FightAttributeTypeTable  base_value=1 calc=1
+        3001007
+        3001008
         3001009
         1001001  calc=2
       table FightConstantTable  value=1

@@ -11,6 +11,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -25,6 +26,7 @@ class SpriteTalkTest : public orvanta::RuntimeTest {
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 2}, "8": {"tid": 8, "type": 6}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();

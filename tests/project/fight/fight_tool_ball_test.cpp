@@ -34,6 +34,7 @@
 #include "rules/table/sprites.schema.h"
 #include "rules/table/structure.schema.h"
 #include "support/engine/temp_content.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
 #include "support/rules/tables.h"
@@ -90,6 +91,7 @@ table SpriteTable
 table ResourcePackageTable
   70  resource=[306] count=[2]
 )");
+    CompleteFightAttributeTypes();
     content.Write("fly.template", R"({"components": {"Project.Effect.ObjectFlyEffect": {"m_Template": "bag"}}})");
     content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
     for (const auto& [name, type] : {std::pair{"plant", 1}, {"axe", 2}, {"draft", 3}, {"glove", 4}}) {

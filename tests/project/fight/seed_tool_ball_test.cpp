@@ -37,6 +37,9 @@ class SeedBallTest : public WholeClientTest {
         300
         302
       table FightAttributeTypeTable  base_value=1 calc=1
+        1001001  calc=2
+        3001007
+        3001008
         3001009
       table FightConstantTable  value=1
         2

@@ -16,6 +16,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -39,6 +40,7 @@ class SceneClickTest : public orvanta::RuntimeTest {
   void SetUp() override {
     Start<PlayerControlManager>();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
     content.Write("village.template", R"({"components": {
         "NavigationSurface": {"collectObjects": "Children", "agentRadius": 0.5}}, "children": {

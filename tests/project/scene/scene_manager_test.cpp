@@ -88,6 +88,49 @@ TEST_F(SceneChoice, ALargeBackgroundSceneWakesABatchAFrameAndEndsWhole) {
   EXPECT_FALSE(Shown("shore.scene"));
 }
 
+/// A prop that takes a millisecond of game time to switch off. It carries its scene's marker, so that it wakes with the
+/// scene and is switched off by the staged activation rather than before it wakes.
+class HeavyToSwitchOff : public Component {
+  REFLECTED(HeavyToSwitchOff);
+
+ public:
+  static inline int switchedOff = 0;
+
+ private:
+  void OnDisabled() override {
+    ++switchedOff;
+    Clock::AdvanceMilliseconds(1);
+  }
+};
+DESCRIBE(HeavyToSwitchOff, "Tests");
+
+TEST_F(SceneChoice, SwitchingOffYieldsAFrameOnceFiveMillisecondsHavePassedAndStartsASliceAtEachRoot) {
+  // Switching a root off switches off its props with it, a millisecond each: the yard's 6 end its slice, and each shed
+  // of 3 starts a slice of its own.
+  const auto root = [](const char* name, int props) {
+    std::string children;
+    for (int i = 0; i < props; ++i) {
+      children +=
+          Format(R"({0}"{1}{2}": {{"components": {{"SceneTid": {{"sceneTid": 51}}, "HeavyToSwitchOff": {{}}}}}})",
+                 i == 0 ? "" : ",", name, i);
+    }
+    return Format(R"(, "{0}": {{"children": {{{1}}}}})", name, children);
+  };
+  content.Write("shore.scene", R"({"objects": {"Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
+      "Hero": {"components": {"ScenePlayerStub": {}}})" +
+                                   root("Yard", 6) + root("ShedA", 3) + root("ShedB", 3) + root("ShedC", 3) + "}}");
+  HeavyToSwitchOff::switchedOff = 0;
+  Boot();
+  std::vector<int> byFrame;
+  StepUntil([&] {
+    if (const int now = HeavyToSwitchOff::switchedOff; now > 0 && (byFrame.empty() || now != byFrame.back())) {
+      byFrame.push_back(now);
+    }
+    return Scene::FindByPath("shore.scene") && !Manager()->IsLoading() && !Transition::IsLoading;
+  });
+  EXPECT_THAT(byFrame, ElementsAre(6, 15));
+}
+
 TEST_F(SceneChoice, CallbacksAddedWhileCallbacksOrHandlersRunWaitForTheNextChange) {
   Boot();
   Settle(SceneCode::SHIP);

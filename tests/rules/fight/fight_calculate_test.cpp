@@ -217,36 +217,39 @@ TEST_F(FightCalculateTest, NumbersConvertAsTheServerDoesWithoutUndefinedBehaviou
   EXPECT_EQ(static_cast<int64_t>(FightCalculate::RoundHalfAway(7, 3)), 2);
 }
 
-TEST_F(FightCalculateTest, AnAttributeWithoutARowIsLeftOutWithALogLine) {
+TEST_F(FightCalculateTest, AResetStopsAtAnAttributeWithoutARowLeavingWhatCameBefore) {
   fight::Attribute attr;
-  attr.BaseAttributeMap->SetItem(int64_t{9999}, int64_t{5});
   attr.BaseAttributeMap->SetItem(Code::ATTACK, int64_t{5});
-  FightCalculate::Reset(attr);
-  EXPECT_EQ(Current(attr, int64_t{9999}), -1);
+  attr.BaseAttributeMap->SetItem(int64_t{9999}, int64_t{5});
+  attr.BaseAttributeMap->SetItem(Code::ATTACK_MAX, int64_t{7});
+  EXPECT_THAT([&] { FightCalculate::Reset(attr); },
+              testing::ThrowsMessage<AbsentError>(testing::HasSubstr("FightAttributeTypeTable has no row 9999")));
   EXPECT_EQ(Current(attr, Code::ATTACK), 5);
-  EXPECT_TRUE(log.Contains("9999"));
+  EXPECT_EQ(Current(attr, int64_t{9999}), -1);
+  EXPECT_EQ(Current(attr, Code::ATTACK_MAX), -1);
 }
 
-// Without the unit of HP a hit cannot say how much HP it takes: it stops there with an error, after the roll, and
-// takes none.
-TEST_F(FightCalculateTest, AHitStopsAtHpWithoutItsRow) {
-  InstallTable<FightAttributeTypeTable>(R"({
-      "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
-      "1003002": {"tid": 1003002, "base_value": 10000, "calc": 1},
-      "1003003": {"tid": 1003003, "base_value": 100, "calc": 1},
-      "2003003": {"tid": 2003003, "base_value": 100, "calc": 3}
-  })");
-  fight::Attribute attacker, target;
-  attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{300});
-  attacker.MaxAttributeMap->SetItem(Code::CRITICAL, kNeverCritical);
-  target.AttributeMap->SetItem(Code::HP, int64_t{500});
-  EXPECT_FALSE(FightCalculate::CalcHarm(attacker, target)) << "the hit is not reported as made";
-  EXPECT_EQ(Current(target, Code::HP), 500);
-  EXPECT_EQ(Current(target, Code::HARM), -1);
-  EXPECT_EQ(Current(target, Code::REAL_HARM), -1);
-  EXPECT_EQ(Current(target, Code::CRITICAL_STATE), 0);
-  ASSERT_EQ(log.Errors().size(), 1u);
-  EXPECT_NE(log.Errors()[0].find("1001001"), std::string::npos) << log.Errors()[0];
+// Each type row a hit reads is required: without a unit it cannot say how much a hit takes.
+TEST_F(FightCalculateTest, AHitStopsAtTheFirstTypeRowItLacks) {
+  const std::vector<int64_t> read = {Code::HP, Code::ATTACK, Code::ATTACK_MAX, Code::CRITICAL, Code::HARM_ADDITION};
+  for (const int64_t missing : read) {
+    std::string rows;
+    for (const int64_t id : read) {
+      if (id != missing)
+        rows += Format(R"({0}"{1}": {{"tid": {1}, "base_value": 100, "calc": 1}})", rows.empty() ? "" : ",", id);
+    }
+    InstallTable<FightAttributeTypeTable>('{' + rows + '}');
+    fight::Attribute attacker, target;
+    attacker.MaxAttributeMap->SetItem(Code::ATTACK, int64_t{300});
+    attacker.MaxAttributeMap->SetItem(Code::CRITICAL, kNeverCritical);
+    target.AttributeMap->SetItem(Code::HP, int64_t{500});
+    EXPECT_THAT([&] { FightCalculate::CalcHarm(attacker, target); },
+                testing::ThrowsMessage<AbsentError>(testing::HasSubstr(Format("has no row {0}", missing))));
+    EXPECT_EQ(Current(target, Code::HP), 500) << missing;
+    EXPECT_EQ(Current(target, Code::HARM), -1) << missing;
+    // The units come first; HP's row is looked up after the roll.
+    EXPECT_EQ(Current(target, Code::CRITICAL_STATE), missing == Code::HP ? 0 : -1) << missing;
+  }
 }
 
 }  // namespace

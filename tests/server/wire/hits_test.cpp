@@ -2,6 +2,7 @@
 #include "base/system/clock.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/structure.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -54,6 +55,7 @@ table SceneSpriteTable
   4  scene=7 uid=24 sprite=603
   5  scene=7 uid=25 sprite=604
 )");
+  CompleteFightAttributeTypes();
 }
 
 /// The forest's scene, which shows the sprite of each row at its uid.

@@ -23,6 +23,9 @@ table SkinStoreTable
   7  skin="nowhere"
   8  skin="pack"
 table FightAttributeTypeTable  base_value=1 calc=1
+  1001001  calc=2
+  3001007
+  3001008
   3001009
 table FightConstantTable  value=1
   1

@@ -122,27 +122,27 @@ bool CameraMoveByTouchForMainCamera::OnBeginDrag(Ptr<SceneObject>, PointerEvent&
         if (Camera::Main()) m_MoveToPosition = CameraPosition();
       },
       "CameraMoveByTouchForMainCamera.OnDragBegin");
-  return false;
+  return true;
 }
 
 bool CameraMoveByTouchForMainCamera::OnDrag(Ptr<SceneObject>, PointerEvent& event, const Any&) {
-  if (!m_MoveState || !Camera::Main()) return false;
+  if (!m_MoveState || !Camera::Main()) return true;
   // The height that the view spans, which a tall screen makes more than the lens's size, so that the world under the
   // finger follows the finger there too.
   m_MoveToPosition =
       DragTarget(CameraPosition(), Camera::Main()->HalfHeightFor(CurrentSize()), event.delta, ScreenHeight());
   MoveTo(m_MoveToPosition);
-  return false;
+  return true;
 }
 
 bool CameraMoveByTouchForMainCamera::OnEndDrag() {
   m_MoveState = false;
-  return false;
+  return true;
 }
 
 bool CameraMoveByTouchForMainCamera::OnDown() {
   m_Velocity = {};
-  return false;
+  return true;
 }
 
 void CameraMoveByTouchForMainCamera::OnStopMove() {

@@ -40,6 +40,7 @@ class CameraMoveByTouchForMainCamera : public Component {
   void OnUpdate() override;
 
  private:
+  // Each returns true: the view moves and the press or drag still reaches whatever lies beneath the surface.
   bool OnBeginDrag(Ptr<SceneObject> object, PointerEvent& event, const Any& userData);
   bool OnDrag(Ptr<SceneObject> object, PointerEvent& event, const Any& userData);
   bool OnEndDrag();

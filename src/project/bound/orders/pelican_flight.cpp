@@ -392,7 +392,8 @@ class DROrderPelicanFly : public DataRenderer {
     });
   }
 
-  static bool ChooseRight() { return Random::Shared().Int32(0, 2) == 0; }
+  /// A generator of its own, seeded by the local clock's ticks: two flights that start in one tick take one side.
+  static bool ChooseRight() { return Random::SeededByLocalTicks().Int32(0, 2) == 0; }
 
   /// Each one takes its owner and its slot, and ends when either is gone.
   static Routine TakeOffFlight(DROrderPelicanFly* self, int64_t slot) {

@@ -168,7 +168,7 @@ class RTWeaponShowLevelUp : public RendererTrigger {
   }
 };
 
-DESCRIBE(RTWeaponShowLevelUp, "Project.RendererTrigger")
+DESCRIBE(RTWeaponShowLevelUp, "Project.Tarnwick.DataRenderer")
     .Relied(FIELD(levelDataProvider), "等级")
     .Field(FIELD(formName), "界面")
     .Field(FIELD(dataRenderer), "数据渲染器");

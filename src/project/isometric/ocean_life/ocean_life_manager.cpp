@@ -313,10 +313,11 @@ int OceanLifeManager::ChooseAsset() const {
   float total = 0;
   for (const AssetWithWeight& each : assets) total += each.weight;
   const float r = Random::Shared().Float(0, total);
-  // Summed as floats, so that weights below 1 count.
-  float sum = 0;
+  // The running sum takes each weight truncated toward zero, as the scenes' weights were chosen for: a weight below 1
+  // adds nothing to it, and a draw past every sum picks the first template.
+  int32_t sum = 0;
   for (int index = 0; index < std::ssize(assets); ++index) {
-    sum += assets[index].weight;
+    sum += ToInt32(assets[index].weight);
     if (r < sum) return index;
   }
   return 0;

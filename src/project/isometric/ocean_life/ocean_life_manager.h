@@ -124,7 +124,7 @@ class OceanLifeManager : public Component {
   Vec3 GetRandomPosition() const;
   bool IsValidForMidType(float x, float y) const;
   bool CheckBounds(float x, float y, float z) const { return m_Bounds.Contains({x, y, z}); }
-  /// By weight; the running sum takes each weight as a float.
+  /// By weight: a draw below the float total, against a running sum of whole weights.
   int ChooseAsset() const;
 
   /// The convex hull, without collinear points; empty below 3 points.

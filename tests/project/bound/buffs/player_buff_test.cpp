@@ -11,6 +11,7 @@
 #include "project/scene/scene_tid.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"
+#include "support/rules/fight_attribute_types.h"
 
 namespace project {
 namespace {
@@ -25,6 +26,7 @@ class PlayerBuffs : public logic::FeatureTest {
 table FightAttributeTypeTable
   AttrHp = 1001001  base_value=1  calc=2
   AttrOffset = 3001009  base_value=1  calc=1
+  AttrGuard = 1004001  base_value=1  calc=1
 table FightConstantTable
   ConstOne = 1  value=1
   ConstTwo = 2  value=1
@@ -39,6 +41,7 @@ table FoodInfoTable
 table SceneTable
   Meadow = 90  buff=70
 )");
+    CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
     player->SetCombine2DInitialized(true);

@@ -2,6 +2,7 @@
 #include "project/common.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/screen_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -25,6 +26,7 @@ class BuildingAnimations : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     GlobalVariable::Declare(kFlag, Boolean::New(false));  // the variables last for the process
     playing = Cast<Boolean>(GlobalVariable::GetVariable(kFlag));

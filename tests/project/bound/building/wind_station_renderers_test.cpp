@@ -8,6 +8,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -23,6 +24,7 @@ class WindStationRenderers : public binding::BindingTest {
     BindingTest::SetUp();
     // What a sprite's fight needs.
     tarnwick::InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     tarnwick::InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     const Ptr<SceneObject> object = SceneObject::Create("Station");
     footprint = AddBound<DRBuildMultipleGridForIsometric>("DRBuildMultipleGridForIsometric",

@@ -4,6 +4,7 @@
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
 #include "display/ui/graphics/image.h"
+#include "forms/touch/touch_util.h"
 #include "project/bound/camera/camera_bounds.h"
 #include "support/engine/engine_test.h"
 #include "support/forms/form_fixture.h"
@@ -144,6 +145,27 @@ TEST_F(TouchCameraDrag, PutAwayInTheMiddleOfADragItLetsTheDragGo) {
   touch->SetEnabled(false);
   EXPECT_FALSE(touch->MoveState()) << "enabled again, it would pull the view back to where the drag was";
   display::ReleaseAt(at + Vec2{80, 0});
+}
+
+TEST_F(TouchCameraDrag, PressesAndDragsPassOnToWhatLiesBeneath) {
+  StartForms();
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>()->orthographicSize = 5.4f;
+  eye->AddComponent<CameraBrain>();
+  SceneObject::Create("Virtual")->AddComponent<VirtualCamera>()->lens.orthographicSize = 5.4f;
+  const Ptr<Image> ground = AddImage(root, "Ground", {}, {1280, 720});
+  std::vector<std::string> beneath;
+  forms::TouchUtil::OnDown(ground->Owner(), [&] { return beneath.push_back("down"), false; });
+  forms::TouchUtil::OnBeginDrag(ground->Owner(), [&] { return beneath.push_back("begin"), false; });
+  forms::TouchUtil::OnDrag(ground->Owner(), [&] { return beneath.push_back("drag"), false; });
+  forms::TouchUtil::OnEndDrag(ground->Owner(), [&] { return beneath.push_back("end"), false; });
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>();
+  Step(2);
+  DragBy(surface, {100, 0});
+  Step(2);
+  EXPECT_THAT(beneath, testing::IsSupersetOf({"down", "begin", "drag", "end"}));
 }
 
 }  // namespace

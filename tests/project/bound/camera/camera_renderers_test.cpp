@@ -11,6 +11,7 @@
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -115,6 +116,7 @@ TEST_F(CameraRenderers, TheTopmostRendererWinsAndTheOneBelowTakesOver) {
 }
 
 TEST_F(CameraRenderers, TheSpriteOfTheUidIsFollowedAndAMissingOneGivesNoTarget) {
+  rules::CompleteFightAttributeTypes();
   const Ptr<SceneObject> house = SceneObject::Create("House");
   const Ptr<SceneObject> drawn = SceneObject::Create("Drawn", house);
   const Ptr<SpriteRenderer> renderer = drawn->AddComponent<SpriteRenderer>();
@@ -124,7 +126,7 @@ TEST_F(CameraRenderers, TheSpriteOfTheUidIsFollowedAndAMissingOneGivesNoTarget) 
     sprite.uidInScene = 41;
   });
   StepFrames(1);
-  TakeErrors();  // a fighting sprite without its attribute rows; the camera needs none
+  TakeErrors();  // a fighting sprite without its fight constants; the camera needs none
   const Ref<Int64> uid = Int64::New(41);
   const auto entering = Listening("DRCameraChangeFollowToSpriteByEnterBuilding",
                                   {{"stateProvider", Given(state)}, {"spriteUidDataProvider", Given(uid)}});

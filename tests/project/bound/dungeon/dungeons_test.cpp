@@ -3,6 +3,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
 #include "rules/structure/protobuf_utility.h"
+#include "support/rules/fight_attribute_types.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -43,6 +44,7 @@ table SeaAreaTable
   20  dungeons=[9] unlock_task=32
   30
 )");
+    CompleteFightAttributeTypes();
     const Ref<Int64> noDungeon = Int64::New(0);
     (*saved.logic.mutable_dynamic_property_map())[logic::DynamicPropertyCode::G_DUNGEON] =
         ProtobufUtility::Encode(ProtobufUtility::ToCode(noDungeon), noDungeon);

@@ -12,6 +12,7 @@
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -158,6 +159,7 @@ TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
 
 TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsTaskAsks) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
   InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
@@ -185,6 +187,7 @@ TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsT
 
 TEST_F(GameTriggers, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
   const Ref<DSExpressOrder> order = DSExpressOrder::New();

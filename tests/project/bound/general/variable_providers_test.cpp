@@ -8,6 +8,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/sprite_variables.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -58,6 +59,7 @@ TEST_F(VariableProviders, AGlobalVariableIsTheStoresOwnObject) {
 
 TEST_F(VariableProviders, ASpriteVariableWaitsForItsFirstWrite) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
   DeclareSpriteVariables(content, {12, 13}, "orvanta|Orvanta.DataStructure.Int64");
   Settle();

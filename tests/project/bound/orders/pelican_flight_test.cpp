@@ -1,3 +1,7 @@
+#include <set>
+
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "engine/assets/assets.h"
@@ -10,6 +14,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -31,6 +36,7 @@ table FightConstantTable
   ConstOne = 1  value=1
   ConstTwo = 2  value=1
 )");
+    CompleteFightAttributeTypes();
     orders = Dictionary<int64_t, DSExpressOrder>::New();
     const Ref<Entity> holder = Entity::New(700, 1, 0, 0);
     holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
@@ -105,6 +111,30 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+TEST_F(PelicanFlight, TheSideItFliesOffToIsDrawnFromTheClocksTicks) {
+  Clock::SetWallMilliseconds(1'767'225'600'000);  // the clock is frozen: each run draws the same
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  const Ptr<Transform> body = birds[0]->GetTransform();
+  body->SetLocalScale({0.5f, 1, 1});
+  Start();
+  std::set<float> sides;
+  for (int flight = 0; flight < 8; ++flight) {
+    SetDelivery(0, orvanta::Time::NowMillisecond(), 600);
+    Clock::AdvanceMilliseconds(37 * flight);  // a tick of its own for each flight
+    // The take-off turns the pelican to its side after 3 s, in the frame that draws it.
+    for (int frame = 0; frame < 400 && std::abs(body->LocalScale().x) != 1; ++frame) Step();
+    const float expected = Random::SeededByLocalTicks().Int32(0, 2) == 0 ? 1.f : -1.f;
+    EXPECT_EQ(body->LocalScale().x, expected) << flight;
+    sides.insert(body->LocalScale().x);
+    SetDelivery(0, 0);
+    StepSeconds(2);
+    body->SetLocalScale({0.5f, 1, 1});
+  }
+  EXPECT_EQ(sides.size(), 2u) << "both sides were drawn";
   TakeErrors();
 }
 

@@ -7,6 +7,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
+#include "support/rules/fight_attribute_types.h"
 
 namespace project {
 namespace {
@@ -29,6 +30,7 @@ table FightConstantTable
   ConstOne = 1  value=1
   ConstTwo = 2  value=1
 )");
+    CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
     player->SetCombine2DInitialized(true);

@@ -5,6 +5,7 @@
 #include "project/common.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/game_resources.h"
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -46,6 +47,7 @@ table ResourceStarInfoTable
   30  star=3
 table ResourcePackageTable
   60  resource=[30, 32, 31, 10] count=[2, 5, 3, 9])");
+    CompleteFightAttributeTypes();
     m_Rules = InstallGameResources();
     Start<TransactionManager, ResourceManager, BindingDriver>();
     OnWorker([&] { LogInInventory({{kWood, 25}, {kCoin, 50}, {kGem, 7}}); });

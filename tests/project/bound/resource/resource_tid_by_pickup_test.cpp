@@ -4,6 +4,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -13,6 +14,7 @@ using PickedUp = BindingTest;
 
 TEST_F(PickedUp, TheHeldTidIsThePlayersOwnObservable) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
   SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
   const Ptr<SceneObject> hero = SceneObject::Create("Hero");

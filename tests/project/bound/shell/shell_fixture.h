@@ -8,6 +8,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -36,6 +37,7 @@ class ShellSpriteTest : public BindingTest {
   void SetUp() override {
     BindingTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");

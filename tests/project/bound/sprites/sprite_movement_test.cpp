@@ -10,6 +10,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/feature_test.h"
+#include "support/rules/fight_attribute_types.h"
 
 namespace project {
 namespace {
@@ -28,6 +29,7 @@ table FightConstantTable
   ConstOne = 1  value=1
   ConstTwo = 2  value=1
 )");
+    CompleteFightAttributeTypes();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
     const auto renderer = AddBound<DataRenderer>(type, fields, object);

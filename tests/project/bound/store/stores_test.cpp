@@ -3,6 +3,7 @@
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "support/rules/fight_attribute_types.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -42,6 +43,7 @@ table CurrencyUIStyleTable
   802  sorting=1 display_on_top
   803  sorting=0
 )");
+    CompleteFightAttributeTypes();
     const auto items = Stores::New(), sold = Stores::New();
     items->SetItem(kStoreUid, GroupsOf({{7, 72}, {8, 72}}));
     sold->SetItem(kStoreUid, GroupsOf({{7, 1}, {8, 0}}));

@@ -7,6 +7,7 @@
 #include "rules/talk/talk_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 
 namespace project {
 namespace {
@@ -42,6 +43,7 @@ table NpcTalkTable
   300  sprite=7 mode=TalkTypeCode.TALK_TIP
   400  sprite=8 mode=TalkTypeCode.TALK_TIP
 )");
+    CompleteFightAttributeTypes();
   }
   /// The server says that these talks of the chain are over.
   void Over(Tid talk, const std::vector<Tid>& chain) {

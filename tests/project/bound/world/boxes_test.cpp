@@ -1,5 +1,6 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
+#include "support/rules/fight_attribute_types.h"
 #include "world_fixture.h"
 
 namespace project {
@@ -27,6 +28,7 @@ table IslandBoxTable
   1  package=50
   2  package=50
 )");
+    CompleteFightAttributeTypes();
     LogIn();
     Step();
   }

@@ -106,8 +106,9 @@ TEST_F(WorldRenderers, EveryOneSurvivesBeingMadeBareFiredAndDestroyedMidway) {
       "DROrderPelicanFly",
   };
   constexpr std::string_view kTriggers[] = {"RTWeaponShowLevelUp", "RTSeaAreaChange"};
-  SweepBare({{Kind::Renderer, "", kNames, {.framesOn = 1, .framesAfter = 3}},
-             {Kind::Other, "", kTriggers, {.framesOn = 2, .backOn = true, .framesAfter = 1}}});
+  SweepBare(
+      {{Kind::Renderer, "", kNames, {.framesOn = 1, .framesAfter = 3}},
+       {Kind::Other, "Project.Tarnwick.DataRenderer.", kTriggers, {.framesOn = 2, .backOn = true, .framesAfter = 1}}});
 }
 
 }  // namespace

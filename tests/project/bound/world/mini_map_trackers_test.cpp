@@ -3,6 +3,7 @@
 #include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/scene/scene_manager.h"
 #include "rules/structure/records/player.h"
+#include "support/rules/fight_attribute_types.h"
 #include "world_fixture.h"
 
 namespace project {
@@ -44,6 +45,7 @@ table FightAttributeTypeTable
 table FightConstantTable
   2  value=1
 )");
+    CompleteFightAttributeTypes();
     LogIn();
     Step();
   }

@@ -3,6 +3,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -35,6 +36,7 @@ TEST_F(PortalInteractions, OutsideTheShipTheSelectionGoesToTheTriggerVariable) {
 // comes, as after the form closed while the portal waited for another uid, goes dark, the form being closed.
 TEST_F(PortalInteractions, APortalsMarkersAreDarkWhileTheFormIsClosed) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   const Ptr<SpriteAlive> marker = SceneObject::Create("Marker")->AddComponent<SpriteAlive>();
   ASSERT_TRUE(marker->RenderState());

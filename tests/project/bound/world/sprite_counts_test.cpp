@@ -1,6 +1,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_manager.h"
+#include "support/rules/fight_attribute_types.h"
 #include "world_fixture.h"
 
 namespace project {
@@ -33,6 +34,7 @@ table SceneSpriteTable
   6  scene=5 uid=5 sprite=9
   7  scene=6 uid=6 sprite=7
 )");
+    CompleteFightAttributeTypes();
     LogIn();
     Step();
   }

@@ -13,6 +13,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/workshop.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/inventory_test.h"
 #include "support/tarnwick/tables.h"
 
@@ -41,6 +42,7 @@ class WearLimitsTest : public tarnwick::InventoryTest {
       "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({
       "40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]},

@@ -15,6 +15,7 @@
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/structure.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -47,6 +48,7 @@ table FightConstantTable  value=1
 table DungeonTable
   1  scene=1001130101
 )");
+    CompleteFightAttributeTypes();
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>(),
                  &TypeOf<FightPersistenceDataManager>()});
     scenes = Manager::Instance();

@@ -20,6 +20,7 @@
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/sprite_variables.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -49,6 +50,7 @@ class LivingSprites : public orvanta::RuntimeTest {
       "3001008": {"tid": 3001008, "base_value": 1, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
     InstallTable<FightAttributeTable>(
         R"({"40": {"tid": 40, "attributes": [1001001, 1003001, 1002001], "values": [500, 120, 250]}})");

@@ -6,6 +6,7 @@
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "rules/table/fight.schema.h"
 #include "support/project/scene_world.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -16,6 +17,7 @@ class PlayerScenes : public SceneWorldTest {
   void SetUp() override {
     SceneWorldTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
     for (const auto& [name, tid] :
          std::initializer_list<std::pair<const char*, int64_t>>{{"ship", SceneCode::SHIP}, {"shore", kShore}}) {

@@ -7,6 +7,7 @@
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -21,6 +22,7 @@ class TerrainLayers : public orvanta::RuntimeTest {
     Start<>();
     // What a player's fight reads as it starts.
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
   }
   /// A polygon layer of that index whose ground is the given outlines.

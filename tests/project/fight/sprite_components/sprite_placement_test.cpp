@@ -12,6 +12,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -65,6 +66,7 @@ class Placements : public orvanta::RuntimeTest {
   void SetUp() override {
     Start();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
   }

@@ -8,6 +8,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/feature_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -26,6 +27,7 @@ class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
       "1002001": {"tid": 1002001, "base_value": 100, "addition": 2002001, "calc": 1},
       "2002001": {"tid": 2002001, "base_value": 100, "calc": 3}
     })");
+    CompleteFightAttributeTypes();
   }
 
   /// A fight whose first ability holds the effect and a forever effect, with ATTACK at 200.
@@ -180,6 +182,7 @@ table ResourceTable  db_type=2
   Stick = 61  type=[902]
 entity Holder = 7002
 )");
+    CompleteFightAttributeTypes();
     LogIn({{"Sword", 1}, {"Stick", 1}});
     holder = AddEntity("Holder", {{kHeld, int64_t{1}}});
   }

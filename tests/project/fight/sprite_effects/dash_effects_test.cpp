@@ -8,6 +8,7 @@
 #include "project/common.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -72,6 +73,7 @@ TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
 
 TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
   InstallTable<FightAttributeTypeTable>(R"({"1005009": {"tid": 1005009, "base_value": 10000, "calc": 1}})");
+  CompleteFightAttributeTypes();
   Dasher(0, 10, "Project.Fight.Effect.FightEffectDashForSpear");
   fight->Attr().BaseAttributeMap->SetItem(FightAttributeTypeCode::DASH_DISTANCE, int64_t{20000});
   ASSERT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
@@ -103,6 +105,7 @@ Ptr<fight_scene::effect::FightEffect> Holding(const Ref<fight_scene::Fight>& fig
 
 TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRestarted) {
   InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
+  CompleteFightAttributeTypes();
   auto attacker = Make<fight_scene::Fight>();
   Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
   object = SceneObject::Create("target");

@@ -12,6 +12,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -28,6 +29,7 @@ class EnemyAdditionTest : public orvanta::RuntimeTest {
       "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");

@@ -12,6 +12,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -22,6 +23,7 @@ class FootstepTest : public orvanta::RuntimeTest {
   void SetUp() override {
     Start();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
   }
   static Ptr<SceneObject> Floor(Vec3 position, int64_t tag) {

@@ -16,6 +16,7 @@
 #include "rules/fight/fight_calculate.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/fight.schema.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
@@ -37,6 +38,7 @@ class HarmEffectsTest : public GameClientTest {
       "1003002": {"tid": 1003002, "base_value": 10000, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
     InstallTable<FightSpriteTable>(

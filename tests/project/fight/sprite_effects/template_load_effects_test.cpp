@@ -13,6 +13,7 @@
 #include "rules/table/workshop.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -25,6 +26,7 @@ class TemplateLoadTest : public orvanta::RuntimeTest {
   void SetUp() override {
     Start<orvanta::AssetManager, FightPersistenceDataManager>();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
     InstallTable<UtensilTable>(R"({"500": {"tid": 500, "prefab": "bolt"}, "501": {"tid": 501, "prefab": "lost"}})");
     content.Write("bolt.template", R"({"components": {}})");

@@ -7,6 +7,7 @@
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/talk/talk_manager.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/scripted_talks.h"
 
@@ -36,6 +37,7 @@ table NpcTalkTable
 table NpcTalkPassivityTable
   100  time_display=2 time_blanking=1
 )");
+    CompleteFightAttributeTypes();
   }
   void SetUp() override {
     GameLogicTest::SetUp();

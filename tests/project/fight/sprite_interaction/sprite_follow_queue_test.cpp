@@ -8,6 +8,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -29,6 +30,7 @@ class FollowQueue : public orvanta::RuntimeTest {
     Start<>();
     InstallTable<FightAttributeTypeTable>(R"({"1002001": {"tid": 1002001, "base_value": 100, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 3, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1002001], "values": [250]}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();

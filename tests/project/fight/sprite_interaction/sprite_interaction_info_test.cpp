@@ -8,6 +8,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -24,6 +25,7 @@ class InteractionInfos : public binding::BindingTest {
     LocalizationManager::Instance()->AddRawString(31, "Old oak");
     LocalizationManager::Instance()->AddRawString(32, "Oak on the map");
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     InstallTable<SpriteTable>(R"({"5": {"tid": 5, "name": 31}, "6": {"tid": 6, "name": 31}})");
     InstallTable<SpriteMapInfoTable>(R"({"5": {"tid": 5, "mapName": 0}, "6": {"tid": 6, "mapName": 32}})");

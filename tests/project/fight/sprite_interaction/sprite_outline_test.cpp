@@ -11,6 +11,7 @@
 #include "support/display/sample_skeleton.h"
 #include "support/engine/temp_content.h"
 #include "support/project/scene_manager_stand_in.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -21,6 +22,7 @@ class Outlines : public binding::BindingTest {
   void SetUp() override {
     BindingTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     StandInSceneManager();

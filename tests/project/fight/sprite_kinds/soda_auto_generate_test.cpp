@@ -8,6 +8,7 @@
 #include "support/binding/binding_test.h"
 #include "support/display/sample_skeleton.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -29,6 +30,7 @@ table FightAttributeTypeTable  base_value=1 calc=1
 table FightConstantTable  value=1
   2
 )");
+    CompleteFightAttributeTypes();
     Start();
   }
 

@@ -5,6 +5,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/settings.schema.h"
 #include "support/project/scene_world.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -15,6 +16,7 @@ class MinimapPresence : public SceneWorldTest {
   void SetUp() override {
     SceneWorldTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     content.Write("ship.scene",
                   Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},

@@ -13,6 +13,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -24,6 +25,7 @@ class NameTips : public binding::BindingTest {
   void SetUp() override {
     BindingTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     content.Write("tips/name.template", R"({"components": {"SpriteRenderer": {}}, "children": {
       "Uid": {"components": {"DPStorageForInt64": {}}},
@@ -84,6 +86,7 @@ class FavorTips : public orvanta::RuntimeTest {
   void SetUp() override {
     Start<TransactionManager, binding::BindingDriver, tarnwick::TarnwickManager>();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     content.Write("tips/favor.template", R"({"components": {"SpriteRenderer": {}, "SpriteFavorHelper": {
       "favorValue": "Value", "favorOldValue": "Old", "spriteTid": "Tid"}}, "children": {

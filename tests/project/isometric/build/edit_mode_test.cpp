@@ -8,6 +8,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -114,6 +115,7 @@ TEST_F(EditModes, ABuildingWithoutItsUidIgnoresBuildMode) {
 
 TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfAgain) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   const Building house = Add(5);
   const Ptr<SceneObject> figure = SceneObject::Create("Figure", house.visual);

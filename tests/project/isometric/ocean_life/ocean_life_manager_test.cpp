@@ -36,12 +36,16 @@ class OceanLifeTest : public forms::FormTest {
   Ptr<OceanLifeManager> manager;
 };
 
-TEST_F(OceanLifeTest, WeightsBelowOneCountWhenTemplatesAreChosen) {
+TEST_F(OceanLifeTest, TemplatesAreChosenByWholeWeightsAndADrawPastThemAllTakesTheFirst) {
   struct Case {
     std::vector<float> weights;
     std::vector<double> expected;
   };
-  for (const auto& [weights, expected] : {Case{{3, 1}, {0.75, 0.25}}, Case{{0.5f, 0.5f}, {0.5, 0.5}}}) {
+  // [1.5, 1.5]: the sums are 1 and 2 of a total of 3, and a draw past 2 takes the first. [0.9, 2]: the first is
+  // taken only by a draw past 2.
+  for (const auto& [weights, expected] :
+       {Case{{3, 1}, {0.75, 0.25}}, Case{{0.5f, 0.5f}, {1, 0}}, Case{{1.5f, 1.5f}, {2 / 3.0, 1 / 3.0}},
+        Case{{0.9f, 2}, {0.9 / 2.9, 2 / 2.9}}}) {
     manager->assets.clear();
     for (const float weight : weights) manager->assets.push_back({.asset = "plain", .weight = weight});
     std::vector<int> counts(weights.size());
