@@ -160,6 +160,59 @@ TEST_F(LivingSprites, ATreeThatStartsAfterTheFightIsReadyRuns) {
   EXPECT_TRUE(sprite->BehaviorTree()->IsTicking());
 }
 
+/// A sprite whose tree, declaring "calm", runs.
+class LivingSpritesWithTrees : public LivingSprites {
+ protected:
+  void SetUp() override {
+    LivingSprites::SetUp();
+    Start<orvanta::AssetManager>();
+    content.Write("idle.tree", R"({"variables": {"calm": {"$type": "TreeBool", "value": true}},
+        "root": {"$type": "Wait", "waitTime": 100}})");
+    SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
+    sprite = SceneObject::Create("Creature")->AddComponent<SpriteAlive>([](SpriteAlive& each) {
+      each.behaviorTree = engine::Assets::Require<display::TreeAsset>("idle");
+    });
+    ASSERT_TRUE(StepUntil([&] { return sprite->BehaviorTree() && sprite->BehaviorTree()->IsTicking(); }));
+    tree = sprite->BehaviorTree();
+  }
+
+  engine::TempContent content;
+  Ptr<SpriteAlive> sprite;
+  Ptr<display::BehaviourTree> tree;
+};
+
+TEST_F(LivingSpritesWithTrees, AHiddenSpritesTreeStopsAtTheFramesEndAndRunsAgainAtOnceWhenShown) {
+  sprite->SetVisible(false);
+  EXPECT_TRUE(tree->Enabled()) << "until the frame ends";
+  Step();
+  EXPECT_FALSE(tree->Enabled());
+  EXPECT_TRUE(sprite->BehaviorTreeState()) << "hidden, not switched off";
+  sprite->SetVisible(true);
+  EXPECT_TRUE(tree->Enabled());
+  EXPECT_TRUE(Same(tree->GetVariable(SpriteAlive::kTreeVariable)->Value().Get<Ptr<Reflected>>(), sprite));
+}
+
+TEST_F(LivingSpritesWithTrees, ARestartedTreeKeepsWhatItsVariablesHold) {
+  tree->SetVariableValue("calm", Any(false));
+  tree->Restart();
+  EXPECT_TRUE(tree->IsTicking());
+  EXPECT_FALSE(tree->GetVariable("calm")->Value().Get<bool>());
+}
+
+TEST_F(LivingSprites, AUidIsLookedUpInTheSceneAskedForAndInTheCurrentOneForAnyOther) {
+  const Ptr<Scene> current = Scene::Active();
+  const Ptr<SpriteAlive> here = AddSprite("here", 12);
+  const Ref<SceneObject> away = SceneObject::CreateDormant("away");
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  away->MoveToScene(elsewhere);
+  const Ptr<SpriteAlive> there = away->AddComponent<SpriteAlive>([](SpriteAlive& each) { each.uidInScene = 12; });
+  away->SetActive(true);
+  Scene::SetActive(current);
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 12), there));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), here));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle() + 100, 12), here)) << "a scene with no sprites";
+}
+
 TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
   const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc");
   Step(3);
