@@ -10,7 +10,11 @@
 #include "rules/table/scenes.schema.h"
 
 #include "display/behaviour/behaviour_tree.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/assets/assets.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/fight_updater.h"
@@ -19,6 +23,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/project/sprite_variables.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
@@ -211,6 +216,44 @@ TEST_F(LivingSprites, AUidIsLookedUpInTheSceneAskedForAndInTheCurrentOneForAnyOt
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 12), there));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), here));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle() + 100, 12), here)) << "a scene with no sprites";
+}
+
+TEST_F(LivingSprites, WithAManagerASpriteBesideItCountsAsOneOfTheCurrentSceneAndAnotherAsOneOfItsOwn) {
+  const Ptr<SceneManager> manager = StandInSceneManager();
+  const auto inScene = [](Ptr<Scene> scene, int32_t uid) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant(Format("Sprite{0}", uid));
+    object->MoveToScene(scene);
+    const Ptr<SpriteAlive> sprite =
+        object->AddComponent<SpriteAlive>([&](SpriteAlive& each) { each.uidInScene = uid; });
+    object->SetActive(true);
+    return sprite;
+  };
+  const Ptr<SpriteAlive> beside = inScene(manager->GetScene(), 12);
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  const Ptr<SpriteAlive> away = inScene(elsewhere, 13);
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), beside));
+  EXPECT_FALSE(SpriteAlive::GetSpriteByUid(13)) << "not one of the current scene";
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 13), away));
+}
+
+TEST_F(LivingSprites, ABodyThatMovesMovesWhereTheSpriteIsRegistered) {
+  StandInSceneManager();  // the frame's pass over the visible sprites is that of the current scene
+  const Ptr<SceneObject> object = SceneObject::Create("Swimmer");
+  object->AddComponent<CircleCollider>();
+  object->AddComponent<PhysicsBody>();
+  const Ptr<SpriteRenderer> renderer = object->AddComponent<SpriteRenderer>();
+  const Ptr<SpriteAlive> sprite = object->AddComponent<SpriteAlive>();
+  sprite->SetRenderers({renderer});  // only a sprite with renderers has a place
+  Step(3);
+  std::vector<Vec3> reported;
+  const Subscription listening = SpriteBase::OnSpritePositionChange.Subscribe(
+      [&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  object->FindComponent<PhysicsBody>()->SetVelocity({2, 0});
+  Physics::Step(0.5f);
+  Step();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_GT(reported.back().x, 0);
+  EXPECT_EQ(reported.back(), sprite->Position());
 }
 
 TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
