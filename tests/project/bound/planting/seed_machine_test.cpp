@@ -49,10 +49,8 @@ class SeedMachine : public GameLogicTest {
     Step(3);
   }
   void Unlock(std::vector<Named> plants) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       for (const Named& plant : plants) Inventory().GetUnlockResourceList()->AddItem(Int64::New(Id(plant)));
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     Step();

@@ -53,11 +53,7 @@ class Achievements : public GameLogicTest {
     Step(2);
   }
   void Over(Tid tid) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(TaskState::Over); });
     Settle();  // the commit raises the change of state
     Step();
   }

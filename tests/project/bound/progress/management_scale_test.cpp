@@ -47,11 +47,9 @@ class ManagementScale : public GameLogicTest {
   }
   void Over(Tid tid) {
     Ref<Task> held;
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       held = Tasks().GetTask(tid);
       held->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     TaskHandleAutoComplete::TaskStateChangeEvent.Raise(held, TaskState::Start, TaskState::Over);

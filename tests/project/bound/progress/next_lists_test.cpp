@@ -71,11 +71,9 @@ class NextLists : public GameLogicTest {
   }
   void Over(Tid tid) {
     Ref<Task> held;
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       held = Tasks().GetTask(tid);
       held->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();  // the commit raises the change of state
     Step();

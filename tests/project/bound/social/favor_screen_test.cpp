@@ -184,13 +184,11 @@ table SkinStoreTable
   }
 
   void Arrive(Tid skin) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       ResourceManager::Instance()
           ->GetResourceContainer(ResourceContainerCode::SKIN)
           ->Resources()
           ->AddItem(Resource::New(skin, skin, 1));
-      transaction.Commit(/*requireSync=*/false);
     });
     Digest();
     Step(2);

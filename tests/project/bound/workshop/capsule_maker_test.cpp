@@ -59,11 +59,7 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   LogIn({{"Lamp", 3}, {"Rug", 1}, {"Wood", 4}});
   const auto comfort = AddBound("DPDecorationComfortValue", {{"resourceContainer", int64_t{1}}});
   EXPECT_EQ(Shown<Int64>(comfort), 8) << "each entry once";
-  OnWorker([&] {
-    TransactionScope transaction;
-    Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(90, Id("Lamp"), 1));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(90, Id("Lamp"), 1)); });
   Settle();
   Step(2);
   EXPECT_EQ(Shown<Int64>(comfort), 13);

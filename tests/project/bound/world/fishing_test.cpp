@@ -53,11 +53,7 @@ class Fishing : public GameLogicTest {
   }
   void Over(Named task) {
     // The game tells of the change itself, once: a second telling would hide a provider that misses the first.
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(Id(task))->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(Id(task))->SetState(TaskState::Over); });
     Settle();
     Step();
   }
@@ -121,11 +117,7 @@ TEST_F(Fishing, AnIslandIsDiscoveredWhenEveryFishOfItsOwnPoolsIs) {
   Set(logic::DynamicPropertyCode::UNLOCK_FISH_LIST, Ref<Object>(found));
   Step(2);
   EXPECT_FALSE(Shown<Boolean>(state)) << "the perch is missing";
-  OnWorker([&] {
-    TransactionScope transaction;
-    found->AddItem(Int64::New(52));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { found->AddItem(Int64::New(52)); });
   Settle();
   Step(2);
   EXPECT_TRUE(Shown<Boolean>(state)) << "59 is no fish, and the shared pike does not count";
