@@ -23,6 +23,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/project/scene_manager_stand_in.h"
 #include "support/project/sprite_variables.h"
 #include "support/rules/fight_attribute_types.h"
@@ -61,10 +62,7 @@ class LivingSprites : public orvanta::RuntimeTest {
         R"({"40": {"tid": 40, "attributes": [1001001, 1003001, 1002001], "values": [500, 120, 250]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 3}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "ai_range": 2.5}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   template <class T = SpriteAlive>
