@@ -6,11 +6,9 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/display/building_display.h"
 #include "project/scene/scene_manager.h"
-#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
-#include "support/tarnwick/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -188,14 +186,7 @@ class ClassHighlightsAboard : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    content.Write("ship.scene",
-                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
-        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
-        "Buildings": {{"components": {{"BuildingsStandIn": {{}}}}}},
-        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
-                         SceneCode::SHIP));
+    WritePlayerScene("ship", SceneCode::SHIP, R"(, "Buildings": {"components": {"BuildingsStandIn": {}}})");
     Boot();
     Settle(SceneCode::SHIP);
     player = As<SpriteBase>(Manager()->GetPlayer());
