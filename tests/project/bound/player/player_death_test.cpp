@@ -6,6 +6,7 @@
 #include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 
@@ -20,16 +21,11 @@ class PlayerDeath : public logic::FeatureTest {
   static constexpr int64_t kDead = 77;
 
   void SetUp() override {
-    StartFeature("G_DUNGEON", R"(
+    StartFeature("G_DUNGEON", std::string(R"(
 table DungeonTable
   Cave = 5
-table FightAttributeTypeTable
-  AttrHp = 1001001  base_value=1  calc=2
-  AttrOffset = 3001009  base_value=1  calc=1
-table FightConstantTable
-  ConstOne = 1  value=1
-  ConstTwo = 2  value=1
-)");
+)")
+                                  .append(kFightRowsContent));
     CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });

@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 
@@ -21,14 +22,7 @@ using binding::Given;
 class SpriteMovement : public logic::FeatureTest {
  protected:
   void SetUp() override {
-    StartFeature("", R"(
-table FightAttributeTypeTable
-  AttrHp = 1001001  base_value=1  calc=2
-  AttrOffset = 3001009  base_value=1  calc=1
-table FightConstantTable
-  ConstOne = 1  value=1
-  ConstTwo = 2  value=1
-)");
+    StartFeature("", kFightRowsContent);
     CompleteFightAttributeTypes();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
