@@ -31,6 +31,12 @@ Ptr<Component> AddComponentByName(std::string_view type, FieldValues fields, Ptr
   });
 }
 
+Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields, Ptr<SceneObject> object) {
+  const Ptr<DataRenderer> renderer = AddBound<DataRenderer>(type, fields, object);
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+  return renderer;
+}
+
 Ptr<GivenProvider> Given(Ref<Object> value) {
   return SceneObject::Create("Given")->AddComponent<GivenProvider>([&](GivenProvider& given) { given.Give(value); });
 }

@@ -40,6 +40,9 @@ Ptr<T> AddBound(std::string_view type, FieldValues fields = {}, Ptr<SceneObject>
   return Cast<T>(AddComponentByName(type, fields, object));
 }
 
+/// A renderer added as AddBound adds it, with an event listener of its own that keeps it listening while enabled.
+Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields = {}, Ptr<SceneObject> object = nullptr);
+
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);
 

@@ -50,8 +50,7 @@ class CameraRenderers : public binding::BindingTest {
   }
   /// A renderer of that class, listening, steered by `state`.
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
-    const auto renderer = AddBound<DataRenderer>(type, fields);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields);
     Settle();
     return renderer;
   }

@@ -55,10 +55,9 @@ class PelicanFlight : public logic::FeatureTest {
     orders->SetItem(slot, order);
   }
   void Start() {
-    const auto renderer = AddBound<DataRenderer>(
-        "DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
-                              {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    AddListening("DROrderPelicanFly",
+                 {{"orderEntityUid", Given(Int64::New(700))},
+                  {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
     Settle();
   }
   void SetDelivery(int64_t slot, int64_t time, int64_t shippingSeconds = 0) {

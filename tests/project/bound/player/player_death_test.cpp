@@ -32,13 +32,11 @@ table DungeonTable
     player->SetCombine2DInitialized(true);
   }
   Ptr<DataRenderer> Handle(bool onBoard) {
-    const auto renderer =
-        AddBound<DataRenderer>("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
-                                                       {"dataProvider", Given(soda)},
-                                                       {"inBordDataProvider", Given(Boolean::New(onBoard))},
-                                                       {"variableName", kDead},
-                                                       {"reviveWait", uint32_t{0}}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                                               {"dataProvider", Given(soda)},
+                                                               {"inBordDataProvider", Given(Boolean::New(onBoard))},
+                                                               {"variableName", kDead},
+                                                               {"reviveWait", uint32_t{0}}});
     Settle();
     return renderer;
   }

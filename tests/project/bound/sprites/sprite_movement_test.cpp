@@ -26,8 +26,7 @@ class SpriteMovement : public logic::FeatureTest {
     CompleteFightAttributeTypes();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddBound<DataRenderer>(type, fields, object);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields, object);
     Settle();
     return renderer;
   }
