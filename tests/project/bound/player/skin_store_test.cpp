@@ -5,6 +5,7 @@
 #include "project/singletons/player_resource.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/player_look.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -23,20 +24,7 @@ std::vector<int64_t> SkinTids(Ptr<DataProvider> provider) {
 class SkinProviders : public SingletonTest {
  protected:
   void SetUp() override {
-    StartSingletons(R"(
-table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
-  ResourceContainerCode.SKIN
-table ResourceTable  db_type=2
-  31
-  32
-  33
-  34
-table SkinStoreTable
-  31  skin_part=SkinPartCode.HEAD
-  32  skin_part=SkinPartCode.BODY is_default_unlock=true
-  33  skin_part=SkinPartCode.HEAD
-  34  skin_part=SkinPartCode.BAG
-)");
+    StartSingletons(kWardrobeContent);
     (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::SKIN].set_capacity(10);
     LogIn();
     Step();
