@@ -2,6 +2,7 @@
 #include "binding/common.h"
 
 #include "binding/base/data_binding.h"
+#include "orvanta/data_structure/list.h"
 #include "orvanta/transaction/transaction_manager.h"
 
 namespace binding {
@@ -35,6 +36,14 @@ Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields, Ptr<Sc
   const Ptr<DataRenderer> renderer = AddBound<DataRenderer>(type, fields, object);
   AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
   return renderer;
+}
+
+std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  if (const Ptr<ICollectionList> list = As<ICollectionList>(provider->Value())) {
+    for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
 }
 
 Ptr<GivenProvider> Given(Ref<Object> value) {

@@ -46,6 +46,9 @@ Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields = {}, P
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);
 
+/// The numbers of a list provider's value, in order; none while it has no list.
+std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider);
+
 /// The provider's plain value: `Shown<Int64>(provider)`.
 template <class T>
 auto Shown(Ptr<DataProvider> provider) {

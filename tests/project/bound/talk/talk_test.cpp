@@ -12,16 +12,10 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-    numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
 
 /// Sprite 7 opens 100 (with 101 and 102 after it) and 200 when addressed, and 300 on interaction.
 class TalkProviders : public SingletonTest {
@@ -73,12 +67,12 @@ TEST_F(TalkProviders, ASpriteOpensItsGreatestStartTalkOfTheKindAndTheNextTalksFo
 
   const Ref<Int64> talk = Int64::New(100);
   const auto next = AddBound("DPTalkNextTalkList", {{"dataProvider", Given(talk)}});
-  EXPECT_THAT(Numbers(next), ElementsAre(101, 102));
+  EXPECT_THAT(NumbersOf(next), ElementsAre(101, 102));
   for (const auto& [tid, expected] :
        std::vector<std::pair<int64_t, std::vector<int64_t>>>{{0, {}}, {101, {103}}, {200, {}}, {100, {101, 102}}}) {
     talk->SetValue(tid);
     Step();
-    EXPECT_EQ(Numbers(next), expected) << tid;
+    EXPECT_EQ(NumbersOf(next), expected) << tid;
   }
 }
 
