@@ -68,12 +68,7 @@ class SodaBook : public GameLogicTest {
     texts.AddRawString(5003, "also {0} and {1}");
   }
   void Start(std::vector<Tid> over, const Amounts& holdings = {}) {
-    std::vector<Ref<Task>> tasks;
-    for (const Tid tid : {60, 61, 62, 70, 71, 72}) {
-      const bool isOver = std::ranges::find(over, tid) != over.end();
-      tasks.push_back(MakeTask(tid, isOver ? TaskState::Over : TaskState::Start));
-    }
-    LogIn(holdings, tasks);
+    LogIn(holdings, StartedTasks({60, 61, 62, 70, 71, 72}, over));
     Step(2);
   }
   void Over(Tid tid) {
