@@ -8,6 +8,7 @@
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 #include "support/rules/fight_attribute_types.h"
+#include "talk_fixture.h"
 
 namespace project {
 namespace {
@@ -18,37 +19,22 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 /// Sprite 7 opens 100 (with 101 and 102 after it) and 200 when addressed, and 300 on interaction.
-class TalkProviders : public SingletonTest {
+class TalkProviders : public TalkTest {
  protected:
   void SetUp() override {
-    StartSingletons(R"(
+    StartSingletons(std::string(R"(
 table FightAttributeTypeTable
   1001001  base_value=100 calc=2
   3001009  base_value=1 calc=1
 table FightConstantTable
   1  value=1
   2  value=1
-table NpcTalkTable
-  100  sprite=7 mode=TalkTypeCode.TALK_START next=[101, 102]
-  101  sprite=7 mode=TalkTypeCode.TALK_START front=[100] next=[103]
-  102  sprite=7 mode=TalkTypeCode.TALK_START front=[100]
-  103  sprite=7 mode=TalkTypeCode.TALK_START front=[101]
-  200  sprite=7 mode=TalkTypeCode.TALK_START next=[]
-  300  sprite=7 mode=TalkTypeCode.TALK_TIP
-  400  sprite=8 mode=TalkTypeCode.TALK_TIP
-)");
+)")
+                        .append(kTalkContent));
     CompleteFightAttributeTypes();
   }
-  /// The server says that these talks of the chain are over.
   void Over(Tid talk, const std::vector<Tid>& chain) {
-    TalkManager::ExternalAction->RequestOverTalk(talk, [](bool) {});
-    Expect(Cmd::TalkOver);
-    pb::net_talk_over_back reply;
-    reply.set_state(true);
-    reply.set_talk_id(talk);
-    for (const Tid each : chain) reply.add_talks(each);
-    server.Reply(request, reply);
-    Digest();
+    TalkTest::Over(talk, chain);
     Step();
   }
 };
