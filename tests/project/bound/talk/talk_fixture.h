@@ -1,4 +1,5 @@
-// The talks of two characters, and the server's answer when one ends, for the talk tests.
+// The talks of two characters, the chapters of the story, and the server's answer when a talk ends, for the talk
+// tests.
 #pragma once
 
 #include "project/common.h"
@@ -22,8 +23,23 @@ table NpcTalkTable
   400  sprite=8 mode=TalkTypeCode.TALK_TIP
 )";
 
+/// Chapter 100 of tasks 1 and 2 runs from the start; chapter 200 of task 11 starts with task 10; task 50 stands alone.
+inline constexpr std::string_view kChapterContent = R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1  next=[2]
+  2  front=[1]
+  10  next=[11]
+  11  front=[10]
+  50
+table ChapterInfoTable
+  100  start_task=1 task_list=[1, 2]
+  200  start_task=10 task_list=[11]
+)";
+
 class TalkTest : public SingletonTest {
  protected:
+  /// Task 1 over, 2 and 50 under way, as the login holds them.
+  void HoldChapterTasks() { Held(1, kOver), Held(2, kStart), Held(50, kStart); }
   /// The player ends a talk, and the server answers with the talks of its chain that are over.
   void Over(Tid talk, const std::vector<Tid>& chain) {
     TalkManager::ExternalAction->RequestOverTalk(talk, [](bool) {});

@@ -17,22 +17,13 @@ class TalkScreen : public TalkTest {
  protected:
   void SetUp() override {
     PrepareForms(content);
-    StartSingletons(std::string(kTalkContent).append(R"(
-table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
-  1  next=[2]
-  2  front=[1]
-  10  next=[11]
-  11  front=[10]
-  50
-table ChapterInfoTable
-  100  start_task=1 task_list=[1, 2]
-  200  start_task=10 task_list=[11]
+    StartSingletons(std::string(kTalkContent).append(kChapterContent).append(R"(
 table StoryBookStoryTable
   1  chapter=100 see_area=1 unlock_task=50
   2  chapter=200 see_area=2
 )"),
                     {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
-    Held(1, kOver), Held(2, kStart), Held(50, kStart);
+    HoldChapterTasks();
     LogIn();
     screen = OpenForm(content, "talk", R"(
       "Sprite": {"components": {"DPStorageForInt64": {}}},
