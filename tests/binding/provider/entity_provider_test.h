@@ -33,11 +33,7 @@ entity Plot = 200  parent=Farm infinitely
   }
   /// Commits a change on the worker, and lets the providers hear of it.
   void Change(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step();
   }

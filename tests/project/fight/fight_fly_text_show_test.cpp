@@ -12,6 +12,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -32,10 +33,7 @@ class FlyTextTest : public orvanta::RuntimeTest {
     })");
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     shower = SceneObject::Create("FlyText")->AddComponent<FightFlyTextShow>([](FightFlyTextShow& made) {
       made.normalHarmTemplate = "normal";
       made.criticalHarmTemplate = "critical";

@@ -11,6 +11,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -29,10 +30,7 @@ class SpriteTalkTest : public orvanta::RuntimeTest {
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 2}, "8": {"tid": 8, "type": 6}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     SceneObject::Create("Talk")->AddComponent<FightSpriteTalk>(
         [](FightSpriteTalk& made) { made.talks = {{.spriteType = 2, .template_ = "bubble"}}; });
     StepSeconds(0.1);

@@ -12,7 +12,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/rules/fight_attribute_types.h"
+#include "support/project/fight_stage.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -23,18 +23,9 @@ class AttackAreaTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     Start<TransactionManager>();
-    InstallTable<FightAttributeTypeTable>(R"({
-      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
-      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
-    })");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     const Ptr<SceneObject> object = SceneObject::Create("Monster");
     object->AddComponent<BoxCollider>();
     monster = object->AddComponent<SpriteFight>([](SpriteFight& made) { made.spriteId = 7; });

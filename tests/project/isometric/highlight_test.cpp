@@ -7,9 +7,25 @@
 #include "project/isometric/display/building_display.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
+
+/// A building display that shows what the test gives it, and finds nothing of its own.
+class BuildingsStandIn : public BuildDisplayForIsometric {
+  REFLECTED(BuildingsStandIn);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> building) { m_EntityMap.Set(uid, building); }
+
+ protected:
+  void Start() override {}
+};
+
+DESCRIBE(BuildingsStandIn, "Test");
+
 namespace {
 
 class Highlights : public binding::BindingTest {
@@ -162,6 +178,79 @@ TEST_F(ClassHighlights, WithNoBuildingDisplayAKindHighlightsNothing) {
   EXPECT_EQ(body->Layer(), 4);
   highlight->SetEnabled(false);
   EXPECT_FALSE(highlight->Applied());
+}
+
+/// The player aboard, and the buildings that the ship scene's display shows: each one sprite with one renderer, of an
+/// entity of the logic.
+class ClassHighlightsAboard : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    WritePlayerScene("ship", SceneCode::SHIP, R"(, "Buildings": {"components": {"BuildingsStandIn": {}}})");
+    Boot();
+    Settle(SceneCode::SHIP);
+    player = As<SpriteBase>(Manager()->GetPlayer());
+    ASSERT_TRUE(player);
+    display = As<BuildingsStandIn>(BuildDisplayForIsometric::InScene(player->GetScene()->Handle()));
+    ASSERT_TRUE(display);
+  }
+
+  /// A building of that entity tid, shown by the display.
+  Ptr<SceneObject> Building(Uid uid, Tid tid) {
+    CommitOnWorker([&] { TarnwickManager::Instance()->AddEntity(Entity::New(uid, tid, uid, 0)); });
+    const Ptr<SceneObject> root = SceneObject::Create(Format("Building{0}", uid));
+    root->MoveToScene(player->GetScene());
+    const Ptr<SceneObject> body = SceneObject::Create("Body", root);
+    const Ptr<SpriteRenderer> renderer = body->AddComponent<SpriteRenderer>();
+    body->AddComponent<SpriteBase>()->SetRenderers({renderer});
+    display->Show(uid, root);
+    return body;
+  }
+  Ptr<BuildHighlightRenderForClass> Highlight(Tid tid, bool onlyShow) {
+    return SceneObject::Create("Kind highlight")
+        ->AddComponent<BuildHighlightRenderForClass>([&](BuildHighlightRenderForClass& each) {
+          each.entityTid = tid;
+          each.onlyShow = onlyShow;
+        });
+  }
+  static int Fx() { return HighlightCollection::Layer(); }
+  /// Whether the display lets the building show.
+  static bool Shown(Ptr<SceneObject> body) { return body->FindComponent<SpriteBase>()->AllowCheckInView(); }
+
+  Ptr<SpriteBase> player;
+  Ptr<BuildingsStandIn> display;
+};
+
+TEST_F(ClassHighlightsAboard, EveryShownBuildingOfTheKindGoesOnTheHighlightLayerAndTheLaterOnesToo) {
+  const Ptr<SceneObject> hut = Building(1, 13313), shed = Building(2, 13313), tower = Building(3, 13400);
+  hut->SetLayer(4);
+  const auto highlight = Highlight(13313, false);
+  ASSERT_TRUE(highlight->Applied());
+  EXPECT_EQ(hut->Layer(), Fx());
+  EXPECT_EQ(shed->Layer(), Fx());
+  EXPECT_EQ(tower->Layer(), 0) << "another kind";
+  EXPECT_FALSE(player->RenderState()) << "the player is hidden while it lasts";
+  EXPECT_TRUE(Shown(tower)) << "shown, but under the dimming";
+
+  // The display says when its set changes: a building of the kind that it shows later joins.
+  const Ptr<SceneObject> later = Building(4, 13313);
+  BuildDisplayForIsometric::OnDirtyEvent.Raise();
+  EXPECT_EQ(later->Layer(), Fx());
+
+  highlight->SetEnabled(false);
+  EXPECT_EQ(hut->Layer(), 4) << "back on its own layer";
+  EXPECT_EQ(shed->Layer(), 0);
+  EXPECT_EQ(later->Layer(), 0);
+  EXPECT_TRUE(player->RenderState());
+}
+
+TEST_F(ClassHighlightsAboard, OnlyShowHidesTheOtherBuildingsWhileItLasts) {
+  const Ptr<SceneObject> hut = Building(1, 13313), tower = Building(3, 13400);
+  const auto highlight = Highlight(13313, true);
+  EXPECT_TRUE(Shown(hut));
+  EXPECT_FALSE(Shown(tower));
+  highlight->SetEnabled(false);
+  EXPECT_TRUE(Shown(tower));
 }
 
 }  // namespace

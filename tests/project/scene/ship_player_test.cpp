@@ -2,11 +2,8 @@
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
-#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
-#include "support/rules/fight_attribute_types.h"
-#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -16,16 +13,9 @@ class ShipPlayer : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
     for (const auto& [name, tid] : std::initializer_list<std::pair<const char*, int64_t>>{
              {"ship", SceneCode::SHIP}, {"shore", kShore}, {"cave", 57}}) {
-      content.Write(std::string(name) + ".scene",
-                    Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
-        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
-        "Hero": {{"position": [2, 3], "components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
-                           tid));
+      WritePlayerScene(name, tid, "", {2, 3});
     }
   }
 };

@@ -3,11 +3,8 @@
 
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
-#include "orvanta/asset/asset_manager.h"
 #include "rules/talk/talk_manager.h"
-#include "support/engine/temp_content.h"
-#include "support/rules/game_logic_test.h"
-#include "support/rules/scripted_talks.h"
+#include "support/project/talk_window.h"
 
 namespace project {
 namespace {
@@ -15,57 +12,20 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-/// Character 1 opens 10, then says 11; the player answers 12, and 13 follows, or 14, which leads to no line. 20 is a
-/// line of its own.
-class TalkControllerWindow : public GameLogicTest {
+class TalkControllerWindow : public TalkWindowTest {
  protected:
-  std::string BaseContent() const override {
-    return GameLogicTest::BaseContent().append(R"(
-table NpcTalkTable
-  10  sprite=1 mode=TalkTypeCode.TALK_START next=[11]
-  11  sprite=1 front=[10] next=[12, 14]
-  12  sprite=9 front=[11] next=[13]
-  13  sprite=1 front=[12]
-  14  sprite=9 front=[11]
-  20  sprite=1 mode=TalkTypeCode.TALK_CONTROL
-  30  sprite=1 mode=TalkTypeCode.TALK_TASK
-table SpriteTable
-  1  type=SpriteTypeCode.NPC connect_task=[5, 6, 7]
-  9  type=SpriteTypeCode.PLAYER
-table TaskTable
-  5  counter=[Catches] counter_value=[3]
-  6
-  7
-table TaskConnectedTalkTable
-  5  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[1] start_talk=[30]
-  6  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[1] start_talk=[30]
-  7  task_status=[TaskStatusTypeCode.NOT_COMPLETED] sprite=[2] start_talk=[30]
-)");
-  }
   void SetUp() override {
-    content.Write("form_root.template",
-                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
-    AssetManager::InstantiateAsset("form_root");
-    FormManager::LoadThroughAssetManager();
-    StartGame<AssetManager, FormManager>();
-    content.Write("talk.template", R"({"components": {"UI.Form": {}}, "children": {
-        "Talk": {"components": {"DPStorageForInt64": {}}},
-        "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Talk"}}}}})");
-    ASSERT_TRUE(FormManager::Open("talk"));
-    Settle();
-    // Talks end here, without a server to ask.
-    TalkManager::ExternalAction = std::make_shared<ScriptedTalks>(TalkManager::ExternalAction);
+    TalkWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     heard = TalkController::OverTalkCallBack.Subscribe(this, [this](int64_t talk) { over.push_back(talk); });
   }
 
-  static TalkController& Controller() { return *TalkController::Instance(); }
   static int64_t Stored() {
     const Ptr<Form> form = FormManager::GetForms("talk").front();
     return Cast<Int64>(form->Owner()->FindChild("Talk")->FindComponent<DPStorageForInt64>()->Value())->Value();
   }
   static size_t OpenWindows() { return FormManager::GetForms("talk").size(); }
 
-  TempContent content;
   std::vector<int64_t> over;
   Subscription heard;
 };

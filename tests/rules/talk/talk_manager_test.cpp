@@ -94,11 +94,7 @@ class Talks : public GameLogicTest {
   static TalkManager& Manager() { return *TalkManager::Instance(); }
   static std::string Talked() { return Dump(TalkManager::Instance()->GetTalkMap()); }
   void Talk(Tid talk) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      ASSERT_TRUE(Manager().OverTalk(talk));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { ASSERT_TRUE(Manager().OverTalk(talk)); });
     Settle();
   }
   /// The verdict, once the main thread has it.

@@ -41,11 +41,7 @@ table IslandTable
 )";
   }
   void SetState(Tid tid, TaskState state) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(state);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(state); });
     Settle();
   }
 };
@@ -65,16 +61,8 @@ TEST_F(TaskCounters, AnOrderThatEndsIsCountedAndItsIslandOpensAtItsCompletion) {
 TEST_F(TaskCounters, AnIslandOpensWhenACounterOfItsCompletedConditionMoves) {
   LogIn({}, {MakeTask(5, TaskState::Complete), MakeTask(7)}, {{"Catches", 1}});
   Settle();
-  OnWorker([&] {
-    TransactionScope transaction;
-    TaskCounterManager::Instance()->GetCounter(Id("Island8"))->SetValue(0);
-    transaction.Commit(/*requireSync=*/false);
-  });
-  OnWorker([&] {
-    TransactionScope transaction;
-    TaskCounterManager::Instance()->Add(kCatchType, 1, {}, {});
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { TaskCounterManager::Instance()->GetCounter(Id("Island8"))->SetValue(0); });
+  CommitOnWorker([&] { TaskCounterManager::Instance()->Add(kCatchType, 1, {}, {}); });
   Settle();
   EXPECT_EQ(Counted("Island8"), 1);
   EXPECT_EQ(Tasks().GetTask(5)->GetState(), TaskState::Complete) << "with no change of state";

@@ -34,11 +34,7 @@ class TalkCounters : public GameLogicTest {
     LogIn();
   }
   void Talk(Tid talk) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      ASSERT_TRUE(TalkManager::Instance()->OverTalk(talk));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { ASSERT_TRUE(TalkManager::Instance()->OverTalk(talk)); });
     Settle();
   }
 };

@@ -63,11 +63,7 @@ table NpcTalkInitiativeTable
 
   /// The count of the first stack, which the login gave uid 1.
   void SetStack(int64_t count) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Inventory().GetResource(1)->SetCount(count);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Inventory().GetResource(1)->SetCount(count); });
     Settle();
     Step();
   }

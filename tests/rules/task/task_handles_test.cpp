@@ -143,11 +143,7 @@ TEST_F(TaskHandles, AnExpressTaskOfAnEarlierDayCannotEndAndGoesAtLogin) {
   EXPECT_TRUE(Over(50));
   LogIn({}, {yesterdays});
   EXPECT_FALSE(Exists(50));
-  OnWorker([&] {
-    TransactionScope transaction;
-    Tasks().GetTaskMap()->SetItem(50, List<Task>::New(std::vector<Ref<Task>>{yesterdays}));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Tasks().GetTaskMap()->SetItem(50, List<Task>::New(std::vector<Ref<Task>>{yesterdays})); });
   EXPECT_FALSE(Over(50));
 }
 
@@ -163,12 +159,10 @@ TEST_F(TaskHandles, AnExpressTaskKeepsTheStaminaSpentWhenItStarts) {
 TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
   const Ref<Entity> field = AddEntity("Subject");
   const int64_t now = Time::NowMillisecond();
-  OnWorker([&] {
-    TransactionScope transaction;
+  CommitOnWorker([&] {
     field->BuffList()->AddItem(Buff::New(901, now - 5000, 1000));  // not looked at: only the last one counts
     field->BuffList()->AddItem(Buff::New(902, now - 1000, 1000));
     field->BuffList()->AddItem(Buff::New(901, now - 1000, 120'000));  // covers the new span
-    transaction.Commit(/*requireSync=*/false);
   });
   const auto buffs = [&] {
     std::vector<std::array<int64_t, 3>> all;
@@ -192,11 +186,9 @@ TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
   EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}, B{901, 0, 2'147'483'647}));
 
   // One that never ends stays, even when it starts later than the new one.
-  OnWorker([&] {
-    TransactionScope transaction;
+  CommitOnWorker([&] {
     field->BuffList()->Clear();
     field->BuffList()->AddItem(Buff::New(901, now + 5000, 2'147'483'646));
-    transaction.Commit(/*requireSync=*/false);
   });
   ASSERT_TRUE(OnWorker([&] { return Tasks().Start(61, extras); }));
   EXPECT_THAT(buffs(), ElementsAre(B{901, 5000, 2'147'483'646}));

@@ -2,6 +2,7 @@
 #include "binding/common.h"
 
 #include "binding/base/data_binding.h"
+#include "orvanta/data_structure/list.h"
 #include "orvanta/transaction/transaction_manager.h"
 
 namespace binding {
@@ -29,6 +30,20 @@ Ptr<Component> AddComponentByName(std::string_view type, FieldValues fields, Ptr
   return object->AddComponent(*types.front(), [&](Component& component) {
     for (const auto& [name, value] : fields) SetField(component, name, value);
   });
+}
+
+Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields, Ptr<SceneObject> object) {
+  const Ptr<DataRenderer> renderer = AddBound<DataRenderer>(type, fields, object);
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+  return renderer;
+}
+
+std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider) {
+  std::vector<int64_t> numbers;
+  if (const Ptr<ICollectionList> list = As<ICollectionList>(provider->Value())) {
+    for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
+  }
+  return numbers;
 }
 
 Ptr<GivenProvider> Given(Ref<Object> value) {

@@ -40,8 +40,14 @@ Ptr<T> AddBound(std::string_view type, FieldValues fields = {}, Ptr<SceneObject>
   return Cast<T>(AddComponentByName(type, fields, object));
 }
 
+/// A renderer added as AddBound adds it, with an event listener of its own that keeps it listening while enabled.
+Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields = {}, Ptr<SceneObject> object = nullptr);
+
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);
+
+/// The numbers of a list provider's value, in order; none while it has no list.
+std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider);
 
 /// The provider's plain value: `Shown<Int64>(provider)`.
 template <class T>

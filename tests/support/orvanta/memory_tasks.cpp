@@ -52,6 +52,14 @@ Ref<Task> MakeTask(Tid tid, TaskState state, Uid uid) {
   return task;
 }
 
+std::vector<Ref<Task>> StartedTasks(std::initializer_list<Tid> tids, const std::vector<Tid>& over) {
+  std::vector<Ref<Task>> tasks;
+  for (const Tid tid : tids) {
+    tasks.push_back(MakeTask(tid, std::ranges::find(over, tid) != over.end() ? TaskState::Over : TaskState::Start));
+  }
+  return tasks;
+}
+
 std::string TasksText() {
   std::string text;
   for (const auto& [tid, instances] : TaskManager::Instance()->GetTaskMap()) {

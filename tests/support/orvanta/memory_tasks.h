@@ -133,6 +133,8 @@ class MemoryTasks : public ITaskExternalAction {
 
 /// An instance for a login or a push. Uid 0 is none.
 Ref<Task> MakeTask(Tid tid, TaskState state = TaskState::Start, Uid uid = 0);
+/// An instance of each tid, in order, started but for those in `over`, which are over.
+std::vector<Ref<Task>> StartedTasks(std::initializer_list<Tid> tids, const std::vector<Tid>& over = {});
 /// "7:Start 8/2:Over": TaskManager's instances, each with its uid if it has one.
 std::string TasksText();
 

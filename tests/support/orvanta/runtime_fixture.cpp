@@ -8,6 +8,7 @@
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/timer/timer_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "support/base/clean_slate.h"
 
@@ -75,6 +76,14 @@ void RuntimeTest::Start(const std::vector<const TypeInfo*>& singletons) {
 void RuntimeTest::Stop() {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
+}
+
+void RuntimeTest::CommitOnWorker(const std::function<void()>& change) {
+  OnWorker([&] {
+    TransactionScope transaction;
+    change();
+    transaction.Commit(/*requireSync=*/false);
+  });
 }
 
 void RuntimeTest::RunOnWorker(const std::function<void()>& function) {

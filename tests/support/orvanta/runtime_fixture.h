@@ -48,6 +48,10 @@ class RuntimeTest : public EngineTest {
     }
   }
 
+  /// Runs `change` on the worker in a transaction of its own, committed as the game commits its own changes, without
+  /// asking the server to sync. No frame is stepped: Settle lets the main thread hear of it.
+  void CommitOnWorker(const std::function<void()>& change);
+
   /// Before each frame the worker gets a moment to finish what it has.
   void Step(int frames = 1);
   void StepSeconds(double seconds);

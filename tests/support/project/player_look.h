@@ -32,6 +32,22 @@ table FightConstantTable  value=1
   2
 )";
 
+/// A store of hats 31 and 33, the coat 32 (owned from the start) and the bag 34, in a skin container of 10.
+inline constexpr std::string_view kWardrobeContent = R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  ResourceContainerCode.SKIN
+table ResourceTable  db_type=2
+  31
+  32
+  33
+  34
+table SkinStoreTable
+  31  skin_part=SkinPartCode.HEAD
+  32  skin_part=SkinPartCode.BODY is_default_unlock=true
+  33  skin_part=SkinPartCode.HEAD
+  34  skin_part=SkinPartCode.BAG
+)";
+
 /// Writes "look.skeleton": every skin shows its own picture, named after it ("head", "body" and "bag" by default).
 void WriteLook(const engine::TempContent& content);
 /// The picture's name in the slot, or empty.

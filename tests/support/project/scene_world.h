@@ -133,6 +133,10 @@ table IslandTable
     guide.set_tid(8), guide.set_state(static_cast<int>(TaskState::Over));
   }
 
+  /// Writes the scene "NAME.scene" of that tid with a real player sprite standing at `at` on its ground, and `others`
+  /// beside it (more entries of its "objects", each with a comma before it), and installs the fight rows that the
+  /// sprite reads as it starts.
+  void WritePlayerScene(const std::string& name, int64_t tid, std::string_view others = "", Vec2 at = {});
   void WriteScene(const std::string& name, int64_t tid, bool withPlayer) {
     const std::string player = std::string(R"(, "Ground": {"components": {"NavMeshModifier": {}}})") +
                                (withPlayer ? R"(, "Hero": {"components": {"ScenePlayerStub": {}}})" : "");

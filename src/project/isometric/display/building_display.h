@@ -86,6 +86,8 @@ class BuildDisplayForIsometric : public StandingDisplayOf<BuildDisplayForIsometr
   void Start() override;
   void TearDown() override;
 
+  OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
+
  private:
   /// What the display subscribed for one entity.
   struct Watch {
@@ -125,7 +127,6 @@ class BuildDisplayForIsometric : public StandingDisplayOf<BuildDisplayForIsometr
   void OnShipPositionChange(Uid shipUid, Vec3 position);
   void CheckInView();
 
-  OrderedMap<Uid, Weak<SceneObject>> m_EntityMap;
   OrderedMap<Uid, Vec3> m_EntityPositionMap;
   OrderedSet<Uid> m_OnlyShowSet;
   bool m_OnlyShow = false;

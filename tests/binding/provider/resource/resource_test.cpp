@@ -68,12 +68,10 @@ TEST_F(ResourceProviders, ACountFollowsStacksOrACurrency) {
 TEST_F(ResourceProviders, ACountOfStacksTooLargeToAddUpStopsAtTheLargestNumber) {
   LogIn({});
   constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
-  OnWorker([&] {
-    TransactionScope transaction;
+  CommitOnWorker([&] {
     for (const Uid uid : {7, 8}) {
       Inventory().GetResourceContainer(Goods::kBag)->Resources()->AddItem(Resource::New(uid, Goods::kWood, kMost));
     }
-    transaction.Commit(/*requireSync=*/false);
   });
   Settle();
   chosen->SetValue(Goods::kWood);

@@ -105,6 +105,18 @@ class AutomationTest : public WholeClientTest {
   /// The task starts that one replay may make.
   int64_t capOfStarts = 1000;
 
+  /// Runs the step of that name once on the task: its result and what it parked on.
+  std::pair<StepResultInfo::ResultCode, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
+    std::pair<StepResultInfo::ResultCode, FreezeData> outcome;
+    // The step moves the task on into the list: no pass may run it before the test has looked.
+    Scheduler().SetIsPausing(true);
+    OnWorker([&] {
+      const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
+      outcome.first = result->Result;
+      if (const FreezeData* freeze = result->GetFreezeData()) outcome.second = *freeze;
+    });
+    return outcome;
+  }
   /// A fresh task of kWork for the field, not yet listed.
   Ref<AutomationTask> NewTask(int64_t executeTime) {
     const Ref<AutomationTask> task = AutomationTask::New(TarnwickManager::Instance()->GetEntity(kFieldUid), kWork);

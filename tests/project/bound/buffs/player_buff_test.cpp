@@ -52,12 +52,11 @@ table SceneTable
     SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 90; });
   }
   Ptr<DataRenderer> Handle(int64_t food, int64_t eatenSecondsAgo) {
-    const auto handle = AddBound<DataRenderer>(
+    const auto handle = AddListening(
         "DRPlayerBuffHandle",
         {{"spritePlayer", Ptr<Component>(player)},
          {"foodTidDataProvider", Given(Int64::New(food))},
          {"foodEatTimeDataProvider", Given(Int64::New(orvanta::Time::NowMillisecond() - eatenSecondsAgo * 1000))}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(handle)}});
     Settle();
     return handle;
   }
@@ -94,10 +93,9 @@ TEST_F(PlayerBuffs, TheSceneAndAFreshFoodEachGiveABuffAndDisposingTakesThemAll) 
 
 TEST_F(PlayerBuffs, EatingAgainReplacesTheFoodsBuffAndKeepsTheScenes) {
   const Ref<Int64> eaten = Int64::New(orvanta::Time::NowMillisecond() - 30'000);
-  const auto handle = AddBound<DataRenderer>("DRPlayerBuffHandle", {{"spritePlayer", Ptr<Component>(player)},
-                                                                    {"foodTidDataProvider", Given(Int64::New(80))},
-                                                                    {"foodEatTimeDataProvider", Given(eaten)}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(handle)}});
+  AddListening("DRPlayerBuffHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                      {"foodTidDataProvider", Given(Int64::New(80))},
+                                      {"foodEatTimeDataProvider", Given(eaten)}});
   Settle();
   ASSERT_EQ(Foods(), (std::vector<int64_t>{0, 80}));
   eaten->SetValue(orvanta::Time::NowMillisecond() - 10'000);

@@ -7,9 +7,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/scene_world.h"
-#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/logic_test.h"
-#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -20,14 +18,7 @@ class PlayerProviders : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    content.Write("ship.scene",
-                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
-        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
-        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
-                         SceneCode::SHIP));
+    WritePlayerScene("ship", SceneCode::SHIP);
   }
 
   /// A buff of that node id, with a player-buff tid and, if asked, a use limit of three.

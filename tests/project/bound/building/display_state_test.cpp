@@ -28,8 +28,7 @@ table ResourceTable
     FeatureTest::TearDown();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
-    const auto renderer = AddBound<DataRenderer>(type, fields);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields);
     Settle();
     return renderer;
   }

@@ -1,3 +1,4 @@
+#include "camera_rig.h"
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
@@ -25,21 +26,11 @@ using binding::AddBound;
 using binding::Given;
 
 /// A main camera with a brain, a virtual camera following the hero, the camera stack ready, and a state to steer by.
-class CameraRenderers : public binding::BindingTest {
+class CameraRenderers : public binding::BindingTest, protected CameraRig {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
-    hero = SceneObject::Create("Hero");
-    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
-    eye->AddComponent<Camera>();
-    eye->AddComponent<CameraBrain>();
-    const Ptr<SceneObject> rig = SceneObject::Create("Virtual", eye);
-    body = rig->AddComponent<Transposer>();
-    body->followOffset = {0, 0, -10};
-    camera = rig->AddComponent<VirtualCamera>();
-    camera->follow = hero->GetTransform();
-    manager = SceneObject::Create("Cameras")->AddComponent<CameraTransformManager>();
+    Build();
     StepFrames(4);
     ASSERT_TRUE(manager->Initialized());
     SceneManager::SetCurrentScene(hero->GetScene()->Handle());
@@ -50,8 +41,7 @@ class CameraRenderers : public binding::BindingTest {
   }
   /// A renderer of that class, listening, steered by `state`.
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
-    const auto renderer = AddBound<DataRenderer>(type, fields);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields);
     Settle();
     return renderer;
   }
@@ -62,10 +52,6 @@ class CameraRenderers : public binding::BindingTest {
   std::string Followed() const { return camera->Follow() ? camera->Follow()->Owner()->Name() : ""; }
 
   Ref<Boolean> state = Boolean::New(false);
-  Ptr<SceneObject> hero;
-  Ptr<Transposer> body;
-  Ptr<VirtualCamera> camera;
-  Ptr<CameraTransformManager> manager;
 };
 
 TEST_F(CameraRenderers, ACustomShotHoldsWhileItsStateIsTrue) {

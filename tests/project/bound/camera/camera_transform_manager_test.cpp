@@ -1,4 +1,5 @@
 #include "project/bound/camera/camera_transform_manager.h"
+#include "camera_rig.h"
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
 #include "orvanta/utility/routine_utility.h"
@@ -35,20 +36,10 @@ DESCRIBE(CameraTransformStub, "Test.Camera");
 namespace {
 
 /// A main camera with a brain, a virtual camera following the hero, and the manager, ready.
-class CameraStack : public EngineTest {
+class CameraStack : public EngineTest, protected CameraRig {
  protected:
   void SetUp() override {
-    hero = SceneObject::Create("Hero");
-    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
-    eye->AddComponent<Camera>();
-    eye->AddComponent<CameraBrain>();
-    const Ptr<SceneObject> rig = SceneObject::Create("Virtual", eye);
-    body = rig->AddComponent<Transposer>();
-    body->followOffset = {0, 0, -10};
-    camera = rig->AddComponent<VirtualCamera>();
-    camera->follow = hero->GetTransform();
-    manager = SceneObject::Create("Cameras")->AddComponent<CameraTransformManager>();
+    Build();
     StepFrames(4);
     ASSERT_TRUE(manager->Initialized());
   }
@@ -61,11 +52,6 @@ class CameraStack : public EngineTest {
     });
   }
   std::string Followed() const { return camera->Follow() ? camera->Follow()->Owner()->Name() : ""; }
-
-  Ptr<SceneObject> hero;
-  Ptr<Transposer> body;
-  Ptr<VirtualCamera> camera;
-  Ptr<CameraTransformManager> manager;
 };
 
 TEST_F(CameraStack, TheNewestRequestWinsAndTheOffsetsDoNotPileUp) {

@@ -24,9 +24,8 @@ table CultivatePrimaryAnimalInfoTable
     content.Write("dead.template", R"({"components": {}})");
     animals = DRAnimals::New();
     pen = SceneObject::Create("Pen");
-    renderer = AddBound<DataRenderer>("DRCultivateLoadAnimal",
-                                      {{"dataProvider", Given(animals)}, {"deadTemplate", std::string("dead")}}, pen);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    renderer = AddListening("DRCultivateLoadAnimal",
+                            {{"dataProvider", Given(animals)}, {"deadTemplate", std::string("dead")}}, pen);
   }
   using DRAnimals = Dictionary<int64_t, DSAnimal>;
 

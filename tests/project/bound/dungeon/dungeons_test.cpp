@@ -59,7 +59,7 @@ TEST_F(DungeonProviders, ADungeonsLineItsTypeAndItsFrontDungeon) {
   const auto isIsland = AddBound("DPDungeonIsTargetType", {{"dataProvider", Given(dungeon)}, {"type", int64_t{1}}});
   const auto unlocked = AddBound("DPDungeonUnlockForFront", {{"dataProvider", Given(dungeon)}});
   const auto type = AddBound("DPDungeonType", {{"type", int64_t{2}}});
-  EXPECT_THAT(Numbers(line), ElementsAre(1, 2, 3, 4, 5)) << "5 is found by a second pass; 6 is not followed";
+  EXPECT_THAT(NumbersOf(line), ElementsAre(1, 2, 3, 4, 5)) << "5 is found by a second pass; 6 is not followed";
   EXPECT_FALSE(Shown<Boolean>(isIsland));
   EXPECT_FALSE(Shown<Boolean>(unlocked)) << "dungeon 2 was never cleared";
   EXPECT_EQ(Shown<Int64>(type), 2);
@@ -87,29 +87,29 @@ TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {
       AddBound("DPDungeonUISeaAreaDungeonList", {{"dataProvider", Given(seaArea)}, {"typeDataProvider", Given(type)}});
   const auto seaAreas = AddBound("DPDungeonUIUnlockSeaAreaList");
   const auto tasks = AddBound("DPDungeonTaskListForUi", {{"dataProvider", Given(dungeon)}});
-  EXPECT_THAT(Numbers(dungeons), ElementsAre(7)) << "an island dungeon whatever its condition";
-  EXPECT_THAT(Numbers(seaAreas), ElementsAre(10));
-  EXPECT_THAT(Numbers(tasks), ElementsAre(41)) << "42 waits on 31, and 99 has no row";
+  EXPECT_THAT(NumbersOf(dungeons), ElementsAre(7)) << "an island dungeon whatever its condition";
+  EXPECT_THAT(NumbersOf(seaAreas), ElementsAre(10));
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(41)) << "42 waits on 31, and 99 has no row";
   type->SetValue(2);
   Step();
-  EXPECT_THAT(Numbers(dungeons), ElementsAre(4, 5, 6)) << "those of the sea area's list, by tid";
+  EXPECT_THAT(NumbersOf(dungeons), ElementsAre(4, 5, 6)) << "those of the sea area's list, by tid";
   Push(31, kOver);
   Push(32, kOver);
-  EXPECT_THAT(Numbers(dungeons), ElementsAre(4, 5, 6, 8));
-  EXPECT_THAT(Numbers(seaAreas), ElementsAre(10, 20));
-  EXPECT_THAT(Numbers(tasks), ElementsAre(41, 42));
+  EXPECT_THAT(NumbersOf(dungeons), ElementsAre(4, 5, 6, 8));
+  EXPECT_THAT(NumbersOf(seaAreas), ElementsAre(10, 20));
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(41, 42));
   dungeon->SetValue(2);
   Step();
-  EXPECT_THAT(Numbers(tasks), IsEmpty());
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty());
 }
 
 // The dungeon under way lists those tasks of its row that the player holds, and each one that comes later.
 TEST_F(DungeonProviders, TheDungeonUnderWayListsTheTasksThatThePlayerHolds) {
   tarnwick::TarnwickManager::Instance()->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_DUNGEON)->SetValue(1);
   const auto tasks = AddBound("DPDungeonTaskList");
-  EXPECT_THAT(Numbers(tasks), IsEmpty()) << "none of 41, 42 and 99 is held";
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty()) << "none of 41, 42 and 99 is held";
   Push(41, kStart);
-  EXPECT_THAT(Numbers(tasks), ElementsAre(41));
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(41));
 }
 
 TEST_F(DungeonProviders, AnEntranceSaysWhereItLeadsAndWhetherItIsOpen) {

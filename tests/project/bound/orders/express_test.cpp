@@ -85,7 +85,7 @@ TEST_F(ExpressOrders, DailyTasksOrdersAndStamina) {
   order->Members().OutputTidCountMap->SetItem(802, 1);
   order->Members().OutputTidCountMap->SetItem(803, 0);
   const auto outputs = AddBound("DPExpressOrderOutputList", {{"orderDataProvider", Given(order)}});
-  EXPECT_THAT(Numbers(outputs), ElementsAre(801, 801, 802));
+  EXPECT_THAT(NumbersOf(outputs), ElementsAre(801, 801, 802));
   const Ref<Orders> orders = Orders::New();
   orders->SetItem(1, order);
   const auto started = AddBound("DPExpressOrderStartState", {{"orderMapDataProvider", Given(orders)}});

@@ -13,6 +13,7 @@
 #include "rules/structure/records/orders.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -28,14 +29,7 @@ class PelicanFlight : public logic::FeatureTest {
   void SetUp() override {
     content.Write("pelican.controller", R"({"parameters": {"deliver": "Bool", "fly": "Bool"},
       "layers": {"Base": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}}}})");
-    StartFeature("", R"(
-table FightAttributeTypeTable
-  AttrHp = 1001001  base_value=1  calc=2
-  AttrOffset = 3001009  base_value=1  calc=1
-table FightConstantTable
-  ConstOne = 1  value=1
-  ConstTwo = 2  value=1
-)");
+    StartFeature("", kFightRowsContent);
     CompleteFightAttributeTypes();
     orders = Dictionary<int64_t, DSExpressOrder>::New();
     const Ref<Entity> holder = Entity::New(700, 1, 0, 0);
@@ -61,10 +55,9 @@ table FightConstantTable
     orders->SetItem(slot, order);
   }
   void Start() {
-    const auto renderer = AddBound<DataRenderer>(
-        "DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
-                              {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    AddListening("DROrderPelicanFly",
+                 {{"orderEntityUid", Given(Int64::New(700))},
+                  {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
     Settle();
   }
   void SetDelivery(int64_t slot, int64_t time, int64_t shippingSeconds = 0) {

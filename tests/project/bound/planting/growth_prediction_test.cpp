@@ -86,11 +86,7 @@ class GrowthPrediction : public GameLogicTest {
   }
   /// Changes the plot on the worker, as a flow would, and lets the providers hear of it.
   void Change(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step();
   }

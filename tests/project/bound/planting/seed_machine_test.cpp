@@ -9,6 +9,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 /// Beans and corn are machined at level 1, rice at level 2. A packet's seeds grow into the plants 21 to 25; bran has
 /// no seed row.
 class SeedMachine : public GameLogicTest {
@@ -49,19 +51,11 @@ class SeedMachine : public GameLogicTest {
     Step(3);
   }
   void Unlock(std::vector<Named> plants) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       for (const Named& plant : plants) Inventory().GetUnlockResourceList()->AddItem(Int64::New(Id(plant)));
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     Step();
-  }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
-      numbers.push_back(Cast<Int64>(each)->Value());
-    return numbers;
   }
 };
 
@@ -123,30 +117,30 @@ TEST_F(SeedMachine, ATimerMovesTheDuranceOnlyWhenItIsAsked) {
 TEST_F(SeedMachine, PacketsAreOfferedAtTheirLevelOnceASeedIsUnlocked) {
   const Ref<Int64> level = Int64::New(1);
   const auto packets = AddBound("DPSeedMachinePacketList", {{"dataProvider", Given(level)}});
-  EXPECT_EQ(Numbers(packets), (std::vector<int64_t>{0})) << "nothing unlocked: all left out";
+  EXPECT_EQ(NumbersOf(packets), (std::vector<int64_t>{0})) << "nothing unlocked: all left out";
   Unlock({"PeaPlant", "RicePlant"});
   // Garden is machined by its first machined seed, the pea, at 1; Single has one level; Wild has nothing unlocked.
-  EXPECT_EQ(Numbers(packets), (std::vector<int64_t>{31, 0}));
+  EXPECT_EQ(NumbersOf(packets), (std::vector<int64_t>{31, 0}));
   level->SetValue(2);
   Step();
-  EXPECT_EQ(Numbers(packets), (std::vector<int64_t>{32, 0}));
+  EXPECT_EQ(NumbersOf(packets), (std::vector<int64_t>{32, 0}));
 }
 
 TEST_F(SeedMachine, APacketsSeedsPutUnlockedPlantsFirstAndFollowThePacket) {
   const Ref<Int64> packet = Int64::New(31);
   const auto seeds = AddBound("DPSeedMachinePacketSeedList", {{"tidProvider", Given(packet)}});
-  EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{11, 12, 14}));
+  EXPECT_EQ(NumbersOf(seeds), (std::vector<int64_t>{11, 12, 14}));
   Unlock({"PeaPlant"});
-  EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{14, 11, 12})) << "sorted again on an unlock";
+  EXPECT_EQ(NumbersOf(seeds), (std::vector<int64_t>{14, 11, 12})) << "sorted again on an unlock";
   packet->SetValue(32);
   Step();
-  EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{13})) << "filled again for another packet";
+  EXPECT_EQ(NumbersOf(seeds), (std::vector<int64_t>{13})) << "filled again for another packet";
   packet->SetValue(35);
   Step();
-  EXPECT_EQ(Numbers(seeds), (std::vector<int64_t>{11, 16})) << "a seed without its row grows nothing unlocked";
+  EXPECT_EQ(NumbersOf(seeds), (std::vector<int64_t>{11, 16})) << "a seed without its row grows nothing unlocked";
   packet->SetValue(99);
   Step();
-  EXPECT_TRUE(Numbers(seeds).empty());
+  EXPECT_TRUE(NumbersOf(seeds).empty());
 }
 
 TEST_F(SeedMachine, PacketLookupsReadTheColumnOfTheLevel) {

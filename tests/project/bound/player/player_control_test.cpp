@@ -18,8 +18,7 @@ class PlayerControls : public binding::BindingTest {
 
 TEST_F(PlayerControls, TheArrowPointsTheLastWayMovedAndTheFlagForbidsOperation) {
   const Ptr<SceneObject> arrow = SceneObject::Create("Arrow");
-  const auto joystick = AddBound<DataRenderer>("DRPlayerControlJoystick", {{"m_Arrow", arrow->GetTransform()}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(joystick)}});
+  AddListening("DRPlayerControlJoystick", {{"m_Arrow", arrow->GetTransform()}});
   Settle();
   PlayerControlManager& control = *PlayerControlManager::Instance();
   const auto angle = [&] { return arrow->GetTransform()->LocalAngles().z; };
@@ -37,8 +36,7 @@ TEST_F(PlayerControls, TheArrowPointsTheLastWayMovedAndTheFlagForbidsOperation) 
   }
 
   const Ref<Boolean> allowed = Boolean::New(false);
-  const auto flag = AddBound<DataRenderer>("DRPlayerControl", {{"dataProvider", Given(allowed)}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(flag)}});
+  AddListening("DRPlayerControl", {{"dataProvider", Given(allowed)}});
   Settle();
   EXPECT_FALSE(control.IsAllowOperation());
   OnWorker([&] { allowed->SetValue(true); });

@@ -6,6 +6,7 @@
 #include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 
@@ -20,29 +21,22 @@ class PlayerDeath : public logic::FeatureTest {
   static constexpr int64_t kDead = 77;
 
   void SetUp() override {
-    StartFeature("G_DUNGEON", R"(
+    StartFeature("G_DUNGEON", std::string(R"(
 table DungeonTable
   Cave = 5
-table FightAttributeTypeTable
-  AttrHp = 1001001  base_value=1  calc=2
-  AttrOffset = 3001009  base_value=1  calc=1
-table FightConstantTable
-  ConstOne = 1  value=1
-  ConstTwo = 2  value=1
-)");
+)")
+                                  .append(kFightRowsContent));
     CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
     player->SetCombine2DInitialized(true);
   }
   Ptr<DataRenderer> Handle(bool onBoard) {
-    const auto renderer =
-        AddBound<DataRenderer>("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
-                                                       {"dataProvider", Given(soda)},
-                                                       {"inBordDataProvider", Given(Boolean::New(onBoard))},
-                                                       {"variableName", kDead},
-                                                       {"reviveWait", uint32_t{0}}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                                               {"dataProvider", Given(soda)},
+                                                               {"inBordDataProvider", Given(Boolean::New(onBoard))},
+                                                               {"variableName", kDead},
+                                                               {"reviveWait", uint32_t{0}}});
     Settle();
     return renderer;
   }

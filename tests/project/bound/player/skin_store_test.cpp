@@ -5,38 +5,20 @@
 #include "project/singletons/player_resource.h"
 #include "rules/table/container.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/player_look.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {
 
-using testing::ElementsAre;
+using binding::NumbersOf;
 
-std::vector<int64_t> SkinTids(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-    numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
+using testing::ElementsAre;
 
 class SkinProviders : public SingletonTest {
  protected:
   void SetUp() override {
-    StartSingletons(R"(
-table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
-  ResourceContainerCode.SKIN
-table ResourceTable  db_type=2
-  31
-  32
-  33
-  34
-table SkinStoreTable
-  31  skin_part=SkinPartCode.HEAD
-  32  skin_part=SkinPartCode.BODY is_default_unlock=true
-  33  skin_part=SkinPartCode.HEAD
-  34  skin_part=SkinPartCode.BAG
-)");
+    StartSingletons(kWardrobeContent);
     (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::SKIN].set_capacity(10);
     LogIn();
     Step();
@@ -47,12 +29,12 @@ TEST_F(SkinProviders, TheStoreListFiltersByPartInPlace) {
   const Ref<Int64> part = Int64::New(10003);
   const auto all = AddBound("DPAllSkinTidList");
   const auto heads = AddBound("DPAllSkinTidList", {{"dpPartFilter", Given(part)}});
-  EXPECT_THAT(SkinTids(all), ElementsAre(31, 32, 33, 34));
-  EXPECT_THAT(SkinTids(heads), ElementsAre(31, 33));
+  EXPECT_THAT(NumbersOf(all), ElementsAre(31, 32, 33, 34));
+  EXPECT_THAT(NumbersOf(heads), ElementsAre(31, 33));
   const Ref<Object> value = heads->Value(), first = Cast<ICollectionList>(value)->GetItem(0);
   part->SetValue(0);
   Step();
-  EXPECT_THAT(SkinTids(heads), ElementsAre(31, 32, 33, 34));
+  EXPECT_THAT(NumbersOf(heads), ElementsAre(31, 32, 33, 34));
   EXPECT_TRUE(Same(heads->Value(), value) && Same(Cast<ICollectionList>(value)->GetItem(0), first)) << "in place";
 }
 
@@ -63,7 +45,7 @@ TEST_F(SkinProviders, OwnedSkinsFollowTheSkinsThatArrive) {
   const auto list = AddBound("DPOwnedSkinTidList");
   EXPECT_FALSE(Shown<Boolean>(owned));
   EXPECT_FALSE(Shown<Boolean>(unset));
-  EXPECT_THAT(SkinTids(list), ElementsAre(32));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(32));
   const struct {
     Tid skin;
     bool owned;
@@ -81,7 +63,7 @@ TEST_F(SkinProviders, OwnedSkinsFollowTheSkinsThatArrive) {
     Digest();
     Step();
     EXPECT_EQ(Shown<Boolean>(owned), isOwned) << tid;
-    EXPECT_EQ(SkinTids(list), expected) << tid;
+    EXPECT_EQ(NumbersOf(list), expected) << tid;
   }
   skin->SetValue(32);
   Step();

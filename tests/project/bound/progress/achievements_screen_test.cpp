@@ -64,11 +64,7 @@ class AchievementScreen : public GameLogicTest {
     Step(2);
   }
   void Over(Tid tid) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(TaskState::Over); });
     Settle();
     Step(2);
   }

@@ -44,20 +44,11 @@ class Achievements : public GameLogicTest {
     Step(3);
   }
   void Start(std::vector<Tid> over) {
-    std::vector<Ref<Task>> tasks;
-    for (const Tid tid : {10, 11, 12, 20, 21, 30, 40, 41, 50, 90, 91}) {
-      const bool isOver = std::ranges::find(over, tid) != over.end();
-      tasks.push_back(MakeTask(tid, isOver ? TaskState::Over : TaskState::Start));
-    }
-    LogIn({}, tasks, {{"Catches", 3}});
+    LogIn({}, StartedTasks({10, 11, 12, 20, 21, 30, 40, 41, 50, 90, 91}, over), {{"Catches", 3}});
     Step(2);
   }
   void Over(Tid tid) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(TaskState::Over); });
     Settle();  // the commit raises the change of state
     Step();
   }

@@ -6,6 +6,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -38,28 +40,21 @@ table ChapterInfoTable
     LogIn();
     Step(2);
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    if (const auto list = Cast<ICollectionList>(provider->Value())) {
-      for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
-    }
-    return numbers;
-  }
 };
 
 TEST_F(MainLine, ChaptersOpenInTableOrderThenAsTheyQualifyAndOneEventReleasesInReverse) {
   Start();
   const auto opened = AddBound("DPTaskMainLineChapter");
-  EXPECT_THAT(Numbers(opened), ElementsAre(100)) << "500 has no start task, 600 no main task";
+  EXPECT_THAT(NumbersOf(opened), ElementsAre(100)) << "500 has no start task, 600 no main task";
   Push(10, kOver);
-  EXPECT_THAT(Numbers(opened), ElementsAre(100)) << "200 and 300 wait for a main task of theirs";
+  EXPECT_THAT(NumbersOf(opened), ElementsAre(100)) << "200 and 300 wait for a main task of theirs";
   Push(30, kOver);
-  EXPECT_THAT(Numbers(opened), ElementsAre(100, 400)) << "its start task is in its own list, though no main task";
+  EXPECT_THAT(NumbersOf(opened), ElementsAre(100, 400)) << "its start task is in its own list, though no main task";
   Push(11, kOver);
-  EXPECT_THAT(Numbers(opened), ElementsAre(100, 400, 300, 200));
+  EXPECT_THAT(NumbersOf(opened), ElementsAre(100, 400, 300, 200));
   Push(11, kOver);
   Push(40, kOver);
-  EXPECT_THAT(Numbers(opened), ElementsAre(100, 400, 300, 200)) << "none twice, and 600 never";
+  EXPECT_THAT(NumbersOf(opened), ElementsAre(100, 400, 300, 200)) << "none twice, and 600 never";
 }
 
 TEST_F(MainLine, TheRunningTaskMovesOnAfterTheChaptersOwnStep) {
@@ -69,18 +64,18 @@ TEST_F(MainLine, TheRunningTaskMovesOnAfterTheChaptersOwnStep) {
   const auto over = AddBound("DPChapterOverTaskList", {{"dpChapterTid", Given(chapter)}});
   const auto value = Cast<Int64>(running->Value());
   EXPECT_EQ(Shown<Int64>(running), 2);
-  EXPECT_THAT(Numbers(over), ElementsAre(1));
+  EXPECT_THAT(NumbersOf(over), ElementsAre(1));
   Push(3, kOver);
   EXPECT_EQ(Shown<Int64>(running), 2) << "not the one it waits on";
-  EXPECT_THAT(Numbers(over), ElementsAre(1, 3));
+  EXPECT_THAT(NumbersOf(over), ElementsAre(1, 3));
   Push(2, kOver);
   EXPECT_EQ(Shown<Int64>(running), 0) << "the chapter has nothing left to run";
-  EXPECT_THAT(Numbers(over), ElementsAre(1, 3, 2)) << "in the order they went over";
+  EXPECT_THAT(NumbersOf(over), ElementsAre(1, 3, 2)) << "in the order they went over";
   chapter->SetValue(200);
   Step();
   EXPECT_EQ(running->Value().Get(), value.Get()) << "the same value object";
   EXPECT_EQ(Shown<Int64>(running), 0);
-  EXPECT_THAT(Numbers(over), IsEmpty()) << "200 waits for its start task";
+  EXPECT_THAT(NumbersOf(over), IsEmpty()) << "200 waits for its start task";
   chapter->SetValue(999);
   Step();
   EXPECT_FALSE(over->Value()) << "a chapter without a list has no value";
@@ -94,22 +89,22 @@ TEST_F(MainLine, CompletedAndRunningChaptersFollowTheChapterEvents) {
   const auto isCompleted = AddBound("DPIsChapterCompleted", {{"dpChapterTid", Given(chapter)}});
   const auto unknown = AddBound("DPIsChapterCompleted", {{"dpChapterTid", Given(Int64::New(999))}});
   const auto running = AddBound("DPRunningChapterList");
-  EXPECT_THAT(Numbers(completed), IsEmpty());
+  EXPECT_THAT(NumbersOf(completed), IsEmpty());
   EXPECT_FALSE(Shown<Boolean>(isCompleted));
   EXPECT_FALSE(Shown<Boolean>(unknown)) << "no row";
-  EXPECT_THAT(Numbers(running), ElementsAre(100));
+  EXPECT_THAT(NumbersOf(running), ElementsAre(100));
   Push(10, kStart);
-  EXPECT_THAT(Numbers(running), ElementsAre(100, 200)) << "300 shares its start task and does not run";
+  EXPECT_THAT(NumbersOf(running), ElementsAre(100, 200)) << "300 shares its start task and does not run";
   Push(3, kOver), Push(2, kOver);
-  EXPECT_THAT(Numbers(completed), ElementsAre(100));
+  EXPECT_THAT(NumbersOf(completed), ElementsAre(100));
   EXPECT_TRUE(Shown<Boolean>(isCompleted));
-  EXPECT_THAT(Numbers(running), ElementsAre(200));
+  EXPECT_THAT(NumbersOf(running), ElementsAre(200));
   source->AddItem(Int64::New(999));
   Step();
-  EXPECT_THAT(Numbers(completed), ElementsAre(100, 999)) << "an added chapter that is complete";
+  EXPECT_THAT(NumbersOf(completed), ElementsAre(100, 999)) << "an added chapter that is complete";
   source->DelItem(0);
   Step();
-  EXPECT_THAT(Numbers(completed), ElementsAre(999));
+  EXPECT_THAT(NumbersOf(completed), ElementsAre(999));
   chapter->SetValue(200);
   Step();
   EXPECT_FALSE(Shown<Boolean>(isCompleted));
@@ -120,18 +115,18 @@ TEST_F(MainLine, AChaptersMainTasksByTheCatalogueAndThoseOver) {
   const Ref<Int64> chapter = Int64::New(400);
   const auto all = AddBound("DPTaskChapterAllTaskList", {{"dataProvider", Given(chapter)}});
   const auto over = AddBound("DPTaskChapterTaskList", {{"dataProvider", Given(chapter)}});
-  EXPECT_THAT(Numbers(all), ElementsAre(31)) << "30 is a condition task";
-  EXPECT_THAT(Numbers(over), IsEmpty());
+  EXPECT_THAT(NumbersOf(all), ElementsAre(31)) << "30 is a condition task";
+  EXPECT_THAT(NumbersOf(over), IsEmpty());
   Push(30, kOver);
-  EXPECT_THAT(Numbers(over), IsEmpty());
+  EXPECT_THAT(NumbersOf(over), IsEmpty());
   Push(31, kOver);
-  EXPECT_THAT(Numbers(over), ElementsAre(31));
+  EXPECT_THAT(NumbersOf(over), ElementsAre(31));
   Push(3, kOver);
-  EXPECT_THAT(Numbers(over), ElementsAre(31)) << "another chapter's";
+  EXPECT_THAT(NumbersOf(over), ElementsAre(31)) << "another chapter's";
   chapter->SetValue(100);
   Step();
-  EXPECT_THAT(Numbers(all), ElementsAre(1, 2, 3));
-  EXPECT_THAT(Numbers(over), ElementsAre(1, 3));
+  EXPECT_THAT(NumbersOf(all), ElementsAre(1, 2, 3));
+  EXPECT_THAT(NumbersOf(over), ElementsAre(1, 3));
 }
 
 }  // namespace

@@ -61,11 +61,7 @@ class BusinessScreen : public GameLogicTest {
     Step(2);
   }
   void Commit(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step(2);
   }

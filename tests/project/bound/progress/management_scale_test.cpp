@@ -37,21 +37,14 @@ class ManagementScale : public GameLogicTest {
     Step(3);
   }
   void Start(std::vector<Tid> over = {}) {
-    std::vector<Ref<Task>> tasks;
-    for (const Tid tid : {301, 302, 303, 401, 402}) {
-      const bool isOver = std::ranges::find(over, tid) != over.end();
-      tasks.push_back(MakeTask(tid, isOver ? TaskState::Over : TaskState::Start));
-    }
-    LogIn({}, tasks);
+    LogIn({}, StartedTasks({301, 302, 303, 401, 402}, over));
     Step(2);
   }
   void Over(Tid tid) {
     Ref<Task> held;
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       held = Tasks().GetTask(tid);
       held->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     TaskHandleAutoComplete::TaskStateChangeEvent.Raise(held, TaskState::Start, TaskState::Over);

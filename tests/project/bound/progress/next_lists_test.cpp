@@ -61,21 +61,14 @@ class NextLists : public GameLogicTest {
     Step(3);
   }
   void Start(std::vector<Tid> over) {
-    std::vector<Ref<Task>> tasks;
-    for (const Tid tid : {301, 302, 303, 310, 320, 321}) {
-      const bool isOver = std::ranges::find(over, tid) != over.end();
-      tasks.push_back(MakeTask(tid, isOver ? TaskState::Over : TaskState::Start));
-    }
-    LogIn({}, tasks);
+    LogIn({}, StartedTasks({301, 302, 303, 310, 320, 321}, over));
     Step(2);
   }
   void Over(Tid tid) {
     Ref<Task> held;
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       held = Tasks().GetTask(tid);
       held->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();  // the commit raises the change of state
     Step();

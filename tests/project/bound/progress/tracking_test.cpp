@@ -8,6 +8,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -31,14 +33,7 @@ table TargetTrackingTable
     types_ = AddBound<DPStorageForList>("DPStorageForList");
     return AddBound("DPTrackingListByType", {{"trackingTypeList", types}, {"dpTypeList", Ptr<DataProvider>(types_)}});
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-      numbers.push_back(Cast<Int64>(element)->Value());
-    }
-    return numbers;
-  }
-  std::vector<int64_t> Types() const { return Numbers(types_); }
+  std::vector<int64_t> Types() const { return NumbersOf(types_); }
 
   Ptr<DPStorageForList> types_;
 };
@@ -69,20 +64,20 @@ TEST_F(TrackingProviders, TheListKeepsItsTypesInStepAndRemovesTheEntryOfTheRight
   StartTracking(R"([{"Type":1,"Value":7},{"Type":2,"Value":99},{"Type":5,"Value":7},{"Type":5,"Value":8}])");
   Load();
   const auto list = ListOf({1, 5});
-  EXPECT_THAT(Numbers(list), ElementsAre(7, 7, 8));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(7, 7, 8));
   EXPECT_THAT(Types(), ElementsAre(1, 5, 5));
 
   // Tid 7 is tracked under both types: the type decides which entry goes.
   TrackingList::RemoveTracking(1, 7, true);
   Step();
-  EXPECT_THAT(Numbers(list), ElementsAre(7, 8));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(7, 8));
   EXPECT_THAT(Types(), ElementsAre(5, 5));
 
   TrackingList::AddTracking(1, 3, true);
   TrackingList::AddTracking(5, 3, true);
   TrackingList::RemoveTracking(5, 7, true);
   Step();
-  EXPECT_THAT(Numbers(list), ElementsAre(8, 3, 3));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(8, 3, 3));
   EXPECT_THAT(Types(), ElementsAre(5, 1, 5));
 }
 
@@ -90,7 +85,7 @@ TEST_F(TrackingProviders, ADestroyedListTakesItsTypesWithIt) {
   StartTracking(R"([{"Type":1,"Value":7},{"Type":5,"Value":8}])");
   Load();
   const auto list = ListOf({1, 5});
-  EXPECT_THAT(Numbers(list), ElementsAre(7, 8));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(7, 8));
   EXPECT_THAT(Types(), ElementsAre(1, 5));
   Destroy(list->Owner());
   Step();
@@ -102,10 +97,10 @@ TEST_F(TrackingProviders, ProvidersStartedBeforeTheLoadHearTheStoredEntries) {
   const auto list = ListOf({5});
   const auto tracked =
       AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{1}}, {"dpData", Given(Int64::New(6))}});
-  EXPECT_THAT(Numbers(list), IsEmpty());
+  EXPECT_THAT(NumbersOf(list), IsEmpty());
   EXPECT_FALSE(Shown<Boolean>(tracked));
   Load();
-  EXPECT_THAT(Numbers(list), ElementsAre(4));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(4));
   EXPECT_THAT(Types(), ElementsAre(5));
   EXPECT_TRUE(Shown<Boolean>(tracked));
 }

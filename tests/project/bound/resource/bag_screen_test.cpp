@@ -78,11 +78,7 @@ class BagScreen : public GameLogicTest {
   }
   /// A stack of the backpack keeps only this many, in a committed change.
   void Split(int index, int64_t count) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Inventory().GetResourceContainer(1)->Resources()->GetItem(index)->SetCount(count);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Inventory().GetResourceContainer(1)->Resources()->GetItem(index)->SetCount(count); });
     Settle();
     Step(2);
   }

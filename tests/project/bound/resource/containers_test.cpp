@@ -23,11 +23,7 @@ class ContainerProviders : public GameLogicTest {
     Step(3);
   }
   void Change(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step(2);
   }

@@ -8,6 +8,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 
 class OwnedTids : public BindingTest {
@@ -24,11 +26,6 @@ table ResourceTable  db_type=2
     Start<TransactionManager, ResourceManager, BindingDriver>();
     OnWorker([&] { LogInInventory({{40, 12}, {20, 4}, {30, 1}, {50, 2}}); });
     Step();
-  }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Int64>& element : *Cast<List<Int64>>(provider->Value())) numbers.push_back(element->Value());
-    return numbers;
   }
   /// As a pushed change of the stack's count announces it.
   void Change(Tid tid, int64_t by) {
@@ -49,32 +46,32 @@ table ResourceTable  db_type=2
 
 TEST_F(OwnedTids, HeldTidsInOrderFollowTheirCountsAndTheExtraList) {
   const auto all = AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning");
-  EXPECT_THAT(Numbers(all), ElementsAre(20, 30, 40, 50));
+  EXPECT_THAT(NumbersOf(all), ElementsAre(20, 30, 40, 50));
   const auto typed =
       AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning",
                {{"resourceTypes", std::vector<Any>{int64_t{901}}}, {"dpMaxLevel", Given(Int64::New(1))}});
-  EXPECT_THAT(Numbers(typed), ElementsAre(20)) << "40 is above the level; 50 has no type";
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(20)) << "40 is above the level; 50 has no type";
 
   const auto extra = List<Int64>::New(std::vector<int64_t>{70, 30});
   const auto withExtra =
       AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning", {{"dpAdditionalList", Given(extra)}});
-  EXPECT_THAT(Numbers(withExtra), ElementsAre(20, 30, 40, 50, 70));
+  EXPECT_THAT(NumbersOf(withExtra), ElementsAre(20, 30, 40, 50, 70));
 
   // 40 is held in two stacks: it leaves only with both.
   Change(40, -10);
-  EXPECT_THAT(Numbers(all), ElementsAre(20, 30, 40, 50));
+  EXPECT_THAT(NumbersOf(all), ElementsAre(20, 30, 40, 50));
   Change(20, -4);
-  EXPECT_THAT(Numbers(all), ElementsAre(30, 40, 50));
-  EXPECT_THAT(Numbers(typed), testing::IsEmpty());
+  EXPECT_THAT(NumbersOf(all), ElementsAre(30, 40, 50));
+  EXPECT_THAT(NumbersOf(typed), testing::IsEmpty());
   Change(20, 2);
-  EXPECT_THAT(Numbers(all), ElementsAre(20, 30, 40, 50));
+  EXPECT_THAT(NumbersOf(all), ElementsAre(20, 30, 40, 50));
 
   extra->AddItem(Int64::New(60));
   extra->DelItem(0);
   Step();
-  EXPECT_THAT(Numbers(withExtra), ElementsAre(20, 30, 40, 50, 60));
+  EXPECT_THAT(NumbersOf(withExtra), ElementsAre(20, 30, 40, 50, 60));
   Change(30, -1);
-  EXPECT_THAT(Numbers(withExtra), ElementsAre(20, 30, 40, 50, 60)) << "still listed";
+  EXPECT_THAT(NumbersOf(withExtra), ElementsAre(20, 30, 40, 50, 60)) << "still listed";
 }
 
 }  // namespace

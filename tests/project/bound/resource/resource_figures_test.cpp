@@ -46,11 +46,7 @@ class ResourceFigures : public GameLogicTest {
     return numbers;
   }
   void Change(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step(2);
   }

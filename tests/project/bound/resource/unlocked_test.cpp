@@ -7,6 +7,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 
 class UnlockedLists : public BindingTest {
@@ -34,11 +36,6 @@ table SeedInfoTable
     });
     Step();
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Int64>& element : *Cast<List<Int64>>(provider->Value())) numbers.push_back(element->Value());
-    return numbers;
-  }
   static Ptr<DataProvider> Of(std::string_view kind, FieldValues fields = {}) {
     return AddBound(Format("Project.Tarnwick.DataProvider.{0}", kind), fields);
   }
@@ -48,29 +45,29 @@ table SeedInfoTable
 
 TEST_F(UnlockedLists, FilteredListsAreWrittenInPlaceAsTidsAreUnlocked) {
   const auto all = Of("DPUnlockResourceList");
-  EXPECT_THAT(Numbers(all), ElementsAre(50, 20, 99, 30));
-  EXPECT_THAT(Numbers(Of("DPUnlockResourceByType",
-                         {{"dataProvider", all}, {"resourceTypeDataProvider", Given(Int64::New(901))}})),
+  EXPECT_THAT(NumbersOf(all), ElementsAre(50, 20, 99, 30));
+  EXPECT_THAT(NumbersOf(Of("DPUnlockResourceByType",
+                           {{"dataProvider", all}, {"resourceTypeDataProvider", Given(Int64::New(901))}})),
               ElementsAre(50, 20));
-  EXPECT_THAT(Numbers(Of("DPUnlockResourceListForSpecifiedTypes")), ElementsAre(20, 30, 50, 99))
+  EXPECT_THAT(NumbersOf(Of("DPUnlockResourceListForSpecifiedTypes")), ElementsAre(20, 30, 50, 99))
       << "no filter: every tid";
   const auto typed =
       Of("DPUnlockResourceListForSpecifiedTypes", {{"resourceTypes", std::vector<Any>{int64_t{901}}},
                                                    {"excludedResourceTypes", std::vector<Any>{int64_t{903}}},
                                                    {"dpMaxLevel", Given(Int64::New(2))}});
-  EXPECT_THAT(Numbers(typed), ElementsAre(20));
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(20));
   const Ptr<Object> list = typed->Value();
   const Ptr<Object> first = Cast<List<Int64>>(list)->GetItem(0);
   Unlock({40, 10});
-  EXPECT_THAT(Numbers(typed), ElementsAre(20)) << "40 is excluded by its second type";
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(20)) << "40 is excluded by its second type";
 
   const auto seeds = Of("DPUnlockResourceListForPlantTableSeed", {{"dpEntityUid", Given(Int64::New(123))}});
-  EXPECT_THAT(Numbers(seeds), ElementsAre(40, 50)) << "no such entity: no entity or level filter";
+  EXPECT_THAT(NumbersOf(seeds), ElementsAre(40, 50)) << "no such entity: no entity or level filter";
   const auto plain = Of("DPUnlockResourceListForSpecifiedTypes", {{"resourceTypes", std::vector<Any>{int64_t{901}}}});
-  EXPECT_THAT(Numbers(plain), ElementsAre(20, 40, 50));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(20, 40, 50));
   const Ptr<Object> plainList = plain->Value();
   Unlock({25});
-  EXPECT_THAT(Numbers(plain), ElementsAre(20, 25, 40, 50));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(20, 25, 40, 50));
   EXPECT_TRUE(Same(plain->Value(), plainList)) << "one list, written in place";
   EXPECT_TRUE(Same(typed->Value(), list));
   EXPECT_TRUE(Same(Cast<List<Int64>>(typed->Value())->GetItem(0), first));

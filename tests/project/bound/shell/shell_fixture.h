@@ -8,6 +8,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -39,10 +40,7 @@ class ShellSpriteTest : public BindingTest {
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   template <class T = SpriteAlive>

@@ -25,22 +25,16 @@ entity Hut = 200
     LogIn();
     part = AddEntity("Subject");
     flag = Inventory().Create(Id("Flag"), 1).front();
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       Inventory()
           .GetResourceContainer(ResourceContainerCode::DECORATION)
           ->AddResource(ResourceContainerCode::DECORATION, flag);
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
   }
   /// Places the flag on that entity, as the worker does.
   void Place(Uid entity) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      flag->SetExtra(kStandsOn, entity);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { flag->SetExtra(kStandsOn, entity); });
     Settle();
     Step();
   }

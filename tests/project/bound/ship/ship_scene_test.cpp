@@ -30,10 +30,9 @@ TEST_F(ShipConnections, FreePointsTakeTapsUnseenOutsideBuildModeAndUsedOnesAreDr
   const Ref<Dictionary<int64_t, Int64>> connected = Dictionary<int64_t, Int64>::New();
   connected->SetItem(int64_t{2}, Int64::New(7));
   const Ref<Boolean> building = Boolean::New(false);
-  const auto show = AddBound<DataRenderer>(
+  AddListening(
       "DRShipConnectionShow",
       {{"dataProvider", Given(connected)}, {"inBuildDataProvider", Given(building)}, {"root", root->GetTransform()}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(show)}});
   Settle();
   EXPECT_TRUE(freeTap->Enabled());
   EXPECT_EQ(freeLook->color.a, 0);

@@ -88,23 +88,23 @@ TEST_F(ShipShop, ShipsOnSaleAreListedAvailableFirstThenTheNextThenBySorting) {
   const auto withOwned = AddBound("DPShipShopShipListByType", {{"shipCountMapProvider", Given(sale)},
                                                                {"ownedShipCountMapProvider", Given(owned)},
                                                                {"nextShipListProvider", Given(next)}});
-  EXPECT_THAT(Numbers(plain), ElementsAre(2, 1, 3)) << "by sorting, the next last; 4 waits on its task";
-  EXPECT_THAT(Numbers(withOwned), ElementsAre(2, 1, 3));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(2, 1, 3)) << "by sorting, the next last; 4 waits on its task";
+  EXPECT_THAT(NumbersOf(withOwned), ElementsAre(2, 1, 3));
   owned->GetItem(2)->SetValue(1);
   Step();
-  EXPECT_THAT(Numbers(withOwned), ElementsAre(1, 2, 3)) << "sold out goes last; 3, not on sale, counts as sold out";
-  EXPECT_THAT(Numbers(plain), ElementsAre(2, 1, 3)) << "without the owned counts nothing is sold out";
+  EXPECT_THAT(NumbersOf(withOwned), ElementsAre(1, 2, 3)) << "sold out goes last; 3, not on sale, counts as sold out";
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(2, 1, 3)) << "without the owned counts nothing is sold out";
   Push(31, kOver);
-  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1, 3));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 3));
   next->DelItem(0);
   Step();
-  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1));
   next->AddItem(Int64::New(3));
   Step();
-  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1, 3));
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 3));
   next->SetValue(std::vector<int64_t>{5});
   Step();
-  EXPECT_THAT(Numbers(plain), ElementsAre(4, 2, 1, 5)) << "the next list written anew is listed anew";
+  EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 5)) << "the next list written anew is listed anew";
 }
 
 }  // namespace

@@ -23,13 +23,12 @@ class VoyagePlayback : public logic::FeatureTest {
   void Sail(int64_t start, int64_t duration, std::vector<Vec2> points) {
     const Ref<List<Vector2>> route = List<Vector2>::New();
     for (const Vec2 point : points) route->AddItem(Vector2::New(point));
-    const auto renderer = AddBound<DataRenderer>("DRSailing", {{"dataProvider", Given(Int64::New(start))},
-                                                               {"durationDataProvider", Given(Int64::New(duration))},
-                                                               {"pointsDataProvider", Given(route)},
-                                                               {"targetStateStorage", Ptr<Component>(state)},
-                                                               {"targetLine", Ptr<Component>(line)},
-                                                               {"targetSceneObject", ship}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    AddListening("DRSailing", {{"dataProvider", Given(Int64::New(start))},
+                               {"durationDataProvider", Given(Int64::New(duration))},
+                               {"pointsDataProvider", Given(route)},
+                               {"targetStateStorage", Ptr<Component>(state)},
+                               {"targetLine", Ptr<Component>(line)},
+                               {"targetSceneObject", ship}});
     Settle();
   }
   Vec3 At() const { return ship->GetTransform()->LocalPosition(); }

@@ -32,16 +32,14 @@ TEST_F(BillboardRows, TheOwnRowFollowsThePlayersValuesAndOthersWaitForTheBoard) 
   const auto nick = Storage("DPStorageForString"), shown = Storage("DPStorageForInt64"),
              shipLevel = Storage("DPStorageForInt64"), shipExp = Storage("DPStorageForInt64");
   const auto row = [&](Uid role, Ptr<binding::DPStorage> levelStorage) {
-    const auto renderer =
-        AddBound<DataRenderer>("DRBillboardRoleInfoForLevel", {{"dataProvider", Given(Int64::New(role))},
-                                                               {"levelDataProvider", Given(level)},
-                                                               {"shipLevelDataProvider", Given(Int64::New(4))},
-                                                               {"shipExpDataProvider", Given(Int64::New(50))},
-                                                               {"nickStorage", Ptr<Component>(nick)},
-                                                               {"levelStorage", Ptr<Component>(levelStorage)},
-                                                               {"shipLevelStorage", Ptr<Component>(shipLevel)},
-                                                               {"shipExpLevelStorage", Ptr<Component>(shipExp)}});
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    AddListening("DRBillboardRoleInfoForLevel", {{"dataProvider", Given(Int64::New(role))},
+                                                 {"levelDataProvider", Given(level)},
+                                                 {"shipLevelDataProvider", Given(Int64::New(4))},
+                                                 {"shipExpDataProvider", Given(Int64::New(50))},
+                                                 {"nickStorage", Ptr<Component>(nick)},
+                                                 {"levelStorage", Ptr<Component>(levelStorage)},
+                                                 {"shipLevelStorage", Ptr<Component>(shipLevel)},
+                                                 {"shipExpLevelStorage", Ptr<Component>(shipExp)}});
   };
   row(kOwn, shown);
   const auto otherLevel = Storage("DPStorageForInt64");

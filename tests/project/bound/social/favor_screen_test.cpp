@@ -7,6 +7,7 @@
 #include "rules/table/favor.schema.h"
 #include "rules/table/social.schema.h"
 #include "support/binding/screen_test.h"
+#include "support/project/player_look.h"
 #include "support/project/singleton_fixture.h"
 #include "support/rules/game_logic_test.h"
 
@@ -149,21 +150,7 @@ class WardrobeScreen : public SingletonTest {
  protected:
   void SetUp() override {
     PrepareForms(content);
-    StartSingletons(R"(
-table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
-  ResourceContainerCode.SKIN
-table ResourceTable  db_type=2
-  31
-  32
-  33
-  34
-table SkinStoreTable
-  31  skin_part=SkinPartCode.HEAD
-  32  skin_part=SkinPartCode.BODY is_default_unlock=true
-  33  skin_part=SkinPartCode.HEAD
-  34  skin_part=SkinPartCode.BAG
-)",
-                    {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
+    StartSingletons(kWardrobeContent, {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
     (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::SKIN].set_capacity(10);
     LogIn();
     screen = OpenForm(content, "wardrobe", R"(
@@ -184,13 +171,11 @@ table SkinStoreTable
   }
 
   void Arrive(Tid skin) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       ResourceManager::Instance()
           ->GetResourceContainer(ResourceContainerCode::SKIN)
           ->Resources()
           ->AddItem(Resource::New(skin, skin, 1));
-      transaction.Commit(/*requireSync=*/false);
     });
     Digest();
     Step(2);

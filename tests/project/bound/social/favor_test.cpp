@@ -5,16 +5,10 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-    numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
 
 /// Character 7 has stages 1-3 from favor 0, 100 and 300, and character 8 has more thresholds than stages.
 class FavorProviders : public SingletonTest {

@@ -12,16 +12,10 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  if (const auto list = Cast<ICollectionList>(provider->Value())) {
-    for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
 
 class Boards : public SingletonTest {
  protected:
@@ -51,11 +45,11 @@ TEST_F(Boards, RoleListsAreRewrittenInPlaceAndThePlayersPlaceFollows) {
   EXPECT_EQ(Shown<Int64>(rank), 5);
 
   LevelBoard({10, 9, 8, 7, 1, 2, 3});
-  EXPECT_THAT(Numbers(roles), ElementsAre(10, 9, 8, 7, 1, 2, 3));
+  EXPECT_THAT(NumbersOf(roles), ElementsAre(10, 9, 8, 7, 1, 2, 3));
   EXPECT_TRUE(Same(Cast<ICollectionList>(roles->Value())->GetItem(0), first)) << "the first row keeps its object";
   EXPECT_EQ(Shown<Int64>(rank), -1) << "the player dropped off";
   LevelBoard({10, 6, 8, 7, 1, 2, 3, 11, 12});
-  EXPECT_THAT(Numbers(roles), ElementsAre(10, 6, 8, 7, 1, 2, 3, 11, 12));
+  EXPECT_THAT(NumbersOf(roles), ElementsAre(10, 6, 8, 7, 1, 2, 3, 11, 12));
   EXPECT_EQ(Shown<Int64>(rank), 1);
 }
 
@@ -65,13 +59,13 @@ TEST_F(Boards, ChangesNeedTwoUpdatesAndThePlayersGoesToTheStorage) {
   const auto storage = AddBound<DPStorageForInt64>("DPStorageForInt64");
   const auto changes = AddBound("DPBillboardLevelRankChangeList", {{"storageForPlayer", Ptr<DataProvider>(storage)}});
   storage->Value();
-  EXPECT_THAT(Numbers(changes), IsEmpty());
+  EXPECT_THAT(NumbersOf(changes), IsEmpty());
 
   LevelBoard({1, 6, 3, 4, 5, 2, 9});
-  EXPECT_THAT(Numbers(changes), ElementsAre(0, -4, 0, 0, 0, 4, 0)) << "a new role has 0";
+  EXPECT_THAT(NumbersOf(changes), ElementsAre(0, -4, 0, 0, 0, 4, 0)) << "a new role has 0";
   EXPECT_EQ(Shown<Int64>(storage), -4);
   LevelBoard({9, 1});
-  EXPECT_THAT(Numbers(changes), ElementsAre(-6, 1));
+  EXPECT_THAT(NumbersOf(changes), ElementsAre(-6, 1));
   EXPECT_EQ(Shown<Int64>(storage), -4) << "kept while the player is off the board";
 }
 

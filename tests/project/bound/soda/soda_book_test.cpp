@@ -68,20 +68,11 @@ class SodaBook : public GameLogicTest {
     texts.AddRawString(5003, "also {0} and {1}");
   }
   void Start(std::vector<Tid> over, const Amounts& holdings = {}) {
-    std::vector<Ref<Task>> tasks;
-    for (const Tid tid : {60, 61, 62, 70, 71, 72}) {
-      const bool isOver = std::ranges::find(over, tid) != over.end();
-      tasks.push_back(MakeTask(tid, isOver ? TaskState::Over : TaskState::Start));
-    }
-    LogIn(holdings, tasks);
+    LogIn(holdings, StartedTasks({60, 61, 62, 70, 71, 72}, over));
     Step(2);
   }
   void Over(Tid tid) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(TaskState::Over); });
     Settle();  // the commit raises the change of state
     Step();
   }
@@ -136,11 +127,7 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   const Ref<List<Int64>> held = List<Int64>::New(std::vector<int64_t>{2});
   const auto list = AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(held)}});
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "placeholder first; line B is locked";
-  OnWorker([&] {
-    TransactionScope transaction;
-    Tasks().GetTask(60)->SetState(TaskState::Complete);
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Tasks().GetTask(60)->SetState(TaskState::Complete); });
   Settle();
   Step();
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "line B waits for its task to end";
@@ -167,11 +154,9 @@ TEST_F(SodaBook, SellingListsSodasTimesAndTheTaskLine) {
   const auto sodas = AddBound("DPSodaSellSodaList", {{"containerTid", int64_t{1}}});
   EXPECT_EQ(Dump(sodas->Value()), "[12, 11]") << "two stacks of cola, one entry; sugar is no soda";
   const auto dropStack = [&](Tid soda) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       const Ref<List<Resource>> stacks = Inventory().GetResourceContainer(1)->Resources();
       stacks->DelItem(stacks->GetItemIndexWhere([&](const Ref<Resource>& each) { return each->Tid() == soda; }));
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     Step();

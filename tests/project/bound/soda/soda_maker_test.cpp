@@ -100,11 +100,7 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
 TEST_F(SodaMaker, TheFormulaListFollowsTheStudiedListEntryByEntry) {
   constexpr int64_t kStudied = 99;
   const auto commit = [&](auto change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Step();
   };
   const auto formulas = AddBound("DPSodaMakerAllFormulas", {{"entityTid", int64_t{900}}, {"propertyTid", kStudied}});

@@ -10,15 +10,9 @@
 namespace project {
 namespace {
 
-using testing::ElementsAre;
+using binding::NumbersOf;
 
-std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  if (const auto list = Cast<ICollectionList>(provider->Value())) {
-    for (const Ref<Object>& element : *list) numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
+using testing::ElementsAre;
 
 /// The soda-sales board as the server answers it, and the counters of the coins it pays.
 class SodaBoards : public SingletonTest {
@@ -77,7 +71,7 @@ TEST_F(SodaBoards, TheRewardRangeIsOfTheFirstRowAndTheStartTimeFollowsTheSodaBoa
   }
   SodaBoard(std::vector<int64_t>(11, 8), 3000);
   EXPECT_EQ(Shown<Int64>(start), 3000);
-  EXPECT_THAT(Numbers(roles), ElementsAre(8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8));
+  EXPECT_THAT(NumbersOf(roles), ElementsAre(8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8));
   role->SetValue(8);
   SodaBoard(
       [] {

@@ -1,9 +1,8 @@
 #include "display/physics/colliders.h"
-#include "display/physics/composite_collider.h"
-#include "display/physics/physics_body.h"
 #include "project/bound/sprites/sea_distance.h"
 #include "project/common.h"
 #include "sprite_fixture.h"
+#include "support/project/ground_layer.h"
 
 namespace project {
 namespace {
@@ -12,29 +11,6 @@ using Ground = TilemapColliderCombineForPolygonCollider2D;
 
 class SpriteDistances : public SpriteProviderTest {
  protected:
-  /// A ground of the given outlines, the first of which holds the others as holes.
-  Ptr<Ground> AddGround(std::vector<std::vector<Vec2>> paths) {
-    const Ptr<SceneObject> root = SceneObject::Create("Layer");
-    root->SetActive(false);
-    const auto layer = root->AddComponent<Ground>([](Ground& made) {
-      made.triggerLayer = 1u << 8;
-      made.SetLayerIndex(1);
-    });
-    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
-    ground->SetLayer(8);
-    ground->AddComponent<PhysicsBody>();
-    ground->AddComponent<CompositeCollider>();
-    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
-    shape->SetLayer(8);
-    const auto outline = shape->AddComponent<PolygonCollider>();
-    std::vector<Contour> contours;
-    for (auto& path : paths) contours.emplace_back(path.begin(), path.end());
-    outline->SetPaths(contours);
-    outline->SetUsedByComposite(true);
-    root->SetActive(true);
-    layer->Initialize();
-    return layer;
-  }
   void TearDown() override {
     JoinSeaScans();
     SpriteProviderTest::TearDown();
@@ -56,7 +32,7 @@ TEST_F(SpriteDistances, TheDistanceInTheLevelFromThisObjectFollowsTheSpriteOnceI
 }
 
 TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheSpriteMoves) {
-  AddGround({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, {{2, -1}, {2, 1}, {3, 1}, {3, -1}}});
+  AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, {{2, -1}, {2, 1}, {3, 1}, {3, -1}}});
   const Ptr<SpriteAlive> sprite = AddSprite(1);
   sprite->SetPosition({1, 0, 0});
   Step();
@@ -78,7 +54,7 @@ TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheS
 }
 
 TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundChanges) {
-  const Ptr<Ground> ground = AddGround({{{0, 0}, {4, 0}, {4, 4}, {0, 4}}});
+  const Ptr<Ground> ground = AddGroundLayer(1, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}});
   Step();
   const auto copy = SeaOutlines::Of(ground);
   ASSERT_TRUE(copy);

@@ -29,8 +29,7 @@ class SkeletonRenderers : public logic::FeatureTest {
     return figure;
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object) {
-    const auto renderer = AddBound<DataRenderer>(type, fields, object);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields, object);
     Settle();
     return renderer;
   }

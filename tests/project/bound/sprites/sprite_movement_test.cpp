@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 
@@ -21,19 +22,11 @@ using binding::Given;
 class SpriteMovement : public logic::FeatureTest {
  protected:
   void SetUp() override {
-    StartFeature("", R"(
-table FightAttributeTypeTable
-  AttrHp = 1001001  base_value=1  calc=2
-  AttrOffset = 3001009  base_value=1  calc=1
-table FightConstantTable
-  ConstOne = 1  value=1
-  ConstTwo = 2  value=1
-)");
+    StartFeature("", kFightRowsContent);
     CompleteFightAttributeTypes();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddBound<DataRenderer>(type, fields, object);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields, object);
     Settle();
     return renderer;
   }
@@ -42,12 +35,32 @@ table FightConstantTable
     OnWorker([&] { value->SetValue(given); });
     Settle();
   }
+  /// Gives a fighting sprite `ability` as 1, with one effect that lasts for ever and fires only while `allowed`, and
+  /// fires the ability while `firing` is true.
+  void FiredWhile(const Ref<Boolean>& firing, const Ref<fight_scene::container::Ability>& ability) {
+    const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
+    StepUntil([&] { return sprite->Fight()->IsInitialized(); });
+    ability->id = 1;
+    auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+    forever->id = 100;
+    forever->AddExternalLimit(this, [this](Ptr<fight_scene::effect::FightEffect>) { return allowed; });
+    ability->AddChild(forever);
+    ability->AddToTarget(sprite->Fight());
+    ability->DoInitialize();
+    Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                      {"sprite", Ptr<Component>(sprite)},
+                                      {"abilities", std::vector<Any>{uint32_t{1}}}});
+  }
+
   Ptr<SpriteAlive> Numbered(int32_t uid) {
     const Ptr<SpriteAlive> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteAlive>(
         [uid](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = uid; });
     StepFrames(1);
     return sprite;
   }
+
+  /// Whether the effect of FiredWhile may fire.
+  bool allowed = false;
 };
 
 TEST_F(SpriteMovement, LostHitPointsAreAskedForAsSodaNoMoreThanIsLeft) {
@@ -108,21 +121,9 @@ TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityLis
 }
 
 TEST_F(SpriteMovement, AnAbilityThatCannotFireIsLetGoWhenTheFlagFallsAndTakenAfreshWhenItRises) {
-  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
-  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
-  auto ability = Make<fight_scene::container::Ability>();
-  ability->id = 1;
-  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
-  forever->id = 100;
-  bool allowed = false;
-  forever->AddExternalLimit(this, [&](Ptr<fight_scene::effect::FightEffect>) { return allowed; });
-  ability->AddChild(forever);
-  ability->AddToTarget(sprite->Fight());
-  ability->DoInitialize();
   const Ref<Boolean> firing = Boolean::New(false);
-  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
-                                    {"sprite", Ptr<Component>(sprite)},
-                                    {"abilities", std::vector<Any>{uint32_t{1}}}});
+  const Ref<fight_scene::container::Ability> ability = Make<fight_scene::container::Ability>();
+  FiredWhile(firing, ability);
   Set(firing, true);
   StepFrames(3);
   EXPECT_FALSE(ability->FireState()) << "it cannot fire yet";
@@ -145,21 +146,9 @@ class CountedAbility : public fight_scene::container::Ability {
 };
 
 TEST_F(SpriteMovement, TheLastAbilityOfTheListIsLetGoOnceItFiresAndNotFiredAgainWhenItEnds) {
-  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
-  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
-  auto ability = Make<CountedAbility>();
-  ability->id = 1;
-  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
-  forever->id = 100;
-  bool allowed = false;
-  forever->AddExternalLimit(this, [&](Ptr<fight_scene::effect::FightEffect>) { return allowed; });
-  ability->AddChild(forever);
-  ability->AddToTarget(sprite->Fight());
-  ability->DoInitialize();
   const Ref<Boolean> firing = Boolean::New(false);
-  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
-                                    {"sprite", Ptr<Component>(sprite)},
-                                    {"abilities", std::vector<Any>{uint32_t{1}}}});
+  const Ref<CountedAbility> ability = Make<CountedAbility>();
+  FiredWhile(firing, ability);
   Set(firing, true);
   StepFrames(2);
   ASSERT_FALSE(ability->FireState());

@@ -35,8 +35,7 @@ table StoryBookSeaAreaInfoTable
     FeatureTest::TearDown();
   }
   Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddBound<DataRenderer>(type, fields, object);
-    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+    const auto renderer = AddListening(type, fields, object);
     Settle();
     return renderer;
   }
@@ -92,9 +91,8 @@ TEST_F(SpriteRenderers, AnOlderPictureLoadIsDroppedOnceThePathHasMoved) {
   for (int i = 0; i < 6; ++i) Assets::LoadAsync(TypeOf<Sprite>(), "pics/b", {});  // the queue ahead of the renderer's
   const Ptr<SpriteRenderer> image = SceneObject::Create("Image")->AddComponent<SpriteRenderer>();
   const Ptr<binding::GivenProvider> path = Given(String::New("pics/a"));
-  const auto renderer = AddBound<DataRenderer>(
-      "DRSpriteRendererImage", {{"dataProvider", Ptr<Component>(path)}, {"targetImage", Ptr<Component>(image)}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(renderer)}});
+  AddListening("DRSpriteRendererImage",
+               {{"dataProvider", Ptr<Component>(path)}, {"targetImage", Ptr<Component>(image)}});
   StepFrames(2);
   ASSERT_FALSE(image->sprite) << "the load of a is still queued";
   path->Give(String::New("pics/b"));  // another value object, with another path

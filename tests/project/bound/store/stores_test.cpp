@@ -196,10 +196,10 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   const auto none = AddBound("DPIslandStoreItemListSort");
   const Ref<List<Int64>> items = List<Int64>::New(std::vector<int64_t>{73, 74, 71, 99});
   const auto ofItems = AddBound("DPIslandStoreCurrencyList", {{"dpItemTidList", Given(items)}});
-  EXPECT_THAT(Numbers(groups), ElementsAre(7, 8)) << "both offer the important 72";
-  EXPECT_THAT(Numbers(ofStore), ElementsAre(802));
-  EXPECT_THAT(Numbers(none), IsEmpty());
-  EXPECT_THAT(Numbers(ofItems), ElementsAre(802, 801)) << "by sorting; 803 is not shown on top";
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(7, 8)) << "both offer the important 72";
+  EXPECT_THAT(NumbersOf(ofStore), ElementsAre(802));
+  EXPECT_THAT(NumbersOf(none), IsEmpty());
+  EXPECT_THAT(NumbersOf(ofItems), ElementsAre(802, 801)) << "by sorting; 803 is not shown on top";
 
   const Ptr<Object> list = groups->Value();
   OnWorker([&] {
@@ -211,12 +211,12 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   });
   Digest();
   Step();
-  EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
-  EXPECT_THAT(Numbers(ofStore), ElementsAre(802, 801));
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(8, 5, 7));
+  EXPECT_THAT(NumbersOf(ofStore), ElementsAre(802, 801));
   EXPECT_TRUE(Same(list, groups->Value()));
   storeInput->Give(Int64::New(kStoreUid));
   Step();
-  EXPECT_THAT(Numbers(groups), ElementsAre(8, 5, 7));
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(8, 5, 7));
   EXPECT_TRUE(Same(list, groups->Value()))
       << "the store's provider started afresh: the same list is brought up to date";
 
@@ -232,7 +232,7 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
       items->DelItem(0);
     }
     Step();
-    EXPECT_EQ(Numbers(ofItems), shown);
+    EXPECT_EQ(NumbersOf(ofItems), shown);
   }
 }
 

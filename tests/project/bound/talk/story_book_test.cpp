@@ -1,25 +1,17 @@
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
+#include "talk_fixture.h"
 
 namespace project {
 namespace {
 
 /// Chapter 100 runs from the start; 200 starts with task 10 and 300 never. Chapter 100's stories are in area 1, 200's
 /// in area 2.
-class StoryBookProviders : public SingletonTest {
+class StoryBookProviders : public TalkTest {
  protected:
   void SetUp() override {
-    StartSingletons(R"(
-table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
-  1  next=[2]
-  2  front=[1]
-  10  next=[11]
-  11  front=[10]
-  50
-table ChapterInfoTable
-  100  start_task=1 task_list=[1, 2]
-  200  start_task=10 task_list=[11]
+    StartSingletons(std::string(kChapterContent).append(R"(
 table StoryBookStoryTable
   1  chapter=100 see_area=1 unlock_task=50
   2  chapter=100 see_area=2
@@ -28,8 +20,8 @@ table StoryBookStoryTable
 table StoryBookSeaAreaInfoTable
   1  stories=[1, 4, 4]
   2  stories=[3]
-)");
-    Held(1, kOver), Held(2, kStart), Held(50, kStart);
+)"));
+    HoldChapterTasks();
     LogIn();
     Step(2);
   }

@@ -5,6 +5,7 @@
 #include "rules/talk/talk_manager.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
+#include "talk_fixture.h"
 
 namespace project {
 namespace {
@@ -12,34 +13,17 @@ namespace {
 /// A character's talk box and the story book's counts on a screen, as a template wires them. Sprite 7 opens 200 when
 /// addressed and 300 on interaction; talk 100 goes on to 101 or 102, and 101 to 103. Chapter 100 runs from the start,
 /// 200 starts with task 10; story 1 unlocks with task 50.
-class TalkScreen : public SingletonTest {
+class TalkScreen : public TalkTest {
  protected:
   void SetUp() override {
     PrepareForms(content);
-    StartSingletons(R"(
-table NpcTalkTable
-  100  sprite=7 mode=TalkTypeCode.TALK_START next=[101, 102]
-  101  sprite=7 mode=TalkTypeCode.TALK_START front=[100] next=[103]
-  102  sprite=7 mode=TalkTypeCode.TALK_START front=[100]
-  103  sprite=7 mode=TalkTypeCode.TALK_START front=[101]
-  200  sprite=7 mode=TalkTypeCode.TALK_START next=[]
-  300  sprite=7 mode=TalkTypeCode.TALK_TIP
-  400  sprite=8 mode=TalkTypeCode.TALK_TIP
-table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
-  1  next=[2]
-  2  front=[1]
-  10  next=[11]
-  11  front=[10]
-  50
-table ChapterInfoTable
-  100  start_task=1 task_list=[1, 2]
-  200  start_task=10 task_list=[11]
+    StartSingletons(std::string(kTalkContent).append(kChapterContent).append(R"(
 table StoryBookStoryTable
   1  chapter=100 see_area=1 unlock_task=50
   2  chapter=200 see_area=2
-)",
+)"),
                     {&TypeOf<AssetManager>(), &TypeOf<FormManager>()});
-    Held(1, kOver), Held(2, kStart), Held(50, kStart);
+    HoldChapterTasks();
     LogIn();
     screen = OpenForm(content, "talk", R"(
       "Sprite": {"components": {"DPStorageForInt64": {}}},
@@ -67,16 +51,8 @@ table StoryBookStoryTable
     screen->FindChild(storage)->FindComponent<DPStorage>()->SetValue(tid);
     Step(2);
   }
-  /// The player ends a talk, and the server answers with the talks of its chain that are over.
   void Over(Tid talk, const std::vector<Tid>& chain) {
-    TalkManager::ExternalAction->RequestOverTalk(talk, [](bool) {});
-    Expect(Cmd::TalkOver);
-    pb::net_talk_over_back reply;
-    reply.set_state(true);
-    reply.set_talk_id(talk);
-    for (const Tid each : chain) reply.add_talks(each);
-    server.Reply(request, reply);
-    Digest();
+    TalkTest::Over(talk, chain);
     Step(2);
   }
   int64_t Seen(std::string_view path) const {

@@ -8,53 +8,33 @@
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 #include "support/rules/fight_attribute_types.h"
+#include "talk_fixture.h"
 
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-    numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
-
 /// Sprite 7 opens 100 (with 101 and 102 after it) and 200 when addressed, and 300 on interaction.
-class TalkProviders : public SingletonTest {
+class TalkProviders : public TalkTest {
  protected:
   void SetUp() override {
-    StartSingletons(R"(
+    StartSingletons(std::string(R"(
 table FightAttributeTypeTable
   1001001  base_value=100 calc=2
   3001009  base_value=1 calc=1
 table FightConstantTable
   1  value=1
   2  value=1
-table NpcTalkTable
-  100  sprite=7 mode=TalkTypeCode.TALK_START next=[101, 102]
-  101  sprite=7 mode=TalkTypeCode.TALK_START front=[100] next=[103]
-  102  sprite=7 mode=TalkTypeCode.TALK_START front=[100]
-  103  sprite=7 mode=TalkTypeCode.TALK_START front=[101]
-  200  sprite=7 mode=TalkTypeCode.TALK_START next=[]
-  300  sprite=7 mode=TalkTypeCode.TALK_TIP
-  400  sprite=8 mode=TalkTypeCode.TALK_TIP
-)");
+)")
+                        .append(kTalkContent));
     CompleteFightAttributeTypes();
   }
-  /// The server says that these talks of the chain are over.
   void Over(Tid talk, const std::vector<Tid>& chain) {
-    TalkManager::ExternalAction->RequestOverTalk(talk, [](bool) {});
-    Expect(Cmd::TalkOver);
-    pb::net_talk_over_back reply;
-    reply.set_state(true);
-    reply.set_talk_id(talk);
-    for (const Tid each : chain) reply.add_talks(each);
-    server.Reply(request, reply);
-    Digest();
+    TalkTest::Over(talk, chain);
     Step();
   }
 };
@@ -73,12 +53,12 @@ TEST_F(TalkProviders, ASpriteOpensItsGreatestStartTalkOfTheKindAndTheNextTalksFo
 
   const Ref<Int64> talk = Int64::New(100);
   const auto next = AddBound("DPTalkNextTalkList", {{"dataProvider", Given(talk)}});
-  EXPECT_THAT(Numbers(next), ElementsAre(101, 102));
+  EXPECT_THAT(NumbersOf(next), ElementsAre(101, 102));
   for (const auto& [tid, expected] :
        std::vector<std::pair<int64_t, std::vector<int64_t>>>{{0, {}}, {101, {103}}, {200, {}}, {100, {101, 102}}}) {
     talk->SetValue(tid);
     Step();
-    EXPECT_EQ(Numbers(next), expected) << tid;
+    EXPECT_EQ(NumbersOf(next), expected) << tid;
   }
 }
 

@@ -5,6 +5,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -24,26 +26,21 @@ table ChapterInfoTable
     LogIn();
     Step(2);
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Int64>& element : *Cast<List<Int64>>(provider->Value())) numbers.push_back(element->Value());
-    return numbers;
-  }
 };
 
 TEST_F(ChapterTasks, AChaptersTasksUpToTheRunningOneGrowAsTheNextStarts) {
   const auto chapter = Given(Int64::New(100));
   const auto tasks = AddBound("Project.Tarnwick.DataProvider.DPTaskTidesByChapter", {{"dpChapterTid", chapter}});
-  EXPECT_THAT(Numbers(tasks), ElementsAre(1, 2));
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(1, 2));
   const Ptr<Object> list = tasks->Value();
   Push(2, kOver);
   Step();
-  EXPECT_THAT(Numbers(tasks), ElementsAre(1, 2, 3));
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(1, 2, 3));
   Cast<Int64>(chapter->Value())->SetValue(999);
   Step();
-  EXPECT_THAT(Numbers(tasks), IsEmpty());
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty());
   EXPECT_TRUE(Same(tasks->Value(), list)) << "written in place";
-  EXPECT_THAT(Numbers(AddBound("Project.Tarnwick.DataProvider.DPTaskTidesByChapter")), IsEmpty()) << "no chapter";
+  EXPECT_THAT(NumbersOf(AddBound("Project.Tarnwick.DataProvider.DPTaskTidesByChapter")), IsEmpty()) << "no chapter";
 }
 
 }  // namespace

@@ -83,14 +83,12 @@ class TaskBoardScreen : public GameLogicTest {
   std::string Welcome() const { return Dump(screen->FindChild("Welcome")->FindComponent<DataProvider>()->Value()); }
 
   void Commit(Tid tid, TaskState state) {
-    OnWorker([&] {
-      TransactionScope transaction;
+    CommitOnWorker([&] {
       if (const Ref<Task> task = Tasks().GetTask(tid)) {
         task->SetState(state);
       } else {
         Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{MakeTask(tid, state)}));
       }
-      transaction.Commit(/*requireSync=*/false);
     });
     Settle();
     Step(2);

@@ -53,21 +53,13 @@ class TaskNotices : public GameLogicTest {
   }
   Ref<Task> AddTask(Tid tid) {
     Ref<Task> task = Task::New(tid, TaskState::Start, {});
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task}));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task})); });
     Settle();
     Step(2);
     return task;
   }
   void Complete(const Ref<Task>& task, TaskState state = TaskState::Complete) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      task->SetState(state);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { task->SetState(state); });
     Settle();
     Step(2);
   }

@@ -52,21 +52,13 @@ class TaskStateProviders : public GameLogicTest {
     Step(2);
   }
   void SetState(Tid tid, TaskState state) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(tid)->SetState(state);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(tid)->SetState(state); });
     Settle();  // the commit raises the change of state
     Step();
   }
   Ref<Task> AddInstance(Tid tid, TaskState state = TaskState::Start) {
     Ref<Task> task = MakeTask(tid, state);
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task}));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task})); });
     Settle();
     Step(2);
     return task;
@@ -89,11 +81,7 @@ TEST_F(TaskStateProviders, OnboardingTasksEnterAsTheyAppearAndLeaveAtOver) {
       << "1 is over, 3 has no instance, a condition task runs while its counters are short";
   AddInstance(3);
   EXPECT_EQ(Dump(onboarding->Value()), "[2, 4, 3]");
-  OnWorker([&] {
-    TransactionScope transaction;
-    Tasks().GetTaskMap()->GetItem(3)->AddItem(MakeTask(3));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Tasks().GetTaskMap()->GetItem(3)->AddItem(MakeTask(3)); });
   Settle();
   Step(2);
   EXPECT_EQ(Dump(onboarding->Value()), "[2, 4, 3]") << "a second instance of a listed task adds nothing";
@@ -180,11 +168,7 @@ TEST_F(TaskStateProviders, TaskDataStaysAtFailureAndTheSmallOnes) {
   EXPECT_TRUE(Same(data->Value(), first)) << "not started afresh";
   EXPECT_FALSE(Of("DPTaskData", {{"dataProvider", Given(Int64::New(31))}})->Value());
 
-  OnWorker([&] {
-    TransactionScope transaction;
-    Tasks().GetTask(30)->SetUid(77);
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Tasks().GetTask(30)->SetUid(77); });
   Settle();
   const auto extra = Of("DPTaskExtraForInt64",
                         {{"taskTidDataProvider", Given(Int64::New(30))}, {"extraTid", int64_t{Task::EXTRA_UID}}});

@@ -12,6 +12,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 
 class TaskProviders : public BindingTest {
@@ -39,11 +41,6 @@ table ChapterInfoTable
   }
   static Ptr<DataProvider> Of(std::string_view kind, FieldValues fields = {}) {
     return AddBound(Format("Project.Tarnwick.DataProvider.{0}", kind), fields);
-  }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Int64>& element : *Cast<List<Int64>>(provider->Value())) numbers.push_back(element->Value());
-    return numbers;
   }
   void Count(Tid counter, int64_t value) {
     OnWorker([&] { TaskCounterManager::Instance()->GetCounter(counter)->SetValue(value); });
@@ -102,19 +99,19 @@ TEST_F(TaskProviders, FactsOfATask) {
 
 TEST_F(TaskProviders, ListsOfTasks) {
   // 4 leads back to 1: the walk leaves that link out, with one error.
-  EXPECT_THAT(Numbers(Of("DPTaskTidesByTaskLine", {{"dataProvider", Given(Int64::New(1))}})),
+  EXPECT_THAT(NumbersOf(Of("DPTaskTidesByTaskLine", {{"dataProvider", Given(Int64::New(1))}})),
               ElementsAre(1, 2, 3, 4, 4));
   EXPECT_EQ(log.Errors().size(), 1u);
   log.Clear();
-  EXPECT_THAT(Numbers(Of("DPTaskTidesByTaskLine", {{"dataProvider", Given(Int64::New(0))}})), ElementsAre(0));
-  EXPECT_THAT(Numbers(Of("DPTaskTidesByTaskType", {{"dataProvider", Given(Int64::New(TaskTypeCode::BRANCH))}})),
+  EXPECT_THAT(NumbersOf(Of("DPTaskTidesByTaskLine", {{"dataProvider", Given(Int64::New(0))}})), ElementsAre(0));
+  EXPECT_THAT(NumbersOf(Of("DPTaskTidesByTaskType", {{"dataProvider", Given(Int64::New(TaskTypeCode::BRANCH))}})),
               ElementsAre(8));
-  EXPECT_THAT(Numbers(Of("DPTaskTidesForTaskLine")), ElementsAre(8, 1)) << "by chapter; 9 is no line";
+  EXPECT_THAT(NumbersOf(Of("DPTaskTidesForTaskLine")), ElementsAre(8, 1)) << "by chapter; 9 is no line";
 }
 
 TEST_F(TaskProviders, TableIdsAndVersions) {
-  EXPECT_THAT(Numbers(Of("DPTableTides", {{"tableName", std::string("TaskTable")}})), ElementsAre(1, 2, 3, 4, 8, 9));
-  EXPECT_THAT(Numbers(Of("DPTableTides", {{"tableName", std::string("NoSuchTable")}})), testing::IsEmpty());
+  EXPECT_THAT(NumbersOf(Of("DPTableTides", {{"tableName", std::string("TaskTable")}})), ElementsAre(1, 2, 3, 4, 8, 9));
+  EXPECT_THAT(NumbersOf(Of("DPTableTides", {{"tableName", std::string("NoSuchTable")}})), testing::IsEmpty());
   EXPECT_EQ(Shown<Int64>(Of("DPTableTid", {{"tableName", std::string("TaskTable")}, {"tid", int64_t{8}}})), 8);
   EXPECT_FALSE(Of("DPTick", {{"dataProvider", Given(Int64::New(8))}})->Value());
   EXPECT_EQ(Shown<String>(Of("DPVersionOfResource")), "2025.06.131109");

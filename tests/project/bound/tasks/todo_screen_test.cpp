@@ -71,11 +71,7 @@ class TodoScreen : public GameLogicTest {
   }
 
   void Commit(const std::function<void()>& change) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      change();
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker(change);
     Settle();
     Step(2);
   }

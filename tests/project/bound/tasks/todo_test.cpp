@@ -38,20 +38,12 @@ class TodoRows : public GameLogicTest {
     Task::StartValues start;
     start.Set(kCatches, Int64::New(catchesAtStart));
     Ref<Task> task = Task::New(tid, TaskState::Start, start);
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task}));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTaskMap()->SetItem(tid, List<Task>::New(std::vector<Ref<Task>>{task})); });
     Settle();
     Step(2);
   }
   void SetCounter(Tid counter, int64_t value) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      TaskCounterManager::Instance()->GetCounter(counter)->SetValue(value);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { TaskCounterManager::Instance()->GetCounter(counter)->SetValue(value); });
     Settle();
     Step(2);
   }

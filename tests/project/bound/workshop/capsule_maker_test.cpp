@@ -6,6 +6,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 /// Formula 81 has three steps; the decoration maker (12417) makes 81, 82 and 83.
 class CapsuleMaker : public GameLogicTest {
  protected:
@@ -59,11 +61,7 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   LogIn({{"Lamp", 3}, {"Rug", 1}, {"Wood", 4}});
   const auto comfort = AddBound("DPDecorationComfortValue", {{"resourceContainer", int64_t{1}}});
   EXPECT_EQ(Shown<Int64>(comfort), 8) << "each entry once";
-  OnWorker([&] {
-    TransactionScope transaction;
-    Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(90, Id("Lamp"), 1));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(90, Id("Lamp"), 1)); });
   Settle();
   Step(2);
   EXPECT_EQ(Shown<Int64>(comfort), 13);
@@ -105,12 +103,6 @@ class CapsuleFormulaOrder : public GameLogicTest {
     )");
     Step(3);
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
-      numbers.push_back(Cast<Int64>(each)->Value());
-    return numbers;
-  }
 };
 
 TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
@@ -128,15 +120,15 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
                                 {"countMapDataProvider", Given(counts)},
                                 {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
                                 {"comfortDataProvider", Given(Int64::New(c.comfort))}});
-    EXPECT_EQ(Numbers(list), c.order) << "96 has no row; comfort " << c.comfort;
+    EXPECT_EQ(NumbersOf(list), c.order) << "96 has no row; comfort " << c.comfort;
     formulas->DelItem(4);
     Step();
     std::vector<int64_t> without = c.order;
     std::erase(without, 92);
-    EXPECT_EQ(Numbers(list), without);
+    EXPECT_EQ(NumbersOf(list), without);
     formulas->AddItem(Int64::New(92));
     Step();
-    EXPECT_EQ(Numbers(list), c.order) << "sorted in again";
+    EXPECT_EQ(NumbersOf(list), c.order) << "sorted in again";
   }
 }
 

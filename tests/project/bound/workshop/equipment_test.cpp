@@ -37,11 +37,7 @@ TEST_F(Equipment, TheFirstFreeToolbarSlotIsEmptyOrHoldsAToolThatIsGone) {
   slots->SetItem(2, Int64::New(3));
   Step();
   EXPECT_EQ(Shown<Int64>(first), -1);
-  OnWorker([&] {
-    TransactionScope transaction;
-    Inventory().GetResourceContainer(4)->Resources()->DelItem(1);
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Inventory().GetResourceContainer(4)->Resources()->DelItem(1); });
   Settle();
   Step(2);
   EXPECT_EQ(Shown<Int64>(first), 1) << "the hoe is gone";
@@ -61,20 +57,14 @@ TEST_F(Equipment, TheFirstFreeSlotFollowsSlotsTakenOffAndToolsComingBack) {
   EXPECT_EQ(Shown<Int64>(first), 1) << "the slot taken off is free";
 
   Ref<Resource> axe;
-  OnWorker([&] {
-    TransactionScope transaction;
+  CommitOnWorker([&] {
     const Ref<List<Resource>> tools = Inventory().GetResourceContainer(4)->Resources();
     axe = tools->DelItem(tools->GetItemIndexWhere([](const Ref<Resource>& tool) { return tool->Uid() == 1; }));
-    transaction.Commit(/*requireSync=*/false);
   });
   Settle();
   Step(2);
   EXPECT_EQ(Shown<Int64>(first), 0) << "the axe is gone";
-  OnWorker([&] {
-    TransactionScope transaction;
-    Inventory().GetResourceContainer(4)->Resources()->AddItem(axe);
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { Inventory().GetResourceContainer(4)->Resources()->AddItem(axe); });
   Settle();
   Step(2);
   EXPECT_EQ(Shown<Int64>(first), 1) << "the axe is back in slot 0";

@@ -35,18 +35,16 @@ TEST_F(WeaponMakers, BuffsShowAsWholePercentOrFlooredAndCurrencyAsAReduction) {
     shown[name] = storage("DPStorageForDouble");
     shown[std::string(name) + "State"] = storage("DPStorageForBool");
   }
-  const auto info = AddBound<DataRenderer>("DRWeaponMakerBuffInfo",
-                                           {{"entityDataProvider", Ptr<Component>(entity)},
-                                            {"staminaUpDataProvider", Given(Int64::New(0))},
-                                            {"dpStorageForStamina", Ptr<Component>(shown["Stamina"])},
-                                            {"dpStorageForDurability", Ptr<Component>(shown["Durability"])},
-                                            {"dpStorageForQuality", Ptr<Component>(shown["Quality"])},
-                                            {"dpStorageForCurrency", Ptr<Component>(shown["Currency"])},
-                                            {"dpStorageForStaminaState", Ptr<Component>(shown["StaminaState"])},
-                                            {"dpStorageForDurabilityState", Ptr<Component>(shown["DurabilityState"])},
-                                            {"dpStorageForQualityState", Ptr<Component>(shown["QualityState"])},
-                                            {"dpStorageForCurrencyState", Ptr<Component>(shown["CurrencyState"])}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(info)}});
+  AddListening("DRWeaponMakerBuffInfo", {{"entityDataProvider", Ptr<Component>(entity)},
+                                         {"staminaUpDataProvider", Given(Int64::New(0))},
+                                         {"dpStorageForStamina", Ptr<Component>(shown["Stamina"])},
+                                         {"dpStorageForDurability", Ptr<Component>(shown["Durability"])},
+                                         {"dpStorageForQuality", Ptr<Component>(shown["Quality"])},
+                                         {"dpStorageForCurrency", Ptr<Component>(shown["Currency"])},
+                                         {"dpStorageForStaminaState", Ptr<Component>(shown["StaminaState"])},
+                                         {"dpStorageForDurabilityState", Ptr<Component>(shown["DurabilityState"])},
+                                         {"dpStorageForQualityState", Ptr<Component>(shown["QualityState"])},
+                                         {"dpStorageForCurrencyState", Ptr<Component>(shown["CurrencyState"])}});
   Settle();
   OnWorker([&] {
     maker->BuffList()->AddItems(

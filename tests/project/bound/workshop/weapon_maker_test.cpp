@@ -39,11 +39,7 @@ class WeaponMaker : public GameLogicTest {
     machine = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(Subject()->Uid()))}});
   }
   void PutBuff(Named buff) {
-    OnWorker([&] {
-      TransactionScope transaction;
-      Subject()->BuffList()->AddItem(Buff::New(Id(buff), Time::NowMillisecond(), 60'000));
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Subject()->BuffList()->AddItem(Buff::New(Id(buff), Time::NowMillisecond(), 60'000)); });
     Settle();
     Step(2);
   }

@@ -9,6 +9,8 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 /// Levels at 0, 100 and 300 points; the second and third carry a task. Island 1 has its own pool of carp and perch,
 /// and shares a pool of pike, which island 2 lists with weight 0.
 class Fishing : public GameLogicTest {
@@ -45,19 +47,9 @@ class Fishing : public GameLogicTest {
     )");
     Step(3);
   }
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Object>& each : *Cast<ICollectionList>(provider->Value()))
-      numbers.push_back(Cast<Int64>(each)->Value());
-    return numbers;
-  }
   void Over(Named task) {
     // The game tells of the change itself, once: a second telling would hide a provider that misses the first.
-    OnWorker([&] {
-      TransactionScope transaction;
-      Tasks().GetTask(Id(task))->SetState(TaskState::Over);
-      transaction.Commit(/*requireSync=*/false);
-    });
+    CommitOnWorker([&] { Tasks().GetTask(Id(task))->SetState(TaskState::Over); });
     Settle();
     Step();
   }
@@ -101,7 +93,7 @@ TEST_F(Fishing, TheTopStaysMarkedWhenThePointsFallBack) {
 }
 
 TEST_F(Fishing, BonusLevelsAndTheNextLevelTaskFollowTheTasks) {
-  EXPECT_EQ(Numbers(AddBound("DPFishBonusList")), (std::vector<int64_t>{3, 2, 4}));
+  EXPECT_EQ(NumbersOf(AddBound("DPFishBonusList")), (std::vector<int64_t>{3, 2, 4}));
   LogIn({}, {MakeTask(81), MakeTask(82, TaskState::Over), MakeTask(83)});
   // By level tid: 2 (Second, over), 3 (Third), 4 (First).
   const auto next = AddBound("DPNextUnoveredFishLevelTask");
@@ -121,11 +113,7 @@ TEST_F(Fishing, AnIslandIsDiscoveredWhenEveryFishOfItsOwnPoolsIs) {
   Set(logic::DynamicPropertyCode::UNLOCK_FISH_LIST, Ref<Object>(found));
   Step(2);
   EXPECT_FALSE(Shown<Boolean>(state)) << "the perch is missing";
-  OnWorker([&] {
-    TransactionScope transaction;
-    found->AddItem(Int64::New(52));
-    transaction.Commit(/*requireSync=*/false);
-  });
+  CommitOnWorker([&] { found->AddItem(Int64::New(52)); });
   Settle();
   Step(2);
   EXPECT_TRUE(Shown<Boolean>(state)) << "59 is no fish, and the shared pike does not count";
@@ -135,14 +123,14 @@ TEST_F(Fishing, AnIslandIsDiscoveredWhenEveryFishOfItsOwnPoolsIs) {
 }
 
 TEST_F(Fishing, IslandsAndTheirFish) {
-  EXPECT_EQ(Numbers(AddBound("DPFishIslandFishList", {{"dataProvider", Given(Int64::New(1))}})),
+  EXPECT_EQ(NumbersOf(AddBound("DPFishIslandFishList", {{"dataProvider", Given(Int64::New(1))}})),
             (std::vector<int64_t>{51, 52, 53}));
   const Ref<Int64> fish = Int64::New(53);
   const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(fish)}});
-  EXPECT_EQ(Numbers(islands), std::vector<int64_t>{1}) << "island 2 holds it with weight 0";
+  EXPECT_EQ(NumbersOf(islands), std::vector<int64_t>{1}) << "island 2 holds it with weight 0";
   fish->SetValue(99);
   Step();
-  EXPECT_TRUE(Numbers(islands).empty());
+  EXPECT_TRUE(NumbersOf(islands).empty());
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(IslandProviders, AreasOfASeaAreaAndTheNextToUnlock) {
   const auto list = AddBound("DPIslandAreaList", {{"seaAreaTidDataProvider", Given(seaArea)}});
   const auto next = AddBound("DPIslandAreaNext", {{"areaListDataProvider", Given(areas)}});
   const auto troubadour = AddBound("DPIslandAreaUnlockIsland", {{"areaDataProvider", Given(area)}});
-  EXPECT_THAT(Numbers(list), ElementsAre(3, 1)) << "the unlocked first, each once";
+  EXPECT_THAT(NumbersOf(list), ElementsAre(3, 1)) << "the unlocked first, each once";
   EXPECT_EQ(Shown<Int64>(next), 1);
   EXPECT_EQ(Shown<Int64>(troubadour), 2);
   Push(41, kOver);
@@ -118,7 +118,7 @@ TEST_F(IslandProviders, AreasOfASeaAreaAndTheNextToUnlock) {
   seaArea->SetValue(20);
   Step();
   EXPECT_EQ(Shown<Int64>(troubadour), 0) << "no area leads to the first";
-  EXPECT_THAT(Numbers(list), ElementsAre(2));
+  EXPECT_THAT(NumbersOf(list), ElementsAre(2));
 }
 
 TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
@@ -128,34 +128,34 @@ TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
   const auto unlockedAreas = AddBound("DPUnlockedIslandAreaList", {{"dpSourceList", Given(areas)}});
   const auto ofArea = AddBound(
       "DPIslandAreaForArea", {{"areaTidDataProvider", Given(area)}, {"unlockIslandListDataProvider", Given(islands)}});
-  EXPECT_THAT(Numbers(unlockedAreas), ElementsAre(3));
-  EXPECT_THAT(Numbers(ofArea), ElementsAre(2));
+  EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(3));
+  EXPECT_THAT(NumbersOf(ofArea), ElementsAre(2));
 
   Push(41, kOver);
-  EXPECT_THAT(Numbers(unlockedAreas), ElementsAre(3, 1));
+  EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(3, 1));
   areas->AddItem(Int64::New(2));
   Step();
   Push(42, kOver);
-  EXPECT_THAT(Numbers(unlockedAreas), ElementsAre(3, 1)) << "all were unlocked, so unlocks are no longer heard";
+  EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(3, 1)) << "all were unlocked, so unlocks are no longer heard";
 
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(3));
   islands->DelItem(0);
   Step();
-  EXPECT_THAT(Numbers(ofArea), ElementsAre(1, 1)) << "appended as they come, and another area's left out";
+  EXPECT_THAT(NumbersOf(ofArea), ElementsAre(1, 1)) << "appended as they come, and another area's left out";
   area->SetValue(8);
   Step();
-  EXPECT_THAT(Numbers(ofArea), IsEmpty());
+  EXPECT_THAT(NumbersOf(ofArea), IsEmpty());
 }
 
 TEST_F(IslandProviders, VisitedSeaAreasStayInAscendingOrderAndOnlyGrowAtTheEnd) {
   const auto visited = AddBound("DPVisitedSeaAreaList");
-  EXPECT_THAT(Numbers(visited), ElementsAre(30));
+  EXPECT_THAT(NumbersOf(visited), ElementsAre(30));
   const Ref<Int64> first = Cast<List<Int64>>(visited->Value())->GetItem(0);
   for (const Tid seaArea : {40, 10, 30}) Island::OnVisitedSeaAreaAdded.Raise(seaArea);
   Step();
-  EXPECT_THAT(Numbers(visited), ElementsAre(10, 30, 30, 40));
+  EXPECT_THAT(NumbersOf(visited), ElementsAre(10, 30, 30, 40));
   EXPECT_TRUE(Same(first, Cast<List<Int64>>(visited->Value())->GetItem(0))) << "the element took the new value";
 }
 

@@ -53,10 +53,9 @@ TEST_F(MiniMapRenderers, TheHistoryKeepsTheThreeLastLockedSpritesMostRecentLast)
   shown->Members().SpriteId->SetValue(4);
   tracked->AddItem(shown);
   const Ref<Int64> island = Int64::New(12);
-  const auto flush = AddBound<DataRenderer>("DRMiniMapHistoryFlush", {{"islandTidDataProvider", Given(island)},
-                                                                      {"trackerListDataProvider", Given(tracked)},
-                                                                      {"variableId", kHistory}});
-  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(flush)}});
+  AddListening("DRMiniMapHistoryFlush", {{"islandTidDataProvider", Given(island)},
+                                         {"trackerListDataProvider", Given(tracked)},
+                                         {"variableId", kHistory}});
   Settle();
   EXPECT_EQ(History(), "3@10 4@12 2@11 ") << "only the tracked sprite";
 }

@@ -8,16 +8,10 @@
 
 namespace project {
 
+using binding::NumbersOf;
+
 class WorldTest : public SingletonTest {
  protected:
-  /// The numbers of a list provider's value.
-  static std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-    std::vector<int64_t> numbers;
-    for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-      numbers.push_back(Cast<Int64>(element)->Value());
-    }
-    return numbers;
-  }
   /// The keys of a map provider's value, in order.
   static std::vector<int64_t> Keys(Ptr<DataProvider> provider) {
     std::vector<int64_t> keys;

@@ -8,16 +8,10 @@
 namespace project {
 namespace {
 
+using binding::NumbersOf;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::vector<int64_t> Numbers(Ptr<DataProvider> provider) {
-  std::vector<int64_t> numbers;
-  for (const Ref<Object>& element : *Cast<ICollectionList>(provider->Value())) {
-    numbers.push_back(Cast<Int64>(element)->Value());
-  }
-  return numbers;
-}
 
 /// Books 1001 and 1002 unlock by task, 1002 first on the shelf; 2001 and 2002 are collection books of items 901-903.
 /// Answer pages 31 and 32 open with task 4, 33 and 34 with 5.
@@ -77,14 +71,14 @@ TEST_F(WorldBookProviders, AnswerPagesAndTheirTypesInAscendingOrder) {
   const Ref<Int64> type = Int64::New(5);
   const auto pages = AddBound("DPUnlockedAnswerBookPageList", {{"dpPageTypeTid", Given(type)}});
   const auto types = AddBound("DPUnlockedAnswerBookPageTypeList");
-  EXPECT_THAT(Numbers(pages), ElementsAre(31));
-  EXPECT_THAT(Numbers(types), ElementsAre(5)) << "type 0 is left out";
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(31));
+  EXPECT_THAT(NumbersOf(types), ElementsAre(5)) << "type 0 is left out";
   Push(5, kOver);
-  EXPECT_THAT(Numbers(pages), ElementsAre(31, 34));
-  EXPECT_THAT(Numbers(types), ElementsAre(5, 7));
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(31, 34));
+  EXPECT_THAT(NumbersOf(types), ElementsAre(5, 7));
   type->SetValue(7);
   Step();
-  EXPECT_THAT(Numbers(pages), ElementsAre(33));
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(33));
 }
 
 TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
@@ -113,16 +107,16 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
   };
   for (const auto& step : steps) {
     if (step.item) Arrive(step.item);
-    EXPECT_EQ(Numbers(collecting), step.collecting) << step.item;
-    EXPECT_EQ(Numbers(complete), step.complete) << step.item;
-    EXPECT_EQ(Numbers(locking), step.locking) << step.item;
-    EXPECT_EQ(Numbers(collected), step.collected) << step.item;
+    EXPECT_EQ(NumbersOf(collecting), step.collecting) << step.item;
+    EXPECT_EQ(NumbersOf(complete), step.complete) << step.item;
+    EXPECT_EQ(NumbersOf(locking), step.locking) << step.item;
+    EXPECT_EQ(NumbersOf(collected), step.collected) << step.item;
     EXPECT_EQ(Shown<Boolean>(isCollected), step.isCollected) << step.item;
-    EXPECT_THAT(Numbers(all), ElementsAre(2001, 2002));
-    EXPECT_THAT(Numbers(shelf), ElementsAre(1001)) << "never a collection book";
+    EXPECT_THAT(NumbersOf(all), ElementsAre(2001, 2002));
+    EXPECT_THAT(NumbersOf(shelf), ElementsAre(1001)) << "never a collection book";
   }
   Push(1, kOver);
-  EXPECT_THAT(Numbers(shelf), ElementsAre(1002, 1001)) << "by sorting first";
+  EXPECT_THAT(NumbersOf(shelf), ElementsAre(1002, 1001)) << "by sorting first";
 
   for (const auto& [tid, expected] : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {904, 0}, {903, 23}}) {
     item->SetValue(tid);
@@ -136,17 +130,17 @@ TEST_F(WorldBookProviders, ABooksUnlockedPagesAreReadOnceAndItsStateFollowsItsTa
   const auto pages = AddBound("DPWorldBookUnlockPages", {{"bookTidProvider", Given(book)}});
   const Ref<Int64> other = Int64::New(1002);
   const auto unlocked = AddBound("DPWorldBookUnlockState", {{"bookTidProvider", Given(other)}});
-  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12));
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(11, 12));
   EXPECT_FALSE(Shown<Boolean>(unlocked));
   Push({{3, kOver}, {1, kOver}});
-  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12)) << "until it initialises again";
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(11, 12)) << "until it initialises again";
   EXPECT_TRUE(Shown<Boolean>(unlocked));
   book->SetValue(404);
   Step();
   EXPECT_FALSE(pages->Value()) << "no row";
   book->SetValue(1001);
   Step();
-  EXPECT_THAT(Numbers(pages), ElementsAre(11, 12, 13));
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(11, 12, 13));
 }
 
 TEST_F(WorldBookProviders, MemoirEntriesOpenAtTheirFavorInTheListsOrder) {
@@ -154,16 +148,16 @@ TEST_F(WorldBookProviders, MemoirEntriesOpenAtTheirFavorInTheListsOrder) {
   const Ref<Double> favor = Double::New(10);
   const auto unlocked =
       AddBound("DPMemoirUnlockedList", {{"dataProvider", Given(memoirs)}, {"favorValueDataProvider", Given(favor)}});
-  EXPECT_THAT(Numbers(unlocked), ElementsAre(61)) << "equal to the condition";
+  EXPECT_THAT(NumbersOf(unlocked), ElementsAre(61)) << "equal to the condition";
   favor->SetValue(25);
   Step();
-  EXPECT_THAT(Numbers(unlocked), ElementsAre(62, 61));
+  EXPECT_THAT(NumbersOf(unlocked), ElementsAre(62, 61));
   memoirs->DelItem(0);
   Step();
-  EXPECT_THAT(Numbers(unlocked), ElementsAre(61));
+  EXPECT_THAT(NumbersOf(unlocked), ElementsAre(61));
   favor->SetValue(9.5);
   Step();
-  EXPECT_THAT(Numbers(unlocked), IsEmpty());
+  EXPECT_THAT(NumbersOf(unlocked), IsEmpty());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/orvanta/memory_resources.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/project/sprite_variables.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
@@ -280,10 +281,7 @@ class SpriteLimitsTest : public GameLimitsTest {
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}, "8": {"tid": 8, "attribute": 40}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}, "8": {"tid": 8, "type": 3}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
   Ptr<SpriteFight> AddSprite(int32_t uid, int64_t spriteId) {
     const Ptr<SceneObject> object = SceneObject::Create("Sprite");

@@ -13,6 +13,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/workshop.schema.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/inventory_test.h"
 #include "support/tarnwick/tables.h"
@@ -57,10 +58,7 @@ class WearLimitsTest : public tarnwick::InventoryTest {
       "501": {{"tid": 501, "type": [60], "level": 2}}, "502": {{"tid": 502, "type": [60], "level": 5}},
       "503": {{"tid": 503, "type": [{0}]}}, "504": {{"tid": 504, "type": [{1}]}}, "505": {{"tid": 505, "type": []}}}})",
                                        ResourceTypeCode::TOOL_BALL, ResourceTypeCode::TOOLKIT));
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     const Ptr<SceneObject> object = SceneObject::Create("Player");
     object->AddComponent<BoxCollider>();
     player = object->AddComponent<SpritePlayer>([](SpritePlayer& made) {

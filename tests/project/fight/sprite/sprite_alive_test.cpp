@@ -10,7 +10,11 @@
 #include "rules/table/scenes.schema.h"
 
 #include "display/behaviour/behaviour_tree.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/assets/assets.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/fight_updater.h"
@@ -19,6 +23,8 @@
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/project/sprite_variables.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
@@ -56,10 +62,7 @@ class LivingSprites : public orvanta::RuntimeTest {
         R"({"40": {"tid": 40, "attributes": [1001001, 1003001, 1002001], "values": [500, 120, 250]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 3}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "ai_range": 2.5}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   template <class T = SpriteAlive>
@@ -158,6 +161,97 @@ TEST_F(LivingSprites, ATreeThatStartsAfterTheFightIsReadyRuns) {
   EXPECT_TRUE(sprite->BehaviorTreeState());
   EXPECT_TRUE(sprite->BehaviorTree()->Enabled());
   EXPECT_TRUE(sprite->BehaviorTree()->IsTicking());
+}
+
+/// A sprite whose tree, declaring "calm", runs.
+class LivingSpritesWithTrees : public LivingSprites {
+ protected:
+  void SetUp() override {
+    LivingSprites::SetUp();
+    Start<orvanta::AssetManager>();
+    content.Write("idle.tree", R"({"variables": {"calm": {"$type": "TreeBool", "value": true}},
+        "root": {"$type": "Wait", "waitTime": 100}})");
+    SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
+    sprite = SceneObject::Create("Creature")->AddComponent<SpriteAlive>([](SpriteAlive& each) {
+      each.behaviorTree = engine::Assets::Require<display::TreeAsset>("idle");
+    });
+    ASSERT_TRUE(StepUntil([&] { return sprite->BehaviorTree() && sprite->BehaviorTree()->IsTicking(); }));
+    tree = sprite->BehaviorTree();
+  }
+
+  engine::TempContent content;
+  Ptr<SpriteAlive> sprite;
+  Ptr<display::BehaviourTree> tree;
+};
+
+TEST_F(LivingSpritesWithTrees, AHiddenSpritesTreeStopsAtTheFramesEndAndRunsAgainAtOnceWhenShown) {
+  sprite->SetVisible(false);
+  EXPECT_TRUE(tree->Enabled()) << "until the frame ends";
+  Step();
+  EXPECT_FALSE(tree->Enabled());
+  EXPECT_TRUE(sprite->BehaviorTreeState()) << "hidden, not switched off";
+  sprite->SetVisible(true);
+  EXPECT_TRUE(tree->Enabled());
+  EXPECT_TRUE(Same(tree->GetVariable(SpriteAlive::kTreeVariable)->Value().Get<Ptr<Reflected>>(), sprite));
+}
+
+TEST_F(LivingSpritesWithTrees, ARestartedTreeKeepsWhatItsVariablesHold) {
+  tree->SetVariableValue("calm", Any(false));
+  tree->Restart();
+  EXPECT_TRUE(tree->IsTicking());
+  EXPECT_FALSE(tree->GetVariable("calm")->Value().Get<bool>());
+}
+
+TEST_F(LivingSprites, AUidIsLookedUpInTheSceneAskedForAndInTheCurrentOneForAnyOther) {
+  const Ptr<Scene> current = Scene::Active();
+  const Ptr<SpriteAlive> here = AddSprite("here", 12);
+  const Ref<SceneObject> away = SceneObject::CreateDormant("away");
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  away->MoveToScene(elsewhere);
+  const Ptr<SpriteAlive> there = away->AddComponent<SpriteAlive>([](SpriteAlive& each) { each.uidInScene = 12; });
+  away->SetActive(true);
+  Scene::SetActive(current);
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 12), there));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), here));
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle() + 100, 12), here)) << "a scene with no sprites";
+}
+
+TEST_F(LivingSprites, WithAManagerASpriteBesideItCountsAsOneOfTheCurrentSceneAndAnotherAsOneOfItsOwn) {
+  const Ptr<SceneManager> manager = StandInSceneManager();
+  const auto inScene = [](Ptr<Scene> scene, int32_t uid) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant(Format("Sprite{0}", uid));
+    object->MoveToScene(scene);
+    const Ptr<SpriteAlive> sprite =
+        object->AddComponent<SpriteAlive>([&](SpriteAlive& each) { each.uidInScene = uid; });
+    object->SetActive(true);
+    return sprite;
+  };
+  const Ptr<SpriteAlive> beside = inScene(manager->GetScene(), 12);
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  const Ptr<SpriteAlive> away = inScene(elsewhere, 13);
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), beside));
+  EXPECT_FALSE(SpriteAlive::GetSpriteByUid(13)) << "not one of the current scene";
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 13), away));
+}
+
+TEST_F(LivingSprites, ABodyThatMovesMovesWhereTheSpriteIsRegistered) {
+  StandInSceneManager();  // the frame's pass over the visible sprites is that of the current scene
+  const Ptr<SceneObject> object = SceneObject::Create("Swimmer");
+  object->AddComponent<CircleCollider>();
+  object->AddComponent<PhysicsBody>();
+  const Ptr<SpriteRenderer> renderer = object->AddComponent<SpriteRenderer>();
+  const Ptr<SpriteAlive> sprite = object->AddComponent<SpriteAlive>();
+  sprite->SetRenderers({renderer});  // only a sprite with renderers has a place
+  Step(3);
+  std::vector<Vec3> reported;
+  const Subscription listening = SpriteBase::OnSpritePositionChange.Subscribe(
+      [&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  object->FindComponent<PhysicsBody>()->SetVelocity({2, 0});
+  Physics::Step(0.5f);
+  Step();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_GT(reported.back().x, 0);
+  EXPECT_EQ(reported.back(), sprite->Position());
 }
 
 TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {

@@ -10,7 +10,7 @@
 #include "project/fight/sprite/global_variable_serialization.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/rules/fight_attribute_types.h"
+#include "support/project/fight_stage.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -42,19 +42,10 @@ class FightingSprites : public orvanta::RuntimeTest {
   void SetUp() override {
     // The hit points are watched through the main thread's change events, which the transactions deliver.
     Start<TransactionManager>();
-    InstallTable<FightAttributeTypeTable>(R"({
-      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
-      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
-    })");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallFightRows();
     InstallTable<FightSpriteTable>(
         R"({"7": {"tid": 7, "attribute": 40, "level": 1, "min_flush_time": 30, "max_flush_time": 90}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   /// A fighting sprite of the kind, with its own collider and the attributes of sprite row 7.

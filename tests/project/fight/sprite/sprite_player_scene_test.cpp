@@ -4,10 +4,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
-#include "rules/table/fight.schema.h"
 #include "support/project/scene_world.h"
-#include "support/rules/fight_attribute_types.h"
-#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -16,17 +13,8 @@ class PlayerScenes : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
-    for (const auto& [name, tid] :
-         std::initializer_list<std::pair<const char*, int64_t>>{{"ship", SceneCode::SHIP}, {"shore", kShore}}) {
-      content.Write(std::string(name) + ".scene",
-                    Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
-        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
-        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}}}}}})",
-                           tid));
-    }
+    WritePlayerScene("ship", SceneCode::SHIP);
+    WritePlayerScene("shore", kShore);
   }
 
   static Ptr<SpritePlayer> Hero(const std::string& scenePath) { return As<SpritePlayer>(PlayerOf(scenePath)); }

@@ -1,5 +1,4 @@
 #include "display/physics/colliders.h"
-#include "display/physics/composite_collider.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "project/common.h"
@@ -7,6 +6,7 @@
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/ground_layer.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -25,34 +25,12 @@ class TerrainLayers : public orvanta::RuntimeTest {
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
   }
-  /// A polygon layer of that index whose ground is the given outlines.
-  Ptr<Ground> AddLayer(uint32_t index, std::vector<std::vector<Vec2>> paths) {
-    const Ptr<SceneObject> root = SceneObject::Create(Format("Layer{0}", index));
-    root->SetActive(false);
-    const auto layer = root->AddComponent<Ground>([index](Ground& made) {
-      made.triggerLayer = 1u << 8;
-      made.SetLayerIndex(index);
-    });
-    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
-    ground->SetLayer(8);
-    ground->AddComponent<PhysicsBody>();
-    ground->AddComponent<CompositeCollider>();
-    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
-    shape->SetLayer(8);
-    const auto outline = shape->AddComponent<PolygonCollider>();
-    std::vector<Contour> contours;
-    for (auto& path : paths) contours.emplace_back(path.begin(), path.end());
-    outline->SetPaths(contours);
-    outline->SetUsedByComposite(true);
-    root->SetActive(true);
-    layer->Initialize();
-    return layer;
-  }
 };
 
 TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHoles) {
-  const Ptr<Ground> low = AddLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
+  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high =
+      AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
   ASSERT_TRUE(low->TriggerPolygons() && high->TriggerPolygons());
   const int32_t scene = high->SceneHandle();
   struct Case {
@@ -67,8 +45,8 @@ TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHo
 }
 
 TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeavesTheLayerBelow) {
-  const Ptr<Ground> low = AddLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
   // A stair off the upper ground: it belongs to the upper layer, but the player on it stands on no upper ground.
   const Ptr<SceneObject> ground = high->Owner()->Child(0);
   ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
@@ -97,8 +75,8 @@ TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeave
 }
 
 TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
-  const Ptr<Ground> low = AddLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
   const auto player = [](Vec3 at) {
     const Ptr<SceneObject> object = SceneObject::Create("Hero");
     object->GetTransform()->SetPosition(at);

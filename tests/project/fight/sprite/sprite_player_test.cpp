@@ -11,7 +11,7 @@
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
-#include "support/rules/fight_attribute_types.h"
+#include "support/project/fight_stage.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -31,18 +31,9 @@ class PlayerSprites : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     Start<TransactionManager>();
-    InstallTable<FightAttributeTypeTable>(R"({
-      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
-      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
-    })");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   Ptr<SpritePlayer> AddPlayer(bool waitRevert, Vec3 at = {}) {

@@ -13,8 +13,8 @@
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/project/scene_manager_stand_in.h"
-#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -24,13 +24,7 @@ class SpriteExtensions : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
     Start<TransactionManager>();
-    InstallTable<FightAttributeTypeTable>(R"({
-      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
-      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
-    })");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
     InstallTable<FacilityInfoTable>(R"({"7": {"tid": 7, "unlock_task": [900, 901]}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();

@@ -12,6 +12,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -33,10 +34,7 @@ class EnemyAdditionTest : public orvanta::RuntimeTest {
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001, 1003001], "values": [500, 200]}})");
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
   }
 
   Ptr<SpriteFight> AddSprite(Ptr<Scene> scene, int32_t uid) {

@@ -16,6 +16,7 @@
 #include "rules/fight/fight_calculate.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/fight.schema.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
@@ -44,10 +45,7 @@ class HarmEffectsTest : public GameClientTest {
     InstallTable<FightSpriteTable>(
         R"({"7": {"tid": 7, "attribute": 40}, "8": {"tid": 8, "attribute": 40, "package": [3]},
             "9": {"tid": 9, "attribute": 40, "package": []}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     attacker = AddSprite(-1, 7);
     target = AddSprite(-2, 7);
     StepSeconds(0.1);

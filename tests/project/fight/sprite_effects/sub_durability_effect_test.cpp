@@ -20,7 +20,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/sprites.schema.h"
-#include "support/rules/fight_attribute_types.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/scripted_server.h"
 #include "support/tarnwick/tables.h"
 
@@ -37,13 +37,7 @@ class SubDurabilityTest : public GameClientTest {
  protected:
   void SetUp() override {
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<AssetManager>()});
-    InstallTable<FightAttributeTypeTable>(R"({
-      "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
-      "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
-    })");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1001001], "values": [500]}})");
+    InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
     InstallTable<SceneTable>(Format(R"({{"{0}": {{"tid": {0}, "engine": "island"}}}})", kIsland));
@@ -53,10 +47,7 @@ class SubDurabilityTest : public GameClientTest {
     SceneObject::Create("Scenes")->AddComponent<SceneManager>();
     SceneManager::SetCurrentScene(island->Handle());
     SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) { marker.sceneTid = kIsland; });
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     player = Add<SpritePlayer>(-1);
     for (int32_t uid = 1; uid <= 3; ++uid) trees.push_back(Add<SpriteFight>(uid));
     StepSeconds(0.1);

@@ -8,6 +8,7 @@
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -33,10 +34,7 @@ class FollowQueue : public orvanta::RuntimeTest {
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 2}, "2": {"tid": 2, "value": 1.5}})");
     InstallTable<FightAttributeTable>(R"({"40": {"tid": 40, "attributes": [1002001], "values": [250]}})");
-    SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
-    const Ptr<SceneObject> view = SceneObject::Create("Camera");
-    view->SetTag(std::string(Camera::kMainTag));
-    view->AddComponent<Camera>();
+    AddFightStage();
     follower = SceneObject::Create("Follower")->AddComponent<QueueSprite>();
     leader = SceneObject::Create("Leader")->AddComponent<QueueSprite>();
     binding::AddComponentByName(

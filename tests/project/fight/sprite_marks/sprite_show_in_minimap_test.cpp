@@ -2,11 +2,8 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
-#include "rules/table/fight.schema.h"
 #include "rules/table/settings.schema.h"
 #include "support/project/scene_world.h"
-#include "support/rules/fight_attribute_types.h"
-#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -15,16 +12,11 @@ class MinimapPresence : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-    CompleteFightAttributeTypes();
-    InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
-    content.Write("ship.scene",
-                  Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
-        "Ground": {{"components": {{"NavMeshModifier": {{}}, "TilemapColliderCombine2D": {{}}}}}},
-        "Hero": {{"components": {{"BoxCollider": {{}}, "SpritePlayer": {{"waitRevertPosition": false}}}}}},
-        "Buoy": {{"position": [3, 4, 0], "components": {{"SpriteBase": {{}}, "SpriteShowInMinimap": {{"mapType": {1}}}}}}},
-        "Pilot": {{"position": [-2, 1, 0], "components": {{"SpriteNpc": {{}}}}}}}}}})",
-                         SceneCode::SHIP, MiniMapInfoTypeTableCode::ITEM));
+    WritePlayerScene("ship", SceneCode::SHIP,
+                     Format(R"(,
+        "Buoy": {{"position": [3, 4, 0], "components": {{"SpriteBase": {{}}, "SpriteShowInMinimap": {{"mapType": {0}}}}}}},
+        "Pilot": {{"position": [-2, 1, 0], "components": {{"SpriteNpc": {{}}}}}})",
+                            MiniMapInfoTypeTableCode::ITEM));
   }
 };
 

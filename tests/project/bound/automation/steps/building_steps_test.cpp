@@ -129,17 +129,6 @@ class BuildingSteps : public AutomationTest {
     }
     return task;
   }
-  std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
-    std::pair<Result, FreezeData> outcome;
-    // The step moves the task on into the list: no pass may run it before the test has looked.
-    Scheduler().SetIsPausing(true);
-    OnWorker([&] {
-      const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
-      outcome.first = result->Result;
-      if (const FreezeData* freeze = result->GetFreezeData()) outcome.second = *freeze;
-    });
-    return outcome;
-  }
   /// The work that the selector chose, or 0 when it answered that there is none, which it must give with no work.
   template <class Decide>
   Tid Choice(Ref<AutomationTask> task, Decide decide) {

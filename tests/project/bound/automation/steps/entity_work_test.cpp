@@ -36,18 +36,6 @@ class EntityWork : public AutomationTest {
     (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
   }
 
-  /// A step's result and what it parked on.
-  std::pair<Result, FreezeData> Run(std::string_view name, Ref<AutomationTask> task) {
-    std::pair<Result, FreezeData> outcome;
-    // The step moves the task on into the list: no pass may run it before the test has looked.
-    Scheduler().SetIsPausing(true);
-    OnWorker([&] {
-      const Ref<StepResultInfo> result = AutomationStepCache::Get(name)->Run(*task, {});
-      outcome.first = result->Result;
-      if (const FreezeData* freeze = result->GetFreezeData()) outcome.second = *freeze;
-    });
-    return outcome;
-  }
   Ref<AutomationTask> Priced(double workPoint, double distance) {
     const Ref<AutomationTask> task = NewTask(kServerNow);
     task->SetTempParam(ParamCode::WorkPoint, workPoint);
