@@ -139,6 +139,21 @@ TEST_F(ApproachTasksTest, ATargetOnTheLeftTurnsTheSpriteSoThatItsPointLeads) {
   EXPECT_NEAR(slime->Position().x, -4, 0.05) << "its point, mirrored to its left, on the attacked point";
 }
 
+TEST_F(ApproachTasksTest, ATurnThatBringsThePointWithinReachEndsWithoutAMove) {
+  const Ptr<SpriteFight> slime = Slime();
+  AddAttack(slime);
+  // Mirrored to the left, its point stands 0.01 below the attacked point: near enough, at the very edge.
+  const Ptr<SpriteFight> target = Target({-2, 0, 0}, {1, 0.01f, 0});
+  const Ptr<display::BehaviourTree> tree =
+      Run(slime, R"({"$type": "SpriteMoveToTargetForAttackPoint", "abilityId": 7, "moveAbilityId": 5})");
+  SetTarget(tree, target);
+  EXPECT_EQ(Tick(tree), TaskStatus::Running) << "2 away as it faces";
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_EQ(slime->GetTransform()->LocalScale().x, -1);
+  EXPECT_FALSE(move->FireState());
+  EXPECT_EQ(slime->Position(), Vec3{}) << "it only turned";
+}
+
 TEST_F(ApproachTasksTest, TheUnarmedPointIsReachedTheSameWay) {
   const Ptr<SpriteFight> slime = Slime();
   AddAttack(slime);

@@ -64,6 +64,7 @@ TEST_F(ImportantTip, FormsAndThePreventListHideItAndItsOwnFormDoesNot) {
 
   const Ptr<SceneObject> story = SceneObject::Create("Story");
   ResourceImportantTip::AddToPreventList(story);
+  EXPECT_FALSE(Shown()) << "hidden at once";
   ResourceImportantTip::AddToPreventList(story);
   EXPECT_FALSE(Shown());
   ResourceImportantTip::RemoveFromPreventList(story);

@@ -228,6 +228,27 @@ TEST_F(Runs, SuccessActionsFollowOnlyTheRunsThatCommit) {
   EXPECT_THAT(done, ElementsAre(1, 2));
 }
 
+// An action follows the layer in which it was asked for: a rolled-back inner layer drops its own and none of the outer
+// layer's, however often it happens.
+TEST_F(Runs, ARolledBackInnerLayerDropsOnlyItsOwnSuccessActions) {
+  std::vector<int> done;
+  OnWorker([&] {
+    TransactionManager& transactions = *TransactionManager::Instance();
+    const auto note = [&](int value) { Manager().WhenRequestSucceeds([&done, value] { done.push_back(value); }); };
+    ASSERT_TRUE(transactions.Start());
+    note(1);
+    ASSERT_TRUE(transactions.Start());
+    note(2);
+    transactions.Break();
+    note(3);
+    ASSERT_TRUE(transactions.Start());
+    transactions.Break();
+    transactions.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  EXPECT_THAT(done, ElementsAre(1, 3));
+}
+
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
   RegisterExternalAction(std::make_shared<LinkedCoins>());
   const Ref<Entity> parent = AddEntity("Subject");

@@ -183,6 +183,29 @@ TEST_F(CameraRenderers, TheChosenLocatorIsFollowedByItsBuildingOnceThatArrives) 
   EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10})) << "off the stack";
 }
 
+// Buildings are listed only in the player's scene, which this fixture has not: every index falls outside the list.
+TEST_F(CameraRenderers, AChoiceOutsideTheBuildingListPointsBackAtTheSavedTarget) {
+  const Ref<Int64> index = Int64::New(0);
+  const Ref<Vector2> ratio = Vector2::New(Vec2{0, 0.5f});
+  const auto chooser = Listening("DRCameraTargetForSelectedBuilding",
+                                 {{"dpSelectedBuildingIndex", Given(index)}, {"dpOffsetRatio", Given(ratio)}});
+  EXPECT_NEAR(body->followOffset.y, camera->lens.orthographicSize * 0.5f, 1e-4f) << "shifted up by half the view";
+  const Ptr<SceneObject> mast = SceneObject::Create("Mast");
+  camera->SetFollow(mast->GetTransform());
+  OnWorker([&] { index->SetValue(3); });
+  Settle();
+  EXPECT_EQ(Followed(), "Hero");
+  DestroyNow(chooser->Owner());
+  EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10}));
+
+  // Its camera gone, a later choice points nothing anywhere.
+  const auto orphan = Listening("DRCameraTargetForSelectedBuilding", {{"dpSelectedBuildingIndex", Given(index)}});
+  DestroyNow(camera->Owner());
+  OnWorker([&] { index->SetValue(1); });
+  Settle();
+  EXPECT_TRUE(orphan->Enabled()) << "and fails nowhere";
+}
+
 TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutOne) {
   tarnwick::InstallTable<NpcTalkTable>(R"({"5": {"tid": 5, "sprite": 900}, "6": {"tid": 6, "sprite": 901}})");
   tarnwick::InstallTable<SpriteTable>(R"({"900": {"tid": 900}})");

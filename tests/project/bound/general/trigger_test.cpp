@@ -81,6 +81,14 @@ TEST_F(GameTriggers, ARiseRunsTheRenderersOfEveryConditionAndAClickOnlyTheFirst)
   EXPECT_EQ(Ran(), "a");
 }
 
+// A press trigger keeps the press to itself: the one beneath does not run.
+TEST_F(GameTriggers, APressRunsOnlyTheTopTrigger) {
+  ShowWith(R"("Pad": {"components": {"Image": {}, "RTInputClickDown": {"dataRenderer": "/b"}},
+                "children": {"Button": {"components": {"Image": {}, "RTInputClickDown": {"dataRenderer": "/a"}}}}})");
+  Click(Node("Pad/Button"));
+  EXPECT_EQ(Ran(), "a");
+}
+
 TEST_F(GameTriggers, ADelayedRunComesLater) {
   ShowWith(R"("Soon": {"components": {"RTEventStatusDelayOneFrame": {"dataProvider": "/Yes", "dataRenderer": "/a"}}},
               "Later": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/b",

@@ -52,12 +52,14 @@ table GuideResidentInfoTable
   2  task=11 talk=301 first_time=2 interval=5
 )");
     Held(10, kStart);
-    LogIn();
   }
 };
 
 TEST_F(ResidentGuides, TheGuidesOfTheTasksRunningAtTheLoginAreArmed) {
   const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  Step(3);
+  EXPECT_FALSE(guides->IsArmed(1)) << "the table alone arms nothing before the login";
+  LogIn();
   ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
   EXPECT_FALSE(guides->IsArmed(2)) << "its task does not run";
 }

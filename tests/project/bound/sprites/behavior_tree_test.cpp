@@ -75,6 +75,52 @@ TEST_F(TreeVariables, WithoutASpriteEachHasItsDefault) {
   EXPECT_EQ(Shown<String>(Variable("String", nullptr, "mood")), "");
 }
 
+// The sync renderer writes a value only into a variable of its kind, and again whenever the tree restarts.
+TEST_F(TreeVariables, TheSyncWritesEachKindIntoItsOwnVariableOnly) {
+  const Ptr<SpriteAlive> sprite = AddTreeSprite();
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(sprite->BehaviorTree()); }));
+  const Ptr<display::BehaviourTree> tree = sprite->BehaviorTree();
+  tree->SetVariable("wide", behaviour::SharedLong::From(int64_t{0}));
+  // The variable's value as text, with its kind, so that a write of the wrong kind shows.
+  const auto value = [&](std::string_view name) -> std::string {
+    const Any held = tree->GetVariable(name)->Value();
+    if (const auto* number = held.TryGet<int32_t>()) return Format("int {0}", *number);
+    if (const auto* wide = held.TryGet<int64_t>()) return Format("long {0}", *wide);
+    if (const auto* real = held.TryGet<float>()) return Format("float {0}", *real);
+    if (const auto* flag = held.TryGet<bool>()) return *flag ? "bool true" : "bool false";
+    if (const auto* text = held.TryGet<std::string>()) return "string " + *text;
+    return "?";
+  };
+  struct Case {
+    Ref<Object> given;
+    std::string variable;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Int64::New(5), "count", "int 5"},
+      {Int64::New(int64_t{1} << 40), "wide", "long 1099511627776"},
+      {Int64::New(9), "speed", "float 1.5"},  // no integer into a float
+      {Double::New(2.5), "speed", "float 2.5"},
+      {Boolean::New(false), "calm", "bool false"},
+      {Boolean::New(false), "mood", "string sleepy"},
+      {String::New("awake"), "mood", "string awake"},
+      {String::New("7"), "count", "int 5"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.variable);
+    const auto sync = AddBound<DataRenderer>(
+        "Project.Tarnwick.DataRenderer.DRBehaviorTreeVariableSync",
+        {{"spriteAlive", sprite}, {"variableName", each.variable}, {"dataProvider", binding::Given(each.given)}});
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(sync)}});
+    Step(3);
+    EXPECT_EQ(value(each.variable), each.expected);
+  }
+  tree->SetVariableValue("calm", Any(true));
+  tree->Restart();
+  Step();
+  EXPECT_EQ(value("calm"), "bool false") << "a restarted tree gets the value again";
+}
+
 // A wait that could not start, or that stopped with its component, does not keep the provider from waiting again.
 TEST_F(TreeVariables, AWaitRunsWheneverTheProviderLacksItsTree) {
   const auto waits = [] {

@@ -121,6 +121,13 @@ TEST_F(TalkRenderers, AForcedTalkWaitsForItsFormToCloseOpensItOnceAndReportsItsE
   FormManager::Close("force");
   Settle();
   EXPECT_TRUE(Stored<Boolean>("Over"));
+  // Only its own form holds it back.
+  content.Write("ui/other.template", R"({"components": {"UI.Form": {}}})");
+  FormManager::Open("ui/other");
+  Settle();
+  force.Do();
+  Settle();
+  EXPECT_EQ(FormManager::GetForms("force").size(), 1);
 }
 
 TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossLists) {

@@ -1,6 +1,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/scene/scene_manager.h"
+#include "project/scene/scene_tid.h"
 #include "support/rules/fight_attribute_types.h"
 #include "world_fixture.h"
 
@@ -79,6 +80,16 @@ TEST_F(SpriteCounts, TheDeadOfTheCurrentScene) {
   DestroyNow(late->Owner());
   Step();
   EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}, {8, 0}})) << "a dead sprite that leaves lowers its count";
+  // Woken again, a sprite is as its scene's kept state says: here, still dead, with no change to recount on.
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 5; });
+  SpriteAlive::SetPresenceInState([](int64_t, int64_t, bool) -> std::optional<bool> { return false; });
+  fighters[0]->Owner()->SetActive(false);
+  Step();
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 1}, {8, 0}})) << "a dead sprite switched off leaves the count";
+  fighters[0]->Owner()->SetActive(true);
+  Step();
+  EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}, {8, 0}})) << "switched on again, it is counted again";
+  SpriteAlive::SetPresenceInState(nullptr);
   for (const Ptr<SpriteFight>& fighter : fighters) fighter->SetActive(true);
   Step();
   EXPECT_EQ(CountsOf(dead), Counts{}) << "revived, the kind goes";

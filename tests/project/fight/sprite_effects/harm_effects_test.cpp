@@ -251,6 +251,14 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   Drain();
   EXPECT_TRUE(other->Active());
   EXPECT_EQ(collected.size(), 2u);
+
+  // A point gone before its reply leaves no sprite to name: the listeners hear nothing.
+  Hit(other);
+  const pb::c2s late = NextRequest();
+  DestroyNow(other->Owner());
+  server.Reply(late, back);
+  Drain();
+  EXPECT_EQ(collected.size(), 2u);
 }
 
 /// Taking a scene down can destroy its marker before a hit in it has ended: that hit is not reported and nothing is

@@ -60,6 +60,8 @@ TEST_F(StructuralEffectsTest, AGlobalFlagHoldsWhileTheEffectFires) {
     {"$type": "Project.Fight.Effect.FightEffectGlobalVariableBoolean", "id": 10, "variableId": 424242, "value": false},
     {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})");
   Ptr<Ability> ability = fight->AbilityList()[0];
+  const Ptr<fight_scene::effect::FightEffect> effect = Cast<fight_scene::effect::FightEffect>(ability->GetChild(10));
+  EXPECT_FALSE(effect->Over()) << "only a firing effect ends";
   ability->Fire(Now());
   EXPECT_FALSE(flag->Value());
   ability->Over();

@@ -124,6 +124,24 @@ TEST_F(OceanLifeTest, WithoutAHullMidLivesFindNoPlaceAndStayHidden) {
   }
 }
 
+TEST_F(OceanLifeTest, AnOutlineThatGrowsOverAMidLifeHidesIt) {
+  manager->assets = {{.asset = "mid", .weight = 1}};
+  manager->shipExpansionDistance = 1;
+  manager->InitFromOutline(Hull());
+  Settle();
+  std::vector<Ref<OceanLife>> placed;
+  for (const Ref<OceanLife>& life : Lives()) {
+    if (life->Visible()) placed.push_back(life);
+  }
+  ASSERT_FALSE(placed.empty()) << "clear of the hull, some find a place";
+  manager->OnBoundChange({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}});
+  for (const Ref<OceanLife>& life : placed) {
+    EXPECT_TRUE(life->Disable);
+    EXPECT_FALSE(life->Visible()) << "its sailing line now runs into the outline";
+    EXPECT_FALSE(life->lifeObj->IsActive());
+  }
+}
+
 TEST_F(OceanLifeTest, APreventComponentHidesEveryLifeAndStopsGrowth) {
   manager->assets = {{.asset = "plain", .weight = 1}};
   manager->InitFromOutline(Hull());
