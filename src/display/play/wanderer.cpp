@@ -183,10 +183,15 @@ std::optional<PlayStep> Wanderer::NextMove() {
   // An errand's quit carries the errand's name after it, and is a quit all the same.
   const bool isQuit = move.steps.front().verb == PlayStep::Verb::Quit;
   m_Ending = !isQuit ? Ending::None : isTimeUp ? Ending::Time : Ending::Quit;
-  // A later click leaves the one watched as it is, so that its effect is not taken for the later one's.
-  if (!m_Map.storageFull.empty() && line.starts_with("click") && !m_Click) {
-    m_Click = ClickWatched{.line = line, .at = Frame::UnscaledTime(), .offered = Offered()};
-    m_WriteFailed = false;
+  // A write that fails is the last move's: a later move of any kind ends the watch of a click whose writes went well,
+  // so that what the game writes by itself, or after a walk, is not taken for the click's. A later click leaves one
+  // whose write has failed as it is, so that the earlier's effect is not taken for the later one's.
+  if (!m_Map.storageFull.empty() && !IsPause(line)) {
+    if (m_Click && !m_WriteFailed) m_Click.reset();
+    if (line.starts_with("click") && !m_Click) {
+      m_Click = ClickWatched{.line = line, .at = Frame::UnscaledTime(), .offered = Offered()};
+      m_WriteFailed = false;
+    }
   }
   m_LastLines.push_back(line);
   while (std::ranges::count_if(m_LastLines, [](const std::string& each) { return !IsPause(each); }) >

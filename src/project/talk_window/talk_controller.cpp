@@ -4,6 +4,7 @@
 #include "forms/form/form_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
+#include "rules/base/data_sync_manager.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/talk/talk_manager.h"
@@ -40,11 +41,25 @@ void TalkController::OnCreated() {
   s_Instance = this;
 }
 
+void TalkController::OnEnabled() {
+  m_Login = DataSyncManager::LoginSuccessEvent.Subscribe(this, &Self::OnLoginChanged);
+}
+
 void TalkController::OnDisabled() {
+  m_Login = {};
   const Ptr<Form> form = Owner()->FindInParents<Form>(Inactive::Include);
   if (form && !form->IsOpen()) FinishLastLine();
   m_FinishingTalkId = 0;
   SetCurrent(0);
+}
+
+// A talk belongs to its login: when that is lost, as when another device takes the account over, the window closes
+// and finishes nothing, for the next login may find the talk's tasks elsewhere than this one left them.
+void TalkController::OnLoginChanged() {
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  if (!sync || sync->LoginSuccess()) return;
+  m_FinishingTalkId = m_CurrentTalkId;
+  FormClose();
 }
 
 // However the window is closed on the last line of a chain (its cross, the back key, a scene change), the line has
@@ -132,6 +147,7 @@ void TalkController::NextTalk() {
 
 void TalkController::OnOver(int64_t talkId, bool ok) {
   OverTalkCallBack(talkId);
+  if (!IsRunning()) return;  // closed meanwhile: there is no next line to show
   const Ptr<TalkManager> talks = TalkManager::Instance();
   const Tid next = talks ? talks->GetNextTalkId(talkId) : 0;
   if (next == 0) return;  // the chain ends on this line; the window's quit button closes it

@@ -70,6 +70,7 @@ class TalkController : public Component {
 
  protected:
   void OnCreated() override;
+  void OnEnabled() override;
   void OnDisabled() override;
   void OnDestroyed() override;
 
@@ -82,10 +83,12 @@ class TalkController : public Component {
   void OnOver(int64_t talkId, bool ok);
   void OnTargetOver(int64_t talkId, bool ok, int64_t targetTalkId);
   void FinishLastLine();
+  void OnLoginChanged();
 
   int64_t m_CurrentTalkId = 0;
   /// The last line that the player finished in this window; closing it on that line finishes nothing twice.
   int64_t m_FinishingTalkId = 0;
+  Subscription m_Login;
   static inline Weak<TalkController> s_Instance;
 };
 

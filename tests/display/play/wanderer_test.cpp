@@ -308,6 +308,42 @@ TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
   }
 }
 
+// A write that fails after a later move, such as one that the game makes by itself during a walk, is not the click's:
+// the click before it is no button that does nothing.
+TEST_F(Wandering, TakesAFailedWriteForTheLastMovesAlone) {
+  const TempContent content;
+  content.Write("board.scene", kBoardScene);
+  AddPixelCamera();
+  const WanderMap map{
+      .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
+  Scenes::Load("board");
+  // After a click on the button, the next move that is no click and no pause finds a write failing.
+  std::atomic<bool> clicked = false, due = false;
+  const LogListener moves([&](const LogEntry& entry) {
+    if (!entry.text.starts_with("wander 3:")) return;
+    const std::string_view line = std::string_view(entry.text).substr(entry.text.find(": ") + 2);
+    if (line.starts_with("click")) {
+      clicked = Contains(line, "# Board/Fail");
+    } else if (!line.starts_with("wait seconds") && clicked.exchange(false)) {
+      due = true;
+    }
+  });
+  int failedWrites = 0;
+  {
+    const Wanderer wanderer(3, 30, map);
+    for (int frame = 0; frame < 600 && !Application::IsQuitting(); ++frame) {
+      StepFrames(1, 0.1);
+      if (!due.exchange(false)) continue;
+      Log::Error("Cannot write preferences.json: No space left on device");
+      ++failedWrites;
+    }
+    ASSERT_TRUE(Application::IsQuitting());
+    ASSERT_GT(failedWrites, 0) << "no move followed a click on the button: " << wanderer.Summary();
+    EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  }
+  log.Clear();
+}
+
 // An outage is asked for by a file, and the errand goes on once the file is gone; until then, and afterwards, what
 // the game logs while its server is away fails nothing.
 TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {

@@ -38,6 +38,22 @@ TEST_F(Sample, ACopyTakenOverAsItLoadsTheGameSaysSo) {
   ExpectSuccess(std::move(first));
 }
 
+// The mate's talk is open as another device takes the account over: the talk goes with the login, and the next login
+// finds none open; a talk begun then goes on as any other.
+TEST_F(Sample, ATakeOverClosesTheTalkThatWasOpen) {
+  ChildProcess first = Start(std::string(kAccept) +
+                             "click Play\nwait text \"Aboard your ship\"\nwait gone Loading\nwait over Mate\n"
+                             "wait seconds 1\nclick Mate\nwait Box/Words\n" +
+                             Reach("talking.png") + Format("wait text \"{0}\" in Lost\n", kTakenOver) +
+                             "wait seconds 1\nexpect gone Box\n"
+                             "click Play\nwait gone Sign/Play\nwait Aboard/Then/GoAshore\nwait seconds 1\n"
+                             "expect gone Box\nclick Mate\nwait Box/Words\nclick Box\nwait seconds 2\n");
+  Await("talking.png", first);
+  folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
+  ExpectSuccess(Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n", "other"));
+  ExpectSuccess(std::move(first));
+}
+
 /// The game's command, as the shell of OnASmallDisk runs it.
 std::string Command(const std::vector<std::string>& arguments) {
   std::string command = ShellQuoted(Format("{0}/bin/island", ISLAND_BINARY_DIR));

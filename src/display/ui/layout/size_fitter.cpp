@@ -8,7 +8,8 @@ DESCRIBE_ENUM(Fit, "Engine", None, Min, Preferred);
 DESCRIBE(SizeFitter, "Engine")
     .With(OnePerObject())
     .Field(FIELD_AS(m_Horizontal, "horizontal"))
-    .Field(FIELD_AS(m_Vertical, "vertical"));
+    .Field(FIELD_AS(m_Vertical, "vertical"))
+    .Field(FIELD_AS(m_Most, "most"));
 
 bool SizeFitter::Fits(const RectTransform& rect, Axis axis) {
   const SizeFitter* fitter = rect.parts.fitter.Get();
@@ -20,12 +21,18 @@ void SizeFitter::SetFit(Axis axis, Fit fit) {
   Layout::MarkDirty(GetRectTransform());
 }
 
+void SizeFitter::SetMost(Vec2 most) {
+  m_Most = most;
+  Layout::MarkDirty(GetRectTransform());
+}
+
 void SizeFitter::ApplyLayout(Axis axis) {
   if (GetFit(axis) == Fit::None) return;
   ++UIUpdate::workDone.layouts;
   RectTransform& rect = *GetRectTransform();
   const LayoutSizes sizes = Layout::Measure(rect, axis);
-  rect.SetSize(axis, GetFit(axis) == Fit::Min ? sizes.min : sizes.preferred);
+  const float size = GetFit(axis) == Fit::Min ? sizes.min : sizes.preferred, most = Along(m_Most, axis);
+  rect.SetSize(axis, most > 0 ? std::min(size, most) : size);
 }
 
 }  // namespace display

@@ -18,6 +18,8 @@ class SizeFitter final : public UIComponent {
 
   Fit GetFit(Axis axis) const { return axis == Axis::Horizontal ? m_Horizontal : m_Vertical; }
   void SetFit(Axis axis, Fit fit);
+  /// The most that it makes of each axis, so that a line of text wraps rather than runs off the screen; 0 for no limit.
+  void SetMost(Vec2 most);
 
   /// Fits one axis now.
   void ApplyLayout(Axis axis);
@@ -31,6 +33,7 @@ class SizeFitter final : public UIComponent {
  private:
   Fit m_Horizontal = Fit::None;
   Fit m_Vertical = Fit::None;
+  Vec2 m_Most;
 };
 
 }  // namespace display

@@ -24,6 +24,8 @@ namespace {
 /// How the screens are laid out on a window held upright (the world's and the notices' ZoomToFit): on a window taller
 /// than that, the guide's box is drawn larger by as much as they are, so that its words stay as readable.
 constexpr Vec2 kUprightReference{720, 1280};
+/// Canvas units that the talk keeps from the screen's side.
+constexpr float kTalkMargin = 8;
 
 RowPtr<GuideInfoTable> InfoOf(int64_t variableId) {
   return GuideInfoTable::Get(static_cast<int64_t>(static_cast<uint64_t>(variableId) ^ GuideManager::kGuideTidFlip));
@@ -321,6 +323,7 @@ void GuideManager::PlaceFingerAndTalk(Ptr<RectTransform> region) {
       }
     }
     talk->SetAnchoredPosition(position);
+    KeepOnScreen(*talk);
   };
   const auto placeFinger = [&](Vec2 anchor, Vec2 pivot, Vec2 position, float angle, bool flipY) {
     fingerParent->SetAnchorMin(anchor);
@@ -352,6 +355,29 @@ void GuideManager::PlaceFingerAndTalk(Ptr<RectTransform> region) {
       placeTalk(false, {w / 2 + 60, 0});
     }
   }
+}
+
+// On a narrow window a box beside a target near an edge would stand partly off the screen: it moves along, onto the
+// target if it must, since its words matter more than the target's edge.
+void GuideManager::KeepOnScreen(RectTransform& talk) const {
+  // The guide's own root covers the screen.
+  const Ptr<RectTransform> screen = As<RectTransform>(Owner()->GetTransform());
+  const Ptr<RectTransform> parent = talk.ParentRect();
+  if (!screen || !parent || parent->Scale().x == 0) return;
+  const Rect bounds = screen->WorldRect(), box = talk.WorldRect();
+  const float margin = kTalkMargin * std::abs(parent->Scale().x);
+  const float room = bounds.width - 2 * margin;
+  float shift = 0;
+  if (box.width > room) {
+    shift = bounds.x + bounds.width / 2 - (box.x + box.width / 2);
+  } else if (box.x < bounds.x + margin) {
+    shift = bounds.x + margin - box.x;
+  } else if (box.x + box.width > bounds.x + bounds.width - margin) {
+    shift = bounds.x + bounds.width - margin - (box.x + box.width);
+  }
+  if (shift == 0) return;
+  const Vec2 at = talk.AnchoredPosition();
+  talk.SetAnchoredPosition({at.x + shift / parent->Scale().x, at.y});
 }
 
 void GuideManager::Hide() {

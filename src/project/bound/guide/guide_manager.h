@@ -85,6 +85,7 @@ class GuideManager : public Component {
   /// False while the step must wait.
   bool Place(const Layout& layout);
   void PlaceFingerAndTalk(Ptr<RectTransform> region);
+  void KeepOnScreen(RectTransform& talk) const;
 
   bool OnHoleClick();
   bool OnMaskClick();

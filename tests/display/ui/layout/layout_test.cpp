@@ -134,6 +134,19 @@ TEST_F(LayoutTest, HeightsFollowWidthsThroughNestedGroupsInOneFrame) {
   EXPECT_EQ(WorkOfAFrame(), 0);
 }
 
+// A banner fitted to its text, up to a width: a longer text wraps within that width, and the banner grows downwards.
+TEST_F(LayoutTest, AFitterMakesNoMoreThanItsMostAndTheHeightFollows) {
+  const auto banner = AddGroup<HorizontalGroup>(canvas, {});
+  FitAlong(banner, Axis::Horizontal);
+  FitAlong(banner, Axis::Vertical);
+  AddRect(banner, "text")->Owner()->AddComponent<Paragraph>();
+  EXPECT_EQ((UIUpdate::Flush(), banner->GetRectTransform()->Size()), (Vec2{600, 10}));
+
+  banner->Owner()->FindComponent<SizeFitter>()->SetMost({300, 0});
+  EXPECT_THAT(Boxes(banner), ElementsAre(Rect{0, 0, 300, 20}));
+  EXPECT_EQ(banner->GetRectTransform()->Size(), (Vec2{300, 20}));
+}
+
 TEST_F(LayoutTest, AGridWrapsByItsWidthOrItsConstraint) {
   const auto grid = AddGroup<GridGroup>(canvas, {70, 0});
   grid->SetCellSize({30, 20});

@@ -263,6 +263,37 @@ TEST_F(Guide, TheFingerPointsFromAboveOrBelowAndTheTalkTurnsToTheTargetsSide) {
   }
 }
 
+// A narrow window: beside a wide target, on the side where the box goes, there is less room than the box needs. It
+// moves along, onto the target, and keeps to the screen.
+TEST_F(Guide, TheTalkBesideAWideTargetStaysOnTheScreen) {
+  manager->Owner()->FindOrAddComponent<RectTransform>()->SetSizeDelta({1000, 1000});
+  const Ptr<SceneObject> region = manager->hole.Lock()->Owner()->Parent();
+  const Ptr<RectTransform> talk = SceneObject::Create("Talk", region)->FindOrAddComponent<RectTransform>();
+  talk->SetSizeDelta({300, 100});
+  manager->talkRoot = talk;
+  const Ptr<SceneObject> hand = SceneObject::Create("Hand", region);
+  hand->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> pointer = SceneObject::Create("Finger", hand);
+  pointer->FindOrAddComponent<RectTransform>();
+  manager->finger = pointer->AddComponent<Animator>();
+  const Vec3 places[] = {{100, 300, 0}, {-100, 300, 0}, {100, -300, 0}, {-100, -300, 0}};
+  int32_t reference = 0;
+  for (const Vec3& at : places) {
+    SCOPED_TRACE(testing::Message() << "a target at " << at.x << ", " << at.y);
+    const Ptr<RectTransform> target = Target("Target", at);
+    target->SetSizeDelta({700, 50});
+    GuideManager::Show(target, ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
+    Step(4);
+    ASSERT_TRUE(manager->Visible());
+    const Rect box = talk->WorldRect();
+    EXPECT_GE(box.x, -500 + 8);
+    EXPECT_LE(box.x + box.width, 500 - 8);
+    TouchAt(at);
+    Step(2);
+    ASSERT_FALSE(manager->Visible());
+  }
+}
+
 TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
   const Ptr<SceneObject> root = SceneObject::Create("Later", manager->Owner()->Parent());
   root->FindOrAddComponent<RectTransform>();
