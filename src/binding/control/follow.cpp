@@ -44,6 +44,8 @@ class DCStoreOldValue : public DataControl {
 
   void OnEachValueChange(const ValueChange& change) override {
     if (change.oldValue == change.value) return;
+    // The value it now has, not the one stored: a change missed while not watching is then caught up as the value
+    // before it, rather than as the one before that.
     m_LastValue = change.value.GetValue();
     targetDataProvider->SetBoxedValue(change.oldValue.GetValue());
   }

@@ -20,7 +20,8 @@ class DDAssertNull : public DataDecoratorOf<Boolean, Object> {
 };
 DESCRIBE(DDAssertNull, "Tarnwick.DataDecorator").Field(FIELD(dataProvider));
 
-/// Whether two values are equal.
+/// Whether two values are equal. The values are followed anew at each answer, so that a source that rebuilds with
+/// another value object is still heard when that one changes.
 class DDAssertObject : public ComputedDecorator<Boolean, Object> {
   REFLECTED(DDAssertObject);
 

@@ -31,7 +31,7 @@ class Reference : public Component {
   void OnFirstFrame() override;
   void OnDestroyed() override;
 
-  static inline std::map<Ref, Weak<Reference>> s_ReferenceMap;
+  static inline std::map<Ref, Weak<Reference>> m_ReferenceMap;
 
   std::string guid;
   uint32_t uid = 0;

@@ -181,6 +181,7 @@ class UidList : public StackFollower<List<Int64>, Selection> {
     this->Publish(uids);
   }
   void OnResourceAdd(Ptr<Resource> stack) override {
+    // The event comes after the commit: a list read in between already holds the stack, which would show twice.
     if (IndexOf(*stack) < 0) this->Result()->AddItem(Int64::New(stack->Uid()));
   }
   void OnResourceDelete(Ptr<Resource> stack) override { Remove(IndexOf(*stack)); }

@@ -255,6 +255,7 @@ void InsectBox::ShutdownState() {
   B().enabled.clear();
   B().working.Clear();
   B().capacities.Clear();
+  // Else a box of the last session would still answer that it works, with no insect left to fill it.
   B().last = 0;
 }
 

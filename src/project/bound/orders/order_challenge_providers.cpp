@@ -6,7 +6,8 @@
 
 namespace project {
 
-/// How many orders of the challenge are finished.
+/// How many orders of the challenge are finished. Every flag is watched and the count taken again, rather than one
+/// added per flag turned on, so that an order turned back to unfinished is not left counted.
 class DPTimeBoundOrderChallengeOverCount : public ComputedProvider<Int64> {
   REFLECTED(DPTimeBoundOrderChallengeOverCount);
 

@@ -305,7 +305,9 @@ void DRLifeAbility::ShowChanged(Tid ability, bool added) {
     ShowLine(m_PointImageList[index].leftLine, leftStudied);
     ShowPoint(m_PointImageList[index].point, leftStudied);
     if (!added) continue;
-    for (size_t earlier = index; earlier-- > 0 && At(m_PointList[earlier].left) == left;) {
+    // Every earlier line out of the same ability, also past links from others: the way to this one runs along them.
+    for (size_t earlier = index; earlier-- > 0;) {
+      if (At(m_PointList[earlier].left) != left) continue;
       ShowLine(m_PointImageList[earlier].leftLine, leftStudied);
       ShowPoint(m_PointImageList[earlier].point, leftStudied);
     }

@@ -286,6 +286,8 @@ void BagResourceList::OnItemAdded(bool dungeon, int32_t p, const Ref<Resource>& 
       UidOf(*shown).SetIndex(position);
     }
   }
+  // The dungeon views stand after every resource view: their positions move with those, or a slot would show the
+  // number of its neighbour.
   if (!dungeon) {
     for (const auto& [uid, item] : m_UsingDungeonItemMap) UidOf(item).SetIndex(UidOf(item).Index() + 1);
   }

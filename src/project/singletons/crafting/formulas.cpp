@@ -112,7 +112,8 @@ void CapsuleFormula::Derive() {
     TaskHandleAutoComplete::TaskCompleteEvent.AddUnique(&OnTaskComplete);
     AttachToTaskStateChange(&OnTaskStateChange);
   }
-  // Unlike the first form of this rule, the counts are followed also when the machine comes later.
+  // The counts are followed also when the machine comes later, as the decoration machine's are: a machine placed
+  // after the login would otherwise never show what it has made.
   s_Counts.Start(EntityCodeCode::CAPSULE_MAKER);
 }
 

@@ -4,7 +4,8 @@
 namespace rules::logic {
 namespace {
 
-/// Takes the counts once, and then waits. Linked properties play no part.
+/// Takes the counts once, and then waits: the wait is run again at every look, and taking the counts at each would
+/// charge the player again each time. Linked properties play no part.
 class CUResourceHandleInputForTidCountMap : public CUResourceHandleInputTime {
   Status Run(ComputeUnitParam& param) override {
     if (!param.resuming && !Take(param)) return Refuse(role::RESOURCE_DEFICIENCY);

@@ -56,11 +56,7 @@ class LifeAbilityTree : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    // 1 leads to 2 and 3, 3 to 4; stage 20 needs level 2 and stage 30 level 3.
-    InstallTable<LifeAbilityTable>(R"({"1": {"tid": 1, "next_ability": [2, 3], "stage": 10},
-        "2": {"tid": 2, "necessary_ability": [1], "stage": 20}, "3": {"tid": 3, "necessary_ability": [1], "stage": 20,
-          "next_ability": [4]}, "4": {"tid": 4, "necessary_ability": [3], "stage": 30}})");
-    InstallTable<LifeAbilityStageTable>(R"({"20": {"tid": 20, "level": 2}, "30": {"tid": 30, "level": 3}})");
+    InstallTables();
     Show(R"("Level": {"components": {"DPStorageForInt64": {}}},
         "Tree": {"components": {"RectTransform": {"sizeDelta": [100, 100]},
           "DRLifeAbility": {"dpLevel": "/Level", "itemTemplate": "Item", "horizontalDistance": 100,
@@ -69,6 +65,13 @@ class LifeAbilityTree : public ScreenTest {
             "children": {"Tid": {"components": {"DPStorageForInt64": {}}}}}}})");
     tree = &Part<DRLifeAbility>("Tree");
     SetField(*tree, "dpLearnedAbilityList", Given(learned));
+  }
+  /// 1 leads to 2 and 3, 3 to 4; stage 20 needs level 2 and stage 30 level 3.
+  virtual void InstallTables() {
+    InstallTable<LifeAbilityTable>(R"({"1": {"tid": 1, "next_ability": [2, 3], "stage": 10},
+        "2": {"tid": 2, "necessary_ability": [1], "stage": 20}, "3": {"tid": 3, "necessary_ability": [1], "stage": 20,
+          "next_ability": [4]}, "4": {"tid": 4, "necessary_ability": [3], "stage": 30}})");
+    InstallTable<LifeAbilityStageTable>(R"({"20": {"tid": 20, "level": 2}, "30": {"tid": 30, "level": 3}})");
   }
   void TearDown() override {
     InstallTable<LifeAbilityTable>("{}");
@@ -163,6 +166,25 @@ TEST_F(LifeAbilityTree, LinesAreStudiedOnceTheAbilityTheyLeadToIsLearned) {
   Step();
   // The link 1 to 2 does not touch 3, and keeps its look.
   EXPECT_THAT(In("StudiedLinesContainer"), testing::ElementsAre("LeftLine 0"));
+}
+
+/// 1 and 5 both lead to 2, and 1 also to 3: the links run 1 to 2, 5 to 2, 1 to 3.
+class LifeAbilitySharedPrerequisite : public LifeAbilityTree {
+ protected:
+  void InstallTables() override {
+    InstallTable<LifeAbilityTable>(R"({"1": {"tid": 1, "next_ability": [2, 3]}, "5": {"tid": 5, "next_ability": [2]},
+        "2": {"tid": 2, "necessary_ability": [1, 5]}, "3": {"tid": 3, "necessary_ability": [1]}})");
+    InstallTable<LifeAbilityStageTable>("{}");
+  }
+};
+
+TEST_F(LifeAbilitySharedPrerequisite, LearningAnAbilityLightsEveryEarlierLineFromItsPrerequisite) {
+  Run(1);
+  EXPECT_THAT(In("StudiedLinesContainer"), testing::IsEmpty());
+  learned->AddItem(Int64::New(3));
+  Step();
+  // 1 to 3 whole, and the line out of 1 that it shares with 1 to 2, although the link from 5 stands between them.
+  EXPECT_THAT(In("StudiedLinesContainer"), testing::ElementsAre("LeftLine 0", "LeftLine 0", "RightLine 0"));
 }
 
 }  // namespace
