@@ -24,7 +24,9 @@ class Reaction : public Family {
   virtual void React() = 0;
 };
 
-/// At each click on its object, while it is initialised.
+/// At each click on its object, while it is initialised. A trigger shown again takes a click at once: initialising
+/// is put off to the frame's budget, which on a busy frame comes some frames after the button is seen, so the click
+/// stays bound while its object is switched off, and a click that comes first initialises it.
 template <class Base>
 class ByClick : public Base {
   REFLECTED(ByClick);
@@ -35,19 +37,30 @@ class ByClick : public Base {
   virtual void OnClicked() { this->React(); }
 
   void Initialize() override {
-    m_ClickTarget = ClickTarget();
+    const Ptr<SceneObject> target = ClickTarget();
+    if (Same(target, m_ClickTarget)) return;
+    Unbind();
+    m_ClickTarget = target;
     if (m_ClickTarget) TouchUtil::OnClick(m_ClickTarget, {this, &Self::OnClick});
   }
 
-  void Dispose() override {
-    if (m_ClickTarget) TouchUtil::OffClick(m_ClickTarget, {this, &Self::OnClick});
+  void OnDestroyed() override {
+    Unbind();
+    Base::OnDestroyed();
   }
 
  private:
   bool OnClick() {
-    if (!this->Enabled()) return true;
+    if (!this->IsRunning() || !this->Enabled()) return true;
+    if (!this->Initialized()) this->DoInitialize();
+    if (!this->Initialized()) return true;
     OnClicked();
     return false;
+  }
+
+  void Unbind() {
+    if (const Ptr<SceneObject> target = std::exchange(m_ClickTarget, nullptr))
+      TouchUtil::OffClick(target, {this, &Self::OnClick});
   }
 
   Weak<SceneObject> m_ClickTarget;

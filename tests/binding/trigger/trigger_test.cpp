@@ -1,5 +1,6 @@
 #include "binding/base/data_consumer.h"
 #include "binding/common.h"
+#include "orvanta/thread/thread_manager.h"
 #include "support/binding/screen_test.h"
 
 namespace binding {
@@ -42,6 +43,26 @@ TEST_F(Triggers, AClickFiresInOrderWhileTheTriggerIsEnabled) {
   Settle();
   Click(Node("Button"));
   EXPECT_EQ(Fired(), "a");
+}
+
+// Initialising is put off to the worker's turn, which on a busy frame comes after the button is seen again.
+TEST_F(Triggers, AButtonShownAgainTakesAClickBeforeItsTriggersTurnToInitialise) {
+  ShowWithNotes(R"("Button": {"components": {"Image": {}, "RTInputClick": {"dataRenderer": "/a"}}})");
+  Node("Button")->SetActive(false);
+  std::atomic<bool> busy = true;
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        while (busy) std::this_thread::yield();
+      },
+      Part<RendererTrigger>("Button").GetScene()->Handle(), [] {}, "Tests.Busy");
+  Node("Button")->SetActive(true);
+  Click(Node("Button"));
+  busy = false;
+  EXPECT_EQ(Fired(), "a");
+  Settle();
+  Click(Node("Button"));
+  EXPECT_EQ(Fired(), "a") << "initialised once, and bound once";
 }
 
 TEST_F(Triggers, QuickClicksCountInPairs) {
