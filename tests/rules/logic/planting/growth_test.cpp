@@ -78,6 +78,16 @@ TEST_F(PlotTest, ACropStopsWhereItsWaterFallsToItsNeedAndGainsNothingWhilePaused
   EXPECT_NEAR(Water(), 20, 0.001);
 }
 
+TEST_F(PlotTest, ACropThatLosesNoWaterGrowsOnlyWhileItHasWhatItNeeds) {
+  ASSERT_TRUE(Sow("Lily"));
+  Set(Plot::PLANTING_WATER, 20.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 100);
+  Set(Plot::PLANTING_WATER, 19.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 100);
+}
+
 TEST_F(PlotTest, ARipeCropStaysRipeWhenItsWaterFallsBelowItsNeed) {
   ASSERT_TRUE(Sow("Rice"));
   Set(Plot::PLANTING_WATER, 100.0);
