@@ -63,6 +63,8 @@ TEST_F(BoxTest, OpensOneLevelOfLooseStacksAndOfPackages) {
 
   catalogue->packages[1] = {.resources = {{M::kGift, 2}, {M::kStone, 1}, {kBrokenGift, 3}}};
   EXPECT_EQ(StacksText(inventory->ParsePackage(1, nullptr, /*unpackBox=*/true)), "102x5 102x2 203x3 201x4");
+  catalogue->packages[2] = {.resources = {{M::kGift, 1}}};
+  EXPECT_EQ(StacksText(inventory->ParsePackage(2, nullptr, /*unpackBox=*/true)), "102x3 201x2") << "a single box too";
 }
 
 TEST_F(BoxTest, ABoxThatHoldsItselfIsAnError) {

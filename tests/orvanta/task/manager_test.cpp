@@ -42,7 +42,7 @@ class OrderRulesA : public TaskHandleByType {
   int32_t TaskType() const override { return kOrderType; }
   bool CanStart(Tid taskTid, Ptr<Task>) const override { return taskTid != 2; }
   bool OnFailure(TaskChange&) override { return false; }
-  bool OnStart(TaskChange& change) override { return change.newTaskList = {8}, true; }
+  bool OnStart(TaskChange& change) override { return change.newTaskList = {8}, change.deleteTaskList = {{3, 0}}, true; }
 };
 DESCRIBE(OrderRulesA, "Tests.Task");
 
@@ -276,12 +276,13 @@ TEST_F(TaskManagerTest, HandlesMayMoveDropOrVetoInTheReviewAfterALogin) {
   spy->act = [](std::string_view step, TaskChange& change) {
     if (step != "Login") return change.taskTid != 3;
     if (change.taskTid == 2) change.task = nullptr, change.newTaskList = {5};
+    if (change.taskTid == 4) return change.newTaskList = {6}, true;  // staying as it is
     if (change.task) change.task->SetState(Failure);
     return true;
   };
-  LogIn({MakeTask(1), MakeTask(2), MakeTask(3)});
-  EXPECT_EQ(spy->steps, "down Login1 Failure1 Login2 Delete2 Start5 Login3 Failure3 up ");
-  EXPECT_EQ(TasksText(), "1:Failure 3:Start 5:Start");
+  LogIn({MakeTask(1), MakeTask(2), MakeTask(3), MakeTask(4)});
+  EXPECT_EQ(spy->steps, "down Login1 Failure1 Login2 Delete2 Start5 Login3 Failure3 Login4 Start6 up ");
+  EXPECT_EQ(TasksText(), "1:Failure 3:Start 4:Start 5:Start 6:Start");
 }
 
 TEST_F(TaskManagerTest, AHandleThatThrowsOrClearsADeletedTaskFailsTheChange) {
@@ -310,11 +311,11 @@ TEST_F(TaskManagerTest, PrioritiesOutlastARemovedHandle) {
 
 TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   rows[1] = rows[2] = {.type = kOrderType};
-  Begin();
+  Begin({MakeTask(3)});
   EXPECT_FALSE(tasks->CanStart(2));
   EXPECT_TRUE(Starts(1));
   EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
-  EXPECT_EQ(TasksText(), "1:Start 9:Failure");
+  EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
 }
 
 /// Tuesday 2023-11-14, 10:30:20 by UTC.

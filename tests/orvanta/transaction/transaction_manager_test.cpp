@@ -48,6 +48,12 @@ TEST_F(TransactionTest, ParticipantsHearEveryLayerAndSubscribersTheOutermost) {
   EXPECT_EQ(Heard(), "( b.start1 ) b.rollback1");
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Witness在执行事务开始时出现异常no！"), HasSubstr("事务回滚时")));
   EXPECT_EQ(manager->Id(), 2);
+
+  a.fails = false;
+  manager->Start();
+  manager->Commit(true);
+  EXPECT_EQ(Heard(), "( a.start1 b.start1 ) [ a.sync1 b.sync1 ]");
+  EXPECT_FALSE(manager->RequireSync()) << "only a commit under way asks for it";
 }
 
 TEST_F(TransactionTest, AnotherThreadCanNeitherJoinNorEndIt) {

@@ -104,6 +104,7 @@ class PathTest : public EngineTest {
 TEST_F(PathTest, NamesTheSceneAndThePlaces) {
   EXPECT_EQ(BaseUtility::GetPath(d->GetTransform()), "Main/A[0]/D[1]");
   EXPECT_EQ(BaseUtility::GetPath(c, false), "Main/A/B/C");
+  EXPECT_EQ(BaseUtility::GetPath(c, false, /*ignoreForm=*/true), "Main/A/B/C") << "no form to stop at";
   DestroyNow(c);
   EXPECT_EQ(BaseUtility::GetPath(c), "");
 }

@@ -7,6 +7,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "rules/base/offline_calc.h"
 #include "rules/base/player_role.h"
 #include "rules/protobuf/data_sync.pb.h"
 #include "rules/protobuf/login_section.pb.h"
@@ -333,6 +334,28 @@ TEST_F(DataSync, ALoginSucceedsOnlyOnceTheOfflineCalculationIsOver) {
     Settle();
     EXPECT_EQ(logins, 1);
   }
+}
+
+TEST_F(DataSync, ALoginAfterAnAbandonedOneWaitsForItsOwnReplayOfTheAbsence) {
+  static std::atomic<bool> replaying = false;
+  OfflineCalc::SetSource({.scheduled = [] { return true; }, .replaying = [] { return replaying.load(); }});
+  const ScopeExit unscheduled([] { OfflineCalc::SetSource({}); });
+  const auto tell = [this](bool now) { OnWorker([now] { OfflineCalc::StateChanged(replaying = now); }); };
+  tell(false);
+  LogIn();
+  sync->EnterLogin();
+  Settle();
+
+  // The scheduler has not yet told how this login's replay stands.
+  SendLogin();
+  server.Reply(NextRequest(), LoginReply());
+  Drain();
+  Settle();
+  EXPECT_TRUE(sync->DataSyncComplete());
+  EXPECT_FALSE(sync->LoginSuccess()) << "the last login's replay is over, not this one's";
+  tell(false);
+  Settle();
+  EXPECT_TRUE(sync->LoginSuccess());
 }
 
 TEST_F(DataSync, ATakeOverEndsTheLoginWithoutAReconnect) {

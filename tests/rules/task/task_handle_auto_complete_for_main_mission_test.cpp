@@ -15,7 +15,7 @@ using MainMission = TaskHandleAutoCompleteForMainMission;
 
 /// Task 1 counts 3 catches; 2 also needs 4 wood. 3 (any) and 4 (all) wait for talk counter TalkedTo, whose talk 72
 /// ends task 3 and is reached from 3's connected talk 70; 6 (total) has the same counter but its connected talk 80
-/// ends nothing. 5 is a condition task of 3 catches.
+/// ends nothing. 5 is a condition task of 3 catches; 7 (all) and 8 (total) count 3 catches.
 class MainMissionHandle : public GameLogicTest {
  protected:
   // Before the first login, which lists the tasks once.
@@ -34,6 +34,8 @@ table TaskTable
   4  counter=[TalkedTo] counter_value=[1] counter_type=TaskCounterRelationCode.ALL
   5  type=TaskTypeCode.CONDITION counter=[Catches] counter_value=[3]
   6  counter=[TalkedTo] counter_value=[1]
+  7  counter=[Catches] counter_value=[3] counter_type=TaskCounterRelationCode.ALL
+  8  counter=[Catches] counter_value=[3] counter_type=TaskCounterRelationCode.TOTAL
 table TaskConnectedTalkTable
   3  task_status=[1] sprite=[4] start_talk=[70]
   6  task_status=[1] sprite=[4] start_talk=[80]
@@ -92,6 +94,12 @@ TEST_F(MainMissionHandle, JudgesCountersInputAndTalksWithoutAskingForCompletion)
   EXPECT_TRUE(MainMission::IsComplete(5));
   EXPECT_FALSE(MainMission::IsComplete(99));
   EXPECT_FALSE(TaskHandleAutoComplete::IsComplete(1)) << "the framework's watcher is not there";
+}
+
+TEST_F(MainMissionHandle, ACounterBelowZeroCountsDownwardUnlessTheTaskCountsATotal) {
+  Start({}, {7, 8}, {{"Catches", -5}});
+  EXPECT_TRUE(MainMission::IsComplete(7)) << "five down";
+  EXPECT_FALSE(MainMission::IsComplete(8)) << "five short";
 }
 
 TEST_F(MainMissionHandle, TellsItsOwnEventsWhenInputComesAndGoes) {

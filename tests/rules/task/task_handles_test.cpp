@@ -194,5 +194,16 @@ TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
   EXPECT_THAT(buffs(), ElementsAre(B{901, 5000, 2'147'483'646}));
 }
 
+TEST_F(TaskHandles, APlantingEventWhoseFieldIsGoneCannotEnd) {
+  const Ref<Entity> field = AddEntity("Subject");
+  const auto extras = TaskExtraMap::New();
+  extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, Int64::New(field->Uid()));
+  ASSERT_TRUE(OnWorker([&] { return Tasks().Start(62, extras); }));
+  Tasks().GetTask(62)->SetState(TaskState::CompleteInput);
+  OnWorker([&] { Manager().RemoveEntity(field->Uid()); });
+  EXPECT_FALSE(Over(62));
+  EXPECT_EQ(Tasks().GetTask(62)->GetState(), TaskState::CompleteInput);
+}
+
 }  // namespace
 }  // namespace rules

@@ -1,3 +1,4 @@
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/orvanta/memory_tasks.h"
 
 namespace orvanta {
@@ -12,6 +13,20 @@ TEST_F(TaskLimitTest, OnlyACompleteTaskMayHandInItsInput) {
   LogIn({MakeTask(1, TaskState::Over), MakeTask(2, TaskState::Failure)});
   for (Tid tid : {1, 2}) EXPECT_FALSE(OnWorker([&] { return tasks->CompleteInput(tid); })) << tid;
   EXPECT_EQ(TasksText(), "1:Over 2:Failure");
+}
+
+// Limits that a task need not meet to start must be over for it to complete.
+TEST_F(TaskLimitTest, ATaskThatStartsBeforeItsLimitsCompletesOnlyOnceTheyAreOver) {
+  catalogue->rows[1] = {};
+  catalogue->rows[2] = {};
+  catalogue->rows[3] = {.limits = {1}, .lateLimits = true};
+  catalogue->rows[4] = {.limits = {2}, .lateLimits = true};
+  LogIn();
+  tasks->RemoveTaskHandle<TaskHandleAutoComplete>();  // which would complete them at once
+  LogIn({MakeTask(1, TaskState::Over), MakeTask(2), MakeTask(3), MakeTask(4)});
+  EXPECT_TRUE(OnWorker([&] { return tasks->Complete(3); }));
+  EXPECT_FALSE(OnWorker([&] { return tasks->Complete(4); }));
+  EXPECT_EQ(TasksText(), "1:Over 2:Start 3:Complete 4:Start");
 }
 
 }  // namespace

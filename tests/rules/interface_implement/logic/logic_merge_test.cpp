@@ -64,5 +64,18 @@ TEST_F(LogicMerge, AStackThatBothHoldTakesTheServersCountAndExtras) {
   EXPECT_FALSE(held->GetExtra(kShine)) << "the server no longer has it";
 }
 
+TEST_F(LogicMerge, ListsOfStacksInADictionaryMatchTheirStacksByUid) {
+  const auto properties = PropertyMap::New();
+  const Ref<Resource> first = Resource::New(1, 7, 2), second = Resource::New(2, 7, 4);
+  const auto held = Dictionary<Tid, List<Resource>>::New();
+  held->SetItem(9, List<Resource>::New(std::vector{first, second}));
+  properties->SetItem(40, held);
+
+  const auto incoming = Dictionary<Tid, List<Resource>>::New();
+  incoming->SetItem(9, List<Resource>::New(std::vector{Resource::New(2, 7, 6), Resource::New(1, 7, 3)}));
+  ResetDynamicProperty(*properties, 40, incoming);
+  EXPECT_EQ(Format("{0}x{1} {2}x{3}", first->Uid(), first->Count(), second->Uid(), second->Count()), "1x3 2x6");
+}
+
 }  // namespace
 }  // namespace rules

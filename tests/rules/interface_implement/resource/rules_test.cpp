@@ -32,6 +32,8 @@ table ResourceTable  db_type=2
   64  type=[ResourceTypeCode.BOX, ResourceTypeCode.BOX_RANDOM]
   65  type=[ResourceTypeCode.BOX, ResourceTypeCode.BOX_RANDOM]
   66  type=[ResourceTypeCode.BOX, ResourceTypeCode.BOX_RANDOM]
+  67  type=[ResourceTypeCode.BOX, ResourceTypeCode.BOX_RANDOM]
+  68  type=[ResourceTypeCode.BOX, ResourceTypeCode.BOX_ALL]
 table ContainerTable
   50  types=[903] capacity=5
 table ResourcePackageTable
@@ -44,12 +46,14 @@ table CapsuleDynamicPropertyTable
 table BoxAllTable
   61  resource=[20, 62, 63, 65] count=[2, 3, 1, 2]
   62  resource=[30] count=[1] manual_unpack
+  68  resource=[67] count=[2]
 table BoxAnyTable
   63  resource=[20, 30, 40] count=[1, 2, 3]
 table BoxRandomTable
   64  resource=[10, 20, 30, 40] count=[1, 2, 3, 4] weight=[0, 5, 0, 5]
   65  resource=[40, 30] count=[1, 1] weight=[0, 0]
   66
+  67  resource=[40] count=[1] weight=[1] manual_unpack
 )";
 
 class ResourceRules : public RuntimeTest {
@@ -131,6 +135,8 @@ TEST_F(ResourceRules, BoxesOpenByTheirKind) {
   EXPECT_EQ(Opened(63, 2), "40x3 ");
   for (const Any& choice : {Any(), Any(3), Any(-1), Any("2")}) EXPECT_EQ(Opened(63, choice), "shut");
   EXPECT_EQ(Opened(66), "");
+  EXPECT_EQ(Opened(67), "40x1 ");
+  EXPECT_EQ(Opened(68), "67x2 ") << "a box to be opened by hand stays whole inside another";
   EXPECT_EQ(Opened(20), "shut");
 
   Random::Script({0, 0.49, 0.5, 0.99});

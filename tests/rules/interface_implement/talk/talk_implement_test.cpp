@@ -50,7 +50,7 @@ TEST_F(Talks, AChainIsListedForEverySpeakerInIt) {
 
 TEST_F(Talks, TheServersVerdictReplacesTheChainAndAlwaysReachesTheCaller) {
   InstallErrorTexts();
-  for (const Tid talk : {20, 22}) (*saved.talks.mutable_talks_map())[20].add_value(talk);
+  for (const Tid talk : {22, 20}) (*saved.talks.mutable_talks_map())[20].add_value(talk);  // 22 goes first
   LogIn();
   pb::net_talk_over_back reply;
   reply.set_talk_id(21);
@@ -61,7 +61,7 @@ TEST_F(Talks, TheServersVerdictReplacesTheChainAndAlwaysReachesTheCaller) {
     reply.set_state(state);
     server.Reply(request, reply);
     Digest();
-    EXPECT_EQ(Talked(), state ? "{20: [20, 21]}" : "{20: [20, 22]}");
+    EXPECT_EQ(Talked(), state ? "{20: [20, 21]}" : "{20: [22, 20]}");
   }
   EXPECT_THAT(server.received, IsEmpty());
 

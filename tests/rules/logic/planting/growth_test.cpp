@@ -78,6 +78,16 @@ TEST_F(PlotTest, ACropStopsWhereItsWaterFallsToItsNeedAndGainsNothingWhilePaused
   EXPECT_NEAR(Water(), 20, 0.001);
 }
 
+TEST_F(PlotTest, ACropThatLosesNoWaterGrowsOnlyWhileItHasWhatItNeeds) {
+  ASSERT_TRUE(Sow("Lily"));
+  Set(Plot::PLANTING_WATER, 20.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 100);
+  Set(Plot::PLANTING_WATER, 19.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(Growth(), 100);
+}
+
 TEST_F(PlotTest, ARipeCropStaysRipeWhenItsWaterFallsBelowItsNeed) {
   ASSERT_TRUE(Sow("Rice"));
   Set(Plot::PLANTING_WATER, 100.0);
@@ -147,6 +157,26 @@ TEST_F(PlotTest, TheWaterBuffFollowsTheBandsAndAStepEndsAtABandsEdge) {
   EXPECT_EQ(Water(), 30);
   EXPECT_EQ(Growth(), 350);
   EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 4 * kHour + kHour / 2, 5 * kHour) + "]");
+
+  // A dry plot keeps the buffs it has until they run out.
+  Set(Plot::PLANTING_WATER, 0.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 4 * kHour + kHour / 2, 5 * kHour) + "]");
+}
+
+TEST_F(PlotTest, TheWaterBuffChangesOnlyWhileTheStepLeavesWhatTheCropTakes) {
+  ASSERT_TRUE(Sow("Pumpkin"));
+  Set(Plot::PLANTING_WATER, 50.0);
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Wet", kHour, 5 * kHour) + "]");
+
+  Set(Plot::PLANTING_WATER, 10.5);
+  ASSERT_TRUE(GrowFor(kHour));  // ends at half of what it takes
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Wet", kHour, 5 * kHour) + "]");
+
+  Set(Plot::PLANTING_WATER, 11.0);
+  ASSERT_TRUE(GrowFor(kHour));  // ends at exactly what it takes
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 3 * kHour, 11 * kHour / 10) + "]");
 }
 
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {

@@ -11,6 +11,8 @@ namespace rules::logic {
 
 /// The subject is a plot that holds 100 water. Every seed grows by 100 an hour, sprouts at 100 and is ripe at 400.
 /// Weed needs nothing, Rice 20 water (and drinks 10 an hour), Rose fertility 5; Melon drinks, but needs no water.
+/// Pumpkin has Melon's water bands, but takes 1 water as it grows, and is given their buffs only while that is left.
+/// Lily needs 20 water, but loses none.
 class PlotTest : public GameLogicTest {
  public:
   using Plot = DynamicPropertyCode;
@@ -56,16 +58,22 @@ class PlotTest : public GameLogicTest {
         Rice = 12
         Rose = 13
         Melon = 14
+        Pumpkin = 20
+        Lily = 23
         Hay = 21
       table SeedInfoTable  entity=[Subject] grow_speed=100 lifecycle=[Seedling, Sprout, Fruit] lifecycle_value=[0, 100, 400]
         Weed
         Rice
         Rose
         Melon
+        Pumpkin
+        Lily
       table SeedWaterInfoTable  water_cost_per_hour=10
         Weed  water_cost_per_hour=0
         Rice  water_need=20
+        Lily  water_need=20 water_cost_per_hour=0
         Melon  water_percent_min=[0, 30] water_percent_max=[30, 100] water_buff=[Damp, Wet]
+        Pumpkin  water_consume=1 water_percent_min=[0, 30] water_percent_max=[30, 100] water_buff=[Damp, Wet]
       table SeedFertilityInfoTable
         Rose  fertility_need=5
       table ManureInfoTable

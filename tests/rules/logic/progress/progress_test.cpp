@@ -115,6 +115,20 @@ TEST_F(Progress, ScalePointsMakeARankWhoseUnlocksAreGrantedTogether) {
   EXPECT_EQ(granted(2) + granted(3), "{}{2: 1}");
 }
 
+TEST_F(Progress, AnUnlockWhoseTaskAsksForNoRankComesWithAnyOther) {
+  Install(R"(
+table TaskTable
+  104
+table ManagementScaleUnlockTable
+  104  ship=[9] ship_count=[2]
+)");
+  LogIn({}, {MakeTask(101), MakeTask(104)});
+  ASSERT_TRUE(Try("F_GLOBAL_MANAGEMENT_SCALE_POINT_ADD POINT=given.1", {0}));
+  ASSERT_TRUE(Try("F_MANAGEMENT_SCALE_TASK_UNLOCK TASK=given.1", {101}));
+  EXPECT_EQ(Dump(Counts::New(Output<CountMap>(ComputeUnitCode::F_MANAGEMENT_SCALE_TASK_UNLOCK, 4))), "{9: 3}");
+  EXPECT_EQ(TasksText(), "101:Over 104:Over");
+}
+
 TEST_F(Progress, TheOldestPinnedTargetMakesRoom) {
   const CountMap wood{{11, 3}};
   ASSERT_TRUE(Try(kPin, {5, CountMap()}, OfKind(1)) && Try(kPin, {5, wood}, OfKind(2)));

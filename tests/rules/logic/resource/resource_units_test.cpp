@@ -123,6 +123,9 @@ TEST_F(ResourceUnitTest, AToolWearsDownToNothingAndIsMendedUpToItsMaximum) {
   EXPECT_EQ(after(wear, 6), 5);
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY_DURABILITY_DEFICIENCY);
   EXPECT_EQ(after(wear, 5), 0);
+  EXPECT_EQ(Output<std::vector<Uid>>(ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY),
+            std::vector<Uid>{axe->Uid()})
+      << "the worn tool is listed";
   EXPECT_EQ(after(mend, 8), 8);
   EXPECT_EQ(after(mend, 8), 10);
 }
