@@ -327,6 +327,7 @@ class DRSkeletonRendererSkin : public DataRenderer {
     const Ptr<WorldSkeleton> player = renderer->FindComponent<WorldSkeleton>();
     const Ref<Skeleton> skeleton = player ? player->GetSkeleton() : nullptr;
     if (!skeleton) return;
+    // A name that the skeleton lacks would throw from the frame's pass: it is reported and the skin kept.
     if (!skeleton->Data()->FindSkin(skinName)) return Log::Error("The skeleton has no skin {0}", skinName);
     skeleton->SetSkinByName(skinName);
     skeleton->ResetToSetupPose();

@@ -122,7 +122,8 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
     return;
   }
   if (!onlyBase) RaiseCounters(*entity);
-  ShowSubEntities(*entity, EntityState(uid));
+  // Whatever brought this one here, what it holds comes by the entries of its own.
+  ShowSubEntities(*entity, true);
 
   const Ref<Int64> scene = entity->GetDynamicProperty<Int64>(kSceneTid);
   if (!scene) return;

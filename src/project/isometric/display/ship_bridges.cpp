@@ -414,7 +414,7 @@ void ShipDisplayForIsometric::OnBridgePieceArrived(const std::string& name, Brid
     const Ptr<Component> footprint =
         As<Component>(root->FindInChildren<IBuildMultipleGridBaseForIsometric>(Inactive::Include));
     if (!footprint) {
-      Log::Error("The bridge template {0} has no footprint", name);
+      Log::Error("No footprint cells are configured in the bridge template [{0}]", name);
     } else {
       root->GetTransform()->SetPosition({});
       root->BroadcastTransformChanged();

@@ -235,6 +235,7 @@ void ShipDisplayForIsometric::TearDown() {
   m_DisplayLoadingSet.Clear();
   m_NpcStateMap.Clear();
   m_ConnectingBridgePositionList.clear();
+  // A pass still running would go on laying bridges for a display that is off.
   m_RebuildBridgeRoutine.Stop();
   if (onlyBase) {
     for (const auto& [connector, array] : m_ConnectingBridgeMap) {

@@ -234,6 +234,7 @@ void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
       [this, uid, weak, main, rebuild] {
         const Ptr<SceneObject> gone = weak;
         if (!gone) return;
+        // A parked main ship taken back within the frame has subscribed again; that one must stay.
         const Weak<SceneObject>* current = m_EntityMap.Find(uid);
         if (!current || !current->Is(gone.Get())) m_PositionSubscriptions.Remove(uid);
         if (!main) DestroyNow(gone);

@@ -78,6 +78,7 @@ class CollectOneFormula : public CUResourceOutputByQueueCompleted {
     const int64_t chosen =
         fromMemory ? Read<int64_t>(param, kTaskIndex)
                    : param.RequireRequestParam<Int64>(ErrorId(role::CLIENT_PARAM_TASK_INDEX_NOT_INT64))->Value();
+    // Checked whole, not cut to 32 bits: an index past that range would otherwise wrap onto a real task.
     if (chosen < 0 || chosen >= QueueLength(param, kCompletedFormulas)) {
       return Refuse(fromMemory ? kTaskIndexInvalid : role::CLIENT_PARAM_TASK_INDEX_INVALID, chosen);
     }

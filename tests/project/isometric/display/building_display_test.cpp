@@ -330,6 +330,27 @@ TEST_F(BuildingDisplays, AShipShownAgainShowsWhatItStillHolds) {
   EXPECT_TRUE(solid(second));
 }
 
+// Build mode's end shows every building that is to be shown, whatever its state entry; what such a building holds
+// then comes by its own entries.
+TEST_F(BuildingDisplays, ABuildingShownWhenBuildModeEndsBringsWhatItHoldsByTheirOwnState) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> hall = Building(sloop, 1, {});
+  ships->Show(hall->Uid(), SceneObject::Create("Hall"));
+  const Ref<Entity> shed = Building(hall, 2, {});
+  OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->SetItem(hall->Uid(), Boolean::New(false)); });
+  const auto display = Display();
+  Settle();
+  ASSERT_FALSE(Shown(display, hall->Uid()));
+  const Ptr<SceneObject> standing = Shown(display, shed->Uid());
+  ASSERT_TRUE(standing);
+
+  SetEditing(true);
+  SetEditing(false);
+  EXPECT_TRUE(Shown(display, hall->Uid()));
+  EXPECT_TRUE(Same(Shown(display, shed->Uid()), standing)) << "its own entry is true: it stays as it stood";
+  EXPECT_EQ(Made("tower"), 1);
+}
+
 TEST_F(BuildingDisplays, AHutBesideABuffBuildingIsCountedOnceAndNotOverAHigherCount) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const Ref<Entity> buff = AddEntity("BuffHut");

@@ -195,6 +195,20 @@ TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
   log.Clear();
 }
 
+TEST_F(ShipBridges, APieceWithoutFootprintIsNamedInTheErrorCountsAsArrivedAndIsNotUsed) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  content.Write("bare.template", R"({"children": {"Plank": {}}})");
+  const auto display = Display({"centre1", "bare", "centre2"});
+  Settle();
+  EXPECT_TRUE(display->ConnectingBridgeLoadOver());
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("[bare]"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("footprint cells"), std::string::npos) << errors[0];
+  log.Clear();
+  EXPECT_EQ(display->BridgePieces(PortOf(display, bow->Uid())).size(), 3u);
+}
+
 TEST_F(ShipBridges, WithNoPiecesNamedTheTemplatesHaveArrivedAndNothingRetries) {
   const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
   const auto display = root->AddComponent<ShipDisplayForIsometric>([&](ShipDisplayForIsometric& made) {
