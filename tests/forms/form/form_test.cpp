@@ -1,4 +1,5 @@
 #include "display/render/screen.h"
+#include "display/ui/canvas.h"
 #include "forms/common.h"
 #include "forms/form/form_root.h"
 #include "support/base/clean_slate.h"
@@ -268,6 +269,35 @@ TEST_F(Forms, AFormIsShownAtTheRootsScaleAndPlaceWhateverItsOwn) {
   EXPECT_EQ(form->GetTransform()->LocalScale(), Vec3::One());
   EXPECT_EQ(form->GetTransform()->LocalPosition(), Vec3());
   EXPECT_EQ(RectTransform::Of(form)->Size(), (Vec2{1280, 720}));
+}
+
+// A root that does not fill the screen keeps its own rectangle, unless its scaler matches the screen's width or height
+// and the rectangle's shape is more than a hundredth off the screen's. A hundredth exactly is within: a strip of 3200
+// by 64 (0.02 high for its width) keeps a rectangle of 3200 by 32 (0.01).
+TEST_F(RuntimeTest, ARootInTheWorldTakesTheScreensShapeOnlyWhenItMatchesASide) {
+  const Ptr<SceneObject> object = SceneObject::Create("Root");
+  object->AddComponent<Canvas>()->SetMode(CanvasMode::World);
+  const Ptr<CanvasScaler> scaler = object->AddComponent<CanvasScaler>();
+  const Ptr<FormRoot> root = object->AddComponent<FormRoot>();
+  using enum CanvasScaler::Mode;
+  const struct {
+    CanvasScaler::Mode mode;
+    int width, height;
+    Vec2 rect, resolution;
+  } cases[] = {
+      {MatchWidthOrHeight, 1280, 720, {1000, 1000}, {1280, 720}},
+      {Constant, 1280, 720, {1000, 1000}, {1000, 1000}},
+      {Expand, 1280, 720, {1000, 1000}, {1000, 1000}},
+      {MatchWidthOrHeight, 3200, 64, {3200, 32}, {3200, 32}},
+      {MatchWidthOrHeight, 3200, 64, {3200, 31}, {3200, 64}},
+  };
+  for (const auto& [mode, width, height, rect, resolution] : cases) {
+    Screen::SetSize(width, height);
+    scaler->mode = mode;
+    RectTransform::Of(object)->SetSize(rect);
+    root->Initialize();
+    EXPECT_EQ(FormManager::Resolution, resolution) << static_cast<int>(mode) << " " << height << " " << rect.y;
+  }
 }
 
 TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {
