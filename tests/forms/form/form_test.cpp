@@ -300,6 +300,15 @@ TEST_F(RuntimeTest, ARootInTheWorldTakesTheScreensShapeOnlyWhenItMatchesASide) {
   }
 }
 
+// A form tells of each change of its layer from the first one that it was given, layer 0 included; the first is none.
+TEST_F(RuntimeTest, AFormTellsOfEachChangeOfItsLayerAfterTheFirst) {
+  const Ptr<Form> form = SceneObject::Create("Form")->AddComponent<Form>();
+  std::vector<std::pair<int32_t, int32_t>> changes;
+  Hear(form->FormLayerChanged, [&](Ptr<Form>, int32_t from, int32_t to) { changes.emplace_back(from, to); });
+  for (const int32_t layer : {0, 0, 2000, 0}) form->SetLayer(layer);
+  EXPECT_THAT(changes, ElementsAre(std::pair{0, 2000}, std::pair{2000, 0}));
+}
+
 TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {
   Start<FormManager>();
   Step(2);

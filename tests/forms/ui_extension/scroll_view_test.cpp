@@ -224,6 +224,11 @@ TEST_F(ScrollViews, AFreeLayoutTakesTheShapeOfAResizedView) {
     EXPECT_FLOAT_EQ(ContentOf(view).Size().x, 500 + 1280) << size.x;
     EXPECT_NEAR(ContentOf(view).Size().y, height + 720, 0.01) << size.x;
   }
+  // Whose scroll rectangle, switched off, reports no change of the view.
+  view->GetScrollRect()->SetEnabled(false);
+  view->GetRectTransform()->SetSize({700, 300});
+  Step(2);
+  EXPECT_NEAR(ContentOf(view).Size().y, 500.f * 300 / 700 + 720, 0.01) << "with its scrolling off";
 }
 
 // Half the screen's design resolution is kept round the items: a screen of another shape changes that room, though the
