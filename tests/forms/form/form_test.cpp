@@ -241,6 +241,17 @@ TEST_F(Forms, SafeRootsFollowTheScreen) {
   EXPECT_EQ(FormManager::ScreenResolution, (Vec2{2560, 1920}));
 }
 
+// The canvas scales with the screen's height unless the screen is narrower for its height than the reference; a screen
+// of the reference's own shape scales with the height.
+TEST_F(Forms, TheRootScalesWithTheHeightUnlessTheScreenIsNarrower) {
+  const Ptr<CanvasScaler> scaler = root->FindComponent<CanvasScaler>();
+  for (const auto& [width, height, match] : {std::tuple{2400, 1080, 1.f}, {2048, 1536, 0.f}, {1280, 720, 1.f}}) {
+    Screen::SetSize(width, height);
+    Step();
+    EXPECT_EQ(scaler->match, match) << width << " by " << height;
+  }
+}
+
 // Shut down, the manager lets go of every form, even of one that would not close while its scene lives on. Started
 // again, it tells of each form's awakening once.
 TEST_F(Forms, AManagerStartedAgainTellsOfAnAwakeningOnce) {
