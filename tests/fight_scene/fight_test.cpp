@@ -267,6 +267,28 @@ TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFi
   ability->Cancel();
 }
 
+// Without main effects an ability that awaits its effects' waits ends once the last of them has fired, not before.
+TEST_F(FightTest, AnAbilityThatAwaitsItsEffectsWaitsEndsOnceTheLastFires) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20, 30]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 21},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 30, "children": [31]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 31}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  int overs = 0;
+  ability->OverEvent.Add([&](Ptr<Ability>) { ++overs; });
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  for (const uint32_t id : {20u, 30u}) {
+    EXPECT_EQ(overs, 0) << "before " << id << " fires";
+    const Ptr<FightEffect> effect = Cast<FightEffect>(ability->GetChild(id));
+    effect->WaitLimits()[0]->WaitOver();
+  }
+  EXPECT_EQ(overs, 1);
+  EXPECT_FALSE(ability->FireState());
+}
+
 /// With templates to load.
 class FightTemplateTest : public FightTest {
  protected:

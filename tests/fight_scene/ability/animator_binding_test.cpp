@@ -198,6 +198,8 @@ TEST_F(AnimatorBindingTest, ABindingThatInterruptsItselfMayFireAgainWhileItsStat
     ASSERT_TRUE(animator->CurrentState().Is(state)) << index;
     ASSERT_TRUE(binding->FireState()) << index;
     EXPECT_EQ(binding->CanFire(), again) << index;
+    if (!again)
+      EXPECT_FALSE(binding->Fire(orvanta::Time::NowMillisecond())) << index << ": nor does it fire when asked";
     ability->Cancel();
     StepSeconds(0.5);
   }

@@ -46,13 +46,16 @@ TEST_F(FightTest, AWaitingAbilityRunsItsSecondPhaseWhenTheWaitIsOver) {
   auto waiting = NodeOf<WaitingEffect>(2);
   auto plain = NodeOf<ProbeEffect>(3);
   auto ability = Attach(*fight, 1, {waiting, plain});
-  int plainFires = 0;
+  int plainFires = 0, abilityFires = 0;
   plain->FireEvent.Add([&](Ptr<FightEffect>) { ++plainFires; });
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++abilityFires; });
   EXPECT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
   EXPECT_EQ(plainFires, 0);
   EXPECT_EQ(ability->Fire(Now()), Ability::Status::Waiting) << "firing a waiting ability changes nothing";
+  EXPECT_EQ(abilityFires, 0);
   waiting->Finish();
   EXPECT_EQ(plainFires, 1);
+  EXPECT_EQ(abilityFires, 1) << "it tells of its fire once the second phase has run";
   EXPECT_FALSE(ability->WaitingState());
   EXPECT_FALSE(ability->FireState()) << "without main effects it ends once its second phase has run";
 }

@@ -90,6 +90,17 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
   EXPECT_FALSE(mover->Over()) << "it ended once";
 }
 
+// The fight updates every effect each frame: one that does not fire leaves its body alone, whatever goal it has.
+TEST_F(MoveEffectsTest, AMoverAtRestLeavesItsBodyAlone) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  Run(5);
+  EXPECT_EQ(walker->GetTransform()->Position(), Vec3());
+  EXPECT_FALSE(mover->State()) << "nor does it say that it has arrived";
+}
+
 TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
   fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
   auto goal = SceneObject::Create("goal");

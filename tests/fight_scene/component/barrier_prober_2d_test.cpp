@@ -42,5 +42,27 @@ TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
   EXPECT_EQ(normals[0], normals[2]);
 }
 
+// Back in a corner after a frame in the open, the prober names one of the corner's walls, the one it met before too.
+TEST_F(BarrierProber2DTest, BackInACornerAfterAFrameInTheOpenTheNormalIsAWalls) {
+  Wall("right", {0.55f, 0}, {0.2f, 4});
+  auto probe = SceneObject::Create("probe");
+  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  probe->AddComponent<PhysicsBody>();
+  auto prober = probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  const auto normalAt = [&](Vec2 at) {
+    probe->GetTransform()->SetPosition({at.x, at.y, 0});
+    Physics::Step(0.02f);
+    Ptr<Collider> barrier;
+    const std::optional<Vec2> normal = prober->GetNormal(barrier);
+    StepFrames();
+    return normal;
+  };
+  EXPECT_TRUE(normalAt({}));
+  EXPECT_FALSE(normalAt({-5, 0}));
+  Wall("top", {0, 0.55f}, {4, 0.2f});
+  EXPECT_TRUE(normalAt({}));
+}
+
 }  // namespace
 }  // namespace fight_scene::component

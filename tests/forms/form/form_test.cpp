@@ -1,4 +1,5 @@
 #include "display/render/screen.h"
+#include "display/ui/canvas.h"
 #include "forms/common.h"
 #include "forms/form/form_root.h"
 #include "support/base/clean_slate.h"
@@ -240,6 +241,17 @@ TEST_F(Forms, SafeRootsFollowTheScreen) {
   EXPECT_EQ(FormManager::ScreenResolution, (Vec2{2560, 1920}));
 }
 
+// The canvas scales with the screen's height unless the screen is narrower for its height than the reference; a screen
+// of the reference's own shape scales with the height.
+TEST_F(Forms, TheRootScalesWithTheHeightUnlessTheScreenIsNarrower) {
+  const Ptr<CanvasScaler> scaler = root->FindComponent<CanvasScaler>();
+  for (const auto& [width, height, match] : {std::tuple{2400, 1080, 1.f}, {2048, 1536, 0.f}, {1280, 720, 1.f}}) {
+    Screen::SetSize(width, height);
+    Step();
+    EXPECT_EQ(scaler->match, match) << width << " by " << height;
+  }
+}
+
 // Shut down, the manager lets go of every form, even of one that would not close while its scene lives on. Started
 // again, it tells of each form's awakening once.
 TEST_F(Forms, AManagerStartedAgainTellsOfAnAwakeningOnce) {
@@ -268,6 +280,44 @@ TEST_F(Forms, AFormIsShownAtTheRootsScaleAndPlaceWhateverItsOwn) {
   EXPECT_EQ(form->GetTransform()->LocalScale(), Vec3::One());
   EXPECT_EQ(form->GetTransform()->LocalPosition(), Vec3());
   EXPECT_EQ(RectTransform::Of(form)->Size(), (Vec2{1280, 720}));
+}
+
+// A root that does not fill the screen keeps its own rectangle, unless its scaler matches the screen's width or height
+// and the rectangle's shape is more than a hundredth off the screen's. A hundredth exactly is within: a strip of 3200
+// by 64 (0.02 high for its width) keeps a rectangle of 3200 by 32 (0.01).
+TEST_F(RuntimeTest, ARootInTheWorldTakesTheScreensShapeOnlyWhenItMatchesASide) {
+  const Ptr<SceneObject> object = SceneObject::Create("Root");
+  object->AddComponent<Canvas>()->SetMode(CanvasMode::World);
+  const Ptr<CanvasScaler> scaler = object->AddComponent<CanvasScaler>();
+  const Ptr<FormRoot> root = object->AddComponent<FormRoot>();
+  using enum CanvasScaler::Mode;
+  const struct {
+    CanvasScaler::Mode mode;
+    int width, height;
+    Vec2 rect, resolution;
+  } cases[] = {
+      {MatchWidthOrHeight, 1280, 720, {1000, 1000}, {1280, 720}},
+      {Constant, 1280, 720, {1000, 1000}, {1000, 1000}},
+      {Expand, 1280, 720, {1000, 1000}, {1000, 1000}},
+      {MatchWidthOrHeight, 3200, 64, {3200, 32}, {3200, 32}},
+      {MatchWidthOrHeight, 3200, 64, {3200, 31}, {3200, 64}},
+  };
+  for (const auto& [mode, width, height, rect, resolution] : cases) {
+    Screen::SetSize(width, height);
+    scaler->mode = mode;
+    RectTransform::Of(object)->SetSize(rect);
+    root->Initialize();
+    EXPECT_EQ(FormManager::Resolution, resolution) << static_cast<int>(mode) << " " << height << " " << rect.y;
+  }
+}
+
+// A form tells of each change of its layer from the first one that it was given, layer 0 included; the first is none.
+TEST_F(RuntimeTest, AFormTellsOfEachChangeOfItsLayerAfterTheFirst) {
+  const Ptr<Form> form = SceneObject::Create("Form")->AddComponent<Form>();
+  std::vector<std::pair<int32_t, int32_t>> changes;
+  Hear(form->FormLayerChanged, [&](Ptr<Form>, int32_t from, int32_t to) { changes.emplace_back(from, to); });
+  for (const int32_t layer : {0, 0, 2000, 0}) form->SetLayer(layer);
+  EXPECT_THAT(changes, ElementsAre(std::pair{0, 2000}, std::pair{2000, 0}));
 }
 
 TEST_F(RuntimeTest, TheFormManagerWaitsForTheOneRoot) {

@@ -143,6 +143,25 @@ TEST_F(Touches, APassedDragStaysWithItsTakerAfterThePointerLeavesIt) {
   EXPECT_THAT(Heard(), ElementsAre("begin", "drag", "drag", "drag", "end"));
 }
 
+// Only the beginning of a drag makes its taker the one that hears the rest of it: the taker of a press passed on before
+// is told nothing of the drag.
+TEST_F(Touches, APassedDragIsItsOwnTakersNotThatOfAnEarlierPress) {
+  const Ptr<Image> button = AddImage(root, "Button", {-300, 0});
+  TouchUtil::OnClick(button, Note("click"));
+  TouchUtil::OnEndDrag(button, Note("button's end"));
+  const Ptr<RectTransform> list = AddRect(root, "List");
+  AddImage(list, "Viewport");
+  TouchUtil::OnBeginDrag(list, Note("begin"));
+  TouchUtil::OnEndDrag(list, Note("end"));
+  const Ptr<Image> cover = AddImage(root, "Cover", {}, {1280, 720});
+  TouchUtil::GetTrigger<BaseButton>(cover)->SetIsClickPass(true);
+  TouchUtil::GetTrigger<BaseDrag>(cover)->SetIsDragPass(true);
+
+  ClickAt(ScreenCenterOf(button));
+  DragBetween(kMiddle, kMiddle + Vec2{30, 0}, 3);
+  EXPECT_THAT(Heard(), ElementsAre("click", "begin", "end"));
+}
+
 TEST_F(Touches, ALongPressRepeatsUntilTheReleaseAndSwallowsTheClick) {
   std::vector<float> seconds;
   TouchUtil::OnClick(image, Note("click"));

@@ -90,8 +90,11 @@ TEST_F(Drags, ATemplateNamedInTheFileIsCarriedByItsCentre) {
 TEST_F(Drags, AQuickSwipeGoesToWhatLiesBeneath) {
   TouchUtil::OnBeginDrag(list, [] { return s_DragNotes.push_back("list begins"), false; });
   TouchUtil::OnEndDrag(list, [] { return s_DragNotes.push_back("list ends"), false; });
+  int moves = 0;
+  TouchUtil::OnDrag(list, [&] { return ++moves, false; });
   DragBy(drag, {0, 400}, 20);
   EXPECT_THAT(Notes(), ElementsAre("list begins", "list ends"));
+  EXPECT_GT(moves, 0) << "and the moves between";
 
   drag->delay = 0;
   DragBy(drag, {200, 0});
@@ -104,6 +107,15 @@ TEST_F(Drags, APressAndItsReleaseGoOnToWhatLiesBeneath) {
   TouchUtil::OnUp(list, [] { return s_DragNotes.push_back("list up"), false; });
   ClickAt(ScreenCenterOf(drag));
   EXPECT_THAT(Notes(), ElementsAre("list down", "list up"));
+}
+
+// Before the forms have measured the screen, the copy follows the pointer by the screen's own size.
+TEST_F(Drags, ACopyFollowsThePointerBeforeTheScreenIsMeasured) {
+  FormManager::ScreenResolution = {};
+  Hold();
+  MoveTo(ScreenCenterOf(pot));
+  EXPECT_EQ(ScreenCenterOf(Ghost()), ScreenCenterOf(pot));
+  ReleaseAt(ScreenCenterOf(pot));
 }
 
 TEST_F(Drags, AMoveInTheFrameThatEndsTheDelayStartsTheDrag) {

@@ -1,4 +1,5 @@
 #include "forms/ui_extension/scroll_view.h"
+#include "display/render/screen.h"
 #include "forms/common.h"
 
 #include "forms/ui_extension/scroll_view_for_free.h"
@@ -222,6 +223,29 @@ TEST_F(ScrollViews, AFreeLayoutTakesTheShapeOfAResizedView) {
     Step(2);
     EXPECT_FLOAT_EQ(ContentOf(view).Size().x, 500 + 1280) << size.x;
     EXPECT_NEAR(ContentOf(view).Size().y, height + 720, 0.01) << size.x;
+  }
+  // Whose scroll rectangle, switched off, reports no change of the view.
+  view->GetScrollRect()->SetEnabled(false);
+  view->GetRectTransform()->SetSize({700, 300});
+  Step(2);
+  EXPECT_NEAR(ContentOf(view).Size().y, 500.f * 300 / 700 + 720, 0.01) << "with its scrolling off";
+}
+
+// Half the screen's design resolution is kept round the items: a screen of another shape changes that room, though the
+// view keeps its size.
+TEST_F(ScrollViews, AFreeLayoutKeepsHalfTheScreenRoundItsItems) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [0, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition(number == 1 ? Vec3{-100, 50, 0} : Vec3{400, -150, 0});
+  });
+  view->ReloadData(2);
+  Step(2);
+  // The items span 500 by 200. The design resolution follows the screen's height, or its width on a narrow screen.
+  for (const auto& [width, height, resolution] :
+       {std::tuple{2400, 1080, Vec2{1600, 720}}, {2560, 1920, Vec2{1280, 960}}, {1280, 720, Vec2{1280, 720}}}) {
+    Screen::SetSize(width, height);
+    Step(2);
+    EXPECT_EQ(ContentOf(view).Size(), Vec2(500, 200) + resolution) << width << " by " << height;
   }
 }
 
