@@ -90,6 +90,26 @@ TEST_F(InsectBoxes, AShownBoxTakesItsPlaceInUidOrderAndAHiddenOneLeaves) {
   EXPECT_EQ(announced, 3);
 }
 
+// The box arrives hidden and is shown before the main thread hears of it: it is found shown when it is heard of, and
+// the showing, heard after, does not list it twice.
+TEST_F(InsectBoxes, ABoxShownBeforeItsArrivalIsHeardIsListedOnce) {
+  const Ref<Boolean> shown = Boolean::New(false);
+  OnWorker([&] {
+    {
+      TransactionScope transaction;
+      const Ref<Entity> box = Entity::New(16, 11009, 16, 0);
+      box->DynamicPropertyMap()->SetItem(Code::SHOW_IN_SCENE, shown);
+      TarnwickManager::Instance()->AddEntity(box);
+      transaction.Commit(false);
+    }
+    TransactionScope transaction;
+    shown->SetValue(true);
+    transaction.Commit(false);
+  });
+  Step(2);
+  EXPECT_THAT(InsectBox::EnabledInsectBoxes(), ElementsAre(11, 13, 15, 16));
+}
+
 TEST_F(InsectBoxes, ATaskStoppedOnTheWorkerIsAnnouncedOnTheMainThread) {
   for (Uid insect = 201; insect <= 203; ++insect) PlaceInsect(insect, kFieldUid);
   ASSERT_EQ(InsectBox::LastWorkingInsectBoxUid(), 11);

@@ -81,6 +81,21 @@ TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
   EXPECT_EQ(Entries(tids), "{30: 300}");
 }
 
+TEST_F(PlayerProviders, ATimedBuffThatComesAfterTheListStartsTheRefreshToo) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
+  ASSERT_TRUE(player);
+  const auto times = Table();
+  const Ptr<DataProvider> buffs =
+      AddBound("DPSpritePlayerBuff", {{"remainTimeDataDataProvider", Ptr<DataProvider>(times)}});
+  ASSERT_EQ(Dump(buffs->Value()), "[]");
+  MakeBuff(10, 5000, false)->AddToTarget(player->Fight());
+  StepSeconds(0.6);
+  EXPECT_EQ(Dump(buffs->Value()), "[10]");
+  EXPECT_LT(Cast<BuffTable>(times->Value())->GetItem(10)->Value(), 5000);
+}
+
 TEST_F(PlayerProviders, APlayersVariableWaitsForThePlayerAndItsFirstWrite) {
   const Ptr<DataProvider> variable = AddBound("DPSpriteVariableForPlayer", {{"variableId", int64_t{12}}});
   EXPECT_FALSE(variable->Value());  // no scenes yet

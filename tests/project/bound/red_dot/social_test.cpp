@@ -1,5 +1,6 @@
 #include "project/bound/red_dot/social.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/bound/red_dot/tasks.h"
 #include "project/common.h"
@@ -108,6 +109,16 @@ TEST_F(SocialDots, ShipExperienceShowsFromWhenItsCountAppearsWhilePositive) {
   EXPECT_EQ(entry->RedDotState(), State::Weak);
   count(0);
   EXPECT_EQ(entry->RedDotState(), State::None);
+}
+
+TEST_F(SocialDots, LackingBubblesShowWhileTheyLack) {
+  LogIn();
+  const Ptr<RedDotAutomationBubbleNoEnough> entry = RedDotAutomationBubbleNoEnough::Get();
+  ASSERT_TRUE(entry);
+  for (const auto& [lacking, state] : {std::pair{true, State::Weak}, {false, State::None}}) {
+    EntityAutomationState::OnBubbleNoEnoughStateChanged.Raise(lacking);
+    EXPECT_EQ(entry->RedDotState(), state) << lacking;
+  }
 }
 
 /// Links of one task open together, and each is done on its own.

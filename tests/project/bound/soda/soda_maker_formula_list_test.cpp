@@ -18,12 +18,15 @@ using Prop = logic::DynamicPropertyCode;
 using Source = IItemListDataSourceOf<int64_t>;
 
 /// Formula 21 makes cola of wood (2 needed, 1 held), 22 tonic of nothing, 23 nothing; 24 is studied later and makes
-/// lemonade. Cola is dearer and of a higher level than tonic.
+/// lemonade. Cola is dearer and of a higher level than tonic. Order task 3 wants cola once an express order lists it.
 class SodaFormulaList : public SingletonTest {
  protected:
+  static constexpr Uid kOrdersUid = 7;
+
   void SetUp() override {
     StartSingletons(std::string(kInventoryContent) + R"(
 entity SodaMaker = 8193
+entity ExpressOrders = 10113
 table ResourceTable  db_type=2 type=[777]
   Wood = 7
   Cola = 11  type=[ResourceTypeCode.SODA] level=2 price=5
@@ -43,6 +46,8 @@ table TwResourceConversionTable  entities=[SodaMaker]
   22  output=Tonics
   23
   24  output=Lemonades
+table TaskTable  counter=[Catches] counter_value=[9]
+  3  type=TaskTypeCode.ORDER input=Colas
 )");
     const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{21, 22, 23});
     (*saved.logic.mutable_dynamic_property_map())[Prop::G_STUDIED_CONVERSION_FORMULA] =
@@ -51,6 +56,8 @@ table TwResourceConversionTable  entities=[SodaMaker]
     backpack.set_capacity(6);
     pb::resource& wood = *backpack.add_resources();
     wood.set_uid(1), wood.set_tid(7), wood.set_count(1);
+    LoggedInEntity(kOrdersUid, EntityCodeCode::EXPRESS_ORDER);
+    Held(3, kStart);
     LogIn();
     Step();
   }
@@ -83,6 +90,25 @@ table TwResourceConversionTable  entities=[SodaMaker]
     OnWorker([&] {
       TransactionScope transaction;
       ResourceManager::Instance()->GetResourceContainer(1)->Resources()->GetItem(0)->SetCount(count);
+      transaction.Commit(false);
+    });
+    Digest();
+  }
+
+  /// Express orders that list these tasks, or none.
+  void ListOrders(const std::vector<int64_t>& tasks) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      const auto orders = Dictionary<int64_t, DSExpressOrder>::New();
+      for (const int64_t task : tasks) {
+        const Ref<DSExpressOrder> order = DSExpressOrder::New();
+        order->Members().Tasks->AddItem(Int64::New(task));
+        orders->SetItem(task, order);
+      }
+      TarnwickManager::Instance()
+          ->GetEntity(kOrdersUid)
+          ->DynamicPropertyMap()
+          ->SetItem(Prop::F_EXPRESS_ORDER_MAP, orders);
       transaction.Commit(false);
     });
     Digest();
@@ -148,6 +174,22 @@ TEST_F(SodaFormulaList, MainTaskDemandAddsAndRemovesOneFormulaWhateverItsTaste) 
   SodaInput::OnInputCountChangedForMainTask.Raise(11, 0);
   EXPECT_TRUE(source.DataList().empty());
   EXPECT_THAT(events, ElementsAre("add 21 at 0", "del 21 at 0"));
+}
+
+TEST_F(SodaFormulaList, UnderTheOrderFilterTheListFollowsWhatTheExpressOrdersAskFor) {
+  settings.task->SetValue(1);
+  Source& source = Open(settings, events);
+  EXPECT_TRUE(source.DataList().empty()) << "no order yet";
+  const struct {
+    std::vector<int64_t> orders;
+    std::vector<int64_t> list;
+  } cases[] = {{{3}, {21}}, {{}, {}}};
+  for (const auto& [orders, list] : cases) {
+    events.clear();
+    ListOrders(orders);
+    EXPECT_EQ(source.DataList(), list) << orders.size();
+    EXPECT_THAT(events, ElementsAre("rebuild"));
+  }
 }
 
 TEST_F(SodaFormulaList, WithoutAWorkableFilterTheInputsChangeNothing) {

@@ -3,6 +3,7 @@
 #include "project/bound/tasks/task_notice.h"
 #include "project/common.h"
 #include "rules/table/story.schema.h"
+#include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"
@@ -75,6 +76,30 @@ TEST_F(StoryResume, ATaskStatePointOfASceneFinishesAtOnceOnlyWhereThePlayerIs) {
     manager->DoStoryPoint(point);
     EXPECT_EQ(point->IsOver(), over) << "the player is aboard, and the guide's task is over";
   }
+}
+
+// A row whose task is still to come, and whose first point is a talk that no chain has recorded: the point waits for
+// the talk, and runs once a chain records it.
+TEST_F(StoryResume, ATalkPointWaitsForItsTalkUntilAChainRecordsIt) {
+  InstallTable<StoryTable>(
+      R"({"6": {"tid": 6, "nodes": [[{"customType": "Project.Story.Point.StoryPointTalk", "parameters": {"talkId": "9"}}]]}})");
+  StoryManager::CreateStoryPoints();
+  const Ptr<StoryPoint> talk = StoryManager::GetStoryPoints().Find(6)->at(0).at(0);
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_TRUE(manager->Initialized());
+  EXPECT_EQ(talk->WaitTalkId(), 9);
+  EXPECT_FALSE(talk->IsRunning() || talk->IsOver());
+
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->SetItem(9, List<Int64>::New(std::vector<int64_t>{9}));
+    transaction.Commit(false);
+  });
+  Step(2);
+  EXPECT_EQ(talk->WaitTalkId(), 0);
+  EXPECT_TRUE(talk->IsRunning() || talk->IsOver()) << "the talk is recorded";
 }
 
 }  // namespace

@@ -282,6 +282,25 @@ TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
 }
 
+TEST_F(StoryRun, ABlackMaskBeginThatFindsNoMaskTriesAgainUntilItDarkens) {
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                  Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  m_Manager->DoStoryPoint(sequence[0]);
+  Step(3);
+  EXPECT_FALSE(sequence[0]->IsOver()) << "no mask yet";
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
+  EXPECT_TRUE(sequence[0]->IsOver());
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+}
+
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
   const auto& sequence =
       Load(1, "[[" + Point("StoryPointWait") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "]]");

@@ -142,21 +142,36 @@ TEST_F(Connectors, TheMainShipFloodsModuleByModuleAndLeavesWithTheModuleBetween)
   EXPECT_FALSE(raft->ConnectorToMain());
 }
 
-TEST_F(Connectors, ANewPairLeavesTheEntriesOfAConnectorWhosePartnerIsPlainAlone) {
-  Add<Plain>(Module("Sloop", 100), "SloopStern", Direction::Left, {1, 2}, {1, 1});
-  const Ptr<SceneObject> holdModule = Module("Hold", 300);
-  const auto holdBow = Add(holdModule, "HoldBow", Direction::Right, {1, 2}, {0, 0});
-  const auto holdStern = Add(holdModule, "HoldStern", Direction::Up, {2, 1}, {10, 0});
-  Settle();
-  ASSERT_TRUE(holdBow->Connector());
-  int rewritten = 0;
-  const Subscription deletes =
-      Cast<Counts>(holdBow->connectors->Value())
-          ->OnItemDeleted.Subscribe([&](Ptr<Object>, const Reference&, const Reference&) { ++rewritten; });
-  const auto raft = Add(Module("Raft", 400), "RaftBow", Direction::Down, {2, 1}, {9, 1});
-  Settle();
-  ASSERT_TRUE(Same(raft->Connector(), holdStern));
-  EXPECT_EQ(rewritten, 0) << "the bow's partner is the sloop's plain stern: no chain leads through it";
+// A new pair writes again the entries of each connector that a chain of connectors with entries leads to, so that
+// their listeners hear them anew; a partner that is plain keeps no entries, and leads nowhere.
+TEST_F(Connectors, ANewPairRewritesTheEntriesOfTheConnectorsThatAChainOfEntriesLeadsTo) {
+  for (const bool plain : {true, false}) {
+    SCOPED_TRACE(plain);
+    const Ptr<SceneObject> sloop = Module("Sloop", 100);
+    if (plain) {
+      Add<Plain>(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});
+    } else {
+      Add(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});
+    }
+    Add(sloop, "SloopBow", Direction::Up, {2, 1}, {20, 0});
+    const Ptr<SceneObject> holdModule = Module("Hold", 300);
+    const auto holdBow = Add(holdModule, "HoldBow", Direction::Right, {1, 2}, {0, 0});
+    Settle();
+    ASSERT_TRUE(holdBow->Connector());
+    const std::map<int64_t, int64_t> entries = Entries(holdBow->connectors);
+    int rewritten = 0;
+    const Subscription deletes =
+        Cast<Counts>(holdBow->connectors->Value())
+            ->OnItemDeleted.Subscribe([&](Ptr<Object>, const Reference&, const Reference&) { ++rewritten; });
+    const Ptr<SceneObject> raftModule = Module("Raft", 400);
+    const auto raft = Add(raftModule, "RaftBow", Direction::Down, {2, 1}, {19, 1});
+    Settle();
+    ASSERT_TRUE(raft->Connector());
+    EXPECT_EQ(rewritten, plain ? 0 : 1);
+    EXPECT_EQ(Entries(holdBow->connectors), entries);
+    for (const Ptr<SceneObject>& module : {sloop, holdModule, raftModule}) DestroyNow(module);
+    Settle();
+  }
 }
 
 TEST_F(Connectors, TheFloodCrossesAPlainPartnerToTheLinkedConnectorsOfItsModule) {
