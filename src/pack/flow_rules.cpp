@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "pack/flow_steps.h"
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/dungeons.schema.h"
@@ -33,24 +34,6 @@ constexpr FlowRunner kFlowRunners[] = {
      Unit::InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST},
 };
 
-/// Calls `visit` with each step of a compiled flow's row, in every variant, and the steps within its conditions.
-void EachStep(const Json& flow, const std::function<void(const Json&)>& visit) {
-  const std::function<void(const Json&)> walk = [&](const Json& value) {
-    if (value.IsArray()) {
-      for (const Json& item : value.Items()) walk(item);
-      return;
-    }
-    if (!value.IsObject()) return;
-    if (value.Find("computeUnitTid")) visit(value);
-    for (const auto& [key, member] : value.Members()) {
-      if (key == "computeUnits" || key == "successComputeUnits" || key == "failComputeUnits" || key == "flows") {
-        walk(member);
-      }
-    }
-  };
-  walk(flow);
-}
-
 /// The name of a code's constant of that value, as "67 (UPGRADE_ENTITY_COUNT_LIMIT)"; its number where it has none.
 std::string CodeName(std::string_view codes, int64_t value) {
   for (const CodeClass* each : CodeClass::All()) {
@@ -74,7 +57,7 @@ class FlowRules {
     const TableRows& islands = m_Rows.Of(IslandTable::s_Table.Name());
     for (const auto& [key, flow] : m_Flows.All()) {
       const int64_t tid = TidOf(flow);
-      EachStep(flow, [&](const Json& step) {
+      EachStepOf(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
         CheckSlotsInStep(flow, step, unit);
         for (const int64_t island : IslandsSetBy(flow, step)) {
@@ -190,7 +173,7 @@ class FlowRules {
     for (const auto& [key, flow] : m_Flows.All()) {
       bool entersDungeon = false;
       std::vector<int64_t> statics;
-      EachStep(flow, [&](const Json& step) {
+      EachStepOf(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
         for (const int64_t island : IslandsSetBy(flow, step)) reachedIslands.insert(island);
         for (const int64_t indoor : SetBy(flow, step, rules::logic::DynamicPropertyCode::G_INDOOR_SCENE_TID)) {
@@ -332,7 +315,7 @@ class FlowRules {
     const std::optional<int64_t> tid = Named(named);
     const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
     if (!flow) return;  // the check of the scene's fields says so
-    EachStep(*flow, [&](const Json& step) {
+    EachStepOf(*flow, [&](const Json& step) {
       for (const int64_t island : IslandsSetBy(*flow, step)) {
         if (std::ranges::find(own, island) == own.end()) continue;
         throw ContentError(
@@ -428,7 +411,7 @@ class FlowRules {
   bool Runs(const Json& flow, int64_t unit, std::set<int64_t>& visited) const {
     if (!visited.insert(TidOf(flow)).second) return false;
     bool runs = false;
-    EachStep(flow, [&](const Json& step) {
+    EachStepOf(flow, [&](const Json& step) {
       const int64_t each = Number(&step, "computeUnitTid");
       runs |= each == unit;
       for (const FlowRunner& runner : kFlowRunners) {
@@ -448,7 +431,7 @@ class FlowRules {
 
   static bool MakesAnEntity(const Json& flow) {
     bool upgrades = false;
-    EachStep(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
+    EachStepOf(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
     return upgrades;
   }
 
