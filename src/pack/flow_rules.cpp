@@ -4,6 +4,7 @@
 
 #include "base/text/text.h"
 #include "pack/flow_steps.h"
+#include "pack/number_rules.h"
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/dungeons.schema.h"
@@ -60,6 +61,7 @@ class FlowRules {
       EachStepOf(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
         CheckSlotsInStep(flow, step, unit);
+        CheckStaticValues(flow, step, unit);
         for (const int64_t island : IslandsSetBy(flow, step)) {
           if (island <= 0 || islands.Find(island)) continue;
           throw ContentError(
@@ -367,15 +369,51 @@ class FlowRules {
     }
   }
 
+  /// What a unit's schema says of a static slot holds of every value that a step gives it, in every variant of the
+  /// flow's entity and whether written in the step or as a static of the entity: a number within its `range=`, and
+  /// a row of the table that it names. A slot that a static of the entity fills is not looked up where the flow is
+  /// written, so this is where such a value is checked.
+  void CheckStaticValues(const Json& flow, const Json& step, int64_t unit) const {
+    for (const NamedNumber* slot : StaticSlotsOf(unit)) {
+      if (slot->range.empty() && slot->refers.empty()) continue;
+      const std::optional<Range> range = slot->range.empty() ? std::nullopt : std::optional(Range::Of(slot->range));
+      for (const std::string& text : StaticTextsOf(m_Entities, flow, step, slot->value)) {
+        const std::optional<double> number = ParseDouble(text);
+        std::string why;
+        if (!number) {
+          why = "which is no number";
+        } else if (range && !range->Holds(*number)) {
+          why = Format("and it is {0}", range->Said());
+        } else if (!slot->refers.empty() && *number > 0 && !m_Rows.Of(slot->refers).Find(int64_t(*number))) {
+          why = Format("and it names a row of {0}, which has no row {1}", slot->refers, text);
+        } else {
+          continue;
+        }
+        throw ContentError(Format("{0}: flow {1}: a step {2} gives {3}={4}, {5}", m_Flows.PlaceOf(TidOf(flow)),
+                                  NameOf(flow), UnitName(unit), SlotName(*slot), text, why));
+      }
+    }
+  }
+
   /// RESOURCE_TID, of the constant RESOURCE_CHECK_LIMIT_BY_TID_COUNT_RESOURCE_TID: the slot's own name, after the
   /// unit's.
   static std::string_view SlotName(const NamedNumber& slot) {
-    for (const NamedNumber& unit : Unit::Numbers()) {
-      if (unit.value == slot.unit && slot.name.starts_with(unit.name) && slot.name.size() > unit.name.size() + 1) {
-        return slot.name.substr(unit.name.size() + 1);
-      }
+    const std::string_view unit = UnitName(slot.unit);
+    if (!unit.empty() && slot.name.starts_with(unit) && slot.name.size() > unit.size() + 1) {
+      return slot.name.substr(unit.size() + 1);
     }
     return slot.name;
+  }
+
+  /// The unit's constant, of whichever schema declares it; empty for a unit of none.
+  static std::string_view UnitName(int64_t unit) {
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (codes->name != "ComputeUnitCode") continue;
+      for (const NamedNumber& each : codes->constants) {
+        if (each.value == unit) return each.name;
+      }
+    }
+    return {};
   }
 
   static std::vector<const NamedNumber*> StaticSlotsOf(int64_t unit) {
@@ -438,20 +476,9 @@ class FlowRules {
   /// The numbers of a step's static slot, in every variant of the flow's entity, which holds them.
   std::vector<int64_t> StaticNumbers(const Json& flow, const Json& step, int64_t slot) const {
     std::vector<int64_t> numbers;
-    const Json* statics = step.Find("staticPropertyMap");
-    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
-    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
-    if (!property || !property->IsInteger() || !entity) return numbers;
-    const Json* groups = entity->Find("entities");
-    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
-      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
-        const Json* values = variant.Find("staticPropertyMap");
-        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
-        for (const Json& text : texts && texts->IsArray() ? texts->Items() : std::span<const Json>()) {
-          const std::optional<int64_t> number = text.IsString() ? ParseInt64(text.String()) : std::nullopt;
-          if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
-        }
-      }
+    for (const std::string& text : StaticTextsOf(m_Entities, flow, step, slot)) {
+      const std::optional<int64_t> number = ParseInt64(text);
+      if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
     }
     return numbers;
   }

@@ -59,20 +59,27 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       {"table TaskTable\n  2  output=OnePearl", true},
       {"table TaskTable\n  2  input=OneShell output=OnePearl", false},
       // A catch: an island's pool, drawn at a weight above 0, that draws the fish so too, which has its challenge.
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Shell, Pearl] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable  qte_time=5 qte_required_tap=5\n  Pearl\ntable "
+       "IslandTable\n  1",
        true},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl, Shell] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
-       false},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
-       "weight=[5]\n"
-       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl\ntable "
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable  qte_time=5 qte_required_tap=5\n  Pearl\ntable "
        "IslandTable\n  1",
        false},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
+       "weight=[5]\n"
+       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable  qte_time=5 "
+       "qte_required_tap=5\n  Pearl\ntable "
+       "IslandTable\n  1",
+       false},
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl] weight=[5]\ntable "
        "IslandFishPoolTable\n  1  fish_pool=[1] "
        "weight=[1]",
        false},
@@ -84,8 +91,9 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
        "table SceneSpriteTable\n  1  resource=Shell",
        true},
       {"table SceneSpriteTable\n  1  resource=Seed", true},
-      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell", false},
-      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell\ntable SceneSpriteTable\n  1  resource=Shell",
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1", false},
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1\ntable SceneSpriteTable\n  "
+       "1  resource=Shell",
        true},
   };
   for (const auto& [sources, packs] : cases) {

@@ -880,14 +880,15 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/gifts.table:2: GiftCodeTable row 1: code: it is empty"},
       {"tables/bubbles.table",
        "table BubbleTypeTable\n  1  min_speed=1 max_speed=2 score=0\n  2  min_speed=1 max_speed=2 score=5\n"
-       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 bubble_direction=[1] bubble_type=[1, 2] "
+       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 great_score=3 good_score=2 ok_score=1 "
+       "bubble_direction=[1] bubble_type=[1, 2] "
        "weight=[1, 0]",
        "@/tables/bubbles.table:5: BubbleGameConfigTable row 1: bubble_type=[1, 2]: none of the bubbles that the round "
        "draws scores above 0"},
       // Draws that could draw nothing: weights that are all 0, in a list or over a table's rows, and an empty list.
       {"tables/bubbles.table",
-       "table BubbleTypeTable\n  1\ntable BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 "
-       "bubble_direction=[1] bubble_type=[1] weight=[0]",
+       "table BubbleTypeTable\n  1  min_speed=1 max_speed=2\ntable BubbleGameConfigTable\n  1  game_time=8 "
+       "generate_speed=500 great_score=3 good_score=2 ok_score=1 bubble_direction=[1] bubble_type=[1] weight=[0]",
        "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: weight=[0]: every entry of bubble_type is drawn with a "
        "weight of 0"},
       {"tables/events.table", "table PlantingEventTable\n  1  lifecycle=[1, 2] lifecycle_weight=[0, 0]",
@@ -935,7 +936,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Rows that another row's kind or its entity cannot serve.
       {"tables/melon.table", melonSeeds.c_str(),
        "@/tables/melon.table:8: ResourceTable row 9: the item is a seed, which the package 3"},
-      {"tables/fish.table", "table FishTable\n  1\ntable FishPoolTable\n  1  fish=[1] weight=[1]",
+      {"tables/fish.table",
+       "table FishTable\n  1  normal_weight_min=1 normal_weight_max=2\ntable FishPoolTable\n  1  fish=[1] weight=[1]",
        "@/tables/fish.table:4: FishPoolTable row 1: fish: 1 has no QTEConfigTable row"},
       {"tables/fish.table", "table IslandFishPoolTable\n  7  fish_pool=[] weight=[]",
        "@/tables/fish.table:2: IslandFishPoolTable row 7: the row's tid is the island whose waters it fills"},
@@ -959,7 +961,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/pen.table",
        "table FeedTypeTable\n  1\n  2\ntable FeedInfoTable\n  Cake  type=2 add_satiety=5\n"
        "table CultivatePrimaryAnimalInfoTable\n  1  eat_feed_type=[1] incubate_value=1 output_value=1 life_min=1 "
-       "life_max=1",
+       "life_max=1 dirty_output_cost_satiety=1 satiety_value_max=1",
        "@/tables/pen.table:7: CultivatePrimaryAnimalInfoTable row 1: eat_feed_type=[1]: no FeedInfoTable row"},
       // A character with an errand that stands nowhere, a scene file of two rows, a chapter of no task, one name
       // for two islands.
@@ -980,6 +982,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "(@/cake.table:24) gives 1 of 9 for 5 of 11"},
       {"texts/zh.txt", "2300=玉米饼\n2399=馅饼 {0}\n",
        "@/texts/zh.txt:2: the text 2399: it fills {0}, which the first language's does not"},
+      // A number that a row leaves out reads as 0, which its range may leave out; a step's static value held to its
+      // slot's range, though an entity's static gives it.
+      {"tables/bubbles.table", "table BubbleTypeTable\n  1  max_speed=2",
+       "@/tables/bubbles.table:2: BubbleTypeTable row 1: min_speed: the row leaves it out, and the game reads 0 "
+       "there; it is at least 1 (in 100 interface units a second)"},
+      {"tables/pen.table",
+       "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  static Slots = 0\n"
+       "  flow Create = 701\n    UPGRADE\n  flow Hatch = 702\n    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=Slots",
+       "@/tables/pen.table:7: flow Pen.Hatch: a step F_CULTIVATE_PRIMARY_ADD_ANIMAL gives SLOT_COUNT_MAX=0, and it "
+       "is at least 1"},
       // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
        "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},
