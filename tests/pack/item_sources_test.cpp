@@ -7,6 +7,7 @@
 namespace pack {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 
 /// A bag and three items that it keeps, a package of a pearl and one of a shell, and a seed whose harvest gives a
@@ -104,6 +105,23 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       EXPECT_THAT(mistake, HasSubstr("game.table:18: input=2: the task asks for the item 9")) << sources;
     }
   }
+  // A flow gives what it hands out once what it takes can be had: a hen lays only once a hatch that takes a shell
+  // has run, and a hatch that takes the pearl that she lays runs for nobody.
+  const auto hatch = [](std::string_view price) {
+    return Format(
+        "table CultivatePrimaryAnimalInfoTable\n  Hen = 5  normal_output=OnePearl life_min=1 life_max=1 "
+        "incubate_value=1 output_value=1 dirty_output_cost_satiety=1 satiety_value_max=1\n"
+        "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  flow Create = 701\n    UPGRADE\n"
+        "  flow Hatch = 702\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID={0}\n"
+        "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n    egg = STATIC_PROPERTY_FOR_INT64  INT64=Hen\n"
+        "    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=1 EGG_TID=egg\n",
+        price);
+  };
+  EXPECT_EQ(PackWithItems(hatch("OneShell") + "table SceneSpriteTable\n  1  resource=Shell\n" + std::string(kErrand)),
+            "");
+  EXPECT_THAT(PackWithItems(hatch("OneShell")), HasSubstr("flow Pen.Hatch: a step takes the package 3"));
+  EXPECT_THAT(PackWithItems(hatch("OnePearl")),
+              AllOf(HasSubstr("flow Pen.Hatch: a step takes the package 2 ("), HasSubstr("it costs what it gives")));
   // A shop offer and a seed bar that nothing can serve are refused too, with their own rows.
   EXPECT_THAT(PackWithItems("table TwResourceConversionTable\n  1  input=[OnePearl] output=OneShell"),
               HasSubstr("game.table:18: input=[2]: no package of it can be had: it takes the item 9"));

@@ -164,6 +164,17 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
   const std::string pearl =
       storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
   const std::string shells = pearl + "  Shell = 10  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
+  // A hen who lays eggs, hatched by a flow that takes an egg.
+  const std::string hatch =
+      storage +
+      "table ResourceTable\n  Egg = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n"
+      "table ResourcePackageTable\n  OneEgg = 2  resource=[Egg] count=[1]\n"
+      "table CultivatePrimaryAnimalInfoTable\n  Hen = 5  normal_output=OneEgg life_min=1 life_max=1 incubate_value=1 "
+      "output_value=1 dirty_output_cost_satiety=1 satiety_value_max=1\n"
+      "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  flow Create = 701\n    UPGRADE\n"
+      "  flow Hatch = 702\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneEgg\n"
+      "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n    egg = STATIC_PROPERTY_FOR_INT64  INT64=Hen\n"
+      "    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=1 EGG_TID=egg\n";
   // The keeper's errand: he asks, the player answers yes (7842) or no (7843), and he answers each.
   const std::string errand =
       "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Speaker = 3102  type=SpriteTypeCode.PLAYER\n"
@@ -983,7 +994,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"texts/zh.txt", "2300=玉米饼\n2399=馅饼 {0}\n",
        "@/texts/zh.txt:2: the text 2399: it fills {0}, which the first language's does not"},
       // A number that a row leaves out reads as 0, which its range may leave out; a step's static value held to its
-      // slot's range, though an entity's static gives it.
+      // slot's range, though an entity's static gives it; a hatch that costs the egg that its hen lays.
       {"tables/bubbles.table", "table BubbleTypeTable\n  1  max_speed=2",
        "@/tables/bubbles.table:2: BubbleTypeTable row 1: min_speed: the row leaves it out, and the game reads 0 "
        "there; it is at least 1 (in 100 interface units a second)"},
@@ -992,6 +1003,9 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "  flow Create = 701\n    UPGRADE\n  flow Hatch = 702\n    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=Slots",
        "@/tables/pen.table:7: flow Pen.Hatch: a step F_CULTIVATE_PRIMARY_ADD_ANIMAL gives SLOT_COUNT_MAX=0, and it "
        "is at least 1"},
+      {"tables/pen.table", hatch.c_str(),
+       "@/tables/pen.table:18: flow Pen.Hatch: a step takes the package 2 (@/tables/pen.table:10), of the item 9 "
+       "(@/tables/pen.table:8), which nothing that a player can reach gives"},
       // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
        "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},
