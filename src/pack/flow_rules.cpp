@@ -35,6 +35,18 @@ constexpr FlowRunner kFlowRunners[] = {
      Unit::InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST},
 };
 
+/// A property whose value names a row: a step that sets it to a number that its table lacks leaves the player
+/// nowhere (an island, a dungeon, an indoor scene) or with a bag of no known step.
+struct NamingProperty {
+  int64_t property;
+  std::string_view table, meaning;
+};
+const NamingProperty kNamingProperties[] = {
+    {rules::logic::DynamicPropertyCode::G_DUNGEON, "DungeonTable", "the dungeon that the player is in"},
+    {rules::logic::DynamicPropertyCode::G_INDOOR_SCENE_TID, "SceneTable", "the indoor scene that the player is in"},
+    {rules::logic::DynamicPropertyCode::G_CAPACITY_FOR_BAG, "BagCapacityTable", "the step of the player's bag"},
+};
+
 /// The name of a code's constant of that value, as "67 (UPGRADE_ENTITY_COUNT_LIMIT)"; its number where it has none.
 std::string CodeName(std::string_view codes, int64_t value) {
   for (const CodeClass* each : CodeClass::All()) {
@@ -69,6 +81,16 @@ class FlowRules {
                      "row {2}: the player would stand nowhere",
                      m_Flows.PlaceOf(tid), NameOf(flow), island));
         }
+        for (const NamingProperty& naming : kNamingProperties) {
+          for (const int64_t value : SetBy(flow, step, naming.property)) {
+            if (value <= 0 || m_Rows.Of(naming.table).Find(value)) continue;
+            throw ContentError(Format(
+                "{0}: flow {1}: a step sets {2} to {3}, and {4} has no row {3}: it is {5}", m_Flows.PlaceOf(tid),
+                NameOf(flow), CodeName("DynamicPropertyCode", naming.property), value, naming.table, naming.meaning));
+          }
+        }
+        CheckShipSpeed(flow, step, unit);
+        CheckWaterNeeds(flow, step, unit);
         for (const int64_t connector :
              SetBy(flow, step, rules::logic::DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID)) {
           CheckDock(flow, connector);
@@ -86,6 +108,51 @@ class FlowRules {
           }
         }
       });
+    }
+  }
+
+  /// The speed of a voyage is the drive speed of the main ship that F_SHIP_TID of an entity of SHIP_ENTITY_TID's
+  /// kind names: a kind whose flows put no main ship there gives no speed, and no voyage could be set.
+  void CheckShipSpeed(const Json& flow, const Json& step, int64_t unit) const {
+    using Game = rules::logic::ComputeUnitCode;
+    if (unit != Game::F_BASE_GET_DRIVE_SPEED) return;
+    const TableRows& ships = m_Rows.Of(ShipMainInfoTable::s_Table.Name());
+    for (const int64_t kind : StaticNumbers(flow, step, Game::PropertyCode::F_BASE_GET_DRIVE_SPEED_SHIP_ENTITY_TID)) {
+      bool shipped = false;
+      for (const auto& [key, other] : m_Flows.All()) {
+        if (Number(&other, "entityTid") != kind) continue;
+        EachStepOf(other, [&](const Json& each) {
+          for (const int64_t ship : SetBy(other, each, rules::logic::DynamicPropertyCode::F_SHIP_TID)) {
+            shipped |= ships.Find(ship) != nullptr;
+          }
+        });
+      }
+      if (shipped) continue;
+      throw ContentError(
+          Format("{0}: flow {1}: a step F_BASE_GET_DRIVE_SPEED reads the ship of the entities of kind {2} "
+                 "(SHIP_ENTITY_TID), and no flow of that kind sets F_SHIP_TID to a ShipMainInfoTable row: the voyage "
+                 "would have no speed",
+                 m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), kind));
+    }
+  }
+
+  /// A crop grows while its plot holds the water that it needs (`water_need` of SeedWaterInfoTable), and a plot holds
+  /// at most MAX_WATER of its watering step: a seed of that field that needs more would never grow.
+  void CheckWaterNeeds(const Json& flow, const Json& step, int64_t unit) const {
+    using Game = rules::logic::ComputeUnitCode;
+    if (unit != Game::F_PLANTING_ADD_WATER) return;
+    const int64_t field = Number(&flow, "entityTid");
+    const TableRows& needs = m_Rows.Of("SeedWaterInfoTable");
+    for (const int64_t most : StaticNumbers(flow, step, Game::PropertyCode::F_PLANTING_ADD_WATER_MAX_WATER)) {
+      for (const auto& [key, seed] : m_Rows.Of("SeedInfoTable").All()) {
+        if (!Holds(Numbers(seed, "entity"), field)) continue;
+        const int64_t need = Number(needs.Find(TidOf(seed)), "water_need");
+        if (need <= most) continue;
+        throw ContentError(Format(
+            "{0}: SeedWaterInfoTable row {1}: water_need={2}: the seed is sown on {3}, whose flow {4} waters a plot "
+            "to at most MAX_WATER={5} ({6}): it would never have the water that it needs to grow",
+            needs.PlaceOf(TidOf(seed)), TidOf(seed), need, field, NameOf(flow), most, m_Flows.PlaceOf(TidOf(flow))));
+      }
     }
   }
 

@@ -19,12 +19,6 @@
 namespace pack {
 namespace {
 
-/// A package column that the player pays with, rather than one that pays the player.
-bool IsCost(std::string_view column) {
-  return std::ranges::any_of(std::array{"input", "study", "upgrade", "repair", "extra_resource"},
-                             [&](std::string_view word) { return Contains(column, word); });
-}
-
 /// A row that a flow brings in, and gives only then: an animal gives what it lays once a flow has hatched it.
 struct Brought {
   std::string_view unit, table;

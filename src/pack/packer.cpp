@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -281,11 +282,18 @@ class PackedContent : public ContentLookup {
       const Path path = asset;
       const std::string& stem = *m_Paths.insert((path.parent_path() / path.stem()).string()).first;
       m_Paths.insert({asset, path.filename().string(), path.stem().string()});
+      if (asset.ends_with(".svg") || asset.ends_with(".png")) {
+        m_Pictures.insert({asset, stem, path.filename().string(), path.stem().string()});
+      }
       m_WithEndings.push_back(asset);
       m_WithoutEndings.push_back(stem);
     }
     if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
-      for (std::string& id : PinnedIds(content / kPinnedIdsFile)) m_Paths.insert(std::move(id));
+      // A pinned id is not told apart by its kind.
+      for (std::string& id : PinnedIds(content / kPinnedIdsFile)) {
+        m_Pictures.insert(id);
+        m_Paths.insert(std::move(id));
+      }
     }
   }
 
@@ -308,6 +316,9 @@ class PackedContent : public ContentLookup {
     const bool hasEnding = Path(name).has_extension();
     return Format(" in {0}{1}", m_Content, NearestNames(name, hasEnding ? m_WithEndings : m_WithoutEndings));
   }
+
+  /// Whether the asset, by any name that it goes by, is a picture.
+  bool IsPicture(std::string_view name) const { return m_Pictures.contains(name); }
 
   bool HasRow(std::string_view table, int64_t tid) const override { return m_Rows.Has(table, ToText(tid)); }
 
@@ -380,10 +391,19 @@ class PackedContent : public ContentLookup {
   Languages m_Languages;
   std::set<std::string, std::less<>> m_Paths;
   std::vector<std::string_view> m_WithEndings, m_WithoutEndings;
+  std::set<std::string, std::less<>> m_Pictures;  // the names of the pictures, as m_Paths has them
   mutable std::optional<std::set<int64_t>> m_GlobalVariables;
 };
 
 bool IsCodeClass(std::string_view name) { return name.ends_with("Code"); }
+
+/// The schemas name the asset columns that hold templates and scenes so (`template`, `prefab`, `engine`); every
+/// other asset column of a table holds a picture, which the game draws.
+bool IsPictureColumn(std::string_view column) {
+  return !column.empty() && std::islower(static_cast<unsigned char>(column[0])) &&
+         std::ranges::none_of(std::array{"template", "prefab", "engine"},
+                              [&](std::string_view word) { return column.find(word) != std::string_view::npos; });
+}
 
 /// A column that holds the constants of a code class, as a task state, holds one of them: the game would take another
 /// number for none of its cases. The same class may come from more than one library's schema.
@@ -424,6 +444,12 @@ void CheckReferences(const PackedContent& packed, std::span<const std::string> a
     } else if (const auto missing = packed.MissingAsset(reference.value, false)) {
       throw ContentError(Format("{0}: {1}: there is no asset \"{2}\"{3}", reference.place, reference.column,
                                 reference.value, *missing));
+    } else if (IsPictureColumn(reference.column) && !packed.IsPicture(reference.value)) {
+      // The game draws it as a sprite, and a template, a timeline or a sound draws nothing there.
+      throw ContentError(
+          Format("{0}: {1}: \"{2}\" is no picture (no .svg or .png of that name), and {1} is drawn "
+                 "as one",
+                 reference.place, reference.column, reference.value));
     }
   }
   // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file

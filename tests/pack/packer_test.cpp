@@ -236,6 +236,20 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                   "  2  resource=[Pearl] count=[1]\n  3  resource=[Coin] count=[5]\n"
                                   "  4  resource=[Coin] count=[6]\ntable TwResourceConversionTable  entities=[Stall]\n"
                                   "  1  input=[3] output=2\n  2  input=[2] output=4\n";
+  // An offer of 5 coins for 5 coins, and an answer that says nothing.
+  const std::string stallGivesBack = stall +
+                                     "  2  resource=[Coin] count=[5]\n  3  resource=[Coin] count=[5]\n"
+                                     "table TwResourceConversionTable  entities=[Stall]\n  1  input=[3] output=2\n";
+  const std::string talkSaysNothing = talk("next=[7844]", " content=0", "table SceneSpriteTable\n  9  resource=Pearl");
+  // A seed of the plot, which waters to 5 and which needs 10.
+  const std::string thirstySeed =
+      storage +
+      "table ResourceTable\n  Seed = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n"
+      "table ResourcePackageTable\n  OneSeed = 2  resource=[Seed] count=[1]\ntable FightSpriteTable\n"
+      "  5  package=[OneSeed]\ntable SceneSpriteTable\n  1  resource=Seed\nproperties OnPlot = 1\n  PLANTING_WATER\n"
+      "entity Plot = 200\n  flow Create = 201\n    UPGRADE\n  flow Water = 204\n"
+      "    F_PLANTING_ADD_WATER  MAX_WATER=5\ntable SeedWaterInfoTable\n  Seed  water_need=10\n"
+      "table SeedInfoTable\n  Seed  entity=[Plot] plant_sprite=5 grow_speed=1 lifecycle=[1] lifecycle_value=[1]\n";
   const std::string melonSeeds = storage +
                                  "table ResourceTable\n  Melon = 9  db_type=2 type=[ResourceTypeCode.SEED] name=2399 "
                                  "desc=2399 icon=\"art/items/corn_cake\"\ntable ResourcePackageTable\n"
@@ -1006,6 +1020,40 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/pen.table", hatch.c_str(),
        "@/tables/pen.table:18: flow Pen.Hatch: a step takes the package 2 (@/tables/pen.table:10), of the item 9 "
        "(@/tables/pen.table:8), which nothing that a player can reach gives"},
+      // An offer that gives back only what it takes, though by another package; a line of a talk that says nothing;
+      // a new player's bag of a step that there is not.
+      {"cake.table", stallGivesBack.c_str(),
+       "TwResourceConversionTable row 1: it gives 5 of 11 for 5 of 11: it gives back no more than it takes"},
+      {"tables/keeper.table", talkSaysNothing.c_str(),
+       "@/tables/keeper.table:14: NpcTalkTable row 7845: content=0: it is at least 1 (text id of what the line says)",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/bag.table",
+       "properties Bag = 2  target=Group\n  G_CAPACITY_FOR_BAG\nentity Farm = 100\n  flow Create = 101\n"
+       "    UPGRADE\n    HANDLE_VALUE_INT64_SETTING  VALUE=999 on=G_CAPACITY_FOR_BAG",
+       "@/tables/bag.table:4: flow Farm.Create: a step sets 318835776 (G_CAPACITY_FOR_BAG) to 999, and "
+       "BagCapacityTable has no row 999: it is the step of the player's bag"},
+      // A task on a counter of a type that is counted for each plot; a task that nothing offers;
+      // an icon that is no picture; a voyage's speed read from a kind with no ship; a seed that needs more water than
+      // its plot holds.
+      {"tables/count.table",
+       "table CounterTypeTable  dynamic\n  PLANTATION_SEED_LEVEL_UNDER\ntable CounterTable\n"
+       "  1  type=PLANTATION_SEED_LEVEL_UNDER\ntable TaskTable\n  2  counter=[1] counter_value=[3]",
+       "@/tables/count.table:6: TaskTable row 2: counter=1: the counter (@/tables/count.table:4) is of the type "
+       "1010005, which is dynamic (@/tables/count.table:2)"},
+      {"tables/tasks.table",
+       "table TaskTypeTable\n  MAIN  start_type=TaskStartTypeCode.MANUAL\ntable TaskTable\n  1  type=TaskTypeCode.MAIN",
+       "@/tables/tasks.table:4: TaskTable row 1: its type 11001 (@/tables/tasks.table:2) is started by hand"},
+      {"cake.table", "table ResourceTable\n  Cake = 7  name=2300 icon=\"land\"\n",
+       "@/cake.table:2: icon: \"land\" is no picture (no .svg or .png of that name)", "land.timeline",
+       "{\"tracks\": []}"},
+      {"tables/sail.table",
+       "entity Crew = 2500\n  flow Create = 2501\n    UPGRADE\n  flow Sail = 2502\n"
+       "    speed = F_BASE_GET_DRIVE_SPEED  SHIP_ENTITY_TID=Crew",
+       "@/tables/sail.table:4: flow Crew.Sail: a step F_BASE_GET_DRIVE_SPEED reads the ship of the entities of kind "
+       "2500 (SHIP_ENTITY_TID), and no flow of that kind sets F_SHIP_TID to a ShipMainInfoTable row"},
+      {"tables/plot.table", thirstySeed.c_str(),
+       "@/tables/plot.table:23: SeedWaterInfoTable row 9: water_need=10: the seed is sown on 200, whose flow "
+       "Plot.Water waters a plot to at most MAX_WATER=5"},
       // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
        "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},
