@@ -196,7 +196,8 @@ class Generator:
     def numbers(self, declaration):
         return array("NamedNumber", symbol(declaration, "Numbers"),
                      [f'{{"{m.name}", {m.value}, {m.unit}'
-                      + (f', {str(m.optional).lower()}, "{m.refers}"}}' if m.refers else ", true}" if m.optional else "}")
+                      + (f', {str(m.optional).lower()}, "{m.refers}", "{m.range}"}}' if m.refers or m.range
+                         else ", true}" if m.optional else "}")
                       for m in declaration.members.values()])
 
     def type_description(self, declaration):
@@ -219,7 +220,7 @@ class Generator:
         options = f', "{column.pairs}", "{column.refers}", "{column.check}", {column.length}, "{column.along}"'
         if not column.range:
             return options
-        return options + f', "{column.range}", {cpp_string(" ".join(column.doc))}'
+        return options + f', "{column.range}", {cpp_string(" ".join(column.doc))}, "{column.with_}"'
 
     def table_definition(self, table):
         asset = self.options.asset_folder + table.options.get("file", table.name + ".txt")

@@ -57,6 +57,7 @@ class Member:
     refers: str = ""  # what the column's values name, for the packer to find: a text's id, an asset's path or a row
     check: str = ""  # what the rules make of its values, which the packer holds them to
     range: str = ""  # the bounds of its numbers, LOW..HIGH, either of which may be left out
+    with_: str = ""  # the column without which the rules do not read this one, so that a row may leave both out
     length: int = 0  # of a text column: the most characters that its widgets show; its texts are then not empty
 
 
@@ -138,7 +139,7 @@ class Schema:
                 name, type_, words = self._match(r"(\w+)\s+(\S+)((?:\s+\w+=[\w.\->]+)*)", code, place,
                                                  "a column, its type and its options")
                 options = dict(word.partition("=")[::2] for word in words.split())
-                if unknown := options.keys() - {"pairs", "along", "refers", "check", "length", "range"}:
+                if unknown := options.keys() - {"pairs", "along", "refers", "check", "length", "range", "with"}:
                     raise SchemaError(place, f"unknown option {sorted(unknown)[0]}")
                 partner = declaration.members.get(options.get("pairs", ""))
                 if "pairs" in options and not (partner and partner.type.endswith("[]") and type_.endswith("[]")):
@@ -169,10 +170,13 @@ class Schema:
                     raise SchemaError(place, "length= is a number of characters, for a column that refers=text")
                 if "range" in options:
                     self._check_range(options["range"], type_, place)
+                if "with" in options and "range" not in options:
+                    raise SchemaError(place, "with= is for a column with a range, which a row may then leave out")
                 declaration.add(Member(name, place, doc, type=type_, pairs=options.get("pairs", ""),
                                        along=options.get("along", ""),
                                        refers=options.get("refers", ""), check=options.get("check", ""),
-                                       length=int(options.get("length", 0)), range=options.get("range", "")))
+                                       length=int(options.get("length", 0)), range=options.get("range", ""),
+                                       with_=options.get("with", "")))
             elif declaration.kind == "units":
                 self._add_unit_line(declaration, code, place, doc)
             else:
@@ -228,6 +232,14 @@ class Schema:
             if word in SLOT_CLASSES:
                 role = word
                 continue
+            if word.startswith("range="):
+                slot = next(reversed(self.declarations[f"{units.name}.{SLOT_CLASSES[role]}"].members.values()), None) \
+                    if role else None
+                if not (slot and role == "static" and slot.unit == unit.value):
+                    raise SchemaError(place, "range= follows the static slot whose numbers it bounds")
+                slot.range = word.partition("=")[2]
+                self._check_range(slot.range, "int64", place)
+                continue
             name, optional, number, table = self._match(r"(\w+)(\??)=(\d+)(?::([A-Z]\w*Table))?", word, place,
                                                         "SLOT=number, or SLOT=number:Table")
             if table and role != "static":
@@ -246,6 +258,8 @@ class Schema:
             codes = self.declarations.get(member.refers) if member.refers.endswith("Code") else None
             if member.refers.endswith("Code") and not (codes and codes.kind in ("codes", "units")):
                 raise SchemaError(member.place, f"refers={member.refers}: no code class of that name is declared here")
+            if member.with_ and member.with_ not in declaration.members:
+                raise SchemaError(member.place, f"with={member.with_}: no column of that name in {declaration.name}")
             partner = declaration.members.get(member.along)
             if member.check == "among" and not (partner and partner.type.endswith("[]") and
                                                 not member.type.endswith("[]")):

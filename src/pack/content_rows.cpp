@@ -1,5 +1,7 @@
 #include "pack/content_rows.h"
 
+#include "base/text/text.h"
+
 namespace pack {
 
 TableRows::TableRows(const CompiledContent& compiled, const ConfigTable& table) : m_Table(&table) {
@@ -52,6 +54,11 @@ int64_t Number(const Json* row, std::string_view column) {
 
 void FailAtRow(const TableRows& rows, int64_t tid, std::string_view why) {
   throw ContentError(Format("{0}: {1} row {2}: {3}", rows.PlaceOf(tid), rows.Table().Name(), tid, why));
+}
+
+bool IsCost(std::string_view column) {
+  return std::ranges::any_of(std::array{"input", "study", "upgrade", "repair", "extra_resource"},
+                             [&](std::string_view word) { return Contains(column, word); });
 }
 
 }  // namespace pack

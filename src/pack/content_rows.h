@@ -55,6 +55,10 @@ inline bool Holds(const std::vector<int64_t>& numbers, int64_t value) {
   return std::ranges::find(numbers, value) != numbers.end();
 }
 
+/// Whether a package column is one that the player pays with (`input`, `study`, `upgrade`, ...), rather than one that
+/// pays the player.
+bool IsCost(std::string_view column);
+
 /// Throws ContentError at the row, as "file:line: Table row 7: why".
 [[noreturn]] void FailAtRow(const TableRows& rows, int64_t tid, std::string_view why);
 

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "pack/flow_steps.h"
+#include "pack/number_rules.h"
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/dungeons.schema.h"
@@ -33,23 +35,17 @@ constexpr FlowRunner kFlowRunners[] = {
      Unit::InputMemoryCode::EXECUTE_FLOW_FOR_BREAK_AFTER_FAIL_UID_LIST},
 };
 
-/// Calls `visit` with each step of a compiled flow's row, in every variant, and the steps within its conditions.
-void EachStep(const Json& flow, const std::function<void(const Json&)>& visit) {
-  const std::function<void(const Json&)> walk = [&](const Json& value) {
-    if (value.IsArray()) {
-      for (const Json& item : value.Items()) walk(item);
-      return;
-    }
-    if (!value.IsObject()) return;
-    if (value.Find("computeUnitTid")) visit(value);
-    for (const auto& [key, member] : value.Members()) {
-      if (key == "computeUnits" || key == "successComputeUnits" || key == "failComputeUnits" || key == "flows") {
-        walk(member);
-      }
-    }
-  };
-  walk(flow);
-}
+/// A property whose value names a row: a step that sets it to a number that its table lacks leaves the player
+/// nowhere (an island, a dungeon, an indoor scene) or with a bag of no known step.
+struct NamingProperty {
+  int64_t property;
+  std::string_view table, meaning;
+};
+const NamingProperty kNamingProperties[] = {
+    {rules::logic::DynamicPropertyCode::G_DUNGEON, "DungeonTable", "the dungeon that the player is in"},
+    {rules::logic::DynamicPropertyCode::G_INDOOR_SCENE_TID, "SceneTable", "the indoor scene that the player is in"},
+    {rules::logic::DynamicPropertyCode::G_CAPACITY_FOR_BAG, "BagCapacityTable", "the step of the player's bag"},
+};
 
 /// The name of a code's constant of that value, as "67 (UPGRADE_ENTITY_COUNT_LIMIT)"; its number where it has none.
 std::string CodeName(std::string_view codes, int64_t value) {
@@ -74,9 +70,10 @@ class FlowRules {
     const TableRows& islands = m_Rows.Of(IslandTable::s_Table.Name());
     for (const auto& [key, flow] : m_Flows.All()) {
       const int64_t tid = TidOf(flow);
-      EachStep(flow, [&](const Json& step) {
+      EachStepOf(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
         CheckSlotsInStep(flow, step, unit);
+        CheckStaticValues(flow, step, unit);
         for (const int64_t island : IslandsSetBy(flow, step)) {
           if (island <= 0 || islands.Find(island)) continue;
           throw ContentError(
@@ -84,6 +81,16 @@ class FlowRules {
                      "row {2}: the player would stand nowhere",
                      m_Flows.PlaceOf(tid), NameOf(flow), island));
         }
+        for (const NamingProperty& naming : kNamingProperties) {
+          for (const int64_t value : SetBy(flow, step, naming.property)) {
+            if (value <= 0 || m_Rows.Of(naming.table).Find(value)) continue;
+            throw ContentError(Format(
+                "{0}: flow {1}: a step sets {2} to {3}, and {4} has no row {3}: it is {5}", m_Flows.PlaceOf(tid),
+                NameOf(flow), CodeName("DynamicPropertyCode", naming.property), value, naming.table, naming.meaning));
+          }
+        }
+        CheckShipSpeed(flow, step, unit);
+        CheckWaterNeeds(flow, step, unit);
         for (const int64_t connector :
              SetBy(flow, step, rules::logic::DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID)) {
           CheckDock(flow, connector);
@@ -101,6 +108,51 @@ class FlowRules {
           }
         }
       });
+    }
+  }
+
+  /// The speed of a voyage is the drive speed of the main ship that F_SHIP_TID of an entity of SHIP_ENTITY_TID's
+  /// kind names: a kind whose flows put no main ship there gives no speed, and no voyage could be set.
+  void CheckShipSpeed(const Json& flow, const Json& step, int64_t unit) const {
+    using Game = rules::logic::ComputeUnitCode;
+    if (unit != Game::F_BASE_GET_DRIVE_SPEED) return;
+    const TableRows& ships = m_Rows.Of(ShipMainInfoTable::s_Table.Name());
+    for (const int64_t kind : StaticNumbers(flow, step, Game::PropertyCode::F_BASE_GET_DRIVE_SPEED_SHIP_ENTITY_TID)) {
+      bool shipped = false;
+      for (const auto& [key, other] : m_Flows.All()) {
+        if (Number(&other, "entityTid") != kind) continue;
+        EachStepOf(other, [&](const Json& each) {
+          for (const int64_t ship : SetBy(other, each, rules::logic::DynamicPropertyCode::F_SHIP_TID)) {
+            shipped |= ships.Find(ship) != nullptr;
+          }
+        });
+      }
+      if (shipped) continue;
+      throw ContentError(
+          Format("{0}: flow {1}: a step F_BASE_GET_DRIVE_SPEED reads the ship of the entities of kind {2} "
+                 "(SHIP_ENTITY_TID), and no flow of that kind sets F_SHIP_TID to a ShipMainInfoTable row: the voyage "
+                 "would have no speed",
+                 m_Flows.PlaceOf(TidOf(flow)), NameOf(flow), kind));
+    }
+  }
+
+  /// A crop grows while its plot holds the water that it needs (`water_need` of SeedWaterInfoTable), and a plot holds
+  /// at most MAX_WATER of its watering step: a seed of that field that needs more would never grow.
+  void CheckWaterNeeds(const Json& flow, const Json& step, int64_t unit) const {
+    using Game = rules::logic::ComputeUnitCode;
+    if (unit != Game::F_PLANTING_ADD_WATER) return;
+    const int64_t field = Number(&flow, "entityTid");
+    const TableRows& needs = m_Rows.Of("SeedWaterInfoTable");
+    for (const int64_t most : StaticNumbers(flow, step, Game::PropertyCode::F_PLANTING_ADD_WATER_MAX_WATER)) {
+      for (const auto& [key, seed] : m_Rows.Of("SeedInfoTable").All()) {
+        if (!Holds(Numbers(seed, "entity"), field)) continue;
+        const int64_t need = Number(needs.Find(TidOf(seed)), "water_need");
+        if (need <= most) continue;
+        throw ContentError(Format(
+            "{0}: SeedWaterInfoTable row {1}: water_need={2}: the seed is sown on {3}, whose flow {4} waters a plot "
+            "to at most MAX_WATER={5} ({6}): it would never have the water that it needs to grow",
+            needs.PlaceOf(TidOf(seed)), TidOf(seed), need, field, NameOf(flow), most, m_Flows.PlaceOf(TidOf(flow))));
+      }
     }
   }
 
@@ -190,7 +242,7 @@ class FlowRules {
     for (const auto& [key, flow] : m_Flows.All()) {
       bool entersDungeon = false;
       std::vector<int64_t> statics;
-      EachStep(flow, [&](const Json& step) {
+      EachStepOf(flow, [&](const Json& step) {
         const int64_t unit = Number(&step, "computeUnitTid");
         for (const int64_t island : IslandsSetBy(flow, step)) reachedIslands.insert(island);
         for (const int64_t indoor : SetBy(flow, step, rules::logic::DynamicPropertyCode::G_INDOOR_SCENE_TID)) {
@@ -332,7 +384,7 @@ class FlowRules {
     const std::optional<int64_t> tid = Named(named);
     const Json* flow = tid ? m_Flows.Find(*tid) : nullptr;
     if (!flow) return;  // the check of the scene's fields says so
-    EachStep(*flow, [&](const Json& step) {
+    EachStepOf(*flow, [&](const Json& step) {
       for (const int64_t island : IslandsSetBy(*flow, step)) {
         if (std::ranges::find(own, island) == own.end()) continue;
         throw ContentError(
@@ -384,15 +436,51 @@ class FlowRules {
     }
   }
 
+  /// What a unit's schema says of a static slot holds of every value that a step gives it, in every variant of the
+  /// flow's entity and whether written in the step or as a static of the entity: a number within its `range=`, and
+  /// a row of the table that it names. A slot that a static of the entity fills is not looked up where the flow is
+  /// written, so this is where such a value is checked.
+  void CheckStaticValues(const Json& flow, const Json& step, int64_t unit) const {
+    for (const NamedNumber* slot : StaticSlotsOf(unit)) {
+      if (slot->range.empty() && slot->refers.empty()) continue;
+      const std::optional<Range> range = slot->range.empty() ? std::nullopt : std::optional(Range::Of(slot->range));
+      for (const std::string& text : StaticTextsOf(m_Entities, flow, step, slot->value)) {
+        const std::optional<double> number = ParseDouble(text);
+        std::string why;
+        if (!number) {
+          why = "which is no number";
+        } else if (range && !range->Holds(*number)) {
+          why = Format("and it is {0}", range->Said());
+        } else if (!slot->refers.empty() && *number > 0 && !m_Rows.Of(slot->refers).Find(int64_t(*number))) {
+          why = Format("and it names a row of {0}, which has no row {1}", slot->refers, text);
+        } else {
+          continue;
+        }
+        throw ContentError(Format("{0}: flow {1}: a step {2} gives {3}={4}, {5}", m_Flows.PlaceOf(TidOf(flow)),
+                                  NameOf(flow), UnitName(unit), SlotName(*slot), text, why));
+      }
+    }
+  }
+
   /// RESOURCE_TID, of the constant RESOURCE_CHECK_LIMIT_BY_TID_COUNT_RESOURCE_TID: the slot's own name, after the
   /// unit's.
   static std::string_view SlotName(const NamedNumber& slot) {
-    for (const NamedNumber& unit : Unit::Numbers()) {
-      if (unit.value == slot.unit && slot.name.starts_with(unit.name) && slot.name.size() > unit.name.size() + 1) {
-        return slot.name.substr(unit.name.size() + 1);
-      }
+    const std::string_view unit = UnitName(slot.unit);
+    if (!unit.empty() && slot.name.starts_with(unit) && slot.name.size() > unit.size() + 1) {
+      return slot.name.substr(unit.size() + 1);
     }
     return slot.name;
+  }
+
+  /// The unit's constant, of whichever schema declares it; empty for a unit of none.
+  static std::string_view UnitName(int64_t unit) {
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (codes->name != "ComputeUnitCode") continue;
+      for (const NamedNumber& each : codes->constants) {
+        if (each.value == unit) return each.name;
+      }
+    }
+    return {};
   }
 
   static std::vector<const NamedNumber*> StaticSlotsOf(int64_t unit) {
@@ -428,7 +516,7 @@ class FlowRules {
   bool Runs(const Json& flow, int64_t unit, std::set<int64_t>& visited) const {
     if (!visited.insert(TidOf(flow)).second) return false;
     bool runs = false;
-    EachStep(flow, [&](const Json& step) {
+    EachStepOf(flow, [&](const Json& step) {
       const int64_t each = Number(&step, "computeUnitTid");
       runs |= each == unit;
       for (const FlowRunner& runner : kFlowRunners) {
@@ -448,27 +536,16 @@ class FlowRules {
 
   static bool MakesAnEntity(const Json& flow) {
     bool upgrades = false;
-    EachStep(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
+    EachStepOf(flow, [&](const Json& step) { upgrades |= Number(&step, "computeUnitTid") == Unit::UPGRADE; });
     return upgrades;
   }
 
   /// The numbers of a step's static slot, in every variant of the flow's entity, which holds them.
   std::vector<int64_t> StaticNumbers(const Json& flow, const Json& step, int64_t slot) const {
     std::vector<int64_t> numbers;
-    const Json* statics = step.Find("staticPropertyMap");
-    const Json* property = statics && statics->IsObject() ? statics->Find(ToText(slot)) : nullptr;
-    const Json* entity = m_Entities.Find(Number(&flow, "entityTid"));
-    if (!property || !property->IsInteger() || !entity) return numbers;
-    const Json* groups = entity->Find("entities");
-    for (const Json& group : groups && groups->IsArray() ? groups->Items() : std::span<const Json>()) {
-      for (const Json& variant : group.IsArray() ? group.Items() : std::span<const Json>()) {
-        const Json* values = variant.Find("staticPropertyMap");
-        const Json* texts = values && values->IsObject() ? values->Find(ToText(property->Int64())) : nullptr;
-        for (const Json& text : texts && texts->IsArray() ? texts->Items() : std::span<const Json>()) {
-          const std::optional<int64_t> number = text.IsString() ? ParseInt64(text.String()) : std::nullopt;
-          if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
-        }
-      }
+    for (const std::string& text : StaticTextsOf(m_Entities, flow, step, slot)) {
+      const std::optional<int64_t> number = ParseInt64(text);
+      if (number && std::ranges::find(numbers, *number) == numbers.end()) numbers.push_back(*number);
     }
     return numbers;
   }

@@ -11,6 +11,10 @@ namespace pack {
 /// Calls `visit` with each step of a compiled flow's row, in every variant, and the steps within its conditions.
 void EachStepOf(const Json& flow, const std::function<void(const Json&)>& visit);
 
+/// The texts that a step's static slot holds, in every variant of the entity that keeps them: the flow's own, or
+/// its parent's (or theirs) for a static of `parent.`. Each text once; none where the step leaves the slot out.
+std::vector<std::string> StaticTextsOf(const TableRows& entities, const Json& flow, const Json& step, int64_t slot);
+
 /// The units that the flows of each entity run, by the entity's tid.
 class EntityUnits {
  public:

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "base/text/text.h"
+#include "pack/flow_steps.h"
+#include "rules/table/animals.schema.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/fishing.schema.h"
@@ -12,14 +14,45 @@
 #include "rules/table/scenes.schema.h"
 #include "rules/table/stores.schema.h"
 #include "rules/table/tasks.schema.h"
+#include "tarnwick/table/logic.schema.h"
 
 namespace pack {
 namespace {
 
-/// A package column that the player pays with, rather than one that pays the player.
-bool IsCost(std::string_view column) {
-  return std::ranges::any_of(std::array{"input", "study", "upgrade", "repair", "extra_resource"},
-                             [&](std::string_view word) { return Contains(column, word); });
+/// A row that a flow brings in, and gives only then: an animal gives what it lays once a flow has hatched it.
+struct Brought {
+  std::string_view unit, table;
+};
+constexpr Brought kBrought[] = {{"F_CULTIVATE_PRIMARY_ADD_ANIMAL", "CultivatePrimaryAnimalInfoTable"}};
+
+/// The constants of the compute units, by tid.
+const std::map<int64_t, std::string_view>& UnitNames() {
+  static const std::map<int64_t, std::string_view> names = [] {
+    std::map<int64_t, std::string_view> each;
+    for (const CodeClass* codes : CodeClass::All()) {
+      if (codes->name != "ComputeUnitCode") continue;
+      for (const NamedNumber& unit : codes->constants) each.emplace(unit.value, unit.name);
+    }
+    return each;
+  }();
+  return names;
+}
+
+std::string_view UnitName(int64_t unit) {
+  const auto found = UnitNames().find(unit);
+  return found == UnitNames().end() ? std::string_view() : found->second;
+}
+
+/// The static slots of a unit that name rows of `table`.
+std::vector<int64_t> SlotsNaming(int64_t unit, std::string_view table) {
+  std::vector<int64_t> slots;
+  for (const CodeClass* codes : CodeClass::All()) {
+    if (!codes->name.ends_with("ComputeUnitCode.PropertyCode")) continue;
+    for (const NamedNumber& slot : codes->constants) {
+      if (slot.unit == unit && slot.refers == table) slots.push_back(slot.value);
+    }
+  }
+  return slots;
 }
 
 /// What one row gives once what it takes can be had.
@@ -29,6 +62,8 @@ struct Source {
   /// Items that it takes, as a harvest its seed.
   std::vector<int64_t> items;
   std::vector<int64_t> givesPackages, givesItems;
+  /// The flow that it is, whose price is checked: 0 for a row.
+  int64_t flow = 0;
 };
 
 class ItemSources {
@@ -49,6 +84,7 @@ class ItemSources {
     CheckTasks();
     CheckRecipes();
     CheckCosts();
+    CheckFlowPrices();
     CheckSeeds();
     CheckHarvests();
   }
@@ -145,6 +181,7 @@ class ItemSources {
     for (const ConfigTable* table : ConfigTable::All()) {
       if (!table->HasTids() || !m_Rows.Compiled().entries.contains(table->EntryName())) continue;
       const bool isPlants = table->Name() == FightSpriteTable::s_Table.Name();
+      if (std::ranges::any_of(kBrought, [&](const Brought& each) { return each.table == table->Name(); })) continue;
       const TableRows& rows = m_Rows.Of(table->Name());
       if (&rows.Table() != table) continue;
       for (const auto& [key, row] : rows.All()) {
@@ -172,9 +209,9 @@ class ItemSources {
       const bool isStep = !reference.column.empty() && std::isupper(static_cast<unsigned char>(reference.column[0]));
       const std::optional<int64_t> tid = ParseInt64(reference.value);
       if (!isStep || !tid) continue;
-      if (reference.table == ResourcePackageTable::s_Table.Name()) m_Sources.push_back({.givesPackages = {*tid}});
       if (reference.table == ResourceTable::s_Table.Name()) m_Sources.push_back({.givesItems = {*tid}});
     }
+    FindFlowSources();
     // A pickup that a scene's sprite yields, and a store's offer, for its currency.
     for (const auto& [key, row] : m_Rows.Of(SceneSpriteTable::s_Table.Name()).All()) {
       if (const int64_t item = Number(&row, "resource"); item > 0) m_Sources.push_back({.givesItems = {item}});
@@ -196,6 +233,93 @@ class ItemSources {
         }
       }
     }
+  }
+
+  /// A flow is a conversion: a package that a step parses is what the flow takes where the next step that handles
+  /// resources takes them (RESOURCE_HANDLE_INPUT...), and what it gives otherwise, and it gives only once all that it
+  /// takes can be had. A flow that hatches an animal gives what the animal lays, so a hatch that costs the egg that
+  /// its hen lays is had by nobody.
+  void FindFlowSources() {
+    const TableRows& flows = m_Rows.Of(EntityFlowTable::s_Table.Name());
+    const TableRows& entities = m_Rows.Of(EntityTable::s_Table.Name());
+    for (const auto& [key, flow] : flows.All()) {
+      Source source{.flow = TidOf(flow)};
+      std::vector<int64_t> parsed, statics;
+      const std::string_view* brings = nullptr;  // the table of the rows that the flow brings in
+      EachStepOf(flow, [&](const Json& step) {
+        const int64_t unit = Number(&step, "computeUnitTid");
+        const std::string_view name = UnitName(unit);
+        const Json* slots = step.Find("staticPropertyMap");
+        for (const auto& [slot, value] : slots && slots->IsObject() ? slots->Members() : Json::Object()) {
+          const std::optional<int64_t> number = ParseInt64(slot);
+          for (const std::string& text :
+               number ? StaticTextsOf(entities, flow, step, *number) : std::vector<std::string>()) {
+            if (const std::optional<int64_t> value = ParseInt64(text)) statics.push_back(*value);
+          }
+        }
+        for (const int64_t slot : SlotsNaming(unit, ResourcePackageTable::s_Table.Name())) {
+          for (const std::string& text : StaticTextsOf(entities, flow, step, slot)) {
+            if (const std::optional<int64_t> package = ParseInt64(text); package && *package > 0) {
+              parsed.push_back(*package);
+            }
+          }
+        }
+        const bool takes = name.starts_with("RESOURCE_HANDLE_INPUT");
+        if (takes || name.starts_with("RESOURCE_HANDLE_OUTPUT")) {
+          std::ranges::copy(parsed, std::back_inserter(takes ? source.allOf : source.givesPackages));
+          parsed.clear();
+        }
+        for (const Brought& each : kBrought) {
+          if (name == each.unit) brings = &each.table;
+        }
+      });
+      // A package parsed for no step that handles it may still be handed out by a unit of its own.
+      std::ranges::copy(parsed, std::back_inserter(source.givesPackages));
+      if (brings) {
+        const TableRows& brought = m_Rows.Of(*brings);
+        for (const auto& [rowKey, row] : brought.All()) {
+          if (!Holds(statics, TidOf(row))) continue;
+          for (const TableColumn& column : brought.Table().RowType().columns) {
+            if (column.refers != ResourcePackageTable::s_Table.Name() || IsCost(column.name)) continue;
+            std::ranges::copy(Numbers(row, column.name), std::back_inserter(source.givesPackages));
+          }
+        }
+      }
+      if (!source.allOf.empty() || !source.givesPackages.empty()) m_Sources.push_back(std::move(source));
+    }
+  }
+
+  /// What a flow takes can be had, or the flow could never run, and the player would be refused each time.
+  void CheckFlowPrices() const {
+    const TableRows& flows = m_Rows.Of(EntityFlowTable::s_Table.Name());
+    for (const Source& source : m_Sources) {
+      for (const int64_t package : source.flow ? source.allOf : std::vector<int64_t>()) {
+        const int64_t item = Missing(package);
+        if (!item) continue;
+        const bool givesItBack =
+            std::ranges::any_of(source.givesPackages, [&](int64_t gift) { return Holds(ItemsOf(gift), item); });
+        throw ContentError(Format(
+            "{0}: flow {1}: a step takes the package {2} ({3}), of {4}{5}", flows.PlaceOf(source.flow),
+            FlowName(source.flow), package, m_Packages.PlaceOf(package), NoSource(item, "the flow could never run"),
+            givesItBack ? "; the flow gives it itself, but only once it has run: it costs what it gives" : ""));
+      }
+    }
+  }
+
+  /// "Entity.Flow", or the flow's tid.
+  std::string FlowName(int64_t tid) const {
+    const Json* flow = m_Rows.Of(EntityFlowTable::s_Table.Name()).Find(tid);
+    const Json* entity = m_Rows.Of(EntityTable::s_Table.Name()).Find(Number(flow, "entityTid"));
+    const Json* groups = flow ? flow->Find("flows") : nullptr;
+    const Json* first = groups && groups->IsArray() && !groups->Items().empty() && groups->Items().front().IsArray() &&
+                                !groups->Items().front().Items().empty()
+                            ? &groups->Items().front().Items().front()
+                            : nullptr;
+    const Json* name = first ? first->Find("name") : nullptr;
+    const Json* entityName = entity ? entity->Find("name") : nullptr;
+    if (!name || !name->IsString()) return ToText(tid);
+    return entityName && entityName->IsString() ? Format("{0}.{1}", entityName->String(), name->String())
+                                                : name->String();
   }
 
   /// The entries of a list that its `weight` draws at a weight above 0.

@@ -7,35 +7,29 @@
 #include "rules/table/sprites.schema.h"
 
 namespace pack {
+
+Range Range::Of(std::string_view text) {
+  const size_t dots = text.find("..");
+  std::string_view low = text.substr(0, dots);
+  const bool isAbove = low.starts_with('>');
+  if (isAbove) low.remove_prefix(1);
+  // The schema reader let only numbers through.
+  return {ParseDouble(low), ParseDouble(text.substr(dots + 2)), isAbove};
+}
+
+bool Range::Holds(double number) const {
+  return (!low || number > *low || (!isAbove && number == *low)) && (!high || number <= *high);
+}
+
+std::string Range::Said() const {
+  if (low && high && isAbove) return Format("above {0} and at most {1}", *low, *high);
+  if (low && high) return Format("from {0} to {1}", *low, *high);
+  if (!low) return Format("at most {0}", *high);
+  if (*low == 0 && !isAbove) return "never below 0";
+  return Format("{0} {1}", isAbove ? "above" : "at least", *low);
+}
+
 namespace {
-
-/// The bounds that a column's `range=` gives, "LOW..HIGH", either of which may be left out; both are included but a
-/// low one written ">LOW".
-struct Range {
-  std::optional<double> low, high;
-  bool isAbove = false;
-
-  static Range Of(std::string_view text) {
-    const size_t dots = text.find("..");
-    std::string_view low = text.substr(0, dots);
-    const bool isAbove = low.starts_with('>');
-    if (isAbove) low.remove_prefix(1);
-    // The schema reader let only numbers through.
-    return {ParseDouble(low), ParseDouble(text.substr(dots + 2)), isAbove};
-  }
-
-  bool Holds(double number) const {
-    return (!low || number > *low || (!isAbove && number == *low)) && (!high || number <= *high);
-  }
-
-  std::string Said() const {
-    if (low && high && isAbove) return Format("above {0} and at most {1}", *low, *high);
-    if (low && high) return Format("from {0} to {1}", *low, *high);
-    if (!low) return Format("at most {0}", *high);
-    if (*low == 0 && !isAbove) return "never below 0";
-    return Format("{0} {1}", isAbove ? "above" : "at least", *low);
-  }
-};
 
 /// A text that the player types or is shown, which is never empty; its column's check says something else already.
 struct Written {
@@ -149,11 +143,30 @@ class NumberRules {
       // A column that the row leaves out is not held to its range: the game reads 0 there, as it does in the many
       // columns that a kind of row has no use for.
       const Json* member = value.Find(column.name);
-      if (!member) continue;
       const std::string name = path.empty() ? std::string(column.name) : Format("{0}.{1}", path, column.name);
+      if (!member) {
+        if (column.with.empty() || Number(&value, column.with) > 0) CheckLeftOut(rows, tid, column, name);
+        continue;
+      }
       CheckRangesIn(rows, tid, *member, *column.type, name);
       if (!column.range.empty()) CheckRange(rows, tid, *member, column, name);
     }
+  }
+
+  /// A number that a row leaves out is read as 0: where the schema's range leaves 0 out, the row must give it.
+  static void CheckLeftOut(const TableRows& rows, int64_t tid, const TableColumn& column, const std::string& name) {
+    using Kind = ColumnType::Kind;
+    const Kind kind = column.type->kind;
+    if (column.range.empty() ||
+        !(kind == Kind::Int32 || kind == Kind::Int64 || kind == Kind::Double || kind == Kind::Float)) {
+      return;
+    }
+    const Range range = Range::Of(column.range);
+    if (range.Holds(0)) return;
+    const std::string why = column.doc.empty() ? std::string() : Format(" ({0})", column.doc);
+    FailAtRow(rows, tid,
+              Format("{0}: the row leaves it out, and the game reads 0 there; it is {1}{2}: give {0}=NUMBER", name,
+                     range.Said(), why));
   }
 
   static void CheckRange(const TableRows& rows, int64_t tid, const Json& value, const TableColumn& column,

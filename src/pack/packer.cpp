@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <set>
 
 #include "base/text/text.h"
-#include "display/text/markup.h"
 #include "engine/assets/manifest.h"
 #include "engine/sdk/zip_writer.h"
 #include "pack/content_rows.h"
@@ -33,7 +33,6 @@
 #include "rules/table/derived_tables.h"
 #include "tarnwick/table/config_table.h"
 #include "tarnwick/table/content_names.h"
-#include "toolkit/text/localization_text.h"
 
 namespace pack {
 namespace {
@@ -60,62 +59,6 @@ void CheckPackFolders(const Path& content, const Path& package) {
 std::vector<std::pair<std::string, std::string>> ArchiveEntries(std::map<std::string, std::string> entries) {
   for (const ConfigTable* table : ConfigTable::All()) entries.try_emplace(table->EntryName(), "{}");
   return {entries.begin(), entries.end()};
-}
-
-/// The bars of a `|pl2000|`, `|pe...|` or `|pc...|` that has no closing bar, which the game would show as it stands.
-std::string UnclosedBar(std::string_view text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    const bool opens = std::ranges::any_of(
-        std::array{toolkit::LocalizationText::TAG_PL, toolkit::LocalizationText::TAG_PE,
-                   toolkit::LocalizationText::TAG_PC},
-        [&](std::string_view tag) { return toolkit::LocalizationText::IsTag(text, tag, at, false); });
-    if (!opens) continue;
-    size_t end = at + 1;
-    while (end < text.size() && !toolkit::LocalizationText::IsSpecialChar(text, end)) ++end;
-    if (end == text.size()) return Format("{0} has no closing |", text.substr(at));
-    at = end;
-  }
-  return {};
-}
-
-/// `{0}`, or `{0:N0}`, which the game fills with the values that the text's user gives, in order.
-const std::regex& Placeholder() {
-  static const std::regex kPlaceholder(R"(\{(\d+)(?:[,:][^{}]*)?\})");
-  return kPlaceholder;
-}
-
-/// The placeholder that opens and is not closed, which the game would show as it stands or fail to fill.
-std::string UnclosedPlaceholder(std::string_view text) {
-  static const std::regex kOpening(R"(\{\d)");
-  const std::string body(text);
-  for (auto opening = std::sregex_iterator(body.begin(), body.end(), kOpening); opening != std::sregex_iterator();
-       ++opening) {
-    std::smatch whole;
-    const std::string rest = body.substr(opening->position());
-    if (!std::regex_search(rest, whole, Placeholder(), std::regex_constants::match_continuous)) {
-      return Format("{0} has no closing }}", rest.substr(0, rest.find_first_of(" {", 1)));
-    }
-  }
-  return {};
-}
-
-/// The number of values that a text's placeholders take: one more than the largest index.
-size_t PlaceholderCount(std::string_view text) {
-  const std::string body(text);
-  size_t count = 0;
-  for (auto found = std::sregex_iterator(body.begin(), body.end(), Placeholder()); found != std::sregex_iterator();
-       ++found) {
-    count = std::max<size_t>(count, std::stoull((*found)[1].str()) + 1);
-  }
-  return count;
-}
-
-/// A mistake in the markup of a text, which the game would draw with its tags as letters, or in the wrong style to
-/// its end.
-std::string MarkupMistake(std::string_view text) {
-  std::string mistake = UnclosedBar(text);
-  if (mistake.empty()) mistake = UnclosedPlaceholder(text);
-  return mistake.empty() ? display::Markup::Unclosed(text) : mistake;
 }
 
 /// `|pl2000|` within a text.
@@ -281,11 +224,18 @@ class PackedContent : public ContentLookup {
       const Path path = asset;
       const std::string& stem = *m_Paths.insert((path.parent_path() / path.stem()).string()).first;
       m_Paths.insert({asset, path.filename().string(), path.stem().string()});
+      if (asset.ends_with(".svg") || asset.ends_with(".png")) {
+        m_Pictures.insert({asset, stem, path.filename().string(), path.stem().string()});
+      }
       m_WithEndings.push_back(asset);
       m_WithoutEndings.push_back(stem);
     }
     if (std::ranges::find(assets, kPinnedIdsFile) != assets.end()) {
-      for (std::string& id : PinnedIds(content / kPinnedIdsFile)) m_Paths.insert(std::move(id));
+      // A pinned id is not told apart by its kind.
+      for (std::string& id : PinnedIds(content / kPinnedIdsFile)) {
+        m_Pictures.insert(id);
+        m_Paths.insert(std::move(id));
+      }
     }
   }
 
@@ -308,6 +258,9 @@ class PackedContent : public ContentLookup {
     const bool hasEnding = Path(name).has_extension();
     return Format(" in {0}{1}", m_Content, NearestNames(name, hasEnding ? m_WithEndings : m_WithoutEndings));
   }
+
+  /// Whether the asset, by any name that it goes by, is a picture.
+  bool IsPicture(std::string_view name) const { return m_Pictures.contains(name); }
 
   bool HasRow(std::string_view table, int64_t tid) const override { return m_Rows.Has(table, ToText(tid)); }
 
@@ -380,10 +333,19 @@ class PackedContent : public ContentLookup {
   Languages m_Languages;
   std::set<std::string, std::less<>> m_Paths;
   std::vector<std::string_view> m_WithEndings, m_WithoutEndings;
+  std::set<std::string, std::less<>> m_Pictures;  // the names of the pictures, as m_Paths has them
   mutable std::optional<std::set<int64_t>> m_GlobalVariables;
 };
 
 bool IsCodeClass(std::string_view name) { return name.ends_with("Code"); }
+
+/// The schemas name the asset columns that hold templates and scenes so (`template`, `prefab`, `engine`); every
+/// other asset column of a table holds a picture, which the game draws.
+bool IsPictureColumn(std::string_view column) {
+  return !column.empty() && std::islower(static_cast<unsigned char>(column[0])) &&
+         std::ranges::none_of(std::array{"template", "prefab", "engine"},
+                              [&](std::string_view word) { return column.find(word) != std::string_view::npos; });
+}
 
 /// A column that holds the constants of a code class, as a task state, holds one of them: the game would take another
 /// number for none of its cases. The same class may come from more than one library's schema.
@@ -424,6 +386,12 @@ void CheckReferences(const PackedContent& packed, std::span<const std::string> a
     } else if (const auto missing = packed.MissingAsset(reference.value, false)) {
       throw ContentError(Format("{0}: {1}: there is no asset \"{2}\"{3}", reference.place, reference.column,
                                 reference.value, *missing));
+    } else if (IsPictureColumn(reference.column) && !packed.IsPicture(reference.value)) {
+      // The game draws it as a sprite, and a template, a timeline or a sound draws nothing there.
+      throw ContentError(
+          Format("{0}: {1}: \"{2}\" is no picture (no .svg or .png of that name), and {1} is drawn "
+                 "as one",
+                 reference.place, reference.column, reference.value));
     }
   }
   // The texts of the scenes and templates: a text provider's `localizeTextId`, and `|pl2000|` within a text. A file

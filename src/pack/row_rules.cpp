@@ -10,6 +10,7 @@
 #include "rules/table/sprites.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/talks.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "tarnwick/table/config_table.h"
 
 namespace pack {
@@ -33,6 +34,8 @@ class RowRules {
     }
     CheckContainers();
     CheckIcons();
+    CheckCounterKinds();
+    CheckTaskStarts();
     CheckAnswers();
     CheckConversations();
     CheckStoryPoints();
@@ -149,7 +152,45 @@ class RowRules {
           }
         }
       }
+      CheckGivesBack(rows, row);
     }
+  }
+
+  /// A row that trades what it takes for what it gives gives something that it does not take, or more of it: one
+  /// that gives back only what it took, or less, is a trade of the packages' contents for themselves (three seeds for
+  /// three of the same seeds), though the packages differ.
+  void CheckGivesBack(const TableRows& rows, const Json& row) {
+    std::map<int64_t, int64_t> takes, gives;
+    for (const TableColumn& column : rows.Table().RowType().columns) {
+      if ((column.check != "amount" && column.check != "price") ||
+          column.refers != ResourcePackageTable::s_Table.Name()) {
+        continue;
+      }
+      std::map<int64_t, int64_t>& side = column.check == "price" || IsCost(column.name) ? takes : gives;
+      for (const int64_t package : Numbers(row, column.name)) {
+        const Json* contents = Rows(ResourcePackageTable::s_Table.Name()).Find(package);
+        if (!contents) continue;
+        const std::vector<int64_t> resources = Numbers(*contents, "resource"), counts = Numbers(*contents, "count");
+        for (size_t i = 0; i < resources.size() && i < counts.size(); ++i) {
+          if (ContainerOf(resources[i]) != 0) side[resources[i]] += counts[i];
+        }
+      }
+    }
+    if (takes.empty() || gives.empty()) return;
+    const bool gains = std::ranges::any_of(gives, [&](const auto& each) {
+      const auto taken = takes.find(each.first);
+      return taken == takes.end() || taken->second < each.second;
+    });
+    if (gains) return;
+    const auto said = [](const std::map<int64_t, int64_t>& items) {
+      std::vector<std::string> each;
+      for (const auto& [item, count] : items) each.push_back(Format("{0} of {1}", count, item));
+      return Join(each, ", ");
+    };
+    FailAtRow(rows, TidOf(row),
+              Format("it gives {0} for {1}: it gives back no more than it takes of the same items, so the trade "
+                     "would be for nothing",
+                     said(gives), said(takes)));
   }
 
   bool HoldsAStack(int64_t package) {
@@ -237,6 +278,64 @@ class RowRules {
                    "show: give it icon=\"path\"",
                    resources.PlaceOf(tid)));
       }
+    }
+  }
+
+  /// A task reads each of its counters as one value: a counter of a type that holds a value for each dynamic id (a
+  /// plot's, a seed's) is read only through the dynamic counters, so a task on one logs an error and never moves.
+  void CheckCounterKinds() {
+    const TableRows& tasks = Rows(TaskTable::s_Table.Name());
+    const TableRows& counters = Rows("CounterTable");
+    const TableRows& types = Rows("CounterTypeTable");
+    for (const auto& [key, task] : tasks.All()) {
+      for (const int64_t counter : Numbers(task, "counter")) {
+        const int64_t type = Number(counters.Find(counter), "type");
+        const Json* kind = types.Find(type);
+        const Json* dynamic = kind ? kind->Find("dynamic") : nullptr;
+        if (!dynamic || !dynamic->IsBool() || !dynamic->Bool()) continue;
+        FailAtRow(tasks, TidOf(task),
+                  Format("counter={0}: the counter ({1}) is of the type {2}, which is dynamic ({3}): counted for "
+                         "each plot or seed, it is no count that a task reads, and the task would never move: "
+                         "give the counter a type that is not dynamic",
+                         counter, counters.PlaceOf(counter), type, types.PlaceOf(type)));
+      }
+    }
+  }
+
+  /// A task whose type starts it by hand (TaskStartTypeCode::MANUAL) starts only where something names it to
+  /// start: a talk's `start_task`, a character's errands, a chapter, an order, a dungeon, a step. A task that only
+  /// its own chain (`front`, `next`, `limit`), the rows that go by it and the conditions of talks name would never be
+  /// offered.
+  void CheckTaskStarts() {
+    const TableRows& tasks = Rows(TaskTable::s_Table.Name());
+    const TableRows& types = Rows("TaskTypeTable");
+    constexpr std::array kNotStarting{"front", "next", "limit", "condition", "talks", "task_status"};
+    std::set<int64_t> started;
+    for (const ContentReference& reference : m_Compiled.references) {
+      if (reference.kind != ContentReference::Kind::Row || reference.table != TaskTable::s_Table.Name()) continue;
+      if (std::ranges::find(kNotStarting, reference.column) != kNotStarting.end()) continue;
+      if (const std::optional<int64_t> tid = ParseInt64(reference.value)) started.insert(*tid);
+    }
+    // A table that goes by tasks starts them, as an order's row does, but for the task's own details and talks.
+    for (const ConfigTable* table : ConfigTable::All()) {
+      const TableColumn* tid = table->HasTids() ? table->RowType().FindColumn("tid") : nullptr;
+      if (!tid || tid->refers != TaskTable::s_Table.Name() || table->Name() == "TaskInfoTable" ||
+          table->Name() == "TaskConnectedTalkTable" || !m_Compiled.entries.contains(table->EntryName())) {
+        continue;
+      }
+      for (const auto& [key, row] : Rows(table->Name()).All()) started.insert(TidOf(row));
+    }
+    for (const auto& [key, row] : tasks.All()) {
+      const int64_t tid = TidOf(row);
+      const int64_t type = Number(&row, "type");
+      // A type that says no start_type leaves the start to whoever asks the server for it, as a test does.
+      if (Number(types.Find(type), "start_type") != TaskStartTypeCode::MANUAL || started.contains(tid)) continue;
+      FailAtRow(tasks, tid,
+                Format("its type {0} ({1}) is started by hand (start_type=MANUAL), and nothing names the "
+                       "task to start it: no talk's start_task, no character's connect_task, no chapter, no "
+                       "order or other row that goes by it, no dungeon or step; only its own chain and conditions do, "
+                       "so it would never be offered",
+                       type, types.PlaceOf(type)));
     }
   }
 

@@ -7,6 +7,7 @@
 namespace pack {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 
 /// A bag and three items that it keeps, a package of a pearl and one of a shell, and a seed whose harvest gives a
@@ -59,20 +60,27 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       {"table TaskTable\n  2  output=OnePearl", true},
       {"table TaskTable\n  2  input=OneShell output=OnePearl", false},
       // A catch: an island's pool, drawn at a weight above 0, that draws the fish so too, which has its challenge.
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Shell, Pearl] weight=[0, 5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Shell, Pearl] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable  qte_time=5 qte_required_tap=5\n  Pearl\ntable "
+       "IslandTable\n  1",
        true},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl, Shell] weight=[0, 5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl, Shell] weight=[0, 5]\ntable "
        "IslandFishPoolTable\n"
-       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable\n  Pearl\ntable IslandTable\n  1",
-       false},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
-       "weight=[5]\n"
-       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable\n  Pearl\ntable "
+       "  1  fish_pool=[1] weight=[1]\ntable QTEConfigTable  qte_time=5 qte_required_tap=5\n  Pearl\ntable "
        "IslandTable\n  1",
        false},
-      {"table FishTable\n  Pearl\n  Shell\ntable FishPoolTable\n  1  fish=[Pearl] weight=[5]\ntable "
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl] weight=[5]\n  2  fish=[Shell] "
+       "weight=[5]\n"
+       "table IslandFishPoolTable\n  1  fish_pool=[1, 2] weight=[0, 1]\ntable QTEConfigTable  qte_time=5 "
+       "qte_required_tap=5\n  Pearl\ntable "
+       "IslandTable\n  1",
+       false},
+      {"table FishTable  normal_weight_min=1 normal_weight_max=2\n  Pearl\n  Shell\ntable FishPoolTable\n  1  "
+       "fish=[Pearl] weight=[5]\ntable "
        "IslandFishPoolTable\n  1  fish_pool=[1] "
        "weight=[1]",
        false},
@@ -84,8 +92,9 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
        "table SceneSpriteTable\n  1  resource=Shell",
        true},
       {"table SceneSpriteTable\n  1  resource=Seed", true},
-      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell", false},
-      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell\ntable SceneSpriteTable\n  1  resource=Shell",
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1", false},
+      {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1\ntable SceneSpriteTable\n  "
+       "1  resource=Shell",
        true},
   };
   for (const auto& [sources, packs] : cases) {
@@ -96,6 +105,23 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
       EXPECT_THAT(mistake, HasSubstr("game.table:18: input=2: the task asks for the item 9")) << sources;
     }
   }
+  // A flow gives what it hands out once what it takes can be had: a hen lays only once a hatch that takes a shell
+  // has run, and a hatch that takes the pearl that she lays runs for nobody.
+  const auto hatch = [](std::string_view price) {
+    return Format(
+        "table CultivatePrimaryAnimalInfoTable\n  Hen = 5  normal_output=OnePearl life_min=1 life_max=1 "
+        "incubate_value=1 output_value=1 dirty_output_cost_satiety=1 satiety_value_max=1\n"
+        "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  flow Create = 701\n    UPGRADE\n"
+        "  flow Hatch = 702\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID={0}\n"
+        "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n    egg = STATIC_PROPERTY_FOR_INT64  INT64=Hen\n"
+        "    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=1 EGG_TID=egg\n",
+        price);
+  };
+  EXPECT_EQ(PackWithItems(hatch("OneShell") + "table SceneSpriteTable\n  1  resource=Shell\n" + std::string(kErrand)),
+            "");
+  EXPECT_THAT(PackWithItems(hatch("OneShell")), HasSubstr("flow Pen.Hatch: a step takes the package 3"));
+  EXPECT_THAT(PackWithItems(hatch("OnePearl")),
+              AllOf(HasSubstr("flow Pen.Hatch: a step takes the package 2 ("), HasSubstr("it costs what it gives")));
   // A shop offer and a seed bar that nothing can serve are refused too, with their own rows.
   EXPECT_THAT(PackWithItems("table TwResourceConversionTable\n  1  input=[OnePearl] output=OneShell"),
               HasSubstr("game.table:18: input=[2]: no package of it can be had: it takes the item 9"));

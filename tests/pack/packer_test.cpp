@@ -164,6 +164,17 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
   const std::string pearl =
       storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
   const std::string shells = pearl + "  Shell = 10  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n";
+  // A hen who lays eggs, hatched by a flow that takes an egg.
+  const std::string hatch =
+      storage +
+      "table ResourceTable\n  Egg = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n"
+      "table ResourcePackageTable\n  OneEgg = 2  resource=[Egg] count=[1]\n"
+      "table CultivatePrimaryAnimalInfoTable\n  Hen = 5  normal_output=OneEgg life_min=1 life_max=1 incubate_value=1 "
+      "output_value=1 dirty_output_cost_satiety=1 satiety_value_max=1\n"
+      "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  flow Create = 701\n    UPGRADE\n"
+      "  flow Hatch = 702\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneEgg\n"
+      "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n    egg = STATIC_PROPERTY_FOR_INT64  INT64=Hen\n"
+      "    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=1 EGG_TID=egg\n";
   // The keeper's errand: he asks, the player answers yes (7842) or no (7843), and he answers each.
   const std::string errand =
       "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Speaker = 3102  type=SpriteTypeCode.PLAYER\n"
@@ -225,6 +236,20 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                   "  2  resource=[Pearl] count=[1]\n  3  resource=[Coin] count=[5]\n"
                                   "  4  resource=[Coin] count=[6]\ntable TwResourceConversionTable  entities=[Stall]\n"
                                   "  1  input=[3] output=2\n  2  input=[2] output=4\n";
+  // An offer of 5 coins for 5 coins, and an answer that says nothing.
+  const std::string stallGivesBack = stall +
+                                     "  2  resource=[Coin] count=[5]\n  3  resource=[Coin] count=[5]\n"
+                                     "table TwResourceConversionTable  entities=[Stall]\n  1  input=[3] output=2\n";
+  const std::string talkSaysNothing = talk("next=[7844]", " content=0", "table SceneSpriteTable\n  9  resource=Pearl");
+  // A seed of the plot, which waters to 5 and which needs 10.
+  const std::string thirstySeed =
+      storage +
+      "table ResourceTable\n  Seed = 9  db_type=2 name=2399 desc=2399 icon=\"art/items/corn_cake\"\n"
+      "table ResourcePackageTable\n  OneSeed = 2  resource=[Seed] count=[1]\ntable FightSpriteTable\n"
+      "  5  package=[OneSeed]\ntable SceneSpriteTable\n  1  resource=Seed\nproperties OnPlot = 1\n  PLANTING_WATER\n"
+      "entity Plot = 200\n  flow Create = 201\n    UPGRADE\n  flow Water = 204\n"
+      "    F_PLANTING_ADD_WATER  MAX_WATER=5\ntable SeedWaterInfoTable\n  Seed  water_need=10\n"
+      "table SeedInfoTable\n  Seed  entity=[Plot] plant_sprite=5 grow_speed=1 lifecycle=[1] lifecycle_value=[1]\n";
   const std::string melonSeeds = storage +
                                  "table ResourceTable\n  Melon = 9  db_type=2 type=[ResourceTypeCode.SEED] name=2399 "
                                  "desc=2399 icon=\"art/items/corn_cake\"\ntable ResourcePackageTable\n"
@@ -880,14 +905,15 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/gifts.table:2: GiftCodeTable row 1: code: it is empty"},
       {"tables/bubbles.table",
        "table BubbleTypeTable\n  1  min_speed=1 max_speed=2 score=0\n  2  min_speed=1 max_speed=2 score=5\n"
-       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 bubble_direction=[1] bubble_type=[1, 2] "
+       "table BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 great_score=3 good_score=2 ok_score=1 "
+       "bubble_direction=[1] bubble_type=[1, 2] "
        "weight=[1, 0]",
        "@/tables/bubbles.table:5: BubbleGameConfigTable row 1: bubble_type=[1, 2]: none of the bubbles that the round "
        "draws scores above 0"},
       // Draws that could draw nothing: weights that are all 0, in a list or over a table's rows, and an empty list.
       {"tables/bubbles.table",
-       "table BubbleTypeTable\n  1\ntable BubbleGameConfigTable\n  1  game_time=8 generate_speed=500 "
-       "bubble_direction=[1] bubble_type=[1] weight=[0]",
+       "table BubbleTypeTable\n  1  min_speed=1 max_speed=2\ntable BubbleGameConfigTable\n  1  game_time=8 "
+       "generate_speed=500 great_score=3 good_score=2 ok_score=1 bubble_direction=[1] bubble_type=[1] weight=[0]",
        "@/tables/bubbles.table:4: BubbleGameConfigTable row 1: weight=[0]: every entry of bubble_type is drawn with a "
        "weight of 0"},
       {"tables/events.table", "table PlantingEventTable\n  1  lifecycle=[1, 2] lifecycle_weight=[0, 0]",
@@ -935,7 +961,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Rows that another row's kind or its entity cannot serve.
       {"tables/melon.table", melonSeeds.c_str(),
        "@/tables/melon.table:8: ResourceTable row 9: the item is a seed, which the package 3"},
-      {"tables/fish.table", "table FishTable\n  1\ntable FishPoolTable\n  1  fish=[1] weight=[1]",
+      {"tables/fish.table",
+       "table FishTable\n  1  normal_weight_min=1 normal_weight_max=2\ntable FishPoolTable\n  1  fish=[1] weight=[1]",
        "@/tables/fish.table:4: FishPoolTable row 1: fish: 1 has no QTEConfigTable row"},
       {"tables/fish.table", "table IslandFishPoolTable\n  7  fish_pool=[] weight=[]",
        "@/tables/fish.table:2: IslandFishPoolTable row 7: the row's tid is the island whose waters it fills"},
@@ -959,7 +986,7 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/pen.table",
        "table FeedTypeTable\n  1\n  2\ntable FeedInfoTable\n  Cake  type=2 add_satiety=5\n"
        "table CultivatePrimaryAnimalInfoTable\n  1  eat_feed_type=[1] incubate_value=1 output_value=1 life_min=1 "
-       "life_max=1",
+       "life_max=1 dirty_output_cost_satiety=1 satiety_value_max=1",
        "@/tables/pen.table:7: CultivatePrimaryAnimalInfoTable row 1: eat_feed_type=[1]: no FeedInfoTable row"},
       // A character with an errand that stands nowhere, a scene file of two rows, a chapter of no task, one name
       // for two islands.
@@ -980,6 +1007,53 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "(@/cake.table:24) gives 1 of 9 for 5 of 11"},
       {"texts/zh.txt", "2300=玉米饼\n2399=馅饼 {0}\n",
        "@/texts/zh.txt:2: the text 2399: it fills {0}, which the first language's does not"},
+      // A number that a row leaves out reads as 0, which its range may leave out; a step's static value held to its
+      // slot's range, though an entity's static gives it; a hatch that costs the egg that its hen lays.
+      {"tables/bubbles.table", "table BubbleTypeTable\n  1  max_speed=2",
+       "@/tables/bubbles.table:2: BubbleTypeTable row 1: min_speed: the row leaves it out, and the game reads 0 "
+       "there; it is at least 1 (in 100 interface units a second)"},
+      {"tables/pen.table",
+       "properties OnPen = 807\n  CULTIVATE_SLOT_ANIMAL_MAP\nentity Pen = 700\n  static Slots = 0\n"
+       "  flow Create = 701\n    UPGRADE\n  flow Hatch = 702\n    F_CULTIVATE_PRIMARY_ADD_ANIMAL  SLOT_COUNT_MAX=Slots",
+       "@/tables/pen.table:7: flow Pen.Hatch: a step F_CULTIVATE_PRIMARY_ADD_ANIMAL gives SLOT_COUNT_MAX=0, and it "
+       "is at least 1"},
+      {"tables/pen.table", hatch.c_str(),
+       "@/tables/pen.table:18: flow Pen.Hatch: a step takes the package 2 (@/tables/pen.table:10), of the item 9 "
+       "(@/tables/pen.table:8), which nothing that a player can reach gives"},
+      // An offer that gives back only what it takes, though by another package; a line of a talk that says nothing;
+      // a new player's bag of a step that there is not.
+      {"cake.table", stallGivesBack.c_str(),
+       "TwResourceConversionTable row 1: it gives 5 of 11 for 5 of 11: it gives back no more than it takes"},
+      {"tables/keeper.table", talkSaysNothing.c_str(),
+       "@/tables/keeper.table:14: NpcTalkTable row 7845: content=0: it is at least 1 (text id of what the line says)",
+       "tables/pearl.table", pearl.c_str()},
+      {"tables/bag.table",
+       "properties Bag = 2  target=Group\n  G_CAPACITY_FOR_BAG\nentity Farm = 100\n  flow Create = 101\n"
+       "    UPGRADE\n    HANDLE_VALUE_INT64_SETTING  VALUE=999 on=G_CAPACITY_FOR_BAG",
+       "@/tables/bag.table:4: flow Farm.Create: a step sets 318835776 (G_CAPACITY_FOR_BAG) to 999, and "
+       "BagCapacityTable has no row 999: it is the step of the player's bag"},
+      // A task on a counter of a type that is counted for each plot; a task that nothing offers;
+      // an icon that is no picture; a voyage's speed read from a kind with no ship; a seed that needs more water than
+      // its plot holds.
+      {"tables/count.table",
+       "table CounterTypeTable  dynamic\n  PLANTATION_SEED_LEVEL_UNDER\ntable CounterTable\n"
+       "  1  type=PLANTATION_SEED_LEVEL_UNDER\ntable TaskTable\n  2  counter=[1] counter_value=[3]",
+       "@/tables/count.table:6: TaskTable row 2: counter=1: the counter (@/tables/count.table:4) is of the type "
+       "1010005, which is dynamic (@/tables/count.table:2)"},
+      {"tables/tasks.table",
+       "table TaskTypeTable\n  MAIN  start_type=TaskStartTypeCode.MANUAL\ntable TaskTable\n  1  type=TaskTypeCode.MAIN",
+       "@/tables/tasks.table:4: TaskTable row 1: its type 11001 (@/tables/tasks.table:2) is started by hand"},
+      {"cake.table", "table ResourceTable\n  Cake = 7  name=2300 icon=\"land\"\n",
+       "@/cake.table:2: icon: \"land\" is no picture (no .svg or .png of that name)", "land.timeline",
+       "{\"tracks\": []}"},
+      {"tables/sail.table",
+       "entity Crew = 2500\n  flow Create = 2501\n    UPGRADE\n  flow Sail = 2502\n"
+       "    speed = F_BASE_GET_DRIVE_SPEED  SHIP_ENTITY_TID=Crew",
+       "@/tables/sail.table:4: flow Crew.Sail: a step F_BASE_GET_DRIVE_SPEED reads the ship of the entities of kind "
+       "2500 (SHIP_ENTITY_TID), and no flow of that kind sets F_SHIP_TID to a ShipMainInfoTable row"},
+      {"tables/plot.table", thirstySeed.c_str(),
+       "@/tables/plot.table:23: SeedWaterInfoTable row 9: water_need=10: the seed is sown on 200, whose flow "
+       "Plot.Water waters a plot to at most MAX_WATER=5"},
       // A text that quotes itself, or one that quotes it back: the game would show the quote as it stands.
       {"texts/en.txt", "2300=Corn cake\n2399=Pie |pl2399|\n",
        "@/texts/en.txt:2: the text 2399 quotes |pl2399|, which comes round to it: 2399 > 2399"},

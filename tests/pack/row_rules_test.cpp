@@ -64,7 +64,7 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
   };
   for (const auto& [node, message] : cases) {
     const std::string table = Format(
-        "# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\ntable NpcTalkTable\n  7201  content=0\n", node);
+        "# The first chapter.\ntable StoryTable\n  601  nodes=[[{0}]]\ntable NpcTalkTable\n  7201  content=1\n", node);
     ExpectMistake(PackMistake("story.table", table), message);
   }
 }
@@ -125,8 +125,8 @@ TEST(TableColumns, AColumnNamedForARowSaysWhichTable) {
 TEST(Conversations, ATalkThatLeadsIntoAnotherConversationIsRefused) {
   const std::string twoTalks =
       "table NpcTalkTable\n"
-      "  71  content=0 next=[72]\n  72  content=0 front=[71]\n"
-      "  81  content=0 next=[82]\n  82  content=0 front=[81]";
+      "  71  content=1 next=[72]\n  72  content=1 front=[71]\n"
+      "  81  content=1 next=[82]\n  82  content=1 front=[81]";
   struct Case {
     const char* talks;
     /// Empty where they pack.
@@ -136,11 +136,11 @@ TEST(Conversations, ATalkThatLeadsIntoAnotherConversationIsRefused) {
       {"", ""},
       // A line that two first talks share, a line that leads on into another conversation, and one that leads on to
       // another's first talk.
-      {"  91  content=0 next=[72]",
+      {"  91  content=1 next=[72]",
        "talks.table:6: the talk 91 leads on to 72, which the talks that start with 71 and with 91 both lead to"},
-      {"  91  content=0 next=[92]\n  92  content=0 front=[91] next=[82]",
+      {"  91  content=1 next=[92]\n  92  content=1 front=[91] next=[82]",
        "talks.table:7: the talk 92 leads on to 82, which the talks that start with 81 and with 91 both lead to"},
-      {"  91  content=0 next=[81]",
+      {"  91  content=1 next=[81]",
        "talks.table:6: the talk 91 leads on to 81, which the talks that start with 81 and with 91 both lead to"},
   };
   for (const auto& [extra, message] : cases) {

@@ -37,6 +37,9 @@ struct TableColumn {
   /// The schema's comment on a column that has a range: what its numbers mean, which the packer gives as the reason
   /// where one is out of its range.
   std::string_view doc = {};
+  /// Of a column that has a range: the column without which the rules do not read it. A row that leaves that one
+  /// out, or gives it 0 or less, may leave this one out; any other row gives it, since 0 is outside its range.
+  std::string_view with = {};
 
   void* In(void* row) const { return static_cast<std::byte*>(row) + offset; }
   const void* In(const void* row) const { return static_cast<const std::byte*>(row) + offset; }
@@ -52,6 +55,8 @@ struct NamedNumber {
   bool optional = false;
   /// For a static slot: the name of the table whose rows' tids it holds, which the packer looks them up in.
   std::string_view refers = {};
+  /// For a static slot: the bounds of its numbers, as a column's `range`; empty for any number.
+  std::string_view range = {};
 };
 
 /// The entry of that name, or null.

@@ -61,7 +61,7 @@ table TaskInfoTable  sub_task=[]
   Angler
 table SpriteTable
   9  type=SpriteTypeCode.NPC
-table NpcTalkTable  sprite=9 mode=1
+table NpcTalkTable  sprite=9 mode=1 content=1
   51  next=[52]
   52  front=[51]
 table StartupTable
