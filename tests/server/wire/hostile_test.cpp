@@ -11,6 +11,7 @@
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
+#include "server/wire/protocol_fixture.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -234,14 +235,10 @@ TEST(Hostile, ALoginSentInTimeIsServedHoweverLateTheServerComesToIt) {
 
 // A client gone in the middle of a long reply is let go at once, not taken for one that reads nothing.
 TEST(Hostile, AClientThatBreaksOffWhileItIsToldIsLetGoAtOnce) {
-  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n");
+  LocalServer server(GameWithNotes());
   WireClient client(server.Port());
   client.LogIn("ann");
-  pb::data_sync bulky;
-  pb::any_value& note = (*bulky.mutable_update_dynamic_properties())[900160];
-  note.set_id(DataStructureCode::STRING);
-  note.set_string_value(std::string(size_t{32} << 20, 'x'));  // far more than the socket takes at once
-  ASSERT_TRUE(client.Ask(Cmd::DataSync, bulky, 2).state());
+  ASSERT_TRUE(client.Ask(Cmd::DataSync, BulkyNote(), 2).state());
 
   pb::net_login login;
   login.set_channel_id("1");

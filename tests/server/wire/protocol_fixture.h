@@ -38,6 +38,21 @@ inline int64_t CoinsOf(const RoleState& state) {
   return state.resources.currency_container_map().at(small_game::kPurse).value();
 }
 
+/// The small game with a text note on each role: room for a write far larger than a socket takes at once.
+constexpr Tid kNote = 900160;
+inline std::string GameWithNotes() {
+  return SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n";
+}
+
+/// A note of 32 MB, which the server is some time writing and telling.
+inline pb::data_sync BulkyNote() {
+  pb::data_sync bulky;
+  pb::any_value& note = (*bulky.mutable_update_dynamic_properties())[kNote];
+  note.set_id(DataStructureCode::STRING);
+  note.set_string_value(std::string(size_t{32} << 20, 'x'));
+  return bulky;
+}
+
 class Protocol : public testing::Test {
  protected:
   RoleState Saved(const std::string& account = "ann") { return WireClient(server.Port()).LogIn(account); }

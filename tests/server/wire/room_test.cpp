@@ -12,6 +12,7 @@
 #include "rules/table/structure.schema.h"
 #include "server/wire/listener.h"
 #include "server/wire/logged_in.h"
+#include "server/wire/protocol_fixture.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
 
@@ -78,14 +79,10 @@ TEST(TakeOver, GetsTheRoleFromAHolderThatReadsNothing) {
 // A take-over that comes while the holder's process waits to write lets the write end, in its time, and then tells the
 // holder who has taken its role: a client that reads slowly learns why it lost the role.
 TEST(TakeOver, TellsAHolderThatReadsLateWhoHasTakenItsRole) {
-  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n");
+  LocalServer server(GameWithNotes());
   WireClient holder(server.Port());
   holder.LogIn("ann");
-  pb::data_sync bulky;
-  pb::any_value& note = (*bulky.mutable_update_dynamic_properties())[900160];
-  note.set_id(DataStructureCode::STRING);
-  note.set_string_value(std::string(size_t{32} << 20, 'x'));  // far more than the socket takes at once
-  ASSERT_TRUE(holder.Ask(Cmd::DataSync, bulky, 2).state());
+  ASSERT_TRUE(holder.Ask(Cmd::DataSync, BulkyNote(), 2).state());
   pb::net_login again;
   again.set_channel_id("1");
   again.set_channel_uid("ann");
@@ -220,9 +217,7 @@ TEST(LoggedInRoles, ARoleMayFillTheMemoryBudgetExactly) {
 }
 
 TEST(LoggedInRoles, ALoginThatWouldTakeTheServerPastItsMemoryIsRefusedUntilThereIsRoom) {
-  constexpr Tid kNote = 900160;
-  LocalServer server(SmallGame() + "properties Notes = 7  target=Group\n  Note = 900160  structure=STRING\n",
-                     {"--memory", "200"});
+  LocalServer server(GameWithNotes(), {"--memory", "200"});
   // A connection's place is free once its role is.
   const auto awaitLetGo = [&](Uid roleId) {
     for (const double end = Clock::Seconds() + 10; server.Holder(roleId) != 0; usleep(10'000))
