@@ -98,4 +98,10 @@ DESCRIBE(DPListSubsetRangeByDataProvider, "Project.Runtime.Tarnwick.DataRenderin
     .Field(FIELD(lowerProvider), "下界数据提供器")
     .Field(FIELD(upperProvider), "上界数据提供器");
 
+/// Declared among the list providers, with no fields and no behaviour; nothing uses it.
+struct Achievement {
+  RECORD(Achievement);
+};
+DESCRIBE(Achievement, "Project.Runtime.Tarnwick.DataRendering.DataProvider");
+
 }  // namespace project
