@@ -157,6 +157,18 @@ TEST_F(ResourceUnits, AHolderIsFilledAndEmptiedAndNeverLost) {
   ExpectRefusal(fill + "Milk", 0, "", choose(bucket->Uid()));
 }
 
+TEST_F(ResourceUnits, WithoutTheRulesOfResourcesAHolderIsRefusedAndKept) {
+  Own({{Items::kBucket, 1}});
+  const Uid bucket = StackOf(Items::kBucket)->Uid();
+  ResourceManager::SetExternalAction(nullptr);
+  ExpectRefusal("RESOURCE_HANDLE_CLEAR_CONTAINER CONTAINER=Bag\n", 34243, "",
+                {{Code::RESOURCE_HANDLE_CLEAR_CONTAINER, bucket}});
+  ExpectRefusal("RESOURCE_HANDLE_FILL_CONTAINER CONTAINER=Bag RESOURCE_TID=Water", 34179, ", ",
+                {{Code::RESOURCE_HANDLE_FILL_CONTAINER, bucket}});
+  ResourceManager::SetExternalAction(inventory);
+  EXPECT_EQ(Bag(), "104x1");
+}
+
 TEST_F(ResourceUnits, ContainersOfBothKindsAreUnlockedAndResized) {
   Own({});
   inventory->containers[50] = {};
