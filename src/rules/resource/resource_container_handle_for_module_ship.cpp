@@ -2,7 +2,6 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/thread/thread_manager.h"
-#include "rules/base/visited_entities.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/entities.schema.h"
 #include "tarnwick/external_action/host_interfaces.h"
@@ -49,8 +48,6 @@ void ResourceContainerHandleForModuleShip::OnContainerDelete(Tid containerTid) {
 void ResourceContainerHandleForModuleShip::OnResourceAdd(const Ref<Resource>& resource) {
   if (!resource) return;
   const Uid uid = resource->Uid();
-  // A visited player's modules are shown, not built: their uids are recorded before they are copied in.
-  if (VisitedEntities::ResourceUids.Contains(uid)) return;
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
   if (!threads) return;
   threads->Do(

@@ -6,8 +6,8 @@
 
 namespace rules {
 
-/// Starts the ship-creation flow for every resource that arrives in the module-ship container, on the worker. A
-/// resource copied in for a visited player's ship is not the player's own and starts nothing. Main thread.
+/// Starts the ship-creation flow for every resource that arrives in the module-ship container, on the worker. Copies
+/// of a visited player's modules start it too: the flow's own checks decide what becomes of each. Main thread.
 class ResourceContainerHandleForModuleShip : public SingletonOf<ResourceContainerHandleForModuleShip> {
   REFLECTED(ResourceContainerHandleForModuleShip);
 

@@ -62,12 +62,12 @@ TEST_F(ModuleShipHandle, EachArrivalInTheModuleShipStartsTheFlowAndOtherContaine
   EXPECT_EQ(flowRuns, 2);
 }
 
-TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartNoFlow) {
+TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartTheFlowLikeAnyOther) {
   VisitedEntities::ResourceUids.Set(201, kModuleShip);
   Arrive(kModuleShip, 201);
-  EXPECT_EQ(flowRuns, 0) << "the visited ship's module is shown, not built for the own player";
+  EXPECT_EQ(flowRuns, 1) << "the handle does not tell a visited ship's copy from an own module";
   Arrive(kModuleShip, 202);
-  EXPECT_EQ(flowRuns, 1);
+  EXPECT_EQ(flowRuns, 2);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ int64_t Now() { return orvanta::Time::NowMillisecond(); }
 
 /// Whether the talk window shows a line of this character; the player's options follow its line, which stays current.
 bool InTalkWith(int64_t spriteId) {
-  if (spriteId == 0 || !TalkController::IsShowing()) return false;
+  if (!TalkController::IsShowing()) return false;
   const RowPtr<NpcTalkTable> talk = NpcTalkTable::Get(TalkController::Instance()->GetCurrentTalk());
   return talk && talk->sprite == spriteId;
 }

@@ -20,8 +20,6 @@ void Footprint::OnCreated() {
   if (const Ptr<BuildGridForIsometric> grid = m_BuildGridForIsometric) {
     grid->OnRebuild = Action(this, &Footprint::OnGridRebuild);
   }
-  CopySettings();
-  Enlist();
 }
 
 void Footprint::OnEnabled() {

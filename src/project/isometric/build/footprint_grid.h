@@ -41,16 +41,13 @@ class FootprintGridForIsometric : public Component {
  protected:
   /// Whether the outline settings reach the grid.
   virtual bool HasOutline() const { return true; }
-  /// Lists it in the footprint registry, or not.
-  virtual void Enlist() {}
-  virtual void Delist() {}
   void CopySettings();
 
+  /// Takes the grid, whose redraws then draw the footprint; the settings reach the grid with the first frame.
   void OnCreated() override;
   void OnEnabled() override;
   void OnFirstFrame() override { DrawGrid(); }
   void OnDisabled() override;
-  void OnDestroyed() override { Delist(); }
 
  private:
   Weak<BuildGridForIsometric> m_BuildGridForIsometric;
@@ -68,11 +65,16 @@ class FootprintOf : public FootprintGridForIsometric, public Kind {
   }
 };
 
-/// A footprint that the footprint registry lists from its creation to its end.
+/// A footprint that the footprint registry lists from its creation to its end. Its settings reach the grid as it is
+/// created, without a redraw.
 class ListedFootprint : public FootprintOf<IBuildMultipleGridForIsometric> {
  protected:
-  void Enlist() override { Register(this); }
-  void Delist() override { UnRegister(this); }
+  void OnCreated() override {
+    FootprintOf::OnCreated();
+    CopySettings();
+    Register(this);
+  }
+  void OnDestroyed() override { UnRegister(this); }
 };
 
 /// A building's footprint, which takes part in the placement rules.

@@ -34,17 +34,17 @@ COMPUTE_UNIT(CUResourceHandleResourceContainerUnlock, ComputeUnitCode::RESOURCE_
 /// Takes out the holder whose uid is the client parameter, changes it and puts it back. On a failure it stays where it
 /// was, even if the flow goes on.
 class HolderUnit : public FamilyUnit {
-  virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) = 0;
+  /// Without the rules of resources no holder can be changed; each unit says so in its own error.
+  virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction* rules) = 0;
 
   Status Run(ComputeUnitParam& param) final {
     const Uid uid = ClientNumber(param);
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
-    const auto rules = Require(ResourceManager::ExternalAction(), "the rules of resources");
 
     TransactionScope transaction;
     if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
     const ResourceArray taken = Inventory().DeleteResources();
-    if (Change(param, *taken.front(), *rules) != Success) return Fail();
+    if (Change(param, *taken.front(), ResourceManager::ExternalAction().get()) != Success) return Fail();
     if (!Inventory().Change(containerTid, {.addList = taken})) return Fail();
     transaction.Commit(/*requireSync=*/false);
     return Success;
@@ -52,28 +52,30 @@ class HolderUnit : public FamilyUnit {
 };
 
 class CUResourceHandleFillContainer : public HolderUnit {
-  Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction& rules) override {
+  Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction* rules) override {
     const Tid fillTid = Read<Tid>(param, role::RESOURCE_TID);
-    if (!rules.CanHold(holder.Tid(), fillTid)) {
+    if (!rules || !rules->CanHold(holder.Tid(), fillTid)) {
       return Refuse(role::CONTAINER_CANOT_FILL_RESOURCE, ResourceName(holder.Tid()), ResourceName(fillTid));
     }
-    const int64_t tidExtra = rules.GetExtraTidByContainerResourceTid();
-    const int64_t countExtra = rules.GetExtraTidByContainerResourceCount();
+    const int64_t tidExtra = rules->GetExtraTidByContainerResourceTid();
+    const int64_t countExtra = rules->GetExtraTidByContainerResourceCount();
     const Tid heldTid = ValueOf(Cast<Int64>(holder.GetExtra(tidExtra)));
     if (heldTid != fillTid && ValueOf(Cast<Int64>(holder.GetExtra(countExtra))) > 0) {
       return Refuse(role::CONTAINER_HAD_FILL_RESOURCE, ResourceName(holder.Tid()), ResourceName(heldTid));
     }
     holder.SetExtra(tidExtra, fillTid);
-    holder.SetExtra(countExtra, rules.GetContainerCapacity(holder.Tid()));
+    holder.SetExtra(countExtra, rules->GetContainerCapacity(holder.Tid()));
     return Success;
   }
 };
 COMPUTE_UNIT(CUResourceHandleFillContainer, ComputeUnitCode::RESOURCE_HANDLE_FILL_CONTAINER).TakesRequestParam();
 
 class CUResourceHandleClearContainer : public HolderUnit {
-  Status Change(ComputeUnitParam&, Resource& holder, const IResourceExternalAction& rules) override {
-    if (!rules.IsContainer(holder.Tid())) return Refuse(role::RESOURCE_NOT_CONTAINER, ResourceName(holder.Tid()));
-    holder.SetExtra(rules.GetExtraTidByContainerResourceCount(), int64_t{0});
+  Status Change(ComputeUnitParam&, Resource& holder, const IResourceExternalAction* rules) override {
+    if (!rules || !rules->IsContainer(holder.Tid())) {
+      return Refuse(role::RESOURCE_NOT_CONTAINER, ResourceName(holder.Tid()));
+    }
+    holder.SetExtra(rules->GetExtraTidByContainerResourceCount(), int64_t{0});
     return Success;
   }
 };

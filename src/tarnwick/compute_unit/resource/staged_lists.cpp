@@ -102,8 +102,10 @@ class CUResourceHandleBoxOpen : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     ResourceArray stacks = param.flowRunning->ResourceList()->Value();
     Inventory().OpenBox(stacks);
-    param.flowRunning->ResourceList()->Clear();
-    StageResources(param, stacks);
+    const Ref<List<Resource>>& staged = param.flowRunning->ResourceList();
+    staged->Clear();
+    // One by one: whoever follows the list hears a change for each stack staged.
+    for (const Ref<Resource>& stack : stacks) staged->AddItem(stack);
     return Success;
   }
 };

@@ -92,7 +92,8 @@ TEST_F(Following, AWalkWithoutAMoveEffectIsReportedAndNothingMoves) {
 }
 
 TEST_F(Following, ItPausesWhileTheTalkWindowShowsOneOfItsLines) {
-  InstallTable<NpcTalkTable>(R"({"71": {"tid": 71, "sprite": 3101}, "72": {"tid": 72, "sprite": 3102}})");
+  InstallTable<NpcTalkTable>(
+      R"({"71": {"tid": 71, "sprite": 3101}, "72": {"tid": 72, "sprite": 3102}, "73": {"tid": 73, "sprite": 0}})");
   const Ptr<SpriteFollow> follow = Follower();
   follow->FindComponent<SpriteNpc>()->spriteId = 3101;
   follow->SetState(true);
@@ -110,6 +111,13 @@ TEST_F(Following, ItPausesWhileTheTalkWindowShowsOneOfItsLines) {
   window->Owner()->SetActive(false);
   Step(1);
   EXPECT_FALSE(follow->Pause()) << "the window is closed";
+
+  // A character without a sprite id is the speaker of a line that names none.
+  follow->FindComponent<SpriteNpc>()->spriteId = 0;
+  window->Owner()->SetActive(true);
+  window->EnterNPCActivatedTalk(73);
+  Step(1);
+  EXPECT_TRUE(follow->Pause());
 }
 
 TEST_F(Following, ItFacesByTheSignOfTheDirection) {

@@ -49,6 +49,23 @@ TEST_F(FootprintGrids, AFootprintDrawsItsDiamondAndRegistersWhileItLives) {
   EXPECT_EQ(IBuildMultipleGridForIsometric::ObjectList().size(), 1u);
 }
 
+/// The grid of a new footprint of layer 7 on an object whose grid stands on layer 3.
+template <class Footprint>
+Ptr<BuildGridForIsometric> GridOfNew(const std::string& name) {
+  const Ptr<SceneObject> object = SceneObject::Create(name);
+  object->AddComponent<BuildGridForIsometric>([](BuildGridForIsometric& grid) { grid.sortingLayer = 3; });
+  return object->AddComponent<Footprint>([](Footprint& footprint) { footprint.sortingLayer = 7; })->Grid();
+}
+
+TEST_F(FootprintGrids, AShipFootprintSetsItsGridOnlyWhenItDraws) {
+  const Ptr<BuildGridForIsometric> hull = GridOfNew<ShipMultipleGridForIsometric>("Hull");
+  const Ptr<BuildGridForIsometric> house = GridOfNew<Building>("House");
+  EXPECT_EQ(house->sortingLayer, 7) << "a listed footprint sets its grid as it is created";
+  EXPECT_EQ(hull->sortingLayer, 3);
+  Step();
+  EXPECT_EQ(hull->sortingLayer, 7);
+}
+
 TEST_F(FootprintGrids, FootprintsSharingAGridHandTheirColourOnAndTheLastOneDarkensIt) {
   const Ptr<SceneObject> object = SceneObject::Create("House");
   const Rgba red{1, 0, 0, 1}, green{0, 1, 0, 1};

@@ -65,6 +65,21 @@ TEST_F(ResourceUnits, StagedStacksAreMadeStashedAndOpened) {
   ExpectRefusal("RESOURCE_HANDLE_CREATE_BY_TID TID=given.7", 0);
 }
 
+TEST_F(ResourceUnits, OpenedBoxesAreStagedOneByOne) {
+  Give({Items::kWood, 25});
+  int changes = 0;
+  Subscription counted;
+  script = [&](ComputeUnitParam& param) {
+    changes = 0;
+    counted = param.flowRunning->ResourceList()->OnValueChangedRealTime.Subscribe([&](auto&&...) { ++changes; });
+    return ComputeUnit::Status::Success;
+  };
+  ASSERT_TRUE(
+      RunSteps("RESOURCE_HANDLE_CREATE_BY_TID_COUNT TID=given.1 COUNT=given.2\nScript\nRESOURCE_HANDLE_BOX_OPEN"));
+  EXPECT_EQ(Staged(), "{} 101x10 101x10 101x5");
+  EXPECT_EQ(changes, 4) << "emptied, then each stack added on its own";
+}
+
 TEST_F(ResourceUnits, LookUpsGiveTheStackOrACopyOfAPart) {
   Own({{Items::kWood, 5}, {Items::kStone, 2}});
   const Ref<Resource> wood = StackOf(Items::kWood), stone = StackOf(Items::kStone);
@@ -155,6 +170,18 @@ TEST_F(ResourceUnits, AHolderIsFilledAndEmptiedAndNeverLost) {
   ASSERT_TRUE(RunSteps("RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING CONTAINER=Bag CAPACITY=1"));
   ExpectRefusal(clear, 0, "", choose(bucket->Uid()));
   ExpectRefusal(fill + "Milk", 0, "", choose(bucket->Uid()));
+}
+
+TEST_F(ResourceUnits, WithoutTheRulesOfResourcesAHolderIsRefusedAndKept) {
+  Own({{Items::kBucket, 1}});
+  const Uid bucket = StackOf(Items::kBucket)->Uid();
+  ResourceManager::SetExternalAction(nullptr);
+  ExpectRefusal("RESOURCE_HANDLE_CLEAR_CONTAINER CONTAINER=Bag\n", 34243, "",
+                {{Code::RESOURCE_HANDLE_CLEAR_CONTAINER, bucket}});
+  ExpectRefusal("RESOURCE_HANDLE_FILL_CONTAINER CONTAINER=Bag RESOURCE_TID=Water", 34179, ", ",
+                {{Code::RESOURCE_HANDLE_FILL_CONTAINER, bucket}});
+  ResourceManager::SetExternalAction(inventory);
+  EXPECT_EQ(Bag(), "104x1");
 }
 
 TEST_F(ResourceUnits, ContainersOfBothKindsAreUnlockedAndResized) {
