@@ -54,9 +54,9 @@ TEST_F(Sample, TheChartThatAServerRestartCutsMidVoyageReadsAsAFreshOneOnceTheGam
             "wait seconds 5\n"
             "click Play\n"
             "wait Map/Content/Island\n"
-            // The voyage has arrived meanwhile: the ship lies at the island in the middle.
-            "wait text \"Palm Isle\" in Plan/Target\n"
-            "wait text \"The ship is already there.\" in Planning\n"
+            // The voyage has arrived meanwhile: the ship lies at the island in the middle, which is no target.
+            "wait text \"Drag an island to the middle.\" in Planning\n"
+            "expect gone text \"Palm Isle\" in Plan/Target\n"
             "wait gone Loading\nwait seconds 1\n"
             "screenshot build/screenshots/voyage_chart_after_cut.png\n"
             "drag 1st over Map/Content/Island to at 640 360\n"

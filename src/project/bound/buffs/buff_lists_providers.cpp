@@ -161,10 +161,8 @@ class DPBuffListMapForDescAndEntity : public DataProviderOf<Dictionary<int64_t, 
         const Ref<List<Buff>> group = list;
         const int64_t id = key;
         group->DelItem(index);
-        if (group->Count() == 0) {
-          groups.DelItem(id);
-          DataProvider::Recycle(group);
-        }
+        // An entry's list leaves with it whole: whoever was handed it may still hold it.
+        if (group->Count() == 0) groups.DelItem(id);
         return ArmForAll(groups, Time::NowMillisecond());
       }
     }
@@ -179,7 +177,7 @@ class DPBuffListMapForDescAndEntity : public DataProviderOf<Dictionary<int64_t, 
       DropEnded(*list, now, next);
       if (list->Count() == 0) emptied.push_back(key);
     }
-    for (const int64_t key : emptied) DataProvider::Recycle(groups->DelItem(key));
+    for (const int64_t key : emptied) groups->DelItem(key);
     Arm(next.Next(), now);
   }
 

@@ -215,6 +215,7 @@ class DPInsectTalentValueList : public RebuiltProvider<List<Double>> {
       values.push_back(std::abs(Scaled(row->value, row->style)));
     return List<Double>::New(values);
   }
+  void Dispose() override { RecycleElements(Result()); }
 
   /// As the server reckons it: the value in decimal (15 significant digits), shifted by the style's places, then the
   /// nearest double.

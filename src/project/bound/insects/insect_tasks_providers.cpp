@@ -14,6 +14,7 @@ class DPInsectAutomationTaskFreezing : public ComputedProvider<Boolean> {
 
   Input<Resource> dpInsectRes;
 
+  bool RebuildsOnChange() const override { return true; }
   void Subscribe() override {
     Listen(AutomationTaskManager::OnTaskFrozen, [this](Ptr<AutomationTask> task) { OnFreezing(task, true); });
     Listen(AutomationTaskManager::OnTaskUnfrozen, [this](Ptr<AutomationTask> task) { OnFreezing(task, false); });

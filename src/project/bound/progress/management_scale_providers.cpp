@@ -91,6 +91,8 @@ DESCRIBE(DPManagementScaleLevelByTask, "Project.Tarnwick.DataProvider").Relied(F
 struct UnlockKind {
   UnlockColumn column;
   const char* field;
+  /// Whether each change of the id is answered by the value that it carried, rather than by the id read again.
+  bool byCarriedValue;
 };
 
 /// The level at which the first step that lists the id unlocks it, reached or not; 0 when none does.
@@ -102,11 +104,15 @@ class DPManagementScaleLevelUnlock : public ComputedProvider<Int64> {
 
   static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD_AS(id, kKind.field)); }
   int64_t Compute() override { return UnlockLevel(kKind.column, *id); }
+  void OnEachValueChange(const ValueChange& change) override {
+    if (kKind.byCarriedValue) Publish(UnlockLevel(kKind.column, change.value.int64Value()));
+  }
 };
 
-constexpr UnlockKind kStaticFormulaUnlock{&ManagementScaleUnlockTable::static_formula, "formulaDataProvider"};
-constexpr UnlockKind kConversionFormulaUnlock{&ManagementScaleUnlockTable::conversion_formula, "formulaDataProvider"};
-constexpr UnlockKind kShipUnlock{&ManagementScaleUnlockTable::ship, "shipIdDataProvider"};
+constexpr UnlockKind kStaticFormulaUnlock{&ManagementScaleUnlockTable::static_formula, "formulaDataProvider", true};
+constexpr UnlockKind kConversionFormulaUnlock{&ManagementScaleUnlockTable::conversion_formula, "formulaDataProvider",
+                                              false};
+constexpr UnlockKind kShipUnlock{&ManagementScaleUnlockTable::ship, "shipIdDataProvider", false};
 
 /// What a next-rise provider follows: whether an over task's row concerns its id, and the level of the next rise.
 struct RiseKind {
@@ -195,6 +201,7 @@ class DPManagementScaleRankTableTidByTask : public ComputedProvider<Int64> {
 
   Input<Int64> taskDataProvider;
 
+  bool RebuildsOnChange() const override { return true; }
   int64_t Compute() override {
     const RowPtr<TaskTable> task = TaskTable::Get(*taskDataProvider);
     const int64_t level = task && task->counter_value.Count() > 0 ? task->counter_value[0] : 0;

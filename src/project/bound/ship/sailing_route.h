@@ -18,8 +18,6 @@ struct SailingRoute {
   static void Save(const std::vector<Vec2>& points);
   /// The first registered acceptor of the line whose rectangle holds the world origin, skipping the island at `own`.
   static Ptr<SailingLineAcceptor> TargetOf(Ptr<Component> line, std::optional<Vec2i> own);
-  /// The registered acceptor of the line for the island at that grid position.
-  static Ptr<SailingLineAcceptor> IslandAt(Ptr<Component> line, Vec2i grid);
   /// Whether the acceptor's rectangle holds the world origin, the middle of the view.
   static bool Covers(const SailingLineAcceptor& acceptor);
 };

@@ -99,17 +99,6 @@ Ptr<SailingLineAcceptor> SailingRoute::TargetOf(Ptr<Component> line, std::option
   return nullptr;
 }
 
-Ptr<SailingLineAcceptor> SailingRoute::IslandAt(Ptr<Component> line, Vec2i grid) {
-  const auto* acceptors = SailingLineAcceptor::AcceptorsOf(line);
-  if (!acceptors) return nullptr;
-  for (const Weak<SailingLineAcceptor>& each : *acceptors) {
-    const Ptr<SailingLineAcceptor> acceptor = each;
-    const Ptr<Vector2Int> at = acceptor ? GridOf(acceptor->islandPositionDataProvider) : nullptr;
-    if (at && at->Value() == grid) return acceptor;
-  }
-  return nullptr;
-}
-
 /// Sits on every island of the sea map; the one of the player's island draws the route while the map is dragged,
 /// measures it, and commits it when the voyage starts.
 class DRSailingLine : public SourceRenderer<Vector2Int> {
@@ -155,12 +144,6 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
       TouchUp(false);
     }
     if (IsCurrent()) {
-      // The planner measures a drag from the view that centres the player's island, wherever the last voyage left
-      // the chart; the plan names that island from the first frame.
-      if (!m_DrawState) {
-        Centre();
-        if (!BoolOf(targetStateStorage)) TakeHere();
-      }
       m_InitializeFrameCount = Frame::Count();
       m_LastPosition = Vec3{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0};
     }
@@ -227,18 +210,6 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     return view ? view->GetScrollRect() : nullptr;
   }
   Ptr<SailingLineAcceptor> Target() const { return SailingRoute::TargetOf(targetLine, Own()); }
-  /// The acceptor of this item's own island.
-  Ptr<SailingLineAcceptor> Here() const {
-    const std::optional<Vec2i> own = Own();
-    return own ? SailingRoute::IslandAt(targetLine, *own) : nullptr;
-  }
-  /// Opened with no voyage under way: the last one is over, so nothing of it is shown, and the plan is the island the
-  /// ship lies at.
-  void TakeHere() {
-    if (const Ptr<DPStorageForBool> done = targetDoStateStorage) done->SetValue(false);
-    Store(pointsStorage, {});
-    if (const Ptr<SailingLineAcceptor> here = Here()) TakeTarget(*here);
-  }
   Vec2 Offset() const {
     const Ptr<LineForDummy> line = targetLine;
     const Vec3 delta = GetTransform()->Position() - (line ? line->GetTransform()->Position() : Vec3{});
@@ -302,13 +273,9 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     if (BoolOf(targetStateStorage) || !IsCurrent()) return;
     const Ptr<forms::ScrollRect> scroll = ScrollRectOf();
     const Vec2 moved = CentredPosition() - (scroll && scroll->content ? scroll->content->AnchoredPosition() : Vec2{});
-    const Ptr<SailingLineAcceptor> here = Here();
+    // The ship's own island is no target: under the middle, as over open water, the plan names none.
     if (const Ptr<SailingLineAcceptor> target = Target()) {
       TakeTarget(*target);
-    } else if (here && (Length(moved) <= 1 || SailingRoute::Covers(*here))) {
-      // The ship's own island under the middle, which is no target: the plan names it, at no distance. In the frame
-      // that centred it its rectangle may not be laid out yet, so the view that centres it counts too.
-      TakeTarget(*here);
     } else if (const Ptr<DPStorageForInt64> island = targetIslandStorage) {
       island->SetValue(-1);
     }

@@ -74,7 +74,8 @@ void DPSpriteInteractionInstanceId::UnRegisterEvent() {
 }
 
 void DPSpriteInteractionInstanceId::OnUpdate() {
-  if (!CurrentValue() || !spriteDataProvider.Value() || SceneLoadingForCircularForm::IsLoading) return;
+  // It chooses for the highlights also while nothing reads its value: only the publishing needs one.
+  if (!spriteDataProvider.Value() || SceneLoadingForCircularForm::IsLoading) return;
   const Ptr<Scene> scene = GetScene();
   if (!scene || scene->Handle() != SceneManager::CurrentScene()) return;
   if (!m_FormOpened && SpriteInInteraction::Uid() == 0 && m_ResetFrameCount >= 1 &&
@@ -174,7 +175,8 @@ class DPSpriteInInteract : public DataProviderOf<Boolean> {
     RegisterChangeEvent(uid);
     return Boolean::New(Names(uid->Value()));
   }
-  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override { Publish(Names(Cast<Int64>(obj)->Value())); }
+  /// Each change in turn, by the value that it carried: a sprite named only for a moment is in interaction too.
+  void OnEachValueChange(const ValueChange& change) override { Publish(Names(change.value.int64Value())); }
   bool Names(int64_t uid) const { return spriteAlive && spriteAlive->uidInScene == uid; }
 };
 DESCRIBE(DPSpriteInInteract, kProviderSpace).Field(FIELD(spriteAlive), "精灵对象");

@@ -31,30 +31,52 @@ void CurrenciesOf(Tid itemTid, Add add) {
 
 }  // namespace
 
+/// Writes the tids into the list in place, so that bound views hear item events: element i takes the i-th tid, more
+/// are appended, and the surplus leaves, each element recycled, at the first surplus position or from the end.
+void WriteBack(List<Int64>& list, const std::vector<int64_t>& tids, bool surplusFromEnd) {
+  const int count = static_cast<int>(tids.size());
+  for (int index = 0; index < count; ++index) {
+    if (index < list.Count()) {
+      list.GetItem(index)->SetValue(tids[index]);
+    } else {
+      list.AddItem(Int64::New(tids[index]));
+    }
+  }
+  while (list.Count() > count) DataProvider::Recycle(list.DelItem(surplusFromEnd ? list.Count() - 1 : count));
+}
+
 /// A list of a store's offers. Without a store it is empty; it follows the store's offer.
-class IslandStoreOfferList : public ComputedProvider<List<Int64>> {
+class IslandStoreOfferList : public DataProviderOf<List<Int64>> {
   REFLECTED(IslandStoreOfferList);
 
  protected:
   Input<Int64> dpStoreTid;
 
   virtual std::vector<int64_t> FromOffers(Tid storeTid) = 0;
+  virtual bool SurplusFromEnd() const = 0;
 
  private:
-  void Subscribe() override {
-    if (!dpStoreTid) return;
+  Ref<Object> Initialize() override {
+    Ref<List<Int64>> list = List<Int64>::New();
+    if (!dpStoreTid) return list;
     Follow(dpStoreTid.Provider());
     Watch(dpStoreTid);
-    Listen(IslandStore::OnItemTidFlushed, &Self::Refresh);
+    Listen(IslandStore::OnItemTidFlushed, &Self::Rewrite);
+    WriteBack(*list, Tids(), SurplusFromEnd());
+    return list;
   }
+  void OnValueChange() override { Rewrite(); }
   // The store's provider starting afresh is answered in this same list, with its new value followed; midway, while it
   // has none, the list stays as it is.
   void OnFollowedChange() override {
     if (!dpStoreTid.Value()) return;
     Watch(dpStoreTid);
-    Refresh();
+    Rewrite();
   }
-  std::vector<int64_t> Compute() override {
+  void Rewrite() {
+    if (const Ptr<List<Int64>> list = Result()) WriteBack(*list, Tids(), SurplusFromEnd());
+  }
+  std::vector<int64_t> Tids() {
     if (!dpStoreTid || !dpStoreTid.Value()) return {};
     return FromOffers(*dpStoreTid);
   }
@@ -78,6 +100,7 @@ class DPIslandStoreItemListSort : public IslandStoreOfferList {
     for (const auto& [notImportant, group] : groups) sorted.push_back(group);
     return sorted;
   }
+  bool SurplusFromEnd() const override { return false; }
 };
 
 DESCRIBE(DPIslandStoreItemListSort, "Project.Tarnwick.DataProvider")
@@ -96,20 +119,34 @@ class DPIslandStoreCurrencyListForSpecifiedStore : public IslandStoreOfferList {
     }
     return ShownOnTop(currencies);
   }
+  bool SurplusFromEnd() const override { return true; }
 };
 
 DESCRIBE(DPIslandStoreCurrencyListForSpecifiedStore, "Project.Tarnwick.DataProvider")
     .Menu("数据提供器/ 业务功能/岛上商店-商店货币列表（指定商店）");
 
 /// The currencies of a list of items. Each stays while some item of the list still refers to it.
-class DPIslandStoreCurrencyList : public ComputedProvider<List<Int64>> {
+class DPIslandStoreCurrencyList : public DataProviderOf<List<Int64>> {
   REFLECTED(DPIslandStoreCurrencyList);
 
   Input<List<Int64>> dpItemTidList;
 
-  std::vector<int64_t> Compute() override {
+  Ref<Object> Initialize() override {
+    Watch(dpItemTidList);
+    WatchItems(dpItemTidList.Provider());
+    Ref<List<Int64>> list = List<Int64>::New();
+    WriteBack(*list, Currencies(), /*surplusFromEnd=*/true);
+    return list;
+  }
+  void OnValueChange() override { Rewrite(); }
+  void OnItemAdd() override { Rewrite(); }
+  void OnItemDeleted() override { Rewrite(); }
+  void Rewrite() {
+    if (const Ptr<List<Int64>> list = Result()) WriteBack(*list, Currencies(), /*surplusFromEnd=*/true);
+  }
+  std::vector<int64_t> Currencies() const {
     std::vector<int64_t> currencies;
-    for (const Ref<Int64>& itemTid : Track(dpItemTidList.Value())->Value()) {
+    for (const Ref<Int64>& itemTid : dpItemTidList.Value()->Value()) {
       CurrenciesOf(itemTid->Value(), [&](Tid tid) {
         if (std::ranges::find(currencies, tid) == currencies.end()) currencies.push_back(tid);
       });

@@ -29,6 +29,9 @@ ON_LOAD(ExtendedQueueUnits) {
 class CUFExtendQueueCount : public FamilyUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto offers = Read<std::vector<Tid>>(param, role::EXTEND_INFO);
+    if (offers.empty()) return Fail();
+    // The count is there from the first offer on, also when a purchase then fails in a step that lets the flow go on.
+    if (!param.GetDynamicProperty(kBoughtPlaces)) param.SetDynamicProperty(kBoughtPlaces, int64_t{0});
     const int64_t bought = ValueOf(param.GetDynamicProperty<Int64>(kBoughtPlaces));
     if (bought >= std::ssize(offers)) return Fail();
     const auto& extension = RequireRow<QueueExtendTable>(At(offers, bought));

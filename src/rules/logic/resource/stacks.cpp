@@ -94,7 +94,8 @@ class CUResourceHandlePropertyAddForMemory : public FamilyUnit {
     if (amount <= 0) return Success;
     const auto extraId = Read<int64_t>(param, role::PROPERTY_ID);
     const int64_t raised = SaturatingAdd(ValueOf(Cast<Int64>(stack->GetExtra(extraId))), amount);
-    const int64_t most = ResourceUtility::GetPropertyMaxValue(stack->Tid(), extraId);
+    const auto rules = ResourceManager::ExternalAction();
+    const int64_t most = rules ? rules->GetResourceExtraMax(stack->Tid(), extraId) : 0;
     stack->SetExtra(extraId, most == 0 ? raised : std::min(raised, most));
     return Success;
   }

@@ -172,8 +172,17 @@ TEST_F(BuffProviders, TheMapGroupsByDescriptionTextUnderTheFirstId) {
   entity->BuffList()->DelItem(entity->BuffList()->GetItemIndex(first));
   Step();
   EXPECT_EQ(groups(), "102: 2 ; 103: 3 ; ");
+  // A list handed out stays whole when its entry goes, by a deletion or an end.
+  Ref<Object> ending;
+  for (const auto& [key, list] : *Cast<ICollectionDictionary>(map->Value())) {
+    if (key.Get<int64_t>() == 102) ending = list;
+  }
+  ASSERT_TRUE(ending);
+  const int32_t life = ending->Life();
   StepSeconds(1.2);
   EXPECT_EQ(groups(), "103: 3 ; ");
+  Step();
+  EXPECT_EQ(ending->Life(), life);
 }
 
 TEST_F(BuffProviders, ATotalAddsTheValuesByTheFirstStyle) {

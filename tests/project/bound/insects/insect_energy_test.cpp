@@ -76,6 +76,15 @@ TEST_F(InsectEnergyProviders, TalentsShowTheirChanceAndTheirBuffAsAFraction) {
     EXPECT_EQ(values, c.values) << c.talent;
   }
   EXPECT_FALSE(AddBound("DPInsectTalentValueList", {{"dpTalentTid", Given(Int64::New(99))}})->Value());
+
+  // Its values are its own, and go back with it.
+  const Ref<Int64> talent = Int64::New(51);
+  const auto list = AddBound("DPInsectTalentValueList", {{"dpTalentTid", Given(talent)}});
+  const Ref<Object> value = Cast<ICollectionList>(list->Value())->GetItem(0);
+  const int32_t life = value->Life();
+  talent->SetValue(53);
+  Step(2);
+  EXPECT_NE(value->Life(), life);
 }
 
 TEST_F(InsectEnergyProviders, EachRarityLevelHasItsBitInTableOrder) {

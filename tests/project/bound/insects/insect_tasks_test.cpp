@@ -69,6 +69,12 @@ TEST_F(InsectTasks, AFreezeShowsForTheInsectsOwnTaskOnly) {
   AutomationTaskManager::OnTaskUnfrozen(own);
   Step();
   EXPECT_FALSE(Shown<Boolean>(frozen));
+
+  // A change of the insect starts it afresh, with a value of its own.
+  const Ref<Object> before = frozen->Value();
+  Insect(11)->SetValue(Resource::New(11, Insect(11)->Tid(), 2)->Value());
+  Step();
+  EXPECT_FALSE(Same(frozen->Value(), before));
 }
 
 /// Boxes 11 and 13 stand in the scene with room for 4 insects each; insects 201 to 205 work nowhere yet.

@@ -80,6 +80,18 @@ TEST_F(ManagementScale, UnlockLevelsAreTheFirstListingStepWhetherReachedOrNot) {
   ship->SetValue(92);
   Step();
   EXPECT_EQ(Shown<Int64>(unlock), 0);
+
+  // The static formula's level follows each change by the id that it carried, even one undone within the frame.
+  const Ref<Int64> formula = Int64::New(70);
+  const auto formulaUnlock = Of("DPManagementScaleLevelUnlockFormula", "formulaDataProvider", formula);
+  int changes = 0;
+  const Subscription counted =
+      Cast<Int64>(formulaUnlock->Value())->OnValueChanged.Subscribe([&](Ptr<Object>, int64_t, int64_t) { ++changes; });
+  formula->SetValue(71);
+  formula->SetValue(70);
+  Step();
+  EXPECT_EQ(Shown<Int64>(formulaUnlock), 2);
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ManagementScale, TheNextRiseMovesOnAsStepsAreReachedAndThenStops) {
@@ -130,6 +142,14 @@ TEST_F(ManagementScale, TheRankRowAndTheSalesIcon) {
     EXPECT_EQ(Shown<Int64>(Of("DPManagementScaleRankTableTidByTask", "taskDataProvider", Int64::New(c.task))), c.rank)
         << c.task;
   }
+  // A new task starts the rank afresh, with a value of its own.
+  const Ref<Int64> task = Int64::New(301);
+  const auto rank = Of("DPManagementScaleRankTableTidByTask", "taskDataProvider", task);
+  const Ref<Object> first = rank->Value();
+  task->SetValue(303);
+  Step();
+  EXPECT_EQ(Shown<Int64>(rank), 11);
+  EXPECT_FALSE(Same(rank->Value(), first));
   const Ref<Dictionary<int64_t, Int64>> sold = Dictionary<int64_t, Int64>::New();
   const auto icon =
       AddBound("DPManagementScaleIcon", {{"dpTableTid", Given(Int64::New(1))}, {"dpSellMap", Given(sold)}});

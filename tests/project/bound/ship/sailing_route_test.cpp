@@ -78,7 +78,6 @@ TEST_F(SailingRoutes, AFreshStartKeepsTheMarkersOfAMapLeftOpen) {
   ASSERT_TRUE(SailingLineAcceptor::AcceptorsOf(line));
   EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 1u);
   EXPECT_TRUE(Same(SailingRoute::TargetOf(line, std::nullopt), kept));
-  EXPECT_TRUE(Same(SailingRoute::IslandAt(line, {1, 1}), kept));
 }
 
 TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheStart) {
@@ -217,6 +216,25 @@ TEST_F(SeaMap, ADragDrawsFromTheIslandOnlyWhenTheIslandIsOnTheMap) {
     Drag({50, 0});
     line->ResetLine(nullptr);
   }
+}
+
+// The ship's own island under the middle is no target: the plan names none, as over open water.
+TEST_F(SeaMap, TheOwnIslandUnderTheMiddleIsNoTarget) {
+  const Ptr<SailingLineAcceptor> marker = Marker({0, 0}, {1, 1}, 10);
+  marker->islandPositionDataProvider = own;
+  const auto island = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+  island->SetValue(7);
+  planner = AddBound<DataRenderer>("DRSailingLine",
+                                   {{"dataProvider", own},
+                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                    {"targetLine", Ptr<Component>(line)},
+                                    {"targetIslandStorage", Ptr<Component>(island)},
+                                    {"targetStateStorage", Ptr<Component>(sailing)},
+                                    {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                   map->FindChild("Planner"));
+  Settle();
+  Drag({0.5f, 0});
+  EXPECT_EQ(binding::Shown<Int64>(island), -1);
 }
 
 // Reopened while a voyage that it committed runs, the planner keeps the route it drew; reopened with none under way,

@@ -6,6 +6,7 @@
 #include "project/base/global_variable.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/common.h"
+#include "project/fight/sprite/global_variable_serialization.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
 #include "project/scene/scene_manager.h"
@@ -90,6 +91,38 @@ TEST_F(SpriteInteraction, TheNearestEligibleSpriteInThePlayersTriggerIsChosen) {
   Destroy(target->Owner());
   Step();
   EXPECT_EQ(Chosen(), 0) << "the choice goes with its provider";
+}
+
+TEST_F(SpriteInteraction, TheChoiceIsMadeWhileNothingReadsTheValue) {
+  SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+  const Ptr<SpriteAlive> player = AddBodySprite(1, {0, 0, 0});
+  SceneManager::SetCurrentScene(player->GetScene()->Handle());
+  const Ptr<SceneObject> trigger = player->InteractionAttach2D()->Owner();
+  trigger->FindOrAddComponent<fight_scene::component::TriggerAttach2D>();
+  AddBound("Project.Tarnwick.DataProvider.DPSpriteInteractionInstanceId",
+           {{"spriteDataProvider", Given(Int64::New(1))}, {"spriteTypes", std::vector<Any>{int64_t{7}}}}, trigger);
+  AddBodySprite(3, {0.6f, 0, 0}, 61);
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 3) << "the highlights follow the player";
+}
+
+TEST_F(SpriteInteraction, TheSpriteInInteractionFollowsEachChangeOfTheVariable) {
+  constexpr int64_t kInInteraction = 7101;
+  SceneObject::Create("Settings")->AddComponent<GlobalVariableSerialization>()->spriteUidInInteract = kInInteraction;
+  const Ref<Int64> named = Int64::New(0);
+  GlobalVariable::Declare(kInInteraction, named);
+  const Ptr<SpriteAlive> well = AddBodySprite(7, {0, 0, 0});
+  const auto inInteract = Of("DPSpriteInInteract", {{"spriteAlive", well}});
+  const Ptr<Boolean> value = Cast<Boolean>(inInteract->Value());
+  EXPECT_FALSE(value->Value());
+  int changes = 0;
+  const Subscription counted = value->OnValueChanged.Subscribe([&](Ptr<Object>, bool, bool) { ++changes; });
+  // Named for a moment within a frame: its dependents hear it turn true and back.
+  named->SetValue(7);
+  named->SetValue(5);
+  Step();
+  EXPECT_FALSE(value->Value());
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(SpriteInteraction, TaggedObjectsCollidersButtonsAndKinds) {

@@ -220,6 +220,22 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   EXPECT_TRUE(Same(list, groups->Value()))
       << "the store's provider started afresh: the same list is brought up to date";
 
+  // An offer that shrinks keeps the first elements, and recycles those it no longer needs.
+  const Ref<Object> kept = Cast<ICollectionList>(list)->GetItem(0), surplus = Cast<ICollectionList>(list)->GetItem(2);
+  const int32_t keptLife = kept->Life(), surplusLife = surplus->Life();
+  OnWorker([&] {
+    TransactionScope transaction;
+    Cast<Stores>(TarnwickManager::Instance()->GetEntity(kStoreUid)->DynamicPropertyMap()->GetItem(
+                     Prop::ISLAND_STORE_GROUPS_ITEM_MAP))
+        ->SetItem(kStoreUid, GroupsOf({{7, 71}, {5, 74}}));
+    transaction.Commit(false);
+  });
+  Digest();
+  Step(2);
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(5, 7));
+  EXPECT_EQ(kept->Life(), keptLife);
+  EXPECT_NE(surplus->Life(), surplusLife);
+
   const struct {
     bool add;
     int64_t item;

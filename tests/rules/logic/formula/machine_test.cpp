@@ -86,6 +86,12 @@ TEST_F(MachineTest, AFullQueueTakesAnotherFormulaOnceItIsExtended) {
   EXPECT_TRUE(RunSteps("RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST"));
   EXPECT_FALSE(RunSteps("RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST"));
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST_ENTITY_LEVEL_NOT_MATCH);
+
+  // An offer is counted from the first on: a purchase that fails in a condition leaves the count at 0.
+  SetSubject(AddEntity("Subject"));
+  Give({Tids{2}});
+  EXPECT_TRUE(RunSteps("if not F_EXTEND_QUEUE_COUNT_CHECK EXTEND_INFO=given.1\n  NOW_TIME"));
+  EXPECT_EQ(Dump(Property(DynamicPropertyCode::EXTEND_QUEUE_COUNT)), "0");
 }
 
 TEST_F(MachineTest, ACompletedConversionIsCollectedByItsIndex) {

@@ -1,4 +1,5 @@
 #include "rules/common.h"
+#include "rules/interface_implement/resource/resource_implement.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/logic/resource/operation_type.h"
 #include "support/rules/game_logic_test.h"
@@ -128,6 +129,15 @@ TEST_F(ResourceUnitTest, AToolWearsDownToNothingAndIsMendedUpToItsMaximum) {
       << "the worn tool is listed";
   EXPECT_EQ(after(mend, 8), 8);
   EXPECT_EQ(after(mend, 8), 10);
+
+  // The maximum is the resource rules' to say.
+  struct HigherMaximum : ResourceImplement {
+    int64_t GetResourceExtraMax(Tid, int64_t) const override { return 12; }
+  };
+  const std::shared_ptr<IResourceExternalAction> rules = ResourceManager::ExternalAction();
+  ResourceManager::SetExternalAction(std::make_shared<HigherMaximum>());
+  EXPECT_EQ(after(mend, 8), 12);
+  ResourceManager::SetExternalAction(rules);
 }
 
 TEST_F(ResourceUnitTest, ABillAccumulatesOverRunsUntilItIsPopped) {
