@@ -11,6 +11,7 @@
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/base/clean_slate.h"
@@ -212,6 +213,26 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
                                      "," + Point("StoryPointTalkChildBegin") + "]]");
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(StoryRun, ABlackPointsTaskThatCannotEndStillReleasesTheMaskAndSaysSo) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "3")") + "]]");
+  const Ptr<StoryPointBlackMask> black = Cast<StoryPointBlackMask>(sequence[0]);
+  int released = 0;
+  black->BlackOver([&] { ++released; });  // still running, so it cannot be over
+  Await([&] { return released > 0; });
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("完成黑幕标记任务失败")));
+
+  Push(2, kComplete);
+  Cast<StoryPointBlackMask>(Load(2, "[[" + Point("StoryPointBlackMask", R"("taskId": "2")") + "]]")[0])->BlackOver([&] {
+    ++released;
+  });
+  Expect(Cmd::TaskOver);
+  pb::net_task_request_back granted;
+  granted.set_state(true);
+  server.Reply(request, granted);
+  Await([&] { return released > 1; });
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "a task that ended is no failure";
 }
 
 TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItAndATalksTaskMarkFinishAtOnce) {
