@@ -1,10 +1,12 @@
 #include "binding/provider/storage/storage.h"
+#include "display/animation/animator.h"
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "project/bound/camera/camera_bounds.h"
 #include "project/bound/ship/ship_module_template_load.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/illegal_area.h"
@@ -64,7 +66,8 @@ table ShipConnectorInfoTable
 )");
     content.Write("crate.template", R"({"components": {"DPStorageForBool": {},
         "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]},
-        "BuildGridIllegalAreaForShip": {"statusStorage": "."}}})");
+        "BuildGridIllegalAreaForShip": {"statusStorage": "."}},
+      "children": {"Look": {"components": {"SpriteBase": {"m_AllowCheckInView": true}, "Animator": {}}}}})");
     LogIn();
     const Ptr<SceneObject> here = SceneObject::Create("Here");
     SceneManager::SetCurrentScene(here->GetScene()->Handle());
@@ -166,6 +169,11 @@ TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
     Settle();
   };
   ASSERT_TRUE(StepUntil([&] { return arrived() == 1; })) << "the first when it starts listening";
+  // Held by the player's finger, it is drawn wherever it goes and stands still.
+  const Ptr<SceneObject> look = DRShipModuleTemplateBuildLoad::LastShip()->FindChild("Look");
+  EXPECT_FALSE(look->FindComponent<SpriteBase>()->AllowCheckInView());
+  EXPECT_TRUE(look->FindComponent<SpriteBase>()->Visible());
+  EXPECT_FALSE(look->FindComponent<Animator>()->Enabled());
   allowAgain();
   for (int i = 0; i < 5; ++i) StepFrames(1), arrived();
   EXPECT_EQ(arrivals, 1) << "one load";
