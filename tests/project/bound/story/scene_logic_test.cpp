@@ -1,5 +1,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/contact.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
@@ -64,6 +66,22 @@ TEST_F(SceneLogicTriggers, OnlyABodyWithTheInteractionTagCompletesTheSceneLogic)
   EXPECT_EQ(Enter(trigger, [](SceneObject&) {}), 0) << "no tag";
   EXPECT_EQ(Enter(trigger, tagged(3)), 0);
   EXPECT_EQ(Enter(trigger, tagged(4)), 1);
+}
+
+TEST_F(SceneLogicTriggers, ABodyAlreadyInsideWhenTheTriggerStartsCompletesTheSceneLogic) {
+  const Ptr<SceneObject> body = SceneObject::Create("Body");
+  body->SetTag("Player");
+  body->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  body->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  object->AddComponent<BoxCollider>()->SetTrigger(true);
+  for (int i = 0; i < 2; ++i) Physics::Step(0.02f), Step();
+  ASSERT_FALSE(object->FindComponent<Collider>()->Contacts().empty());
+  binding::AddComponentByName("Project.Story.Component.StorySceneLogicForTriggerEnter2DByTag",
+                              {{"tag", Any(std::string("Player"))}, {"sceneLogic", Any(int64_t{55})}}, object);
+  Step(2);
+  Settle();
+  EXPECT_EQ(TaskCounterManager::Instance()->ReadCounter(Id("Logic55")).value_or(-1), 1);
 }
 
 }  // namespace
