@@ -458,6 +458,7 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
     }
     m_scrollRect = nullptr;
     m_InitializePosition = {};
+    m_Full = false;
   }
   void OnValueChange() override { Execute(); }
 
@@ -467,12 +468,15 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
     if (!content) return;
     if (isFullDataProvider.Or(false)) {
       const Rect view = scroll->ViewRect()->LocalRect(), area = content->LocalRect();
-      m_InitializePosition = content->AnchoredPosition();
+      // A layout while full runs this again; the position to go back to is the one from before.
+      if (!m_Full) m_InitializePosition = content->AnchoredPosition();
+      m_Full = true;
       content->SetAnchoredPosition({1, 1});
       if (area.width > 0 && area.height > 0) {
         content->GetTransform()->SetLocalScale({view.width / area.width, view.height / area.height, 0});
       }
     } else {
+      m_Full = false;
       content->GetTransform()->SetLocalScale(Vec3::One());
       content->SetAnchoredPosition(m_InitializePosition);
     }
@@ -489,6 +493,7 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
   Weak<forms::ScrollRect> m_scrollRect;
   /// The content's anchored position on entering full screen.
   Vec2 m_InitializePosition;
+  bool m_Full = false;
 };
 
 DESCRIBE(DRSailingScrollRectContentFullScreen, "Project.Tarnwick.DataRenderer")

@@ -1,4 +1,6 @@
 #include "project/bound/camera/camera_bounds.h"
+#include "display/camera/confiner.h"
+#include "display/render/components/camera.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
 #include "project/common.h"
@@ -27,6 +29,20 @@ TEST_F(CameraBounds, ABoxWritesItsRectangleIgnoringScale) {
   box->SetOffset({1, 0});
   area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
   EXPECT_THAT(Written(), ElementsAre(Vec2{9, 4}, Vec2{13, 4}, Vec2{13, 6}, Vec2{9, 6}));
+}
+
+TEST_F(CameraBounds, AnOutlineBecomesTheMainCamerasConfinerAndWithoutACameraNothingHappens) {
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  const Ptr<PolygonCollider> outline = area->AddComponent<PolygonCollider>();
+  const Ptr<CameraBoundsByPolygonCollider2D> source = area->AddComponent<CameraBoundsByPolygonCollider2D>();
+  source->Execute();  // no camera yet
+
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag(std::string(Camera::kMainTag));
+  eye->AddComponent<Camera>();
+  const Ptr<Confiner2D> confiner = SceneObject::Create("Rig", eye)->AddComponent<Confiner2D>();
+  source->Execute();
+  EXPECT_TRUE(Same(confiner->boundingShape.Get(), outline));
 }
 
 TEST_F(CameraBounds, AnIsometricCellSpansHalfItsWidthEachSideOfItsOrigin) {

@@ -80,14 +80,17 @@ TEST_F(TouchCamera, AFingerDragsTheWorldUnderItAndAGlideSlowsToAStop) {
 }
 
 TEST_F(TouchCamera, WhileEnabledTheViewFollowsNothingAndDisablingGivesBackTargetAndSize) {
+  camera->lookAt = hero->GetTransform();
   const auto touch = AddTouch();
   EXPECT_FALSE(camera->Follow());
+  EXPECT_FALSE(camera->LookAt());
   EXPECT_TRUE(touch->Owner()->FindComponent<Image>()->RaycastTarget());
   camera->lens.orthographicSize = 9;  // zoomed by the player
   StepFrames(2);
   touch->SetEnabled(false);
   EXPECT_FLOAT_EQ(camera->lens.orthographicSize, CameraCommon::OrthoSize() > 0 ? CameraCommon::OrthoSize() : 6);
   EXPECT_TRUE(Same(camera->Follow(), hero->GetTransform()));
+  EXPECT_TRUE(Same(camera->LookAt(), hero->GetTransform()));
   EXPECT_FALSE(touch->Owner()->FindComponent<Image>()->RaycastTarget());
   EXPECT_EQ(camera->State().FinalPosition().x, 3) << "the view jumps back to its target";
 }

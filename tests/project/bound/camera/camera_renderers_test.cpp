@@ -206,6 +206,19 @@ TEST_F(CameraRenderers, AChoiceOutsideTheBuildingListPointsBackAtTheSavedTarget)
   EXPECT_TRUE(orphan->Enabled()) << "and fails nowhere";
 }
 
+TEST_F(CameraRenderers, ASavedTargetOfAnotherSceneGivesWayToTheCamerasTargetInThisOne) {
+  const Ref<Int64> index = Int64::New(0);
+  Listening("DRCameraTargetForSelectedBuilding", {{"dpSelectedBuildingIndex", Given(index)}});
+  const Ptr<Scene> here = hero->GetScene(), away = Scene::Create("away.scene");
+  Scene::SetActive(away);
+  const Ptr<SceneObject> voyager = SceneObject::Create("Voyager");
+  Scene::SetActive(here);
+  camera->SetFollow(voyager->GetTransform());
+  OnWorker([&] { index->SetValue(3); });
+  Settle();
+  EXPECT_EQ(Followed(), "Voyager") << "the hero, saved first, stays in the scene left";
+}
+
 TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutOne) {
   tarnwick::InstallTable<NpcTalkTable>(R"({"5": {"tid": 5, "sprite": 900}, "6": {"tid": 6, "sprite": 901}})");
   tarnwick::InstallTable<SpriteTable>(R"({"900": {"tid": 900}})");

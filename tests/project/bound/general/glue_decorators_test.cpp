@@ -1,10 +1,8 @@
-#include "binding/provider/entity/entity_provider.h"
 #include "binding/provider/storage/storage.h"
 #include "binding/provider/time/now_time.h"
 #include "orvanta/resource/resource.h"
 #include "orvanta/time/time.h"
 #include "orvanta/timer/timer_manager.h"
-#include "project/bound/buffs/buff_settlement_decorators.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
@@ -14,8 +12,6 @@
 
 namespace project {
 namespace {
-
-using testing::ElementsAre;
 
 /// Monday 2024-01-01 00:00 in UTC+8.
 constexpr int64_t kMonday = 1'704'038'400'000;
@@ -116,166 +112,5 @@ TEST_F(TimeDecorators, TheRemainingTimeFollowsTheListAndItsFlushType) {
   EXPECT_EQ(Shown<Int64>(still), 3'600'000);
   EXPECT_EQ(Shown<Int64>(ticking), 3'590'000);
 }
-
-/// An entity provider that gives what the test sets.
-class GivenEntity : public DPEntityBase {
-  REFLECTED(GivenEntity);
-
- public:
-  void Give(Ref<Entity> given) {
-    entity = std::move(given);
-    ReDoInitialize();
-  }
-  int64_t EntityTid() const override { return entity ? entity->Tid() : 0; }
-
- private:
-  Ref<Object> Initialize() override { return entity; }
-
-  Ref<Entity> entity;
-};
-DESCRIBE(GivenEntity, "Tests");
-
-class BuffDecorators : public BindingTest {
- protected:
-  static constexpr int64_t kTracked = 7, kSpeed = 3;
-
-  void SetUp() override {
-    BindingTest::SetUp();
-    buffs->kinds.Add(1, {.type = kSpeed, .value = 50, .condition = kTracked});
-    buffs->kinds.Add(2, {.type = kSpeed, .value = 10, .style = IBuff::BuffStyle::FixedInt, .condition = kTracked});
-    buffs->kinds.Add(3, {.type = kSpeed, .value = 70, .condition = 8});
-    RegisterExternalAction(buffs);
-    entity = Entity::New(5, 100, 1, 0);
-    for (const int64_t tid : {1, 3, 2}) entity->BuffList()->AddItem(Buff::New(tid, 1, 1000));
-  }
-  void TearDown() override {
-    ForgetExternalActions();
-    BindingTest::TearDown();
-  }
-
-  const std::shared_ptr<TestBuffs> buffs = std::make_shared<TestBuffs>();
-  Ref<Entity> entity;
-};
-
-TEST_F(BuffDecorators, TheTrackedBuffsCorrectANumberAndEachChangePulses) {
-  const Ptr<DDBuffSettlementBase> settlement =
-      AddBound<DDBuffSettlementBase>("Project.Tarnwick.DataDecorator.DDBuffSettlementByEntity",
-                                     {{"entity", Given(entity)}, {"buffCondition", kTracked}});
-  Heard heard(settlement);
-  EXPECT_FALSE(Shown<Boolean>(settlement));
-  // +50 % and +10, not the buff of the other condition.
-  EXPECT_EQ(settlement->Settlement(kSpeed, 100), 160);
-  EXPECT_EQ(settlement->Settlement(kSpeed + 1, 100), 100);
-
-  entity->BuffList()->AddItem(Buff::New(3, 1, 1000));
-  Step();
-  EXPECT_TRUE(heard.Take().empty());
-  entity->BuffList()->DelItem(0);
-  Step();
-  EXPECT_THAT(heard.Take(), ElementsAre("True", "False"));
-  EXPECT_EQ(settlement->Settlement(kSpeed, 100), 110);
-  entity->BuffList()->DelItem(0);  // the other condition's
-  Step();
-  EXPECT_TRUE(heard.Take().empty());
-  entity->BuffList()->AddItem(Buff::New(1, 1, 1000));
-  Step();
-  EXPECT_THAT(heard.Take(), ElementsAre("True", "False"));
-  EXPECT_EQ(settlement->Settlement(kSpeed, 100), 160);
-}
-
-TEST_F(BuffDecorators, ByAFlowTheBuffsCountWhateverIsLeftOfTheirLives) {
-  const Ptr<GivenEntity> source = SceneObject::Create("entity")->AddComponent<GivenEntity>();
-  source->Give(entity);
-  const Ptr<DDBuffSettlementBase> settlement = AddBound<DDBuffSettlementBase>(
-      "Project.Tarnwick.DataDecorator.DDBuffSettlement",
-      {{"entity", Ptr<DataProvider>(source)}, {"flowTid", int64_t{9}}, {"buffCondition", kTracked}});
-  EXPECT_FALSE(Shown<Boolean>(settlement));  // as a display that shows it would
-  EXPECT_EQ(settlement->Settlement(kSpeed, 100), 160);
-  // Another entity: only its buffs, once each.
-  const Ref<Entity> other = Entity::New(6, 100, 1, 0);
-  other->BuffList()->AddItem(Buff::New(2, 1, 1));
-  source->Give(other);
-  Step();
-  EXPECT_FALSE(Shown<Boolean>(settlement));
-  EXPECT_EQ(settlement->Settlement(kSpeed, 100), 110);
-}
-
-class ResourceDecorators : public BindingTest {
- protected:
-  static constexpr Tid kWood = 10, kBall = 30, kSeed = 40, kTool = 5;
-
-  void SetUp() override {
-    InstallGameContent(std::string(kInventoryContent) + R"(
-table ResourceTable  db_type=2
-  10  name=1010 icon="wood" type=[5]
-  30  name=1030 icon="ball" type=[5]
-  40  name=1040 icon="seed"
-table ToolBallInfoTable
-  30  broken_icon="broken")");
-    Start<TransactionManager, BindingDriver>();
-  }
-  static Ref<Resource> Ball(std::optional<int64_t> durability) {
-    Ref<Resource> ball = Resource::New(1, kBall, 1);
-    if (durability) ball->ExtraMap()->SetItem(ResourcePropertyCode::DURABILITY, Int64::New(*durability));
-    return ball;
-  }
-  static std::string Icon(Any source) {
-    return ToText(AddBound("Project.Tarnwick.DataDecorator.DDResourceIcon", {{"dataProvider", source}})->Value());
-  }
-};
-
-TEST_F(ResourceDecorators, IconsAndNamesComeFromTheTables) {
-  EXPECT_EQ(Icon(Given(Int64::New(kWood))), "wood");
-  EXPECT_EQ(Icon(Given(Int64::New(99))), "");
-  EXPECT_EQ(Icon(Given(Resource::New(1, kSeed, 2))), "seed");
-  EXPECT_EQ(Icon(Given(Ball(3))), "ball");
-  EXPECT_EQ(Icon(Given(Ball(0))), "broken");
-  EXPECT_EQ(Icon(Given(Ball(std::nullopt))), "broken");
-  EXPECT_EQ(Icon(Given(String::New("x"))), "");
-  for (const auto& [tid, name] : {std::pair{kWood, 1010}, {99, 0}}) {
-    EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataDecorator.DDResourceName",
-                                    {{"dataProvider", Given(Int64::New(tid))}})),
-              name);
-  }
-}
-
-TEST_F(ResourceDecorators, AToolBallsIconFollowsItsDurability) {
-  const Ref<Resource> ball = Ball(3);
-  const Ptr<DataProvider> icon =
-      AddBound("Project.Tarnwick.DataDecorator.DDResourceIcon", {{"dataProvider", Given(ball)}});
-  const Ref<Int64> durability = Cast<Int64>(ball->GetExtra(ResourcePropertyCode::DURABILITY));
-  durability->SetValue(0);
-  Step();
-  EXPECT_EQ(ToText(icon->Value()), "broken");
-  durability->SetValue(1);
-  Step();
-  EXPECT_EQ(ToText(icon->Value()), "ball");
-}
-
-TEST_F(ResourceDecorators, AListByTypeKeepsOrdersAndFlagsTheSourcesOwnResources) {
-  const Ref<Resource> a = Resource::New(1, kWood, 1), b = Resource::New(2, kSeed, 1), c = Resource::New(3, kBall, 1);
-  const Ref<List<Resource>> source = List<Resource>::New();
-  for (const auto& resource : {a, b, c}) source->AddItem(resource);
-  const std::tuple<bool, bool, std::vector<Ref<Resource>>, std::string> cases[] = {
-      {true, true, {a, c, b}, "[True, True, False]"},
-      {true, false, {a, c}, "[True, True]"},
-      {false, true, {a, b, c}, "[True, False, True]"},
-  };
-  for (const auto& [order, reserve, expected, flags] : cases) {
-    const Ptr<DPStorageForList> storage = AddBound<DPStorageForList>(
-        "Tarnwick.DataProvider.DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Boolean>>().FullName()}});
-    const Ptr<DataProvider> list = AddBound("Project.Tarnwick.DataDecorator.DDResourceListByCustomResourceType",
-                                            {{"dataProvider", Given(source)},
-                                             {"resourceType", kTool},
-                                             {"order", order},
-                                             {"reserveUnmatchedItems", reserve},
-                                             {"isCustomTypeList", storage}});
-    const auto shown = Cast<List<Resource>>(list->Value())->Value();
-    ASSERT_EQ(shown.size(), expected.size());
-    for (size_t i = 0; i < shown.size(); ++i) EXPECT_TRUE(Same(shown[i], expected[i])) << i;
-    EXPECT_EQ(Dump(storage->Value()), flags);
-  }
-}
-
 }  // namespace
 }  // namespace project

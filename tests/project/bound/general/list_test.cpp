@@ -250,11 +250,19 @@ TEST_F(ListDecorators, ListProviders) {
   const auto source = Numbers({7, 8, 9});
   Ptr<DataProvider> last = AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListElementByLast",
                                     {{"dataProvider", Given(source)}});
+  const Ptr<DataProvider> index =
+      AddBound("Tarnwick.DataProvider.DPListElementIndex", {{"dataProvider", Ptr<DataProvider>(last)}});
   EXPECT_EQ(Shown(last), "9");
+  EXPECT_EQ(Shown(index), "2");
   source->AddItem(Int64::New(10));
   Step();
   EXPECT_EQ(Shown(last), "10");
-  source->DelItem(3);
+  EXPECT_EQ(Shown(index), "3") << "a new last";
+  source->DelItem(0);
+  Step();
+  EXPECT_EQ(Shown(last), "10");
+  EXPECT_EQ(Shown(index), "2") << "moved by an element before it";
+  source->DelItem(2);
   Step();
   EXPECT_EQ(Shown(last), "9");
   source->Clear();

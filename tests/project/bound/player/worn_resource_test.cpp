@@ -1,6 +1,11 @@
+#include "base/system/clock.h"
 #include "base/text/text.h"
+#include "binding/provider/storage/storage.h"
+#include "orvanta/time/time.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
+#include "support/project/singleton_fixture.h"
 
 namespace project {
 namespace {
@@ -19,6 +24,53 @@ TEST_F(WornResource, AWornResourceIsNotForeseenBeforeTheLogin) {
   Store("Stored", int64_t{50});
   Store("Start", int64_t{1000});
   EXPECT_EQ(Stored<Int64>("Worn"), 0);
+}
+
+/// Logged in, off any scene: the speed is the percentage's alone, 36 a percent of the maximum of 100 an hour.
+class WornForesight : public SingletonTest {
+ protected:
+  static constexpr int64_t kHour = 3'600'000;
+
+  void SetUp() override {
+    StartSingletons("");
+    LogIn();
+    stored->SetValue(int64_t{50});
+    max->SetValue(int64_t{100});
+    speed->SetValue(0.01);
+  }
+  Ptr<DataProvider> Foresee() {
+    return binding::AddBound<DataProvider>("DPGlobalPlayerWearResourcePropertyHandleForAuto",
+                                           {{"dataProvider", Ptr<DataProvider>(stored)},
+                                            {"maxValueDataProvider", Ptr<DataProvider>(max)},
+                                            {"startTimeDataProvider", Ptr<DataProvider>(start)},
+                                            {"percentVelocityDataProvider", Ptr<DataProvider>(speed)},
+                                            {"tempValueDataProvider", Ptr<DataProvider>(carry)}});
+  }
+  void Pass(int64_t milliseconds) {
+    Clock::AdvanceMilliseconds(milliseconds);
+    Step(2);
+  }
+
+  const Ptr<binding::DPStorageForInt64> stored = binding::AddBound<binding::DPStorageForInt64>("DPStorageForInt64"),
+                                        max = binding::AddBound<binding::DPStorageForInt64>("DPStorageForInt64"),
+                                        start = binding::AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+  const Ptr<binding::DPStorageForDouble> speed = binding::AddBound<binding::DPStorageForDouble>("DPStorageForDouble"),
+                                         carry = binding::AddBound<binding::DPStorageForDouble>("DPStorageForDouble");
+};
+
+TEST_F(WornForesight, TheLevelGrowsFromItsStartAtItsSpeedUntilTheMaximumAndAChangedSpeedStartsAgainFromNow) {
+  start->SetValue(Time::NowMillisecond() - kHour);
+  const Ptr<DataProvider> worn = Foresee();
+  Step();
+  EXPECT_EQ(Shown<Int64>(worn), 86) << "an hour at 36";
+  Pass(kHour / 2);
+  EXPECT_EQ(Shown<Int64>(worn), 100) << "no further than the maximum";
+
+  speed->SetValue(0.02);
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(worn), 50) << "the same start at another speed: the stored level, from now";
+  Pass(kHour / 4);
+  EXPECT_EQ(Shown<Int64>(worn), 68) << "a quarter of an hour at 72";
 }
 
 }  // namespace

@@ -166,6 +166,8 @@ TEST_F(NextLists, TheNextShipsAreThoseNotUnlockedOfTheFirstOpenStepThatHasAny) {
   unlocked->AddItem(Int64::New(92));
   Step();
   EXPECT_EQ(Dump(ships->Value()), "[93]") << "302's ship is unlocked too";
+  Over(310);
+  EXPECT_EQ(Dump(ships->Value()), "[93]") << "a task of no step";
   Over(303);
   EXPECT_EQ(Dump(ships->Value()), "[]");
 }

@@ -1,18 +1,55 @@
 #include "binding/provider/general/reference.h"
+#include "display/animation/animator.h"
 #include "display/ui/rect_transform.h"
 #include "forms/form/form_manager.h"
 #include "forms/ui_extension/scroll_rect.h"
 #include "orvanta/data_structure/list.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
 #include "project/ui/top_display.h"
 #include "project/ui/widgets/message_box.h"
 #include "support/binding/screen_test.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 namespace {
 
 using ScreenRenderers = ScreenTest;
+
+TEST_F(ScreenRenderers, ATriggerForAStateHoldsBackTheSceneChangeOfItsOwnSceneOnlyUntilTheStateIsReached) {
+  content.Write("door.controller", R"({"parameters": {"open": "Trigger"}, "layers": {"Base": {"states": {
+      "Shut": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Open", "when": "open"}]},
+      "Open": {"clip": {"length": 1}}}}}})");
+  const Ptr<Animator> door = SceneObject::Create("Door")->AddComponent<Animator>();
+  door->SetController(Assets::Require<AnimatorController>("door"));
+  const auto opener = AddBound<DataRenderer>(
+      "DRAnimatorParameterTriggerForState",
+      {{"animator", Ptr<Component>(door)}, {"stateName", std::string("Open")}, {"parameterName", std::string("open")}});
+  const auto& loading = dynamic_cast<const toolkit::IAssetLoading&>(*opener);
+  StepFrames(2);
+  ASSERT_FALSE(door->CurrentState(0).Is("Open"));
+  SceneManager::SetCurrentScene(0);
+  EXPECT_FALSE(loading.IsLoading()) << "its scene is not on show";
+  SceneManager::SetCurrentScene(opener->GetScene()->Handle());
+  EXPECT_TRUE(loading.IsLoading()) << "its own scene waits, and the trigger is set";
+  StepFrames(3);
+  EXPECT_TRUE(door->CurrentState(0).Is("Open"));
+  EXPECT_FALSE(loading.IsLoading()) << "reached";
+
+  // One that hides the animator after the pass holds nothing back while the state plays it, and then hides it.
+  const auto shower =
+      AddBound<DataRenderer>("DRAnimatorParameterTriggerForState", {{"animator", Ptr<Component>(door)},
+                                                                    {"stateName", std::string("Open")},
+                                                                    {"parameterName", std::string("open")},
+                                                                    {"hideOnOver", true}});
+  shower->Do();
+  EXPECT_FALSE(dynamic_cast<const toolkit::IAssetLoading&>(*shower).IsLoading());
+  EXPECT_TRUE(door->Enabled());
+  StepSeconds(1.5);
+  EXPECT_FALSE(door->Enabled());
+  SceneManager::SetCurrentScene(0);
+}
 
 TEST_F(ScreenRenderers, AMessageBoxBindsItsReferencesInHierarchyOrderAndReportsCancelByDefault) {
   content.Write("ui/Ask.template", R"({"components": {"UI.Form": {}, "MessageBox": {}}, "children": {

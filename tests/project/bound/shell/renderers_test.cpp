@@ -1,21 +1,11 @@
 #include "binding/provider/storage/storage.h"
-#include "display/animation/animator.h"
-#include "display/ui/rect_transform.h"
-#include "display/ui/widgets/dropdown.h"
-#include "display/ui/widgets/scroll_rect.h"
-#include "engine/assets/assets.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
-#include "project/ui/scroll/jump.h"
 #include "support/binding/binding_test.h"
-#include "support/engine/temp_content.h"
-#include "support/rules/tables.h"
 
 namespace project {
 namespace {
-
-using testing::ElementsAre;
 
 Ptr<DataRenderer> MakeRenderer(std::string_view type, FieldValues fields, Ptr<SceneObject> object = nullptr) {
   return AddBound<DataRenderer>(Format("Project.Tarnwick.DataProvider.{0}", type), fields, object);
@@ -24,64 +14,7 @@ Ptr<DataRenderer> MakeRenderer(std::string_view type, FieldValues fields, Ptr<Sc
 class ShellRenderers : public BindingTest {
  protected:
   void SetUp() override { Start<TransactionManager, BindingDriver, LocalizationManager>(); }
-
-  /// An animator whose states each play a pass of a second.
-  Ptr<Animator> MakeAnimator() {
-    content.Write("seq.controller", R"({"layers": {"Base": {"states": {
-      "Idle": {"clip": {"loop": true, "length": 1}}, "A": {"clip": {"length": 1}}, "B": {"clip": {"length": 1}}}}}})");
-    const Ptr<SceneObject> object = SceneObject::Create("Animated");
-    const Ptr<Animator> animator = object->AddComponent<Animator>();
-    animator->SetController(Assets::Require<AnimatorController>("seq"));
-    Step();
-    return animator;
-  }
-
-  TempContent content;
 };
-
-TEST_F(ShellRenderers, ASequenceOfOneNamePlaysIt) {
-  const Ptr<Animator> animator = MakeAnimator();
-  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
-  const Ptr<DataRenderer> sequence =
-      MakeRenderer("DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A"}}});
-  sequence->Do();
-  Step();
-  EXPECT_TRUE(animator->CurrentState().Is("A"));
-}
-
-TEST_F(ShellRenderers, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
-  const Ptr<Animator> animator = MakeAnimator();
-  const Ptr<DataRenderer> sequence = MakeRenderer(
-      "DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"", "A", "B"}}});
-  sequence->Do();
-  Step();
-  EXPECT_TRUE(animator->CurrentState().Is("A"));
-  StepSeconds(1.5);
-  EXPECT_FALSE(animator->CurrentState().Is("B"));
-}
-
-TEST_F(ShellRenderers, ChildrenFollowTheirFlagsAlsoThoseAddedLater) {
-  const Ptr<SceneObject> parent = SceneObject::Create("Parent");
-  for (const char* name : {"a", "b", "c"}) SceneObject::Create(name, parent);
-  const Ref<List<Boolean>> flags = List<Boolean>::New(std::vector<bool>{true});
-  const Ptr<DataRenderer> shown =
-      MakeRenderer("DRSceneObjectChildrenEnableByConditionList", {{"dataProvider", Given(flags)}}, parent);
-  const auto active = [&] {
-    std::vector<bool> states;
-    for (const Ptr<SceneObject>& child : parent->Children()) states.push_back(child->ActiveSelf());
-    return states;
-  };
-  EXPECT_THAT(active(), ElementsAre(false, false, false));  // hidden until the first execution
-  shown->OpenEventListen();
-  shown->Do();
-  Step();
-  EXPECT_THAT(active(), ElementsAre(true, false, false));
-  flags->AddItem(Boolean::New(false));
-  Step();
-  flags->GetItem(1)->SetValue(true);
-  Step();
-  EXPECT_THAT(active(), ElementsAre(true, true, false));
-}
 
 TEST_F(ShellRenderers, AGiftCodeWithNoAnswerEnablesTheButtonAgain) {
   const Ptr<DPStorageForString> message = AddBound<DPStorageForString>("DPStorageForString");
@@ -99,128 +32,6 @@ TEST_F(ShellRenderers, AGiftCodeWithNoAnswerEnablesTheButtonAgain) {
   redeem->Do();  // there is no connection: the request fails at once
   Step();
   EXPECT_FALSE(Shown<Boolean>(disabled));
-}
-
-class DailyActivity : public ShellRenderers {};
-
-TEST_F(DailyActivity, AnAmountFallsIntoABandOfTheHighestUnlockedTier) {
-  InstallGameContent(R"(
-table DailyActivityForSodaSellTable
-  3  condition=0 money_min=[0, 100] money_max=[100, 300] package=[7, 8] score=[71, 72] icon=["low", "high"]
-  1  condition=0 money_min=[0] money_max=[1000] package=[1] score=[11] icon=["one"])");
-  const Ptr<DPStorageForInt64> score = AddBound<DPStorageForInt64>("DPStorageForInt64");
-  const Ptr<DPStorageForInt64> package = AddBound<DPStorageForInt64>("DPStorageForInt64");
-  const Ptr<DPStorageForString> icon = AddBound<DPStorageForString>("DPStorageForString");
-  const Ref<Int64> amount = Int64::New(100);
-  AddBound<Component>("Project.Tarnwick.DataProvider.DCDailyActivityLevelIndex",
-                      {{"dataProvider", Given(amount)},
-                       {"scoreTextStorage", Ptr<DataProvider>(score)},
-                       {"packageStorage", Ptr<DataProvider>(package)},
-                       {"iconStorage", Ptr<DataProvider>(icon)}});
-  const Ptr<DataProvider> slider =
-      AddBound("Project.Tarnwick.DataProvider.DPDailyActivitySliderValue", {{"dataProvider", Given(amount)}});
-  Settle();
-  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPDailyActivityCurrentTableTid")), 3);
-  EXPECT_EQ(Shown<Int64>(score), 72);  // the maximum is exclusive
-  EXPECT_EQ(Shown<Int64>(package), 8);
-  EXPECT_EQ(Shown<String>(icon), "high");
-  EXPECT_EQ(Shown<Double>(slider), 0);
-  amount->SetValue(250);
-  Step();
-  EXPECT_DOUBLE_EQ(Shown<Double>(slider), static_cast<double>(150.0f / 200.0f));
-  amount->SetValue(300);
-  Step();
-  EXPECT_EQ(Shown<Int64>(score), 0);
-  EXPECT_EQ(Shown<String>(icon), "");
-}
-
-TEST_F(DailyActivity, TheBestRecentDayFollowsDaysAddedLater) {
-  const Ref<Dictionary<int64_t, Int64>> history = Dictionary<int64_t, Int64>::New();
-  history->SetItem(86400, Int64::New(5));
-  history->SetItem(2 * 86400, Int64::New(9));
-  const Ptr<DataProvider> best = AddBound("Project.Tarnwick.DataProvider.DPDailyActivityMaxSellSoda",
-                                          {{"dataProvider", Given(history)}, {"days", 2}});
-  const Ptr<DataProvider> dayBefore = AddBound("Project.Tarnwick.DataProvider.DPDailyActivityValue",
-                                               {{"activityMapProvider", Given(history)}, {"offset", 1u}});
-  EXPECT_EQ(Shown<Int64>(best), 9);
-  EXPECT_TRUE(Same(dayBefore->Value(), history->GetItem(86400)));
-
-  history->SetItem(3 * 86400, Int64::New(4));
-  Step();
-  EXPECT_EQ(Shown<Int64>(best), 9);
-  EXPECT_TRUE(Same(dayBefore->Value(), history->GetItem(2 * 86400)));
-  history->GetItem(3 * 86400)->SetValue(20);
-  Step();
-  EXPECT_EQ(Shown<Int64>(best), 20);
-}
-
-}  // namespace
-}  // namespace project
-
-namespace project {
-namespace {
-
-class ScrollViews : public ShellRenderers {
- protected:
-  /// A vertical view of 100 units over content of `height`, with an item that asks to be jumped to at y = 150.
-  Ptr<display::ScrollRect> View(float height) {
-    const Ptr<SceneObject> view = SceneObject::Create("View");
-    view->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
-    const Ptr<display::ScrollRect> scroll = view->AddComponent<display::ScrollRect>();
-    const Ptr<SceneObject> content = SceneObject::Create("Content", view);
-    const Ptr<RectTransform> box = content->AddComponent<RectTransform>();
-    box->SetSizeDelta({100, height});
-    scroll->content = box;
-    scroll->horizontal = false;
-    const Ptr<SceneObject> item = SceneObject::Create("Item", content);
-    item->AddComponent<RectTransform>()->SetLocalPosition({0, 150, 0});
-    item->AddComponent<JumpItem>()->dpJump = Given(Boolean::New(true));
-    return scroll;
-  }
-};
-
-TEST_F(ScrollViews, AJumpScrollsOnlyWhereTheContentIsLargerThanTheView) {
-  for (const float height : {400.f, 100.f, 50.f}) {
-    const Ptr<display::ScrollRect> scroll = View(height);
-    Step();
-    const Vec2 before = scroll->NormalizedPosition();
-    const Ptr<DataRenderer> jump =
-        MakeRenderer("DRScrollRectAutoJump", {{"targetScrollRect", scroll}}, scroll->Owner());
-    jump->Do();
-    Step();
-    if (height > 100) {
-      EXPECT_NEAR(scroll->NormalizedPosition().y, (150 - 50) / (height - 100), 1e-4) << height;
-    } else {
-      EXPECT_EQ(scroll->NormalizedPosition(), before) << height;
-    }
-    DestroyNow(scroll->Owner());
-  }
-}
-
-TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
-  const Ptr<SceneObject> object = SceneObject::Create("Choice");
-  object->AddComponent<RectTransform>();
-  const Ptr<display::Dropdown> dropdown = object->AddComponent<display::Dropdown>();
-  dropdown->SetOptions({"a", "b", "c"});
-  const Ref<List<String>> values = List<String>::New(std::vector<std::string>{"x", "y"});
-  const Ptr<DPStorageForString> selected = AddBound<DPStorageForString>("DPStorageForString");
-  selected->SetValue(std::string("gone"));
-  const Ptr<DataRenderer> fill =
-      MakeRenderer("DRDropdownForRichText", {{"dropdown", dropdown},
-                                             {"valuesDataProvider", Given(values)},
-                                             {"selectedDataProvider", Ptr<DataProvider>(selected)}});
-  fill->OpenEventListen();
-  fill->Do();
-  Step();
-  EXPECT_THAT(dropdown->Options(), ElementsAre("x", "y"));
-  EXPECT_EQ(Shown<String>(selected), "x");
-  selected->SetValue(std::string("y"));
-  Step();
-  EXPECT_EQ(dropdown->Value(), 1);
-  values->DelItem(1);
-  Step();
-  EXPECT_EQ(Shown<String>(selected), "x");
-  EXPECT_EQ(dropdown->Value(), 0);
 }
 
 }  // namespace

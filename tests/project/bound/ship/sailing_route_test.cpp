@@ -5,6 +5,8 @@
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "engine/assets/scenes.h"
+#include "forms/ui_extension/scroll_rect.h"
+#include "forms/ui_extension/scroll_view_for_free.h"
 #include "project/ui/holders/scene_holders.h"
 #include "project/ui/widgets/lines.h"
 #include "support/binding/binding_test.h"
@@ -15,6 +17,7 @@ namespace project {
 namespace {
 
 using binding::AddBound;
+using binding::AddListening;
 using binding::Given;
 
 class SailingRoutes : public logic::FeatureTest {
@@ -283,6 +286,40 @@ TEST_F(SeaMap, StartingTheVoyageCommitsTheRouteToTheTarget) {
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));  // (3, 2) from (1, 1)
   EXPECT_EQ(SailingRoute::Load().size(), 3u);
   EXPECT_TRUE(binding::Shown<Boolean>(committed));
+}
+
+using SeaMapFullScreen = binding::BindingTest;
+
+TEST_F(SeaMapFullScreen, TheChartFillsTheViewThroughLayoutsAndGoesBackWhereItWas) {
+  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
+  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
+  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
+  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
+  scroll->content = content;
+  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
+  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+  AddListening("DRSailingScrollRectContentFullScreen",
+               {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
+  Step(2);
+  TakeErrors();               // a chart without items to lay out
+  scroll->SetEnabled(false);  // holds the content where it is put
+  content->SetAnchoredPosition({-300, -200});
+  const Vec2 area = content->LocalRect().Size();
+  ASSERT_GT(area.x * area.y, 0);
+
+  full->SetValue(true);
+  Step(2);
+  const Vec3 filling{700 / area.x, 300 / area.y, 0};
+  EXPECT_EQ(content->GetTransform()->LocalScale(), filling);
+  EXPECT_EQ(content->AnchoredPosition(), (Vec2{1, 1}));
+  view->ItemPositionChangedEvent.Raise();
+  Step(2);
+  EXPECT_EQ(content->GetTransform()->LocalScale(), filling) << "after a layout too";
+
+  full->SetValue(false);
+  Step(2);
+  EXPECT_EQ(content->GetTransform()->LocalScale(), Vec3::One());
+  EXPECT_EQ(content->AnchoredPosition(), (Vec2{-300, -200}));
 }
 
 }  // namespace

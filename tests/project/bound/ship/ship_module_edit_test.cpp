@@ -22,7 +22,7 @@ DESCRIBE(ShownModules, "Test");
 
 using ShipModuleEdit = SceneWorldTest;
 
-TEST_F(ShipModuleEdit, APickedUpModuleIsPlacedByTheShipDisplayOfThePlayersScene) {
+TEST_F(ShipModuleEdit, APickedUpModuleIsPlacedByThePlayersSceneAndForgottenOncePutDown) {
   constexpr Uid kModule = 30;
   constexpr int64_t kShipTid = 900, kInUse = 901;
   Boot();
@@ -57,6 +57,14 @@ TEST_F(ShipModuleEdit, APickedUpModuleIsPlacedByTheShipDisplayOfThePlayersScene)
   const Ptr<SceneObject> made = loader->SceneObjectMap().At(kModule);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->GetTransform()->Position(), (Vec3{7, 8, 0}));
+
+  loader->Do();
+  Step(1);
+  EXPECT_TRUE(Same(loader->SceneObjectMap().At(kModule), made)) << "still wanted: the same one";
+  ShipDisplayForIsometric::PickUpStateMap()->SetItem(kModule, Boolean::New(false));
+  loader->Do();
+  Step(1);
+  EXPECT_FALSE(loader->SceneObjectMap().Contains(kModule)) << "put down: forgotten";
 }
 
 }  // namespace

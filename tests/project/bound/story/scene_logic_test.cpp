@@ -1,8 +1,11 @@
 #include "display/physics/colliders.h"
 #include "display/physics/contact.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 
@@ -27,8 +30,12 @@ table TaskTable
   }
   /// The scene logic's count after a body with `tag` enters the trigger.
   int64_t Enter(Ptr<Component> trigger, const std::string& tag) {
+    return Enter(trigger, [&](SceneObject& body) { body.SetTag(tag); });
+  }
+  /// The same for a body that `make` dresses.
+  int64_t Enter(Ptr<Component> trigger, const std::function<void(SceneObject&)>& make) {
     const Ptr<SceneObject> body = SceneObject::Create("Body");
-    body->SetTag(tag);
+    make(*body);
     const Contact contact{.own = trigger->Owner()->FindComponent<Collider>(),
                           .other = body->AddComponent<BoxCollider>()};
     dynamic_cast<ContactListener&>(*trigger).OnTriggerEntered(contact);
@@ -45,6 +52,36 @@ TEST_F(SceneLogicTriggers, OnlyABodyWithTheTagCompletesTheSceneLogic) {
                                   {{"tag", Any(std::string("Player"))}, {"sceneLogic", Any(int64_t{55})}}, object);
   EXPECT_EQ(Enter(trigger, "Npc"), 0);
   EXPECT_EQ(Enter(trigger, "Player"), 1);
+}
+
+TEST_F(SceneLogicTriggers, OnlyABodyWithTheInteractionTagCompletesTheSceneLogic) {
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  object->AddComponent<BoxCollider>();
+  const Ptr<Component> trigger =
+      binding::AddComponentByName("Project.Story.Component.StorySceneLogicForTriggerEnter2DByInteractionTag",
+                                  {{"interactionTagId", Any(int64_t{4})}, {"sceneLogic", Any(int64_t{55})}}, object);
+  const auto tagged = [](int64_t id) {
+    return [id](SceneObject& body) { body.AddComponent<InteractionTag>()->interactionTagId = id; };
+  };
+  EXPECT_EQ(Enter(trigger, [](SceneObject&) {}), 0) << "no tag";
+  EXPECT_EQ(Enter(trigger, tagged(3)), 0);
+  EXPECT_EQ(Enter(trigger, tagged(4)), 1);
+}
+
+TEST_F(SceneLogicTriggers, ABodyAlreadyInsideWhenTheTriggerStartsCompletesTheSceneLogic) {
+  const Ptr<SceneObject> body = SceneObject::Create("Body");
+  body->SetTag("Player");
+  body->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  body->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  object->AddComponent<BoxCollider>()->SetTrigger(true);
+  for (int i = 0; i < 2; ++i) Physics::Step(0.02f), Step();
+  ASSERT_FALSE(object->FindComponent<Collider>()->Contacts().empty());
+  binding::AddComponentByName("Project.Story.Component.StorySceneLogicForTriggerEnter2DByTag",
+                              {{"tag", Any(std::string("Player"))}, {"sceneLogic", Any(int64_t{55})}}, object);
+  Step(2);
+  Settle();
+  EXPECT_EQ(TaskCounterManager::Instance()->ReadCounter(Id("Logic55")).value_or(-1), 1);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "project/effect/black_mask.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
+#include "project/scene/story_load_over.h"
 #include "project/talk_window/talk_controller.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/base/clean_slate.h"
@@ -76,6 +78,13 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
 
   Weak<StoryManager> m_Manager;
 };
+
+// Sprites that restore their own positions wait for the story's placement only while a story manager runs.
+TEST_F(StoryRun, TheStoryCountsAsRunningForAsLongAsItsManagerLives) {
+  EXPECT_TRUE(StoryLoadOver::StoryRuns());
+  DestroyNow(m_Manager->Owner());
+  EXPECT_FALSE(StoryLoadOver::StoryRuns());
+}
 
 TEST_F(StoryRun, ASequenceRunsPointByPointAndWaitsForItsTask) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +
@@ -212,6 +221,26 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
                                      "," + Point("StoryPointTalkChildBegin") + "]]");
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(StoryRun, ABlackPointsTaskThatCannotEndStillReleasesTheMaskAndSaysSo) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "3")") + "]]");
+  const Ptr<StoryPointBlackMask> black = Cast<StoryPointBlackMask>(sequence[0]);
+  int released = 0;
+  black->BlackOver([&] { ++released; });  // still running, so it cannot be over
+  Await([&] { return released > 0; });
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("完成黑幕标记任务失败")));
+
+  Push(2, kComplete);
+  Cast<StoryPointBlackMask>(Load(2, "[[" + Point("StoryPointBlackMask", R"("taskId": "2")") + "]]")[0])->BlackOver([&] {
+    ++released;
+  });
+  Expect(Cmd::TaskOver);
+  pb::net_task_request_back granted;
+  granted.set_state(true);
+  server.Reply(request, granted);
+  Await([&] { return released > 1; });
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "a task that ended is no failure";
 }
 
 TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItAndATalksTaskMarkFinishAtOnce) {

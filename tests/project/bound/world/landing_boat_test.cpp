@@ -3,6 +3,7 @@
 #include "display/timeline/timeline.h"
 #include "display/timeline/timeline_director.h"
 #include "engine/assets/scenes.h"
+#include "orvanta/task/counter/task_counter_manager.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
@@ -19,7 +20,13 @@ using binding::AddBound;
 class LandingBoat : public logic::FeatureTest {
  protected:
   void SetUp() override {
-    StartFeature("", "");
+    StartFeature("G_ISLAND", R"(
+table CounterTypeTable
+  CounterTypeCode.LANDING_BY_BOAT
+table CounterTable
+  Nowhere = 7701  type=CounterTypeCode.LANDING_BY_BOAT link=["0"]
+  OnSeven = 7702  type=CounterTypeCode.LANDING_BY_BOAT link=["7"]
+)");
     content.Write("land.timeline", R"({"tracks": [{"$type": "ActivationTrack", "clips": [{"duration": 2}]}]})");
     director = SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
       each.timeline = Assets::Require<Timeline>("land");
@@ -60,6 +67,22 @@ TEST_F(LandingBoat, TheBoatRowsToTheLandingPointOverTheTimelineMirroredWhenItGoe
   landing->Do();
   EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{0, 0, 0})) << "again from the start";
   EXPECT_EQ(boat->GetTransform()->LocalScale(), Vec3::One());
+}
+
+TEST_F(LandingBoat, ALandingCountsOnlyOnAnIslandAndForThatIsland) {
+  const auto counted = [&] {
+    return OnWorker([&] {
+      const auto read = [&](Named counter) { return TaskCounterManager::Instance()->ReadCounter(Id(counter)); };
+      return std::vector{read("Nowhere").value_or(-1), read("OnSeven").value_or(-1)};
+    });
+  };
+  landing->Do();
+  StepSeconds(2.5);
+  EXPECT_EQ(counted(), (std::vector<int64_t>{0, 0})) << "no island yet, so nothing counts";
+  Set(logic::DynamicPropertyCode::G_ISLAND, 7);
+  landing->Do();
+  Settle();
+  EXPECT_EQ(counted(), (std::vector<int64_t>{0, 1}));
 }
 
 // The rower faces the way the boat has come: up, sideways while rising, sideways while falling, down. A way half-way

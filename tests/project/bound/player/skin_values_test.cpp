@@ -1,7 +1,5 @@
-#include "display/ui/rect_transform.h"
+#include "project/bound/shell/shell_fixture.h"
 #include "project/common.h"
-#include "project/ui/layout/rect_size_changer.h"
-#include "shell_fixture.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -9,45 +7,9 @@ namespace {
 
 using testing::ElementsAre;
 
-using ScreenValues = ShellTest;
+using SkinValues = ShellTest;
 
-TEST_F(ScreenValues, ATextIsFilledFromAListAndEmptyWhenItCannotBe) {
-  LocalizationManager::Instance()->AddRawString(1, "{0}/{1}");
-  const Ref<Int64> key = Int64::New(1);
-  const Ref<List<Int64>> values = List<Int64>::New(std::vector<int64_t>{3});
-  const Ptr<DataProvider> text =
-      Bound("DPLocalizeTextForDynamicParam", {{"dpTextKey", Given(key)}, {"dpParams", Given(values)}});
-  EXPECT_EQ(Shown<String>(text), "");  // a placeholder without an argument
-  EXPECT_EQ(TakeErrors().size(), 1u);
-  values->AddItem(Int64::New(10));
-  Step();
-  EXPECT_EQ(Shown<String>(text), "3/10");
-  values->GetItem(1)->SetValue(12);
-  Step();
-  EXPECT_EQ(Shown<String>(text), "3/12");
-  key->SetValue(2);
-  Step();
-  EXPECT_EQ(Shown<String>(text), "");
-}
-
-TEST_F(ScreenValues, ARectanglesSidesFollowItsChanger) {
-  const Ptr<SceneObject> box = SceneObject::Create("Box");
-  const Ptr<RectTransform> rect = box->AddComponent<RectTransform>();
-  rect->SetSizeDelta({30, 20});
-  const Ptr<RectSizeChanger> changer = box->AddComponent<RectSizeChanger>();
-  const Ptr<DataProvider> height = Bound("DPRectTransFormHeight", {{"changer", changer}});
-  const Ptr<DataProvider> width = Bound("DPRectTransFormWidth", {{"changer", changer}});
-  Step();
-  EXPECT_EQ(Shown<Double>(height), 20);
-  EXPECT_EQ(Shown<Double>(width), 30);
-  rect->SetSizeDelta({40, 25});
-  Step(2);
-  EXPECT_EQ(Shown<Double>(height), 25);
-  EXPECT_EQ(Shown<Double>(width), 40);
-  EXPECT_FALSE(Bound("DPRectTransFormHeight")->Value());
-}
-
-TEST_F(ScreenValues, SkinsAreFilteredByPartAndOwnership) {
+TEST_F(SkinValues, SkinsAreFilteredByPartAndOwnership) {
   InstallGameContent(R"(
 table SkinStoreTable
   1  skin_part=10001 is_default_unlock=true
@@ -74,7 +36,7 @@ table SkinStoreTable
   EXPECT_THAT(Elements<Int64>(owned), ElementsAre(1, 3, 4));
 }
 
-TEST_F(ScreenValues, APortraitAndTheWaysToObtainAResource) {
+TEST_F(SkinValues, APortraitAndTheWaysToObtainAResource) {
   const auto portrait = [](std::string suit, std::string head) {
     return Shown<String>(Bound("DPSkinHeadAvatar", {{"suitSkinDataProvider", Given(String::New(suit))},
                                                     {"headSkinDataProvider", Given(String::New(head))},
@@ -102,14 +64,10 @@ table ResourceTable
   }
 }
 
-using ScreenValuesWithoutTexts = BindingTest;
+using SkinValuesWithoutTexts = BindingTest;
 
-TEST_F(ScreenValuesWithoutTexts, TextsThatNeedTheTextsAreEmptyWithoutThem) {
+TEST_F(SkinValuesWithoutTexts, TheWaysToObtainAResourceAreEmptyWithoutTheTexts) {
   ASSERT_FALSE(LocalizationManager::Instance());
-  EXPECT_EQ(Shown<String>(Bound(
-                "DPLocalizeTextForDynamicParam",
-                {{"dpTextKey", Given(Int64::New(1))}, {"dpParams", Given(List<Int64>::New(std::vector<int64_t>{3}))}})),
-            "");
   InstallGameContent(R"(
 table ResourceObtainInfoTable
   1  text=11
