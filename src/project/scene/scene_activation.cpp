@@ -21,36 +21,8 @@ using Transition = toolkit::SceneLoadingForCircularForm;
 
 /// A slice of the staged activation ends once it has taken this long, in game milliseconds.
 constexpr int64_t kActivationSliceMilliseconds = 5;
-/// What a background scene's wake-ups may cost in one frame, in real time. They are handed over in batches, one batch
-/// in flight at a time, each sized by what the last one cost; the worker manager's own budget reads the game clock,
-/// which a steered clock freezes, and a scene of thousands of objects would otherwise wake, and take its first frame,
-/// all at once. A quarter of a millisecond, since a woken object costs about as much again when it first joins the
-/// frame's passes, after its call has been timed.
-constexpr auto kBackgroundWakeSlice = std::chrono::microseconds(250);
-constexpr size_t kFirstWakeBatch = 32, kMaxWakeBatch = 4096;
 /// Preloads that are not immediate wait this long after a change, in game seconds.
 constexpr float kPreloadDelaySeconds = 5;
-
-/// The wake-up calls of a background scene that are on their way, and what those of the last batch cost.
-struct WakeBatch {
-  size_t size = 0, inFlight = 0;
-  std::chrono::steady_clock::duration spent{};
-
-  /// Posting counts too: each call wakes the worker.
-  void Post(size_t calls, const auto& handOver) {
-    size = inFlight = calls;
-    const auto started = std::chrono::steady_clock::now();
-    handOver(calls);
-    spent = std::chrono::steady_clock::now() - started;
-  }
-  /// As many as the last batch says fit in the slice; twice as many at most, so that one cheap batch does not let a
-  /// costly stretch through.
-  size_t Next() const {
-    if (size == 0) return kFirstWakeBatch;
-    const auto each = std::max<std::chrono::steady_clock::duration>(spent / size, std::chrono::nanoseconds(1));
-    return std::clamp<size_t>(static_cast<size_t>(kBackgroundWakeSlice / each), 1, std::min(size * 2, kMaxWakeBatch));
-  }
-};
 
 /// The object, then each of its children in order, recursively.
 void Traverse(Ptr<SceneObject> object, std::vector<Weak<SceneObject>>& into) {
@@ -181,34 +153,22 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     }
   }
 
+  // One call an object; the worker manager spreads them over frames within its budget.
   const auto threads = ThreadManager::Instance();
-  auto batch = std::make_shared<WakeBatch>();
-  const auto wake = [queue, batch] {
-    if (batch->inFlight > 0) --batch->inFlight;
+  const auto wake = [queue] {
     if (queue->empty()) return;
     const Weak<SceneObject> object = queue->front();
     queue->pop_front();
     if (!object) return;
-    const auto started = std::chrono::steady_clock::now();
     const auto life = object->FindComponent<toolkit::EngineLifeStateUtility>();
     if (life && !life->IsAwake()) object->SetActive(life->active);
-    batch->spent += std::chrono::steady_clock::now() - started;
   };
-  const auto handOver = [&](size_t calls) {
-    for (size_t i = 0; i < calls; ++i) {
-      if (isCache) {
-        threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
-      } else {
-        threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
-      }
+  for (size_t i = 0, calls = queue->size(); i < calls; ++i) {
+    if (isCache) {
+      threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+    } else {
+      threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
     }
-  };
-  // A current scene is covered while it wakes: all of it goes at once, and the worker manager spreads it. A background
-  // scene wakes behind a scene that is being played, a batch at a time.
-  if (isCache) {
-    batch->Post(std::min(queue->size(), kFirstWakeBatch), handOver);
-  } else {
-    handOver(queue->size());
   }
 
   if (isCache && !player) {
@@ -228,7 +188,6 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
       state = true;
       if (!LifeState(player)->active) manager->StartRoutine(DisablePlayer(manager, player));
     }
-    if (isCache && batch->inFlight == 0) batch->Post(std::min(queue->size(), batch->Next()), handOver);
     co_await Wait::NextFrame();
   }
   if (!state && player && !LifeState(player)->active) {

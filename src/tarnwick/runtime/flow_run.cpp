@@ -39,7 +39,6 @@ bool FlowRun::Attempt(const std::function<bool()>& work) const {
     const std::string_view step = m_Unit ? m_Unit->Name() : "its start";
     Log::Write(LogLevel::Exception, "Flow [{0}] of entity [{1}] failed at {2}: {3}",
                {m_Request.flowTid, m_Request.entityUid, step, exception.what()});
-    m_Manager.m_LastThrow = Format("{0}: {1}", step, exception.what());
     return false;
   }
 }

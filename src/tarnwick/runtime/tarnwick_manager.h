@@ -170,8 +170,6 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   void HandleDynamicAddOrModify(Tid propertyTid, Ptr<Object> value);
   void WatchIfAutoFlush(Uid entityUid, Tid flowTid);
 
-  /// What the latest step that threw said, with the step: a start-up flow's failure is logged with it.
-  std::string m_LastThrow;
   const Ref<EntityMap> m_EntityMap;
   const Ref<PropertyMap> m_DynamicPropertyMap;
   const Ref<EntityIndex> m_EntityIndex;

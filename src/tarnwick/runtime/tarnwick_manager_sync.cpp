@@ -32,16 +32,10 @@ void TarnwickManager::OnLogin(Ref<EntityMap> entities, Ref<PropertyMap> properti
 
 void TarnwickManager::RunStartupFlows() {
   for (const StartupTable& row : StartupTable::Get()) {
-    m_LastThrow.clear();
+    const bool done = DoInternal({0, row.flowTid}, {});
+    // Its step's error, if any, is nobody's to show.
     ComputeUnit::ExtractError();
-    if (DoInternal({0, row.flowTid}, {})) continue;
-    // The new role goes on without what the flow would have given it, so its author must be told why.
-    std::string why = m_LastThrow;
-    if (const std::optional<FlowError> error = ComputeUnit::ExtractError(); why.empty() && error) {
-      why = Format("its step failed with error {0}", error->errorId);
-      for (const Any& param : error->params) why += Format(" {0}", param.ToString());
-    }
-    Log::Error("初始化执行流程失败！[{0}] {1}", row.flowTid, why.empty() ? "a step failed (see above)" : why);
+    if (!done) Log::Error("初始化执行流程失败！[{0}]", row.flowTid);
   }
 }
 

@@ -55,9 +55,9 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
 }
 
-TEST_F(SceneChoice, ALargeBackgroundSceneWakesABatchAFrameAndEndsWhole) {
-  // 2,000 props behind the ship. The test's clock stands still, so the worker manager's own budget never runs out:
-  // only the manager's batches keep the island from waking in one frame.
+TEST_F(SceneChoice, ALargeBackgroundSceneHandsAllItsWakeUpsOverAtOnce) {
+  // 2,000 props behind the ship, each woken by a call of its own. The worker manager's budget is what spreads the calls
+  // over frames, and the test's clock stands still, so it sets them no limit: all of them wake in one frame.
   std::string objects = R"("Marker": {"components": {"SceneTid": {"sceneTid": 51}}},
       "Hero": {"components": {"ScenePlayerStub": {}}})";
   for (int block = 0; block < 20; ++block) {
@@ -82,9 +82,7 @@ TEST_F(SceneChoice, ALargeBackgroundSceneWakesABatchAFrameAndEndsWhole) {
     if (const size_t now = awake(); now > 0 && (woken.empty() || now != woken.back())) woken.push_back(now);
     return awake() == 2'000 && !Manager()->IsLoading() && !Transition::IsLoading;
   });
-  // Batches of 32 at first, at most twice the last: no fewer than six frames for 2,000.
-  EXPECT_GE(woken.size(), 6u);
-  EXPECT_LE(woken.front(), 32u);
+  EXPECT_THAT(woken, ElementsAre(2'000));
   EXPECT_FALSE(Shown("shore.scene"));
 }
 

@@ -91,6 +91,49 @@ TEST_F(RecordTest, AMessageChangesMembersInPlaceAndAnAssignmentRaisesTheRecordsE
   EXPECT_FALSE(letter->GetMember("resources"));
 }
 
+TEST_F(RecordTest, AnEqualMessageRewritesEachInnerCollectionWhichThenFindsNothingToChange) {
+  const auto message =
+      Written<pb::int_int_array_map>(R"(value {key: 1 value {value: [1, 2]}} value {key: 2 value {value: [3]}})");
+  const auto nested = DSExtensionIntIntArrayMap::New(message);
+  const auto map = nested->Members().Value;
+  const Ref<List<Int64>> first = map->GetItem(1);
+  Listen(map);
+  Listen(first);
+  Listen(map->GetItem(2));
+
+  nested->FromProtobuf(message);
+  EXPECT_EQ(Heard(), "changed");
+  EXPECT_TRUE(Same(map->GetItem(1), first));
+  EXPECT_EQ(Contents(first), "0=1 1=2");
+}
+
+TEST_F(RecordTest, AWrapperNeverUsedTakesNoCollectionAsNoChange) {
+  const auto fresh = DSExtensionIntArray::New();
+  Listen(fresh);
+  const int32_t before = fresh->EventVersion();
+  fresh->SetValue(DSExtensionIntArray::Data{});
+  static_cast<Object&>(*fresh).SetValue(Any());
+  EXPECT_EQ(Heard(), "");
+  EXPECT_EQ(fresh->EventVersion(), before);
+
+  // Once read, the same write empties the collection, and the wrapper tells of it even when there was nothing to empty.
+  const auto read = DSExtensionIntArray::New();
+  Listen(read);
+  Listen(read->Value().Value);
+  read->SetValue(DSExtensionIntArray::Data{});
+  EXPECT_EQ(Heard(), "changed");
+
+  const auto filled = DSExtensionIntArray::New(Written<pb::int_array>("value: [4, 5]"));
+  filled->Clear();
+  filled->SetValue(DSExtensionIntArray::Data{});
+  EXPECT_EQ(filled->ToProtobuf().value_size(), 0);
+  filled->Members().Value->AddItem(Int64::New(6));
+  Listen(filled);
+  filled->SetValue(DSExtensionIntArray::Data{});
+  EXPECT_EQ(Heard(), "changed");
+  EXPECT_EQ(filled->Members().Value->Count(), 0);
+}
+
 TEST_F(RecordTest, ACopyOutlivesTheRecyclingOfItsSource) {
   const auto message = Filled<pb::insect_data>();
   const auto source = DSInsectData::New(message);

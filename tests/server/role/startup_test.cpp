@@ -34,7 +34,8 @@ TEST(Startup, AStockThatNoContainerCouldHoldFailsItsFlowAtOnceAndTheLogSaysWhy) 
     const RoleState state = WireClient(server.Port()).LogIn("ann");
     EXPECT_EQ(state.logic.entity_map_size(), 0) << each.counts;
     const std::string log = server.Process().Output();
-    EXPECT_THAT(log, HasSubstr("初始化执行流程失败！[101] CUResourcePackageParse: Package 3001: ")) << each.counts;
+    EXPECT_THAT(log, HasSubstr("failed at CUResourcePackageParse: Package 3001: ")) << each.counts;
+    EXPECT_THAT(log, HasSubstr("初始化执行流程失败！[101]\n")) << each.counts;
     EXPECT_THAT(log, HasSubstr(each.resource));
   }
 }

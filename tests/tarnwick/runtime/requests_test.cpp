@@ -246,7 +246,7 @@ TEST_F(Requests, LoginReplacesTheDataAndSetsUpANewPlayer) {
   EXPECT_FALSE(Manager().GetEntity(3));
 
   LogIn({});
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("不是[升级]"), "初始化执行流程失败！[12] a step failed (see above)"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("不是[升级]"), "初始化执行流程失败！[12]"));
   EXPECT_THAT(host->synced, ElementsAre(1));
 }
 

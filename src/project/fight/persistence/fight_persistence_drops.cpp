@@ -60,7 +60,12 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
     nothingLies = scene->SceneResourceMap.Empty() && (!ship || ship->SceneResourceMap.Empty());
     for (const SceneInfo* each : {static_cast<const SceneInfo*>(scene), ship}) {
       if (!each) continue;
-      for (const auto& [uid, info] : each->SceneResourceMap) needsPlayer |= IsNoPosition(info.Position);
+      for (const auto& [uid, info] : each->SceneResourceMap) {
+        // As the replay tells one that is shown and stays from one that it makes.
+        const bool shown =
+            each == scene && info.SpriteResourceSceneObject && (sceneId == kShip || info.SvrSceneId != kShip);
+        needsPlayer |= IsNoPosition(info.Position) && !shown;
+      }
     }
   }
   if (!stale.empty()) {
@@ -80,7 +85,7 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
         // Nothing to show: no need to wait for a player.
         if (nothingLies) return;
         const Ptr<Component> player = ScenePlayer();
-        // Only a drop without a position needs the player, at whose feet it lies.
+        // Only a drop without a position that is still to be made needs the player, at whose feet it lies.
         if (!player && needsPlayer) {
           RoutineUtility::DelayOneFrame(this, [this, sceneId] { UpdateAllDropResourceFromCache(sceneId); }, kDropTag);
           return;
@@ -118,7 +123,10 @@ void FightPersistenceDataManager::DoCreateDrop(int64_t sceneId, Weak<SceneTid> m
     }
     if (const Ptr<SceneObject> shown = info.SpriteResourceSceneObject;
         shown && (sceneId == kShip || info.SvrSceneId != kShip)) {
-      shown->GetTransform()->SetLocalPosition({info.Position.x, info.Position.y, info.Position.z});
+      // One without a position lies where the player stood when it was made: the mark is no place to move it to.
+      if (!IsNoPosition(info.Position)) {
+        shown->GetTransform()->SetLocalPosition({info.Position.x, info.Position.y, info.Position.z});
+      }
       continue;
     }
     if (!info.Resource) {

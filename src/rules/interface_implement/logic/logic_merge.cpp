@@ -125,13 +125,15 @@ Ref<Object> ReadDynamicProperty(Tid propertyTid, const pb::any_value& message) {
   return value;
 }
 
-std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message) {
+std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message,
+                             const std::function<void(const std::vector<Tid>& deleted)>& propertiesMerged) {
   const Ref<Entity> incoming = ReadEntity(message);
   PropertyMap& properties = *held.DynamicPropertyMap();
   std::vector<Tid> deleted = properties.Keys();
   std::erase_if(deleted, [&](Tid tid) { return message.dynamic_property().contains(tid); });
   for (const Tid tid : deleted) properties.DelItem(tid);
   for (const auto& [tid, value] : incoming->DynamicPropertyMap()) ResetDynamicProperty(properties, tid, value);
+  if (propertiesMerged) propertiesMerged(deleted);
 
   MergeFlows(*held.FlowRunningMap(), *incoming->FlowRunningMap());
   MergeBuffs(*held.BuffList(), *incoming->BuffList());

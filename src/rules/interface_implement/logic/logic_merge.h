@@ -18,8 +18,10 @@ Ref<Entity> ReadEntity(const pb::entity& message);
 Ref<Object> ReadDynamicProperty(Tid propertyTid, const pb::any_value& message);
 
 /// Merges everything but the entity's keys, and gives the tids of the properties that it has deleted. One that the
-/// message has in an unknown kind stays as it is.
-std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message);
+/// message has in an unknown kind stays as it is. `propertiesMerged` is told of those tids once the properties are
+/// merged, before the flows, buffs and lists are.
+std::vector<Tid> MergeEntity(Entity& held, const pb::entity& message,
+                             const std::function<void(const std::vector<Tid>& deleted)>& propertiesMerged = {});
 
 /// Stores a value that has come from the server, and may take over its parts. Resources are matched by uid and tid,
 /// also in lists and dictionaries. A value of another class than the one held replaces it.

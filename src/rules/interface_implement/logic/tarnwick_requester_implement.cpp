@@ -72,15 +72,17 @@ class ServerChanges {
   }
 
   void Merge(Entity& held, const pb::entity& message) {
-    const std::vector<Tid> deleted = MergeEntity(held, message);
+    // Listeners hear of the properties before the flows, buffs and lists change.
+    MergeEntity(held, message, [&](const std::vector<Tid>& deleted) {
+      for (const Tid tid : deleted) Announce(&held, tid, nullptr);
+      for (const auto& [tid, value] : SortedByKey(message.dynamic_property())) {
+        Announce(&held, tid, held.GetDynamicProperty(tid));
+      }
+    });
     for (const Tid flowTid : held.FlowRunningMap()->Keys()) {
       const auto flow = tarnwick::table::EntityFlowTable::Get(flowTid);
       if (!flow) throw KeyError(Format("there is no flow [{0}]", flowTid));
       if (flow->autoFlush) m_Logic.AddToAutoFlush(held.Uid(), flowTid);
-    }
-    for (const Tid tid : deleted) Announce(&held, tid, nullptr);
-    for (const auto& [tid, value] : SortedByKey(message.dynamic_property())) {
-      Announce(&held, tid, held.GetDynamicProperty(tid));
     }
   }
 

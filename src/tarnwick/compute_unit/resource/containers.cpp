@@ -34,17 +34,20 @@ COMPUTE_UNIT(CUResourceHandleResourceContainerUnlock, ComputeUnitCode::RESOURCE_
 /// Takes out the holder whose uid is the client parameter, changes it and puts it back. On a failure it stays where it
 /// was, even if the flow goes on.
 class HolderUnit : public FamilyUnit {
+  /// The unit's own static value, if it has one. Read before the container, and so before the holder is looked for.
+  virtual int64_t ReadSetting(const ComputeUnitParam& param) const { return 0; }
   /// Without the rules of resources no holder can be changed; each unit says so in its own error.
-  virtual Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction* rules) = 0;
+  virtual Status Change(Resource& holder, int64_t setting, const IResourceExternalAction* rules) = 0;
 
   Status Run(ComputeUnitParam& param) final {
     const Uid uid = ClientNumber(param);
+    const int64_t setting = ReadSetting(param);
     const Tid containerTid = Read<Tid>(param, role::CONTAINER);
 
     TransactionScope transaction;
     if (!Inventory().Change(containerTid, {.delUidList = {uid}})) return Refuse(role::RESOURCE_UID_NOT_EXIST, uid);
     const ResourceArray taken = Inventory().DeleteResources();
-    if (Change(param, *taken.front(), ResourceManager::ExternalAction().get()) != Success) return Fail();
+    if (Change(*taken.front(), setting, ResourceManager::ExternalAction().get()) != Success) return Fail();
     if (!Inventory().Change(containerTid, {.addList = taken})) return Fail();
     transaction.Commit(/*requireSync=*/false);
     return Success;
@@ -52,8 +55,9 @@ class HolderUnit : public FamilyUnit {
 };
 
 class CUResourceHandleFillContainer : public HolderUnit {
-  Status Change(ComputeUnitParam& param, Resource& holder, const IResourceExternalAction* rules) override {
-    const Tid fillTid = Read<Tid>(param, role::RESOURCE_TID);
+  int64_t ReadSetting(const ComputeUnitParam& param) const override { return Read<Tid>(param, role::RESOURCE_TID); }
+
+  Status Change(Resource& holder, int64_t fillTid, const IResourceExternalAction* rules) override {
     if (!rules || !rules->CanHold(holder.Tid(), fillTid)) {
       return Refuse(role::CONTAINER_CANOT_FILL_RESOURCE, ResourceName(holder.Tid()), ResourceName(fillTid));
     }
@@ -71,7 +75,7 @@ class CUResourceHandleFillContainer : public HolderUnit {
 COMPUTE_UNIT(CUResourceHandleFillContainer, ComputeUnitCode::RESOURCE_HANDLE_FILL_CONTAINER).TakesRequestParam();
 
 class CUResourceHandleClearContainer : public HolderUnit {
-  Status Change(ComputeUnitParam&, Resource& holder, const IResourceExternalAction* rules) override {
+  Status Change(Resource& holder, int64_t, const IResourceExternalAction* rules) override {
     if (!rules || !rules->IsContainer(holder.Tid())) {
       return Refuse(role::RESOURCE_NOT_CONTAINER, ResourceName(holder.Tid()));
     }

@@ -441,6 +441,28 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 }
 
+TEST_F(SceneState, ShowingTheCacheAgainPutsBackAMovedDropAndLeavesOneThatLayAtThePlayersFeet) {
+  LoadScene(kIsland);
+  pb::net_scene_resource_change atFeet = DropOf(kIsland, 40, {1, 2, 0});
+  pb::vector3& nowhere = *atFeet.mutable_resources(0)->mutable_position();
+  nowhere.set_x(Manager::kNoPosition), nowhere.set_y(Manager::kNoPosition), nowhere.set_z(Manager::kNoPosition);
+  server.Push(Port::SceneResourceDrop.id, atFeet);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {3, 0, 0}));
+  Drain();
+  const auto shown = [&](Uid uid) -> Ptr<SceneObject> {
+    return scenes->GetSceneInfo(kIsland)->SceneResourceMap.Find(uid)->SpriteResourceSceneObject;
+  };
+  ASSERT_TRUE(shown(40) && shown(41));
+  const Vec3 feet = shown(40)->GetTransform()->LocalPosition();
+  shown(41)->GetTransform()->SetLocalPosition({9, 9, 0});
+
+  scenes->UpdateAllDropResourceFromCache(kIsland);
+  Drain();
+  Step();
+  EXPECT_EQ(shown(41)->GetTransform()->LocalPosition(), (Vec3{3, 0, 0}));
+  EXPECT_EQ(shown(40)->GetTransform()->LocalPosition(), feet) << "still within reach";
+}
+
 TEST_F(SceneState, OnlyADropPushedToBeIgnoredSkipsAnAutomaticPickup) {
   LoadScene(kIsland);
   pb::net_scene_resource_change ignored = DropOf(kIsland, 40, {1, 0, 0});

@@ -122,9 +122,12 @@ TEST_F(LogicWithServer, AReplyIsAppliedInPlaceAnnouncedAndNotSentBack) {
   const Ref<Object> wetness = Logic().GetEntity(1)->GetDynamicProperty(kWetness);
   OnWorker([] { Logic().GetEntity(1)->DynamicPropertyMap()->SetItem(kStock, 1); });
   std::vector<std::string> heard;
+  std::vector<int64_t> owners;
   const auto listening =
       Logic().DynamicPropertyChangeEvent.Subscribe([&](Ptr<Entity> entity, Tid tid, const Any& value, bool fromServer) {
         if (fromServer) heard.push_back(Format("{0}.{1}={2}", entity ? entity->Uid() : 0, tid, value.HasValue()));
+        // The properties are told of before the rest of the entity is merged.
+        if (entity) owners.push_back(entity->Owner()->Value());
       });
 
   const pb::net_tarnwick_single single = Water().requests(0);
@@ -147,6 +150,7 @@ TEST_F(LogicWithServer, AReplyIsAppliedInPlaceAnnouncedAndNotSentBack) {
   EXPECT_THAT(Logic().GetEntities()->Keys(), ElementsAre(1, 3));
   EXPECT_EQ(Dump(Logic().GetDynamicProperties()), "{903: rain}");
   EXPECT_THAT(heard, ElementsAre("1.901=False", "1.900=True", "1.65600=True", "0.903=True", "0.902=False"));
+  EXPECT_THAT(owners, ElementsAre(0, 0, 0));
   EXPECT_THAT(server.received, IsEmpty());
 }
 

@@ -158,6 +158,8 @@ TEST_F(ResourceUnits, AHolderIsFilledAndEmptiedAndNeverLost) {
 
   ExpectRefusal(fill + "Milk", 34177, "", choose(true));
   ExpectRefusal(fill + "Milk", 34178, "404", choose(404));
+  // The fill type is read before the holder is looked for.
+  ExpectRefusal("RESOURCE_HANDLE_FILL_CONTAINER CONTAINER=Bag", 0, "", choose(404));
   ExpectRefusal(fill + "Wood", 34179, "item 104, item 101", choose(bucket->Uid()));
   ExpectRefusal(fill + "Milk", 34180, "item 104, item 105", choose(bucket->Uid()));
   ExpectRefusal(clear, 34242);
