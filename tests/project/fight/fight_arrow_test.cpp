@@ -189,6 +189,41 @@ TEST_F(FightArrowTest, AnArrowEndsAtItsRangeAndReportsForItsOwnScene) {
   EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).scene_id(), kCave);
 }
 
+/// The player leaves while its arrow and its blast are in a sprite: both end without it, and report no hit for it.
+TEST_F(FightArrowTest, AShotWhoseShooterIsGoneEndsQuietly) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
+  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
+  rock->GetTransform()->SetPosition({0.5f, 0, 0});
+  rock->AddComponent<BoxCollider>();
+  rock->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 7;
+    made.uidInScene = 13;
+  });
+  StepSeconds(0.1);
+  const Weak<FightArrow> arrow = Shoot(true);
+  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+  blast->SetActive(false);
+  blast->GetTransform()->SetPosition({0.5f, 0, 0});
+  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+  blast->AddComponent<CircleCollider>()->SetTrigger(true);
+  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
+    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {6};
+  });
+  blast->SetActive(true);
+  Physics::Step(0.01f);
+  StepFrames(1, 0.01);
+  ASSERT_TRUE(arrow) << "in the rock";
+  DestroyNow(player->Owner());
+  rock->GetTransform()->SetPosition({10, 0, 0});  // out of the blast
+  for (int frame = 0; frame < 5; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  DestroyNow(blast);
+  EXPECT_FALSE(arrow);
+}
+
 /// A bomb waits its time, then makes way for its blast, whose removal reports the throw.
 TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},
