@@ -162,6 +162,7 @@ TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
   Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(false);
   Settle(kCove);
   EXPECT_TRUE(Shown("cove.scene"));
+  EXPECT_FALSE(Manager()->IsGuide()) << "an island is no guide";
   EXPECT_EQ(Manager()->OtherSceneId(), kCove);
 
   SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{kShore});

@@ -253,6 +253,11 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   }
   EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
   EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
+  Storage::Instance()->Rederive();
+  const std::vector<Tid>& again = Storage::UnlockedStorageList();
+  EXPECT_TRUE(std::ranges::is_sorted(again) && std::ranges::adjacent_find(again) == again.end())
+      << "derived again, each storage once";
+  EXPECT_THAT(again, testing::IsSupersetOf({2, 10, 20, 30, 40}));
   OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
