@@ -224,6 +224,16 @@ TEST_F(FightArrowTest, AShotWhoseShooterIsGoneEndsQuietly) {
   EXPECT_FALSE(arrow);
 }
 
+/// An arrow slowed by a fifth has met an obstacle: it ends there.
+TEST_F(FightArrowTest, AnArrowSlowedByAFifthEnds) {
+  const Weak<FightArrow> arrow = Shoot();
+  StepFrames(1, 0.02);
+  ASSERT_TRUE(arrow);
+  arrow->Owner()->FindComponent<display::PhysicsBody>()->SetVelocity({8, 0});
+  StepFrames(2, 0.02);
+  EXPECT_FALSE(arrow);
+}
+
 /// A bomb waits its time, then makes way for its blast, whose removal reports the throw.
 TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},
