@@ -169,6 +169,13 @@ TEST_F(FightArrowTest, AnArrowStunsTheSpriteItPassesAndReportsItsHit) {
   ASSERT_TRUE(harm);
   EXPECT_GT(harm->Value(), 0);
   EXPECT_EQ(report.sprites(0).harm(), harm->Value()) << "the harm it took";
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.set_value(100);
+  back.add_sprites()->set_sprite_id(13);  // no hit points left
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_FALSE(target->Active()) << "the server's word on its death";
 }
 
 /// The range is flown at its last unit, and the report names the arrow's own scene, whichever scene was marked first.
