@@ -315,5 +315,36 @@ table SkinStoreTable
   }
 }
 
+TEST_F(SingletonTest, SkinsAreFollowedOnceTheirContainerComesAfterTheLogin) {
+  StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  1
+  1002
+table ResourceTable  db_type=2
+  6
+table SkinStoreTable
+  6
+)");
+  Hear(Skin::OnSkinAdded, "skin");
+  LogIn();
+  Step();
+  ASSERT_FALSE(OnWorker([] { return static_cast<bool>(ResourceManager::Instance()->GetResourceContainer(1002)); }));
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->UnlockContainer(1, 10, true);
+    ResourceManager::Instance()->UnlockContainer(1002, 10, true);
+    transaction.Commit(false);
+  });
+  Digest();
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetResourceContainer(1002)->Resources()->AddItem(Resource::New(3, 6, 1));
+    transaction.Commit(false);
+  });
+  Digest();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"skin 6"});
+  EXPECT_TRUE(Skin::IsSkinOwned(6));
+}
+
 }  // namespace
 }  // namespace project
