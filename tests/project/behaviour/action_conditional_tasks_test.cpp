@@ -213,7 +213,10 @@ TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
   const Ptr<display::BehaviourTree> middle =
       Run(alone, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Middle"})");
   EXPECT_EQ(Tick(middle), TaskStatus::Failure) << "nothing touched";
-  EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})")), TaskStatus::Failure);
+  const Ptr<display::BehaviourTree> bare = Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})");
+  SetTarget(bare, farther);
+  EXPECT_EQ(Tick(bare), TaskStatus::Failure);
+  EXPECT_FALSE(TargetOf(bare)) << "without a trigger the kept target goes too";
 }
 
 TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
