@@ -147,6 +147,29 @@ TEST_F(TouchTest, AnInteractionTagIsFoundAmongTheTouchedColliders) {
   EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "AssertInteractionTag", "interactionTagId": 77})")), TaskStatus::Running);
 }
 
+/// The objects of an engine tag are found at the first tick; one of them gone, the others still answer.
+TEST_F(TouchTest, AnInteractionTagIsFoundByTheObjectsOfAnEngineTag) {
+  const Ptr<SpriteFight> sprite = Toucher("sprite");
+  const auto tagged = [](std::string name, Vec3 position) {
+    const Ptr<SceneObject> object = SceneObject::Create(std::move(name));
+    object->SetTag("Hero");
+    object->GetTransform()->SetPosition(position);
+    object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    object->AddComponent<BoxCollider>([](BoxCollider& box) { box.SetTrigger(true); });
+    return object;
+  };
+  tagged("near", {0.5f, 0, 0});
+  const Ptr<SceneObject> far = tagged("far", {20, 0, 0});
+  Ground({0.5f, 0, 0}, 77);
+  const Ptr<display::BehaviourTree> tree =
+      Run(sprite, R"({"$type": "AssertInteractionTagForTag", "tag": "Hero", "interactionTagId": 77})");
+  EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "nothing touched yet";
+  Settle();
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  DestroyNow(far);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+}
+
 TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
   const Ptr<SpriteFight> sprite = Toucher("sprite");
@@ -190,7 +213,10 @@ TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
   const Ptr<display::BehaviourTree> middle =
       Run(alone, R"({"$type": "SpriteSelectTargetByUnarmed", "mode": "Middle"})");
   EXPECT_EQ(Tick(middle), TaskStatus::Failure) << "nothing touched";
-  EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})")), TaskStatus::Failure);
+  const Ptr<display::BehaviourTree> bare = Run(nullptr, R"({"$type": "SpriteSelectTargetByUnarmed"})");
+  SetTarget(bare, farther);
+  EXPECT_EQ(Tick(bare), TaskStatus::Failure);
+  EXPECT_FALSE(TargetOf(bare)) << "without a trigger the kept target goes too";
 }
 
 TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {

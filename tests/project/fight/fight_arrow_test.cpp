@@ -61,16 +61,17 @@ class FightArrowTest : public GameClientTest {
     SceneManager::SetCurrentScene(0);
     GameClientTest::TearDown();
   }
-  Ptr<FightArrow> Shoot() {
+  /// A trigger arrow passes through what it touches and hears of it.
+  Ptr<FightArrow> Shoot(bool trigger = false) {
     const Ptr<SceneObject> object = SceneObject::Create("Arrow");
     object->SetActive(false);
     object->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
-    object->AddComponent<CircleCollider>();
-    const Ptr<fight_scene::component::TriggerAttach2D> trigger =
+    object->AddComponent<CircleCollider>()->SetTrigger(trigger);
+    const Ptr<fight_scene::component::TriggerAttach2D> attach =
         object->AddComponent<fight_scene::component::TriggerAttach2D>();
     const Ptr<display::Animator> fade = object->AddComponent<display::Animator>();
     const Ptr<FightArrow> arrow = object->AddComponent<FightArrow>([&](FightArrow& made) {
-      made.attach = trigger;
+      made.attach = attach;
       made.animator = fade;
       made.spriteTypes = {6};
       made.Aim(Resource::New(kBow, 9, 1), {10, 0});
@@ -133,6 +134,111 @@ TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
   EXPECT_EQ(PreSub(), 1);
   DestroyNow(arrow->Owner());
   EXPECT_EQ(PreSub(), 0);
+}
+
+/// A sprite in the arrow's way: it is stunned as the arrow enters it, and reported as the arrow leaves it, where it
+/// stood and with the harm it took; the arrow ends there.
+TEST_F(FightArrowTest, AnArrowStunsTheSpriteItPassesAndReportsItsHit) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
+  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
+  rock->GetTransform()->SetPosition({2, 0, 0});
+  rock->AddComponent<BoxCollider>();
+  const Ptr<SpriteFight> target = rock->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 7;
+    made.uidInScene = 13;
+  });
+  StepSeconds(0.1);
+  ASSERT_TRUE(target->Fight());
+  target->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
+  const Weak<FightArrow> arrow = Shoot(true);
+  for (int frame = 0; frame < 40 && arrow; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  EXPECT_FALSE(arrow);
+  const Ref<Int64> stiffness = target->Fight()->Attr().AttributeMap->GetItem(Code::STIFFNESS);
+  ASSERT_TRUE(stiffness);
+  EXPECT_EQ(stiffness->Value(), 1) << "a sure stun";
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  ASSERT_EQ(report.sprites_size(), 1);
+  EXPECT_EQ(report.sprites(0).sprite_id(), 13);
+  EXPECT_EQ(report.sprites(0).position().x(), 2);
+  const Ref<Int64> harm = target->Fight()->Attr().AttributeMap->GetItem(Code::HARM);
+  ASSERT_TRUE(harm);
+  EXPECT_GT(harm->Value(), 0);
+  EXPECT_EQ(report.sprites(0).harm(), harm->Value()) << "the harm it took";
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.set_value(100);
+  back.add_sprites()->set_sprite_id(13);  // no hit points left
+  server.Reply(sent, back);
+  Drain();
+  EXPECT_FALSE(target->Active()) << "the server's word on its death";
+}
+
+/// The range is flown at its last unit, and the report names the arrow's own scene, whichever scene was marked first.
+TEST_F(FightArrowTest, AnArrowEndsAtItsRangeAndReportsForItsOwnScene) {
+  constexpr int64_t kCave = 1001200201;
+  const Ptr<Scene> here = Scene::Active();
+  const Ref<SceneObject> elsewhere = SceneObject::CreateDormant("Elsewhere");
+  elsewhere->MoveToScene(Scene::Create("elsewhere"));
+  elsewhere->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 1001200999; });
+  Scene::SetActive(here);
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([&](SceneTid& made) { made.sceneTid = kCave; });
+  const Weak<FightArrow> arrow = Shoot();
+  arrow->GetTransform()->SetPosition({5, 0, 0});
+  StepFrames(2, 0.02);
+  ASSERT_FALSE(arrow) << "at exactly 5 units";
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).scene_id(), kCave);
+}
+
+/// The player leaves while its arrow and its blast are in a sprite: both end without it, and report no hit for it.
+TEST_F(FightArrowTest, AShotWhoseShooterIsGoneEndsQuietly) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
+  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
+  rock->GetTransform()->SetPosition({0.5f, 0, 0});
+  rock->AddComponent<BoxCollider>();
+  rock->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 7;
+    made.uidInScene = 13;
+  });
+  StepSeconds(0.1);
+  const Weak<FightArrow> arrow = Shoot(true);
+  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+  blast->SetActive(false);
+  blast->GetTransform()->SetPosition({0.5f, 0, 0});
+  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+  blast->AddComponent<CircleCollider>()->SetTrigger(true);
+  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
+    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {6};
+  });
+  blast->SetActive(true);
+  Physics::Step(0.01f);
+  StepFrames(1, 0.01);
+  ASSERT_TRUE(arrow) << "in the rock";
+  DestroyNow(player->Owner());
+  rock->GetTransform()->SetPosition({10, 0, 0});  // out of the blast
+  for (int frame = 0; frame < 5; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  DestroyNow(blast);
+  EXPECT_FALSE(arrow);
+}
+
+/// An arrow slowed by a fifth has met an obstacle: it ends there.
+TEST_F(FightArrowTest, AnArrowSlowedByAFifthEnds) {
+  const Weak<FightArrow> arrow = Shoot();
+  StepFrames(1, 0.02);
+  ASSERT_TRUE(arrow);
+  arrow->Owner()->FindComponent<display::PhysicsBody>()->SetVelocity({8, 0});
+  StepFrames(2, 0.02);
+  EXPECT_FALSE(arrow);
 }
 
 /// A bomb waits its time, then makes way for its blast, whose removal reports the throw.

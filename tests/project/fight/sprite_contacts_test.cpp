@@ -10,6 +10,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
@@ -97,6 +98,32 @@ TEST_F(AttackAreaTest, PairsNobodyWhileDisabledAndPairsAgainOnceEnabled) {
   attack->SetEnabled(true);
   PassThrough();
   EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight()));
+}
+
+/// A drop marked to be passed over once spends its mark on the player's first touch, and is tried again later.
+TEST_F(AttackAreaTest, ADropMarkedToBePassedOverSpendsItsMarkOnTheFirstTouch) {
+  const Ptr<BoxCollider> reach = SceneObject::Create("Reach", player->Owner())->AddComponent<BoxCollider>();
+  reach->SetTrigger(true);
+  reach->SetSize({2, 2});
+  player->Owner()->AddComponent(*TypeRegistry::Find("Project.Fight.SpritePlayerAutomaticPick"), [&](Component& made) {
+    made.GetTypeInfo()
+        .FindField("collider2d")
+        ->Type()
+        .SetPointer(made.GetTypeInfo().FindField("collider2d")->In(made), reach.Get());
+  });
+  const Ptr<SceneObject> object = SceneObject::Create("Drop");
+  object->GetTransform()->SetLocalPosition({20, 0, 0});
+  object->AddComponent<BoxCollider>();
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<SpriteResource> drop = object->AddComponent<SpriteResource>([](SpriteResource& made) {
+    made.resourceTid = 1;
+    made.spriteId = 7;
+  });
+  Advance(2);
+  drop->SetIgnoreAutomaticPickTimes(1);
+  object->GetTransform()->SetLocalPosition({9, 0.5f, 0});
+  Advance(3);
+  EXPECT_EQ(drop->IgnoreAutomaticPickTimes(), 0);
 }
 
 }  // namespace

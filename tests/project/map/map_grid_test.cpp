@@ -88,6 +88,13 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
   EXPECT_THAT(polygons.At(20), ElementsAre(at(1)));
   ASSERT_TRUE(manager->GetMapGrids());
   EXPECT_THAT(manager->GetMapGrids()->Keys(), ElementsAre(10, 20)) << "no cell is left without an area";
+  manager->UnlockArea(20);
+  EXPECT_TRUE(canvas->Owner()->FindChild("EffectMesh")) << "an area's cells fade out as it unlocks";
+  manager->UnlockArea(10);
+  EXPECT_EQ(std::ranges::count_if(canvas->Owner()->Children(),
+                                  [](const Ptr<SceneObject>& child) { return child->Name() == "EffectMesh"; }),
+            1)
+      << "one fading mesh serves every unlock";
 
   manager->scrollViewBase = AddIslands({{4, {10, 10}}});
   EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";

@@ -19,6 +19,18 @@
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
+
+/// A display of the visit that says whether it still loads.
+class LoadingDisplay : public Component, public IOtherPlayerDisplay {
+  REFLECTED(LoadingDisplay);
+
+ public:
+  bool loading = false;
+  void SetState(bool) override {}
+  bool IsLoading() const override { return loading; }
+};
+
+DESCRIBE(LoadingDisplay, "Test");
 namespace {
 
 using Display = OtherPlayerDisplayManager;
@@ -244,6 +256,15 @@ TEST_F(VisitForm, TheFormNamesTheVisitedPlayerOnceItsStoragesHoldValues) {
   StepFrames(3);
   EXPECT_EQ(Shown<Int64>(who->FindComponent<DPStorageForInt64>()), kVisited);
   EXPECT_EQ(Shown<String>(who->FindComponent<DPStorageForString>()), "Ann");
+}
+
+TEST_F(OtherShip, AVisitLoadsWhileOneOfItsDisplaysLoads) {
+  const Ptr<SceneObject> more = SceneObject::Create("More visits");
+  const Ptr<LoadingDisplay> shown = more->AddComponent<LoadingDisplay>();
+  more->AddComponent<Display>([this](Display& made) { made.root = shipRoot; });
+  EXPECT_FALSE(Display::IsLoading());
+  shown->loading = true;
+  EXPECT_TRUE(Display::IsLoading());
 }
 
 }  // namespace

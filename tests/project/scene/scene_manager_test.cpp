@@ -3,6 +3,7 @@
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "project/ui/main_form_visible_manager.h"
 #include "support/project/scene_world.h"
 
 namespace project {
@@ -161,6 +162,7 @@ TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
   Cast<Boolean>(GlobalVariable::GetVariable(kDelay))->SetValue(false);
   Settle(kCove);
   EXPECT_TRUE(Shown("cove.scene"));
+  EXPECT_FALSE(Manager()->IsGuide()) << "an island is no guide";
   EXPECT_EQ(Manager()->OtherSceneId(), kCove);
 
   SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{kShore});
@@ -459,6 +461,39 @@ TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLoo
   OtherPlayerDisplayManager::Hide();
   RuntimeTest::Settle();
   EXPECT_THAT(left, ElementsAre()) << "aboard, the ship's sprites are the ones in play";
+}
+
+/// A screen hides the main form from the current scene or the manager's own, never from a scene preloaded aside.
+TEST_F(SceneChoice, OnlyScreensOfTheCurrentOrTheOwnSceneHideTheMainForm) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  ASSERT_FALSE(Manager()->IsGuide());
+  const Ref<Boolean> hide = Boolean::New(false);
+  GlobalVariable::Declare(9001, hide);
+  SceneObject::Create("Form")->AddComponent<MainFormVisibleManager>(
+      [](MainFormVisibleManager& made) { made.variableIdForHideMainForm = 9001; });
+  Step();
+  const auto screenIn = [](const std::string& path) {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Screen");
+    object->MoveToScene(path.empty() ? Manager()->GetScene() : Scene::FindByPath(path));
+    object->AddComponent(*TypeRegistry::Find("Project.Runtime.Form.MainFormVisibleMonitor"));
+    object->SetActive(true);
+    return Ptr<SceneObject>(object);
+  };
+  ASSERT_EQ(Manager()->GetScene()->Handle(), SceneManager::OwnScene());
+  screenIn("shore.scene");
+  Step();
+  EXPECT_FALSE(hide->Value()) << "aside";
+  for (const std::string path : {"ship.scene", ""}) {
+    SCOPED_TRACE(path);
+    const Ptr<SceneObject> screen = screenIn(path);
+    Step();
+    EXPECT_TRUE(hide->Value());
+    DestroyNow(screen);
+    Step();
+    EXPECT_FALSE(hide->Value());
+  }
 }
 
 }  // namespace

@@ -253,6 +253,11 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   }
   EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
   EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
+  Storage::Instance()->Rederive();
+  const std::vector<Tid>& again = Storage::UnlockedStorageList();
+  EXPECT_TRUE(std::ranges::is_sorted(again) && std::ranges::adjacent_find(again) == again.end())
+      << "derived again, each storage once";
+  EXPECT_THAT(again, testing::IsSupersetOf({2, 10, 20, 30, 40}));
   OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
@@ -308,6 +313,37 @@ table SkinStoreTable
     cases[i].act();
     EXPECT_EQ(Heard(), cases[i].heard) << i;
   }
+}
+
+TEST_F(SingletonTest, SkinsAreFollowedOnceTheirContainerComesAfterTheLogin) {
+  StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE base_capacity=10
+  1
+  1002
+table ResourceTable  db_type=2
+  6
+table SkinStoreTable
+  6
+)");
+  Hear(Skin::OnSkinAdded, "skin");
+  LogIn();
+  Step();
+  ASSERT_FALSE(OnWorker([] { return static_cast<bool>(ResourceManager::Instance()->GetResourceContainer(1002)); }));
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->UnlockContainer(1, 10, true);
+    ResourceManager::Instance()->UnlockContainer(1002, 10, true);
+    transaction.Commit(false);
+  });
+  Digest();
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetResourceContainer(1002)->Resources()->AddItem(Resource::New(3, 6, 1));
+    transaction.Commit(false);
+  });
+  Digest();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"skin 6"});
+  EXPECT_TRUE(Skin::IsSkinOwned(6));
 }
 
 }  // namespace

@@ -152,6 +152,17 @@ TEST_F(TimelineTracks, AnInactivationTrackHidesDuringClipsAndShowsBetween) {
   EXPECT_FALSE(actor->ActiveSelf()) << "reverted to hidden";
 }
 
+TEST_F(TimelineTracks, AnInactivationTrackThatEndsActiveShowsItsObjectHiddenToTheEnd) {
+  Stage(R"({"$type": "Project.Timeline.Inactivation.InactivationTrack", "name": "actor",
+    "m_PostPlaybackState": "Active", "clips": [{"start": 0, "duration": 0.5}]})");
+  director->Play();
+  StepQuarters(1);
+  EXPECT_FALSE(actor->ActiveSelf());
+  StepQuarters(4);
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_TRUE(actor->ActiveSelf());
+}
+
 TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
   Stage(R"({"$type": "Project.Timeline.Destroy.DestroyTrack", "name": "actor", "clips": [{"start": 5, "duration": 1}]},
     {"$type": "Project.Timeline.Transform.TransformTrack", "clips": [

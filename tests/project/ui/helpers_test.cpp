@@ -188,5 +188,18 @@ TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
   EXPECT_FALSE(hideForm->Value() || hideJoystick->Value());
 }
 
+TEST_F(SceneHelpers, AManagerOfTheMainFormAloneHidesItOnceAndThenLeavesItAlone) {
+  Build(R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1}}},
+    "Shop": {"active": false, "components": {"MainFormVisibleMonitor": {}}})");
+  const Ref<Boolean> hideForm = Boolean::New(false);
+  GlobalVariable::Declare(1, hideForm);
+  Find("Shop")->SetActive(true);
+  Step(2);
+  EXPECT_TRUE(hideForm->Value()) << "no joystick to wait for";
+  hideForm->SetValue(false);
+  Step(2);
+  EXPECT_FALSE(hideForm->Value()) << "written as the monitors change, not every frame";
+}
+
 }  // namespace
 }  // namespace project

@@ -106,5 +106,19 @@ TEST_F(ResourceIcons, AToolBallWithoutDurabilityShowsItsBrokenPicture) {
   EXPECT_FALSE(whole->FindChild("Held")->FindComponent<SpriteRenderer>()) << "nothing held";
 }
 
+TEST_F(ResourceIcons, AnIconWithoutStarsShowsItsPictureAlone) {
+  content.Write(
+      "plain.template",
+      R"({"components": {"SpriteRenderer": {}, "SceneIconController": {"iconRenderer": ":SpriteRenderer"}}})");
+  const Ptr<SceneObject> icon = AssetManager::InstantiateAsset("plain");
+  std::string loaded = "not yet";
+  icon->FindComponent<SceneIconController>()->Set(Tid{1},
+                                                  [&](Ref<Sprite> sprite) { loaded = sprite ? "a picture" : "none"; });
+  Step(3);
+  EXPECT_EQ(loaded, "a picture");
+  ASSERT_TRUE(Shown(icon));
+  EXPECT_EQ(Shown(icon)->Name(), "apple");
+}
+
 }  // namespace
 }  // namespace project

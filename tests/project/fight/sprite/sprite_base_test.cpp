@@ -157,6 +157,7 @@ TEST_F(SpriteScene, WithoutASceneManagerNoSpriteIsInView) {
   Run();
   EXPECT_FALSE(near->InView());
   EXPECT_FALSE(near->Visible());
+  EXPECT_FALSE(SpriteBase::ViewCheckPending()) << "no check is out";
 }
 
 TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {

@@ -214,5 +214,14 @@ TEST_F(FightingSprites, AnEliteMonsterIsListedWhileEnabled) {
   EXPECT_EQ(listed->Count(), 0);
 }
 
+TEST_F(FightingSprites, ARevivedSpriteShowsAgain) {
+  const Ptr<SpriteFight> sprite = AddSprite("SpriteFight", 4);
+  Step(3);
+  sprite->SetActive(false);
+  sprite->SetVisible(false);
+  sprite->SetActive(true);
+  EXPECT_TRUE(sprite->Visible());
+}
+
 }  // namespace
 }  // namespace project

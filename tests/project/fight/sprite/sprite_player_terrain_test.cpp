@@ -1,6 +1,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "engine/device/preferences.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -89,6 +90,36 @@ TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
   Settle();
   EXPECT_TRUE(Same(below->Combine2D(), low));
   EXPECT_TRUE(Same(above->Combine2D(), high));
+}
+
+/// A restored player left on no ground goes back to its birth position a frame later, unless it finds ground again
+/// within that frame; being enabled again is no loss of ground.
+TEST_F(TerrainLayers, APlayerLeftOnNoGroundGoesBackToItsBirthPosition) {
+  const Ptr<Ground> ground = AddGroundLayer(1, {{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}});
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({3, 4, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(3);
+  engine::Preferences::Delete(player->DeathPrefsKey());
+  player->SetCombine2DInitialized(true);
+  player->RevertLastPosition();
+  ASSERT_TRUE(player->RevertPosition());
+  const Vec3 birth = player->BirthPosition();
+  ASSERT_EQ(birth, (Vec3{3, 4, 0}));
+  const Vec3 away{10, 10, 0};
+  player->SetPosition(away);
+  player->SetCombine2D(nullptr);
+  player->SetCombine2D(ground);
+  StepFrames(2);
+  EXPECT_EQ(player->Position(), away) << "ground found again within the frame";
+  object->SetActive(false);
+  object->SetActive(true);
+  StepFrames(2);
+  EXPECT_EQ(player->Position(), away) << "enabled again";
+  player->SetCombine2D(nullptr);
+  StepFrames(2);
+  EXPECT_EQ(player->Position(), birth) << "no ground";
 }
 
 }  // namespace

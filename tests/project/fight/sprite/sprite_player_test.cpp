@@ -9,6 +9,8 @@
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_position_save_to_local.h"
 #include "project/player_control/player_control_manager.h"
+#include "project/player_control/player_transport_data.h"
+#include "project/scene/scene_manager.h"
 #include "rules/table/fight.schema.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
@@ -148,6 +150,37 @@ TEST_F(PlayerSprites, IsAlwaysInViewAndListedWhileItLives) {
   const std::vector<const void*> last = {both.back()};
   EXPECT_EQ(Raw(SpritePlayer::PlayerList()), last);
   EXPECT_EQ(Raw(ScenePlayers::List()), last);
+}
+
+TEST_F(PlayerSprites, ThePlayerOfTheCurrentSceneIsTheOneInThatScene) {
+  const Ptr<Scene> current = Scene::Active();
+  const Ptr<SpritePlayer> away = AddPlayer(false);
+  away->Owner()->MoveToScene(Scene::Create("elsewhere"));
+  Scene::SetActive(current);
+  const Ptr<SpritePlayer> here = AddPlayer(false);
+  SceneManager::SetCurrentScene(here->GetScene()->Handle());
+  EXPECT_TRUE(Same(SpritePlayer::InCurrentScene(), here));
+  SceneManager::SetCurrentScene(away->GetScene()->Handle());
+  EXPECT_TRUE(Same(SpritePlayer::InCurrentScene(), away));
+  SceneManager::SetCurrentScene(0);
+}
+
+/// A transport's destination waits for its scene to be the current one: a player enabled in another leaves it there.
+TEST_F(PlayerSprites, APlayerTakesItsTransportDestinationOnlyInTheCurrentScene) {
+  const Ptr<PlayerTransportData> transport = SceneObject::Create("Transport")->AddComponent<PlayerTransportData>();
+  const Ptr<SpritePlayer> player = AddPlayer(false);
+  const std::string path = player->GetScene()->Path();
+  const int32_t scene = player->GetScene()->Handle();
+  player->Owner()->SetActive(false);
+  transport->TransportDestinations().Set(path, {5, 6, 0});
+  SceneManager::SetCurrentScene(scene + 1);
+  player->Owner()->SetActive(true);
+  EXPECT_TRUE(transport->TransportDestinations().Find(path)) << "not its scene's turn";
+  player->Owner()->SetActive(false);
+  SceneManager::SetCurrentScene(scene);
+  player->Owner()->SetActive(true);
+  EXPECT_FALSE(transport->TransportDestinations().Find(path)) << "taken";
+  SceneManager::SetCurrentScene(0);
 }
 
 TEST(PlayerSprite, TheControlBitsGiveTheMoveDirection) {

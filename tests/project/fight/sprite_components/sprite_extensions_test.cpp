@@ -4,6 +4,7 @@
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
+#include "display/timeline/timeline_director.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/animator/animator_effect.h"
 #include "project/fight/sprite/fight_updater.h"
@@ -155,6 +156,37 @@ TEST_F(SpriteExtensions, WindStationSpritesAreListedWhileEnabled) {
   ASSERT_EQ(SpriteForWindStation::SpriteWindStationList().size(), 1u);
   station->SetEnabled(false);
   EXPECT_TRUE(SpriteForWindStation::SpriteWindStationList().empty());
+}
+
+/// The sprite's behaviour runs while the director's playing is what the rule asks for, and again once the rule goes.
+TEST_F(SpriteExtensions, ABehaviourFollowsWhetherTheDirectorPlays) {
+  for (const bool whilePlaying : {false, true}) {
+    SCOPED_TRACE(whilePlaying);
+    const Ref<SceneObject> object = Prepare();
+    Go(object);
+    Step();
+    const Ptr<SpriteFight> sprite = SpriteOf(object);
+    const Ptr<TimelineDirector> director = SceneObject::Create("Director")->AddComponent<TimelineDirector>();
+    const Ptr<SceneObject> rule = SceneObject::Create("Rule");
+    rule->SetActive(false);
+    rule->AddComponent<SpriteBehaviorStateInPlayableDirectorState>(
+        [&](SpriteBehaviorStateInPlayableDirectorState& made) {
+          made.sprite = sprite;
+          made.playableDirector = director;
+          made.isPlaying = whilePlaying;
+        });
+    rule->SetActive(true);
+    EXPECT_EQ(sprite->BehaviorTreeState(), !whilePlaying) << "the director stands still";
+    director->OnPlayed.Raise();
+    EXPECT_EQ(sprite->BehaviorTreeState(), whilePlaying);
+    director->OnPaused.Raise();
+    EXPECT_EQ(sprite->BehaviorTreeState(), !whilePlaying);
+    director->OnPlayed.Raise();
+    director->OnStopped.Raise();
+    EXPECT_EQ(sprite->BehaviorTreeState(), !whilePlaying);
+    rule->SetActive(false);
+    EXPECT_TRUE(sprite->BehaviorTreeState()) << "without the rule";
+  }
 }
 
 }  // namespace

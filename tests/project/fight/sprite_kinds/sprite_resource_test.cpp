@@ -230,6 +230,7 @@ TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
   Step();
   EXPECT_TRUE(Weak<SceneObject>(point));
   EXPECT_FALSE(authored->Active());
+  EXPECT_FALSE(authored->Visible()) << "a point taken waits hidden";
   EXPECT_EQ(authored->GetFlushTime(), (Vec2i{30000, 30000}));
   authored->SetActive(true);
   EXPECT_GT(authored->Fight()->Hp(), 0);

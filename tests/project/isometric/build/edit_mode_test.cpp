@@ -131,6 +131,8 @@ TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfA
   OnWorker([&] { mode->SetValue(true); });
   Settle();
   EXPECT_FALSE(drawn->Enabled());
+  const Ptr<SpriteBase> sprite = figure->FindComponent<SpriteBase>();
+  EXPECT_FALSE(sprite->RenderState()) << "the sprite itself is told";
   drawn->SetEnabled(true);  // as its own animation may
   facade->SetEnabled(true);
   Step();
@@ -142,6 +144,7 @@ TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfA
   drawn->SetEnabled(true);
   Step();
   EXPECT_TRUE(drawn->Enabled()) << "out of build mode nothing hides it";
+  EXPECT_TRUE(sprite->RenderState());
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ table CounterTable
     return ship;
   }
   /// A building on that ship, shown in scene 77 unless the properties say otherwise.
-  Ref<Entity> Building(Ptr<Entity> ship, int64_t capsule, Vec3 position, Values properties = {}) {
-    const Ref<Entity> building = AddEntity("Subject");
+  Ref<Entity> Building(Ptr<Entity> ship, int64_t capsule, Vec3 position, Values properties = {},
+                       Named kind = "Subject") {
+    const Ref<Entity> building = AddEntity(kind);
     OnWorker([&] {
       building->Owner()->SetValue(ship->Uid());
       ship->Entities()->AddItem(Int64::New(building->Uid()));
@@ -403,6 +404,43 @@ TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
   other->SetState(true);
   Settle();
   EXPECT_TRUE(Shown(other, theirs->Uid())) << "switched on again";
+}
+
+TEST_F(BuildingDisplays, ABuffBuildingCountsOnlyTheBuildingsOfItsOwnShip) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> raft = Ship("Raft", {0, 0, 0});
+  const Ref<Entity> hut = Building(raft, 1, {});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, hut->Uid()));
+  Building(sloop, 2, {}, {}, "BuffHut");
+  Settle();
+  EXPECT_EQ(OnWorker([&] { return TaskCounterManager::Instance()->GetCounter(Id("HutNearBuff"))->Value(); }), 0)
+      << "the hut stands on another ship";
+}
+
+TEST_F(BuildingDisplays, ABuildingWaitingForTheViewShowsOnceItsShipComesIntoView) {
+  const Ref<Entity> raft = Ship("Raft", {500, 500, 0});
+  const Ref<Entity> hut = Building(raft, 1, {});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(display->InviewCheckSet().Contains(hut->Uid()));
+  ships->EntityMap().Find(raft->Uid())->Get()->GetTransform()->SetPosition({});
+  Settle();
+  EXPECT_TRUE(Shown(display, hut->Uid())) << "in view";
+  EXPECT_FALSE(display->InviewCheckSet().Contains(hut->Uid()));
+}
+
+TEST_F(BuildingDisplays, AVisitSetsAsideTheBuildingsThatTheDisplaysOnTheOwnShipShow) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> hut = Building(sloop, 1, {});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(OtherPlayerDisplayManager::BuildingsOn);
+  const std::vector<Ptr<SceneObject>> shown = OtherPlayerDisplayManager::BuildingsOn(root);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(Same(shown[0], Shown(display, hut->Uid())));
+  EXPECT_TRUE(OtherPlayerDisplayManager::BuildingsOn(SceneObject::Create("Elsewhere")).empty()) << "another ship";
 }
 
 }  // namespace

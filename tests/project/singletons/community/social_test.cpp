@@ -69,6 +69,15 @@ TEST_F(WebPages, MarksSurviveOnTheDeviceOnlyWhileTheirPageIsOffered) {
   EXPECT_EQ(Preferences::GetString("CommunityURL-m_CompletedCommunityURLList"), "[11,12]") << "over keeps its mark";
 }
 
+TEST_F(WebPages, AStoredListWithATrailingCommaIsNoListAndMarksNothing) {
+  Preferences::SetString("CommunityURL-m_CompletedCommunityURLList", "[11,]");
+  Held(1, kComplete), Held(2, kStart), Held(3, kOver);
+  LogIn();
+  Step();
+  EXPECT_TRUE(CommunityURL::IsUrlUnlocked(11));
+  EXPECT_FALSE(CommunityURL::IsUrlCompleted(11));
+}
+
 TEST_F(WebPages, APageWhoseTaskSkipsCompleteIsOnlyOverAndAThrowingListenerEndsTheAnnouncements) {
   Held(1, kStart), Held(2, kStart), Held(3, kStart);
   LogIn();

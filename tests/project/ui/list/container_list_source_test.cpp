@@ -104,7 +104,8 @@ TEST_F(ContainerList, ADisposedSourceLetsGoOfItsContainer) {
   Step();
   OnWorker([&] { Backpack()->DeleteByUid(2); });
   Step();
-  EXPECT_THAT(events, testing::IsEmpty());
+  Store("Tid", 2);
+  EXPECT_THAT(events, testing::IsEmpty()) << "nor its container's tid";
 }
 
 }  // namespace

@@ -207,5 +207,18 @@ TEST_F(DragFromList, AHeldEntryMakesAPieceOnceTheHoldOutlastsTheDelay) {
   EXPECT_EQ(pieces(), 0u) << "released outside the area";
 }
 
+TEST_F(DragFromList, APieceFromTheListCanBeDraggedOutOfTheAreaAgain) {
+  const auto five = Entry(5, 0);
+  DragBetween(ScreenCenterOf(five), {640, 360});
+  Step();
+  ASSERT_EQ(Pieces(), 1);
+  ASSERT_EQ(Count(), 1);
+  const Ptr<SceneObject> piece = Ptr<SceneObject>(store->Owner())->Child(0);
+  DragBetween(ScreenCenterOf(piece), {100, 650});
+  Step();
+  EXPECT_EQ(Pieces(), 0) << "out of the area, it leaves";
+  EXPECT_EQ(Count(), 0);
+}
+
 }  // namespace
 }  // namespace project

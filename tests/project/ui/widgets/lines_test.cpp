@@ -75,6 +75,8 @@ TEST_F(Lines, ACurveFollowsTheListItWasGiven) {
   points->push_back({100, 0});
   curve.SetMeshDirty();
   EXPECT_GT(curve.GetMesh().vertices.size(), before);
+  curve.ResetLine(std::make_shared<std::vector<Vec2>>(std::vector<Vec2>{{0, 0}, {50, 40}}), 4, 3);
+  EXPECT_EQ(curve.GetMesh().vertices.size(), before) << "a new list is drawn at once";
 }
 
 class LinePicture : public DrawingTest {
