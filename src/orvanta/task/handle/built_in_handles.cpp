@@ -32,6 +32,17 @@ int64_t CounterValue(Tid counterTid, int64_t dynamicId) {
   return TaskCounterManager::Instance()->ReadCounter(counterTid, dynamicId).value_or(0);
 }
 
+int64_t StartValueOf(Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counterTid) {
+  return startValueMap ? ValueOf(startValueMap->GetItem(counterTid)) : 0;
+}
+
+/// How far a counter has come from its start. A counter below 0 counts downward.
+int64_t ProgressFromStart(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counterTid) {
+  const int64_t current = CounterValue(counterTid, task ? task->DynamicId() : 0);
+  const int64_t start = StartValueOf(startValueMap, counterTid);
+  return current >= 0 ? current - start : start - current;
+}
+
 /// The time in seconds that a time point means at `now`; nothing for one that is always reached.
 std::optional<int64_t> Resolve(int64_t timePoint, int64_t now) {
   if (timePoint > 0) return timePoint;
@@ -171,30 +182,40 @@ bool TaskHandleCheckComplete::CheckReached(Ptr<const Task> task, Task::CounterTy
                                            Ptr<const Dictionary<Tid, Int64>> startValueMap,
                                            const TaskCounters& counterValueMap) {
   if (counterValueMap.Empty()) return true;
-  const int64_t dynamicId = task ? task->DynamicId() : 0;
-  const auto startOf = [&](Tid counterTid) { return startValueMap ? ValueOf(startValueMap->GetItem(counterTid)) : 0; };
-  const auto isReached = [&](const auto& counter) {
-    const auto& [counterTid, target] = counter;
-    const int64_t current = CounterValue(counterTid, dynamicId);
-    // A counter below 0 counts downward.
-    return (current >= 0 ? current - startOf(counterTid) : startOf(counterTid) - current) >= target;
-  };
-
   switch (counterType) {
+    case Task::CounterType::Total:
+      return CheckReachedTotal(task, startValueMap, counterValueMap);
     case Task::CounterType::All:
-      return std::ranges::all_of(counterValueMap, isReached);
+      return CheckReachedAll(task, startValueMap, counterValueMap);
     case Task::CounterType::Any:
-      return std::ranges::any_of(counterValueMap, isReached);
-    case Task::CounterType::Total: {
-      int64_t progress = 0, needed = 0;
-      for (const auto& [counterTid, target] : counterValueMap) {
-        progress += CounterValue(counterTid, dynamicId) - startOf(counterTid);
-        needed += target;
-      }
-      return progress >= needed;
-    }
+      return CheckReachedAny(task, startValueMap, counterValueMap);
   }
   throw Error(Format("counterType is out of range: {0}", static_cast<int32_t>(counterType)));
+}
+
+bool TaskHandleCheckComplete::CheckReachedTotal(Ptr<const Task> task, StartValues counterStartValueMap,
+                                                const TaskCounters& counterValueMap) {
+  const int64_t dynamicId = task ? task->DynamicId() : 0;
+  int64_t progress = 0, needed = 0;
+  for (const auto& [counterTid, target] : counterValueMap) {
+    progress += CounterValue(counterTid, dynamicId) - StartValueOf(counterStartValueMap, counterTid);
+    needed += target;
+  }
+  return progress >= needed;
+}
+
+bool TaskHandleCheckComplete::CheckReachedAll(Ptr<const Task> task, StartValues counterStartValueMap,
+                                              const TaskCounters& counterValueMap) {
+  return std::ranges::all_of(counterValueMap, [&](const auto& counter) {
+    return ProgressFromStart(task, counterStartValueMap, counter.first) >= counter.second;
+  });
+}
+
+bool TaskHandleCheckComplete::CheckReachedAny(Ptr<const Task> task, StartValues counterStartValueMap,
+                                              const TaskCounters& counterValueMap) {
+  return std::ranges::any_of(counterValueMap, [&](const auto& counter) {
+    return ProgressFromStart(task, counterStartValueMap, counter.first) >= counter.second;
+  });
 }
 
 bool TaskHandleCheckComplete::CheckReached(Tid taskTid, Ptr<const Task> task) {

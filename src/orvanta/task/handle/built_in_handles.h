@@ -73,6 +73,15 @@ class TaskHandleCheckComplete : public TaskHandle {
 
  protected:
   bool OnComplete(TaskChange& change) override;
+
+ private:
+  using StartValues = Ptr<const Dictionary<Tid, Int64>>;
+  static bool CheckReachedTotal(Ptr<const Task> task, StartValues counterStartValueMap,
+                                const TaskCounters& counterValueMap);
+  static bool CheckReachedAll(Ptr<const Task> task, StartValues counterStartValueMap,
+                              const TaskCounters& counterValueMap);
+  static bool CheckReachedAny(Ptr<const Task> task, StartValues counterStartValueMap,
+                              const TaskCounters& counterValueMap);
 };
 
 /// Hands the input package in.

@@ -76,11 +76,15 @@ ON_LOAD(LookUpUnits) {
 ComputeUnit::Status CUResourceHandleExtractForUidCountMap::Run(ComputeUnitParam& param) {
   const Tid containerTid = Read<Tid>(param, role::CONTAINER);
   const auto counts = RequireInput<CountMap>(param, role::RESOURCE_UID_COUNT_MAP);
-  ResourceArray parts;
+  // Every stack is found and checked before any part is copied off: a copy takes a local uid for good.
+  ResourceArray stacks;
   for (const auto& [uid, count] : counts) {
-    parts.push_back(PartOfStackIn(containerTid, uid, count));
-    if (!parts.back()) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
+    const Ref<Resource> stack = Inventory().GetResourceFromContainer(uid, containerTid);
+    if (!stack || stack->Count() < count) return Refuse(role::RESOURCE_UID_NOT_EXIST, counts.First().first);
+    stacks.push_back(stack);
   }
+  ResourceArray parts;
+  for (size_t i = 0; const auto& [uid, count] : counts) parts.push_back(PartOfStack(stacks[i++], count));
   param.SetMemory(role::RESOURCES, parts);
   return Success;
 }

@@ -114,6 +114,17 @@ TEST_F(ResourceUnits, LookUpsGiveTheStackOrACopyOfAPart) {
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.4", 0);
 }
 
+TEST_F(ResourceUnits, ARefusedLookUpCopiesNoPartOff) {
+  Own({{Items::kWood, 5}});
+  const Ref<Resource> wood = StackOf(Items::kWood);
+  const auto newUid = [] { return ResourceManager::Instance()->Create(Items::kStone, 1).front()->Uid(); };
+  Give({CountMap{{wood->Uid(), 3}, {404, 1}}});
+  const Uid before = newUid();
+  ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.1", 34369,
+                ToText(wood->Uid()));
+  EXPECT_EQ(newUid(), before - 1) << "a part of the wood was copied off before the refusal";
+}
+
 TEST_F(ResourceUnits, LimitsNeedAnyOrAll) {
   Own({{Items::kWood, 5}, {Items::kStone, 2}});
   const std::pair<const char*, bool> checks[] = {
