@@ -152,6 +152,21 @@ TEST_F(PelicanFlight, TwoOrdersThatComeBackTogetherBothLandOnce) {
   TakeErrors();
 }
 
+TEST_F(PelicanFlight, OrdersInSlotsBeyondThePelicansArePassedOver) {
+  Order(0, 20, 10);
+  Order(2, 20, 10);
+  Order(7, 0, 0);
+  Start();
+  SetDelivery(7, orvanta::Time::NowMillisecond(), 1);
+  OnWorker([&] { orders->SetItem(3, DSExpressOrder::New()); });
+  Settle();
+  StepSeconds(3.3);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj)) << "the pelicans that there are stand as their orders say";
+  EXPECT_FALSE(Shown(parts[1]->rewardObj));
+  EXPECT_FALSE(animators[1]->GetBool("deliver"));
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 // A send that the server does not take is undone on the client once the pelican has left: the order is as it was, with
 // no parcel sent. Whether the undoing comes while it flies off or as it lands, the pelican then stands at home with the
 // box, and no coins, clock or landing of the flight that was undone follow.
