@@ -4,6 +4,7 @@
 #include "base/system/random.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -104,6 +105,20 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+TEST_F(PelicanFlight, UnderACameraAReturningPelicanStillLandsInItsTime) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(3.3);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj)) << "it has landed, and the coins are out";
+  EXPECT_FALSE(animators[0]->GetBool("fly"));
   TakeErrors();
 }
 
