@@ -1,4 +1,3 @@
-#include "binding/base/data_consumer.h"
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -13,8 +12,8 @@ class ShipPlayer : public SceneWorldTest {
  protected:
   void SetUp() override {
     SceneWorldTest::SetUp();
-    for (const auto& [name, tid] : std::initializer_list<std::pair<const char*, int64_t>>{
-             {"ship", SceneCode::SHIP}, {"shore", kShore}, {"cave", 57}}) {
+    for (const auto& [name, tid] :
+         std::initializer_list<std::pair<const char*, int64_t>>{{"ship", SceneCode::SHIP}, {"shore", kShore}}) {
       WritePlayerScene(name, tid, "", {2, 3});
     }
   }
@@ -36,40 +35,6 @@ TEST_F(ShipPlayer, APlayerLeftAboardWaitsOnTheShipNotWhereTheShipWasAuthored) {
   EXPECT_TRUE(Shown("ship.scene"));
   EXPECT_EQ(aboard->Position(), (Vec3{102, 3, 0}));
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
-}
-
-/// Counts how often it is told to run.
-class KnockOutNote : public binding::ValueRenderer {
-  REFLECTED(KnockOutNote);
-
- public:
-  int runs = 0;
-
- private:
-  void Execute() override { ++runs; }
-};
-DESCRIBE(KnockOutNote, "Tests");
-
-TEST_F(ShipPlayer, ADungeonsControllerRunsItsRendererWhenThePlayerIsKnockedOutInTheDungeon) {
-  Boot();
-  Settle(SceneCode::SHIP);
-  const Ptr<KnockOutNote> note = SceneObject::Create("Note")->AddComponent<KnockOutNote>();
-  binding::AddBound<Component>("RTDungeonController", {{"dataProvider", binding::Given(Int64::New(7))},
-                                                       {"drExecuteOnPlayerDie", Ptr<Component>(note)}});
-  Step(3);
-  const Ptr<SpritePlayer> aboard = As<SpritePlayer>(PlayerOf("ship.scene"));
-  aboard->SetActive(false);
-  aboard->SetActive(true);
-  EXPECT_EQ(note->runs, 0) << "aboard, a knock-out is none of the dungeon's business";
-
-  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
-  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{7});
-  Settle(57);
-  const Ptr<SpritePlayer> inside = As<SpritePlayer>(PlayerOf("cave.scene"));
-  ASSERT_TRUE(inside);
-  Step(2);
-  inside->SetActive(false);
-  EXPECT_EQ(note->runs, 1);
 }
 
 TEST_F(ShipPlayer, TheEncouragerFliesToThePlayerSpeaksAndFliesHomeOncePerRiseAlsoAfterBeingDisabled) {

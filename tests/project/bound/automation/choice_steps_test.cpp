@@ -228,6 +228,24 @@ TEST_F(ChoiceSteps, DuringTheReplayAHarvestWaitsOneGrowingPeriodOfTheSeedThenPar
   task->ResetTemp();
 }
 
+TEST_F(ChoiceSteps, AFailureTimeWaitsOnlyDuringTheReplay) {
+  const auto delayOf = [](const char* step, AutomationTask& task) -> std::optional<int64_t> {
+    int64_t delay = -1;
+    if (!AutomationStepCache::Get(step)->TryCalculateDelay(task, delay)) return std::nullopt;
+    return delay;
+  };
+  const Ref<AutomationTask> bare = Make<AutomationTask>();
+  ASSERT_TRUE(AutomationTaskManager::OfflineCalcState());
+  for (const char* step : {"OfflineCalcFailureTimeForHarvest", "OfflineCalcFailureTimeForMaterialsProcessingCollect"}) {
+    EXPECT_EQ(delayOf(step, *bare), std::nullopt) << "in the replay a task without its entity stops; " << step;
+  }
+  LogInAt(std::nullopt);
+  ASSERT_FALSE(AutomationTaskManager::OfflineCalcState());
+  for (const char* step : {"OfflineCalcFailureTimeForHarvest", "OfflineCalcFailureTimeForMaterialsProcessingCollect"}) {
+    EXPECT_EQ(delayOf(step, *bare), 0) << "outside it the step goes on at once; " << step;
+  }
+}
+
 TEST_F(ChoiceSteps, AMachinesLastFormulaIsItsNewestQueuedOneElseItsNewestFinishedOne) {
   LogInAt(std::nullopt);
   const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);

@@ -91,5 +91,20 @@ TEST_F(GuiderTemplates, APanelDestroyedWhileItsTemplateLoadsIsLeftAlone) {
   EXPECT_FALSE(Shown<Boolean>(started));  // nothing of the panel is touched
 }
 
+TEST_F(GuiderTemplates, APanelThatHasATextureOfItsOwnKeepsItAndTheGuideDrawsIntoIt) {
+  const Ref<RenderTexture> own = Make<RenderTexture>(64, 32);
+  const Ptr<RawImage> framed = SceneObject::Create("Framed")->AddComponent<RawImage>();
+  framed->SetTexture(own);
+  const auto renderer = AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRInstantiateGuiderTemplate",
+                                               {{"rawImage", framed}, {"dpTemplateAssetPath", Given(path)}});
+  Settle();
+  EXPECT_TRUE(Same(framed->GetTexture(), own));
+  path->SetValue("guide_a");
+  renderer->Do();
+  Settle();
+  ASSERT_EQ(Cameras().size(), 1u);
+  EXPECT_TRUE(Same(Cameras()[0]->targetTexture, own));
+}
+
 }  // namespace
 }  // namespace project

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/common.h"
 #include "support/project/singleton_fixture.h"
@@ -19,6 +20,34 @@ table GuideSceneTable
   TaskHandleAutoComplete::TaskCompleteEvent.Raise(Task::New(99, TaskState::Complete));
   Step();
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
+/// A guide shown until its task is over stays through the task's completion, and goes at Over.
+TEST_F(SingletonTest, AGuideUntilItsTaskIsOverStaysThroughItsCompletion) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  5
+table GuideSceneTable
+  1  task=5 state=TaskStatusTypeCode.NOT_OVER
+)");
+  Held(5, kStart);
+  LogIn();
+  Step();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes =
+      ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
+  Step(2);
+  const Ptr<GuideScene> mark = SceneObject::Create("Mark")->AddComponent<GuideScene>(
+      [](GuideScene& each) { each.variableId = static_cast<int64_t>(uint64_t{1} ^ GuideManager::kGuideTidFlip); });
+  Step();
+  ASSERT_TRUE(scenes->IconOf(mark)) << "the task runs";
+  Push(5, kComplete);
+  EXPECT_TRUE(scenes->IconOf(mark)) << "complete is not over";
+  Push(5, kOver);
+  EXPECT_FALSE(scenes->IconOf(mark));
+  TakeErrors();  // the icon's sprite is not in the content
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/system/random.h"
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -107,6 +108,20 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   TakeErrors();
 }
 
+TEST_F(PelicanFlight, UnderACameraAReturningPelicanStillLandsInItsTime) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(3.3);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj)) << "it has landed, and the coins are out";
+  EXPECT_FALSE(animators[0]->GetBool("fly"));
+  TakeErrors();
+}
+
 TEST_F(PelicanFlight, TheSideItFliesOffToIsDrawnFromTheClocksTicks) {
   Clock::SetWallMilliseconds(1'767'225'600'000);  // the clock is frozen: each run draws the same
   Order(0, 0, 0);
@@ -150,6 +165,21 @@ TEST_F(PelicanFlight, TwoOrdersThatComeBackTogetherBothLandOnce) {
     EXPECT_TRUE(birds[slot]->RenderState()) << slot;
   }
   TakeErrors();
+}
+
+TEST_F(PelicanFlight, OrdersInSlotsBeyondThePelicansArePassedOver) {
+  Order(0, 20, 10);
+  Order(2, 20, 10);
+  Order(7, 0, 0);
+  Start();
+  SetDelivery(7, orvanta::Time::NowMillisecond(), 1);
+  OnWorker([&] { orders->SetItem(3, DSExpressOrder::New()); });
+  Settle();
+  StepSeconds(3.3);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj)) << "the pelicans that there are stand as their orders say";
+  EXPECT_FALSE(Shown(parts[1]->rewardObj));
+  EXPECT_FALSE(animators[1]->GetBool("deliver"));
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 // A send that the server does not take is undone on the client once the pelican has left: the order is as it was, with

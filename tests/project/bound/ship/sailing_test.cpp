@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "binding/provider/provider_test.h"
 #include "orvanta/resource/resource_manager.h"
+#include "project/bound/world/world_fixture.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_tasks.h"
@@ -56,6 +57,36 @@ TEST_F(Sailing, FavouritesFirstThenUnlockedIslandsAndPortalsApart) {
   List("Islands")->Delete(0);
   Step();
   EXPECT_EQ(In("Sailable"), (Numbers{4, 9, 7, 8}));
+}
+
+/// Area 1 opens with task 41: island 1 lies in another sea, 2 is not a story island, 3 and 4 are story islands here.
+class UnlockedIsland : public WorldTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  41
+table IslandAreaTable
+  1  unlock_task=41 islands=[1, 2, 3, 4]
+table IslandTable  type=IslandTypeCode.STORY island_area=1
+  1  sea_area=20
+  2  sea_area=10 type=IslandTypeCode.RESOURCE
+  3  sea_area=10
+  4  sea_area=10
+)");
+    LogIn();
+    Push(41, kStart);
+  }
+};
+
+TEST_F(UnlockedIsland, TheFirstStoryIslandOfTheSeaIsStoredWhenItsAreasTaskEnds) {
+  const Ptr<binding::DPStorageForInt64> stored = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+  AddBound<Component>("DCStoreUnlockedIsland",
+                      {{"storageProvider", Ptr<Component>(stored)}, {"dataProvider", Given(Int64::New(10))}});
+  Step();
+  EXPECT_EQ(Shown<Int64>(stored), 0);
+  Push(41, kOver);
+  EXPECT_EQ(Shown<Int64>(stored), 3);
 }
 
 }  // namespace

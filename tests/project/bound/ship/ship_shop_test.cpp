@@ -33,6 +33,9 @@ table ShipInfoTable
   2
   3
   4  condition=31
+  10
+  11
+  12
 table ShipSortTable
   1  sorting=2
   2  sorting=1
@@ -105,6 +108,15 @@ TEST_F(ShipShop, ShipsOnSaleAreListedAvailableFirstThenTheNextThenBySorting) {
   next->SetValue(std::vector<int64_t>{5});
   Step();
   EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 5)) << "the next list written anew is listed anew";
+}
+
+TEST_F(ShipShop, ShipsThatSortAlikeKeepTheOrderOfTheSale) {
+  const Ref<Dictionary<int64_t, Int64>> sale = CountsOf({{12, 1}, {10, 1}, {11, 1}});
+  std::vector<int64_t> order;
+  for (const auto& [tid, count] : *sale) order.push_back(tid);
+  const auto ships = AddBound("DPShipShopShipListByType", {{"shipCountMapProvider", Given(sale)},
+                                                           {"nextShipListProvider", Given(List<Int64>::New())}});
+  EXPECT_EQ(NumbersOf(ships), order) << "none of them has a sorting";
 }
 
 }  // namespace

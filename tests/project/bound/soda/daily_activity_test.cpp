@@ -3,6 +3,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/game_logic_test.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -62,6 +63,23 @@ TEST_F(DailyActivity, TheBestRecentDayFollowsDaysAddedLater) {
   history->GetItem(3 * 86400)->SetValue(20);
   Step();
   EXPECT_EQ(Shown<Int64>(best), 20);
+}
+
+class DailyActivityTiers : public GameLogicTest {};
+
+TEST_F(DailyActivityTiers, ATierBehindATaskCountsOnlyOnceTheTaskIsOver) {
+  Install(R"(
+    table TaskTable
+      60
+      61
+    table DailyActivityForSodaSellTable
+      2  condition=0 money_min=[0] money_max=[1000] package=[2] score=[20] icon=["open"]
+      5  condition=60 money_min=[0] money_max=[1000] package=[5] score=[50] icon=["done"]
+      9  condition=61 money_min=[0] money_max=[1000] package=[9] score=[90] icon=["locked"])");
+  LogIn({}, StartedTasks({60, 61}, {60}));
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPDailyActivityCurrentTableTid")), 5)
+      << "the over task unlocks its tier, the running one does not";
 }
 
 }  // namespace

@@ -183,5 +183,31 @@ TEST_F(SkeletonRenderers, ANewSeaAreaWithoutTextsPlaysItsAnimationAtOnceAndThenS
   EXPECT_TRUE(binding::Shown<Boolean>(over));
 }
 
+TEST_F(SkeletonRenderers, AUIListGoesOnWithItsFirstAnimationLoopingAndReplaysOneThatHasEnded) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<UISkeleton> figure = Figure<UISkeleton>(object);
+  const auto list = [&](bool lastLoops) {
+    return AddBound<DataRenderer>("DRSkeletonGraphicsByCustom",
+                                  {{"skeletonGraphic", Ptr<Component>(figure)},
+                                   {"animationName", std::vector<Any>{std::string("bow")}},
+                                   {"lastAnimationLoop", lastLoops}});
+  };
+  const auto looping = list(true), once = list(false);
+  StepFrames(1);
+  figure->Play("bow", true);
+  StepSeconds(0.3f);  // the bow lasts half a second
+  looping->Do();
+  StepFrames(1);
+  EXPECT_GT(figure->TrackTime(), 0.29) << "the bow already looping goes on from where it is";
+
+  figure->Play("bow", false);
+  StepSeconds(0.8f);
+  ASSERT_GT(figure->TrackTime(), 0.5);
+  once->Do();
+  StepFrames(1);
+  EXPECT_EQ(Playing(*figure), "bow");
+  EXPECT_LT(figure->TrackTime(), 0.2) << "a bow that has played through starts again";
+}
+
 }  // namespace
 }  // namespace project
