@@ -23,6 +23,9 @@ TEST_F(FightTest, ABuffIsToldOfOnceAsItJoinsAndAsItLeaves) {
   fight->RemoveBuff(buff);
   EXPECT_THAT(told, testing::ElementsAre("add", "remove"));
   EXPECT_TRUE(fight->BuffList().empty());
+  fight->AddBuff(buff);
+  fight->Dispose();
+  EXPECT_TRUE(fight->BuffList().empty()) << "a fight that ends lets go of a buff listed without a target";
 }
 
 TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
@@ -246,6 +249,30 @@ TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
   EXPECT_TRUE(fightsOf(*gone).empty());
   EXPECT_EQ(fightsOf(*body), std::vector<const Fight*>{second.Get()});
   second->Dispose();
+  DestroyNow(slime);
+}
+
+TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
+  struct Heard : IStateMachineInitialize {
+    void OnStateMachineEnter(display::Animator&, int32_t hash) override {
+      told.push_back("enter " + std::to_string(hash));
+    }
+    void OnStateMachineExit(display::Animator&, int32_t hash) override {
+      told.push_back("exit " + std::to_string(hash));
+    }
+    std::vector<std::string> told;
+  } heard;
+  const Ptr<SceneObject> slime = SceneObject::Create("slime");
+  const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
+  const Ref<Fight> fight = Make<Fight>();
+  fight->Initialize(slime, nullptr, nullptr);
+  fight->RegisterStateMachineInitialize(&heard);
+  Fight::StateMachineEnter(*body, 7);
+  Fight::StateMachineExit(*body, 7);
+  fight->UnRegisterStateMachineInitialize(&heard);
+  Fight::StateMachineEnter(*body, 8);
+  EXPECT_THAT(heard.told, testing::ElementsAre("enter 7", "exit 7"));
+  fight->Dispose();
   DestroyNow(slime);
 }
 

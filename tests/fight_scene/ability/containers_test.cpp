@@ -214,6 +214,9 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   EXPECT_FALSE(container->GetChild(12));
   EXPECT_FALSE(Cast<limit::FightLimit>(limit)->Parent());
   EXPECT_TRUE(container->CheckLimit()) << "a limit taken away gates nothing";
+  container->AddChild(Ref<Node>(grouped));
+  EXPECT_TRUE(Same(ability->GetChild(11), grouped)) << "put back in the group, it rejoins the ability";
+  EXPECT_TRUE(grouped->CanFire()) << "under a group whose limits pass";
   fight->Dispose();
 }
 
