@@ -322,7 +322,7 @@ class FightTemplateTest : public FightTest {
   void SetUp() override {
     Start<orvanta::AssetManager>();
     orvanta::Time::SetServerTime(1'000'000, 0);
-    content.Write("spark.template", R"({"components": {}})");
+    content.Write("spark.template", R"({"scale": [2, 2, 2], "angles": [0, 0, 30], "components": {}})");
   }
 
   engine::TempContent content;
@@ -360,6 +360,8 @@ TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntitySt
       EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
       EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
     }
+    EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
+    EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
     EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
     fight->Dispose();
     DestroyNow(sparks[0]);

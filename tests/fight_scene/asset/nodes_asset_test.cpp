@@ -43,6 +43,23 @@ TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
   EXPECT_EQ(before->Effects().size(), 2u);
 }
 
+TEST_F(FightTest, ARecordSetsOnlyTheFieldsThatHaveBothANameAndAValue) {
+  const LogCapture log;
+  for (const auto& [names, values] :
+       {std::pair<std::vector<std::string>, std::vector<std::string>>{{"power"}, {"3", "false"}},
+        {{"power", "followParent"}, {"3"}}}) {
+    asset::NodeRecord record;
+    record.typeName = "Tests.Fight.ProbeEffect";
+    record.fieldNames = names;
+    record.fieldValues = values;
+    const Ptr<ProbeEffect> node = Cast<ProbeEffect>(record.FightNode("test.abilities"));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->power, 3);
+    EXPECT_TRUE(node->followParent) << "the unpaired name or value is left alone";
+  }
+  EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
 TEST_F(FightTest, NestedContainersHandTheirEffectsToTheAbilityInAnyRecordOrder) {
   // Children before their parents: each container must find its own container first, through the one above it.
   auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [

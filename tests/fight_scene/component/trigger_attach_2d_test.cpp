@@ -100,8 +100,11 @@ TEST_F(TriggerAttach2DTest, ACollisionIsHeardAsItBeginsWhileItLastsAndAsItEnds) 
     if (seen.back() != "stay") seen.push_back("stay");
   });
   collisions->OnCollisionExit.Add([&](const Contact&) { seen.push_back("exit"); });
+  collisions->Filter = [](const Contact& contact) { return contact.other->Owner()->Name() != "fence"; };
   Rock("wall", {0.9f, 0});
+  Rock("fence", {-0.9f, 0});
   Advance(3);
+  EXPECT_EQ(collisions->CollisionList().size(), 1u) << "the filter keeps the fence out";
   crate->GetTransform()->SetLocalPosition({-20, 0, 0});
   Advance(3);
   EXPECT_EQ(seen, (std::vector<std::string>{"enter", "stay", "exit"}));
