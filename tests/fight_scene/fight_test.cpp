@@ -24,6 +24,10 @@ TEST_F(FightTest, ABuffIsToldOfOnceAsItJoinsAndAsItLeaves) {
   EXPECT_THAT(told, testing::ElementsAre("add", "remove"));
   EXPECT_TRUE(fight->BuffList().empty());
   fight->AddBuff(buff);
+  const auto ability = NodeOf<container::Ability>(3);
+  fight->AddAbility(ability);
+  fight->AddAbility(ability);
+  EXPECT_EQ(fight->AbilityList().size(), 1u) << "an ability is listed once";
   fight->Dispose();
   EXPECT_TRUE(fight->BuffList().empty()) << "a fight that ends lets go of a buff listed without a target";
 }

@@ -133,6 +133,8 @@ TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {
   EXPECT_EQ(copied->children[0], ((4u + 256u) & ~0xFFu) * 4u + 1);
   EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u)) << "a copied root is one of the roots";
   EXPECT_EQ(into->CopySubtree(*source, 2, 0), 5u);
+  EXPECT_EQ(into->CopySubtree(*source, 5, 3), 6u) << "an ability goes among the roots, whatever parent it is given";
+  EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u, 5u, 6u));
 }
 
 TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {

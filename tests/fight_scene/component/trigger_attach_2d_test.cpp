@@ -79,6 +79,10 @@ TEST_F(TriggerAttach2DTest, DisablingLeavesEverythingAndEnablingEntersAgain) {
   EXPECT_TRUE(heard.empty());
   attach->SetEnabled(true);
   EXPECT_EQ(heard.size(), 2u);
+  heard.clear();
+  area->GetTransform()->SetLocalScale({0, 1, 1});
+  Advance(2);
+  EXPECT_EQ(heard.size(), 2u) << "the overlaps found on enabling are followed to their end";
 }
 
 TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsEveryOverlap) {
