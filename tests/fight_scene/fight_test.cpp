@@ -368,6 +368,7 @@ TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntitySt
     EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
     EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
     fight->Dispose();
+    EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
     DestroyNow(sparks[0]);
     DestroyNow(walker);
   }

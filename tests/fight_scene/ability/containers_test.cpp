@@ -152,6 +152,18 @@ TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   buff->RemoveFromTarget();
   EXPECT_EQ(removed, 1);
 
+  // Taken off early and put back, it lasts its new time: the end of its first life goes with that life.
+  auto early = NodeOf<Buff>(11);
+  early->SetDuration(1000);
+  early->AddToTarget(fight);
+  StepSeconds(0.5);
+  early->RemoveFromTarget();
+  early->SetDuration(1000);
+  early->AddToTarget(fight);
+  StepSeconds(0.7);
+  EXPECT_EQ(fight->BuffList().size(), 1u);
+  early->RemoveFromTarget();
+
   // A buff that has lived starts its next life from the template's values, not from those of its last.
   auto used = NodeOf<Buff>(9);
   used->SetStartTime(Now() - 1000);

@@ -54,10 +54,14 @@ TEST_F(TriggerAttach2DTest, ReportsEnterAndExitOfEachOverlap) {
   auto a = Rock("a", {0.5f, 0});
   auto b = Rock("b", {9, 0});
   int stays = 0;
+  size_t listedOnEnter = 0;
   const Subscription staying = attach->OnTriggerStay.Subscribe([&](Ptr<Collider> other) { stays += Same(other, a); });
+  const Subscription entering =
+      attach->OnTriggerEnter.Subscribe([&](Ptr<Collider>) { listedOnEnter = attach->TriggerList().size(); });
   Advance(3);
   EXPECT_EQ(heard, (std::vector<std::string>{"+a"}));
   EXPECT_GT(stays, 0) << "and of its stay between";
+  EXPECT_EQ(listedOnEnter, 1u) << "an overlap is listed by the time it is told of";
   b->GetTransform()->SetLocalPosition({-0.5f, 0, 0});
   a->GetTransform()->SetLocalPosition({9, 0, 0});
   Advance(3);
