@@ -285,11 +285,14 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
 TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
   // With an attack of the main animator, which the glow of the other does not outlast.
   Ptr<Ability> glow = fight->AbilityList()[2];
+  int fires = 0;
+  glow->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
   StepFrames(2);
   EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "hidden until an effect needs it";
 
   EXPECT_EQ(glow->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
   StepFrames(3);
+  EXPECT_EQ(fires, 1) << "the first of its bindings to reach its state is enough";
   EXPECT_TRUE(shadow->Owner()->ActiveSelf());
   EXPECT_TRUE(shadow->CurrentState().Is("Glow"));
   StepSeconds(0.4);

@@ -114,6 +114,7 @@ TEST_F(FightTest, AListenerThatIsNoEffectHearsEveryAttack) {
   auto fight = Make<Fight>();
   auto target = Make<Fight>();
   fight->RegisterAttack(&onlooker);
+  fight->RegisterAttack(&onlooker);  // still heard once
   fight->AttackBegin(target);
   fight->AttackEnd(target);
   EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end"}));

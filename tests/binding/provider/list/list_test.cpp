@@ -205,6 +205,8 @@ TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
   main->AddItems({Int64::New(4), Int64::New(5)});
   main->AddItem(first);
   EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {1, 30, -1, 7, 2}}));
+  main->SetValue(Numbers{8});
+  EXPECT_EQ(Rows(), (Table{{8, 10, -1, 7, 0}})) << "a shorter list, written whole";
 }
 
 TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
