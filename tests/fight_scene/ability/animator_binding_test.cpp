@@ -282,6 +282,21 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   EXPECT_EQ(overs, 1);
 }
 
+TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrivesNone) {
+  content.Write("lone.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow"}]})");
+  const Ptr<SceneObject> lone = SceneObject::Create("lone");
+  lone->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(lone, Assets::Require<asset::AbilitiesAsset>("lone"), nullptr);
+  Settle();
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(other->AbilityList()[0]->Effects()[0]);
+  EXPECT_FALSE(binding->Animator());
+  other->Dispose();
+  DestroyNow(lone);
+}
+
 TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
   // With an attack of the main animator, which the glow of the other does not outlast.
   Ptr<Ability> glow = fight->AbilityList()[2];

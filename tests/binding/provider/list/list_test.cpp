@@ -148,7 +148,7 @@ class ComplexListTest : public BindingTest {
   using Table = std::vector<Numbers>;
 
   void Build(bool clip) {
-    auto mainColumn = Given(main);
+    mainColumn = Given(main);
     table = AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", clip}});
     for (Ptr<SceneObject> child :
          {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
@@ -166,6 +166,7 @@ class ComplexListTest : public BindingTest {
   }
 
   Ref<List<Int64>> main = NumberList({1, 2, 3}), second = NumberList({10, 20, 30});
+  Ptr<GivenProvider> mainColumn;
   Ptr<DataProvider> table;
 };
 
@@ -187,6 +188,12 @@ TEST_F(ComplexListTest, RowsKeepTheirCellsThroughDeletionsAndWaitForShortColumns
   EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 31, -1, 7, 1}, {4, 40, -1, 7, 2}, {5, 50, -1, 7, 3}}));
   EXPECT_EQ(Shown<Int64>(cell), 31);
   EXPECT_EQ(NumbersIn(second), (Numbers{10, 31, 40, 50}));
+}
+
+TEST_F(ComplexListTest, AnotherMainListIsReadWithTheSameColumns) {
+  Build(false);
+  mainColumn->Give(NumberList({5, 6}));
+  EXPECT_EQ(Rows(), (Table{{5, 10, -1, 7, 0}, {6, 20, -1, 7, 1}}));
 }
 
 TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
