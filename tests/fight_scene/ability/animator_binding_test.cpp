@@ -297,6 +297,30 @@ TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrive
   DestroyNow(lone);
 }
 
+TEST_F(AnimatorBindingTest, AnotherAnimatorStaysShownAfterABindingThatDoesNotHideIt) {
+  content.Write("calm.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+     "parameters": [{"name": "glow", "value": ""}]}]})");
+  const Ptr<SceneObject> calm = SceneObject::Create("calm");
+  calm->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ptr<Animator> glow = SceneObject::Create("glow", calm)->AddComponent<Animator>();
+  glow->SetController(Assets::Require<AnimatorController>("shadow"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(calm, Assets::Require<asset::AbilitiesAsset>("calm"), nullptr);
+  Settle();
+  Ptr<Ability> ability = other->AbilityList()[0];
+  StepFrames(2);
+  ability->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(ability->FireState());
+  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its binding does not hide it";
+  other->Dispose();
+  DestroyNow(calm);
+}
+
 TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
   // With an attack of the main animator, which the glow of the other does not outlast.
   Ptr<Ability> glow = fight->AbilityList()[2];
