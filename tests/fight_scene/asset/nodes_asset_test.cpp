@@ -52,10 +52,18 @@ TEST_F(FightTest, ARecordSetsOnlyTheFieldsThatHaveBothANameAndAValue) {
     record.typeName = "Tests.Fight.ProbeEffect";
     record.fieldNames = names;
     record.fieldValues = values;
+    const Ref<ProbeEffect> linked = Make<ProbeEffect>();
+    // Objects stored at paths pair off the same way.
+    record.objectFieldNames =
+        names.size() == 1 ? std::vector<std::string>{"next"} : std::vector<std::string>{"next", "hold.node"};
+    record.objectFieldValues =
+        names.size() == 1 ? std::vector<Ref<RefCounted>>{linked, linked} : std::vector<Ref<RefCounted>>{linked};
     const Ptr<ProbeEffect> node = Cast<ProbeEffect>(record.FightNode("test.abilities"));
     ASSERT_TRUE(node);
     EXPECT_EQ(node->power, 3);
     EXPECT_TRUE(node->followParent) << "the unpaired name or value is left alone";
+    EXPECT_TRUE(Same(node->next, linked));
+    EXPECT_FALSE(node->hold.node);
   }
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
 }
