@@ -23,6 +23,13 @@ TEST_F(FightTest, ABuffIsToldOfOnceAsItJoinsAndAsItLeaves) {
   fight->RemoveBuff(buff);
   EXPECT_THAT(told, testing::ElementsAre("add", "remove"));
   EXPECT_TRUE(fight->BuffList().empty());
+  fight->AddBuff(buff);
+  const auto ability = NodeOf<container::Ability>(3);
+  fight->AddAbility(ability);
+  fight->AddAbility(ability);
+  EXPECT_EQ(fight->AbilityList().size(), 1u) << "an ability is listed once";
+  fight->Dispose();
+  EXPECT_TRUE(fight->BuffList().empty()) << "a fight that ends lets go of a buff listed without a target";
 }
 
 TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
@@ -249,6 +256,30 @@ TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
   DestroyNow(slime);
 }
 
+TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
+  struct Heard : IStateMachineInitialize {
+    void OnStateMachineEnter(display::Animator&, int32_t hash) override {
+      told.push_back("enter " + std::to_string(hash));
+    }
+    void OnStateMachineExit(display::Animator&, int32_t hash) override {
+      told.push_back("exit " + std::to_string(hash));
+    }
+    std::vector<std::string> told;
+  } heard;
+  const Ptr<SceneObject> slime = SceneObject::Create("slime");
+  const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
+  const Ref<Fight> fight = Make<Fight>();
+  fight->Initialize(slime, nullptr, nullptr);
+  fight->RegisterStateMachineInitialize(&heard);
+  Fight::StateMachineEnter(*body, 7);
+  Fight::StateMachineExit(*body, 7);
+  fight->UnRegisterStateMachineInitialize(&heard);
+  Fight::StateMachineEnter(*body, 8);
+  EXPECT_THAT(heard.told, testing::ElementsAre("enter 7", "exit 7"));
+  fight->Dispose();
+  DestroyNow(slime);
+}
+
 TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFires) {
   auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
@@ -295,7 +326,7 @@ class FightTemplateTest : public FightTest {
   void SetUp() override {
     Start<orvanta::AssetManager>();
     orvanta::Time::SetServerTime(1'000'000, 0);
-    content.Write("spark.template", R"({"components": {}})");
+    content.Write("spark.template", R"({"scale": [2, 2, 2], "angles": [0, 0, 30], "components": {}})");
   }
 
   engine::TempContent content;
@@ -333,8 +364,11 @@ TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntitySt
       EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
       EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
     }
+    EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
+    EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
     EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
     fight->Dispose();
+    EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
     DestroyNow(sparks[0]);
     DestroyNow(walker);
   }

@@ -2,6 +2,7 @@
 
 #include "binding/base/data_binding.h"
 #include "binding/base/delayed_binding.h"
+#include "binding/base/tid_list.h"
 #include "binding/common.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/binding/binding_test.h"
@@ -546,6 +547,19 @@ TEST_F(Binding, EveryComponentCanBeMadeByItsName) {
     ++made;
   }
   EXPECT_GT(made, 500u) << "the families are registered";
+}
+
+TEST_F(Binding, TidsAreWrittenIntoTheListThatHoldsThem) {
+  Ref<List<Int64>> list = List<Int64>::New(std::vector{1, 2, 3});
+  const Ref<Int64> first = list->GetItem(0), last = list->GetItem(2);
+  WriteTids(*list, std::vector<int64_t>{7, 8}, Surplus::Kept);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_TRUE(Same(list->GetItem(0), first)) << "an element that stays is written to";
+  EXPECT_EQ(first->Value(), 7);
+  EXPECT_EQ(list->GetItem(1)->Value(), 8);
+  EXPECT_EQ(last->Value(), 3) << "the surplus is only taken out";
+  WriteTids(*list, std::vector<int64_t>{7, 8, 9});
+  EXPECT_EQ(list->GetItem(2)->Value(), 9);
 }
 
 }  // namespace

@@ -108,6 +108,16 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   EXPECT_FALSE(Shown<Boolean>(complete));
   Count(MemoryCounters::kFish, 2);
   EXPECT_TRUE(Shown<Boolean>(complete));
+  // Instances stand for their tids; anything else in the list is no task, and so never in the state asked for.
+  const auto completeOf = [&](Ref<Object> source) {
+    return Shown<Boolean>(
+        AddBound("DDAssertTaskState", {{"dataProvider", Given(source)}, {"taskState", Asked::Complete}}));
+  };
+  EXPECT_TRUE(completeOf(List<Task>::New(std::vector{tasks->GetTask(7), tasks->GetTask(8)})));
+  EXPECT_TRUE(completeOf(tasks->GetTask(8)));
+  Ref<List<Object>> mixed = List<Object>::New();
+  mixed->AddItems({Int64::New(7), String::New("8")});
+  EXPECT_FALSE(completeOf(mixed));
 
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::CompleteInputOrOver, 7)) << "its input is still due";
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));

@@ -142,10 +142,12 @@ TEST_F(FlowRenderers, ParametersAreSentAsTheClassThatTheirProviderDeclares) {
     "Map": {"components": {"DPDefaultForDictionary": {"keyDataProviders": ["/Three"], "valueDataProviders": ["/Three"],
       "typeName": ")" +
        map + R"("}}},
+    "Loose": {"components": {"DPReference": {"dataProvider": "/Three"}}},
     "Late": {"active": false, "components": {"DPStorageForBool": {}}},
-    "Button": {"components": {"DPRequestParam": {"requestParams": [[1, "/List"], [1, "/Map"], [2], [3, "/Late"]]}}})");
+    "Button": {"components": {"DPRequestParam": {"requestParams": [[1, "/List"], [1, "/Map"], [2], [1, "/Loose"],
+      [3, "/Late"]]}}})");
 
-  std::vector<IExecute::RequestParam> params = {{1}, {1}, {2, "saved"}, {3}};
+  std::vector<IExecute::RequestParam> params = {{1}, {1}, {2, "saved"}, {1}, {3}};
   EXPECT_FALSE(RefreshRequestParams(Part<DataProvider>("Button"), params));
   params.back().computeUnitTid = 4;
   EXPECT_TRUE(RefreshRequestParams(Part<DataProvider>("Button"), params));
@@ -153,6 +155,14 @@ TEST_F(FlowRenderers, ParametersAreSentAsTheClassThatTheirProviderDeclares) {
   EXPECT_EQ(params[0].param, list + "[3]");
   EXPECT_EQ(params[1].param, map + "{3: 3}");
   EXPECT_EQ(params[2].param, "saved");
+  EXPECT_EQ(params[3].param, TypeOf<Int64>().FullName() + "3") << "a value that is no collection goes as it is";
+
+  // A parameter that the provider no longer lists is reported and keeps what it had.
+  Part<DPRequestParam>("Button").requestParams.pop_back();
+  params.back() = {3, "kept"};
+  EXPECT_TRUE(RefreshRequestParams(Part<DataProvider>("Button"), params));
+  EXPECT_THAT(TakeErrors(), ElementsAre("Tarnwick执行参数排序异常，请重新序列化！"));
+  EXPECT_EQ(params.back().param, "kept");
 }
 
 TEST_F(FlowRenderers, AWaitEndsByItselfOnlyWhileItsFlowIsOnAutoRefresh) {

@@ -3,6 +3,7 @@
 #include "binding/renderer/template_load.h"
 #include "engine/scene/scene.h"
 #include "forms/form/form.h"
+#include "forms/ui_extension/drag.h"
 #include "support/binding/screen_test.h"
 
 namespace binding {
@@ -55,14 +56,22 @@ TEST_F(Loaders, ATemplateIsThereAndWiredWhileItsFlagIsTrue) {
 }
 
 TEST_F(Loaders, ADroppedTemplateIsMadeOnceAndThenMoved) {
-  WriteEcho("red");
+  WriteEcho("red", R"("DPDragParamAcceptorForInt64": {})");
   ShowWithWires(R"("Yard": {}, "Spot": {"components": {"DPStorageForVector2": {}}}, "Slot": {"components": {
       "DRTemplateLoadForDrag": {"templateDataProvider": "/Name", "positionDataProvider": "/Spot", "parent": "/Yard"},
-      "DCStoreStateByDrag": {"targetDataProvider": "/Flag"}}})");
+      "DCStoreStateByDrag": {"targetDataProvider": "/Flag"},
+      "DPDragParamProviderForInt64": {"dataProvider": "/In"}, "DPDragParamAcceptorForInt64": {}}})");
+  const auto accepted = [](Ptr<SceneObject> object) {
+    return Shown<Int64>(dynamic_cast<DataProvider*>(object->FindComponent<forms::Drag::IDragParamAcceptor>().Get()));
+  };
+  Store("In", 4);
+  Node("Slot")->FindComponent<forms::Drag::IDragParamAcceptor>()->SetDragParam(Int64::New(6));
   Store("Name", "red");
   Fire("Slot");
   const Weak<SceneObject> instance = Node("Yard/red");
   EXPECT_TRUE(Stored<Boolean>("Flag"));
+  EXPECT_EQ(accepted(instance), 4) << "the instance is handed the parameter of where it came from";
+  EXPECT_EQ(accepted(Node("Slot")), 6) << "an instance with no parameter of its own hands back nothing";
 
   Store("Spot", Vec2{3, 4});
   Fire("Slot");

@@ -18,6 +18,9 @@ TEST_F(FightTest, OnlyAnAbilityUnderWayEndsAndSaysSo) {
   EXPECT_FALSE(ability->FireState());
   EXPECT_FALSE(ability->Over()) << "it ended once";
   EXPECT_EQ(overs, 1);
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_TRUE(ability->FireState()) << "a fire in the millisecond of the end still comes after it";
+  EXPECT_GT(ability->FireTime(), ability->OverTime());
 }
 
 }  // namespace

@@ -282,14 +282,56 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   EXPECT_EQ(overs, 1);
 }
 
+TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrivesNone) {
+  content.Write("lone.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow"}]})");
+  const Ptr<SceneObject> lone = SceneObject::Create("lone");
+  lone->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(lone, Assets::Require<asset::AbilitiesAsset>("lone"), nullptr);
+  Settle();
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(other->AbilityList()[0]->Effects()[0]);
+  EXPECT_FALSE(binding->Animator());
+  other->Dispose();
+  DestroyNow(lone);
+}
+
+TEST_F(AnimatorBindingTest, AnotherAnimatorStaysShownAfterABindingThatDoesNotHideIt) {
+  content.Write("calm.abilities", R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+     "parameters": [{"name": "glow", "value": ""}]}]})");
+  const Ptr<SceneObject> calm = SceneObject::Create("calm");
+  calm->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ptr<Animator> glow = SceneObject::Create("glow", calm)->AddComponent<Animator>();
+  glow->SetController(Assets::Require<AnimatorController>("shadow"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(calm, Assets::Require<asset::AbilitiesAsset>("calm"), nullptr);
+  Settle();
+  Ptr<Ability> ability = other->AbilityList()[0];
+  StepFrames(2);
+  ability->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(ability->FireState());
+  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its binding does not hide it";
+  other->Dispose();
+  DestroyNow(calm);
+}
+
 TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards) {
   // With an attack of the main animator, which the glow of the other does not outlast.
   Ptr<Ability> glow = fight->AbilityList()[2];
+  int fires = 0;
+  glow->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
   StepFrames(2);
   EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "hidden until an effect needs it";
 
   EXPECT_EQ(glow->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
   StepFrames(3);
+  EXPECT_EQ(fires, 1) << "the first of its bindings to reach its state is enough";
   EXPECT_TRUE(shadow->Owner()->ActiveSelf());
   EXPECT_TRUE(shadow->CurrentState().Is("Glow"));
   StepSeconds(0.4);

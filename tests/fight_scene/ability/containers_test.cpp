@@ -114,6 +114,7 @@ TEST_F(FightTest, AListenerThatIsNoEffectHearsEveryAttack) {
   auto fight = Make<Fight>();
   auto target = Make<Fight>();
   fight->RegisterAttack(&onlooker);
+  fight->RegisterAttack(&onlooker);  // still heard once
   fight->AttackBegin(target);
   fight->AttackEnd(target);
   EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end"}));
@@ -151,6 +152,18 @@ TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   EXPECT_TRUE(fight->BuffList().empty());
   buff->RemoveFromTarget();
   EXPECT_EQ(removed, 1);
+
+  // Taken off early and put back, it lasts its new time: the end of its first life goes with that life.
+  auto early = NodeOf<Buff>(11);
+  early->SetDuration(1000);
+  early->AddToTarget(fight);
+  StepSeconds(0.5);
+  early->RemoveFromTarget();
+  early->SetDuration(1000);
+  early->AddToTarget(fight);
+  StepSeconds(0.7);
+  EXPECT_EQ(fight->BuffList().size(), 1u);
+  early->RemoveFromTarget();
 
   // A buff that has lived starts its next life from the template's values, not from those of its last.
   auto used = NodeOf<Buff>(9);
@@ -214,6 +227,9 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   EXPECT_FALSE(container->GetChild(12));
   EXPECT_FALSE(Cast<limit::FightLimit>(limit)->Parent());
   EXPECT_TRUE(container->CheckLimit()) << "a limit taken away gates nothing";
+  container->AddChild(Ref<Node>(grouped));
+  EXPECT_TRUE(Same(ability->GetChild(11), grouped)) << "put back in the group, it rejoins the ability";
+  EXPECT_TRUE(grouped->CanFire()) << "under a group whose limits pass";
   fight->Dispose();
 }
 

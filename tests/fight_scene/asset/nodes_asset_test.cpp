@@ -43,6 +43,31 @@ TEST_F(FightTest, AssetsBuildRootsInTheirOrderAndChildrenInRecordOrder) {
   EXPECT_EQ(before->Effects().size(), 2u);
 }
 
+TEST_F(FightTest, ARecordSetsOnlyTheFieldsThatHaveBothANameAndAValue) {
+  const LogCapture log;
+  for (const auto& [names, values] :
+       {std::pair<std::vector<std::string>, std::vector<std::string>>{{"power"}, {"3", "false"}},
+        {{"power", "followParent"}, {"3"}}}) {
+    asset::NodeRecord record;
+    record.typeName = "Tests.Fight.ProbeEffect";
+    record.fieldNames = names;
+    record.fieldValues = values;
+    const Ref<ProbeEffect> linked = Make<ProbeEffect>();
+    // Objects stored at paths pair off the same way.
+    record.objectFieldNames =
+        names.size() == 1 ? std::vector<std::string>{"next"} : std::vector<std::string>{"next", "hold.node"};
+    record.objectFieldValues =
+        names.size() == 1 ? std::vector<Ref<RefCounted>>{linked, linked} : std::vector<Ref<RefCounted>>{linked};
+    const Ptr<ProbeEffect> node = Cast<ProbeEffect>(record.FightNode("test.abilities"));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->power, 3);
+    EXPECT_TRUE(node->followParent) << "the unpaired name or value is left alone";
+    EXPECT_TRUE(Same(node->next, linked));
+    EXPECT_FALSE(node->hold.node);
+  }
+  EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
 TEST_F(FightTest, NestedContainersHandTheirEffectsToTheAbilityInAnyRecordOrder) {
   // Children before their parents: each container must find its own container first, through the one above it.
   auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [
@@ -116,6 +141,8 @@ TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {
   EXPECT_EQ(copied->children[0], ((4u + 256u) & ~0xFFu) * 4u + 1);
   EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u)) << "a copied root is one of the roots";
   EXPECT_EQ(into->CopySubtree(*source, 2, 0), 5u);
+  EXPECT_EQ(into->CopySubtree(*source, 5, 3), 6u) << "an ability goes among the roots, whatever parent it is given";
+  EXPECT_THAT(into->abilityIds, testing::ElementsAre(3u, 4u, 5u, 6u));
 }
 
 TEST_F(FightTest, InitialiseCopiesOnTheWorkerAndSkipsAStaleCompletion) {

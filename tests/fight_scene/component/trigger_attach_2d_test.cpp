@@ -54,10 +54,14 @@ TEST_F(TriggerAttach2DTest, ReportsEnterAndExitOfEachOverlap) {
   auto a = Rock("a", {0.5f, 0});
   auto b = Rock("b", {9, 0});
   int stays = 0;
+  size_t listedOnEnter = 0;
   const Subscription staying = attach->OnTriggerStay.Subscribe([&](Ptr<Collider> other) { stays += Same(other, a); });
+  const Subscription entering =
+      attach->OnTriggerEnter.Subscribe([&](Ptr<Collider>) { listedOnEnter = attach->TriggerList().size(); });
   Advance(3);
   EXPECT_EQ(heard, (std::vector<std::string>{"+a"}));
   EXPECT_GT(stays, 0) << "and of its stay between";
+  EXPECT_EQ(listedOnEnter, 1u) << "an overlap is listed by the time it is told of";
   b->GetTransform()->SetLocalPosition({-0.5f, 0, 0});
   a->GetTransform()->SetLocalPosition({9, 0, 0});
   Advance(3);
@@ -79,6 +83,10 @@ TEST_F(TriggerAttach2DTest, DisablingLeavesEverythingAndEnablingEntersAgain) {
   EXPECT_TRUE(heard.empty());
   attach->SetEnabled(true);
   EXPECT_EQ(heard.size(), 2u);
+  heard.clear();
+  area->GetTransform()->SetLocalScale({0, 1, 1});
+  Advance(2);
+  EXPECT_EQ(heard.size(), 2u) << "the overlaps found on enabling are followed to their end";
 }
 
 TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsEveryOverlap) {
@@ -100,8 +108,11 @@ TEST_F(TriggerAttach2DTest, ACollisionIsHeardAsItBeginsWhileItLastsAndAsItEnds) 
     if (seen.back() != "stay") seen.push_back("stay");
   });
   collisions->OnCollisionExit.Add([&](const Contact&) { seen.push_back("exit"); });
+  collisions->Filter = [](const Contact& contact) { return contact.other->Owner()->Name() != "fence"; };
   Rock("wall", {0.9f, 0});
+  Rock("fence", {-0.9f, 0});
   Advance(3);
+  EXPECT_EQ(collisions->CollisionList().size(), 1u) << "the filter keeps the fence out";
   crate->GetTransform()->SetLocalPosition({-20, 0, 0});
   Advance(3);
   EXPECT_EQ(seen, (std::vector<std::string>{"enter", "stay", "exit"}));

@@ -148,7 +148,7 @@ class ComplexListTest : public BindingTest {
   using Table = std::vector<Numbers>;
 
   void Build(bool clip) {
-    auto mainColumn = Given(main);
+    mainColumn = Given(main);
     table = AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", clip}});
     for (Ptr<SceneObject> child :
          {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
@@ -166,6 +166,7 @@ class ComplexListTest : public BindingTest {
   }
 
   Ref<List<Int64>> main = NumberList({1, 2, 3}), second = NumberList({10, 20, 30});
+  Ptr<GivenProvider> mainColumn;
   Ptr<DataProvider> table;
 };
 
@@ -189,6 +190,12 @@ TEST_F(ComplexListTest, RowsKeepTheirCellsThroughDeletionsAndWaitForShortColumns
   EXPECT_EQ(NumbersIn(second), (Numbers{10, 31, 40, 50}));
 }
 
+TEST_F(ComplexListTest, AnotherMainListIsReadWithTheSameColumns) {
+  Build(false);
+  mainColumn->Give(NumberList({5, 6}));
+  EXPECT_EQ(Rows(), (Table{{5, 10, -1, 7, 0}, {6, 20, -1, 7, 1}}));
+}
+
 TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
   main->SetItem(0, 0);
   Build(true);
@@ -205,6 +212,8 @@ TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
   main->AddItems({Int64::New(4), Int64::New(5)});
   main->AddItem(first);
   EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {1, 30, -1, 7, 2}}));
+  main->SetValue(Numbers{8});
+  EXPECT_EQ(Rows(), (Table{{8, 10, -1, 7, 0}})) << "a shorter list, written whole";
 }
 
 TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
