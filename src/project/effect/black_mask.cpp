@@ -1,5 +1,6 @@
 #include "project/effect/black_mask.h"
 
+#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
@@ -14,6 +15,12 @@
 #include "rules/table/counters.schema.h"
 
 namespace project {
+
+// A run belongs to the login that began it: the story or the effects behind a mask that a lost login cut will not
+// finish, and the next login begins its own.
+ON_FRESH_START(BlackMaskRun) {
+  if (const Ptr<BlackMaskManager> mask = BlackMaskManager::Instance()) mask->Lift();
+}
 
 DESCRIBE(BlackMaskEffectBase, "Project.Effect");
 
@@ -114,22 +121,34 @@ void BlackMaskManager::OnUpdate() {
 }
 
 void BlackMaskManager::Over() {
-  m_InEffect = false;
-  if (const Ptr<Graphic> graphic = targetGraphic) graphic->SetRaycastTarget(false);
   IBlackMaskTrigger* trigger = m_Trigger;
   const bool ownerGone = m_TriggerOwner.IsSet() && !m_TriggerOwner;
-  m_StartTime = -1;
-  m_CustomFadeInTime = -1;
-  m_CustomFadeOutTime = -1;
-  const Effects effects = std::move(m_Effects);
-  m_Effects = {};
-  m_Trigger = nullptr;
-  m_TriggerOwner = nullptr;
+  const Effects effects = Forget();
   if (!ownerGone) trigger->OnBlackMaskOver();
   for (const Weak<BlackMaskEffectBase>& effect : effects) {
     if (effect) effect->SetFinished(false);
   }
   BlackMaskOver();
+}
+
+void BlackMaskManager::Lift() {
+  if (!m_Trigger) return;
+  if (const Ptr<Graphic> graphic = targetGraphic) graphic->SetColor(transparentColor);
+  for (const Weak<BlackMaskEffectBase>& effect : Forget()) {
+    if (effect) effect->ResetState();
+  }
+  BlackMaskOver();
+}
+
+BlackMaskManager::Effects BlackMaskManager::Forget() {
+  m_InEffect = m_PlayFadeIn = m_Forever = false;
+  if (const Ptr<Graphic> graphic = targetGraphic) graphic->SetRaycastTarget(false);
+  m_StartTime = -1;
+  m_CustomFadeInTime = -1;
+  m_CustomFadeOutTime = -1;
+  m_Trigger = nullptr;
+  m_TriggerOwner = nullptr;
+  return std::exchange(m_Effects, {});
 }
 
 DESCRIBE(BlackMaskManager, "Project.Effect")

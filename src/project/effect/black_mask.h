@@ -55,6 +55,9 @@ class BlackMaskManager : public Component {
                       bool forever, bool quiet);
   /// Lets a forever sequence fade out; nothing otherwise.
   void EndBlackMask();
+  /// Drops the sequence that runs, at once and with no fade: the screen is clear and takes no touch, and neither the
+  /// trigger nor an effect is told that it finished. Nothing without one.
+  void Lift();
 
   bool Running() const { return m_Trigger != nullptr; }
   bool InEffect() const { return m_InEffect; }
@@ -74,6 +77,8 @@ class BlackMaskManager : public Component {
   /// The fraction of the fade that has passed, or 1 for a fade of no time (after setting `to`).
   float Fade(float duration, Rgba from, Rgba to);
   void Over();
+  /// Ends the sequence's state and hands back its effects.
+  Effects Forget();
 
   static inline Weak<BlackMaskManager> s_Instance;
 

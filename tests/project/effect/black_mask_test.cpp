@@ -1,6 +1,7 @@
 #include "project/effect/black_mask.h"
 #include "project/common.h"
 
+#include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"
 #include "project/bound/story/story_manager.h"
@@ -116,6 +117,36 @@ TEST_F(BlackMaskTest, ForeverStaysBlackUntilEnded) {
   Step();
   EXPECT_EQ(Alpha(), 0);
   EXPECT_FALSE(m_Manager->Running());
+}
+
+// A story's mask whose login is lost (the server away mid-story) must not stay black over the next login, which
+// brings the story back on its own: neither in the middle of its fade nor once black.
+TEST_F(BlackMaskTest, AFreshStartLiftsTheMaskAtOnceAndFinishesNothing) {
+  m_Manager->fadeInTime = 600;
+  for (const double cutAfter : {0.3, 2.0}) {
+    SCOPED_TRACE(cutAfter);
+    const Ptr<CountingEffect> effect = AddEffect();
+    ASSERT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {effect}, true, true));
+    StepSeconds(cutAfter);
+    ASSERT_GT(Alpha(), 0.3f);
+    ASSERT_TRUE(m_Image->RaycastTarget());
+    const int overs = m_Overs;
+    FreshStart::Raise();
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_FALSE(m_Image->RaycastTarget()) << "the screen takes touches again";
+    EXPECT_FALSE(m_Manager->Running());
+    EXPECT_FALSE(m_Manager->InEffect()) << "a point that waits for the fade goes on";
+    EXPECT_EQ(m_Overs, overs + 1) << "the screens learn that it is gone";
+    StepSeconds(1);
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_EQ(m_Trigger->overs, 0) << "nothing behind it finished";
+    EXPECT_FALSE(effect->Finished());
+  }
+  const Ptr<CountingTrigger> next = SceneObject::Create("Next")->AddComponent<CountingTrigger>();
+  ASSERT_TRUE(m_Manager->StartBlackMask(next.Get(), {}, false, false)) << "the next login's story begins its own";
+  StepSeconds(1);
+  EXPECT_EQ(Alpha(), 0);
+  EXPECT_EQ(next->overs, 1);
 }
 
 TEST_F(BlackMaskTest, APreventComponentFreezesTheFadeAndRestartsItWhenItLeaves) {

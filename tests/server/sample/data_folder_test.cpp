@@ -54,6 +54,32 @@ TEST_F(Sample, ATakeOverClosesTheTalkThatWasOpen) {
   ExpectSuccess(std::move(first));
 }
 
+// The night falls over the mate's first task: the screen goes black and her call from the bow shows, as another device
+// takes the account over. The cut goes with the login: the next login plays the night again, which goes on to the
+// lantern as it does without a take-over.
+TEST_F(Sample, ATakeOverInTheDarkOfAStoryLetsTheNextLoginPlayItAgain) {
+  ChildProcess first =
+      Start(std::string(kAccept) +
+            "click Play\nwait text \"Aboard your ship\"\nwait gone Loading\nwait over Mate\nwait seconds 1\n"
+            "click Mate\nwait text \"Aye, what needs doing?\" in Options\nclick text \"Aye, what needs doing?\"\n"
+            "wait text \"Nightfall\" in Chapter\nwait Quit\nclick Quit\nwait gone Box\n"
+            "wait text \"Come to the bow\" in Box\n" +
+            Reach("night.png") + Format("wait text \"{0}\" in Lost\n", kTakenOver) +
+            "wait seconds 1\nexpect gone Box\n"
+            "screenshot build/screenshots/taken_over_in_the_dark.png\n"
+            "click Play\nwait gone Sign/Play\nwait text \"Come to the bow\" in Box\n"
+            "screenshot build/screenshots/night_again_after_a_take_over.png\n"
+            "wait Quit\nclick Quit\nwait gone Box\nwait text \"Light the lantern\" in Chapter\nwait seconds 1.5\n"
+            // The mask that the night drew takes no tap.
+            "expect Lantern/Out\nclick Mate\n"
+            "wait text \"I'll light it.\" in Options\n"
+            "screenshot build/screenshots/deck_after_the_night_again.png\n");
+  Await("night.png", first);
+  folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
+  ExpectSuccess(Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n", "other"));
+  ExpectSuccess(std::move(first));
+}
+
 /// The game's command, as the shell of OnASmallDisk runs it.
 std::string Command(const std::vector<std::string>& arguments) {
   std::string command = ShellQuoted(Format("{0}/bin/island", ISLAND_BINARY_DIR));

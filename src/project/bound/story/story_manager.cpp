@@ -13,6 +13,7 @@
 #include "project/effect/black_mask.h"
 #include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
+#include "rules/base/data_sync_manager.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
@@ -22,6 +23,10 @@ namespace project {
 ON_FRESH_START(StoryAndTaskNoticePrevent) {
   StoryManager::ResetPreventList();
   DRTaskNotice::ResetPreventList();
+}
+
+ON_FRESH_START(StoryRuns) {
+  if (const Ptr<StoryManager> manager = StoryManager::Instance()) manager->DropRuns();
 }
 
 DESCRIBE(StoryManager, "Project.Story").Field(FIELD(talkIdProvider));
@@ -62,6 +67,7 @@ void StoryManager::OnCreated() {
   }
   m_Subscriptions.push_back(
       SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
+  m_Subscriptions.push_back(DataSyncManager::LoginSuccessEvent.Subscribe(this, &Self::OnLoginChanged));
   s_Instance = this;
   StoryLoadOver::SetStoryRuns(true);
   Initialize();
@@ -77,6 +83,35 @@ void StoryManager::OnDestroyed() {
   m_TaskWaitingMap = {};
   m_TalkWaitingCallbackMap = {};
   s_Instance = nullptr;
+}
+
+// A run belongs to the login that began it. One that a lost login cut would otherwise stand half done for good: its
+// talk closed unread, its mask lifted, its points over or waiting for what the next login may never bring. Fresh
+// points drop it, with the routines and waits of the old ones, and the next login makes the resume pass anew, as a
+// start of the game does.
+void StoryManager::DropRuns() {
+  if (LoadOver()) {
+    s_StoryPointsMap = {};
+    CreateStoryPoints();
+  }
+  m_TaskWaitingMap = {};
+  m_TalkWaitingMap = {};
+  m_TalkWaitingCallbackMap = {};
+  m_WaitSceneList = {};
+  m_Initialized = m_InitializePending = m_WaitInitialized = false;
+  m_ResumeAtNextLogin = true;
+  // The talk that the run handed to the window is no longer asked for; the next run's asks anew.
+  const Ptr<binding::DPStorageForInt64> provider = talkIdProvider;
+  if (const Ptr<Int64> talk = provider ? Cast<Int64>(provider->Value()) : nullptr) talk->SetValue(0);
+}
+
+// The next login may stay in the scene or load another: the pass waits for any load (Initialize holds back while one
+// runs), and then goes over the scene that the player is in, as the end of a load would.
+void StoryManager::OnLoginChanged() {
+  const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
+  if (!m_ResumeAtNextLogin || !sync || !sync->LoginSuccess()) return;
+  m_ResumeAtNextLogin = false;
+  m_WaitInitialized = m_InitializePending = true;
 }
 
 void StoryManager::OnTaskContainerAdd(Tid, Ptr<List<Task>> tasks) {

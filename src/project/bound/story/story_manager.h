@@ -38,7 +38,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   /// Builds the map from the story table and publishes it. A row whose node cannot be read is left out, logged.
   static void LoadStory();
   static void CreateStoryPoints();
-  /// Whether loading has ended; the map is complete and never changes after that.
+  /// Whether loading has ended; the map is complete after that, and changes only on the main thread (DropRuns).
   static bool LoadOver() { return s_LoadOver.load(std::memory_order_acquire); }
   /// Story row (the owning task) -> its sequences. Read only once LoadOver.
   static const OrderedMap<Tid, Sequences>& GetStoryPoints() { return s_StoryPointsMap; }
@@ -81,6 +81,9 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
 
   /// The resume pass after login; it waits frame by frame until the game is ready.
   void Initialize();
+  /// On a fresh start: forgets every run and wait, with fresh points, and makes the resume pass again at the next
+  /// login.
+  void DropRuns();
   bool Initialized() const { return m_Initialized; }
   /// The scene-load pass: releases scene waits, starts the scene's sequences, applies scene states, places characters.
   void OnLoadSceneCompleted();
@@ -106,6 +109,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
 
  private:
   void FollowTalk(Tid talkId);
+  void OnLoginChanged();
   struct TaskWait {
     Weak<StoryPoint> point;
     States state;
@@ -138,6 +142,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   bool m_Initialized = false;
   bool m_WaitInitialized = false;
   bool m_InitializePending = false;
+  bool m_ResumeAtNextLogin = false;
 };
 
 }  // namespace project

@@ -6,8 +6,8 @@
 
 namespace project {
 
-/// A point of a story sequence. Points are made once, from the story table, and live for the process; each one
-/// finishes at most once. Main thread.
+/// A point of a story sequence. Points are made from the story table once it has loaded, and made anew at a fresh
+/// start; each one finishes at most once. Main thread.
 class StoryPoint : public Reflected {
   REFLECTED(StoryPoint);
 

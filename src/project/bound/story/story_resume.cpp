@@ -48,8 +48,9 @@ bool HasWork(Ptr<StoryPoint> point) {
 
 void StoryManager::Initialize() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() || !DRTaskNotice::Instance() ||
-      SceneLoadingForCircularForm::IsAssetLoading) {
+  // Not while a scene loads: the pass would go over the scene that is about to go.
+  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() || scenes->IsLoading() ||
+      !DRTaskNotice::Instance() || SceneLoadingForCircularForm::IsAssetLoading) {
     m_InitializePending = true;  // OnUpdate asks again next frame
     return;
   }

@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
@@ -76,6 +77,31 @@ TEST_F(StoryResume, ATaskStatePointOfASceneFinishesAtOnceOnlyWhereThePlayerIs) {
     manager->DoStoryPoint(point);
     EXPECT_EQ(point->IsOver(), over) << "the player is aboard, and the guide's task is over";
   }
+}
+
+// A lost login starts the game afresh: the runs of its story are dropped with their points, and the next login brings
+// the resume pass back, as a start of the game does, not before; here in the scene that the player stayed in.
+TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_TRUE(manager->Initialized());
+  ASSERT_TRUE(first->IsOver());
+  const Weak<StoryPoint> old = first;
+
+  FreshStart::Raise();
+  Step();
+  EXPECT_FALSE(old) << "what the old points began ends with them";
+  const Ptr<StoryPoint> fresh = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+  EXPECT_FALSE(fresh->IsOver() || fresh->IsRunning());
+  EXPECT_FALSE(manager->Initialized());
+  Step(3);
+  EXPECT_FALSE(fresh->IsOver()) << "nothing runs before the next login";
+
+  LogIn();
+  Step(2);
+  EXPECT_TRUE(manager->Initialized());
+  EXPECT_TRUE(fresh->IsOver()) << "the row's task is over: it starts again";
 }
 
 // A row whose task is still to come, and whose first point is a talk that no chain has recorded: the point waits for
