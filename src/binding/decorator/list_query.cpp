@@ -143,7 +143,9 @@ void ListQuery::Admit(const Ref<Object>& element) {
     }
     Refresh();
   };
-  ThreadManager::Instance()->Do(Lifetime(), [] {}, GetScene()->Handle(), create, "ListQuery.Create");
+  const ProfilerTag tag =
+      ProfilerTag::Of(Format("{0}.{1}", GetTypeInfo().Name(), isFirstFill ? "Initialize" : "OnItemAdd"));
+  ThreadManager::Instance()->Do(Lifetime(), [] {}, GetScene()->Handle(), create, tag);
 }
 
 void ListQuery::Create(Item& item) {

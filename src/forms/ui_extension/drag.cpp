@@ -105,8 +105,7 @@ void Drag::OnDestroyed() {
   TouchUtil::OffEndDrag(this, {this, &Self::OnEndDrag});
   TouchUtil::OffDown(this, {this, &Self::OnDown});
   TouchUtil::OffUp(this, {this, &Self::OnUp});
-  Abandon();
-  ReleaseDraggingObject();
+  Discard();
   BeginDragHandler.Clear();
   EndDragHandler.Clear();
 }
@@ -144,8 +143,7 @@ bool Drag::IsHeldLongEnough() const { return Time::LocalNowMillisecond() - m_Poi
 
 bool Drag::OnDown(Ptr<SceneObject> obj, PointerEvent& event, const Any& userData) {
   if (const Ptr<Drag> other = OtherDrag()) other->OnDown(obj, event, userData);
-  Abandon();
-  ReleaseDraggingObject();  // left over from a beginning that threw
+  Discard();  // also what is left over from a beginning that threw
   m_PointerEventData = &event;
   m_PointerDownTime = Time::LocalNowMillisecond();
   return true;
@@ -201,7 +199,6 @@ void Drag::BeginDrag(PointerEvent& event) {
   AnnounceBegin(event);
   if (IsDestroyed()) return;
   PickUp(canvas ? canvas->Owner() : nullptr);
-  if (!canvas && m_PointerEventData && !m_DestroyDraggingObject) HoldAt(m_PointerEventData->position + offset);
   m_PointerEventData = &event;
   SetDraggedPosition(event);
   ExchangeDragParams(Owner(), m_DraggingObject);
@@ -229,6 +226,8 @@ void Drag::PickUp(Ptr<SceneObject> canvas) {
   const Vec3 originalScale = m_DragObject->GetTransform()->LocalScale();
   m_DraggingObject = m_InstantiateDraggingObject ? Instantiate(m_DragObject, canvas) : Ptr<SceneObject>(m_DragObject);
   m_DraggingObject->GetTransform()->SetLocalScale(originalScale * ToVec3(scale, 1));
+  // Looked at while it is still under its parent: an object taken from under a UI rectangle comes to the finger.
+  if (!canvas && m_PointerEventData && !m_DestroyDraggingObject) HoldAt(m_PointerEventData->position + offset);
 
   if (const Ptr<RectTransform> rect = RectTransform::Of(m_DraggingObject)) {
     PutOnTopUnderPointer(*rect);
@@ -315,6 +314,13 @@ void Drag::Abandon() {
   s_Dragging = {};
   const ScopeExit release([this] { ReleaseDraggingObject(); });
   EndDragHandler(this, *m_PointerEventData, Owner());
+}
+
+void Drag::Discard() {
+  const bool wasDragging = IsDragging();
+  if (wasDragging) s_Dragging = {};
+  ReleaseDraggingObject();
+  if (wasDragging) EndDragHandler(this, *m_PointerEventData, Owner());
 }
 
 void Drag::ReleaseDraggingObject() {

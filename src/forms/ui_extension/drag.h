@@ -116,8 +116,10 @@ class Drag : public Component {
   Ptr<SceneObject> FindDropTarget(const Targets& targets, Vec2 screenPoint) const;
   void Drop(Vec2 screenPoint);
   void Succeed(Ptr<SceneObject> dragged, Ptr<SceneObject> target, Ptr<SceneObject> notified);
-  /// Forgets a waiting press, and ends a running drag without a drop.
+  /// Forgets a waiting press, and ends a running drag without a drop; the object it carries goes last.
   void Abandon();
+  /// Ends a running drag without a drop, as a new press or the component's end does: the object it carries goes first.
+  void Discard();
   void ReleaseDraggingObject();
 
   static inline Weak<Drag> s_Dragging;

@@ -276,6 +276,37 @@ TEST_P(ListQueries, TheCopiesOfElementsThatLeaveServeThoseThatArrive) {
   EXPECT_EQ(copies ? copies->ChildCount() : 0, GetParam() ? 3 : 0) << "one copy for each element in the list";
 }
 
+// Each query names itself, and whether the element was there at the start or arrived later, in the work it puts off.
+TEST_P(ListQueries, PutOffCreationsAreTaggedByTheQueryAndTheirCause) {
+  const auto abs = [] { return Selector("DDAbsInt64", "dataProvider", {}); };
+  const auto large = [] {
+    return Selector("DDAssertNumber", "sourceDataProvider", {{"targetRightDataProvider", Given(Int64::New(4))}});
+  };
+  const std::tuple<const char*, const char*, std::function<Any()>> queries[] = {
+      {"DDListSelect", "selector", abs},
+      {"DDListWhere", "filters", [&] { return Any(std::vector<Any>{large()}); }},
+      {"DDListSort", "comparers", [&] { return Any(std::vector<Any>{abs()}); }},
+  };
+  const auto waiting = [](std::string_view type, std::string_view cause) {
+    return testing::Contains(testing::EndsWith(Format(" {0}.{1}", type, cause)));
+  };
+  for (const auto& [type, field, templates] : queries) {
+    SCOPED_TRACE(type);
+    const Ptr<DataProvider> query =
+        AddBound(type, {{"dataProvider", source}, {field, templates()}, {"listeningFilter", GetParam()}});
+    query->Value();
+    // One that does not listen puts off only the arrivals.
+    if (GetParam()) EXPECT_THAT(ThreadManager::Instance()->Waiting(), waiting(type, "Initialize"));
+    Settle();
+    list->AddItem(Int64::New(9));
+    Step();
+    EXPECT_THAT(ThreadManager::Instance()->Waiting(), waiting(type, "OnItemAdd"));
+    Settle();
+    list->DelItem(list->Count() - 1);
+    Settle();
+  }
+}
+
 TEST_P(ListQueries, OnlyAListeningQueryRefusesATemplateOnItsOwnObject) {
   // A listening query copies its templates under its own object: a template there would be copied with the copies.
   Ptr<DataProvider> doubled =

@@ -138,14 +138,17 @@ TEST_F(Drags, TheFirstTargetUnderThePointerTakesTheDrop) {
   EXPECT_THAT(Notes(), ElementsAre("Pot handles Many", "Pot handles Many", "Bed handles Many"));
 }
 
+// A disabled drag tells of its end while the copy is still there (so does a destroyed one, which is disabled first);
+// a new press removes the copy first.
 TEST_F(Drags, AnInterruptedDragEndsOnceWithoutSuccess) {
   const auto other = AddImage(root, "Other", {0, 200})->Owner()->AddComponent<DragForTemplate>();
-  const std::pair<const char*, std::function<void()>> interruptions[] = {
-      {"disabled", [&] { drag->SetEnabled(false); }},
-      {"another is pressed", [&] { ClickAt(ScreenCenterOf(other), 2); }},
-      {"destroyed", [&] { DestroyNow(drag->Owner()); }},
+  drag->EndDragHandler.Add([this] { s_DragNotes.push_back(Ghost() ? "with the copy" : "without it"); });
+  const std::tuple<const char*, std::function<void()>, const char*> interruptions[] = {
+      {"disabled", [&] { drag->SetEnabled(false); }, "with the copy"},
+      {"another is pressed", [&] { ClickAt(ScreenCenterOf(other), 2); }, "without it"},
+      {"destroyed", [&] { DestroyNow(drag->Owner()); }, "with the copy"},
   };
-  for (const auto& [name, interrupt] : interruptions) {
+  for (const auto& [name, interrupt, copy] : interruptions) {
     drag->SetEnabled(true);
     Hold();
     MoveTo(ScreenCenterOf(pot));
@@ -153,7 +156,7 @@ TEST_F(Drags, AnInterruptedDragEndsOnceWithoutSuccess) {
     interrupt();
     EXPECT_FALSE(Ghost()) << name;
     ReleaseAt(ScreenCenterOf(pot));
-    EXPECT_THAT(Notes(), ElementsAre("end")) << name;
+    EXPECT_THAT(Notes(), ElementsAre("end", copy)) << name;
   }
 }
 
@@ -199,6 +202,24 @@ TEST_F(Drags, AGroupInTheWorldMovesAsOneWithoutJumping) {
   EXPECT_EQ(positionOf("Chair"), (Vec3{2.5, -1, 0}));
   EXPECT_THAT(Notes(),
               testing::IsSupersetOf({"Table begins", "Chair begins", "Table handles Table", "Chair handles Chair"}));
+}
+
+// An object in the world under a UI rectangle leaves it as it is picked up, and comes to the finger: it is held at its
+// distance from the finger only from then on.
+TEST_F(Drags, AnObjectTakenFromUnderARectangleComesToTheFinger) {
+  content.Write("shelf.template", R"({"children": {
+    "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}, "PhysicsRaycaster": {}}},
+    "Shelf": {"components": {"RectTransform": {}}, "children": {
+      "Jar": {"position": [0, -2], "components": {"BoxCollider": {}, "DragSelf": {}}}}}}})");
+  const Ptr<SceneObject> shelf = AssetManager::InstantiateAsset("shelf");
+  const Ptr<SceneObject> jar = shelf->FindChild("Shelf")->FindChild("Jar");
+  PressAt({660, 180});
+  StepSeconds(0.25);
+  EXPECT_FALSE(jar->Parent());
+  EXPECT_EQ(jar->GetTransform()->Position(), (Vec3{0.2f, -1.8f, 0}));
+  MoveTo({710, 280});
+  EXPECT_EQ(jar->GetTransform()->Position(), (Vec3{0.7f, -0.8f, 0}));
+  ReleaseAt({710, 280});
 }
 
 // A member that carries copies has nothing to move with the group until it makes a copy of its own.

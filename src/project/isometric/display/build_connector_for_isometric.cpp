@@ -320,7 +320,8 @@ void Info::Rebuild() {
     }
     OrderedMap<const Info*, bool> memo;
     for (const Ref<Info>& each : infos) {
-      if (Same(each, this) || SameParent(*each, *this)) continue;
+      // Itself too: the chain from its old partner may lead back to it.
+      if (!Same(each, this) && SameParent(*each, *this)) continue;
       if (!each->m_ConnectorState || !each->Connector()) continue;
       if (Connected(each, memo, siblings, infos)) each->Rewrite();
     }

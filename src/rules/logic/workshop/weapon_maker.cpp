@@ -108,7 +108,7 @@ class CUFWeaponMakerOutput : public ComputeUnit {
   /// Draws the weapon of normal, middle or high quality; 0 when the row does not allow that.
   static Tid CalcTarget(const ComputeUnitParam& param, const WeaponFormulaTable& formula) {
     if (formula.weight.size() < 3) {
-      Log::Error("配置不允许: the weapon formula {0} gives fewer than 3 quality weights", formula.tid);
+      Log::Error("配置不允许");
       return 0;
     }
     int64_t total = 0;

@@ -174,6 +174,28 @@ TEST_F(Connectors, ANewPairRewritesTheEntriesOfTheConnectorsThatAChainOfEntriesL
   }
 }
 
+// Two modules joined at two seams: when one seam moves to a third module, the chain from the old partner leads back to
+// the moved connector too, and its own new entries are written again with the rest.
+TEST_F(Connectors, AConnectorThatMovesOnIsRewrittenWhenItsOldPartnerLeadsBack) {
+  const Ptr<SceneObject> hold = Module("Hold", 300), sloop = Module("Sloop", 100);
+  const auto bow = Add(hold, "HoldBow", Direction::Right, {1, 2}, {0, 0});
+  Add(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});
+  Add(hold, "HoldStern", Direction::Up, {2, 1}, {10, 0});
+  Add(sloop, "SloopBow", Direction::Down, {2, 1}, {9, 1});
+  const auto raft = Add(Module("Raft", 400), "RaftBow", Direction::Left, {1, 2}, {31, 1});
+  Settle();
+  ASSERT_EQ(Entries(bow->connectors), (std::map<int64_t, int64_t>{{content["HoldBow"], content["SloopStern"]}}));
+  int deleted = 0;
+  const Subscription deletes =
+      Cast<Counts>(bow->connectors->Value())
+          ->OnItemDeleted.Subscribe([&](Ptr<Object>, const Reference&, const Reference&) { ++deleted; });
+  bow->GetTransform()->SetPosition({30, 0, 0});
+  Settle();
+  ASSERT_TRUE(Same(bow->Connector(), raft));
+  EXPECT_EQ(Entries(bow->connectors), (std::map<int64_t, int64_t>{{content["HoldBow"], content["RaftBow"]}}));
+  EXPECT_EQ(deleted, 1) << "the rewrite";
+}
+
 TEST_F(Connectors, TheFloodCrossesAPlainPartnerToTheLinkedConnectorsOfItsModule) {
   const Ptr<SceneObject> sloop = Module("Sloop", 100);
   const auto stern = Add<Plain>(sloop, "SloopStern", Direction::Left, {1, 2}, {1, 1});

@@ -175,7 +175,7 @@ TEST_F(WeaponMakerTest, TheFirstMakingCostsNoCurrencyAndEachCostsStamina) {
 TEST_F(WeaponMakerTest, RefusesOtherFormulasBadWeightsAndASecondMaking) {
   EXPECT_FALSE(Ask("Maker.Make", "Chair"));
   EXPECT_FALSE(Ask("Maker.Make", "Lopsided"));
-  EXPECT_THAT(TakeErrors(), testing::Contains("配置不允许: the weapon formula 23 gives fewer than 3 quality weights"));
+  EXPECT_THAT(TakeErrors(), testing::Contains("配置不允许"));
   Set(maker, tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("Plain"));
   EXPECT_FALSE(Ask("Maker.Make", "Plain"));
   EXPECT_EQ(Get<Int64>(maker, DynamicPropertyCode::F_WEAPON_MAKER_STAMINA), 25);
