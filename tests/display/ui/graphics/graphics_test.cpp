@@ -35,6 +35,9 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
   EXPECT_EQ(image->GetMesh().indices.size(), 9 * 6u);  // the corners, the edges and the middle
   // A sliced image asks for no more than its border.
   EXPECT_LT(image->MeasureLayout(Axis::Horizontal).preferred, native);
+
+  image->SetSprite(Make<Sprite>(framed->GetTexture(), Sprite::Shape{.border = {4, 0, 4, 0}}));
+  EXPECT_EQ(image->GetMesh().indices.size(), 3 * 6u) << "a border at the sides alone makes no empty pieces";
 }
 
 TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
