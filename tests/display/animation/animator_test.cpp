@@ -267,6 +267,13 @@ TEST_F(AnimatorTest, AChainOfInstantTransitionsAsLongAsALayerMayTakeIsNoLoop) {
   EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
+TEST_F(AnimatorTest, AClipWrittenInAStateIsNamedAfterIt) {
+  Run(R"("states": {"Walk": {"clip": {"length": 1}}})");
+  animator->Update();
+  ASSERT_TRUE(animator->CurrentClip());
+  EXPECT_EQ(animator->CurrentClip()->Name(), "Walk");
+}
+
 TEST_F(AnimatorTest, SendsEachEventOnceAPass) {
   Run(R"("states": {"A": {"transitions": [{"to": "B", "when": "on", "exitTime": 1}], "clip": {"loop": true, "events": [
     [1, "Say", "end"], [0, "Say", "start"], [0.5, "Unheard"]]}}, "B": {}})");
