@@ -256,6 +256,24 @@ TEST_F(AnimatorTest, LoopsAreCutOffAndReportedOnce) {
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("loop of instant transitions in a.controller")));
 }
 
+TEST_F(AnimatorTest, AChainOfInstantTransitionsAsLongAsALayerMayTakeIsNoLoop) {
+  // A layer may take 32 instant moves in one update.
+  std::string states;
+  for (int i = 0; i < 32; ++i)
+    states += Format(R"("S{0}": {{"transitions": [{{"to": "S{1}", "exitTime": 0}}]}}, )", i, i + 1);
+  Run(Format(R"("states": {{ {0} "S32": {{}} }})", states));
+  animator->Update();
+  EXPECT_TRUE(animator->CurrentState().Is("S32"));
+  EXPECT_THAT(log.Errors(), IsEmpty());
+}
+
+TEST_F(AnimatorTest, AClipWrittenInAStateIsNamedAfterIt) {
+  Run(R"("states": {"Walk": {"clip": {"length": 1}}})");
+  animator->Update();
+  ASSERT_TRUE(animator->CurrentClip());
+  EXPECT_EQ(animator->CurrentClip()->Name(), "Walk");
+}
+
 TEST_F(AnimatorTest, SendsEachEventOnceAPass) {
   Run(R"("states": {"A": {"transitions": [{"to": "B", "when": "on", "exitTime": 1}], "clip": {"loop": true, "events": [
     [1, "Say", "end"], [0, "Say", "start"], [0.5, "Unheard"]]}}, "B": {}})");

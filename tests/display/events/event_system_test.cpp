@@ -139,6 +139,25 @@ TEST_F(EventSystemTest, EachPointerHasOneRecordThatReceiversMayKeepAndChange) {
   EXPECT_THAT(TakeHeard(), ElementsAre("other up"));
 }
 
+TEST_F(EventSystemTest, TheRecordSaysWhileThePointerIsDownAndForgetsAUseNextFrame) {
+  std::vector<std::string> seen;
+  Ref<PointerEvent> record;
+  const auto listen = [&](std::string what, PointerEvent& event) {
+    seen.push_back(what + (event.isDown ? " held" : " loose") + (event.used ? " used" : ""));
+    event.used = true;
+    record = &event;
+  };
+  const auto both = Add<DragEar>(canvas, "both");
+  both->onPointer = listen;
+  both->Owner()->AddComponent<PressEar>()->onPointer = listen;
+
+  DragBetween(kCenter, kCenter + Vec2{20, 0}, 1);
+  EXPECT_THAT(seen, ElementsAre("down held", "potential held used", "begin held", "drag held used", "up held",
+                                "click held used", "end held used"));
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->isDown);
+}
+
 TEST_F(EventSystemTest, EntersAndExitsSpareTheCommonAncestors) {
   const auto panel = Add<HoverEar>(canvas, "panel");
   Add<HoverEar>(panel, "left", -kAway);

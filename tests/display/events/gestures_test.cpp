@@ -54,6 +54,13 @@ TEST_F(Gestures, OneFingerMakesAtMostOne) {
   DragBetween({100, 100}, {200, 100}, /*steps=*/100);
   EXPECT_THAT(TakeKinds(), IsEmpty());
 
+  // A press is long once it has been held for its whole second, not only after it.
+  PressAt({100, 100});
+  StepFrames(2, 0.5);
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::LongPress));
+  ReleaseAt({100, 100});
+  TakeKinds();
+
   const LeftHalf left;
   DragBetween({600, 100}, {700, 100});
   ASSERT_EQ(seen.size(), 1u);

@@ -49,6 +49,12 @@ TEST(Markup, ReadsLinksAndSprites) {
                                                    testing::FieldsAre("", 2, 4, 5)));
 }
 
+TEST(Markup, TheTagsLeftOpenAreNamed) {
+  EXPECT_EQ(Markup::Unclosed("<b>bold</b> <color=#f00>red <i>both</i></color> <sprite=1>"), "");
+  EXPECT_EQ(Markup::Unclosed("<b>bold</b> <b>again"), "<b> is not closed by </b>");
+  EXPECT_EQ(Markup::Unclosed("<b>bold</b"), "</b has no >");
+}
+
 TEST(Markup, WhatIsMalformedStaysText) {
   for (const char* source : {"1 < 2 > 0",
                              "<",

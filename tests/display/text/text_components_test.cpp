@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "display/common.h"
+#include "display/text/pixel_fit.h"
 #include "display/text/world_text.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/shadow.h"
@@ -195,6 +196,20 @@ TEST_F(TextDrawing, NonsenseSizesDrawNothingAndHarmNothing) {
   SceneObject::Create("Sign")->AddComponent<WorldText>()->SetSize({NAN, INFINITY});
   EXPECT_THAT(DrawInk(), testing::IsEmpty());
   EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
+TEST_F(EngineTest, GlyphsWaitForAZoomToRestUnlessTheyWouldBeMoreThanTwiceTooCoarse) {
+  TextResolution resolution;
+  resolution.Guess({.pixelsPerUnit = 10}, Affine());
+  const auto drawnAt = [&](float pixelsPerUnit) {
+    StepFrames();
+    return resolution.Follow({.pixelsPerUnit = pixelsPerUnit}, Affine());
+  };
+  EXPECT_FALSE(drawnAt(20)) << "twice as fine is stretched while it moves";
+  EXPECT_TRUE(drawnAt(20));
+  EXPECT_EQ(resolution.Value(), 20);
+  EXPECT_TRUE(drawnAt(40.5f)) << "more than twice is made again at once";
+  EXPECT_EQ(resolution.Value(), 40.5f);
 }
 
 TEST_F(EngineTest, TextsAreAuthoredInFilesAndSurviveADamagedFont) {

@@ -256,6 +256,19 @@ TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
   }
 }
 
+TEST_F(TilemapTest, ACellsOwnTransformStandsUnlessItsTileLocksIt) {
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
+  const Ref<Tile> locked = PlainTile(NamedSprite("locked"));
+  locked->flags = TileFlags::LockTransform;
+  tilemap->SetTile({0, 0, 0}, PlainTile(NamedSprite("plain")));
+  tilemap->SetTile({1, 0, 0}, locked);
+  const Affine turned{.x = {0, 1, 0}, .y = {-1, 0, 0}};
+  tilemap->SetTransformMatrix({0, 0, 0}, turned);
+  tilemap->SetTransformMatrix({1, 0, 0}, turned);
+  EXPECT_EQ(tilemap->GetTileData({0, 0, 0})->transform.x, turned.x);
+  EXPECT_EQ(tilemap->GetTileData({1, 0, 0})->transform.x, (Vec3{1, 0, 0}));
+}
+
 /// Picks by weight, from the shared generator seeded by the cell, as a game's own rule tile does.
 class WeightedRuleTile : public IsometricRuleTile {
   REFLECTED(WeightedRuleTile);

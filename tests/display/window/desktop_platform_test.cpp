@@ -1,9 +1,12 @@
 #include "display/window/desktop_platform.h"
 #include "display/common.h"
 
+#include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+
+#include "support/base/log_capture.h"
 
 // Set, the interfaces that this program's system lists.
 static ifaddrs* g_Interfaces = nullptr;
@@ -14,6 +17,14 @@ extern "C" int getifaddrs(ifaddrs** interfaces) noexcept {
   return 0;
 }
 extern "C" void freeifaddrs(ifaddrs*) noexcept {}
+
+// Stand in for the library's opener of links, which would start the system's browser.
+static std::string g_Opened;
+static bool g_OpenerFails = false;
+extern "C" int SDL_OpenURL(const char* url) {
+  g_Opened = url;
+  return g_OpenerFails ? SDL_SetError("no browser") : 0;
+}
 
 namespace display {
 namespace {
@@ -53,6 +64,16 @@ TEST(DesktopPlatform, TheNetworkIsReachedThroughAnInterfaceUpAndRunningWithAnInt
   EXPECT_EQ(ReachabilityThrough({{"wwan0", kUsable, AF_INET}}), Reachability::Carrier);
   EXPECT_EQ(ReachabilityThrough({{"wwan0", kUsable, AF_INET}, {"eth0", kUsable, AF_INET6}}),
             Reachability::LocalNetwork);
+}
+
+TEST(DesktopPlatform, ALinkIsHandedToTheSystemAndAFailureIsAnsweredAndSaid) {
+  const base::LogCapture log;
+  EXPECT_TRUE(DesktopPlatform().OpenLink("https://example.org/news?page=2"));
+  EXPECT_EQ(g_Opened, "https://example.org/news?page=2");
+  g_OpenerFails = true;
+  EXPECT_FALSE(DesktopPlatform().OpenLink("https://example.org/"));
+  g_OpenerFails = false;
+  EXPECT_THAT(log.Errors(), testing::ElementsAre(testing::HasSubstr("no browser")));
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ TEST_F(FrameTime, TheSmoothDeltaStartsAtTheDeltaAndThenGoesAFifthOfTheWay) {
   EXPECT_FLOAT_EQ(Frame::SmoothDelta(), 0.12f);
 }
 
+class Stepper : public Component {
+  REFLECTED(Stepper);
+
+ public:
+  int fixedSteps = 0;
+
+ private:
+  void OnFixedUpdate() override { ++fixedSteps; }
+};
+
+TEST_F(FrameTime, AFixedStepRunsInTheFrameThatBringsItsWholeTime) {
+  const Ptr<Stepper> stepper = SceneObject::Create("stepper")->AddComponent<Stepper>();
+  // A quarter of a second at this scale is one fixed step of game time to the last bit.
+  Frame::SetTimeScale(0.08f);
+  StepFrames(3, 0.25);
+  EXPECT_EQ(stepper->fixedSteps, 3);
+}
+
 TEST_F(Routines, AWaitBegunInAnUpdateEndsInALaterFrame) {
   walker->onUpdate = [this] { walker->StartRoutine(walker->Walk({Wait::NextFrame()})); };
   StepFrames(2);

@@ -28,6 +28,11 @@ class Linker : public Component, public IMarker {
 };
 DESCRIBE(Linker, "Test").Field(FIELD(targets)).Field(FIELD(rule));
 
+class TallTransform : public Transform {
+  REFLECTED(TallTransform);
+};
+DESCRIBE(TallTransform, "Test");
+
 std::string ChildNames(Ptr<SceneObject> parent) {
   std::string names;
   for (Ptr<SceneObject> child : parent->Children()) names += child->Name() + std::to_string(child->SiblingIndex());
@@ -97,6 +102,17 @@ TEST_F(SceneTree, ASearchKeepsToItsReach) {
   EXPECT_TRUE(Same(bare->FindInParents<IMarker>(), top));
   EXPECT_TRUE(Same(bare->FindInChildren<IMarker>(), below));
   EXPECT_TRUE(Same(below->FindInParents<IMarker>(), below)) << "the object itself comes first";
+}
+
+TEST_F(SceneTree, AnAddedTransformIsTheOneThereOrAKindThatTakesItsPlaceAndPose) {
+  const Ptr<SceneObject> object = SceneObject::Create("posed");
+  const Ptr<Transform> plain = object->GetTransform();
+  plain->SetLocalPosition({1, 2, 3});
+  EXPECT_TRUE(Same(object->AddComponent<Transform>(), plain));
+  const Ptr<TallTransform> tall = object->AddComponent<TallTransform>();
+  EXPECT_TRUE(Same(object->GetTransform(), tall));
+  EXPECT_EQ(tall->LocalPosition(), (Vec3{1, 2, 3}));
+  EXPECT_TRUE(Same(object->AddComponent<Transform>(), tall));
 }
 
 TEST_F(SceneTree, PosesSurviveMirroredAndFlatParents) {

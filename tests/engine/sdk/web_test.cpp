@@ -152,6 +152,7 @@ TEST(HtmlToText, KeepsWhatAReaderSees) {
       {"<!DOCTYPE html><title>x</title><H1>News</H1>\n <p>a  <b>b</b>\nc<br>d</p>", "News\na b c\nd"},
       {"a<script>if (1<b) x()</script><!-- <p> -->b<style>p{}</STYLE>", "ab"},
       {"1 < 2 &amp; &#23707;&#x5C7F; &bad; &#0; &", "1 < 2 & 岛屿 &bad; &#0; &"},
+      {"&#x10FFFF;&#x110000;", "\U0010FFFF&#x110000;"},
       {"a<b unclosed", "a"},
       {"a<script>unclosed", "a"},
   };

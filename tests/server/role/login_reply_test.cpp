@@ -13,6 +13,8 @@ using namespace small_game;
 constexpr Tid kLongNote = 900160, kShortNote = 900224;
 /// A container that the role has no stacks in.
 constexpr Tid kEmptyChest = 77;
+/// A task's counter, whose rows lie between the containers' and the notes'.
+constexpr Tid kCounter = 4321;
 
 bool Same(const Message& a, const Message& b) { return google::protobuf::util::MessageDifferencer::Equals(a, b); }
 
@@ -36,6 +38,7 @@ TEST(LoginReply, HoldsTheRoleAsItWasSavedHoweverLongItsRows) {
   note(kLongNote, longText);
   note(kShortNote, "short");
   (*sync.mutable_update_resources())[kEmptyChest].set_capacity(5);
+  (*sync.mutable_update_task_counters())[kCounter] = 3;
   ASSERT_TRUE(client.Ask(Cmd::DataSync, sync).state());
 
   const RoleState saved = WireClient(server.Port()).LogIn("ann");
@@ -49,7 +52,9 @@ TEST(LoginReply, HoldsTheRoleAsItWasSavedHoweverLongItsRows) {
   EXPECT_EQ(containers.at(kEmptyChest).resources_size(), 0);
   // All that the sync did not touch is as the first login had it.
   EXPECT_TRUE(Same(containers.at(kBag), start.resources.resource_container_map().at(kBag)));
-  EXPECT_TRUE(Same(saved.tasks, start.tasks));
+  pb::task_login tasks = start.tasks;
+  (*tasks.mutable_counter_map())[kCounter] = 3;
+  EXPECT_TRUE(Same(saved.tasks, tasks));
   EXPECT_TRUE(Same(saved.talks, start.talks));
   EXPECT_EQ(saved.logic.entity_map().size(), start.logic.entity_map().size());
 }

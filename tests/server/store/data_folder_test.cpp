@@ -33,11 +33,13 @@ TEST(DataFolder, TheDraftsThatACrashLeftGoAtTheStartAndEverythingElseStays) {
   for (const std::string& draft : drafts) folder.Write(draft, "half made");
   const std::string kept = annFile.string() + ".unreadable-5";
   WriteFile(kept, "set aside");
+  folder.Write("roles/notes", "not a role's");
 
   accounts.CatchUpWithFolder();
   for (const std::string& draft : drafts) EXPECT_FALSE(std::filesystem::exists(folder / draft)) << draft;
   EXPECT_FALSE(std::filesystem::exists(Database::RoleFileIn(folder.Root(), 8).string() + ".draft-18"));
   EXPECT_EQ(ReadFile(kept), "set aside");
+  EXPECT_EQ(ReadFile(folder / "roles/notes"), "not a role's");
   EXPECT_TRUE(std::filesystem::exists(annFile));
   EXPECT_TRUE(std::filesystem::exists(annFile.string() + "-wal"));
 }

@@ -162,6 +162,13 @@ TEST(Hostile, OneThatDoesNotLogInIsClosedAfterTheHandshakesTime) {
   EXPECT_EQ(Held(player.LogIn("ann"), kSapling), 2);
 }
 
+TEST(Hostile, OneThatStopsInItsHandshakeIsClosedAsOneWhoseHandshakeIsNotOver) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  const Descriptor halting = ConnectToLoopback(server.Port());
+  send(halting, "\0", 1, MSG_NOSIGNAL);
+  server.Process().AwaitOutput("closes a connection whose handshake is not over");
+}
+
 // Past the deadline, bytes that are always waiting count once: a client that talks without pause gains no time.
 TEST(Hostile, OneThatKeepsOnTalkingIsClosedAtTheHandshakesTimeAllTheSame) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});

@@ -78,6 +78,11 @@ TEST(GiftCodes, ARequestWhoseLengthIsNoneIsDropped) {
   }
   // One whose body is still to come waits for it.
   EXPECT_EQ(RedemptionService::Respond(request(ToText(body.size() + 1))), std::nullopt);
+
+  // The length is found among the other lines of the head, in any case.
+  const std::string amid = Format("POST {0} HTTP/1.1\r\ncontent-LENGTH: {1}\r\nHost: 127.0.0.1\r\n\r\n{2}",
+                                  RedemptionService::kPath, body.size(), body);
+  EXPECT_THAT(RedemptionService::Respond(amid).value_or(""), testing::StartsWith("HTTP/1.1 "));
 }
 
 /// Whether the service has closed that connection, without waiting.

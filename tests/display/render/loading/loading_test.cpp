@@ -112,5 +112,14 @@ TEST(TexturePacker, FillsSeveralPagesWithoutOverlap) {
   EXPECT_FALSE(Same(textures.front()->PackedAt().page, textures.back()->PackedAt().page));
 }
 
+TEST(TexturePacker, TexturesThatFillARowExactlyShareItsShelf) {
+  // With its frame, each is half a page wide.
+  const Ref<Texture> left = Make<Texture>(Bitmap(1022, 100)), right = Make<Texture>(Bitmap(1022, 100));
+  PackTextures({left, right});
+  ASSERT_TRUE(Same(left->PackedAt().page, right->PackedAt().page));
+  EXPECT_EQ(left->PackedAt().uv.y, right->PackedAt().uv.y);
+  EXPECT_EQ(left->PackedAt().page->Size(), (Vec2{2048, 102}));
+}
+
 }  // namespace
 }  // namespace display

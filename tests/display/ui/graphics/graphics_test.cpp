@@ -2,6 +2,7 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/graphics/shadow.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
@@ -34,6 +35,20 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
   EXPECT_EQ(image->GetMesh().indices.size(), 9 * 6u);  // the corners, the edges and the middle
   // A sliced image asks for no more than its border.
   EXPECT_LT(image->MeasureLayout(Axis::Horizontal).preferred, native);
+
+  image->SetSprite(Make<Sprite>(framed->GetTexture(), Sprite::Shape{.border = {4, 0, 4, 0}}));
+  EXPECT_EQ(image->GetMesh().indices.size(), 3 * 6u) << "a border at the sides alone makes no empty pieces";
+}
+
+TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
+  const Ptr<UIText> text = AddRect(canvas, "label", {}, {300, 60})->Owner()->AddComponent<UIText>();
+  text->SetText("four");
+  const size_t whole = text->GetMesh().indices.size();
+  ASSERT_GT(whole, 0u);
+  text->SetVisibleCharacters(1);
+  EXPECT_EQ(text->GetMesh().indices.size(), whole / 4);
+  text->SetVisibleCharacters(UIText::kAllCharacters);
+  EXPECT_EQ(text->GetMesh().indices.size(), whole);
 }
 
 /// A screen of 200 by 100.

@@ -63,6 +63,7 @@ TEST_F(ControlsTest, ASliderFollowsThePointerAndKeepsToItsRange) {
 
   slider->SetInteractable(false);
   ClickAt({700, 360});
+  DragBetween({700, 360}, {740, 360}, 1);
   EXPECT_EQ(slider->Value(), 3) << "one that is not interactable stays put";
 }
 
