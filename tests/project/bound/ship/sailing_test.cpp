@@ -83,7 +83,7 @@ TEST_F(UnlockedIsland, TheFirstStoryIslandOfTheSeaIsStoredWhenItsAreasTaskEnds) 
   const Ptr<binding::DPStorageForInt64> stored = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
   AddBound<Component>("DCStoreUnlockedIsland",
                       {{"storageProvider", Ptr<Component>(stored)}, {"dataProvider", Given(Int64::New(10))}});
-  Step();
+  Settle();
   EXPECT_EQ(Shown<Int64>(stored), 0);
   Push(41, kOver);
   EXPECT_EQ(Shown<Int64>(stored), 3);
