@@ -119,6 +119,8 @@ TEST_F(EffectTest, AnotherRendererFlashesItsOwnMaterialsAndRestoresTheirColours)
   StepFrames(3);
   const Ref<Material> own = renderer->OwnMaterial();
   EXPECT_NE(own->Color(), Rgba::White());
+  EXPECT_EQ(Tweens::CompleteAll(own, false), 1) << "the flash is found by its material";
+  EXPECT_EQ(own->Color(), Rgba(0, 0, 0, 1));
   flash->SetEnabled(false);
   EXPECT_EQ(own->Color(), Rgba::White());
   EXPECT_EQ(Tweens::ActiveCount(), 0);
