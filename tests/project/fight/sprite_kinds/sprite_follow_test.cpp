@@ -110,13 +110,43 @@ TEST_F(FollowingOnGround, ACharacterWalksToThePlayerFacingItAndIdlesOnceNear) {
   EXPECT_FALSE(idle->FireState());
   EXPECT_GT(npc->Position().x, -5);
   EXPECT_EQ(follow->GetTransform()->LocalScale().x, 1) << "faces the way it walks";
+  int halts = 0;
   ASSERT_TRUE(StepUntil([&] {
     Frames(1);
+    halts += !walk->FireState() && !idle->FireState();
     return idle->FireState();
   }));
+  EXPECT_EQ(halts, 0) << "one walk, never stopped and started again on the way";
   EXPECT_FALSE(walk->FireState());
   EXPECT_LE(std::abs(npc->Position().x - 6), 3.01f);
   EXPECT_GT(6 - npc->Position().x, 1) << "stops at its distance, not on the player";
+}
+
+TEST_F(FollowingOnGround, AWalkGoesOnWithoutAStopWhileThePlayerMovesAway) {
+  Place(-8, 0);
+  Frames(2);
+  ASSERT_TRUE(walk->FireState());
+  for (int frame = 0; frame < 40; ++frame) {
+    player->GetTransform()->SetPosition({0.1f * static_cast<float>(frame), 0.5f, 0});
+    Frames(1);
+    EXPECT_TRUE(walk->FireState()) << "frame " << frame;
+  }
+  EXPECT_GT(npc->Position().x, -5);
+}
+
+TEST_F(FollowingOnGround, ATalkWithItHoldsItAndItIdlesOnlyOnceTheWindowCloses) {
+  InstallTable<NpcTalkTable>(R"({"71": {"tid": 71, "sprite": 3101}})");
+  const Ptr<TalkController> window = SceneObject::Create("talk")->AddComponent<TalkController>();
+  window->EnterNPCActivatedTalk(71);
+  const Ptr<FollowForTest> follow = Place(-5, -4);
+  npc->spriteId = 3101;
+  Frames(3);
+  EXPECT_TRUE(follow->Pause());
+  EXPECT_FALSE(idle->FireState()) << "near enough, but talking";
+  window->Owner()->SetActive(false);
+  Frames(2);
+  EXPECT_FALSE(follow->Pause());
+  EXPECT_TRUE(idle->FireState());
 }
 
 TEST_F(FollowingOnGround, ACharacterFarBehindIsPutOnItsPathAtTheLongestDistanceAndWalksOn) {
