@@ -12,6 +12,7 @@
 #include "project/effect/color_flash.h"
 #include "project/effect/object_effects.h"
 #include "project/effect/screen_blur_effect.h"
+#include "project/isometric/build/build_grid.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
@@ -108,6 +109,35 @@ TEST_F(EffectTest, MeshRenderersOfOneMaterialFlashTogetherAndEachGetsItsOwnMater
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(EffectTest, AFlashingBuildGridIsMergedAgainWithItsFlashingMaterial) {
+  Start();
+  const Ptr<BuildGridForIsometric> grid = SceneObject::Create("Grid")->AddComponent<BuildGridForIsometric>(
+      [](BuildGridForIsometric& each) { each.gridSize = {1, 0.5f}; });
+  const Ptr<MeshRenderer> renderer = grid->Owner()->FindComponent<MeshRenderer>();
+  renderer->SetSharedMaterial(Material::Default()->Copy());
+  BuildGridForIsometric::SetAllowMergeMesh(true);
+  BuildGridForIsometric::Combine();
+  Step(2);
+  const auto merged = [] {
+    for (const Ptr<SceneObject>& root : Scene::Persistent()->Roots()) {
+      if (root->Name() == "BuildGridForIsometric") return root->FindComponent<MeshRenderer>()->SharedMaterial();
+    }
+    return Ref<Material>();
+  };
+  const Ref<Material> before = merged();
+  ASSERT_TRUE(before);
+  const auto flash =
+      grid->Owner()->AddComponent<RendererDoColorFlash>([&](RendererDoColorFlash& each) { each.renderer = renderer; });
+  Step(2);
+  EXPECT_FALSE(Same(merged(), before));
+  EXPECT_TRUE(Same(merged(), renderer->SharedMaterial())) << "the merged grid flashes too";
+  flash->SetEnabled(false);
+  Step(2);
+  EXPECT_TRUE(Same(merged(), before)) << "and shows its own material again";
+  BuildGridForIsometric::SetAllowMergeMesh(false);
+  Step(2);
+}
+
 TEST_F(EffectTest, AnotherRendererFlashesItsOwnMaterialsAndRestoresTheirColours) {
   const Ptr<SceneObject> object = SceneObject::Create("Sprite");
   const auto renderer = object->AddComponent<SpriteRenderer>();
@@ -119,6 +149,8 @@ TEST_F(EffectTest, AnotherRendererFlashesItsOwnMaterialsAndRestoresTheirColours)
   StepFrames(3);
   const Ref<Material> own = renderer->OwnMaterial();
   EXPECT_NE(own->Color(), Rgba::White());
+  EXPECT_EQ(Tweens::CompleteAll(own, false), 1) << "the flash is found by its material";
+  EXPECT_EQ(own->Color(), Rgba(0, 0, 0, 1));
   flash->SetEnabled(false);
   EXPECT_EQ(own->Color(), Rgba::White());
   EXPECT_EQ(Tweens::ActiveCount(), 0);

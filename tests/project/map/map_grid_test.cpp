@@ -100,6 +100,29 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
   EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";
 }
 
+TEST_F(MapGridTest, UnlockingAnAreaCentresTheViewOnItWithoutLeavingTheMap) {
+  InstallGameContent(
+      "table IslandAreaTable\n  10\n  20\n  30\ntable IslandTable\n  1  island_area=10\n  2  island_area=20\n"
+      "  3  island_area=30\n");
+  // A map of 300 by 200 seen through a view of 100 by 60.
+  const Ptr<MapGridManager> manager = AddManager({300, 200});
+  manager->scrollViewBase = AddIslands({{1, {10, 10}}, {2, {90, 50}}, {3, {280, 190}}});
+  manager->Reload();
+  const auto shown = [&] { return manager->scrollViewBase->GetScrollRect()->content->AnchoredPosition(); };
+  const struct {
+    Tid area;
+    Vec2 content;
+  } cases[] = {
+      {20, {-40, -20}},    // its middle in the middle of the view
+      {30, {-200, -140}},  // no further than the map's far corner
+      {10, {0, 0}},        // nor before its near one
+  };
+  for (const auto& each : cases) {
+    manager->UnlockArea(each.area);
+    EXPECT_EQ(shown(), each.content) << each.area;
+  }
+}
+
 TEST_F(MapGridTest, ALatticeOfStaggeredCellsCoversTheContent) {
   const Ptr<MapGridManager> manager = AddManager({100, 60});
   int reloads = 0;

@@ -208,6 +208,23 @@ TEST_F(SceneChoice, AnIslandsPlayerTakenOutAgainIsNotPutAwayOnTheWay) {
   EXPECT_TRUE(Shown("shore.scene"));
 }
 
+TEST_F(SceneChoice, APlayerTakenBackWhileItsTreeStillHoldsItIsNotPutAway) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<ScenePlayerStub> ship = Cast<ScenePlayerStub>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(ship);
+  ship->treeHolds = true;
+  SceneManager::Exit({});
+  Settle(kShore);
+  const int saves = ship->saves;
+  SceneManager::Enter({});
+  Settle(SceneCode::SHIP);
+  ship->treeHolds = false;
+  Step(3);
+  EXPECT_EQ(ship->saves, saves) << "the put-away that waited for its tree is called off";
+  EXPECT_TRUE(Shown("ship.scene"));
+}
+
 TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
   Boot();
   Settle(SceneCode::SHIP);

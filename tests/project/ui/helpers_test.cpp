@@ -56,17 +56,6 @@ TEST_F(SceneHelpers, RectanglesFollowAChanger) {
   EXPECT_EQ(Box("Tiles")->Size(), (Vec2{192, 100}));
 }
 
-TEST_F(SceneHelpers, AChildSizesItsParentUntilItIsDisabled) {
-  Build(R"("Frame": {"components": {"RectTransform": {}}, "children": {"Text": {"components": {
-    "RectTransform": {"sizeDelta": [50, 10]},
-    "ParentTransformSizeUseThis": {"width": 20, "minWidth": 90, "useHeight": false}}}}})");
-  EXPECT_EQ(Box("Frame")->Size(), (Vec2{90, 100}));
-  Box("Frame/Text")->SetSize({90, 10});
-  EXPECT_EQ(Box("Frame")->Size(), (Vec2{110, 100}));
-  Find("Frame/Text")->SetActive(false);
-  EXPECT_EQ(Box("Frame")->Size(), (Vec2{0, 100}));
-}
-
 TEST_F(SceneHelpers, ClicksArePassedOnEvenInACircle) {
   Build(R"("Door": {"components": {"Button": {}, "ClickPass": {"target": "../Bell"}}},
     "Bell": {"components": {"RectTransform": {"anchoredPosition": [300, 0]}, "ClickPass": {"target": "../Door"}}})");

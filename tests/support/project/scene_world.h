@@ -30,6 +30,8 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   /// How often it was put away: each time, its last position is saved.
   int saves = 0;
   bool rendered = true;
+  /// Whether its behaviour tree still holds it, which keeps it from being put away.
+  bool treeHolds = false;
 
   Ptr<SceneObject> DisplayRoot() const override { return Owner(); }
   void SetRenderState(bool render) override {
@@ -47,7 +49,7 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   void SetPosition(Vec3 position) override { GetTransform()->SetPosition(position); }
   Vec3 BirthPosition() const override { return {}; }
   void MarkRevertedLastPosition() override {}
-  bool WaitsForBehaviourTree() const override { return false; }
+  bool WaitsForBehaviourTree() const override { return treeHolds; }
   void SetBehaviorTreeState(bool) override {}
   void SetTreeEnabled(bool) override {}
   void SaveLastPosition() override { ++saves; }

@@ -46,6 +46,8 @@ class SpriteFollow : public Component {
 
  protected:
   void OnFirstFrame() override;
+  /// The player it follows: the scene manager's.
+  virtual Ptr<SpriteBase> Player() const;
 
  private:
   void OnUpdate() override;
@@ -53,7 +55,6 @@ class SpriteFollow : public Component {
   void EndMove();
   /// Fires the idle ability once per arrival.
   void FireDefault();
-  Ptr<SpriteBase> Player() const;
   void WatchOver(bool watch);
 
   Weak<SpriteNpc> m_Sprite;

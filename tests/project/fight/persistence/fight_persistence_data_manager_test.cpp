@@ -244,6 +244,25 @@ TEST_F(SceneState, ARefusedStateIsNotCachedAndAnAnsweredOneIsNotAskedForAgain) {
   EXPECT_TRUE(server.received.empty()) << "both from the cache";
 }
 
+TEST_F(SceneState, WhileTheConnectionIsDownNoSceneCountsAsLoadedEvenFromTheCache) {
+  LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  EXPECT_EQ(AskedScene(), kShip);
+  Answer({});
+  ASSERT_TRUE(scenes->PreLoadShipSceneInfo());
+
+  server.CloseClient();
+  Await([&] { return !client->Connected(); });
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_FALSE(scenes->PreLoadShipSceneInfo());
+  TakeShownError();
+  TakeErrors();
+}
+
 TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
   const Ptr<SceneTid> marker = SceneObject::Create("Island")->AddComponent<SceneTid>();
   marker->sceneTid = kIsland;

@@ -17,6 +17,19 @@
 #include "support/tarnwick/tables.h"
 
 namespace project {
+/// Where its object stood each time it was enabled.
+class BombEnabledAt : public Component {
+  REFLECTED(BombEnabledAt);
+
+ public:
+  static inline std::vector<Vec3> seen;
+
+ protected:
+  void OnEnabled() override { seen.push_back(Owner()->GetTransform()->Position()); }
+};
+
+DESCRIBE(BombEnabledAt, "Tests.Bomb");
+
 namespace {
 
 using fight_scene::effect::FightEffect;
@@ -99,6 +112,19 @@ TEST_F(TemplateLoadTest, ABombWithoutDurabilityChargesOneItemAndWithoutAToolNoth
   player->Resource = nullptr;
   Clock::AdvanceMilliseconds(1000);
   EXPECT_FALSE(bomb->Fire(orvanta::Time::NowMillisecond()));
+}
+
+TEST_F(TemplateLoadTest, ABombIsEnabledAgainOncePlacedBesideItsOwner) {
+  // What its components do as they are enabled, they do where it lies, not where it was made.
+  content.Write("bolt.template", R"({"components": {"Tests.Bomb.BombEnabledAt": {}}})");
+  BombEnabledAt::seen.clear();
+  player->Owner()->GetTransform()->SetPosition({4, 2, 0});
+  const Ptr<FightEffect> bomb = Holding("Fight.Effect.FightEffectBombLoadTemplate");
+  *static_cast<Vec2*>(bomb->GetTypeInfo().FindField("offset")->In(*bomb)) = {1, -1};
+  EXPECT_TRUE(bomb->Fire(orvanta::Time::NowMillisecond()));
+  Settle();
+  ASSERT_FALSE(BombEnabledAt::seen.empty());
+  EXPECT_EQ(BombEnabledAt::seen.back(), (Vec3{5, 1, 0}));
 }
 
 TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas) {

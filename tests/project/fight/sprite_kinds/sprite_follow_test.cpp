@@ -1,14 +1,29 @@
 #include "project/fight/sprite_kinds/sprite_follow.h"
 #include "project/common.h"
 
+#include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
+#include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "engine/assets/template.h"
 #include "fight_scene/ability/ability.h"
 #include "project/behaviour/task_fixture.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/table/talks.schema.h"
 
 namespace project {
+/// Follows the player that the test names, in place of the scene manager's.
+class FollowForTest : public SpriteFollow {
+  REFLECTED(FollowForTest);
+
+ public:
+  Weak<SpriteBase> player;
+
+ protected:
+  Ptr<SpriteBase> Player() const override { return player.Get(); }
+};
+DESCRIBE(FollowForTest, "Tests.Follow");
+
 namespace {
 
 using behaviour::Ability;
@@ -31,6 +46,118 @@ class Following : public behaviour::TaskTest {
 
   Ptr<Ability> walk, idle;
 };
+
+/// A follower and its player on walkable ground 20 by 10 round the origin, on the line y = 0.5.
+class FollowingOnGround : public Following {
+ protected:
+  void SetUp() override {
+    Following::SetUp();
+    m_Content.Write("meadow.template", R"({"components": {
+        "NavigationSurface": {"collectObjects": "Children", "agentRadius": 0.5}}, "children": {
+        "Ground": {"components": {"BoxCollider": {"size": [20, 10]}}}}})");
+    const Ptr<display::NavigationSurface> surface =
+        engine::Assets::Require<Template>("meadow")->Instantiate()->FindComponent<display::NavigationSurface>();
+    const Ref<Operation> build = surface->BuildAsync();
+    ASSERT_TRUE(StepUntil([&] { return build->IsDone(); }));
+    player = SceneObject::Create("player")->AddComponent<SpriteBase>();
+  }
+
+  /// The follower at x, following, and the player at x.
+  Ptr<FollowForTest> Place(float at, float playerAt) {
+    const Ptr<SceneObject> object = SceneObject::Create("npc");
+    object->GetTransform()->SetPosition({at, 0.5f, 0});
+    object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+    object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    SceneObject::Create("agent", object)->AddComponent<display::NavigationAgent>()->updatePosition = false;
+    npc = object->AddComponent<SpriteNpc>();
+    walk =
+        AddAbility(npc, 5, {"Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
+    idle = AddAbility(npc, 6, {"Fight.Effect.FightEffectForever"});
+    npc->Fight()->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+    player->GetTransform()->SetPosition({playerAt, 0.5f, 0});
+    return object->AddComponent<FollowForTest>([&](FollowForTest& made) {
+      made.moveAbilityId = 5;
+      made.defaultAbilityId = 6;
+      made.state = true;
+      made.player = player;
+    });
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      Physics::Step(0.02f);
+      npc->Fight()->Update();
+      Step();
+    }
+  }
+
+  Ptr<SpriteBase> player;
+  Ptr<SpriteNpc> npc;
+};
+
+TEST_F(FollowingOnGround, ACharacterJustAtItsDistanceStaysAndIdles) {
+  Place(-5, -2);
+  Frames(5);
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_TRUE(idle->FireState());
+  EXPECT_EQ(npc->Position(), (Vec3{-5, 0.5f, 0}));
+}
+
+TEST_F(FollowingOnGround, ACharacterWalksToThePlayerFacingItAndIdlesOnceNear) {
+  const Ptr<FollowForTest> follow = Place(-5, 6);
+  follow->GetTransform()->SetLocalScale({-1, 1, 1});
+  Frames(3);
+  EXPECT_TRUE(walk->FireState());
+  EXPECT_FALSE(idle->FireState());
+  EXPECT_GT(npc->Position().x, -5);
+  EXPECT_EQ(follow->GetTransform()->LocalScale().x, 1) << "faces the way it walks";
+  int halts = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    Frames(1);
+    halts += !walk->FireState() && !idle->FireState();
+    return idle->FireState();
+  }));
+  EXPECT_EQ(halts, 0) << "one walk, never stopped and started again on the way";
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_LE(std::abs(npc->Position().x - 6), 3.01f);
+  EXPECT_GT(6 - npc->Position().x, 1) << "stops at its distance, not on the player";
+}
+
+TEST_F(FollowingOnGround, AWalkGoesOnWithoutAStopWhileThePlayerMovesAway) {
+  Place(-8, 0);
+  Frames(2);
+  ASSERT_TRUE(walk->FireState());
+  for (int frame = 0; frame < 40; ++frame) {
+    player->GetTransform()->SetPosition({0.1f * static_cast<float>(frame), 0.5f, 0});
+    Frames(1);
+    EXPECT_TRUE(walk->FireState()) << "frame " << frame;
+  }
+  EXPECT_GT(npc->Position().x, -5);
+}
+
+TEST_F(FollowingOnGround, ATalkWithItHoldsItAndItIdlesOnlyOnceTheWindowCloses) {
+  InstallTable<NpcTalkTable>(R"({"71": {"tid": 71, "sprite": 3101}})");
+  const Ptr<TalkController> window = SceneObject::Create("talk")->AddComponent<TalkController>();
+  window->EnterNPCActivatedTalk(71);
+  const Ptr<FollowForTest> follow = Place(-5, -4);
+  npc->spriteId = 3101;
+  Frames(3);
+  EXPECT_TRUE(follow->Pause());
+  EXPECT_FALSE(idle->FireState()) << "near enough, but talking";
+  window->Owner()->SetActive(false);
+  Frames(2);
+  EXPECT_FALSE(follow->Pause());
+  EXPECT_TRUE(idle->FireState());
+}
+
+TEST_F(FollowingOnGround, ACharacterFarBehindIsPutOnItsPathAtTheLongestDistanceAndWalksOn) {
+  Place(-9, 9);
+  Frames(1);
+  EXPECT_NEAR(npc->Position().x, -6, 0.05f);
+  EXPECT_NEAR(npc->Position().y, 0.5f, 0.05f);
+  Frames(2);
+  EXPECT_TRUE(walk->FireState());
+  EXPECT_GT(npc->Position().x, -6);
+}
 
 TEST_F(Following, ACharacterThatFellBehindLandsOnItsPathAtTheLongestDistance) {
   struct Case {

@@ -3,6 +3,7 @@
 
 #include "base/system/random.h"
 #include "engine/scene/transform.h"
+#include "project/fight/sprite/sprite_base.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
 
@@ -106,6 +107,24 @@ TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
   Step(200);
   EXPECT_EQ(std::ssize(Lives()), manager->MaxCount()) << "each life that leaves the box is replaced";
   for (const Ref<OceanLife>& life : Lives()) EXPECT_TRUE(manager->Bounds().Contains(life->pos));
+}
+
+TEST_F(OceanLifeTest, ThePlacedLivesSpritesAreShown) {
+  content.Write("fish.template",
+                Format(R"({{"components": {{}}, "children": {{"Body": {{"components": {{"{0}": {{}}}}}}}}}})",
+                       TypeOf<SpriteBase>().FullName()));
+  manager->assets = {{.asset = "fish", .weight = 1}};
+  manager->lifeDensity = 0.02f;
+  manager->InitFromOutline(Hull());
+  Settle();
+  ASSERT_FALSE(Lives().empty());
+  for (const Ref<OceanLife>& life : Lives()) {
+    const Ptr<SceneObject> object = life->lifeObj;
+    ASSERT_TRUE(object);
+    const Ptr<SpriteBase> sprite = object->FindInChildren<SpriteBase>();
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(sprite->Visible());
+  }
 }
 
 TEST_F(OceanLifeTest, WithoutAHullMidLivesFindNoPlaceAndStayHidden) {

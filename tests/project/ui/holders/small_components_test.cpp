@@ -4,6 +4,7 @@
 #include "display/render/sprite.h"
 #include "display/render/texture.h"
 #include "display/ui/graphics/image.h"
+#include "display/ui/rect_transform.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
 #include "project/common.h"
@@ -38,6 +39,18 @@ TEST_F(SmallComponents, AnImageFitsItsSpriteIntoItsFirstBoxAndNeverAboveThePixel
     Step(2);
     EXPECT_EQ(Part<RectTransform>("Icon").Size(), each.size) << each.width << " by " << each.height;
   }
+}
+
+TEST_F(SmallComponents, AnIslandMarkerWithoutALineAndAMissingMarkerRegisterNothing) {
+  // A marker shown before its sea map's line is set registers with no line; a marker gone leaves no empty entry.
+  const Ptr<Component> line = SceneObject::Create("Line")->AddComponent<RectTransform>();
+  const Ptr<SailingLineAcceptor> marker = SceneObject::Create("Marker")->AddComponent<SailingLineAcceptor>();
+  SailingLineAcceptor::Register(line, nullptr);
+  EXPECT_FALSE(SailingLineAcceptor::AcceptorsOf(line));
+  SailingLineAcceptor::Register(nullptr, marker);
+  SailingLineAcceptor::Register(line, marker);
+  ASSERT_TRUE(SailingLineAcceptor::AcceptorsOf(line));
+  EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 1u);
 }
 
 class FishingResult : public forms::FormTest {};
