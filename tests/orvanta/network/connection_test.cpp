@@ -377,6 +377,11 @@ TEST_F(Pipeline, HeartbeatsCountUpUntilAPayloadArrives) {
   connection.Deliver(Framed("news"));
   for (float seconds : {29, 1}) connection.Update(seconds);
   EXPECT_THAT(recorder.events, ElementsAre("beat 0", "beat 1", "news", "beat 0"));
+
+  recorder.Take();
+  connection.Close();
+  connection.Update(90);
+  EXPECT_THAT(recorder.events, ElementsAre(testing::StartsWith("error "))) << "a closed connection beats no more";
 }
 
 TEST(Connection, WithoutAnErrorSubscriberFailuresAreThrown) {

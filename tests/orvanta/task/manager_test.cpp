@@ -219,6 +219,7 @@ TEST_F(TaskManagerTest, AnswersQuestionsAndTriesToCompleteWhatIsAskedAbout) {
   EXPECT_EQ(spy->steps, "");
 
   tasks->IsRunning(1);
+  EXPECT_FALSE(tasks->IsComplete(2)) << "the main thread only asks for the completion";
   EXPECT_TRUE(OnWorker([&] { return tasks->IsComplete(2) && !tasks->IsComplete(5) && tasks->IsRunning(5); }));
   EXPECT_EQ(spy->steps, "Complete1 Complete2 ");
 }
@@ -231,6 +232,8 @@ TEST_F(TaskManagerTest, AChangeOnTheMainThreadIsRefusedAndLeavesNothing) {
     EXPECT_EQ(TakeErrors(), Texts{"不允许在主线程中启动事务"});
   }
   EXPECT_EQ(TasksText(), "1:Start");
+  EXPECT_EQ(catalogue->requests, Texts{});
+  EXPECT_FALSE(OnWorker([&] { return tasks->Over(6); })) << "a task that nobody has cannot end";
   EXPECT_EQ(catalogue->requests, Texts{});
 }
 

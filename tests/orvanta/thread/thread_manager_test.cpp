@@ -7,6 +7,7 @@
 namespace orvanta {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -118,6 +119,9 @@ TEST_F(ThreadManagerTest, TheMainThreadsGatheredTasksReachTheWorkerTogetherBefor
   // With nothing posted behind them, the frame hands them over; another thread's go at once.
   std::thread([this] { threads->DoGathered(nullptr, Ran("from elsewhere"), "elsewhere"); }).join();
   threads->DoGathered(nullptr, Ran("last probe"), "last");
+  // They are the main thread's own: another thread's frame leaves them be.
+  std::thread([this] { threads->Update(0, 0); }).join();
+  EXPECT_THAT(threads->Waiting(), Contains("gathered task last"));
   threads->Update(0, 0);
   for (const std::string& waiting : threads->Waiting()) EXPECT_FALSE(waiting.starts_with("gathered")) << waiting;
   ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));

@@ -1,3 +1,5 @@
+#include <future>
+
 #include "orvanta/data_structure/observables.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -69,6 +71,32 @@ TEST_F(WorkerTransactionTest, TheLoginSwitchSilencesAllButTheWorker) {
   Object::ForbidFireMainThreadEvent = false;
   Settle();
   EXPECT_THAT(seen, ElementsAre(2));
+}
+
+TEST_F(WorkerTransactionTest, OnceShutDownItNeitherDeliversChangesNorEndsWhatAWorkItemLeftOpen) {
+  // The managers stop while a work item is in the middle of a transaction; the worker thread goes on.
+  const Ref<TransactionManager> transactions = TransactionManager::Instance();
+  std::promise<void> started, stopped;
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&, stop = stopped.get_future().share()] {
+        transactions->Start();
+        value->SetValue(1);
+        started.set_value();
+        stop.wait();
+        transactions->Commit(false);
+        transactions->Start();
+      },
+      "Test.Stopping");
+  started.get_future().wait();
+  SingletonManager::Shutdown({transactions});
+  stopped.set_value();
+  ASSERT_TRUE(ThreadManager::Instance()->WaitForWorker(std::chrono::seconds(60)));
+  Settle();
+  EXPECT_THAT(seen, testing::IsEmpty());
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+  EXPECT_EQ(transactions->Layer(), 1);
+  OnWorker([&] { transactions->Break(); });
 }
 
 TEST_F(WorkerTransactionTest, AnAsyncCallbackRunsOnTheCommittingThread) {

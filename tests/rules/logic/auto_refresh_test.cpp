@@ -203,7 +203,12 @@ TEST_F(AutoRefreshTest, OnlyOwnEntitiesWithRefreshFlowsThatParseAreScheduled) {
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("\"12:00\" of flow 711")));
   EXPECT_TRUE(TimedFlows(shed).empty());
 
-  OnWorker([&] { Manager().RemoveEntity(farm->Uid()); });
+  // A new record is told just before its entity goes: by the time the main thread hears of it, nothing is left.
+  OnWorker([&] {
+    Manager().DynamicPropertyChangeEvent.Raise(farm, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY,
+                                               Any(Hour(1)), false);
+    Manager().RemoveEntity(farm->Uid());
+  });
   Settle();
   EXPECT_TRUE(TimedFlows(farm).empty());
 }

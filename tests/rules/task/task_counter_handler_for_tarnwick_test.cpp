@@ -63,7 +63,9 @@ TEST_F(EntityCounters, ChangesFromTheServerOrOfAnotherPlayersShipFeedNothing) {
   EXPECT_EQ(Counted("PlotsAt2"), 0);
 }
 
-TEST_F(EntityCounters, ReachingAnIslandIsCounted) {
+TEST_F(EntityCounters, ReachingAnIslandIsCountedAndNoOtherNumber) {
+  Change(first, logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY, 8);
+  EXPECT_EQ(Counted("OnIsland8"), 0);
   Change(nullptr, logic::DynamicPropertyCode::G_ISLAND, 8);
   EXPECT_EQ(Counted("OnIsland8"), 1);
 }

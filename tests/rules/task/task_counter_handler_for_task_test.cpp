@@ -100,5 +100,18 @@ TEST_F(TaskCounters, ABoundTaskFollowsItsEntitysLevelUntilItEnds) {
   EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 0) << "an ended task follows its entity no more";
 }
 
+TEST_F(TaskCounters, ABoundTaskWhoseListGoesLetsGoOfItsEntitysLevel) {
+  const Ref<Entity> plot = AddEntity("Plot", {{kBoundLevel, int64_t{4}}});
+  Ref<Task> task = MakeTask(6);
+  task->SetDynamicId(plot->Uid());
+  LogIn({}, {task});
+  Settle();
+  ASSERT_EQ(Counted("BoundLevel", plot->Uid()), 4);
+  CommitOnWorker([] { Tasks().GetTaskMap()->DelItem(6); });
+  Settle();
+  EXPECT_EQ(Counted("BoundLevel", plot->Uid()), 0);
+  EXPECT_EQ(Counted("BoundUnder", plot->Uid()), -1);
+}
+
 }  // namespace
 }  // namespace rules

@@ -79,8 +79,10 @@ TEST_F(TaskWatcherTest, FollowsATaskFromItsStartToItsDeletion) {
   EXPECT_TRUE(Watcher::IsComplete(1));
   tasks->AsyncOver(nullptr, 1);
   EXPECT_EQ(Heard(), "1 Complete>CompleteInput, incomplete 1, 1 CompleteInput>Over, ");
+  const Weak<Task> deleted = tasks->GetTask(1);
   tasks->AsyncDelete(nullptr, 1);
   EXPECT_EQ(Heard(), "deleted 1, ");
+  EXPECT_FALSE(deleted.Lock()) << "the watch lets it go";
 }
 
 TEST_F(TaskWatcherTest, InputCountsOnlyInItsHomeContainerAndComesAndGoes) {

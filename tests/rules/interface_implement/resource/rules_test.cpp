@@ -132,6 +132,7 @@ TEST_F(ResourceRules, TheDisplayOrderIsRankLevelTidCount) {
 TEST_F(ResourceRules, BoxesOpenByTheirKind) {
   EXPECT_EQ(Opened(61, 0), "20x2 62x3 63x1 40x2 ");
   EXPECT_EQ(Opened(62), "30x1 ");
+  EXPECT_EQ(Opened(63, 0), "20x1 ");
   EXPECT_EQ(Opened(63, 2), "40x3 ");
   for (const Any& choice : {Any(), Any(3), Any(-1), Any("2")}) EXPECT_EQ(Opened(63, choice), "shut");
   EXPECT_EQ(Opened(66), "");

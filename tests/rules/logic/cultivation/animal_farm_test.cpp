@@ -212,6 +212,11 @@ TEST_F(AnimalFarmTest, ASatietyOnABoundIsOfThatLevelOnTheScreensAndOfTheNextOneO
   const auto& goose = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Goose"));
   EXPECT_EQ(SatietyLevelFor(goose, 30, true), Level::HUNGRY);
   EXPECT_EQ(SatietyLevelFor(goose, 31, false), Level::FULL);
+  Install(
+      "table CultivatePrimaryAnimalInfoTable\n  Swan = 15  satiety_level=[CultivateSatietyLevelCode.NORMAL, HUNGRY] "
+      "satiety_level_value=[30] dirty_output_cost_satiety=50");
+  EXPECT_EQ(SatietyToNextEvent(RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Swan")), 100, 20), 100)
+      << "hunger without its bound stops nothing";
   // On the bound of hunger the Hen lays at her full speed: 20 points in 20 minutes, where hungry she would make 10.
   Hatch("Hen");
   SetSatiety(30);

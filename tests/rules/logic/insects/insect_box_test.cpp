@@ -132,10 +132,14 @@ TEST_F(InsectBoxTest, AnExhaustedInsectSleepsUntilItHasAllItsEnergyBack) {
   EXPECT_FALSE(Data(kAnt).IsSleeping->Value());
 }
 
-TEST_F(InsectBoxTest, AnInsectOfAnUnknownBoxCannotBeCharged) {
-  OnWorker([] { Data(kAnt).InsectBoxCapsuleTid->SetValue(999); });
-  EXPECT_FALSE(Charge(kAnt, 10));
+TEST_F(InsectBoxTest, AnInsectOfAnUnknownBoxOrWithoutItsWorkRecordCannotBeCharged) {
+  OnWorker([] {
+    Data(kAnt).InsectBoxCapsuleTid->SetValue(999);
+    FindInsect(kBeetle)->SetExtra(ResourcePropertyCode::INSECT_WORK_DATA, nullptr);
+  });
+  EXPECT_FALSE(Charge(kAnt, 10) || Charge(kBeetle, 10));
   EXPECT_EQ(Energy(kAnt), 100);
+  EXPECT_EQ(Energy(kBeetle), 100);
 }
 
 TEST_F(InsectBoxTest, HelpersPayInFullUnlessAsleepAndAMissingOneUndoesTheCharge) {

@@ -86,6 +86,16 @@ TEST_F(PlotTest, ACropThatLosesNoWaterGrowsOnlyWhileItHasWhatItNeeds) {
   Set(Plot::PLANTING_WATER, 19.0);
   ASSERT_TRUE(GrowFor(kHour));
   EXPECT_EQ(Growth(), 100);
+
+  // Asked for outside the growth loop, the window that the lack of water paused gives nothing either.
+  Set(Plot::PLANTING_WATER, 20.0);
+  ASSERT_TRUE(CalculateAfter(kHour) && GrowFor(kHour));
+  const double grown = Growth();
+  EXPECT_NEAR(grown, 200, 0.001);
+  Set(Plot::PLANTING_WATER, 19.0);
+  ASSERT_TRUE(CalculateAfter(kHour));
+  EXPECT_EQ(Growth(), grown);
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
 }
 
 TEST_F(PlotTest, ARipeCropStaysRipeWhenItsWaterFallsBelowItsNeed) {

@@ -29,6 +29,11 @@ class PlotTest : public GameLogicTest {
     Clock::AdvanceMilliseconds(time);
     return Run(Subject(), "Subject.Grow");
   }
+  /// The same, as the screen asks for it: whatever state the crop is in.
+  bool CalculateAfter(int64_t time) {
+    Clock::AdvanceMilliseconds(time);
+    return Run(Subject(), "Subject.Calculate");
+  }
 
   Tid State() { return Get<Int64>(Plot::PLANTING_STATE); }
   double Growth() { return Get<Double>(Plot::PLANTING_GROWTH_VALUE); }
@@ -134,6 +139,12 @@ class PlotTest : public GameLogicTest {
             F_PLANTING_GROWTH_EVENT_CALCULATE  NOW_TIME=now
               STATE_TID=PlantStateCode.SUSPENDED DEATH_STATE_TID=PlantStateCode.DEAD
             F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+        flow Calculate = 104
+          now = NOW_TIME
+          F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED
+            GROWTH_STATE_TID=PlantStateCode.GROWING RIPE_STATE_TID=PlantStateCode.RIPENING
+          F_PLANTING_GROWTH_WATER_BUFF_CALCULATE  NOW_TIME=now MAX_WATER=100
+          F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
     )");
   }
 };
