@@ -113,6 +113,19 @@ TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
   EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
 }
 
+TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
+  const Ptr<PhysicsBody> body = walker->FindComponent<PhysicsBody>();
+  body->SetVelocity({4, 0});  // drifting away from the goal
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({-3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_EQ(body->Velocity(), Vec2{});
+  Run(1);
+  EXPECT_LE(walker->GetTransform()->Position().x, 0) << "the first frame takes no step away from the goal";
+}
+
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
