@@ -102,15 +102,28 @@ TEST_F(MoveEffectsTest, AMoverAtRestLeavesItsBodyAlone) {
 }
 
 TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
-  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
-  auto goal = SceneObject::Create("goal");
-  goal->GetTransform()->SetPosition({3, 0, 0});
-  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
-  mover->SetTarget(goal);
-  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
-  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
-  EXPECT_TRUE(mover->State());
-  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
+  // Straight along either axis, where the other component of its way is nought.
+  for (const Vec3 way : {Vec3{1, 0, 0}, Vec3{0, 1, 0}}) {
+    SCOPED_TRACE(way.y);
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+    walker->GetTransform()->SetPosition({});
+    walker->FindComponent<PhysicsBody>()->MoveTo({});
+    auto goal = SceneObject::Create("goal");
+    goal->GetTransform()->SetPosition(way * 3);
+    auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+    mover->SetTarget(goal);
+    ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+    Run(3);  // the first sets it going; two steps of 1.4 leave it 0.2 short
+    EXPECT_TRUE(mover->FireState()) << "short of the goal it goes on";
+    EXPECT_NEAR((walker->GetTransform()->Position() - way * 2.8f).Length(), 0, 1e-4);
+    for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+    EXPECT_TRUE(mover->State());
+    EXPECT_NEAR((walker->GetTransform()->Position() - way * 3).Length(), 0, 1e-4) << "past it, it is set back on it";
+    fight->Dispose();
+    Step();
+    fight = Make<Fight>();
+    fight->Initialize(walker, nullptr, nullptr);
+  }
 }
 
 TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
