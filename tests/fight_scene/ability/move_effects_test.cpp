@@ -182,6 +182,31 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
 }
 
+// A goal that goes away ends the run as an arrival would, by either way of moving.
+TEST_F(MoveEffectsTest, AMoverWhoseGoalIsDestroyedEndsAndSaysItIsDone) {
+  for (const char* type :
+       {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectMoveToTargetByHelical"}) {
+    SCOPED_TRACE(type);
+    walker->GetTransform()->SetPosition({3, 0, 0});
+    walker->FindComponent<PhysicsBody>()->MoveTo({3, 0});
+    auto goal = SceneObject::Create("goal");
+    auto mover = Attach<FightEffectMoveToTarget>(type);
+    mover->SetTarget(goal);
+    ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+    Run(2);
+    ASSERT_TRUE(mover->FireState());
+    DestroyNow(goal);
+    Run(1);
+    EXPECT_FALSE(mover->FireState());
+    EXPECT_TRUE(mover->State());
+    fight->Dispose();
+    Step();
+    fight = Make<Fight>();
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 5.0f; };
+    fight->Initialize(walker, nullptr, nullptr);
+  }
+}
+
 TEST_F(MoveEffectsTest, AHelicalMoverWithoutATargetRefuses) {
   auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
   EXPECT_FALSE(helix->Fire(orvanta::Time::NowMillisecond()));
