@@ -105,6 +105,19 @@ class Tally : public DataControl {
   std::map<const Object*, int> heard;
 };
 
+/// Marks as relied a field that holds a value, not a provider: a mistake its family's check must name. It belongs
+/// to none of the families checked at load, so only the test's own check sees it.
+class Misfit : public DataRendering {
+  REFLECTED(Misfit);
+
+  BindingFamily& GetFamily() const override { return DataRenderer::Family(); }
+
+ public:
+  Ref<Int64> number;
+  std::vector<Ref<Int64>> numbers;
+};
+DESCRIBE(Misfit, "Test").Relied(FIELD(number)).Relied(FIELD(numbers));
+
 class Binding : public BindingTest {
  protected:
   static Ptr<Sum> SumOf(std::vector<Input<Int64>> inputs) {
@@ -560,6 +573,13 @@ TEST_F(Binding, TidsAreWrittenIntoTheListThatHoldsThem) {
   EXPECT_EQ(last->Value(), 3) << "the surplus is only taken out";
   WriteTids(*list, std::vector<int64_t>{7, 8, 9});
   EXPECT_EQ(list->GetItem(2)->Value(), 9);
+}
+
+TEST_F(Binding, ARelyOnAFieldThatHoldsNoProviderIsNamed) {
+  TakeErrors();
+  DataRendering::InitializeRelyHandler(TypeOf<DataRendering>());
+  EXPECT_THAT(TakeErrors(),
+              ElementsAre(HasSubstr("[Test.Misfit]的字段[number]"), HasSubstr("[Test.Misfit]的字段[numbers]")));
 }
 
 }  // namespace

@@ -132,6 +132,12 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   }
   EXPECT_EQ(unmet, "TFFFTT");
   EXPECT_EQ(met, "FFTTTT");
+  // A replacement lookup answers for a component only; without one, the built-in reckoning stands.
+  DDAssertTaskState::IsComplete1Callback =
+      Callback<bool(Ptr<Component>, Tid)>([](Ptr<Component>, Tid) { return true; });
+  ScopeExit unhook([] { DDAssertTaskState::IsComplete1Callback = nullptr; });
+  EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::Over, 11));
+  EXPECT_TRUE(TaskStateRule::CalcTaskState(complete, Asked::Over, 11, 0, [](Tid, Uid) { return false; }));
   EXPECT_TRUE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7}));
   EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
 }

@@ -176,5 +176,23 @@ TEST_F(Loaders, ASceneThatFailsToLoadUnloadsNothingLater) {
   EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "farm"));
 }
 
+// Unlike a custom load, a list's load leaves a scene that is coming in the background where it is.
+TEST_F(Loaders, AListsLoadOfASceneThatIsStillLoadingLeavesItInTheBackground) {
+  for (const char* name : {"sea", "farm"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  content.Write("door.template", R"({"children": {
+    "Any": {"components": {"DPStorageForString": {}, "DRSceneLoad": {"dataProvider": ".", "scenes": ["sea"]}}}}})");
+  screen = AssetManager::InstantiateAsset("door");
+  const Ptr<AssetManager> assets = AssetManager::Instance();
+  assets->LoadScene("sea");
+  Settle();
+  assets->SetCacheScene("farm");
+  assets->LoadScene("farm");
+  ASSERT_TRUE(assets->SceneIsLoading("farm"));
+  Part<DRSceneLoad>("Any").LoadScene("farm");
+  Settle();
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "farm"));
+  EXPECT_EQ(AssetManager::CurrentScene(), AssetManager::GuidToAssetPath("sea"));
+}
+
 }  // namespace
 }  // namespace binding

@@ -339,5 +339,43 @@ TEST_F(AnimatorBindingTest, AnotherAnimatorIsShownForItsStateAndHiddenAfterwards
   EXPECT_FALSE(shadow->Owner()->ActiveSelf()) << "its last user has ended";
 }
 
+TEST_F(AnimatorBindingTest, ABindingDisposedWhileItShowsAnotherAnimatorNoLongerKeepsItShown) {
+  content.Write("twin.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+     "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "slime", "stateName": "Attack",
+     "parameters": [{"name": "attack", "value": ""}]},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20, 21]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
+     "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 21, "animatorAsset": "slime", "stateName": "Attack",
+     "parameters": [{"name": "attack", "value": ""}]}]})");
+  const Ptr<SceneObject> twin = SceneObject::Create("twin");
+  twin->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ptr<Animator> glow = SceneObject::Create("glow", twin)->AddComponent<Animator>();
+  glow->SetController(Assets::Require<AnimatorController>("shadow"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(twin, Assets::Require<asset::AbilitiesAsset>("twin"), nullptr);
+  Settle();
+  Ptr<Ability> first = other->AbilityList()[0], second = other->AbilityList()[1];
+  StepFrames(2);
+  first->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  ASSERT_TRUE(glow->Owner()->ActiveSelf());
+  for (const Ref<FightEffect>& effect : first->Effects()) {
+    if (Same(Cast<FightEffectAnimatorBindingBase>(effect)->Animator(), glow)) effect->DoDispose();  // while it shows
+  }
+  StepSeconds(0.4);
+  EXPECT_EQ(second->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(second->FireState());
+  EXPECT_FALSE(glow->Owner()->ActiveSelf()) << "the disposed binding is no user of it";
+  other->Dispose();
+  DestroyNow(twin);
+}
+
 }  // namespace
 }  // namespace fight_scene::effect

@@ -79,6 +79,22 @@ TEST_F(FightTest, TimedLimitsLeaveTheirEffectsEventsAsTheyGo) {
   EXPECT_TRUE(effect->OverEvent.Empty());
 }
 
+TEST_F(FightTest, ADisposedEffectLetsGoOfItsLimitsAndTakesFreshOnesOfTheSameId) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 11, "mode": "Over", "cd": 500}]})");
+  const Ref<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  ASSERT_EQ(effect->Limits().size(), 1u);
+  const Ref<Node> fresh = effect->Limits()[0]->Clone();
+  effect->DoDispose();
+  EXPECT_TRUE(effect->Limits().empty());
+  EXPECT_FALSE(effect->GetChild(11)) << "a disposed effect answers for no limit";
+  effect->AddChild(std::vector{fresh});
+  ASSERT_EQ(effect->Limits().size(), 1u);
+  EXPECT_TRUE(Same(effect->Limits()[0], fresh)) << "the old one of its id does not stand in its way";
+}
+
 TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},

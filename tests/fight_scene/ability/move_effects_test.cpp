@@ -102,15 +102,41 @@ TEST_F(MoveEffectsTest, AMoverAtRestLeavesItsBodyAlone) {
 }
 
 TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
-  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  // Straight along either axis, where the other component of its way is nought.
+  for (const Vec3 way : {Vec3{1, 0, 0}, Vec3{0, 1, 0}}) {
+    SCOPED_TRACE(way.y);
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+    walker->GetTransform()->SetPosition({});
+    walker->FindComponent<PhysicsBody>()->MoveTo({});
+    auto goal = SceneObject::Create("goal");
+    goal->GetTransform()->SetPosition(way * 3);
+    auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+    mover->SetTarget(goal);
+    ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+    Run(3);  // the first sets it going; two steps of 1.4 leave it 0.2 short
+    EXPECT_TRUE(mover->FireState()) << "short of the goal it goes on";
+    EXPECT_NEAR((walker->GetTransform()->Position() - way * 2.8f).Length(), 0, 1e-4);
+    for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+    EXPECT_TRUE(mover->State());
+    EXPECT_NEAR((walker->GetTransform()->Position() - way * 3).Length(), 0, 1e-4) << "past it, it is set back on it";
+    fight->Dispose();
+    Step();
+    fight = Make<Fight>();
+    fight->Initialize(walker, nullptr, nullptr);
+  }
+}
+
+TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
+  const Ptr<PhysicsBody> body = walker->FindComponent<PhysicsBody>();
+  body->SetVelocity({4, 0});  // drifting away from the goal
   auto goal = SceneObject::Create("goal");
-  goal->GetTransform()->SetPosition({3, 0, 0});
+  goal->GetTransform()->SetPosition({-3, 0, 0});
   auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
   mover->SetTarget(goal);
   ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
-  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
-  EXPECT_TRUE(mover->State());
-  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 1e-4);
+  EXPECT_EQ(body->Velocity(), Vec2{});
+  Run(1);
+  EXPECT_LE(walker->GetTransform()->Position().x, 0) << "the first frame takes no step away from the goal";
 }
 
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
@@ -154,6 +180,31 @@ TEST_F(MoveEffectsTest, AMoverWithoutABodySaysSoAndRefuses) {
   EXPECT_EQ(TakeErrors().size(), 1u);
   mover->SetTarget(walker);
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+// A goal that goes away ends the run as an arrival would, by either way of moving.
+TEST_F(MoveEffectsTest, AMoverWhoseGoalIsDestroyedEndsAndSaysItIsDone) {
+  for (const char* type :
+       {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectMoveToTargetByHelical"}) {
+    SCOPED_TRACE(type);
+    walker->GetTransform()->SetPosition({3, 0, 0});
+    walker->FindComponent<PhysicsBody>()->MoveTo({3, 0});
+    auto goal = SceneObject::Create("goal");
+    auto mover = Attach<FightEffectMoveToTarget>(type);
+    mover->SetTarget(goal);
+    ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+    Run(2);
+    ASSERT_TRUE(mover->FireState());
+    DestroyNow(goal);
+    Run(1);
+    EXPECT_FALSE(mover->FireState());
+    EXPECT_TRUE(mover->State());
+    fight->Dispose();
+    Step();
+    fight = Make<Fight>();
+    fight->MoveVelocityGetter = [](const AttributeMap&) { return 5.0f; };
+    fight->Initialize(walker, nullptr, nullptr);
+  }
 }
 
 TEST_F(MoveEffectsTest, AHelicalMoverWithoutATargetRefuses) {

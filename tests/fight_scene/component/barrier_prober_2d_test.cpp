@@ -13,11 +13,12 @@ namespace {
 
 using BarrierProber2DTest = EngineTest;
 
-void Wall(std::string name, Vec2 at, Vec2 size) {
+Ptr<SceneObject> Wall(std::string name, Vec2 at, Vec2 size) {
   auto wall = SceneObject::Create(std::move(name))->AddComponent<BoxCollider>();
   wall->SetSize(size);
   wall->GetTransform()->SetLocalPosition({at.x, at.y, 0});
   wall->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+  return wall->Owner();
 }
 
 // Pressed into a corner, the normal turns from one wall to the other a frame at a time, so that a walk slides out.
@@ -62,6 +63,40 @@ TEST_F(BarrierProber2DTest, BackInACornerAfterAFrameInTheOpenTheNormalIsAWalls) 
   EXPECT_FALSE(normalAt({-5, 0}));
   Wall("top", {0, 0.55f}, {4, 0.2f});
   EXPECT_TRUE(normalAt({}));
+}
+
+// When the walls about it change from one frame to the next, the prober holds to the wall it named, if it still meets
+// it: the normal and the wall it belongs to.
+TEST_F(BarrierProber2DTest, AmongChangedWallsTheNormalStaysOnTheWallItNamed) {
+  std::map<std::string, Ptr<SceneObject>> walls = {{"right", Wall("right", {0.55f, 0}, {0.2f, 4})},
+                                                   {"top", Wall("top", {0, 0.55f}, {4, 0.2f})}};
+  auto probe = SceneObject::Create("probe");
+  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  probe->AddComponent<PhysicsBody>();
+  auto prober = probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  const auto probeNow = [&](Ptr<Collider>& barrier) {
+    Physics::Step(0.02f);
+    const std::optional<Vec2> normal = prober->GetNormal(barrier);
+    StepFrames();
+    return normal;
+  };
+  Ptr<Collider> first;
+  const std::optional<Vec2> named = probeNow(first);
+  ASSERT_TRUE(named && first);
+  const std::string kept = first->Owner()->Name();
+  DestroyNow(walls[kept == "right" ? "top" : "right"]);
+  if (kept == "right") {
+    Wall("bottom", {0, -0.55f}, {4, 0.2f});
+  } else {
+    Wall("left", {-0.55f, 0}, {0.2f, 4});
+  }
+  Ptr<Collider> second;
+  const std::optional<Vec2> normal = probeNow(second);
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(*normal, *named);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Owner()->Name(), kept);
 }
 
 }  // namespace

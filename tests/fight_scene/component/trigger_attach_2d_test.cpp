@@ -119,5 +119,27 @@ TEST_F(TriggerAttach2DTest, ACollisionIsHeardAsItBeginsWhileItLastsAndAsItEnds) 
   EXPECT_TRUE(collisions->CollisionList().empty());
 }
 
+// A trigger scaled to nothing has ended its overlaps by the next frame, before any physics step could tell it so: for
+// those it was told of as it entered, and for those it found on being enabled.
+TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsTheOverlapsByTheNextFrameWithoutAPhysicsStep) {
+  Rock("a", {0.5f, 0});
+  Rock("b", {-0.5f, 0});
+  Advance(2);
+  for (const bool reenabled : {false, true}) {
+    SCOPED_TRACE(reenabled);
+    if (reenabled) {
+      attach->SetEnabled(false);
+      attach->SetEnabled(true);
+    }
+    heard.clear();
+    area->GetTransform()->SetLocalScale({0, 1, 1});
+    StepFrames(2);
+    EXPECT_THAT(heard, testing::UnorderedElementsAre("-a", "-b"));
+    EXPECT_TRUE(attach->TriggerList().empty());
+    area->GetTransform()->SetLocalScale({1, 1, 1});
+    Advance(2);
+  }
+}
+
 }  // namespace
 }  // namespace fight_scene::component

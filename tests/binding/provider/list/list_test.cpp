@@ -227,5 +227,24 @@ TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
   EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 1);
 }
 
+TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
+  Build(false);
+  const auto lastIndexCell = [&] {
+    Ref<Object> cell;
+    for (const Ref<Object>& row : Cast<ICollectionList>(table->Value())) {
+      for (int64_t column = 0; const Ref<Object>& each : Cast<ICollectionList>(row)) {
+        if (column++ == 4) cell = each;
+      }
+    }
+    return cell;
+  };
+  Step();
+  const Ref<Object> before = lastIndexCell();
+  ASSERT_TRUE(before);
+  mainColumn->Give(NumberList({4, 5, 6}));  // another main list of as many rows
+  EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {6, 30, -1, 7, 2}}));
+  EXPECT_TRUE(Same(lastIndexCell(), before)) << "a row that stays keeps the object that shows its index";
+}
+
 }  // namespace
 }  // namespace binding
