@@ -7,6 +7,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/project/fight_stage.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 
@@ -90,6 +91,35 @@ TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
   window->Owner()->SetActive(false);
   StepFrames(90);
   EXPECT_TRUE(player->Active());
+}
+
+/// The ship's own player, a real sprite, with the manager's offset.
+class SodaRunsOut : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    WritePlayerScene("ship", SceneCode::SHIP, "", {2, 3});
+  }
+};
+
+TEST_F(SodaRunsOut, TheScenesLivingPlayerIsGivenSodaAgainAndAnotherIsNot) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> aboard = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(aboard);
+  const Ptr<SpritePlayer> stranger = SceneObject::Create("Stranger")->AddComponent<SpritePlayer>();
+  const Ref<Int64> mine = Int64::New(3), theirs = Int64::New(3);
+  for (const auto& [player, soda] : {std::pair{aboard, mine}, {stranger, theirs}}) {
+    AddListening("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)}, {"dataProvider", Given(soda)}});
+  }
+  Step(2);
+  OnWorker([&] {
+    mine->SetValue(0);
+    theirs->SetValue(0);
+  });
+  Step(3);
+  EXPECT_EQ(mine->Value(), 1);
+  EXPECT_EQ(theirs->Value(), 0) << "not the scene's player";
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST_F(SpriteInteraction, TheChoiceIsMadeWhileNothingReadsTheValue) {
   EXPECT_EQ(Chosen(), 3) << "the highlights follow the player";
 }
 
+TEST_F(SpriteInteraction, APlayerNotDrawnChoosesNothingAndAChooserThatGoesLetsGo) {
+  SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+  const Ptr<SpriteAlive> player = AddBodySprite(1, {0, 0, 0});
+  SceneManager::SetCurrentScene(player->GetScene()->Handle());
+  const Ptr<SceneObject> trigger = player->InteractionAttach2D()->Owner();
+  trigger->FindOrAddComponent<fight_scene::component::TriggerAttach2D>();
+  const auto chooser =
+      AddBound("Project.Tarnwick.DataProvider.DPSpriteInteractionInstanceId",
+               {{"spriteDataProvider", Given(Int64::New(1))}, {"spriteTypes", std::vector<Any>{int64_t{7}}}}, trigger);
+  player->SetRenderState(false);
+  AddBodySprite(3, {0.6f, 0, 0}, 61);
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 0) << "not drawn";
+  player->SetRenderState(true);
+  player->SetVisible(false);
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 0) << "not shown";
+  player->SetVisible(true);
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 3);
+  Destroy(chooser);
+  Step();
+  EXPECT_EQ(Chosen(), 0) << "a chooser that goes lets go of its choice, though the sprite is still in reach";
+}
+
 TEST_F(SpriteInteraction, TheSpriteInInteractionFollowsEachChangeOfTheVariable) {
   constexpr int64_t kInInteraction = 7101;
   SceneObject::Create("Settings")->AddComponent<GlobalVariableSerialization>()->spriteUidInInteract = kInInteraction;

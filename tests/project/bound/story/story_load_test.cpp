@@ -264,5 +264,33 @@ TEST_F(StoryLoad, TheMostAdvancedStepOfACharacterChoosesItsPlacement) {
   EXPECT_FALSE(StoryPointNpcTransform::GetNpcState(8)) << "a character without placements stays where it is";
 }
 
+TEST_F(StoryLoad, ACharacterTakesThePlacementsOfItsFirstObjectOnly) {
+  const auto sequence = "[[" + Node("StoryPointTaskState", R"("scene": "0")") + "," +
+                        Node("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "]]";
+  Load({{1, sequence}, {7, sequence}});
+  const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+  for (const float x : {1.0f, 2.0f}) {
+    const Ptr<SceneObject> npc = SceneObject::Create("Npc", characters);
+    npc->AddComponent<StoryNpcTransform>()->npc = 9;
+    const Ptr<SceneObject> at = SceneObject::Create("At", npc);
+    at->GetTransform()->SetPosition({x, 0, 0});
+    at->AddComponent<StoryNpcTransformChild>([](StoryNpcTransformChild& child) {
+      child.task = 1;
+      child.modify = true;
+    });
+  }
+  // The second is a copy left over in the scene: the same character, here with a placement of its own.
+  const Ptr<SceneObject> later = SceneObject::Create("At", characters->Child(1));
+  later->GetTransform()->SetPosition({3, 0, 0});
+  later->AddComponent<StoryNpcTransformChild>([](StoryNpcTransformChild& child) {
+    child.task = 7;
+    child.modify = true;
+  });
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  const StoryPointNpcTransform::NpcState* placed = StoryPointNpcTransform::GetNpcState(9);
+  EXPECT_FALSE(placed && placed->position.x == 3) << "the copy's placement for task 7 is passed over";
+}
+
 }  // namespace
 }  // namespace project

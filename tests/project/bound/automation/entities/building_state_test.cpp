@@ -152,6 +152,16 @@ TEST_F(BuildingState, BubblesThatComeOnlyAfterTheShutdownAreNotWatched) {
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
+TEST_F(BuildingState, BubblesThatRunOutAfterTheShutdownAreNotWatched) {
+  LogInAt(std::nullopt);
+  PushBubbles(5);
+  OnWorker([] { State::ShutdownState(); });
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  PushBubbles(0);
+  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_THAT(Heard(), IsEmpty());
+}
+
 TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
   LogInAt(std::nullopt);
   Hear(State::OnTaskRunningTimeChanged, "window");

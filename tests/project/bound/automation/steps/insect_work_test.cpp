@@ -135,6 +135,14 @@ TEST_F(InsectWork, HelpersShareTheWorkFromWhenEachArrives) {
   EXPECT_FALSE(Price(TaskOf(kInsect))) << "a helper that is not there stops the task";
 }
 
+TEST_F(InsectWork, ASleepingHelperThatHasRestedHelpsAsAnAwakeOne) {
+  AddWorker(kInsect, {8, 4});
+  AddWorker(kSleepy, {2}, 0, true);
+  LogInAt(std::nullopt);
+  SetGlobalNow({kSleepy});
+  EXPECT_EQ(Price(TaskOf(kInsect)), 3000 + 1500 + 750) << "there after 1500 ms, as if awake";
+}
+
 TEST_F(InsectWork, WhatCannotBePricedStopsTheTask) {
   AddWorker(kInsect, {});
   AddWorker(kSleepy, {1}, 0, true);
