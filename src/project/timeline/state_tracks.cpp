@@ -208,11 +208,13 @@ class SpriteVariableMixerPlayable : public TimelineMixer {
 
   void OnStop() override {
     const Ptr<SpriteAlive> sprite = m_Sprite;
+    if (!m_VariableId || !sprite) return;
+    // Without the declarations, a variable the sprite holds still takes the value back.
     const Ptr<SpriteVariable> registry = SpriteVariable::Instance();
-    if (!m_VariableId || !sprite || !registry) return;
+    const Ref<Object> held = registry ? nullptr : sprite->GetVariable(*m_VariableId);
+    const TypeInfo* type = registry ? registry->GetVariableType(*m_VariableId) : held ? &held->GetTypeInfo() : nullptr;
     const Any saved = m_Value;
-    if (const Ref<Object> value = SpriteVariableValue(
-            registry->GetVariableType(*m_VariableId), [&](const std::type_info&) { return saved; }, true)) {
+    if (const Ref<Object> value = SpriteVariableValue(type, [&](const std::type_info&) { return saved; }, true)) {
       sprite->SetVariable(*m_VariableId, value);
     }
   }

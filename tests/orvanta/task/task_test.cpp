@@ -35,5 +35,16 @@ TEST_F(TaskRecordTest, RollsBackThroughItsMembers) {
   EXPECT_FALSE(task->GetLife());
 }
 
+TEST_F(TaskRecordTest, ARecycledTaskReadsTidAndStateZeroAndOneMoreLife) {
+  const Ref<Task> task = Task::New(8, TaskState::Complete, {}, {{5, String::New("note")}});
+  const int32_t life = task->Life();
+  EXPECT_EQ(life % 2, 0) << "handed out";
+  task->Recycle();
+  EXPECT_EQ(task->Life(), life + 1);
+  EXPECT_EQ(task->Tid(), 0);
+  EXPECT_EQ(static_cast<int32_t>(task->GetState()), 0);
+  EXPECT_EQ(task->ExtraMap()->Count(), 0);
+}
+
 }  // namespace
 }  // namespace orvanta

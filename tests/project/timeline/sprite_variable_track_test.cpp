@@ -82,5 +82,21 @@ TEST_F(SpriteVariableTracks, TextAimedAtAVariableOfAnotherClassFailsInItsSet) {
   director->Stop();
 }
 
+TEST_F(SpriteVariableTracks, TheStopGivesBackTheValueAfterTheDeclarationsHaveGone) {
+  Stage(R"({"$type": "Project.Timeline.SpriteVariable.SpriteVariableInt64Clip", "variableId": 5, "value": 9,
+            "duration": 1})");
+  sprite->SetVariable(5, Int64::New(42));
+  director->Play();
+  StepFrames(1, 0.25);
+  ASSERT_EQ(Value<Int64>(5), 9);
+  Destroy(SpriteVariable::Instance()->Owner());
+  StepFrames(1);
+  ASSERT_FALSE(SpriteVariable::Instance());
+  director->Stop();
+  EXPECT_EQ(Value<Int64>(5), 42) << "the sprite still holds the variable";
+  for (const std::string& error : TakeErrors())
+    EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace project

@@ -237,6 +237,8 @@ class DPMainTaskClient : public ComputedProvider<Boolean> {
 
  private:
   bool Compute() override { return CheckClient(*taskTidDataProvider, *spriteTidDataProvider); }
+  /// A change of the task or the sprite starts the provider afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPMainTaskClient, "Project.Tarnwick.DataProvider")
@@ -260,6 +262,7 @@ class DPMainTaskDelivery : public ComputedProvider<Boolean> {
 
  private:
   bool Compute() override { return CheckDelivery(*taskTidDataProvider, *spriteTidDataProvider); }
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPMainTaskDelivery, "Project.Tarnwick.DataProvider")

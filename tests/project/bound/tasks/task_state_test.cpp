@@ -119,6 +119,24 @@ TEST_F(TaskStateProviders, TheClientIsTheMastersWhenThereIsOne) {
   }
 }
 
+TEST_F(TaskStateProviders, ClientAndDeliveryStartAfreshWhenTheirTaskOrSpriteChanges) {
+  for (const std::string_view type : {"DPMainTaskClient", "DPMainTaskDelivery"}) {
+    const Ref<Int64> task = Int64::New(11), sprite = Int64::New(500);
+    const auto provider = Of(type, {{"taskTidDataProvider", Given(task)}, {"spriteTidDataProvider", Given(sprite)}});
+    const Ptr<Object> first = provider->Value();
+    ASSERT_TRUE(first) << type;
+    task->SetValue(10);
+    Step();
+    EXPECT_FALSE(Same(provider->Value(), first)) << type << ": a new value object";
+    EXPECT_EQ(Shown<Boolean>(provider), type == "DPMainTaskClient") << type << ": 500 gives task 10";
+    const Ptr<Object> second = provider->Value();
+    sprite->SetValue(501);
+    Step();
+    EXPECT_FALSE(Same(provider->Value(), second)) << type;
+    EXPECT_FALSE(Shown<Boolean>(provider)) << type;
+  }
+}
+
 TEST_F(TaskStateProviders, CanStartFollowsTheTasksThatHoldItBack) {
   Start({{11, TaskState::Start}});
   const Ref<Int64> task = Int64::New(21);  // its master, 10, is examined
