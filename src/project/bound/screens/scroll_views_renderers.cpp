@@ -239,7 +239,7 @@ DESCRIBE(DRSetRawImageScrollerSpeed, kUiRenderers)
     .Field(FIELD(scroller));
 
 /// Child i shows exactly while flag i is true. A flag added later sets its child once, and is followed only from the
-/// next initialisation. With hideOnDefault the children are hidden until the first execution.
+/// next initialisation. With hideOnDefault the children are hidden from its start until the first execution.
 class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
   REFLECTED(DRSceneObjectChildrenEnableByConditionList);
 
@@ -247,9 +247,9 @@ class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
   bool hideOnDefault = true;
   bool m_Execute = false;
 
-  void OnCreated() override {
+  void OnFirstFrame() override {
     if (!m_Execute && hideOnDefault) ShowChildren([](int) { return false; });
-    DataRenderer::OnCreated();
+    DataRenderer::OnFirstFrame();
   }
   void Initialize() override {
     WatchItems(dataProvider.Provider());

@@ -70,7 +70,9 @@ TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {
     for (const Ptr<SceneObject>& child : parent->Children()) states.push_back(child->ActiveSelf());
     return states;
   };
-  EXPECT_THAT(active(), ElementsAre(false, false, false));  // hidden until the first execution
+  parent->Children()[1]->SetActive(true);  // after it was made, before it starts
+  Step();
+  EXPECT_THAT(active(), ElementsAre(false, false, false)) << "hidden from its start until the first execution";
   shown->OpenEventListen();
   shown->Do();
   Step();
