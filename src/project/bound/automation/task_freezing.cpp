@@ -79,29 +79,33 @@ void AutomationTaskManager::RaiseOnMainThread(const Event<Ptr<AutomationTask>>& 
 }
 
 void AutomationTaskManager::UnfreezeTasks(FreezeType type, int64_t id) {
-  std::vector<Ref<AutomationTask>> woken;
+  std::vector<Ref<AutomationTask>> waiting;
+  int64_t wakeTime = 0;
   {
     const Lock lock(m_Mutex);
     std::vector<Ref<AutomationTask>>* list = GetFreezeTaskList(type, id, false);
     if (!list || list->empty()) return;
-    const int64_t wakeTime = OfflineCalcState() ? m_ExecuteTimeLastTask.load() : Time::NowMillisecond();
+    wakeTime = OfflineCalcState() ? m_ExecuteTimeLastTask.load() : Time::NowMillisecond();
     // A wake-up may freeze a task on this very list again: walk a copy.
-    const std::vector<Ref<AutomationTask>> waiting = std::exchange(*list, {});
-    for (auto each = waiting.rbegin(); each != waiting.rend(); ++each) {
-      const Ref<AutomationTask>& task = *each;
+    waiting = std::exchange(*list, {});
+  }
+  // Each task is heard of as it wakes, before the next one does; the event goes out with the lock let go.
+  for (auto each = waiting.rbegin(); each != waiting.rend(); ++each) {
+    const Ref<AutomationTask>& task = *each;
+    {
+      const Lock lock(m_Mutex);
       const auto found = m_FreezeTaskInfoMap.find(task.Get());
       if (found == m_FreezeTaskInfoMap.end()) continue;
       TaskFreezeInfo info = std::move(found->second.info);
       m_FreezeTaskInfoMap.erase(found);
+      UnfreezeTask(task, info.FreezeTime, info.Period, wakeTime);
       for (const auto& [otherType, otherId] : info.FreezeTypeDataList) {
         if (std::vector<Ref<AutomationTask>>* other = GetFreezeTaskList(otherType, otherId, false))
           std::erase_if(*other, [&](const Ref<AutomationTask>& each) { return each.Get() == task.Get(); });
       }
-      UnfreezeTask(task, info.FreezeTime, info.Period, wakeTime);
-      woken.push_back(task);
     }
+    RaiseOnMainThread(OnTaskUnfrozen, task, kUnfreezeTasksTag);
   }
-  for (const Ref<AutomationTask>& task : woken) RaiseOnMainThread(OnTaskUnfrozen, task, kUnfreezeTasksTag);
 }
 
 void AutomationTaskManager::UnfreezeTask(Ptr<AutomationTask> task, int64_t, int64_t, int64_t unfreezeTime) {

@@ -66,25 +66,25 @@ class DPBuffBuildingBuffSort : public DataProviderOf<List<Int64>> {
   Ref<Object> Initialize() override {
     Follow(activeListDataProvider.Provider());
     Follow(levelMapDataProvider.Provider());
-    WatchAll();
-    Sort();
-    return dataProvider.Value();
-  }
-  void OnValueChange() override { Resort(); }
-  void OnItemAdd() override { Resort(); }
-  void OnItemDeleted() override { Resort(); }
-  // Another active list or level map sorts the same list again.
-  void OnFollowedChange() override { Resort(); }
-
-  void Resort() {
-    WatchAll();
-    Sort();
-  }
-  /// The items and every element of the three, as they are now.
-  void WatchAll() {
     const Ptr<List<Int64>> buffs = dataProvider.Value();
     RegisterCollectionEvent(buffs);
     for (const Ref<Int64>& each : *buffs) RegisterChangeEvent(each);
+    WatchOptional();
+    Sort();
+    return dataProvider.Value();
+  }
+  // Elements that come later are not followed: their items and values sort the list, nothing more.
+  void OnValueChange() override { Sort(); }
+  void OnItemAdd() override { Sort(); }
+  void OnItemDeleted() override { Sort(); }
+  // Another active list or level map: its elements and items are followed, and the list sorted again.
+  void OnFollowedChange() override {
+    WatchOptional();
+    Sort();
+  }
+
+  /// The items and every element of the active list and the level map, as they are now.
+  void WatchOptional() {
     if (const Ptr<List<Int64>> active = activeListDataProvider.Value()) {
       RegisterCollectionEvent(active);
       for (const Ref<Int64>& each : *active) RegisterChangeEvent(each);
@@ -94,19 +94,19 @@ class DPBuffBuildingBuffSort : public DataProviderOf<List<Int64>> {
       for (const auto& [tid, level] : *levels) RegisterChangeEvent(level);
     }
   }
+  /// The elements move, each keeping its value.
   void Sort() {
-    const Ptr<List<Int64>> buffs = dataProvider.Value();
     const Ptr<List<Int64>> active = activeListDataProvider.Value();
     const Ptr<Dictionary<int64_t, Int64>> levels = levelMapDataProvider.Value();
-    std::vector<int64_t> tids;
-    for (const Ref<Int64>& each : *buffs) tids.push_back(each->Value());
-    auto key = [&](int64_t tid) {
+    auto key = [&](const Ref<Int64>& buff) {
+      const int64_t tid = buff->Value();
       const int64_t level = levels ? ValueOf(levels->GetItem(tid)) : 0;
       return std::tuple(!AnySatisfies(active, ConditionOf(tid)), -level, tid);
     };
-    std::ranges::stable_sort(tids, std::less(), key);
-    // In place: the values move, the elements stay.
-    buffs->SetValue(tids);
+    dataProvider.Value()->Sort([&](const Ref<Int64>& a, const Ref<Int64>& b) {
+      const auto first = key(a), second = key(b);
+      return first < second ? -1 : second < first ? 1 : 0;
+    });
   }
 };
 

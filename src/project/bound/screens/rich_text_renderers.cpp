@@ -189,9 +189,10 @@ class DRRichTextUIMaterial : public WatchingRenderer {
   void Execute() override {
     const std::string name = materialDataProvider.Or("");
     if (name.empty()) return;
-    AssetManager::LoadAssetAsync<Material>(name, {this, [this](Ref<Material> material) {
-                                                    if (material && targetText) targetText->SetMaterial(material);
-                                                  }});
+    // The load belongs to no one: the text gets its material even if this renderer has gone meanwhile.
+    AssetManager::LoadAssetAsync<Material>(name, [text = targetText](Ref<Material> material) {
+      if (const Ptr<RichTextUI> target = text.Get(); material && target) target->SetMaterial(material);
+    });
   }
 };
 DESCRIBE(DRRichTextUIMaterial, "Project.Tarnwick.DataRenderer")

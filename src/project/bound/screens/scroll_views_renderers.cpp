@@ -238,8 +238,8 @@ DESCRIBE(DRSetRawImageScrollerSpeed, kUiRenderers)
     .Relied(FIELD(dpSpeed))
     .Field(FIELD(scroller));
 
-/// Child i shows exactly while flag i is true; flags added later are followed too. With hideOnDefault the children
-/// are hidden until the first execution.
+/// Child i shows exactly while flag i is true. A flag added later sets its child once, and is followed only from the
+/// next initialisation. With hideOnDefault the children are hidden from its start until the first execution.
 class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
   REFLECTED(DRSceneObjectChildrenEnableByConditionList);
 
@@ -247,13 +247,17 @@ class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
   bool hideOnDefault = true;
   bool m_Execute = false;
 
-  void OnCreated() override {
+  void OnFirstFrame() override {
     if (!m_Execute && hideOnDefault) ShowChildren([](int) { return false; });
-    DataRenderer::OnCreated();
+    DataRenderer::OnFirstFrame();
   }
   void Initialize() override {
     WatchItems(dataProvider.Provider());
-    WatchFlags();
+    if (const Ptr<ICollectionList> flags = dataProvider.Value()) {
+      for (const Ref<Object>& flag : flags->Value()) {
+        if (Is<Boolean>(flag)) RegisterChangeEvent(flag);
+      }
+    }
   }
   void Dispose() override {
     m_Execute = false;
@@ -265,19 +269,21 @@ class DRSceneObjectChildrenEnableByConditionList : public DataRenderer {
     ShowChildren([&](int i) { return i < static_cast<int>(values.size()) && ValueOf(As<Boolean>(values[i])); });
     m_Execute = true;
   }
-  void OnItemAdd() override {
-    WatchFlags();
-    Execute();
-  }
+  void OnEachItemAdd(const ItemEvent& item) override { ShowChild(item.key.int32Value(), item.Element()); }
   void OnItemDeleted() override { Execute(); }
-  void OnValueChange() override { Execute(); }
+  void OnEachValueChange(const ValueChange& change) override {
+    const Ptr<ICollectionList> flags = dataProvider.Value();
+    const Ptr<Object> flag = change.obj.Get();
+    if (!flags || !flag) return;
+    const std::vector<Ref<Object>> values = flags->Value();
+    const auto at = std::ranges::find_if(values, [&](const Ref<Object>& each) { return Same(each, flag); });
+    if (at != values.end()) ShowChild(static_cast<int>(at - values.begin()), flag);
+  }
 
-  void WatchFlags() {
-    if (const Ptr<ICollectionList> flags = dataProvider.Value()) {
-      for (const Ref<Object>& flag : flags->Value()) {
-        if (Is<Boolean>(flag)) RegisterChangeEvent(flag);
-      }
-    }
+  /// Child `index` takes the flag; an index past the children is ignored.
+  void ShowChild(int index, Ptr<Object> flag) {
+    const std::vector<Ptr<SceneObject>> children = Owner()->Children();
+    if (index >= 0 && index < static_cast<int>(children.size())) children[index]->SetActive(ValueOf(As<Boolean>(flag)));
   }
   void ShowChildren(const std::function<bool(int)>& shown) {
     const std::vector<Ptr<SceneObject>> children = Owner()->Children();

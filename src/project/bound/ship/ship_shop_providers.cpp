@@ -142,7 +142,8 @@ class DPShipShopShipListByType : public DataProviderOf<List<Int64>> {
     if (!Same(item.obj, nextShipListProvider.Value())) return;
     const int64_t ship = item.Element<Int64>()->Value();
     const int index = Result()->IndexOfValue(ship);
-    if (index >= 0) Recycle(Result()->DelItem(index));
+    // Only taken out: a screen may still hold it.
+    if (index >= 0) Result()->DelItem(index);
     Resort();
   }
   // The next list written anew starts it afresh: the list holds copies of its values.

@@ -139,6 +139,26 @@ TEST_F(TaskList, AFailureRestartsFrozenAndTheFirstOfItsConditionsWakesIt) {
   EXPECT_THROW(Scheduler().GetFreezeTaskList(static_cast<FreezeType>(4), 1, false), std::out_of_range);
 }
 
+TEST_F(TaskList, EachWokenTaskIsHeardOfBeforeTheNextWakes) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> a = Listed("a", Now());
+  const Ref<AutomationTask> b = Listed("b", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::Entity, kFieldUid);
+    return result;
+  };
+  Step(3);
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(a) && Scheduler().IsTaskFreezing(b));
+  ScriptStep::s_Run = nullptr;
+  std::vector<bool> otherStillFrozen;
+  const Subscription hearing = AutomationTaskManager::OnTaskUnfrozen.Subscribe([&](Ptr<AutomationTask> task) {
+    otherStillFrozen.push_back(Scheduler().IsTaskFreezing(task.Get() == a.Get() ? b : a));
+  });
+  Scheduler().UnfreezeTasks(FreezeType::Entity, kFieldUid);
+  EXPECT_THAT(otherStillFrozen, ElementsAre(true, false));
+}
+
 TEST_F(TaskList, ATaskStoppedWhileFrozenIsRecycledAtOnceAndItsEntriesAreSkipped) {
   LogInAt(std::nullopt);
   const Ref<AutomationTask> task = Listed("a", Now());

@@ -60,9 +60,19 @@ TEST_F(BuffBuildings, ABuffIsActiveWhenABuildingMeetsItsOneCondition) {
                                                           {"levelMapDataProvider", Given(levels)}});
   EXPECT_TRUE(Same(sorted->Value(), buffs)) << "the list itself";
   EXPECT_EQ(Dump(buffs), "[3, 1, 2]") << "all active: the higher level first, then by tid";
+  const Ref<Int64> three = buffs->GetItem(0);
   served->DelItem(1);
   Step(2);
   EXPECT_EQ(Dump(buffs), "[2, 3, 1]") << "the mill no longer counts; 3 has the higher level";
+  EXPECT_TRUE(Same(buffs->GetItem(1), three)) << "the elements move, each with its value";
+
+  const Ref<Int64> later = Int64::New(9);
+  buffs->AddItem(later);
+  Step(2);
+  EXPECT_EQ(Dump(buffs), "[2, 3, 1, 9]");
+  later->SetValue(0);
+  Step(2);
+  EXPECT_EQ(Dump(buffs), "[2, 3, 1, 0]") << "an element added later is not followed";
 }
 
 TEST_F(BuffBuildings, ABuffsTidAndInputAtALevel) {

@@ -59,10 +59,10 @@ TEST_F(ScreenAnimations, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
   EXPECT_FALSE(animator->CurrentState().Is("B"));
 }
 
-TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsAlsoThoseAddedLater) {
+TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {
   const Ptr<SceneObject> parent = SceneObject::Create("Parent");
   for (const char* name : {"a", "b", "c"}) SceneObject::Create(name, parent);
-  const Ref<List<Boolean>> flags = List<Boolean>::New(std::vector<bool>{true});
+  const Ref<List<Boolean>> flags = List<Boolean>::New(std::vector<bool>{true, false});
   const Ptr<DataRenderer> shown =
       MakeRenderer("DRSceneObjectChildrenEnableByConditionList", {{"dataProvider", Given(flags)}}, parent);
   const auto active = [&] {
@@ -70,16 +70,25 @@ TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsAlsoThoseAddedLater) {
     for (const Ptr<SceneObject>& child : parent->Children()) states.push_back(child->ActiveSelf());
     return states;
   };
-  EXPECT_THAT(active(), ElementsAre(false, false, false));  // hidden until the first execution
+  parent->Children()[1]->SetActive(true);  // after it was made, before it starts
+  Step();
+  EXPECT_THAT(active(), ElementsAre(false, false, false)) << "hidden from its start until the first execution";
   shown->OpenEventListen();
   shown->Do();
   Step();
   EXPECT_THAT(active(), ElementsAre(true, false, false));
-  flags->AddItem(Boolean::New(false));
+  flags->AddItem(Boolean::New(true));
   Step();
+  EXPECT_THAT(active(), ElementsAre(true, false, true)) << "an added flag sets its child";
+  flags->GetItem(2)->SetValue(false);
+  Step();
+  EXPECT_THAT(active(), ElementsAre(true, false, true)) << "and is not followed";
   flags->GetItem(1)->SetValue(true);
   Step();
-  EXPECT_THAT(active(), ElementsAre(true, true, false));
+  EXPECT_THAT(active(), ElementsAre(true, true, true));
+  flags->DelItem(0);
+  Step();
+  EXPECT_THAT(active(), ElementsAre(true, false, false)) << "a deletion shows every child anew";
 }
 
 class ScrollViews : public ScreenAnimations {

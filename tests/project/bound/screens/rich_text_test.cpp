@@ -43,5 +43,17 @@ TEST_F(RichTextRenderers, StringsAndNumbersShowPlainlyAndClippedTextsLoseTheirOu
   EXPECT_EQ(ShownBy("DRRichTextUIForStringForClipRichText", "DPStorageForString", std::string("<i=1>x</i>")), "x");
 }
 
+TEST_F(RichTextRenderers, AMaterialArrivesEvenAfterItsRendererHasGone) {
+  content.Write("glow.material", R"({"shader": "outline"})");
+  Show(R"("Label": {"components": {"RichTextUI": {}}}, "Name": {"components": {"DPStorageForString": {}}},
+    "Loader": {"components": {"DRRichTextUIMaterial": {"materialDataProvider": "/Name", "targetText": "/Label"}}})");
+  Store("Name", std::string("glow"));
+  Part<DataRenderer>("Loader").Do();
+  DestroyNow(Node("Loader"));  // while the load is on its way
+  Step();
+  Step();
+  EXPECT_EQ(Part<RichTextUI>("Label").GetMaterial()->ToString(), "glow.material");
+}
+
 }  // namespace
 }  // namespace project

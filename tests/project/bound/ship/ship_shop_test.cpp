@@ -99,9 +99,12 @@ TEST_F(ShipShop, ShipsOnSaleAreListedAvailableFirstThenTheNextThenBySorting) {
   EXPECT_THAT(NumbersOf(plain), ElementsAre(2, 1, 3)) << "without the owned counts nothing is sold out";
   Push(31, kOver);
   EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 3));
+  const Ref<Int64> three = Cast<List<Int64>>(plain->Value())->GetItem(3);
+  const int32_t life = three->Life();
   next->DelItem(0);
-  Step();
+  Step(2);
   EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1));
+  EXPECT_EQ(three->Life(), life) << "taken out, not recycled";
   next->AddItem(Int64::New(3));
   Step();
   EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 3));

@@ -48,7 +48,13 @@ Store& S() {
 
 DESCRIBE(EntityAutomationState, "Project.Runtime.Automation");
 
-ON_FRESH_START(EntityAutomationState) { EntityAutomationState::ShutdownState(); }
+// A logout keeps the lockouts and the shortage flag, which only their causes end; a fresh start drops them as well.
+ON_FRESH_START(EntityAutomationState) {
+  EntityAutomationState::ShutdownState();
+  const std::lock_guard lock(S().mutex);
+  S().lockouts.Clear();
+  S().noEnough = false;
+}
 
 // Work, windows and lockouts
 
@@ -373,12 +379,10 @@ void EntityAutomationState::ShutdownState() {
     S().tasks.Clear();
     S().running.Clear();
     S().workTids.Clear();
-    S().lockouts.Clear();
     S().insects.Clear();
     S().listenExecuteTime = false;
     S().reservations.Clear();
     S().preDeduct = 0;
-    S().noEnough = false;
     S().currentBubble = nullptr;
   }
   {

@@ -145,10 +145,11 @@ TEST_F(BuildingState, TheBubbleValueClearsTheShortageOnlyByRising) {
 TEST_F(BuildingState, BubblesThatComeOnlyAfterTheShutdownAreNotWatched) {
   saved.logic.mutable_dynamic_property_map()->erase(Code::G_AUTOMATION_BUBBLE_CURRENT);
   LogInAt(std::nullopt);
+  const bool lacking = State::BubbleNoEnough();
   OnWorker([] { State::ShutdownState(); });
   Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
   PushBubbles(0);
-  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_EQ(State::BubbleNoEnough(), lacking) << "only a rise of the bubbles ends a shortage";
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
@@ -174,6 +175,8 @@ TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
   Tid code = 0;
   EXPECT_TRUE(State::IsEntityLockout(5, &code));
   EXPECT_EQ(code, EntityLockoutCode::ERROR);
+  State::ShutdownState();
+  EXPECT_TRUE(State::IsEntityLockout(5)) << "a logout does not end a lockout";
   EXPECT_TRUE(State::RemoveEntityLockoutMark(5));
   EXPECT_FALSE(State::RemoveEntityLockoutMark(5));
   EXPECT_THAT(Heard(), ElementsAre("window 5 (10,20)", "window 5 (0,0)", "lockout 5", "lockout 5"));
