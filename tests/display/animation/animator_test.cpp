@@ -233,10 +233,12 @@ TEST_F(AnimatorTest, BehavioursMayUpdateRebindAndDestroy) {
   animator->Update();
   EXPECT_THAT(TakeHeard(), ElementsAre("+A", "2+A", "-A", "2-A", "+B", "2+B"));
 
+  // A rebind ends the update that it came in: the animator starts over from its first state, with none of the time.
   animator->Play("C");
-  animator->Update();
+  animator->Update(0.25f);
   EXPECT_THAT(TakeHeard(), ElementsAre("-B", "2-B", "+C"));
   EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_EQ(animator->CurrentState().normalizedTime, 0);
 
   s_React = [](Animator& self, const std::string&) { DestroyNow(self.Owner()); };
   StepFrames(2);
