@@ -215,6 +215,9 @@ TEST_F(AnimatorTest, DisablingHoldsAndDeactivatingStartsOver) {
     object->SetActive(false);
     StepFrames();
     EXPECT_FALSE(animator->IsInitialized());
+    animator->Rebind();  // nor does a rebind start it while its object is out of the scene
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_FALSE(animator->CurrentState().Is("A"));
     animator->SetEnabled(true);
     object->SetActive(true);
     StepFrames();
