@@ -51,6 +51,18 @@ TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
   EXPECT_EQ(text->GetMesh().indices.size(), whole);
 }
 
+// A layout gives a text the width of its one line, and the height of its lines as they wrap in its box.
+TEST_F(ImageTest, ATextAsksALayoutForItsLineWideAndItsWrappedLinesHigh) {
+  const Ptr<UIText> text = AddRect(canvas, "label", {}, {60, 60})->Owner()->AddComponent<UIText>();
+  text->SetText("several words that wrap");
+  const Vec2 line = text->PreferredSize(), wrapped = text->PreferredSize(60);
+  ASSERT_GT(line.x, 60);
+  ASSERT_GT(wrapped.y, line.y * 1.5f);
+  EXPECT_EQ(text->MeasureLayout(Axis::Horizontal).preferred, line.x);
+  EXPECT_EQ(text->MeasureLayout(Axis::Vertical).preferred, wrapped.y);
+  EXPECT_EQ(text->MeasureLayout(Axis::Vertical).min, 0);
+}
+
 /// A screen of 200 by 100.
 class PaintedImages : public DrawingTest {
  protected:
