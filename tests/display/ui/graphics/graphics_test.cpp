@@ -40,6 +40,19 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
   EXPECT_EQ(image->GetMesh().indices.size(), 3 * 6u) << "a border at the sides alone makes no empty pieces";
 }
 
+// A sector is cut where it passes a corner of its square: a fill that ends on a corner makes no empty piece there.
+TEST_F(ImageTest, AFilledSectorIsOnePieceForEachCornerItPasses) {
+  const Ptr<Image> image = AddImage(canvas, "gauge", {}, {40, 40});
+  image->SetType(ImageType::Filled);
+  for (const FillMethod method : {FillMethod::Clockwise, FillMethod::CounterClockwise}) {
+    image->SetFillMethod(method);
+    for (const auto& [amount, pieces] : {std::pair{0.1f, 1u}, {0.125f, 1u}, {0.375f, 2u}, {0.4f, 3u}, {0.9f, 5u}}) {
+      image->SetFillAmount(amount);
+      EXPECT_EQ(image->GetMesh().indices.size(), 3 * pieces) << EnumName(method) << " " << amount;
+    }
+  }
+}
+
 TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
   const Ptr<UIText> text = AddRect(canvas, "label", {}, {300, 60})->Owner()->AddComponent<UIText>();
   text->SetText("four");
