@@ -239,6 +239,8 @@ class GriddedArea {
   }
 
   /// From the cell's corner, up its left side and across to the point: each edge crossed on the way turns inside out.
+  /// Both legs run just above and right of their lines, as the corner's own answer does: a tread level with the
+  /// point is crossed on the way up, one level with the corner is not.
   bool Contains(Vec2 point) const {
     if (point.x < m_Bounds.x || point.x > m_Bounds.Max().x || point.y < m_Bounds.y || point.y > m_Bounds.Max().y)
       return false;
@@ -248,7 +250,7 @@ class GriddedArea {
     bool inside = m_CornerInside[slot];
     for (const uint32_t index : Listed(m_CellStarts, m_CellEdges, slot)) {
       const Edge& edge = m_Edges[index];
-      if (const std::optional<float> y = CrossingY(edge, corner.x); y && *y >= corner.y && *y < point.y)
+      if (const std::optional<float> y = CrossingY(edge, corner.x); y && *y > corner.y && *y <= point.y)
         inside = !inside;
       if (const std::optional<float> x = CrossingX(edge, point.y); x && *x > corner.x && *x <= point.x)
         inside = !inside;

@@ -215,6 +215,9 @@ TEST_F(AnimatorTest, DisablingHoldsAndDeactivatingStartsOver) {
     object->SetActive(false);
     StepFrames();
     EXPECT_FALSE(animator->IsInitialized());
+    animator->Rebind();  // nor does a rebind start it while its object is out of the scene
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_FALSE(animator->CurrentState().Is("A"));
     animator->SetEnabled(true);
     object->SetActive(true);
     StepFrames();
@@ -233,10 +236,12 @@ TEST_F(AnimatorTest, BehavioursMayUpdateRebindAndDestroy) {
   animator->Update();
   EXPECT_THAT(TakeHeard(), ElementsAre("+A", "2+A", "-A", "2-A", "+B", "2+B"));
 
+  // A rebind ends the update that it came in: the animator starts over from its first state, with none of the time.
   animator->Play("C");
-  animator->Update();
+  animator->Update(0.25f);
   EXPECT_THAT(TakeHeard(), ElementsAre("-B", "2-B", "+C"));
   EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_EQ(animator->CurrentState().normalizedTime, 0);
 
   s_React = [](Animator& self, const std::string&) { DestroyNow(self.Owner()); };
   StepFrames(2);

@@ -70,6 +70,9 @@ TEST_F(BehaviourTreeTest, AGamesCompositesNeedOnlyTheParentProtocol) {
       {R"({"$type": "EveryParallel", "children": [{"$type": "Say", "word": "a"}, {"$type": "Say", "word": "b", "ticks": 1}]})",
        "+a a -a +b b b -b", TaskStatus::Failure},
       {R"({"$type": "EveryParallel"})", "", TaskStatus::Failure},
+      {R"({"$type": "SideBySide", "children": [{"$type": "Say", "word": "a"},
+         {"$type": "Say", "word": "b", "ticks": 1, "fail": true}]})",
+       "+a a -a +b b b -b", TaskStatus::Failure},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.root);

@@ -133,6 +133,22 @@ class EveryParallel : public Composite {
 };
 DESCRIBE(EveryParallel, "Test");
 
+/// Starts every child side by side and leaves its status to the tree: running while any child runs, and then what
+/// the last to end did.
+class SideBySide : public Composite {
+  REFLECTED(SideBySide);
+
+  bool CanRunParallelChildren() const override { return true; }
+  int CurrentChildIndex() const override { return m_Index; }
+  bool CanExecute() const override { return m_Index < std::ssize(Children()); }
+  void OnChildStarted(int) override { ++m_Index; }
+  void OnChildExecuted(int, TaskStatus) override {}
+  void OnEnd() override { m_Index = 0; }
+
+  int m_Index = 0;
+};
+DESCRIBE(SideBySide, "Test");
+
 /// Tells that it woke, and where.
 class Waker : public ActionTask {
   REFLECTED(Waker);

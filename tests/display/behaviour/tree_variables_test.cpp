@@ -10,6 +10,15 @@ class TestLong : public TreeVariableOf<int64_t> {
 };
 DESCRIBE(TestLong, "Test");
 
+/// One that is only made with a value: no value of its type can make one by itself.
+class TestTally : public TreeVariableOf<uint16_t> {
+  REFLECTED(TestTally);
+
+ public:
+  explicit TestTally(uint16_t start) : TreeVariableOf(start) {}
+};
+DESCRIBE(TestTally, "Test");
+
 TEST_F(BehaviourTreeTest, VariablesKeepTheirIdentity) {
   const Ptr<BehaviourTree> tree = Grow(R"({"$type": "Sequence", "children": [{"$type": "Counter", "into": "count"},
                                           {"$type": "Wait", "waitTime": "pause"}]})",
@@ -43,6 +52,9 @@ TEST_F(BehaviourTreeTest, VariablesKeepTheirIdentity) {
   EXPECT_TRUE(Same(tree->GetVariable<TreeObject>("self")->GetAs<BehaviourTree>(), tree));
   tree->SetVariableValue("big", int64_t{1} << 40);
   EXPECT_EQ(tree->GetVariable<TestLong>("big")->Get(), int64_t{1} << 40);
+  EXPECT_THAT([&] { tree->SetVariableValue("tally", uint16_t{3}); },
+              testing::ThrowsMessage<Error>(testing::HasSubstr("no class of tree variable holds")));
+  EXPECT_FALSE(tree->GetVariable("tally"));
   EXPECT_THROW(tree->SetVariableValue("count", std::string("many")), CastError);
   EXPECT_THROW(tree->SetVariableValue("self", 3), CastError);
 }

@@ -308,6 +308,28 @@ TEST_F(ConfinerTest, ALargeShapeConfinesAsAPlainWalkOverItsEdgesWould) {
   EXPECT_GT(inside, 500);
 }
 
+// A staircase's treads lie along the grid's rows; a view level with one, farther along, is inside and stays put.
+TEST_F(ConfinerTest, AViewLevelWithAStepsTreadFartherAlongStaysWhereItIs) {
+  constexpr int kSteps = 60;
+  Contour stairs{{0, 0}, {kSteps, 0}};
+  for (int k = kSteps; k >= 1; --k) {
+    stairs.push_back({static_cast<float>(k), static_cast<float>(k)});
+    stairs.push_back({static_cast<float>(k - 1), static_cast<float>(k)});
+  }
+  Bounds({stairs});
+  constexpr Vec2 kTinyView{1e-4f, 1e-4f};
+  int checked = 0;
+  for (int k = 1; k < kSteps - 1; ++k) {
+    // Straight above a tread, the view comes down onto it: the height of the tread as the confiner reads it.
+    const float tread = confiner->Confine({k - 0.5f, k + 0.3f, 0}, kTinyView).y;
+    ASSERT_NEAR(tread, k, 1e-3f);
+    for (float x = k + 0.5f; x < kSteps - 0.5f; x += 0.37f, ++checked) {
+      EXPECT_EQ(confiner->Confine({x, tread, 0}, kTinyView).XY(), (Vec2{x, tread})) << "step " << k << " at " << x;
+    }
+  }
+  EXPECT_GT(checked, 1'000);
+}
+
 // A smooth shape of many points is read with less detail; the view must still stay wholly inside it.
 TEST_F(ConfinerTest, AViewConfinedByAFineShapeStaysWhollyInsideIt) {
   Contour ring;

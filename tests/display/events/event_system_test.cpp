@@ -59,6 +59,11 @@ class SelectionEar : public Ear, public ISelect, public IDeselect, public IMove 
   void OnMove(MoveEvent& event) override { Hear("move " + event.vector.ToString()); }
 };
 
+class ScrollEar : public Ear, public IScroll {
+  REFLECTED(ScrollEar);
+  void OnScroll(PointerEvent& event) override { Hear("scroll " + event.scrollDelta.ToString(), event); }
+};
+
 /// Stands for the colliders of a camera.
 class FixedRaycaster final : public Raycaster {
  public:
@@ -225,6 +230,22 @@ TEST_F(EventSystemTest, HitsOfAllRaycastersAreRankedTogether) {
   EXPECT_TRUE(EventSystem::Current()->IsPointerOverUI(0));
   MoveTo({1, 1});
   EXPECT_FALSE(EventSystem::Current()->IsPointerOverUI(0));
+}
+
+// A turn of the wheel goes once, to the nearest scroller under the mouse; a frame without one sends nothing.
+TEST_F(EventSystemTest, AWheelTurnGoesOnceToTheNearestScrollerUnderTheMouse) {
+  Add<PressEar>(Add<ScrollEar>(canvas, "list"), "item");
+  Add<ScrollEar>(canvas, "aside", kAway);
+  InputFeed::Move(kCenter);
+  StepFrames(2);
+  InputFeed::TurnWheel(-2);
+  StepFrames(3);
+  EXPECT_THAT(TakeHeard(), ElementsAre("list scroll " + Vec2{0, -2}.ToString()));
+
+  InputFeed::MouseLeft();
+  InputFeed::TurnWheel(1);
+  StepFrames(3);
+  EXPECT_THAT(TakeHeard(), IsEmpty());
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ struct PlayCase {
 /// "Buy" opens a dialog that covers everything; the sticker takes no click. "Fail" logs an error, and so does each
 /// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
 /// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
-/// screen; the pane is as large as the screen. Of the tiny texts, none is seen: one is transparent, one beyond the
-/// screen, one on the hidden dialog.
+/// screen; the pane is as large as the screen. The notice holds a text of 40 bytes and one of 41. Of the tiny texts,
+/// none is seen: one is transparent, one beyond the screen, one on the hidden dialog.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -157,6 +157,9 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
     "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
     "Pane": {"components": {"RectTransform": {"sizeDelta": [1280, 720]}}},
+    "Notice": {"components": {"RectTransform": {"anchoredPosition": [0, 250]}}, "children": {
+      "Whole": {"components": {"UIText": {"text": "Fresh bread each morning at the bakehous", "fontSize": 30, "raycastTarget": false}}},
+      "Cut": {"components": {"UIText": {"text": "Fresh bread each morning at the bakehous!", "fontSize": 31, "raycastTarget": false}}}}},
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}},
                "children": {"Note": {"components": {"UIText": {"text": "Sold out", "fontSize": 5, "raycastTarget": false}}}}}}},
@@ -249,6 +252,10 @@ constexpr PlayCase kPlayCases[] = {
      "shop.play: 2 steps played, 0 screenshots"},
     {"SomeTextTooSmall", "expect every text 24 px high",
      "expect every text 24 px high: 1 texts stand lower than 24 px: \"Buy it\" in Shop/Buy/Label, 20.0 px"},
+    // A text of more than 40 bytes is named by its first 40.
+    {"LongTextsCut", "expect every text in Notice 40 px high",
+     "2 texts stand lower than 40 px: \"Fresh bread each morning at the bakehous\" in Shop/Notice/Whole, 30.0 px; "
+     "\"Fresh bread each morning at the bakehous...\" in Shop/Notice/Cut, 31.0 px"},
     {"EveryTextWithin", "timeout 0.1\nwait every text in Buy 21 px high", "after 0.1 seconds 1 texts stand lower"},
     {"SeenInPlace", "expect over Buy\nexpect gone over Sign\nexpect gone over Wreck", nullptr,
      "shop.play: 3 steps played, 0 screenshots"},

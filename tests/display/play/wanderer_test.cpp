@@ -10,6 +10,7 @@
 #include "engine/frame/application.h"
 #include "support/base/temp_folder.h"
 #include "support/display/drawing_test.h"
+#include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 
 namespace display {
@@ -271,6 +272,30 @@ TEST_F(Wandering, KeepsWhatItHasSaidToEachTalkForTheNextStart) {
 
 // On a full disk, a click after which a write fails must change what the screen offers or say that the storage is
 // full: a button that does neither leaves the player with no word.
+// A move to close clicks an X that closes, and one to the sea map clicks the sea map's button, never the other's.
+TEST_F(Wandering, ClosesWithTheCloseButtonAndOpensTheSeaMapWithItsOwn) {
+  const TempContent content;
+  content.Write("board.scene", kBoardScene);
+  AddPixelCamera();
+  const Ptr<SceneObject> board = Scenes::Load("board")->Roots().front();
+  board->FindChild("Fail")->SetActive(false);
+  std::map<std::string, int> clicked;
+  for (const auto& [name, x] : {std::pair{"X", -60.f}, {"Chart", 60.f}}) {
+    const Ptr<Image> image = AddImage(board, name, {x, 30}, {20, 20});
+    image->Owner()->AddComponent<Button>()->OnClick.Add([&clicked, name = std::string(name)] { ++clicked[name]; });
+  }
+  // Plain buttons, so that a click at random seldom finds either.
+  for (int i = 0; i < 20; ++i) AddImage(board, "Plain", {-90 + 9.f * i, -35}, {8, 8})->Owner()->AddComponent<Button>();
+  const Wanderer wanderer(3, 50, WanderMap{.close = {"X"}, .seaMap = "Chart"});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  const std::map<std::string, int>& made = wanderer.Made();
+  ASSERT_GT(made.contains("close") ? made.at("close") : 0, 0) << wanderer.Summary();
+  ASSERT_GT(made.contains("sea map") ? made.at("sea map") : 0, 0) << wanderer.Summary();
+  EXPECT_GE(clicked["X"], made.at("close")) << wanderer.Summary();
+  EXPECT_GE(clicked["Chart"], made.at("sea map")) << wanderer.Summary();
+  log.Clear();
+}
+
 TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
   const TempContent content;
   content.Write("board.scene", kBoardScene);

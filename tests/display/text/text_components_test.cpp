@@ -159,6 +159,13 @@ TEST_F(TextDrawing, AnimatedSpritesRunThroughTheirFrames) {
     remade += UIUpdate::workDone.meshes > before ? 1 : 0;
   }
   EXPECT_LE(remade, 2);
+
+  // Nor does one that is not shown yet: the hidden sprite turns four times in these frames.
+  text->SetVisibleCharacters(0);
+  StepFrames(1);
+  const int64_t hidden = UIUpdate::workDone.meshes;
+  StepFrames(20);
+  EXPECT_EQ(UIUpdate::workDone.meshes, hidden);
 }
 
 TEST_F(TextDrawing, AFullAtlasSpoilsNoText) {

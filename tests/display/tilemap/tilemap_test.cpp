@@ -357,6 +357,16 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
   EXPECT_EQ(made->Tag(), "Bush");
   EXPECT_EQ(made->GetTransform()->LocalPosition(), tilemap->GetCellCenterLocal({1, 0, 0}));
 
+  // A cell turned a quarter to the left turns its object with it.
+  tilemap->SetTransformMatrix({0, 0, 0}, Affine{.x = {0, 1, 0}, .y = {-1, 0, 0}});
+  tilemap->SetTile({0, 0, 0}, bush);
+  const Weak<SceneObject> turned = tilemap->GetInstantiatedObject({0, 0, 0});
+  ASSERT_TRUE(turned);
+  EXPECT_NEAR(turned->GetTransform()->LocalAngles().z, 90, 1e-4f);
+  EXPECT_EQ(turned->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
+  tilemap->SetTile({0, 0, 0}, nullptr);
+  StepFrames();
+
   const Ptr<SceneObject> copy = Instantiate(tilemap->Owner(), tilemap->Owner()->Parent());
   ASSERT_EQ(copy->ChildCount(), 1) << "the copy makes its own, in place of the copied one";
   EXPECT_TRUE(Same(copy->FindComponent<Tilemap>()->GetInstantiatedObject({1, 0, 0}), copy->Child(0)));

@@ -32,6 +32,15 @@ TEST_F(Loading, APngSurvivesSavingAndDecoding) {
   EXPECT_TRUE(Same(sprite->GetTexture(), Assets::Require<Texture>("dot")));
 }
 
+TEST(Bitmaps, ASideRunsFromOneToTheLargestAndNoFarther) {
+  EXPECT_EQ(Bitmap(Bitmap::kMaxSide, 1).Width(), Bitmap::kMaxSide);
+  EXPECT_EQ(Bitmap(1, Bitmap::kMaxSide).Height(), Bitmap::kMaxSide);
+  EXPECT_THAT([] { Bitmap(Bitmap::kMaxSide + 1, 1); },
+              testing::ThrowsMessage<Error>(testing::HasSubstr("an image cannot be 8193 by 1 pixels")));
+  EXPECT_THROW(Bitmap(1, Bitmap::kMaxSide + 1), Error);
+  EXPECT_THROW(Bitmap(0, 4), Error);
+}
+
 TEST_F(Loading, SettingsShapeSpritesAndScaleKeepsTheirSizeInTheWorld) {
   content.Write("art/flag.svg", kFlagSvg);
   content.Write("art/images.json", R"({

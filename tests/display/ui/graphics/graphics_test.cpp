@@ -40,6 +40,19 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
   EXPECT_EQ(image->GetMesh().indices.size(), 3 * 6u) << "a border at the sides alone makes no empty pieces";
 }
 
+// A sector is cut where it passes a corner of its square: a fill that ends on a corner makes no empty piece there.
+TEST_F(ImageTest, AFilledSectorIsOnePieceForEachCornerItPasses) {
+  const Ptr<Image> image = AddImage(canvas, "gauge", {}, {40, 40});
+  image->SetType(ImageType::Filled);
+  for (const FillMethod method : {FillMethod::Clockwise, FillMethod::CounterClockwise}) {
+    image->SetFillMethod(method);
+    for (const auto& [amount, pieces] : {std::pair{0.1f, 1u}, {0.125f, 1u}, {0.375f, 2u}, {0.4f, 3u}, {0.9f, 5u}}) {
+      image->SetFillAmount(amount);
+      EXPECT_EQ(image->GetMesh().indices.size(), 3 * pieces) << EnumName(method) << " " << amount;
+    }
+  }
+}
+
 TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
   const Ptr<UIText> text = AddRect(canvas, "label", {}, {300, 60})->Owner()->AddComponent<UIText>();
   text->SetText("four");
@@ -49,6 +62,18 @@ TEST_F(ImageTest, ATextRedoesItsMeshForAChangeThatKeepsItsLayout) {
   EXPECT_EQ(text->GetMesh().indices.size(), whole / 4);
   text->SetVisibleCharacters(UIText::kAllCharacters);
   EXPECT_EQ(text->GetMesh().indices.size(), whole);
+}
+
+// A layout gives a text the width of its one line, and the height of its lines as they wrap in its box.
+TEST_F(ImageTest, ATextAsksALayoutForItsLineWideAndItsWrappedLinesHigh) {
+  const Ptr<UIText> text = AddRect(canvas, "label", {}, {60, 60})->Owner()->AddComponent<UIText>();
+  text->SetText("several words that wrap");
+  const Vec2 line = text->PreferredSize(), wrapped = text->PreferredSize(60);
+  ASSERT_GT(line.x, 60);
+  ASSERT_GT(wrapped.y, line.y * 1.5f);
+  EXPECT_EQ(text->MeasureLayout(Axis::Horizontal).preferred, line.x);
+  EXPECT_EQ(text->MeasureLayout(Axis::Vertical).preferred, wrapped.y);
+  EXPECT_EQ(text->MeasureLayout(Axis::Vertical).min, 0);
 }
 
 /// A screen of 200 by 100.
