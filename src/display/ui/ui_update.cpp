@@ -25,7 +25,9 @@ constinit Event<std::span<const Weak<RectTransform>>> UIUpdate::OnLayoutComplete
 ON_LOAD(UIUpdate) { Frame::On(Phase::Layout, &UIUpdate::RunFrame); }
 ON_FRESH_START(UIUpdate) {
   UIUpdate::workDone = {};
-  s_DirtyGraphics.clear();
+  // A live graphic in the queue stays: it is marked queued, and would never be queued again, drawing its old mesh for
+  // good (a mask that a fresh start clears, for one, would stay black).
+  std::erase_if(s_DirtyGraphics, [](const Weak<Graphic>& graphic) { return !graphic; });
 }
 
 void UIUpdate::Flush() {

@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "display/common.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/screen.h"
@@ -172,6 +173,17 @@ TEST_F(CanvasTest, AGraphicTurnedOnAgainShowsWhatChangedWhileItWasOff) {
   EXPECT_EQ(PixelAt(), kBlack);
   image->SetEnabled(true);
   EXPECT_EQ(PixelAt(), kGreen);
+}
+
+// A fresh start comes between a change and the next frame, as a mask is cleared when the login is lost.
+TEST_F(CanvasTest, AGraphicChangedAsTheGameStartsAfreshShowsThatChangeAndEachAfter) {
+  const auto image = Paint(canvas, "image", kRed);
+  EXPECT_EQ(PixelAt(), kRed);
+  image->SetColor(kGreen.ToRgba());
+  base::FreshStart::Raise();
+  EXPECT_EQ(PixelAt(), kGreen);
+  image->SetColor(kBlue.ToRgba());
+  EXPECT_EQ(PixelAt(), kBlue);
 }
 
 }  // namespace

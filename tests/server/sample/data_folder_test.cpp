@@ -70,10 +70,11 @@ TEST_F(Sample, ATakeOverInTheDarkOfAStoryLetsTheNextLoginPlayItAgain) {
             "click Play\nwait gone Sign/Play\nwait text \"Come to the bow\" in Box\n"
             "screenshot build/screenshots/night_again_after_a_take_over.png\n"
             "wait Quit\nclick Quit\nwait gone Box\nwait text \"Light the lantern\" in Chapter\nwait seconds 1.5\n"
+            // The deck and its own buttons are back, as after a night with no take-over.
+            "expect Lantern/Out\nexpect Aboard/Then/GoAshore\nexpect Aboard/Then/SeaMap\n"
+            "screenshot build/screenshots/deck_after_the_night_again.png\n"
             // The mask that the night drew takes no tap.
-            "expect Lantern/Out\nclick Mate\n"
-            "wait text \"I'll light it.\" in Options\n"
-            "screenshot build/screenshots/deck_after_the_night_again.png\n");
+            "click Mate\nwait text \"I'll light it.\" in Options\n");
   Await("night.png", first);
   folder.Write("other/device-id", ReadFile(folder / "device/device-id"));
   ExpectSuccess(Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n", "other"));
