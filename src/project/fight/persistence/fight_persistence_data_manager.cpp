@@ -171,20 +171,25 @@ void FightPersistenceDataManager::FetchSceneInfo(int64_t sceneTid, std::function
                                                  Merging merging) {
   pb::net_scene_get_info request;
   request.set_scene_id(sceneTid);
-  Cmd::SceneGetInfo(request,
-                    [this, sceneTid, then = std::move(then), tag, merging](const pb::net_scene_get_info_back& back) {
-                      if (merging == Merging::AsItComes) {
-                        CacheSceneInfo(sceneTid, back);
-                        return then();
-                      }
-                      ThreadManager::Instance()->Do(
-                          this,
-                          [this, sceneTid, then, back] {
-                            CacheSceneInfo(sceneTid, back);
-                            then();
-                          },
-                          tag);
-                    });
+  int64_t pushesAsked = 0;
+  {
+    std::lock_guard lock(m_Mutex);
+    pushesAsked = m_DropPushes;
+  }
+  Cmd::SceneGetInfo(request, [this, sceneTid, then = std::move(then), tag, merging,
+                              pushesAsked](const pb::net_scene_get_info_back& back) {
+    if (merging == Merging::AsItComes) {
+      CacheSceneInfo(sceneTid, back, pushesAsked);
+      return then();
+    }
+    ThreadManager::Instance()->Do(
+        this,
+        [this, sceneTid, then, back, pushesAsked] {
+          CacheSceneInfo(sceneTid, back, pushesAsked);
+          then();
+        },
+        tag);
+  });
 }
 
 void FightPersistenceDataManager::ShowFromCache(int64_t sceneTid) {
@@ -213,7 +218,8 @@ void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch
       kFlushTag);
 }
 
-void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back) {
+void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back,
+                                                 int64_t pushesAsked) {
   std::lock_guard lock(m_Mutex);
   SceneInfo& scene = m_ScenesInfoMap[sceneId];
   Merge(scene.SpriteActiveTimeMap, back.sprite_active(), std::identity());
@@ -225,7 +231,10 @@ void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_
   std::vector<Uid> uids = scene.SceneResourceMap.Keys();
   for (auto uid = uids.rbegin(); uid != uids.rend(); ++uid) {
     if (fresh.contains(*uid)) continue;
-    if (const SceneResourceInfo* gone = scene.SceneResourceMap.Find(*uid); gone && gone->SpriteResourceSceneObject)
+    const SceneResourceInfo* gone = scene.SceneResourceMap.Find(*uid);
+    // Laid after the state was asked for: its answer, handled late, is older than the drop.
+    if (gone && gone->PushedAs > pushesAsked) continue;
+    if (gone && gone->SpriteResourceSceneObject)
       scene.SpriteResourcesToDelete.push_back(gone->SpriteResourceSceneObject);
     scene.SceneResourceMap.Remove(*uid);
   }

@@ -1,6 +1,8 @@
 // The server's state of the scenes' sprites, cached per scene for the life of the process.
 #pragma once
 
+#include <limits>
+
 #include "engine/scene/scene_object.h"
 #include "orvanta/base/deferred_call.h"
 #include "orvanta/base/singleton.h"
@@ -43,6 +45,9 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
     Vector3f Position;
     /// The drop object shown for it; none until it is shown, and again once its scene is gone.
     Weak<SceneObject> SpriteResourceSceneObject;
+    /// For one that a push laid: the pushes counted by then. A state asked for before it was laid knows nothing of
+    /// it, and leaves it lying.
+    int64_t PushedAs = 0;
   };
 
   /// One scene's cached state.
@@ -68,7 +73,9 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// Polled by each new marker until the ship scene's state has arrived. Asked again after kResendMilliseconds.
   bool PreLoadShipSceneInfo();
   /// Merges a fetched state into the cache.
-  void CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back);
+  /// `pushesAsked`: the drops pushed when the state was asked for; those pushed since stay, whatever it lacks.
+  void CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back,
+                      int64_t pushesAsked = std::numeric_limits<int64_t>::max());
   bool IsCached(int64_t sceneTid) const;
   /// A copy of a scene's cache; none when it was never fetched.
   std::optional<SceneInfo> GetSceneInfo(int64_t sceneTid) const;
@@ -185,6 +192,8 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   OrderedMap<Uid, int64_t> m_ScenesResourcePreSubMap;
   OrderedSet<int64_t> m_DungeonSceneSet;
   OrderedSet<Uid> m_ResourceDeleteSet;
+  /// The drops pushed so far, the order in which they came against the states asked for.
+  int64_t m_DropPushes = 0;
   /// The automation tasks waiting for a range collection, and the outcome of each finished one. Tasks are known by
   /// identity only.
   std::vector<const AutomationTask*> m_RangeCollectionTaskList;

@@ -181,6 +181,11 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
   const bool linked = dropScenes.size() > 1;
   const bool ignorePickup = push.ignore_pickup();
   const Ptr<Component> player = ScenePlayer();
+  int64_t pushedAs = 0;
+  {
+    std::lock_guard lock(m_Mutex);
+    pushedAs = ++m_DropPushes;
+  }
   for (const pb::scene_resource& lying : push.resources()) {
     const Uid uid = lying.resource().uid();
     {
@@ -197,7 +202,8 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
       recorded = true;
       SceneResourceInfo info{.SvrSceneId = push.scene_id(),
                              .Resource = rules::ResourceUtility::NewResource(lying.resource()),
-                             .Position = Narrowed(lying.position())};
+                             .Position = Narrowed(lying.position()),
+                             .PushedAs = pushedAs};
       if (marker) {
         info.SpriteResourceSceneObject = SpriteResource::CreateForNonOverlapping(
             marker->GetScene(), info.Resource, DropPosition(info.Position, player),

@@ -410,6 +410,31 @@ pb::net_scene_resource_change DropOf(int64_t sceneTid, Uid uid, Vec3 position) {
   return drop;
 }
 
+// A login after a cut asks for the loaded scene's state again. A drop pushed after that question, such as the loot of
+// a sprite that the answer resent after the cut felled, is newer than the state: the state's answer, however late it
+// is handled, leaves it lying, and still takes away what lay before the question and is gone since.
+TEST_F(SceneState, AStateAskedForBeforeADropWasPushedLeavesTheDropLying) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {1, 2, 0}));
+  Drain();
+
+  scenes->Login({});
+  Settle();
+  EXPECT_EQ(AskedScene(), kIsland);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {3, 0, 0}));
+  Drain();
+  Answer({});
+  const auto cached = scenes->GetSceneInfo(kIsland).value();
+  EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{41});
+  EXPECT_TRUE(cached.SceneResourceMap.At(41).SpriteResourceSceneObject) << "the later drop is still shown";
+  island->Unload();
+  Step();
+}
+
 TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   const Ptr<Scene> island = LoadScene(kIsland);
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {1, 2, 0}));
