@@ -161,6 +161,35 @@ TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   EXPECT_EQ(where->Value()->GetTypeInfo(), TypeOf<List<Int64>>());
 }
 
+// Dependants hold these lists by identity: a change that can reorder or drop an element makes a new one.
+TEST_F(ListDecorators, FiltersRebuildWhereAChangeCanDropAnElement) {
+  const auto source = Numbers({5, 7, 5});
+  Ptr<DataProvider> distinct = Node("DDListDeduplicate", {{"dpSourceList", Given(source)}});
+  const Ref<Object> first = distinct->Value();
+  Cast<Int64>(source->GetItem(2))->SetValue(8);  // a value not kept yet joins the end
+  Step();
+  EXPECT_TRUE(Same(distinct->Value(), first));
+  EXPECT_EQ(Shown(distinct), "[5, 7, 8]");
+  Cast<Int64>(source->GetItem(2))->SetValue(7);
+  Step();
+  const Ref<Object> second = distinct->Value();
+  EXPECT_FALSE(Same(second, first));
+  EXPECT_EQ(Shown(distinct), "[5, 7]");
+  source->AddItem(Int64::New(9));
+  Step();
+  EXPECT_FALSE(Same(distinct->Value(), second));
+  EXPECT_EQ(Shown(distinct), "[5, 7, 9]");
+
+  const auto conditions = Flags({true, false});
+  Ptr<DataProvider> where = Node("Tarnwick.DataDecorator.DDWhereList",
+                                 {{"dpSourceList", Given(Numbers({10, 11}))}, {"dpConditionList", Given(conditions)}});
+  const Ref<Object> before = where->Value();
+  Cast<Boolean>(conditions->GetItem(1))->SetValue(true);
+  Step();
+  EXPECT_FALSE(Same(where->Value(), before));
+  EXPECT_EQ(Shown(where), "[10, 11]");
+}
+
 TEST_F(ListDecorators, ASplitCutsIntoPartsOfTheLength) {
   const auto list = [](int count) {
     Ref<List<Object>> made = List<Object>::New();
