@@ -193,12 +193,14 @@ DESCRIBE(DDListContainsAll, "Project.Tarnwick.DataDecorator")
     .Relied(FIELD(dataProvider), "列表提供器")
     .Relied(FIELD(subListProvider), "子集列表提供器");
 
-/// Whether a list of resources holds one of a resource type.
+/// Whether a list of resources holds one of a resource type; a new flag at each change of the list.
 class DDListContainsSpecificTypeResource : public ComputedDecorator<Boolean, List<Resource>> {
   REFLECTED(DDListContainsSpecificTypeResource);
 
   int64_t resourceType = 0;
   Input<List<Resource>> dpResList;
+
+  bool RebuildsOnChange() const override { return true; }
 
   bool CheckRes(Ptr<Resource> resource) const {
     const auto row = resource ? ResourceTable::Get(resource->Tid()) : RowPtr<ResourceTable>();

@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {
@@ -260,6 +261,25 @@ TEST_F(ListDecorators, ResourceTidsFollowTheirList) {
   stacks->AddItem(Resource::New(0, 9, 1));
   Step();
   EXPECT_EQ(Shown(tids), "[7, 5, 9]");
+}
+
+// Every change of the list answers with a new flag, which its dependants take up as a rebuild.
+TEST_F(ListDecorators, ATypeInAListIsAskedAfreshAtEachChange) {
+  InstallGameContent(R"(
+table ResourceTable
+  20  type=[5]
+  30  type=[6]
+)");
+  Ref<List<Resource>> stacks = List<Resource>::New();
+  stacks->AddItem(Resource::New(0, 30, 1));
+  Ptr<DataProvider> holds =
+      Node("DDListContainsSpecificTypeResource", {{"dpResList", Given(stacks)}, {"resourceType", int64_t{5}}});
+  EXPECT_EQ(Shown(holds), "False");
+  const Ref<Object> before = holds->Value();
+  stacks->AddItem(Resource::New(0, 20, 1));
+  Step();
+  EXPECT_EQ(Shown(holds), "True");
+  EXPECT_FALSE(Same(holds->Value(), before));
 }
 
 TEST_F(ListDecorators, ListProviders) {
