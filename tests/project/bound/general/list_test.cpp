@@ -296,6 +296,22 @@ TEST_F(ListDecorators, ListProviders) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
 
+  // A change of the list or of a bound makes a new slice.
+  const Ref<Int64> upper = Int64::New(2);
+  Ptr<DataProvider> slice =
+      AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListSubsetRangeByDataProvider",
+               {{"srcListProvider", Given(letters)}, {"upperProvider", Given(upper)}});
+  Ref<Object> before = slice->Value();
+  upper->SetValue(3);
+  Step();
+  EXPECT_EQ(Shown(slice), "[0, 1, 2]");
+  EXPECT_FALSE(Same(slice->Value(), before));
+  before = slice->Value();
+  letters->DelItem(0);
+  Step();
+  EXPECT_EQ(Shown(slice), "[1, 2, 3]");
+  EXPECT_FALSE(Same(slice->Value(), before));
+
   const auto source = Numbers({7, 8, 9});
   Ptr<DataProvider> last = AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListElementByLast",
                                     {{"dataProvider", Given(source)}});
