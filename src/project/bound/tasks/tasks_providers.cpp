@@ -164,11 +164,14 @@ DESCRIBE(DPTaskTidesByChapter, kSpace)
     .Field(FIELD(dpChapterTid), "章节编号");
 
 /// Every task of a line, breadth first from the given one along the next links, which it lists first. A task that two
-/// paths reach is listed for each; a link back into its own path is left out, with an error.
+/// paths reach is listed for each; a link back into its own path is left out, with an error. Another start makes a new
+/// list.
 class DPTaskTidesByTaskLine : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskLine);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     struct Step {
@@ -206,11 +209,13 @@ DESCRIBE(DPTaskTidesByTaskLine, kSpace)
     .Menu("数据提供器/任务-指定任务线所有任务编号列表")
     .Relied(FIELD(dataProvider), "任务章节数据提供器");
 
-/// Every task of a type, in table order.
+/// Every task of a type, in table order; another type makes a new list.
 class DPTaskTidesByTaskType : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskType);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> tids;
