@@ -137,6 +137,14 @@ class DPTaskTidesByChapter : public DataProviderOf<List<Int64>> {
   void OnValueChange() override {
     if (const Ptr<List<Int64>> list = Result()) Calc(*list, *dpChapterTid);
   }
+  /// A rebuild of the chapter's provider is written into this list, which follows the new chapter value.
+  void OnFollowedChange() override {
+    const Ptr<List<Int64>> list = Result();
+    if (!list) return ReDoInitialize();
+    if (!dpChapterTid.Value()) return;
+    Watch(dpChapterTid);
+    Calc(*list, *dpChapterTid);
+  }
   void Dispose() override { RecycleElements(Result()); }
 
   /// Rewrites the list in place.
