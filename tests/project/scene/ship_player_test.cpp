@@ -102,6 +102,11 @@ TEST_F(ShipPlayer, TheEncouragerFliesToThePlayerSpeaksAndFliesHomeOncePerRiseAls
   visits = 0;
   visit();
   EXPECT_EQ(talks, 4);
+
+  // A rise that falls again within the frame, as a pulse does, is a rise all the same.
+  trigger->SetValue(true);
+  trigger->SetValue(false);
+  EXPECT_TRUE(StepUntil([&] { return talks == 5; }));
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ class DPSpritePlayerBuff : public DataProviderOf<List<Int64>> {
       StopListening(tracked->limit->TimesChangeEvent);
       m_LimitBuffLifeForTimesList.erase(tracked);
     }
-    const int index = list->GetItemIndexByValue(Any(key));
-    if (index >= 0) DataProvider::Recycle(list->DelItem(index));
+    // The key leaves whole: a row that still shows it may read it.
+    if (const int index = list->GetItemIndexByValue(Any(key)); index >= 0) list->DelItem(index);
     Delete(remainTimesDataDataProvider, key);
     Delete(maxTimesDataDataProvider, key);
   }

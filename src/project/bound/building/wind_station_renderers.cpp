@@ -177,27 +177,14 @@ class DRBuildWindStationGrid : public GridRenderer<Vector2Int>, public IBuildMul
     CheckInRadius();
   }
 
-  /// Brings the stored list up to date in place: what is unchanged raises no event.
-  void Update(DPStorageForList& storage) {
-    const Ptr<ICollectionList> list = As<ICollectionList>(storage.Value());
-    if (!list) return;
-    int same = 0;
-    const int stored = list->Count(), wanted = static_cast<int>(m_InRange.size());
-    while (same < stored && same < wanted && Same(list->GetItem(same), m_InRange[same])) ++same;
-    if (same == stored && same == wanted) return;
-    for (int i = stored - 1; i >= same; --i) storage.Delete(i);
-    for (int i = same; i < wanted; ++i) storage.Add(m_InRange[i]);
-  }
-
   Weak<MeshRenderer> m_MeshRenderer;
-  /// This frame's buildings in range; kept to spare the allocation.
-  std::vector<Ref<Int64>> m_InRange;
 };
 
 void DRBuildWindStationGrid::CheckInRadius() {
   const Ptr<DPStorageForList> storage = inRadiusSpriteStorage;
   if (!storage) return Log::Error("暂存器不允许为空 {0}", BaseUtility::GetPath(Owner()));
-  m_InRange.clear();
+  // Listed afresh each frame, so that those who follow the list hear it each frame.
+  storage->Clear();
   if (const std::optional<Range> range = CurrentRange()) {
     for (const Weak<SpriteBuilding>& each : BuildingsByKind::Of(CurrentSpriteScene(), spriteTid)) {
       const Ptr<SpriteBuilding> building = each;
@@ -208,10 +195,9 @@ void DRBuildWindStationGrid::CheckInRadius() {
       const Vec3 q = component->GetTransform()->Position();
       if (!Holds(*range, {q.x, q.y}, footprint->GridSize(), footprint->Size())) continue;
       const Ref<Int64> uid = building->EntityUid();
-      m_InRange.push_back(uid ? uid : Int64::New(0));
+      storage->Add(uid ? uid : Int64::New(0));
     }
   }
-  Update(*storage);
 }
 
 void CheckWindStationRange(Ptr<Component> station) { Cast<DRBuildWindStationGrid>(station)->CheckInRadius(); }

@@ -1,5 +1,5 @@
-// Lists made from other lists. The filters keep the source's own elements and list class, and bring their value up to
-// date in place, so that dependants keep one list and hear only what differs.
+// Lists made from other lists. The filters keep the source's own elements and list class. Those whose dependants hold
+// the list by identity make a new one on a change; the others bring it up to date in place.
 #include "binding/base/value_types.h"
 #include "binding/decorator/decorator.h"
 #include "orvanta/resource/resource.h"
@@ -21,6 +21,9 @@ class SourceListDecorator : public ReadTracking<DecoratorFrom<ICollectionList>> 
 
  protected:
   virtual Ptr<DataProvider> Source() const = 0;
+  /// Whether a change makes a new list, which the dependants hear of as a rebuild, rather than bringing this one up to
+  /// date in place.
+  virtual bool RebuildsOnChange() const { return false; }
   /// The elements, in order; whatever else it reads, it wraps in Track.
   virtual std::vector<Ref<Object>> Select() = 0;
 
@@ -33,6 +36,7 @@ class SourceListDecorator : public ReadTracking<DecoratorFrom<ICollectionList>> 
 
  private:
   void OnReadChange() override {
+    if (RebuildsOnChange()) return ReDoInitialize();
     if (const Ptr<ICollectionList> result = As<ICollectionList>(CurrentValue())) ShareElements(*result, Selected());
   }
   std::vector<Ref<Object>> Selected() {
@@ -49,13 +53,23 @@ bool HoldsEqual(const std::vector<Ref<Object>>& elements, const Ref<Object>& ele
 
 }  // namespace
 
-/// The first element of each value, in source order.
+/// The first element of each value, in source order. A change of the list, or of an element whose value it keeps
+/// already, makes a new list; an element that takes a value not kept yet joins the end of this one.
 class DDListDeduplicate : public SourceListDecorator {
   REFLECTED(DDListDeduplicate);
 
   Input<ICollectionList> dpSourceList;
 
   Ptr<DataProvider> Source() const override { return dpSourceList.Provider(); }
+  void OnValueChange() override {}
+  void OnItemAdd() override { ReDoInitialize(); }
+  void OnItemDeleted() override { ReDoInitialize(); }
+  void OnValueChangeOf(Ptr<Object> changed, const Reference&) override {
+    const Ptr<ICollectionList> result = As<ICollectionList>(CurrentValue());
+    if (!result) return;
+    if (Same(changed, dpSourceList.Value()) || HoldsEqual(result->Value(), changed)) return ReDoInitialize();
+    result->AddItem(changed);
+  }
   std::vector<Ref<Object>> Select() override {
     std::vector<Ref<Object>> kept;
     for (const Ref<Object>& element : Track(dpSourceList.Value())) {
@@ -90,7 +104,8 @@ DESCRIBE(DDListRemoveByList, "Project.Tarnwick.DataDecorator")
     .Relied(FIELD(dataProvider), "数据源列表数据提供器")
     .Relied(FIELD(targetDataProvider), "目标列表数据提供器");
 
-/// The elements whose flag at the same place of a parallel list is true. Elements past the flags are dropped.
+/// The elements whose flag at the same place of a parallel list is true. Elements past the flags are dropped. Any
+/// change makes a new list.
 class DDWhereList : public SourceListDecorator {
   REFLECTED(DDWhereList);
 
@@ -98,6 +113,7 @@ class DDWhereList : public SourceListDecorator {
   Input<List<Boolean>> dpConditionList;
 
   Ptr<DataProvider> Source() const override { return dpSourceList.Provider(); }
+  bool RebuildsOnChange() const override { return true; }
   Types SourceType() const override { return TypesOf<ICollectionList, List<Boolean>>(); }
   std::vector<Ref<Object>> Select() override {
     const std::vector<Ref<Object>> sources = Track(dpSourceList.Value())->Value();
@@ -177,12 +193,14 @@ DESCRIBE(DDListContainsAll, "Project.Tarnwick.DataDecorator")
     .Relied(FIELD(dataProvider), "列表提供器")
     .Relied(FIELD(subListProvider), "子集列表提供器");
 
-/// Whether a list of resources holds one of a resource type.
+/// Whether a list of resources holds one of a resource type; a new flag at each change of the list.
 class DDListContainsSpecificTypeResource : public ComputedDecorator<Boolean, List<Resource>> {
   REFLECTED(DDListContainsSpecificTypeResource);
 
   int64_t resourceType = 0;
   Input<List<Resource>> dpResList;
+
+  bool RebuildsOnChange() const override { return true; }
 
   bool CheckRes(Ptr<Resource> resource) const {
     const auto row = resource ? ResourceTable::Get(resource->Tid()) : RowPtr<ResourceTable>();

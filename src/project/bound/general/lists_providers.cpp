@@ -69,7 +69,8 @@ class DPListElementByLast : public DPListElementInterface {
 };
 DESCRIBE(DPListElementByLast, "Project.Runtime.Tarnwick.DataRendering.DataProvider");
 
-/// The elements of a list from one index up to another, both optional. A lower bound below 0 counts 0.
+/// The elements of a list from one index up to another, both optional. A lower bound below 0 counts 0. A change of
+/// the list or of a bound makes a new slice.
 class DPListSubsetRangeByDataProvider : public ComputedProvider<List<Object>> {
   REFLECTED(DPListSubsetRangeByDataProvider);
 
@@ -77,11 +78,11 @@ class DPListSubsetRangeByDataProvider : public ComputedProvider<List<Object>> {
   Input<Int64> lowerProvider;
   Input<Int64> upperProvider;
 
+  bool RebuildsOnChange() const override { return true; }
   void Subscribe() override {
     Follow(lowerProvider);
     Follow(upperProvider);
   }
-  void OnFollowedChange() override { Refresh(); }
 
   std::vector<Ref<Object>> Compute() override {
     const std::vector<Ref<Object>> source = Track(srcListProvider.Value())->Value();

@@ -26,16 +26,12 @@ class DREncouragerMove : public DataRenderer {
   EncourageState State() const { return m_EncourageState; }
 
  protected:
-  void Initialize() override {
-    WatchInputs();
-    m_Trigger = triggerDataProvider.Value() && triggerDataProvider->Value();
-  }
+  void Initialize() override { WatchInputs(); }
   void Execute() override {}
 
-  void OnValueChange() override {
-    const bool value = triggerDataProvider.Value() && triggerDataProvider->Value();
-    const bool rose = value && !m_Trigger;
-    m_Trigger = value;
+  // Each change on its own: a rise that falls again within the frame, as a pulse does, still starts a visit.
+  void OnEachValueChange(const ValueChange& change) override {
+    const bool rose = change.value.boolValue() && !change.oldValue.boolValue();
     if (!rose || m_EncourageState != EncourageState::Idle) return;
     m_Time = 0;
     m_EncourageState = EncourageState::Lift;
@@ -138,7 +134,6 @@ class DREncouragerMove : public DataRenderer {
   Vec3 m_CurrentVelocity;
   float m_Time = 0;
   EncourageState m_EncourageState = EncourageState::Idle;
-  bool m_Trigger = false;
 };
 
 DESCRIBE(DREncouragerMove, "Project.Runtime.Tarnwick.DataRendering.DataRenderer")

@@ -200,14 +200,16 @@ DESCRIBE(DPResourceTotalCountByResourceList, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-资源列表总数量")
     .Relied(FIELD(dataProvider), "资源列表数据提供器");
 
-/// How many more of a tid a list of stacks takes: full stacks in each free entry, and what its fullest stack still
-/// takes. Saturates, as a tid without a stack limit has room without end.
+/// How many more of a tid a list of stacks takes: full stacks in each free entry, and what its least filled stack
+/// still takes. Saturates, as a tid without a stack limit has room without end. A change makes the number anew.
 class DPResourceListAllowAddCount : public ComputedProvider<Int64> {
   REFLECTED(DPResourceListAllowAddCount);
 
   Input<Int64> dataProvider;
   Input<List<Resource>> listDataProvider;
   Input<Int64> listLengthDataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   int64_t Compute() override {
     constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();

@@ -198,11 +198,13 @@ class DPResourcesByResourceType : public DataProviderOf<List<Resource>> {
 };
 DESCRIBE(DPResourcesByResourceType, kSpace).Field(FIELD(resourceType));
 
-/// The tids of the resources of a type, in table order.
+/// The tids of the resources of a type, in table order; another type makes a new list.
 class DPResourceTidesByResourceType : public ComputedProvider<List<Int64>> {
   REFLECTED(DPResourceTidesByResourceType);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> tids;

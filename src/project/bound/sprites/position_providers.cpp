@@ -145,11 +145,13 @@ class DPSpriteSceneUidForPlayer : public DataProviderOf<Int64> {
 };
 DESCRIBE(DPSpriteSceneUidForPlayer, kProviderSpace).Field(FIELD(onlyCurrentScene), "仅限当前场景中精灵");
 
-/// The scene uid of the sprite bound to an entity, in any scene; 0 for none.
+/// The scene uid of the sprite bound to an entity, in any scene; 0 for none. Another entity makes it anew.
 class DPSpriteUidByEntityUid : public ComputedProvider<Int64> {
   REFLECTED(DPSpriteUidByEntityUid);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   int64_t Compute() override {
     for (ISpriteEntityLinked* linked : ISpriteEntityLinked::LinkedSet()) {

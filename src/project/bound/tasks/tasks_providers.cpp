@@ -137,6 +137,14 @@ class DPTaskTidesByChapter : public DataProviderOf<List<Int64>> {
   void OnValueChange() override {
     if (const Ptr<List<Int64>> list = Result()) Calc(*list, *dpChapterTid);
   }
+  /// A rebuild of the chapter's provider is written into this list, which follows the new chapter value.
+  void OnFollowedChange() override {
+    const Ptr<List<Int64>> list = Result();
+    if (!list) return ReDoInitialize();
+    if (!dpChapterTid.Value()) return;
+    Watch(dpChapterTid);
+    Calc(*list, *dpChapterTid);
+  }
   void Dispose() override { RecycleElements(Result()); }
 
   /// Rewrites the list in place.
@@ -164,11 +172,14 @@ DESCRIBE(DPTaskTidesByChapter, kSpace)
     .Field(FIELD(dpChapterTid), "章节编号");
 
 /// Every task of a line, breadth first from the given one along the next links, which it lists first. A task that two
-/// paths reach is listed for each; a link back into its own path is left out, with an error.
+/// paths reach is listed for each; a link back into its own path is left out, with an error. Another start makes a new
+/// list.
 class DPTaskTidesByTaskLine : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskLine);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     struct Step {
@@ -206,11 +217,13 @@ DESCRIBE(DPTaskTidesByTaskLine, kSpace)
     .Menu("数据提供器/任务-指定任务线所有任务编号列表")
     .Relied(FIELD(dataProvider), "任务章节数据提供器");
 
-/// Every task of a type, in table order.
+/// Every task of a type, in table order; another type makes a new list.
 class DPTaskTidesByTaskType : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskType);
 
   Input<Int64> dataProvider;
+
+  bool RebuildsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> tids;

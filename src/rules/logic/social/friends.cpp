@@ -33,7 +33,7 @@ class CUFFriendAcceptRequest : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto role = param.GetMemory<Uid>(role::UID);
     const auto requests = param.RequireDynamicProperty<IdList>(DynamicPropertyCode::FRIEND_REQUEST_LIST);
-    return SucceedIf(!Holds(param.GetOrCreateDynamicProperty<IdList>(kFriends), role) || RemoveFirst(*requests, role));
+    return SucceedIf(!Holds(param.GetDynamicProperty<IdList>(kFriends), role) || RemoveFirst(*requests, role));
   }
 };
 COMPUTE_UNIT(CUFFriendAcceptRequest, ComputeUnitCode::F_FRIEND_ACCEPT_REQUEST)

@@ -72,10 +72,13 @@ TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
   EXPECT_EQ(Entries(tids), "{10: 100, 20: 200, 30: 300}");
   EXPECT_LT(Cast<BuffTable>(times->Value())->GetItem(10)->Value(), 5000);  // refreshed twice a second
 
+  // The key that leaves the list is dropped whole: whoever still holds it reads the buff it stood for.
+  const Ref<Int64> first = Cast<Int64>(Cast<ICollectionList>(buffs->Value())->GetItem(0));
   fight->BuffList()[0]->RemoveFromTarget();
   limited->RemoveFromTarget();
-  Step();
+  Step(2);
   EXPECT_EQ(Dump(buffs->Value()), "[30]");
+  EXPECT_EQ(first->Value(), 10);
   EXPECT_EQ(Entries(times), "{}");
   EXPECT_EQ(Entries(left), "{}");
   EXPECT_EQ(Entries(tids), "{30: 300}");

@@ -81,8 +81,9 @@ TEST_F(WindStationRenderers, OnlyPlotsWhollyInTheRangeAreListedAndTheEdgeCountsA
   const Ptr<ICollectionList> list = Cast<ICollectionList>(storage->Value());
   const Subscription added = list->OnItemAdd.Subscribe([&] { ++events; });
   const Subscription deleted = list->OnItemDeleted.Subscribe([&] { ++events; });
-  Step(3);
-  EXPECT_EQ(events, 0) << "an unchanged range raises no events";
+  Step();
+  EXPECT_EQ(events, 4) << "each frame lists the range afresh: two taken out, two put in";
+  EXPECT_TRUE(SameItems(Listed(), UidsOf({touching, middle})));
 
   touching->GetTransform()->SetPosition({3.5f, 0.75f, 0});
   Step();

@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/tables.h"
 
 namespace project {
 namespace {
@@ -161,6 +162,35 @@ TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   EXPECT_EQ(where->Value()->GetTypeInfo(), TypeOf<List<Int64>>());
 }
 
+// Dependants hold these lists by identity: a change that can reorder or drop an element makes a new one.
+TEST_F(ListDecorators, FiltersRebuildWhereAChangeCanDropAnElement) {
+  const auto source = Numbers({5, 7, 5});
+  Ptr<DataProvider> distinct = Node("DDListDeduplicate", {{"dpSourceList", Given(source)}});
+  const Ref<Object> first = distinct->Value();
+  Cast<Int64>(source->GetItem(2))->SetValue(8);  // a value not kept yet joins the end
+  Step();
+  EXPECT_TRUE(Same(distinct->Value(), first));
+  EXPECT_EQ(Shown(distinct), "[5, 7, 8]");
+  Cast<Int64>(source->GetItem(2))->SetValue(7);
+  Step();
+  const Ref<Object> second = distinct->Value();
+  EXPECT_FALSE(Same(second, first));
+  EXPECT_EQ(Shown(distinct), "[5, 7]");
+  source->AddItem(Int64::New(9));
+  Step();
+  EXPECT_FALSE(Same(distinct->Value(), second));
+  EXPECT_EQ(Shown(distinct), "[5, 7, 9]");
+
+  const auto conditions = Flags({true, false});
+  Ptr<DataProvider> where = Node("Tarnwick.DataDecorator.DDWhereList",
+                                 {{"dpSourceList", Given(Numbers({10, 11}))}, {"dpConditionList", Given(conditions)}});
+  const Ref<Object> before = where->Value();
+  Cast<Boolean>(conditions->GetItem(1))->SetValue(true);
+  Step();
+  EXPECT_FALSE(Same(where->Value(), before));
+  EXPECT_EQ(Shown(where), "[10, 11]");
+}
+
 TEST_F(ListDecorators, ASplitCutsIntoPartsOfTheLength) {
   const auto list = [](int count) {
     Ref<List<Object>> made = List<Object>::New();
@@ -233,6 +263,25 @@ TEST_F(ListDecorators, ResourceTidsFollowTheirList) {
   EXPECT_EQ(Shown(tids), "[7, 5, 9]");
 }
 
+// Every change of the list answers with a new flag, which its dependants take up as a rebuild.
+TEST_F(ListDecorators, ATypeInAListIsAskedAfreshAtEachChange) {
+  InstallGameContent(R"(
+table ResourceTable
+  20  type=[5]
+  30  type=[6]
+)");
+  Ref<List<Resource>> stacks = List<Resource>::New();
+  stacks->AddItem(Resource::New(0, 30, 1));
+  Ptr<DataProvider> holds =
+      Node("DDListContainsSpecificTypeResource", {{"dpResList", Given(stacks)}, {"resourceType", int64_t{5}}});
+  EXPECT_EQ(Shown(holds), "False");
+  const Ref<Object> before = holds->Value();
+  stacks->AddItem(Resource::New(0, 20, 1));
+  Step();
+  EXPECT_EQ(Shown(holds), "True");
+  EXPECT_FALSE(Same(holds->Value(), before));
+}
+
 TEST_F(ListDecorators, ListProviders) {
   const auto letters = Numbers({0, 1, 2, 3, 4});
   const auto range = [&](Any lower, Any upper) {
@@ -246,6 +295,22 @@ TEST_F(ListDecorators, ListProviders) {
       {range(I(-2), I(2)), "[0, 1]"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
+
+  // A change of the list or of a bound makes a new slice.
+  const Ref<Int64> upper = Int64::New(2);
+  Ptr<DataProvider> slice =
+      AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListSubsetRangeByDataProvider",
+               {{"srcListProvider", Given(letters)}, {"upperProvider", Given(upper)}});
+  Ref<Object> before = slice->Value();
+  upper->SetValue(3);
+  Step();
+  EXPECT_EQ(Shown(slice), "[0, 1, 2]");
+  EXPECT_FALSE(Same(slice->Value(), before));
+  before = slice->Value();
+  letters->DelItem(0);
+  Step();
+  EXPECT_EQ(Shown(slice), "[1, 2, 3]");
+  EXPECT_FALSE(Same(slice->Value(), before));
 
   const auto source = Numbers({7, 8, 9});
   Ptr<DataProvider> last = AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListElementByLast",

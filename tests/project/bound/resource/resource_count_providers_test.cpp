@@ -198,6 +198,19 @@ TEST_F(ResourceCountProviders, TheRoomInAListIsFullStacksAndTheFullestsRest) {
                                                  {"listLengthDataProvider", Given(Int64::New(length))}});
     EXPECT_EQ(Shown<Int64>(allowed), room) << tid << " in " << length;
   }
+
+  // A change of what it reads makes the number anew.
+  const Ref<List<Resource>> list = List<Resource>::New();
+  const Ref<Int64> length = Int64::New(2);
+  const Ptr<DataProvider> allowed =
+      AddBound("DPResourceListAllowAddCount", {{"dataProvider", Given(Int64::New(kWood))},
+                                               {"listDataProvider", Given(list)},
+                                               {"listLengthDataProvider", Given(length)}});
+  const Ref<Object> before = allowed->Value();
+  list->AddItem(Resource::New(1, kWood, 4));
+  Step();
+  EXPECT_EQ(Shown<Int64>(allowed), 10 + 6);
+  EXPECT_FALSE(Same(allowed->Value(), before));
 }
 
 TEST_F(ResourceCountProviders, AStarComesFromAttackCriticalAndWear) {

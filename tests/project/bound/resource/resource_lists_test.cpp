@@ -110,10 +110,20 @@ TEST_F(ResourceLists, ABoxThatHoldsItselfIsShownShutWithOneError) {
 TEST_F(ResourceLists, StacksOfTypesTidsAndCounts) {
   EXPECT_THAT(Stacks(Of("DPResourcesByResourceType", {{"resourceType", int64_t{901}}})),
               testing::UnorderedElementsAre(Pair(20, 4), Pair(40, 2)));
-  const auto tids = Of("DPResourceTidesByResourceType", {{"dataProvider", Given(Int64::New(901))}});
-  std::vector<int64_t> numbers;
-  for (const Ref<Int64>& tid : *Cast<List<Int64>>(tids->Value())) numbers.push_back(tid->Value());
-  EXPECT_THAT(numbers, ElementsAre(20, 40));
+  const Ref<Int64> type = Int64::New(901);
+  const auto tids = Of("DPResourceTidesByResourceType", {{"dataProvider", Given(type)}});
+  const auto numbers = [&] {
+    std::vector<int64_t> found;
+    for (const Ref<Int64>& tid : *Cast<List<Int64>>(tids->Value())) found.push_back(tid->Value());
+    return found;
+  };
+  EXPECT_THAT(numbers(), ElementsAre(20, 40));
+  // Another type makes a new list.
+  const Ref<Object> before = tids->Value();
+  type->SetValue(0);
+  Step();
+  EXPECT_THAT(numbers(), testing::IsEmpty());
+  EXPECT_FALSE(Same(tids->Value(), before));
   EXPECT_THAT(Stacks(Of("DPResourcesCreateByTidCount",
                         {{"dpResTid", Given(Int64::New(30))}, {"dpCount", Given(Int64::New(23))}})),
               ElementsAre(Pair(30, 10), Pair(30, 10), Pair(30, 3)));

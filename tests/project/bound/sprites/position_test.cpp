@@ -46,9 +46,11 @@ TEST_F(SpritePlaces, UidsTypesAndFacing) {
   const auto entity = Given(Int64::New(8001));
   const auto byEntity = Of("DPSpriteUidByEntityUid", {{"dataProvider", entity}});
   EXPECT_EQ(Shown<Int64>(byEntity), -20);
+  const Ref<Object> found = byEntity->Value();
   SetUid(entity, 8002);
   Step();
   EXPECT_EQ(Shown<Int64>(byEntity), 0);
+  EXPECT_FALSE(Same(byEntity->Value(), found)) << "another entity makes the uid anew";
 
   const auto uid = Given(Int64::New(5));
   const auto resource = Of("DPSpriteTypeIsResource", {{"dataProvider", uid}});

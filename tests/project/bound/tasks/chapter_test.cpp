@@ -40,6 +40,15 @@ TEST_F(ChapterTasks, AChaptersTasksUpToTheRunningOneGrowAsTheNextStarts) {
   Step();
   EXPECT_THAT(NumbersOf(tasks), IsEmpty());
   EXPECT_TRUE(Same(tasks->Value(), list)) << "written in place";
+  // A rebuild of the chapter's provider is heard in place too, and its new value is followed.
+  const Ref<Int64> again = Int64::New(100);
+  chapter->Give(again);
+  Step();
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(1, 2, 3));
+  EXPECT_TRUE(Same(tasks->Value(), list)) << "the chapter's provider rebuilt";
+  again->SetValue(999);
+  Step();
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty());
   EXPECT_THAT(NumbersOf(AddBound("Project.Tarnwick.DataProvider.DPTaskTidesByChapter")), IsEmpty()) << "no chapter";
 }
 

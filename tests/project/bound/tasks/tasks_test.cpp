@@ -107,6 +107,17 @@ TEST_F(TaskProviders, ListsOfTasks) {
   EXPECT_THAT(NumbersOf(Of("DPTaskTidesByTaskType", {{"dataProvider", Given(Int64::New(TaskTypeCode::BRANCH))}})),
               ElementsAre(8));
   EXPECT_THAT(NumbersOf(Of("DPTaskTidesForTaskLine")), ElementsAre(8, 1)) << "by chapter; 9 is no line";
+
+  // Another start or type makes a new list.
+  for (const std::string_view name : {"DPTaskTidesByTaskLine", "DPTaskTidesByTaskType"}) {
+    const auto input = Given(Int64::New(2));
+    const auto tasks = Of(name, {{"dataProvider", input}});
+    const Ref<Object> before = tasks->Value();
+    Cast<Int64>(input->Value())->SetValue(TaskTypeCode::BRANCH);
+    Step();
+    EXPECT_FALSE(Same(tasks->Value(), before)) << name;
+  }
+  log.Clear();
 }
 
 TEST_F(TaskProviders, TableIdsAndVersions) {

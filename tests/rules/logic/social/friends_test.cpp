@@ -57,6 +57,12 @@ TEST_F(Friends, AcceptingOnlyDropsTheRequestOfSomeoneWhoIsAFriend) {
   EXPECT_TRUE(Try(kAccept, {8}) && Try(kAccept, {5}));
   EXPECT_EQ(Stored(Prop::FRIEND_REQUEST_LIST), "[8]");
   ExpectRefused(kAccept, {{"a friend who has not asked", {6}}});
+
+  // Before the friends are known, an acceptance changes nothing, and makes up no list of them.
+  Set(Prop::FRIEND_LIST, Any());
+  EXPECT_TRUE(Try(kAccept, {8}));
+  EXPECT_FALSE(Property(Prop::FRIEND_LIST));
+  EXPECT_EQ(Stored(Prop::FRIEND_REQUEST_LIST), "[8]");
 }
 
 TEST_F(Friends, LikesAndSuggestionsAreLimitedUntilTheNextDay) {
