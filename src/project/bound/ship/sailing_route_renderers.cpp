@@ -152,6 +152,10 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
       RegisterChangeEvent(ProvidedValue(each));
     }
     if (const Ptr<forms::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.AddUnique(this, &Self::OnScroll);
+    // The view reports only moves, and a form shown again initialises its bindings over several frames: its last
+    // report may have come before this planner listened, and the storages still hold the plan of the last time that
+    // the map was open. So the plan starts from the view as it stands.
+    if (IsCurrent() && !BoolOf(targetStateStorage)) ChooseTarget();
   }
   void Dispose() override {
     if (const Ptr<forms::ScrollRect> scroll = ScrollRectOf()) scroll->OnValueChanged.Remove(this, &Self::OnScroll);
@@ -236,6 +240,15 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
       if (const Ptr<Int64> tid = As<Int64>(ProvidedValue(target.islandDataProvider))) island->SetValue(tid->Value());
     }
   }
+  /// The island under the middle of the view. The ship's own island is no target: under the middle, as over open
+  /// water, the plan names none.
+  void ChooseTarget() {
+    if (const Ptr<SailingLineAcceptor> target = Target()) {
+      TakeTarget(*target);
+    } else if (const Ptr<DPStorageForInt64> island = targetIslandStorage) {
+      island->SetValue(-1);
+    }
+  }
   /// The drawn length, with the gap to the target's point, and never below the straight grid distance.
   double DistanceTo(const SailingLineAcceptor& target, double drawn) const {
     const Ptr<LineForDummy> line = targetLine;
@@ -273,12 +286,7 @@ class DRSailingLine : public SourceRenderer<Vector2Int> {
     if (BoolOf(targetStateStorage) || !IsCurrent()) return;
     const Ptr<forms::ScrollRect> scroll = ScrollRectOf();
     const Vec2 moved = CentredPosition() - (scroll && scroll->content ? scroll->content->AnchoredPosition() : Vec2{});
-    // The ship's own island is no target: under the middle, as over open water, the plan names none.
-    if (const Ptr<SailingLineAcceptor> target = Target()) {
-      TakeTarget(*target);
-    } else if (const Ptr<DPStorageForInt64> island = targetIslandStorage) {
-      island->SetValue(-1);
-    }
+    ChooseTarget();
     if (m_DrawState) return Touching(moved);
     if (Length(moved) > 1) TouchDown(moved);
   }

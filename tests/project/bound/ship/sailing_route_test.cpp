@@ -240,6 +240,46 @@ TEST_F(SeaMap, TheOwnIslandUnderTheMiddleIsNoTarget) {
   EXPECT_EQ(binding::Shown<Int64>(island), -1);
 }
 
+// A map shown again initialises its bindings over several frames, and the view may have reported where it stands before
+// the planner listens: the planner takes the plan from the view as it stands, not the one kept from the last time the
+// map was open. While a voyage runs, the plan is the voyage's.
+TEST_F(SeaMap, APlannerThatBeginsAfterTheViewLastReportedTakesThePlanFromTheView) {
+  // The markers of the ship's island and of another, one of them or neither under the middle of the view.
+  constexpr Vec2 kMiddle{}, kAside{-500, 0}, kAbove{0, 500};
+  struct Case {
+    const char* under;
+    Vec2 home, other;
+    bool voyage;
+    int64_t plan;
+  };
+  for (const auto& [under, homeAt, otherAt, voyage, plan] :
+       {Case{"the ship's island", kMiddle, kAbove, false, -1}, Case{"another island", kAside, kMiddle, false, 30},
+        Case{"open water", kAside, kAbove, false, -1}, Case{"the ship's island", kMiddle, kAbove, true, 7}}) {
+    SCOPED_TRACE(under + std::string(voyage ? ", under way" : ""));
+    const Ptr<SailingLineAcceptor> home = Marker(homeAt, {1, 1}, 10);
+    home->islandPositionDataProvider = own;
+    const Ptr<SailingLineAcceptor> other = Marker(otherAt, {3, 2}, 30);
+    const auto island = AddBound<binding::DPStorageForInt64>("DPStorageForInt64");
+    island->SetValue(7);  // the plan of the last time
+    sailing->SetValue(voyage);
+    committed->SetValue(voyage);
+    Step(2);  // the view has reported, and does not move again
+    planner = AddBound<DataRenderer>("DRSailingLine",
+                                     {{"dataProvider", own},
+                                      {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                      {"targetLine", Ptr<Component>(line)},
+                                      {"targetIslandStorage", Ptr<Component>(island)},
+                                      {"targetStateStorage", Ptr<Component>(sailing)},
+                                      {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                     map->FindChild("Planner"));
+    Settle();
+    EXPECT_EQ(binding::Shown<Int64>(island), plan);
+    DestroyNow(planner);
+    DestroyNow(home->Owner());
+    DestroyNow(other->Owner());
+  }
+}
+
 // Reopened while a voyage that it committed runs, the planner keeps the route it drew; reopened with none under way,
 // it lets the drawing go.
 TEST_F(SeaMap, ReopenedDuringTheVoyageItKeepsTheRouteItDrew) {
