@@ -138,12 +138,19 @@ TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
   Push(42, kOver);
   EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(3, 1)) << "all were unlocked, so unlocks are no longer heard";
 
+  const Ref<Int64> shownIsland = Cast<List<Int64>>(ofArea->Value())->GetItem(0);
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(3));
   islands->DelItem(0);
   Step();
   EXPECT_THAT(NumbersOf(ofArea), ElementsAre(1, 1)) << "appended as they come, and another area's left out";
+  EXPECT_EQ(shownIsland->Value(), 2) << "an island taken out is left whole for whoever holds it";
+  const Ref<Int64> shownArea = Cast<List<Int64>>(unlockedAreas->Value())->GetItem(0);
+  areas->DelItem(1);
+  Step();
+  EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(1));
+  EXPECT_EQ(shownArea->Value(), 3);
   area->SetValue(8);
   Step();
   EXPECT_THAT(NumbersOf(ofArea), IsEmpty());
