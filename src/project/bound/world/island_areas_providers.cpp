@@ -44,6 +44,8 @@ class DPIslandAreaList : public ComputedProvider<List<Int64>> {
     });
     return areas;
   }
+  /// Another sea area starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPIslandAreaList, "Project.Tarnwick.DataProvider")

@@ -114,11 +114,13 @@ TEST_F(IslandProviders, AreasOfASeaAreaAndTheNextToUnlock) {
   EXPECT_EQ(Shown<Int64>(next), 2);
   Push(42, kOver);
   EXPECT_EQ(Shown<Int64>(next), 0);
+  const Ptr<Object> first = list->Value();
   area->SetValue(1);
   seaArea->SetValue(20);
   Step();
   EXPECT_EQ(Shown<Int64>(troubadour), 0) << "no area leads to the first";
   EXPECT_THAT(NumbersOf(list), ElementsAre(2));
+  EXPECT_FALSE(Same(first, list->Value())) << "another sea area makes a new list";
 }
 
 TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
