@@ -94,10 +94,12 @@ TEST_F(IslandProviders, FishOfAnIslandAndTheFirstIslandOfACompass) {
   const auto first = AddBound("DPIslandTidByCompass", {{"dpCompassTid", Given(compass)}});
   EXPECT_THAT(Keys(fish), ElementsAre(901, 902, 903)) << "once each, and a pool without a row adds nothing";
   EXPECT_EQ(Shown<Int64>(first), 1);
+  const Ptr<Object> fishOfFirst = fish->Value();
   island->SetValue(2);
   compass->SetValue(556);
   Step();
   EXPECT_THAT(Keys(fish), IsEmpty());
+  EXPECT_FALSE(Same(fishOfFirst, fish->Value())) << "another island makes a new map";
   EXPECT_FALSE(first->Value()) << "a compass that opens no area";
 }
 
