@@ -219,6 +219,8 @@ class DPBuildingIndexByBuildingIdAndType : public ComputedProvider<Int64> {
     Ptr<BuildingInfo> info;
     return BuildingLookup::TryGetBuildingInfoByIdAndType(*dpBuildingId, *dpBuildingType, index, info) ? index : -1;
   }
+  /// Another building or kind starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPBuildingIndexByBuildingIdAndType, "Project.Tarnwick.DataProvider")
@@ -237,6 +239,8 @@ class DPBuildingLocatorUidByBuildingIdAndType : public ComputedProvider<Int64> {
     return BuildingLookup::TryGetBuildingLocatorByIdAndType(*dpBuildingId, *dpBuildingType, locator) ? locator->Uid
                                                                                                      : -1;
   }
+  /// Another building or kind starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPBuildingLocatorUidByBuildingIdAndType, "Project.Tarnwick.DataProvider")

@@ -89,6 +89,8 @@ class DpInsectCaseMachineNextAvailableSlotIndex : public ComputedProvider<Int64>
     }
     return -1;
   }
+  /// A change of the map or the count starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DpInsectCaseMachineNextAvailableSlotIndex, "Project.Tarnwick.DataProvider")
@@ -124,6 +126,8 @@ class DpInsectRecycleCoinCount : public ComputedProvider<Int64> {
     for (const Ref<Resource>& insect : *insects) coins += CalcCoinCount(*insect);
     return coins;
   }
+  /// A change of the insect or the list starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DpInsectRecycleCoinCount, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
@@ -148,6 +152,8 @@ class DpInsectRecycleMachineHasIncome : public ComputedProvider<Boolean> {
 
  private:
   bool Compute() override { return Calc(); }
+  /// A change of a value starts it afresh; the list raises one with each of its item changes too.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DpInsectRecycleMachineHasIncome, "Project.Tarnwick.DataProvider")

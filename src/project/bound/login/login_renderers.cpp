@@ -74,6 +74,7 @@ class DRLoginForDev : public AccountRenderer {
   }
 
   void OnCompleted(const std::string& account) {
+    // Saved before the flag says done: what hears the flag may leave the screen, and the account with it.
     accountsDataProvider->Save(account);
     statusDataProvider->SetValue(true);
   }

@@ -6,17 +6,34 @@
 
 namespace project {
 
-/// How many orders of the challenge are finished. Every flag is watched and the count taken again, rather than one
-/// added per flag turned on, so that an order turned back to unfinished is not left counted.
-class DPTimeBoundOrderChallengeOverCount : public ComputedProvider<Int64> {
+/// How many orders of the challenge are finished. A change of the challenge starts it afresh; a flag that turns brings
+/// the count up to date in place. Every flag is watched and the count taken again, rather than one added per flag
+/// turned on, so that an order turned back to unfinished is not left counted.
+class DPTimeBoundOrderChallengeOverCount : public DataProviderOf<Int64> {
   REFLECTED(DPTimeBoundOrderChallengeOverCount);
 
   Input<DSTimeBoundOrderChallenge> challengeProvider;
 
-  int64_t Compute() override {
+  Ref<Object> Initialize() override {
+    Watch(challengeProvider);
+    const Ptr<DSTimeBoundOrderChallenge> challenge = challengeProvider.Value();
+    if (challenge) {
+      for (const Ref<DSTimeBoundOrder>& order : challenge->Members().OrderList->Value())
+        RegisterChangeEvent(order->Members().Over);
+    }
+    return Int64::New(Finished());
+  }
+  void OnEachValueChange(const ValueChange& change) override {
+    if (Same(change.obj, challengeProvider.Value())) return ReDoInitialize();
+    Publish(Finished());
+  }
+
+  int64_t Finished() const {
+    const Ptr<DSTimeBoundOrderChallenge> challenge = challengeProvider.Value();
+    if (!challenge) return 0;
     int64_t finished = 0;
-    for (const Ref<DSTimeBoundOrder>& order : challengeProvider->Members().OrderList->Value()) {
-      if (Track(order->Members().Over)->Value()) ++finished;
+    for (const Ref<DSTimeBoundOrder>& order : challenge->Members().OrderList->Value()) {
+      if (order->Members().Over->Value()) ++finished;
     }
     return finished;
   }
@@ -48,6 +65,8 @@ class ChallengeGradeValue : public ComputedProvider<Int64> {
     const std::optional<int> grade = logic::ReachedGrade(*row, finished, orders);
     return grade && *grade < column.Count() ? column[*grade] : 0;
   }
+  /// A change of the challenge or of the count starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(ChallengeGradeValue, "Project.Tarnwick.DataProvider")

@@ -309,8 +309,8 @@ class DPManagementScaleNextUnlockShipList : public DataProviderOf<List<Int64>> {
  public:
   Input<ICollectionList> unlockedShipListDataProvider;
 
+  /// The ships listed before are cleared out whole: whoever showed one may still hold it.
   void Calc(List<Int64>& list) {
-    DataProvider::RecycleElements(&list);
     list.Clear();
     for (const ManagementScaleUnlockTable& row : ManagementScaleUnlockTable::Get()) {
       if (StepTaskIsOver(row.tid) || row.ship.Count() == 0) continue;

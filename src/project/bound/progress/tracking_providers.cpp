@@ -75,7 +75,7 @@ class DPTrackingListByType : public DataProviderOf<List<Int64>> {
   void OnTrackingAdded(int64_t type, int64_t data) {
     if (!Listed(type)) return;
     Append(type, data);
-    Publish(Tids());
+    if (const Ptr<List<Int64>> value = Result()) value->AddItem(Int64::New(data));
   }
   /// The latest entry of both the type and the tid: one tid may be tracked under several listed types.
   void OnTrackingRemoved(int64_t type, int64_t data) {
@@ -84,7 +84,8 @@ class DPTrackingListByType : public DataProviderOf<List<Int64>> {
     const auto index = static_cast<int>(std::distance(m_Entries.begin(), std::prev(found.base())));
     m_Entries.erase(m_Entries.begin() + index);
     if (dpTypeList.Value()) dpTypeList->DelItem(index);
-    Publish(Tids());
+    // The element at the index goes, and the later ones keep their objects.
+    if (const Ptr<List<Int64>> value = Result()) value->DelItem(index);
   }
 
   std::vector<TrackingList::Data> m_Entries;

@@ -158,7 +158,8 @@ class DRAnimatorSequence : public AnimatorRenderer {
 
   int32_t LastIndex() const { return static_cast<int32_t>(stateNames.size()) - 1; }
 
-  /// Once it has started its last name it is not played again, except a sequence of one name, which plays each time.
+  /// Once it has started its last name it is not played again, except a sequence of one name, which plays each time:
+  /// held to the same rule, it would never play at all.
   void Execute() override {
     if (!animator || stateNames.empty()) return;
     if (m_Index >= LastIndex() && LastIndex() > 0) return;

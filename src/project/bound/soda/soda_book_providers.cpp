@@ -68,6 +68,8 @@ class DPSodaBookLevelTable : public ComputedProvider<Int64> {
     }
     return 0;
   }
+  /// Another level starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPSodaBookLevelTable, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
@@ -105,6 +107,8 @@ class DPResourceConversionFormulaContainsTargetResourceTid : public ComputedProv
     }
     return false;
   }
+  /// Another resource, or a formula added or taken away, starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPResourceConversionFormulaContainsTargetResourceTid, "Project.Tarnwick.DataProvider")

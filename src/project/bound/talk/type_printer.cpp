@@ -63,6 +63,8 @@ void DRRichTextUITypePrinterEffectForString::CompletePrinter() {
 void DRRichTextUITypePrinterEffectForString::Initialize() {
   if (const Ptr<toolkit::RichTextUI> text = targetText) text->SetText("");
   RendererOf<String>::Initialize();
+  // Two lines may say the same: the next line's id prints its text anew.
+  if (textTidProvider.Value()) Watch(textTidProvider);
   m_PrinterSpeed = BaseSpeed();
 }
 

@@ -26,6 +26,8 @@ class DPWorkTableAvailableFormulaTidList : public ComputedProvider<List<Int64>> 
     }
     return formulas;
   }
+  /// Every change starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPWorkTableAvailableFormulaTidList, "Project.Tarnwick.DataProvider")
@@ -70,6 +72,8 @@ class DPWorkTableAvailableResTidCountMap : public ComputedProvider<Dictionary<in
     for (const auto& [tid, count] : *staged) Track(count);
     return Get(containerTid, *staged);
   }
+  /// Every change starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPWorkTableAvailableResTidCountMap, "Project.Tarnwick.DataProvider")

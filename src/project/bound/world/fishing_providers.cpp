@@ -125,6 +125,8 @@ class DPFishIslandFishList : public WithSourceType<ComputedProvider<List<Int64>>
     }
     return fish;
   }
+  /// Another island starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPFishIslandFishList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));

@@ -16,10 +16,11 @@ bool IsAreaLocked(Tid areaTid) {
   return !tasks || !tasks->IsOver(area->unlock_task);
 }
 
-/// Deletes the first element that holds the number, and recycles it.
+/// Deletes the first element that holds the number. Only the elements still listed are the provider's to give back:
+/// one taken out may be held by whoever showed it.
 void DeleteFirst(List<Int64>& list, int64_t value) {
   const int index = list.IndexOfValue(value);
-  if (index >= 0) DataProvider::Recycle(list.DelItem(index));
+  if (index >= 0) list.DelItem(index);
 }
 
 }  // namespace
@@ -43,6 +44,8 @@ class DPIslandAreaList : public ComputedProvider<List<Int64>> {
     });
     return areas;
   }
+  /// Another sea area starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPIslandAreaList, "Project.Tarnwick.DataProvider")

@@ -23,10 +23,15 @@ class DPIslandBoxTidByUid : public RebuiltProvider<Int64> {
   REFLECTED(DPIslandBoxTidByUid);
 
   Input<Int64> dataProvider;
+  /// The sprite of the uid that came while it waited.
+  Weak<SpriteAlive> m_Announced;
 
   Ref<Object> Initialize() override {
     Watch(dataProvider);
-    const Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
+    Ptr<SpriteAlive> sprite = FindSpriteByUid(*this, *dataProvider);
+    // The sprite is announced before its uid can be looked up: the one announced stands for the look.
+    const Ptr<SpriteAlive> announced = std::exchange(m_Announced, nullptr);
+    if (!sprite && announced && announced->uidInScene == static_cast<int32_t>(*dataProvider)) sprite = announced;
     if (!sprite) Listen(SpriteBase::OnSpriteAdd, &Self::OnSpriteAdd);
     return Int64::New(sprite ? BoxIdOf(*sprite) : 0);
   }
@@ -34,9 +39,8 @@ class DPIslandBoxTidByUid : public RebuiltProvider<Int64> {
     const Ptr<SpriteAlive> sprite = As<SpriteAlive>(added);
     if (!sprite || !Same(sprite->GetScene(), GetScene())) return;
     if (sprite->uidInScene != static_cast<int32_t>(*dataProvider)) return;
-    // The sprite is announced before its uid can be looked up: it is taken as it comes.
-    StopListening(SpriteBase::OnSpriteAdd);
-    Publish(BoxIdOf(*sprite));
+    m_Announced = sprite;
+    ReDoInitialize();
   }
 };
 

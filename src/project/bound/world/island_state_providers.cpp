@@ -83,6 +83,8 @@ class DPIslandFishMapTest : public ComputedProvider<Dictionary<int64_t, Int64>> 
     }
     return fish;
   }
+  /// Another island starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPIslandFishMapTest, "Project.Tarnwick.DataProvider")

@@ -24,6 +24,7 @@ class DPMiniMapTrackerList : public RebuiltProvider<List<DSTracker>> {
     Listen(MiniMapTrackerManager::OnMiniMapTrackerRemoved, &Self::OnRemoved);
     return marks;
   }
+  /// Only the marks still listed are its own to give back: one taken out may be held by whoever showed it.
   void Dispose() override { RecycleElements(Result()); }
 
   static Ptr<SpriteAlive> SpriteOf(Ptr<IMiniMapTracker> tracker) { return As<SpriteAlive>(tracker->SelfSprite()); }
@@ -51,14 +52,14 @@ class DPMiniMapTrackerList : public RebuiltProvider<List<DSTracker>> {
     const int index = sprite ? IndexOf(*Result(), sprite->spriteId) : -1;
     if (index < 0) return;
     StopListening(tracker->OnOpenStateChanged());
-    Recycle(Result()->DelItem(index));
+    Result()->DelItem(index);
   }
   void OnOpenStateChanged(Ptr<IMiniMapTracker> tracker, bool open) {
     const Ptr<SpriteAlive> sprite = SpriteOf(tracker);
     if (!sprite) return;
     if (open) return Result()->AddItem(InitTracker(sprite->spriteId, tracker->MapType()));
     const int index = IndexOf(*Result(), sprite->spriteId);
-    if (index >= 0) Recycle(Result()->DelItem(index));
+    if (index >= 0) Result()->DelItem(index);
   }
 };
 

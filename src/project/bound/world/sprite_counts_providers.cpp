@@ -27,6 +27,8 @@ class DPSceneSpriteFightCountMap : public ComputedProvider<Dictionary<int64_t, I
     }
     return counts;
   }
+  /// Another scene starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPSceneSpriteFightCountMap, "Project.Tarnwick.DataProvider")

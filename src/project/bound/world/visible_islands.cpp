@@ -133,12 +133,8 @@ class DPVisibleIslandPositionTidMap : public DataProviderOf<Dictionary<Vec2i, In
       Clear(*cells, position->Value());
     }
   }
-  static void Clear(CellMap& cells, Vec2i position) {
-    if (const Ref<Int64> removed = cells.GetItem(position)) {
-      cells.DelItem(position);
-      Recycle(removed);
-    }
-  }
+  /// Only the cells still in the map are its own to give back: one taken out may be held by whoever showed it.
+  static void Clear(CellMap& cells, Vec2i position) { cells.DelItem(position); }
 
   void OnTaskDone(Tid task) {
     const std::vector<int64_t>* islands = m_TaskIslandMap.Find(task);

@@ -108,6 +108,8 @@ class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
     }
     return Ascending(std::move(pages));
   }
+  /// Another page type starts it afresh; a page unlocked joins the list in place.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPUnlockedAnswerBookPageList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpPageTypeTid));
@@ -145,6 +147,8 @@ class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>,
     }
     return Ascending(std::move(pages));
   }
+  /// Another book starts it afresh; a page collected joins the list in place.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPCollectedPageList, "Project.Tarnwick.DataProvider").Relied(FIELD(dpBookTid));
@@ -185,6 +189,8 @@ class DPMemoirUnlockedList : public ComputedProvider<List<Int64>> {
     }
     return unlocked;
   }
+  /// Every change of the favor or of the list starts it afresh.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPMemoirUnlockedList, "Project.Tarnwick.DataProvider")

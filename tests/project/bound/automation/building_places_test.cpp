@@ -51,10 +51,16 @@ TEST_F(BuildingProviders, LocatorsAreFoundByWhatTheyStandForAndMeasuredOnTheGrou
   EXPECT_EQ(Shown<Double>(AddBound("DPBuildingDistanceByIndex", {{"dpBuilding1Uid", Given(Int64::New(well->Uid))},
                                                                  {"dpBuilding2Uid", Given(Int64::New(999))}})),
             0);
-  const auto uid = AddBound(
-      "DPBuildingLocatorUidByBuildingIdAndType",
-      {{"dpBuildingId", Given(Int64::New(6))}, {"dpBuildingType", Given(Int64::New(BuildingDataTypeCode::ENTITY))}});
+  const Ref<Int64> id = Int64::New(6);
+  const auto uid =
+      AddBound("DPBuildingLocatorUidByBuildingIdAndType",
+               {{"dpBuildingId", Given(id)}, {"dpBuildingType", Given(Int64::New(BuildingDataTypeCode::ENTITY))}});
   EXPECT_EQ(Shown<Int64>(uid), field->Uid);
+  const Ptr<Object> ofField = uid->Value();
+  id->SetValue(5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(uid), well->Uid);
+  EXPECT_FALSE(Same(ofField, uid->Value())) << "another building starts it afresh";
   EXPECT_EQ(Shown<Int64>(AddBound("DPBuildingLocatorUidByBuildingIdAndType",
                                   {{"dpBuildingId", Given(Int64::New(6))},
                                    {"dpBuildingType", Given(Int64::New(BuildingDataTypeCode::RESOURCE_CONTAINER))}})),

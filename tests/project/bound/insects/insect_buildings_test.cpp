@@ -59,9 +59,11 @@ TEST_F(InsectBuildings, TheCaseMachineFindsItsFirstFreeSlot) {
                                {{"dpUnlockingMap", Given(map)}, {"dpMaxSlotCount", Given(Int64::New(c.slots))}});
     EXPECT_EQ(Shown<Int64>(next), c.free) << c.slots;
     if (c.free == 2) {
+      const Ptr<Object> before = next->Value();
       map->SetItem(2, Resource::New(9, 11, 1));
       Step();
       EXPECT_EQ(Shown<Int64>(next), -1) << "follows the map";
+      EXPECT_FALSE(Same(before, next->Value())) << "a change of the map starts it afresh";
     }
   }
   const auto other =
@@ -76,9 +78,11 @@ TEST_F(InsectBuildings, RecyclingPaysTheCoinsOfEachInsectOnce) {
   insects->AddItem(Resource::New(2, 12, 1));
   const auto coins = AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(insects)}});
   EXPECT_EQ(Shown<Int64>(coins), 5);
+  const Ptr<Object> before = coins->Value();
   insects->AddItem(Resource::New(3, 11, 1));
   Step();
   EXPECT_EQ(Shown<Int64>(coins), 10);
+  EXPECT_FALSE(Same(before, coins->Value())) << "a change of the list starts it afresh";
   EXPECT_EQ(Shown<Int64>(AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(Resource::New(4, 12, 1))}})), 0);
   EXPECT_EQ(Shown<Int64>(AddBound("DpInsectRecycleCoinCount", {{"dataProvider", Given(Int64::New(11))}})), 0);
 }
@@ -89,9 +93,11 @@ TEST_F(InsectBuildings, TheMachineHasIncomeOnceAnInsectWasThereAtASettlement) {
   const auto income = AddBound("DpInsectRecycleMachineHasIncome",
                                {{"dpStartTimeList", Given(starts)}, {"dpLastSettleTime", Given(settled)}});
   EXPECT_FALSE(Shown<Boolean>(income));
+  const Ptr<Object> before = income->Value();
   settled->SetValue(300);
   Step();
   EXPECT_TRUE(Shown<Boolean>(income)) << "at its start time";
+  EXPECT_FALSE(Same(before, income->Value())) << "a change of a value starts it afresh";
   starts->DelItem(1);
   Step();
   EXPECT_FALSE(Shown<Boolean>(income));

@@ -73,5 +73,27 @@ TEST_F(OrderChallenge, AFinishedOrderIsCountedInPlaceAndMovesTheGrade) {
   EXPECT_TRUE(Same(value, count->Value()));
 }
 
+TEST_F(OrderChallenge, AChangedChallengeStartsTheCountAfreshAndTheGradeFollowsEachChange) {
+  const Ref<DSTimeBoundOrderChallenge> challenge = Challenge(1, 2, 0);
+  const auto count = AddBound("DPTimeBoundOrderChallengeOverCount", {{"challengeProvider", Given(challenge)}});
+  const auto grade = AddBound("DPTimeBoundOrderChallengeGradeText",
+                              {{"challengeProvider", Given(challenge)}, {"overCountProvider", count}});
+  Ptr<Object> counted = count->Value(), graded = grade->Value();
+
+  challenge->Members().OrderList->GetItem(0)->Members().Over->SetValue(true);
+  Step();
+  EXPECT_TRUE(Same(counted, count->Value())) << "a flag counts in place";
+  EXPECT_FALSE(Same(graded, grade->Value())) << "a new count makes a new grade";
+  EXPECT_EQ(Shown<Int64>(grade), 62);
+  graded = grade->Value();
+
+  challenge->SetValue(Challenge(1, 2, 2)->Value());
+  Step();
+  EXPECT_FALSE(Same(counted, count->Value())) << "a new challenge makes a new count";
+  EXPECT_EQ(Shown<Int64>(count), 2);
+  EXPECT_FALSE(Same(graded, grade->Value()));
+  EXPECT_EQ(Shown<Int64>(grade), 63);
+}
+
 }  // namespace
 }  // namespace project

@@ -172,5 +172,18 @@ TEST_F(NextLists, TheNextShipsAreThoseNotUnlockedOfTheFirstOpenStepThatHasAny) {
   EXPECT_EQ(Dump(ships->Value()), "[]");
 }
 
+TEST_F(NextLists, TheNextShipsListedBeforeAreLeftWholeWhenTheListIsMadeAgain) {
+  Start({});
+  const Ref<List<Int64>> unlocked = List<Int64>::New(std::vector<int64_t>{91});
+  const auto ships =
+      AddBound("DPManagementScaleNextUnlockShipList", {{"unlockedShipListDataProvider", Given(unlocked)}});
+  const Ref<Int64> shown = Cast<List<Int64>>(ships->Value())->GetItem(0);
+  ASSERT_EQ(ValueOf(shown), 92);
+  unlocked->AddItem(Int64::New(92));
+  Step();
+  EXPECT_EQ(Dump(ships->Value()), "[93]");
+  EXPECT_EQ(ValueOf(shown), 92) << "cleared, not given back to the pool";
+}
+
 }  // namespace
 }  // namespace project

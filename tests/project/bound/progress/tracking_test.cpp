@@ -81,6 +81,18 @@ TEST_F(TrackingProviders, TheListKeepsItsTypesInStepAndRemovesTheEntryOfTheRight
   EXPECT_THAT(Types(), ElementsAre(5, 1, 5));
 }
 
+TEST_F(TrackingProviders, AnEntryTakenOffTakesItsOwnElementAndLeavesTheOthersWhole) {
+  StartTracking(R"([{"Type":1,"Value":7},{"Type":5,"Value":8}])");
+  Load();
+  const auto list = ListOf({1, 5});
+  const Ref<Int64> eight = Cast<List<Int64>>(list->Value())->GetItem(1);
+
+  TrackingList::RemoveTracking(1, 7, true);
+  Step();
+  EXPECT_THAT(NumbersOf(list), ElementsAre(8));
+  EXPECT_TRUE(Same(Cast<List<Int64>>(list->Value())->GetItem(0), eight)) << "the element at the index is deleted";
+}
+
 TEST_F(TrackingProviders, ADestroyedListTakesItsTypesWithIt) {
   StartTracking(R"([{"Type":1,"Value":7},{"Type":5,"Value":8}])");
   Load();

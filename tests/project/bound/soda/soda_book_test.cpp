@@ -84,9 +84,11 @@ TEST_F(SodaBook, TheBooksLevelsAndFormulas) {
   const Ref<Int64> level = Int64::New(2);
   const auto row = AddBound("DPSodaBookLevelTable", {{"dataProvider", Given(level)}});
   EXPECT_EQ(Shown<Int64>(row), 103);
+  const Ptr<Object> ofTwo = row->Value();
   level->SetValue(9);
   Step();
   EXPECT_EQ(Shown<Int64>(row), 0);
+  EXPECT_FALSE(Same(ofTwo, row->Value())) << "another level starts it afresh";
 }
 
 TEST_F(SodaBook, WhetherFormulasMakeAResource) {
@@ -95,11 +97,15 @@ TEST_F(SodaBook, WhetherFormulasMakeAResource) {
   const auto makes = AddBound("DPResourceConversionFormulaContainsTargetResourceTid",
                               {{"tidDataProvider", Given(resource)}, {"formulaListDataProvider", Given(formulas)}});
   EXPECT_FALSE(Shown<Boolean>(makes));
+  const Ptr<Object> first = makes->Value();
   formulas->AddItem(Int64::New(32));
   Step();
   EXPECT_TRUE(Shown<Boolean>(makes));
+  EXPECT_FALSE(Same(first, makes->Value())) << "a formula added starts it afresh";
+  const Ptr<Object> second = makes->Value();
   resource->SetValue(13);
   Step();
+  EXPECT_FALSE(Same(second, makes->Value())) << "so does another resource";
   EXPECT_TRUE(Shown<Boolean>(makes)) << "sugar comes out of the lemonade formula too";
   resource->SetValue(14);
   Step();

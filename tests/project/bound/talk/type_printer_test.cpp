@@ -199,5 +199,20 @@ TEST_F(TypePrinter, AFadeRangeOfZeroIsAnErrorAndShowsTheText) {
   EXPECT_EQ(Visible(), TextBlock::kAllCharacters);
 }
 
+TEST_F(TypePrinter, ANewLineIdPrintsTheSameTextAgain) {
+  Show(R"("Line": {"components": {"DPStorageForString": {}}}, "Tid": {"components": {"DPStorageForInt64": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "textTidProvider": "/Tid", "targetText": "/Text"}, "RTEventListener": {"dataRenderer": "."}}})");
+  printer = &Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  Part<DPStorage>("Tid").SetValue(int64_t{1});
+  Print("Yes.");
+  printer->CompletePrinter();
+  ASSERT_EQ(printer->State(), State::Completed);
+  Part<DPStorage>("Tid").SetValue(int64_t{2});
+  Step();
+  EXPECT_EQ(printer->State(), State::Printing) << "the next line says the same, and is printed anew";
+}
+
 }  // namespace
 }  // namespace project

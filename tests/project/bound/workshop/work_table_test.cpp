@@ -33,6 +33,15 @@ TEST_F(WorkTable, ATableOffersTheFormulasOfItsTypeUpToItsLevel) {
   SetField(*only, "currentLevelOnly", true);
   only->ReDoInitialize();
   EXPECT_EQ(Dump(only->Value()), "[72]");
+
+  const Ref<Int64> level = Int64::New(3);
+  const auto offered = AddBound("DPWorkTableAvailableFormulaTidList",
+                                {{"dpEntityLevel", Given(level)}, {"dpEntityType", Given(Int64::New(5))}});
+  const Ptr<Object> atThree = offered->Value();
+  level->SetValue(4);
+  Step();
+  EXPECT_EQ(Dump(offered->Value()), "[71, 72, 73]");
+  EXPECT_FALSE(Same(atThree, offered->Value())) << "another level makes a new list";
 }
 
 TEST_F(WorkTable, StagedResourcesFitIntoPartlyFilledEntriesAndThenFreePlaces) {
@@ -57,10 +66,12 @@ TEST_F(WorkTable, StagedResourcesFitIntoPartlyFilledEntriesAndThenFreePlaces) {
   staged->SetItem(12, Int64::New(1));
   const auto fits =
       AddBound("DPWorkTableAvailableResTidCountMap", {{"dpStagedResMap", Given(staged)}, {"containerTid", int64_t{1}}});
+  const Ptr<Object> before = fits->Value();
   staged->GetItem(12)->SetValue(2);
   staged->SetItem(11, Int64::New(3));
   Step();
   EXPECT_EQ(Dump(fits->Value()), "{12: 2, 11: 3}") << "follows the staged counts";
+  EXPECT_FALSE(Same(before, fits->Value())) << "each change makes a new map";
 }
 
 TEST_F(WorkTable, TheHeatCoolsFromWhatWasStored) {

@@ -61,9 +61,11 @@ TEST_F(BoxProviders, ABoxIsFoundByItsSpritesUidAlsoWhenTheSpriteComesLater) {
     Step();
     EXPECT_EQ(Shown<Int64>(box), expected) << value;
   }
+  const Ptr<Object> waiting = box->Value();
   AddSprite("SpriteBox", 43, 2);
   Step();
   EXPECT_EQ(Shown<Int64>(box), 2);
+  EXPECT_FALSE(Same(waiting, box->Value())) << "the sprite that comes starts it afresh";
 }
 
 TEST_F(BoxProviders, WhatIsLeftInABoxIsItsPackageLessWhatWasCollected) {

@@ -123,8 +123,14 @@ TEST_F(Fishing, AnIslandIsDiscoveredWhenEveryFishOfItsOwnPoolsIs) {
 }
 
 TEST_F(Fishing, IslandsAndTheirFish) {
-  EXPECT_EQ(NumbersOf(AddBound("DPFishIslandFishList", {{"dataProvider", Given(Int64::New(1))}})),
-            (std::vector<int64_t>{51, 52, 53}));
+  const Ref<Int64> island = Int64::New(1);
+  const auto fishOfIsland = AddBound("DPFishIslandFishList", {{"dataProvider", Given(island)}});
+  EXPECT_EQ(NumbersOf(fishOfIsland), (std::vector<int64_t>{51, 52, 53}));
+  const Ptr<Object> ofFirst = fishOfIsland->Value();
+  island->SetValue(99);
+  Step();
+  EXPECT_TRUE(NumbersOf(fishOfIsland).empty());
+  EXPECT_FALSE(Same(ofFirst, fishOfIsland->Value())) << "another island makes a new list";
   const Ref<Int64> fish = Int64::New(53);
   const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(fish)}});
   EXPECT_EQ(NumbersOf(islands), std::vector<int64_t>{1}) << "island 2 holds it with weight 0";

@@ -94,10 +94,12 @@ TEST_F(IslandProviders, FishOfAnIslandAndTheFirstIslandOfACompass) {
   const auto first = AddBound("DPIslandTidByCompass", {{"dpCompassTid", Given(compass)}});
   EXPECT_THAT(Keys(fish), ElementsAre(901, 902, 903)) << "once each, and a pool without a row adds nothing";
   EXPECT_EQ(Shown<Int64>(first), 1);
+  const Ptr<Object> fishOfFirst = fish->Value();
   island->SetValue(2);
   compass->SetValue(556);
   Step();
   EXPECT_THAT(Keys(fish), IsEmpty());
+  EXPECT_FALSE(Same(fishOfFirst, fish->Value())) << "another island makes a new map";
   EXPECT_FALSE(first->Value()) << "a compass that opens no area";
 }
 
@@ -114,11 +116,13 @@ TEST_F(IslandProviders, AreasOfASeaAreaAndTheNextToUnlock) {
   EXPECT_EQ(Shown<Int64>(next), 2);
   Push(42, kOver);
   EXPECT_EQ(Shown<Int64>(next), 0);
+  const Ptr<Object> first = list->Value();
   area->SetValue(1);
   seaArea->SetValue(20);
   Step();
   EXPECT_EQ(Shown<Int64>(troubadour), 0) << "no area leads to the first";
   EXPECT_THAT(NumbersOf(list), ElementsAre(2));
+  EXPECT_FALSE(Same(first, list->Value())) << "another sea area makes a new list";
 }
 
 TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
@@ -138,12 +142,19 @@ TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
   Push(42, kOver);
   EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(3, 1)) << "all were unlocked, so unlocks are no longer heard";
 
+  const Ref<Int64> shownIsland = Cast<List<Int64>>(ofArea->Value())->GetItem(0);
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(1));
   islands->AddItem(Int64::New(3));
   islands->DelItem(0);
   Step();
   EXPECT_THAT(NumbersOf(ofArea), ElementsAre(1, 1)) << "appended as they come, and another area's left out";
+  EXPECT_EQ(shownIsland->Value(), 2) << "an island taken out is left whole for whoever holds it";
+  const Ref<Int64> shownArea = Cast<List<Int64>>(unlockedAreas->Value())->GetItem(0);
+  areas->DelItem(1);
+  Step();
+  EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(1));
+  EXPECT_EQ(shownArea->Value(), 3);
   area->SetValue(8);
   Step();
   EXPECT_THAT(NumbersOf(ofArea), IsEmpty());

@@ -93,5 +93,21 @@ TEST_F(MiniMapTrackers, OpenTrackersOfTheCurrentSceneAreMarkedOnceAKind) {
   EXPECT_EQ(MarksOf(marks), (Expected{{7, 2}})) << "made anew for the new island";
 }
 
+TEST_F(MiniMapTrackers, AMarkTakenOutStaysWholeForWhoeverHoldsIt) {
+  const Ptr<TrackerForTest> closing = AddTracker(7, true);
+  const Ptr<TrackerForTest> leaving = AddTracker(8, true);
+  const auto marks = AddBound("DPMiniMapTrackerList", {{"islandDataProvider", Given(Int64::New(1))}});
+  const auto list = Cast<List<DSTracker>>(marks->Value());
+  const Ref<DSTracker> closed = list->GetItem(0), left = list->GetItem(1);
+  closing->SetOpen(false);
+  MiniMapTrackerManager::UnregisterTracker(leaving.Get());
+  Step();
+  EXPECT_EQ(list->Count(), 0);
+  for (const auto& [mark, spriteId] : {std::pair{closed, 7}, std::pair{left, 8}}) {
+    EXPECT_EQ(ValueOf(mark->Members().SpriteId), spriteId) << "not given back to the pool";
+    EXPECT_EQ(ValueOf(mark->Members().Island), 1);
+  }
+}
+
 }  // namespace
 }  // namespace project

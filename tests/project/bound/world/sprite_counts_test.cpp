@@ -59,9 +59,11 @@ TEST_F(SpriteCounts, TheFightSpritesThatASceneConfigures) {
                                  {{"dataProvider", Given(scene)}, {"ignoreSpriteTypes", std::vector<int64_t>{2}}});
   EXPECT_EQ(CountsOf(all), (Counts{{7, 3}, {8, 1}})) << "uid 0 and a sprite that does not fight are left out";
   EXPECT_EQ(CountsOf(ignoring), (Counts{{7, 3}}));
+  const Ptr<Object> first = all->Value();
   scene->SetValue(6);
   Step();
   EXPECT_EQ(CountsOf(all), (Counts{{7, 1}}));
+  EXPECT_FALSE(Same(first, all->Value())) << "another scene makes a new map";
 }
 
 TEST_F(SpriteCounts, TheDeadOfTheCurrentScene) {

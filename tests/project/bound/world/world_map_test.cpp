@@ -85,12 +85,17 @@ TEST_F(WorldMap, IslandsAppearOnTheirCellsAsTheyUnlockAndGoWhenTheyClose) {
   EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{2, 2}, 2}, {{4, 4}, 4}, {{7, 7}, 3}}))
       << "an island without a row is not shown";
 
+  const auto cellOf = [&](Vec2i cell) { return Cast<Dictionary<Vec2i, Int64>>(map->Value())->GetItem(cell); };
+  const Ref<Int64> four = cellOf({4, 4}), seven = cellOf({7, 7}), one = cellOf({1, 1});
   Push(51, kOver);
   EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{2, 2}, 2}})) << "closed: every cell of the random island goes";
+  EXPECT_EQ(four->Value(), 4) << "a cell taken out is left whole for whoever holds it";
+  EXPECT_EQ(seven->Value(), 3);
   EditRandom([&](RandomMap& random) { random.GetItem(3)->AddItem(Vector2Int::New(Vec2i{0, 5})); });
   EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{2, 2}, 2}})) << "and it stays away";
   EditRandom([&](RandomMap& random) { random.GetItem(3)->DelItem(1); });
   EXPECT_EQ(CellsOf(map), (Cells{{{2, 2}, 2}})) << "removing a cell removes whichever island is on it";
+  EXPECT_EQ(one->Value(), 1);
   EXPECT_TRUE(Same(value, map->Value()));
 }
 

@@ -76,9 +76,11 @@ TEST_F(WorldBookProviders, AnswerPagesAndTheirTypesInAscendingOrder) {
   Push(5, kOver);
   EXPECT_THAT(NumbersOf(pages), ElementsAre(31, 34));
   EXPECT_THAT(NumbersOf(types), ElementsAre(5, 7));
+  const Ptr<Object> ofFive = pages->Value();
   type->SetValue(7);
   Step();
   EXPECT_THAT(NumbersOf(pages), ElementsAre(33));
+  EXPECT_FALSE(Same(ofFive, pages->Value())) << "another type makes a new list";
 }
 
 TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
@@ -123,6 +125,10 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
     Step();
     EXPECT_EQ(Shown<Int64>(pageOfItem), expected) << tid;
   }
+  const Ptr<Object> ofFirstBook = collected->Value();
+  book->SetValue(2002);
+  Step();
+  EXPECT_FALSE(Same(ofFirstBook, collected->Value())) << "another book makes a new list";
 }
 
 TEST_F(WorldBookProviders, ABooksUnlockedPagesAreReadOnceAndItsStateFollowsItsTask) {
@@ -149,12 +155,16 @@ TEST_F(WorldBookProviders, MemoirEntriesOpenAtTheirFavorInTheListsOrder) {
   const auto unlocked =
       AddBound("DPMemoirUnlockedList", {{"dataProvider", Given(memoirs)}, {"favorValueDataProvider", Given(favor)}});
   EXPECT_THAT(NumbersOf(unlocked), ElementsAre(61)) << "equal to the condition";
+  const Ptr<Object> first = unlocked->Value();
   favor->SetValue(25);
   Step();
   EXPECT_THAT(NumbersOf(unlocked), ElementsAre(62, 61));
+  EXPECT_FALSE(Same(first, unlocked->Value())) << "each change makes a new list";
+  const Ptr<Object> second = unlocked->Value();
   memoirs->DelItem(0);
   Step();
   EXPECT_THAT(NumbersOf(unlocked), ElementsAre(61));
+  EXPECT_FALSE(Same(second, unlocked->Value()));
   favor->SetValue(9.5);
   Step();
   EXPECT_THAT(NumbersOf(unlocked), IsEmpty());
