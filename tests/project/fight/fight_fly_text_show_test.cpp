@@ -125,5 +125,16 @@ TEST_F(FlyTextTest, NumbersReadUprightOverSpritesThatFaceEitherWay) {
   EXPECT_TRUE(ReadsUpright(other)) << "a pooled text over a sprite that faces right";
 }
 
+TEST_F(FlyTextTest, ANumberWhoseSpriteWentAwayWhileItLoadedWaitsInItsPool) {
+  FightFlyTextShow::ShowHarm(player, monster, 12, false);
+  DestroyNow(monster->Owner());
+  Settle();
+  const Ptr<SceneObject> cache = shower->Owner()->FindChild("FightFlyTextShowCache");
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->FindAllInChildren<binding::DPStorageForString>(Inactive::Include).size(), 1u);
+  FightFlyTextShow::ShowHarm(player, other, 4, false);
+  EXPECT_EQ(Shown(other), (std::vector<std::string>{"4"})) << "at once, from the pool";
+}
+
 }  // namespace
 }  // namespace project
