@@ -167,6 +167,28 @@ TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
   TakeErrors();  // of its fight, whose tables are not here
 }
 
+// A scene entered after a sequence's task is over picks its black-mask run up again: from the run's begin, before the
+// first black point whose task is not over; a sequence whose black points are all over runs nothing.
+TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
+  const std::string state = Point("StoryPointTaskState", R"("scene": "0", "doInOver": "false")");
+  Load(4, "[[" + state + "," + Point("StoryPointBlackMask", R"("taskId": "5")") + "," +
+              Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "3")") + "],[" +
+              state + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+              Point("StoryPointBlackMask", R"("taskId": "5")") + "]]");
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(4);
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  const auto running = [](const StoryManager::Sequence& sequence) {
+    std::vector<bool> runs;
+    for (const auto& point : sequence) runs.push_back(point->IsRunning() || point->IsOver());
+    return runs;
+  };
+  EXPECT_EQ(running(sequences.at(0)), (std::vector<bool>{false, false, true, true})) << "from its begin on";
+  EXPECT_EQ(running(sequences.at(1)), (std::vector<bool>{false, false, false}));
+  TakeErrors();
+}
+
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
   const Ptr<StoryPoint> point = sequence[0];
