@@ -1,0 +1,47 @@
+#include "display/physics/physics_body.h"
+#include "engine/scene/scene.h"
+#include "project/common.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
+#include "project/isometric/display/display_common.h"
+#include "project/scene/scene_manager.h"
+#include "rules/table/scenes.schema.h"
+#include "support/rules/feature_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class IndoorNpcs : public logic::FeatureTest {
+ protected:
+  void SetUp() override { StartFeature("", ""); }
+};
+
+// Indoors the characters stand still while the player edits the room; other sprites keep their own simulation.
+TEST_F(IndoorNpcs, EditingAnIndoorSceneStopsItsCharactersOnly) {
+  const Ptr<engine::Scene> scene = engine::Scene::Active();
+  tarnwick::InstallTable<table::SceneTable>(
+      Format(R"({{"5": {{"tid": 5, "engine": "{0}", "inddor": true}}}})", scene->Path()));
+  SceneObject::Create("Scenes")->AddComponent<SceneManager>();
+  SceneManager::SetCurrentScene(scene->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  const auto add = [](auto made) {
+    made->Owner()->template AddComponent<display::PhysicsBody>();
+    return made;
+  };
+  const Ptr<SpriteNpc> npc = add(SceneObject::Create("Npc")->AddComponent<SpriteNpc>());
+  const Ptr<SpriteFight> crab = add(SceneObject::Create("Crab")->AddComponent<SpriteFight>());
+  StepFrames(2);
+  const auto simulated = [](const Ptr<SpriteBase>& sprite) {
+    return sprite->Owner()->FindComponent<display::PhysicsBody>()->Simulated();
+  };
+  isometric::SimulateIndoorNpcs(*npc, true);
+  EXPECT_FALSE(simulated(npc));
+  EXPECT_TRUE(simulated(crab));
+  isometric::SimulateIndoorNpcs(*npc, false);
+  EXPECT_EQ(simulated(npc), npc->Visible());
+  TakeErrors();
+}
+
+}  // namespace
+}  // namespace project
