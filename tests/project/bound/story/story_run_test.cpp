@@ -189,6 +189,13 @@ TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
   TakeErrors();
 }
 
+// A character's placement is done at once, whether or not its scene is the one on show.
+TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "4")") + "]]");
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver());
+}
+
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
   const Ptr<StoryPoint> point = sequence[0];
