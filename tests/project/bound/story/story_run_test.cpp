@@ -14,7 +14,9 @@
 #include "project/talk_window/talk_controller.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
+#include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
@@ -322,6 +324,34 @@ TEST_F(StoryRun, ABlackMaskBeforeATalkDarkensTheScreenAndThenHandsTheTalkOn) {
   EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
   EXPECT_TRUE(sequence[0]->IsOver());
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9) << "the talk, once it is black";
+}
+
+// A run begun before a talk keeps the screen dark until a last talk of the talk's chain is recorded: 9 goes on to 10 or
+// to 11.
+TEST_F(StoryRun, ABlackMaskRunWaitsForTheEndOfItsTalksChain) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  InstallTable<NpcTalkTable>(R"({"9": {"tid": 9, "next": [10, 11]}, "10": {"tid": 10}, "11": {"tid": 11}})");
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "," +
+                  Point("StoryPointBlackMask", R"("taskId": "3")") + "]]");
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->DoStoryPoint(sequence[0]);
+  ASSERT_TRUE(WaitUntil([&] { return sequence[0]->IsOver(); }));
+  const auto record = [&](std::vector<int64_t> talks) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TalkManager::Instance()->GetTalkMap()->SetItem(9, List<Int64>::New(talks));
+      transaction.Commit(false);
+    });
+    Step(3);
+  };
+  record({9});
+  EXPECT_FALSE(sequence[2]->IsOver()) << "the chain goes on";
+  record({9, 11});
+  EXPECT_TRUE(WaitUntil([&] { return sequence[2]->IsOver(); }));
 }
 
 TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
