@@ -89,6 +89,22 @@ TEST_F(PelicanFlight, AtTheStartAReturnedOrderShowsItsRewardAndOneOnItsWayItsClo
   EXPECT_FALSE(Shown(parts[1]->rewardObj));
 }
 
+// The box waits on a pelican at home with nothing delivered; any delivery time shows the reward in its place.
+TEST_F(PelicanFlight, AtTheStartThePelicanAtHomeShowsEitherItsBoxOrItsReward) {
+  for (const int64_t slot : {0, 1}) {
+    const Ptr<SceneObject> box = SceneObject::Create("Box", parts[slot]->Owner());
+    parts[slot]->boxAnim = box->AddComponent<Animator>();
+    Order(slot, 0, 0);
+  }
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  orders->GetItem(1)->Members().DeliveryTime->SetValue(1);  // the earliest time there is
+  Start();
+  EXPECT_TRUE(Shown(parts[0]->boxAnim->Owner()));
+  EXPECT_FALSE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(Shown(parts[1]->boxAnim->Owner()));
+  EXPECT_TRUE(Shown(parts[1]->rewardObj));
+}
+
 TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   Order(0, 0, 0);
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);  // a box waits
