@@ -1,4 +1,6 @@
 #include "binding/base/data_provider.h"
+#include "display/timeline/timeline.h"
+#include "engine/assets/assets.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/holds.h"
 #include "project/bound/story/story_animator.h"
@@ -6,6 +8,7 @@
 #include "project/bound/story/story_npc.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/story/story_scene_state.h"
+#include "project/bound/story/story_timeline.h"
 #include "project/common.h"
 #include "project/effect/black_mask.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
@@ -18,6 +21,7 @@
 #include "rules/table/tasks.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
@@ -196,6 +200,31 @@ TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "4")") + "]]");
   sequence[0]->Do();
   EXPECT_TRUE(sequence[0]->IsOver());
+}
+
+// With a bound timeline the end point finishes once the timeline has, even one that ended before the end point ran.
+TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  TempContent content;
+  content.Write("cut.timeline", R"({"tracks": []})");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "," +
+                                     Point("StoryPointTimelineEnd") + "]]");
+  const Ptr<TimelineDirector> director =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("cut");
+      });
+  const Ptr<StoryPlayableDirectorPlay> story = director->Owner()->AddComponent<StoryPlayableDirectorPlay>();
+  story->playableDirector = director;
+  Cast<StoryPointTimeline>(sequence[0])->SetComponent(story);
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver()) << "an end point follows";
+  EXPECT_TRUE(director->IsPlaying());
+  Step(3);
+  ASSERT_FALSE(director->IsPlaying()) << "an empty timeline ends at once";
+  sequence[1]->Do();
+  Step(2);
+  EXPECT_TRUE(sequence[1]->IsOver()) << "its timeline ended before it ran";
+  StoryPlayableDirectorPlay::ResetPlaying();
 }
 
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
