@@ -228,5 +228,13 @@ TEST_F(EquipmentSwitch, OnShowsOnlyTheFilterWithoutBlanksAndDisposingLeavesTheSu
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+TEST_F(EquipmentSwitch, ASwitchWhoseListWentFirstLetsGoQuietly) {
+  Store("On", true);
+  DestroyNow(Node("Bag"));
+  Node("Switch")->SetActive(false);
+  Step();
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project
