@@ -1,9 +1,10 @@
+#include "project/isometric/display/display_common.h"
+#include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
-#include "project/isometric/display/display_common.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/scenes.schema.h"
 #include "support/rules/feature_test.h"
@@ -12,13 +13,13 @@
 namespace project {
 namespace {
 
-class IndoorNpcs : public logic::FeatureTest {
+class DisplayCommon : public logic::FeatureTest {
  protected:
   void SetUp() override { StartFeature("", ""); }
 };
 
 // Indoors the characters stand still while the player edits the room; other sprites keep their own simulation.
-TEST_F(IndoorNpcs, EditingAnIndoorSceneStopsItsCharactersOnly) {
+TEST_F(DisplayCommon, EditingAnIndoorSceneStopsItsCharactersOnly) {
   const Ptr<engine::Scene> scene = engine::Scene::Active();
   tarnwick::InstallTable<table::SceneTable>(
       Format(R"({{"5": {{"tid": 5, "engine": "{0}", "inddor": true}}}})", scene->Path()));
@@ -40,6 +41,22 @@ TEST_F(IndoorNpcs, EditingAnIndoorSceneStopsItsCharactersOnly) {
   EXPECT_TRUE(simulated(crab));
   isometric::SimulateIndoorNpcs(*npc, false);
   EXPECT_EQ(simulated(npc), npc->Visible());
+  TakeErrors();
+}
+
+// Hidden parts of a display are neither drawn, culled by view, nor touched.
+TEST_F(DisplayCommon, PartsSetInvisibleHideTheirSpritesAndColliders) {
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  const Ptr<SceneObject> part = SceneObject::Create("Part", display);
+  const Ptr<SpriteFight> crab = part->AddComponent<SpriteFight>();
+  const Ptr<display::BoxCollider> box = part->AddComponent<display::BoxCollider>();
+  StepFrames(2);
+  isometric::SetPartsVisible(display, false, false);
+  EXPECT_FALSE(crab->Visible());
+  EXPECT_FALSE(box->Enabled());
+  isometric::SetPartsVisible(display, true, false);
+  EXPECT_TRUE(crab->Visible());
+  EXPECT_TRUE(box->Enabled());
   TakeErrors();
 }
 
