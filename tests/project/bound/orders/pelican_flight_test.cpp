@@ -124,6 +124,27 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   TakeErrors();
 }
 
+// A pelican that came home while the screen was off is at home when it is on again: taking its reward opens it.
+TEST_F(PelicanFlight, APelicanBackWhileTheScreenWasOffOpensItsRewardWhenTaken) {
+  Order(0, 1, 60);
+  const Ptr<SceneObject> screen =
+      AddListening("DROrderPelicanFly",
+                   {{"orderEntityUid", Given(Int64::New(700))},
+                    {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}})
+          ->Owner();
+  Settle();
+  ASSERT_FALSE(birds[0]->RenderState()) << "on its way";
+  screen->SetActive(false);
+  Settle();
+  SetDelivery(0, orvanta::Time::NowMillisecond() - 100'000, 1);
+  screen->SetActive(true);
+  Settle();
+  ASSERT_TRUE(Shown(parts[0]->rewardObj));
+  SetDelivery(0, 0);
+  EXPECT_FALSE(birds[0]->InteractionState()) << "the reward opens";
+  TakeErrors();
+}
+
 TEST_F(PelicanFlight, UnderACameraAReturningPelicanStillLandsInItsTime) {
   const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
   eye->SetTag("MainCamera");
