@@ -5,11 +5,13 @@
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/global_variable.h"
+#include "project/behaviour/shared_long.h"
 #include "project/common.h"
 #include "project/fight/fight_sprite_talk.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/fight/sprite_effects/binding_effects.h"
 #include "project/player_control/player_control_manager.h"
+#include "project/scene/scene_tid.h"
 #include "rules/table/sprites.schema.h"
 #include "support/project/sprite_variables.h"
 #include "task_fixture.h"
@@ -65,6 +67,14 @@ TEST_F(FurtherTasksTest, TheAllCompositesRunEveryChildAndDecideAtTheEnd) {
     if (waits) EXPECT_EQ(Tick(tree), TaskStatus::Running) << "a child still runs, whatever came before";
     EXPECT_EQ(Tick(tree), each.result) << each.composite;
   }
+}
+
+TEST_F(FurtherTasksTest, TheCurrentSceneIdIsTheMarkerOfTheTreesOwnScene) {
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 42; });
+  const Ptr<display::BehaviourTree> tree = Run(sprite, R"({"$type": "SceneIdForCurrent", "targetValue": "scene"})",
+                                               R"({"scene": {"$type": "SharedLong", "value": 0}})");
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_EQ(tree->GetVariable<SharedLong>("scene")->Get(), 42);
 }
 
 TEST_F(FurtherTasksTest, DelayOneFrameRunsOnceAtEveryStart) {

@@ -241,6 +241,24 @@ TEST_F(FightArrowTest, AnArrowSlowedByAFifthEnds) {
   EXPECT_FALSE(arrow);
 }
 
+/// A blast's holder goes once the blast's animation has played through, not while it plays.
+TEST_F(FightArrowTest, ABlastIsRemovedOnceItsAnimationHasPlayedThrough) {
+  content.Write("blow.controller", R"({"layers": {"Base": {"states": {"Blow": {"clip": {"length": 0.5}}}}}})");
+  const Ptr<SceneObject> holder = SceneObject::Create("Holder");
+  const Ptr<SceneObject> root = SceneObject::Create("Root", holder);
+  const Ptr<display::Animator> animator = root->AddComponent<display::Animator>();
+  animator->SetController(engine::Assets::Require<display::AnimatorController>("blow"));
+  root->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [&](Component& made) {
+    *static_cast<Weak<SceneObject>*>(made.GetTypeInfo().FindField("root")->In(made)) = root;
+    *static_cast<Weak<display::Animator>*>(made.GetTypeInfo().FindField("animator")->In(made)) = animator;
+  });
+  const Weak<SceneObject> held = holder;
+  StepSeconds(0.3);
+  EXPECT_TRUE(held) << "the blast still plays";
+  StepSeconds(0.4);
+  EXPECT_FALSE(held);
+}
+
 /// A bomb waits its time, then makes way for its blast, whose removal reports the throw.
 TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},

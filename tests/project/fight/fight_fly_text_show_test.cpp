@@ -6,6 +6,7 @@
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
+#include "project/fight/shots.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -123,6 +124,26 @@ TEST_F(FlyTextTest, NumbersReadUprightOverSpritesThatFaceEitherWay) {
   FightFlyTextShow::ShowHarm(player, other, 1, false);  // from the pool
   ASSERT_EQ(Shown(other), (std::vector<std::string>{"1"}));
   EXPECT_TRUE(ReadsUpright(other)) << "a pooled text over a sprite that faces right";
+}
+
+TEST_F(FlyTextTest, ANumberWhoseSpriteWentAwayWhileItLoadedWaitsInItsPool) {
+  FightFlyTextShow::ShowHarm(player, monster, 12, false);
+  DestroyNow(monster->Owner());
+  Settle();
+  const Ptr<SceneObject> cache = shower->Owner()->FindChild("FightFlyTextShowCache");
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->FindAllInChildren<binding::DPStorageForString>(Inactive::Include).size(), 1u);
+  FightFlyTextShow::ShowHarm(player, other, 4, false);
+  EXPECT_EQ(Shown(other), (std::vector<std::string>{"4"})) << "at once, from the pool";
+}
+
+TEST_F(FlyTextTest, AShotsHarmOfOneShowsAndNoneShowsNothing) {
+  for (const int64_t harm : {int64_t{0}, int64_t{1}}) {
+    monster->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HARM, harm);
+    AfterShotHit(monster->Fight(), player);
+    Settle();
+  }
+  EXPECT_EQ(Shown(monster), (std::vector<std::string>{"1"}));
 }
 
 }  // namespace

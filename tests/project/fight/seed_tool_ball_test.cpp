@@ -13,6 +13,7 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/entities.schema.h"
 #include "rules/table/structure.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
@@ -27,6 +28,7 @@ constexpr Uid kBallUid = 50, kSeedUid = 51;
 class SeedBallTest : public WholeClientTest {
  protected:
   void SetUp() override {
+    files.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
     StartGame(Format(R"(
       table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
         1  base_capacity=6
@@ -35,7 +37,7 @@ class SeedBallTest : public WholeClientTest {
         2  container=1 repeat_num=10
       table ResourceTable  db_type=2
         300
-        302
+        302  icon="dot"
       table FightAttributeTypeTable  base_value=1 calc=1
         1001001  calc=2
         3001007
@@ -98,12 +100,17 @@ class SeedBallTest : public WholeClientTest {
     WholeClientTest::TearDown();
   }
 
-  /// A blast, set up with the ball and pre-deducted as the loader does.
-  Ptr<Component> Blast() {
+  /// A blast, set up with the ball and pre-deducted as the loader does; `icon` shows the packed seed.
+  Ptr<Component> Blast(Ptr<SpriteRenderer> icon = nullptr) {
     const Ptr<SceneObject> object = SceneObject::Create("Blast");
     object->AddComponent<CapsuleCollider>();
     object->AddComponent<fight_scene::component::TriggerAttach2D>();
-    const Ptr<Component> blast = object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForSeedToolBall"));
+    const Ptr<Component> blast =
+        object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForSeedToolBall"), [&](Component& made) {
+          if (!icon) return;
+          using Renderers = std::vector<Weak<SpriteRenderer>>;
+          *static_cast<Renderers*>(made.GetTypeInfo().FindField("attachedResIconRenderers")->In(made)) = {icon};
+        });
     const Ref<Resource> resource = OnWorker([] { return ResourceManager::Instance()->GetResource(kBallUid); });
     FightPersistenceDataManager::Instance()->PreSubDurability(kBallUid, 1);
     dynamic_cast<IFightHarmForBomb&>(*blast).SetResource(resource);
@@ -138,6 +145,8 @@ class SeedBallTest : public WholeClientTest {
     server.Reply(request, reply);
     Digest();
   }
+
+  engine::TempContent files;
 };
 
 TEST_F(SeedBallTest, TheSeedIsPlantedWhereItCanBeInOneBatchWithTheBallsWear) {
@@ -168,6 +177,15 @@ TEST_F(SeedBallTest, WithNothingInRangeOrARefusalOnlyTheWearIsSentAndThePreDeduc
     EXPECT_EQ(PreSub(), 0) << accepted;
     DestroyNow(first->Owner());
   }
+}
+
+TEST_F(SeedBallTest, TheBlastShowsThePackedSeed) {
+  const Ptr<SpriteRenderer> icon = SceneObject::Create("Packed")->AddComponent<SpriteRenderer>();
+  const Ptr<Component> blast = Blast(icon);
+  EXPECT_TRUE(icon->sprite);
+  DestroyNow(blast->Owner());
+  Expect(Cmd::TarnwickDo);
+  Answer(true);
 }
 
 }  // namespace

@@ -228,6 +228,23 @@ TEST_F(MapGridTest, AnUnlockedAreaFadesOutFromTheMiddleAndEmptiesItsSet) {
   EXPECT_EQ(ColorOf(renderer->GetMesh(), 0), (Rgba32{0, 0, 0, 0})) << "the cells are unlocked";
 }
 
+// The fading cells lie over the map while an area unlocks; a tap there still reaches what is beneath them.
+TEST_F(MapGridTest, AnUnlockingAreaLetsPointersThroughToTheMapBeneath) {
+  const Ptr<Image> island = display::AddImage(canvas, "Island");
+  const Ptr<RectTransform> rect = display::AddRect(canvas, "Grid");
+  rect->Owner()->AddComponent<MapGridRenderer>()->Init(nullptr, Atlas());
+  const Ref<MapGridSet> set = Make<MapGridSet>();
+  set->grids.push_back(Make<MapGrid>(0, 0, 0));
+  set->grids.back()->set_active(true);
+  rect->Owner()->FindComponent<MapGridRenderer>()->Draw(set->grids, {10, 10}, {10, 10}, {});
+  ASSERT_TRUE(display::IsReachable(island)) << "the grid itself lets pointers through";
+  const Ptr<MapGridEffectRenderer> effect =
+      SceneObject::Create("EffectMesh", canvas->Owner())->AddComponent<MapGridEffectRenderer>();
+  effect->DoUnlock(set);
+  ASSERT_TRUE(effect->EffectPlaying());
+  EXPECT_TRUE(display::IsReachable(island));
+}
+
 TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
   EXPECT_FALSE(MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {0, 0}));
   const auto across = MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {1, 0});

@@ -76,6 +76,16 @@ TEST_F(ExtractionMiniGameTest, PressesAreJudgedByZoneAndPointsMakeProducts) {
   EXPECT_THAT(Heard(), ElementsAre("miss")) << "the next note has not come";
 }
 
+TEST_F(ExtractionMiniGameTest, PointsThatReachTheProductsExactlyMakeOne) {
+  std::string config(kConfig);
+  config.replace(config.find(R"("notePoint": 3)"), 14, R"("notePoint": 5)");
+  game->LoadJson(config);
+  Scroll(110);
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("manufacture", "normal"));
+  EXPECT_EQ(game->currentPoint(), 0);
+}
+
 TEST_F(ExtractionMiniGameTest, TheHitEffectTriggersOnAPerfectPressAndOnAProductButNotOnAMiss) {
   const engine::TempContent content;
   content.Write("hit.controller", R"({"parameters": {"提炼成功": "Trigger", "完美": "Trigger"},

@@ -173,6 +173,27 @@ TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedP
   EXPECT_TRUE(Asked());
 }
 
+// The own buildings step aside while another ship is shown, and come back after; one hidden before stays hidden.
+TEST_F(OtherShip, TheOwnBuildingsStepAsideWhileAVisitIsShownAndOnlyTheyComeBack) {
+  static Ptr<SceneObject> hut, shed;
+  hut = SceneObject::Create("Hut"), shed = SceneObject::Create("Shed");
+  shed->SetActive(false);
+  const auto former = Display::BuildingsOn;
+  Display::BuildingsOn = [](const Ptr<SceneObject>&) { return std::vector<Ptr<SceneObject>>{hut, shed}; };
+  const ScopeExit restore([former] {
+    Display::BuildingsOn = former;
+    hut = shed = nullptr;
+  });
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_FALSE(hut->ActiveSelf());
+  Display::Hide();
+  Settle();
+  EXPECT_TRUE(hut->ActiveSelf());
+  EXPECT_FALSE(shed->ActiveSelf()) << "it was hidden before the visit";
+}
+
 TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
   Display::Show(kVisited, true);
   server.Refuse(*Asked(), R"({"type": 1001001, "var": []})");

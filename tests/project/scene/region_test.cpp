@@ -77,6 +77,19 @@ TEST_F(RegionTest, AWalkThatNeverComesBackToItsStartStillEnds) {
   for (int i = 0; i < 200; ++i) ASSERT_FALSE(region->RandomPoint(Vec2{}, 0.1f, 2, ring, point)) << i;
 }
 
+// Excluded points count up to the greatest distance asked for, that distance included.
+TEST_F(RegionTest, ExcludedPointsJustAtTheGreatestDistanceStillBlock) {
+  const Ptr<CircleRegion> region = Circle();
+  const std::vector<Vec2> ring{{2, 0}, {0, 2}, {-2, 0}, {0, -2}};
+  Vec2 point;
+  int blocked = 0;
+  for (int i = 0; i < 50; ++i) {
+    blocked += region->RandomPoint(Vec2{}, 1.9f, 2, ring, point) ? 0 : 1;
+    EXPECT_TRUE(region->RandomPoint(Vec2{}, 1.9f, 1.99f, ring, point)) << "beyond it they do not count; " << i;
+  }
+  EXPECT_GT(blocked, 40) << "the ring leaves a way out to few draws";
+}
+
 TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   const Ptr<CircleRegion> region = Circle({1, 2}, 6);
   const Vec2 cellSize{1, 0.5f};

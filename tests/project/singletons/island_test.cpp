@@ -31,6 +31,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   50  type=TaskTypeCode.CONDITION
   60
   61
+  62
 table IslandAreaTable
   1  unlock_task=41 islands=[1, 2]
   2  unlock_task=42 islands=[3]
@@ -41,6 +42,7 @@ table IslandTable
   3  sea_area=20 island_area=2 condition=42
   4  sea_area=30 shutdown=50
   5  sea_area=30 island_area=3
+  6  sea_area=30 unlock_condition=62
 table FacilityTaskExtensionTable
   60
   61
@@ -106,6 +108,13 @@ TEST_F(Islands, EachTaskEventRaisesIslandsThenOpeningsThenTheArea) {
   }
   EXPECT_TRUE(Island::IsIslandClosed(4) && Island::IsIslandOpened(4)) << "it stays in the open set";
   EXPECT_THAT(*Island::GetIslandAreaTidesByCompassTid(555), ElementsAre(1));
+}
+
+TEST_F(Islands, AnIslandOutsideAnyAreaIsUnlockedAndOpenedByItsOwnTask) {
+  EXPECT_FALSE(Island::IsIslandUnlocked(6));
+  Push(62, kOver);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"unlocked 6", "opened 6"}));
+  EXPECT_TRUE(Island::IsIslandUnlocked(6) && Island::IsIslandOpened(6));
 }
 
 TEST_F(Islands, VisitsAndShipsAreAnnouncedAsTheyComeAlsoAfterAReconnect) {

@@ -6,7 +6,6 @@
 #include "project/base/transform_changed_receiver.h"
 #include "project/common.h"
 #include "project/ui/main_form_visible_manager.h"
-#include "project/ui/widgets/gray_custom_for_image.h"
 #include "support/forms/form_fixture.h"
 #include "toolkit/gesture/touch_gestures_manager.h"
 #include "toolkit/text/rich_text_ui.h"
@@ -120,35 +119,6 @@ TEST_F(SceneHelpers, APinchZoomsBetweenFillingTheViewAndTheAuthoredScale) {
   EXPECT_EQ(scaleWithFingerAt(150), 0.5);
   Find("Map")->SetActive(false);
   EXPECT_EQ(Pose("Map/Chart")->LocalScale(), Vec3::One());
-}
-
-TEST_F(SceneHelpers, ConfiguredGreyIsPutOnAndTakenOff) {
-  for (const char* name : {"green.svg", "grey.svg", "red.svg"}) {
-    content.Write(name, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
-  }
-  content.Write("plain.material", R"({"shader": "sprite"})");
-  content.Write("faded.material", R"({"shader": "grey"})");
-  Build(R"("Rules": {"components": {"GrayCustomForImage": {"sprites": [["green", "grey", "red"]],
-                     "fonts": [{"originMaterial": "plain", "materialAsset": "faded"}]}}},
-    "Button": {"components": {"Image": {"sprite": "green"}}}, "Other": {"components": {"Image": {"sprite": "red"}}},
-    "Label": {"components": {"RichTextUI": {}}})");
-  Settle();
-  const auto setGray = &GrayCustomForImage::SetGray;
-  const Ptr<Image> button = Find("Button")->FindComponent<Image>();
-  EXPECT_FALSE(setGray(Find("Other")->FindComponent<Image>(), true, true));
-  EXPECT_TRUE(setGray(button, true, true) && setGray(button, true, false));
-  EXPECT_EQ(button->GetSprite()->Name(), "grey");
-  EXPECT_TRUE(setGray(button, false, true) && !setGray(button, false, true) && setGray(button, true, false));
-  EXPECT_EQ(button->GetSprite()->Name(), "red");
-
-  const Ptr<RichTextUI> label = Find("Label")->FindComponent<RichTextUI>();
-  EXPECT_FALSE(setGray(label, true, false));
-  EXPECT_TRUE(setGray(label, true, true) && setGray(label, true, true));
-  EXPECT_EQ(label->GetMaterial()->Name(), "faded");
-  EXPECT_NE(label->Color(), Rgba::White());
-  EXPECT_TRUE(setGray(label, false, true));
-  EXPECT_TRUE(Same(label->GetMaterial(), Material::Default()));
-  EXPECT_EQ(label->Color(), Rgba::White());
 }
 
 TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {

@@ -64,10 +64,6 @@ class DPVisibleIslandPositionTidMap : public DataProviderOf<Dictionary<Vec2i, In
     return tasks && tasks->IsOver(task);
   }
   static bool IsClosed(const IslandTable& island) { return island.shutdown != 0 && IsOver(island.shutdown); }
-  static bool IsClosed(Tid island) {
-    const RowPtr<IslandTable> row = IslandTable::Get(island);
-    return row && IsClosed(*row);
-  }
   Tid SeaArea() const {
     const RowPtr<IslandTable> current = IslandTable::Get(*isLandDataProvider);
     return current ? current->sea_area : 0;

@@ -89,6 +89,22 @@ TEST_F(PelicanFlight, AtTheStartAReturnedOrderShowsItsRewardAndOneOnItsWayItsClo
   EXPECT_FALSE(Shown(parts[1]->rewardObj));
 }
 
+// The box waits on a pelican at home with nothing delivered; any delivery time shows the reward in its place.
+TEST_F(PelicanFlight, AtTheStartThePelicanAtHomeShowsEitherItsBoxOrItsReward) {
+  for (const int64_t slot : {0, 1}) {
+    const Ptr<SceneObject> box = SceneObject::Create("Box", parts[slot]->Owner());
+    parts[slot]->boxAnim = box->AddComponent<Animator>();
+    Order(slot, 0, 0);
+  }
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  orders->GetItem(1)->Members().DeliveryTime->SetValue(1);  // the earliest time there is
+  Start();
+  EXPECT_TRUE(Shown(parts[0]->boxAnim->Owner()));
+  EXPECT_FALSE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(Shown(parts[1]->boxAnim->Owner()));
+  EXPECT_TRUE(Shown(parts[1]->rewardObj));
+}
+
 TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   Order(0, 0, 0);
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);  // a box waits
@@ -105,6 +121,27 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+// A pelican that came home while the screen was off is at home when it is on again: taking its reward opens it.
+TEST_F(PelicanFlight, APelicanBackWhileTheScreenWasOffOpensItsRewardWhenTaken) {
+  Order(0, 1, 60);
+  const Ptr<SceneObject> screen =
+      AddListening("DROrderPelicanFly",
+                   {{"orderEntityUid", Given(Int64::New(700))},
+                    {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}})
+          ->Owner();
+  Settle();
+  ASSERT_FALSE(birds[0]->RenderState()) << "on its way";
+  screen->SetActive(false);
+  Settle();
+  SetDelivery(0, orvanta::Time::NowMillisecond() - 100'000, 1);
+  screen->SetActive(true);
+  Settle();
+  ASSERT_TRUE(Shown(parts[0]->rewardObj));
+  SetDelivery(0, 0);
+  EXPECT_FALSE(birds[0]->InteractionState()) << "the reward opens";
   TakeErrors();
 }
 

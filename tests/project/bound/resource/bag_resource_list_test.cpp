@@ -104,6 +104,20 @@ TEST_F(BagList, TheBagShowsItsStacksTheDungeonPackBlanksAndTheButton) {
   EXPECT_EQ(Column().size(), 11u);
 }
 
+// A provider that starts afresh hands over a new value: the list follows the new tid, and writes its count again.
+TEST_F(BagList, TheListFollowsItsProvidersWhenTheyStartAfresh) {
+  Part<DataProvider>("Tid").ReDoInitialize();
+  Step();
+  Store("Tid", 2);
+  EXPECT_TRUE(Column().empty()) << "the warehouse, through the new value";
+  Store("Tid", 1);
+  ASSERT_EQ(Column().size(), 11u);
+  Store("Count", 0);
+  Part<DataProvider>("Count").ReDoInitialize();
+  Step();
+  EXPECT_EQ(Stored<Int64>("Count"), 7);
+}
+
 TEST_F(BagList, FilteredStacksTakeTheirSlotsAndComeBackInTheirOwnViews) {
   const Ptr<SceneObject> two = Node("Bag/Content")->Child(1);
   const Ref<ResTypeFilter> filter = Make<ResTypeFilter>();
@@ -211,6 +225,14 @@ TEST_F(EquipmentSwitch, OnShowsOnlyTheFilterWithoutBlanksAndDisposingLeavesTheSu
   Node("Switch")->SetActive(false);
   Step();
   EXPECT_THAT(Column(), ElementsAre("1", "2", "3", "4", "5", "d6", "d7")) << "the suppression stays";
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
+TEST_F(EquipmentSwitch, ASwitchWhoseListWentFirstLetsGoQuietly) {
+  Store("On", true);
+  DestroyNow(Node("Bag"));
+  Node("Switch")->SetActive(false);
+  Step();
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 

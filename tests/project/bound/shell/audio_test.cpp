@@ -4,6 +4,7 @@
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/display/steady_wave.h"
+#include "toolkit/audio/audio_manager.h"
 
 namespace project {
 namespace {
@@ -49,6 +50,29 @@ TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
 
   Part<SoundEmitter>("List").Post();
   EXPECT_EQ(playingAt({1, 1}), 1u) << "a slow scroll stops only what the scrolling started";
+}
+
+// A clip played on a group plays once unless the renderer says it loops; an event on the object takes its place.
+TEST_F(AudioRenderers, AGroupsClipPlaysOnceUnlessTheRendererLoopsIt) {
+  content.Write("hum.wav", SteadyWave(1));
+  Show(R"("Speaker": {"components": {"AudioSource": {}, "AudioManager": {"audioMixer": {"$type": "AudioMixer"},
+        "audioGroups": [{"groupName": "Music", "audioSource": "."}]}}},
+      "Once": {"components": {"DRAudioPlayClipByCustom": {"groupName": "Music", "audioClip": "hum"}}},
+      "Looped": {"components": {"DRAudioPlayClipByCustom": {"groupName": "Music", "audioClip": "hum",
+        "isLoop": true}}},
+      "Name": {"components": {"DPStorageForString": {}, "DRAudioPlayClip": {"dataProvider": ".",
+        "groupName": "Music"}}})");
+  Store("Name", std::string("hum"));
+  const auto playingAfter = [&](std::string_view renderer) {
+    Part<DataRenderer>(renderer).Do();
+    Settle();
+    EXPECT_TRUE(AudioManager::Instance()->IsPlaying("Music")) << renderer;
+    StepSeconds(1.5);
+    return AudioManager::Instance()->IsPlaying("Music");
+  };
+  EXPECT_FALSE(playingAfter("Once"));
+  EXPECT_TRUE(playingAfter("Looped"));
+  EXPECT_FALSE(playingAfter("Name"));
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   wrongWay->GetTransform()->SetPosition({7, 7, 0});
   DRShipModuleTemplateBuildLoad::CalculateShipPosition(wrongWay);
   EXPECT_EQ(view->GetTransform()->Position(), (Vec3{5, 5, -10})) << "no connector of it faces down";
+  const Vec3 placed = wrongWay->GetTransform()->Position();
+  EXPECT_NEAR(placed.x, 5, 1e-4) << "it waits in the middle of the screen";
+  EXPECT_NEAR(placed.y, 5, 1e-4);
   DestroyNow(wrongWay);
 
   const Ptr<SceneObject> module = Module(Direction::Down);

@@ -221,5 +221,15 @@ TEST_F(SodaFormulaList, WorkableListsFollowTheInputsUntilTheirSourceIsGone) {
   EXPECT_THAT(events, testing::IsEmpty());
 }
 
+TEST_F(SodaFormulaList, AnInputChangeThatLeavesAFormulaUnworkableKeepsItOut) {
+  settings.workable->SetValue(1);
+  Source& source = Open(settings, events);
+  ASSERT_THAT(source.DataList(), ElementsAre(22, 23)) << "one log is not enough for cola";
+  events.clear();
+  SetWood(0);
+  EXPECT_THAT(source.DataList(), ElementsAre(22, 23));
+  EXPECT_THAT(events, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project

@@ -135,6 +135,27 @@ TEST_F(SpriteMovement, AnAbilityThatCannotFireIsLetGoWhenTheFlagFallsAndTakenAfr
   EXPECT_TRUE(ability->FireState()) << "the flag's next rise fires it from the start of the list";
 }
 
+// Without defaultStateForFirstAbility the renderer shows nothing by itself: a hidden sprite that gains only abilities
+// off its list stays hidden, as nothing fires.
+TEST_F(SpriteMovement, WithoutTheFirstAbilityRuleAnUnlistedAbilityLeavesAHiddenSpriteHidden) {
+  const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
+  StepUntil([&] { return sprite->Fight()->IsInitialized(); });
+  const Ref<Boolean> firing = Boolean::New(false);
+  Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                    {"sprite", Ptr<Component>(sprite)},
+                                    {"abilities", std::vector<Any>{uint32_t{1}}}});
+  sprite->SetRenderState(false);
+  Set(firing, true);
+  StepFrames(2);
+  const Ref<fight_scene::container::Ability> unlisted = Make<fight_scene::container::Ability>();
+  unlisted->id = 3;
+  unlisted->AddToTarget(sprite->Fight());
+  unlisted->DoInitialize();
+  StepFrames(3);
+  EXPECT_FALSE(unlisted->FireState());
+  EXPECT_FALSE(sprite->RenderState());
+}
+
 /// An ability that counts the tries to fire it.
 class CountedAbility : public fight_scene::container::Ability {
  public:

@@ -252,5 +252,29 @@ TEST_F(StoreProviders, GroupsAndCurrenciesInTheOrderOfTheScreen) {
   }
 }
 
+// Bound views hear each change of an offer: one element more is one addition, one fewer one deletion, and nothing else.
+TEST_F(StoreProviders, AChangedOfferAddsOrDeletesOnlyTheElementsThatItGainsOrLoses) {
+  const auto groups = AddBound("DPIslandStoreItemListSort", {{"dpStoreTid", Given(Int64::New(kStoreUid))}});
+  ASSERT_THAT(NumbersOf(groups), ElementsAre(7, 8));
+  const Ref<List<Int64>> list = Cast<List<Int64>>(groups->Value());
+  int added = 0, deleted = 0;
+  list->OnItemAdd.Add([&](Ptr<Object>, const Reference&, const Reference&) { ++added; });
+  list->OnItemDeleted.Add([&](Ptr<Object>, const Reference&, const Reference&) { ++deleted; });
+  const auto offer = [&](std::initializer_list<std::pair<int64_t, int64_t>> entries) {
+    added = deleted = 0;
+    Change([&](PropertyMap& properties) {
+      Cast<Stores>(properties.GetItem(Prop::ISLAND_STORE_GROUPS_ITEM_MAP))->SetItem(kStoreUid, GroupsOf(entries));
+    });
+    Step();
+    return std::pair{added, deleted};
+  };
+  EXPECT_EQ(offer({{7, 71}, {8, 72}, {5, 74}}), std::pair(1, 0));
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(8, 5, 7));
+  EXPECT_EQ(offer({{7, 71}, {5, 74}}), std::pair(0, 1));
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(5, 7));
+  EXPECT_EQ(offer({{7, 72}, {5, 74}}), std::pair(0, 0)) << "the same count: each element takes its new tid";
+  EXPECT_THAT(NumbersOf(groups), ElementsAre(7, 5));
+}
+
 }  // namespace
 }  // namespace project

@@ -127,6 +127,21 @@ namespace {}  // namespace
 namespace project {
 namespace {
 
+// A default holds at the start only: the story's own state wins afterwards.
+TEST_F(StoryLoad, ASceneStatesDefaultHoldsOnlyAtTheStart) {
+  Load({{1, "[[" + Node("StoryPointSceneState", R"("name": "\"gate\"", "state": "true")") + "]]"}});
+  const Ptr<SceneObject> gate = SceneObject::Create("Gate");
+  SceneObject::Create("State")->AddComponent<StorySceneStateForObjectActive>(
+      [&](StorySceneStateForObjectActive& state) {
+        state.sceneState = "1.gate", state.targetObject = gate, state.status = true;
+        state.defaultState = StorySceneState::DefaultState::False;
+      });
+  StepFrames(1);
+  EXPECT_FALSE(gate->ActiveSelf()) << "shut by default";
+  Row(1)[0][0]->Do();
+  EXPECT_TRUE(gate->ActiveSelf()) << "opened by the story";
+}
+
 TEST_F(StoryLoad, SceneStateComponentsFollowThePointsOfTheirKey) {
   Load({{1, "[[" + Node("StoryPointSceneState", R"("name": "\"bridge\"", "state": "true")") + "]]"}});
   const Ptr<SceneObject> bridge = SceneObject::Create("Bridge"), gate = SceneObject::Create("Gate");

@@ -1,4 +1,6 @@
 #include "binding/base/data_provider.h"
+#include "display/timeline/timeline.h"
+#include "engine/assets/assets.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/holds.h"
 #include "project/bound/story/story_animator.h"
@@ -6,6 +8,7 @@
 #include "project/bound/story/story_npc.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/story/story_scene_state.h"
+#include "project/bound/story/story_timeline.h"
 #include "project/common.h"
 #include "project/effect/black_mask.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
@@ -14,8 +17,11 @@
 #include "project/talk_window/talk_controller.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
+#include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
@@ -167,6 +173,60 @@ TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
   TakeErrors();  // of its fight, whose tables are not here
 }
 
+// A scene entered after a sequence's task is over picks its black-mask run up again: from the run's begin, before the
+// first black point whose task is not over; a sequence whose black points are all over runs nothing.
+TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
+  const std::string state = Point("StoryPointTaskState", R"("scene": "0", "doInOver": "false")");
+  Load(4, "[[" + state + "," + Point("StoryPointBlackMask", R"("taskId": "5")") + "," +
+              Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "3")") + "],[" +
+              state + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+              Point("StoryPointBlackMask", R"("taskId": "5")") + "]]");
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(4);
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  const auto running = [](const StoryManager::Sequence& sequence) {
+    std::vector<bool> runs;
+    for (const auto& point : sequence) runs.push_back(point->IsRunning() || point->IsOver());
+    return runs;
+  };
+  EXPECT_EQ(running(sequences.at(0)), (std::vector<bool>{false, false, true, true})) << "from its begin on";
+  EXPECT_EQ(running(sequences.at(1)), (std::vector<bool>{false, false, false}));
+  TakeErrors();
+}
+
+// A character's placement is done at once, whether or not its scene is the one on show.
+TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
+  const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "4")") + "]]");
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver());
+}
+
+// With a bound timeline the end point finishes once the timeline has, even one that ended before the end point ran.
+TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  TempContent content;
+  content.Write("cut.timeline", R"({"tracks": []})");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "," +
+                                     Point("StoryPointTimelineEnd") + "]]");
+  const Ptr<TimelineDirector> director =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("cut");
+      });
+  const Ptr<StoryPlayableDirectorPlay> story = director->Owner()->AddComponent<StoryPlayableDirectorPlay>();
+  story->playableDirector = director;
+  Cast<StoryPointTimeline>(sequence[0])->SetComponent(story);
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver()) << "an end point follows";
+  EXPECT_TRUE(director->IsPlaying());
+  Step(3);
+  ASSERT_FALSE(director->IsPlaying()) << "an empty timeline ends at once";
+  sequence[1]->Do();
+  Step(2);
+  EXPECT_TRUE(sequence[1]->IsOver()) << "its timeline ended before it ran";
+  StoryPlayableDirectorPlay::ResetPlaying();
+}
+
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
   const Ptr<StoryPoint> point = sequence[0];
@@ -293,6 +353,34 @@ TEST_F(StoryRun, ABlackMaskBeforeATalkDarkensTheScreenAndThenHandsTheTalkOn) {
   EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
   EXPECT_TRUE(sequence[0]->IsOver());
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9) << "the talk, once it is black";
+}
+
+// A run begun before a talk keeps the screen dark until a last talk of the talk's chain is recorded: 9 goes on to 10 or
+// to 11.
+TEST_F(StoryRun, ABlackMaskRunWaitsForTheEndOfItsTalksChain) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  InstallTable<NpcTalkTable>(R"({"9": {"tid": 9, "next": [10, 11]}, "10": {"tid": 10}, "11": {"tid": 11}})");
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "," +
+                  Point("StoryPointBlackMask", R"("taskId": "3")") + "]]");
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->DoStoryPoint(sequence[0]);
+  ASSERT_TRUE(WaitUntil([&] { return sequence[0]->IsOver(); }));
+  const auto record = [&](std::vector<int64_t> talks) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TalkManager::Instance()->GetTalkMap()->SetItem(9, List<Int64>::New(talks));
+      transaction.Commit(false);
+    });
+    Step(3);
+  };
+  record({9});
+  EXPECT_FALSE(sequence[2]->IsOver()) << "the chain goes on";
+  record({9, 11});
+  EXPECT_TRUE(WaitUntil([&] { return sequence[2]->IsOver(); }));
 }
 
 TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {

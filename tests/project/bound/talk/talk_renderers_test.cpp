@@ -1,6 +1,7 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/talk/type_printer.h"
 #include "project/common.h"
+#include "project/talk_window/talk_controller.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 
@@ -249,6 +250,43 @@ TEST_F(TalkRenderers, HiddenFunctionButtonsAreCappedAndTheLeastRecycledTemplateG
   offer(41);
   EXPECT_EQ(buttons("craft_button").size(), 1);
   EXPECT_EQ(row->ChildCount(), 21);
+}
+
+// Off a start talk the buttons wait for the line; those that load after it is printed show at once.
+TEST_F(TalkRenderers, FunctionButtonsWaitForThePrintAndThoseLoadedAfterItShow) {
+  content.Write("shop_button.template", R"({"components": {"RectTransform": {}}})");
+  content.Write("craft_button.template", R"({"components": {"RectTransform": {}}})");
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
+      "Line": {"components": {"DPStorageForString": {}}}, "Current": {"components": {"DPStorageForInt64": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "targetText": "/Text"}, "RTEventListener": {"dataRenderer": "."}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Current",
+        "printerEffect": "/Printer"}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk", "parent": "/Row"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  const Ptr<SceneObject> row = Node("Row");
+  const auto shown = [&] {
+    return std::ranges::count_if(row->Children(), [](const Ptr<SceneObject>& button) { return button->ActiveSelf(); });
+  };
+  Store("Talk", int64_t{40});
+  Settle();
+  ASSERT_EQ(shown(), 2) << "a start talk shows its buttons before the line is printed";
+  Store("Talk", int64_t{30});
+  Settle();
+  ASSERT_EQ(shown(), 0);
+
+  // Line 50's first button comes back hidden at once; its other nineteen load.
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(Part<DRRichTextUITypePrinterEffectForString>("Printer").State(), State::Printing);
+  Store("Talk", int64_t{50});
+  EXPECT_EQ(shown(), 0) << "the line is still printed";
+  ASSERT_LT(row->ChildCount(), 20) << "the loads are under way";
+  Part<DRRichTextUITypePrinterEffectForString>("Printer").CompletePrinter();
+  EXPECT_EQ(shown(), 1);
+  Settle();
+  EXPECT_EQ(shown(), 20);
 }
 
 }  // namespace

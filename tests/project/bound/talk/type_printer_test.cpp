@@ -214,5 +214,20 @@ TEST_F(TypePrinter, ANewLineIdPrintsTheSameTextAgain) {
   EXPECT_EQ(printer->State(), State::Printing) << "the next line says the same, and is printed anew";
 }
 
+TEST_F(TypePrinter, WithoutItsFlagThePrinterLeavesTheCompletedStorageAlone) {
+  Show(R"("Line": {"components": {"DPStorageForString": {}}}, "Done": {"components": {"DPStorageForBool": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "targetText": "/Text", "completedStorage": "/Done"}, "RTEventListener": {"dataRenderer": "."}}})");
+  printer = &Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  Store("Done", true);
+  Print("Hello there");
+  ASSERT_EQ(printer->State(), State::Printing);
+  EXPECT_TRUE(Done()) << "a print under way";
+  Store("Done", false);
+  printer->CompletePrinter();
+  EXPECT_FALSE(Done()) << "a print completed";
+}
+
 }  // namespace
 }  // namespace project

@@ -3,8 +3,10 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "rules/logic/properties.schema.h"
+#include "rules/table/fishing.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -137,6 +139,12 @@ TEST_F(Fishing, IslandsAndTheirFish) {
   fish->SetValue(99);
   Step();
   EXPECT_TRUE(NumbersOf(islands).empty());
+}
+
+TEST_F(Fishing, APoolThatIsNotThereHoldsNoFish) {
+  InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [61]}, "3": {"tid": 3, "fish_pool": [999]}})");
+  const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(Int64::New(51))}});
+  EXPECT_EQ(NumbersOf(islands), std::vector<int64_t>{1});
 }
 
 }  // namespace

@@ -344,6 +344,41 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
   fight->Dispose();
 }
 
+// The resource type of the attacked sprite: no type asked, or no attack, passes; a target that is no resource sprite
+// fails.
+TEST_F(SpriteLimitsTest, AResourceTypeOfTheTargetPassesWithoutATypeOrATargetAndFailsOnAnOtherSprite) {
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {5});
+  const Ptr<SpriteFight> owner = AddSprite(1, 7);
+  const Ptr<SpriteFight> tree = AddSprite(2, 8);
+  StepSeconds(0.1);
+  const auto limit = [](int64_t type) {
+    return Format(R"("$type": "Project.Fight.Limit.FightLimitResourceTypeOfSprite", "resourceType": {0})", type);
+  };
+  auto idle = FightWith(limit(5), owner);
+  EXPECT_TRUE(LimitOf(idle)->Check()) << "no target";
+  idle->Dispose();
+  for (const auto& [type, expected] : {std::pair{int64_t{0}, true}, std::pair{int64_t{5}, false}}) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
+        engine::AssetFile{"gated.abilities", Format(R"({{"abilityIds": [1], "nodes": [
+          {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
+          {{"$type": "Fight.Effect.FightEffectForever", "id": 10}},
+          {{"$type": "Project.Fight.Effect.FightEffectSetSpriteVariableForBoolByAttack", "id": 11, "variableId": 5,
+            "children": [12]}},
+          {{"id": 12, {0}}}]}})",
+                                                    limit(type))});
+    auto attacking = Make<fight_scene::Fight>();
+    attacking->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
+    Settle();
+    attacking->AbilityList()[0]->Fire(Now());
+    owner->SetVariable(5, false);
+    attacking->AttackBegin(tree->Fight());
+    EXPECT_EQ(As<Boolean>(owner->GetVariable(5))->Value(), expected) << "type " << type;
+    attacking->AttackEnd(tree->Fight());
+    attacking->Dispose();
+  }
+}
+
 TEST_F(SpriteLimitsTest, AHitOnTheOwnerHoldsAVariableUntilTheEffectEnds) {
   const engine::TempContent content;
   DeclareSpriteVariables(content, {6});

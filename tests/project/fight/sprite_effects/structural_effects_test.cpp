@@ -6,6 +6,7 @@
 #include "orvanta/time/time.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
+#include "rules/logic/general/global_variables.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -79,6 +80,25 @@ TEST_F(StructuralEffectsTest, AGlobalFlagThatAppearsAfterTheFireKeepsItsValueAtT
   GlobalVariable::Declare(kFlag, Boolean::New(true));
   ability->Over();
   EXPECT_TRUE(Cast<Boolean>(GlobalVariable::GetVariable(kFlag))->Value()) << "the effect never set it";
+}
+
+// What an end restores is only what the effect's own last fire wrote: a fire that found no flag writes nothing back.
+TEST_F(StructuralEffectsTest, AFireThatFoundNoFlagRestoresNothingEvenAfterOneThatDid) {
+  constexpr int64_t kFlag = 424244;
+  GlobalVariable::Declare(kFlag, Boolean::New(true));
+  auto fight = FightOf(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Project.Fight.Effect.FightEffectGlobalVariableBoolean", "id": 10, "variableId": 424244, "value": false},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  ability->Over();
+  ASSERT_TRUE(Cast<Boolean>(GlobalVariable::GetVariable(kFlag))->Value());
+  rules::GlobalVariables::Replace({});
+  ability->Fire(Now());
+  GlobalVariable::Declare(kFlag, Boolean::New(false));
+  ability->Over();
+  EXPECT_FALSE(Cast<Boolean>(GlobalVariable::GetVariable(kFlag))->Value()) << "the value of the first fire stays put";
 }
 
 }  // namespace

@@ -117,6 +117,19 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   EXPECT_EQ(far.Line(), 0);
 }
 
+TEST_F(Bubbles, DisablingInThePauseBetweenTwoLinesDropsTheNextLine) {
+  const Character seven = AddCharacter(7, 0);
+  Enter(seven, kPlayerTag);
+  StepSeconds(2.2);
+  Settle();
+  ASSERT_FALSE(seven.Shown()) << "between the lines";
+  seven.trigger->SetEnabled(false);
+  StepSeconds(1.5);
+  Settle();
+  EXPECT_EQ(seven.Line(), 100);
+  EXPECT_FALSE(seven.Shown());
+}
+
 TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisablingCancels) {
   const Character nine = AddCharacter(9, 0);
   const Character eight = AddCharacter(8, 3);

@@ -74,6 +74,19 @@ TEST_F(IllegalAreas, AFootprintOnAVertexPaintsTheWholeCellsThatAnotherCovers) {
   EXPECT_FALSE(Status(*overlay));
 }
 
+TEST_F(IllegalAreas, AFootprintThatGrowsInPlaceIsTestedAgain) {
+  const auto own = AddFootprint({0, 0, 0}, {1, 1});
+  const auto overlay = AddOverlay(own);
+  AddFootprint({1, 0.5f, 0}, {2, 2});
+  Step();
+  ASSERT_FALSE(Status(*overlay)) << "one cell, clear of the other";
+  own->size = {2, 2};
+  Step();
+  EXPECT_TRUE(Status(*overlay)) << "grown where it stands, it covers two of the other's cells";
+  ASSERT_TRUE(Pieces(*overlay));
+  EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 8u);
+}
+
 TEST_F(IllegalAreas, ACarpetPaintsTheCellsThatAnotherCarpetCoversAndNoBuildings) {
   using Carpet = DecorationCarpetMultipleGridForIsometric;
   const auto overlay = AddOverlay<BuildGridIllegalAreaForDecorationCarpet>(AddFootprint<Carpet>({0, 0, 0}, {2, 2}));

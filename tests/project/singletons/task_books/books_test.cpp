@@ -224,6 +224,28 @@ table StoryBookSeaAreaInfoTable
   EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
 }
 
+TEST_F(Books, StoriesWhoseTaskWasOverAtTheLoginAreCompletedAtOnce) {
+  StartSingletons(R"(
+entity StoryBookKind = 12673
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  2
+table StoryBookStoryTable
+  31  unlock_task=1
+  33  unlock_task=2
+table StoryBookSeaAreaInfoTable
+  501  stories=[31]
+  502  stories=[33]
+)");
+  LoggedInEntity(2, EntityCodeCode::STORY_BOOK);
+  Held(1, kOver), Held(2, kStart);
+  LogIn();
+  Step();
+  EXPECT_TRUE(StoryBook::IsStoryCompleted(31));
+  EXPECT_FALSE(StoryBook::IsStoryCompleted(33));
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(501));
+}
+
 TEST_F(Books, SodaBookBonusesFollowTheirTasksAndTheOverSubscriptionComesBack) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]

@@ -66,6 +66,21 @@ table ChapterInfoTable
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("task 2 leads back to 1")));
 }
 
+// Of a chapter's first tasks the start task leads, whatever its tid; the others follow by tid.
+TEST_F(SingletonTest, TheStartTaskLeadsAChaptersListBeforeFirstTasksOfLowerTids) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN
+  10  next=[11]
+  11  front=[10]
+  20  next=[21]
+  21  front=[20]
+  30
+table ChapterInfoTable
+  100  start_task=20 task_list=[10, 11, 20, 21, 30]
+)");
+  EXPECT_THAT(*ChapterTask::GetChapterTaskTidList(100), ElementsAre(20, 21, 10, 11, 30));
+}
+
 TEST_F(Chapters, WaitsBeforeTheLoginAndDerivesOnceAfterIt) {
   Step(3);
   EXPECT_FALSE(ChapterTask::Initialized);

@@ -1,0 +1,64 @@
+#include "project/isometric/display/display_common.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
+#include "engine/scene/scene.h"
+#include "project/common.h"
+#include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
+#include "project/scene/scene_manager.h"
+#include "rules/table/scenes.schema.h"
+#include "support/rules/feature_test.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+class DisplayCommon : public logic::FeatureTest {
+ protected:
+  void SetUp() override { StartFeature("", ""); }
+};
+
+// Indoors the characters stand still while the player edits the room; other sprites keep their own simulation.
+TEST_F(DisplayCommon, EditingAnIndoorSceneStopsItsCharactersOnly) {
+  const Ptr<engine::Scene> scene = engine::Scene::Active();
+  tarnwick::InstallTable<table::SceneTable>(
+      Format(R"({{"5": {{"tid": 5, "engine": "{0}", "inddor": true}}}})", scene->Path()));
+  SceneObject::Create("Scenes")->AddComponent<SceneManager>();
+  SceneManager::SetCurrentScene(scene->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  const auto add = [](auto made) {
+    made->Owner()->template AddComponent<display::PhysicsBody>();
+    return made;
+  };
+  const Ptr<SpriteNpc> npc = add(SceneObject::Create("Npc")->AddComponent<SpriteNpc>());
+  const Ptr<SpriteFight> crab = add(SceneObject::Create("Crab")->AddComponent<SpriteFight>());
+  StepFrames(2);
+  const auto simulated = [](const Ptr<SpriteBase>& sprite) {
+    return sprite->Owner()->FindComponent<display::PhysicsBody>()->Simulated();
+  };
+  isometric::SimulateIndoorNpcs(*npc, true);
+  EXPECT_FALSE(simulated(npc));
+  EXPECT_TRUE(simulated(crab));
+  isometric::SimulateIndoorNpcs(*npc, false);
+  EXPECT_EQ(simulated(npc), npc->Visible());
+  TakeErrors();
+}
+
+// Hidden parts of a display are neither drawn, culled by view, nor touched.
+TEST_F(DisplayCommon, PartsSetInvisibleHideTheirSpritesAndColliders) {
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  const Ptr<SceneObject> part = SceneObject::Create("Part", display);
+  const Ptr<SpriteFight> crab = part->AddComponent<SpriteFight>();
+  const Ptr<display::BoxCollider> box = part->AddComponent<display::BoxCollider>();
+  StepFrames(2);
+  isometric::SetPartsVisible(display, false, false);
+  EXPECT_FALSE(crab->Visible());
+  EXPECT_FALSE(box->Enabled());
+  isometric::SetPartsVisible(display, true, false);
+  EXPECT_TRUE(crab->Visible());
+  EXPECT_TRUE(box->Enabled());
+  TakeErrors();
+}
+
+}  // namespace
+}  // namespace project
