@@ -63,12 +63,12 @@ class CUFInsectBoxSetSpecifiedResourceTidList : public ComputeUnit {
     const std::vector<int64_t> choice = ToPlain(param.RequireRequestParam<List<Int64>>());
     const Ref<Resource> insect = RequireInsect(param, role::INSECT_RESOURCE);
     const DSInsectWorkDataData& work = RequireInsectWork(insect);
+    work.SpecifiedResourceTidList->Clear();
     if (work.WorkTypeTid->Value() != AutomationTaskTypeCode::INSECT_COLLABORATE) {
-      work.SpecifiedResourceTidList->SetValue(choice);
+      for (const int64_t tid : choice) work.SpecifiedResourceTidList->AddItem(Int64::New(tid));
       return Success;
     }
     if (choice.size() != 1 || !FindInsect(choice[0])) return Fail();
-    work.SpecifiedResourceTidList->Clear();
     Join(*param.GetOrCreateDynamicProperty<CollaboratorMap>(DynamicPropertyCode::G_INSECT_COLLABORATOR_MAP), choice[0],
          insect->Uid());
     return Success;

@@ -26,9 +26,9 @@ class CUFBaseDrive : public CUResourceHandleInputTime {
         PositionOf(RequireRow<IslandTable>(current),
                    ValueOf(param.GetDynamicProperty<Vector2Int>(DynamicPropertyCode::G_ISLAND_POSITION)));
     if (tid == current && target == here) return Refuse(role::IN_ISLAND, tid, target);
-    // The route is the client's: only a length on the map will do.
+    // The route is the client's: only a number will do, and one shorter than the straight line gives way to it.
     const auto route = param.GetMemory<double>(role::DISTANCE);
-    if (!std::isfinite(route) || route <= 0) return Refuse(role::CLIENT_PARAM_NOT_DOUBLE);
+    if (!std::isfinite(route) || route == 0) return Refuse(role::CLIENT_PARAM_NOT_DOUBLE);
     const auto speed = param.GetMemory<double>(role::VELOCITY);
     if (!std::isfinite(speed) || speed <= 0) return Fail();
 

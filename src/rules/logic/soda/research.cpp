@@ -113,13 +113,13 @@ class CUFSodaResearchBuffAdd : public ComputeUnit {
     for (const Tid kind : level.buff_target_entities) kinds.Add(kind);
     for (const Tid kind : preceding ? preceding->buff_target_entities : TableArray<Tid>()) kinds.Add(kind);
     const int64_t now = Time::NowMillisecond();
-    for (const Tid kind : kinds) {
-      for (const Ref<Entity>& entity : TarnwickManager::Instance()->EntitiesOfKind(kind)) {
-        if (preceding)
-          RemoveBuffs(*entity, [&](const Buff& buff) { return preceding->buff.Contains(buff.Tid()->Value()); });
-        for (const Tid buffTid : level.buff) {
-          if (!entity->FindBuff(buffTid)) GiveResearchBuff(*entity, buffTid, now);
-        }
+    // In the order of the entities, whatever the order of their kinds.
+    for (const auto& [uid, entity] : *TarnwickManager::Instance()->GetEntities()) {
+      if (!kinds.Contains(entity->Tid())) continue;
+      if (preceding)
+        RemoveBuffs(*entity, [&](const Buff& buff) { return preceding->buff.Contains(buff.Tid()->Value()); });
+      for (const Tid buffTid : level.buff) {
+        if (!entity->FindBuff(buffTid)) GiveResearchBuff(*entity, buffTid, now);
       }
     }
     param.SetMemory(role::TARGET_ENTITIES, level.buff_target_entities);

@@ -38,7 +38,7 @@ HotTaste RandomHotSell(int64_t guaranteedAt, Int64& badLuck, const std::vector<T
 /// After GUARANTEED_COUNT draws without the best bonus, the next one has it.
 void DrawHotTaste(ComputeUnitParam& param, HotTasteSlot slot) {
   const auto guaranteedAt = param.RequireStaticValue<int64_t>(role::GUARANTEED_COUNT);
-  const std::vector<Tid> tastes = ToPlain(param.GetOrCreateDynamicProperty<IdList>(kUnlockedTastes));
+  const std::vector<Tid> tastes = ToPlain(param.GetDynamicProperty<IdList>(kUnlockedTastes));
   if (tastes.empty()) return;
   slot.Write(param, RandomHotSell(guaranteedAt, *param.GetOrCreateDynamicProperty<Int64>(kBadLuck), tastes));
 }

@@ -65,7 +65,8 @@ class CUFIslandStoreFlush : public ComputeUnit {
 COMPUTE_UNIT(CUFIslandStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FLUSH)
     .Uses({kOfferedItems, kSalesSinceRefresh, kLifetimeSales});
 
-/// Moves each travelling store to one of its islands.
+/// Moves each travelling store to one of its islands. Each draws from a generator of its own, seeded by the clock, so
+/// that stores moved within one tick take the same place in lists of one length.
 class CUFIslandStoreFlowingStoreFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto islands =
@@ -73,7 +74,7 @@ class CUFIslandStoreFlowingStoreFlush : public ComputeUnit {
     islands->Clear();
     for (const FlowingStoreInfoTable& store : FlowingStoreInfoTable::Get()) {
       if (!IsConditionOver(store.condition) || store.islands.empty()) continue;
-      islands->SetItem(store.tid, Random::Shared().Pick(store.islands));
+      islands->SetItem(store.tid, Random::SeededByLocalTicks().Pick(store.islands));
     }
     return Success;
   }

@@ -2,7 +2,6 @@
 #include "rules/logic/base/formula_output.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/table/workshop.schema.h"
-#include "tarnwick/compute_unit/base/held_amount.h"
 
 namespace rules::logic {
 namespace {
@@ -63,8 +62,13 @@ class CUFWorkTableTakeOutStagedResource : public ComputeUnit {
     for (const auto& [tid, count] : wanted) {
       const Ref<Int64> held = staged->GetItem(tid);
       // A negative count, which is the client's to choose, would fill the table.
-      if (count < 0 || !TakeIfHeld(held, count)) return Fail();
-      if (held->Value() == 0) staged->DelItem(tid);
+      if (count < 0 || !held || held->Value() < count) return Fail();
+      // All of a kind leaves the table as it was.
+      if (held->Value() == count) {
+        staged->DelItem(tid);
+      } else {
+        held->SetValue(held->Value() - count);
+      }
       StageCount(param, tid, count);
     }
     return Success;

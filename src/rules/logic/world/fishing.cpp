@@ -21,7 +21,6 @@ class CUFFishingResultCheck : public ComputeUnit {
     const auto& waters =
         RequireRow<IslandFishPoolTable>(ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::G_ISLAND)));
 
-    param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::UNLOCK_FISH_LIST);
     for (const auto& [fish, count] : caught) {
       if (count < 0 || !LivesIn(waters, fish)) return Refuse(role::FISHING_RESULT_INVALID);
       if (FishTable::Get(fish)) AddToListIn(param, DynamicPropertyCode::UNLOCK_FISH_LIST, fish);

@@ -183,6 +183,15 @@ TEST_F(InsectBoxTest, AWorkStartsOnceItHasItsBuildingsAndStopsWhenOneChanges) {
   EXPECT_EQ(Work(kAnt).SpecifiedResourceTidList->Count(), 0);
 }
 
+TEST_F(InsectBoxTest, AChoiceOfResourcesReplacesTheListWithNewEntries) {
+  ASSERT_TRUE(Assign(kAnt, AutomationTaskTypeCode::INSECT_TRANSPORT) && Choose(kAnt, {7, 8}));
+  const Ref<Int64> first = Work(kAnt).SpecifiedResourceTidList->GetItem(0);
+  ASSERT_TRUE(Choose(kAnt, {9}));
+  EXPECT_EQ(ToPlain(Work(kAnt).SpecifiedResourceTidList), std::vector<int64_t>{9});
+  EXPECT_FALSE(Same(Work(kAnt).SpecifiedResourceTidList->GetItem(0), first));
+  EXPECT_EQ(first->Value(), 7);
+}
+
 TEST_F(InsectBoxTest, HelpersJoinOnceLeaveByCancellingAndStopWithTheOneTheyHelp) {
   ASSERT_TRUE(Help(kBeetle, kAnt) && Help(kHelper, kAnt) && Help(kBeetle, kAnt));
   EXPECT_EQ(Helpers(), "{1: [2, 3]}");

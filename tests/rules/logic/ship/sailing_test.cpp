@@ -58,6 +58,7 @@ TEST_F(Sailing, TakesTheLongerOfTheRouteAndTheStraightLine) {
   EXPECT_EQ(Voyage(To("Home", 7.5)), 3750);
   EXPECT_EQ(Voyage(To("Passage", 1, 3)), 334);
   EXPECT_EQ(Get<Int64>(Prop::G_ISLAND), Id("Near"));
+  EXPECT_EQ(Voyage(To("Home", -1)), 2500) << "a route shorter than nothing gives way to the straight line";
 }
 
 TEST_F(Sailing, FindsARandomIslandWhereverItIsListed) {
@@ -84,7 +85,6 @@ TEST_F(Sailing, RefusesClosedIslandsAndBadCourses) {
                         {"not sighted there", To("Drifting", 1, 2, {5, 5}), kClosed},
                         {"there already", To("Home"), ErrorCode::F_BASE_DRIVE_IN_ISLAND},
                         {"no route", To("Near", 0), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
-                        {"a route back", To("Near", -1), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
                         {"a route of nothing", To("Near", NAN), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
                         {"an endless route", To("Near", INFINITY), ErrorCode::F_BASE_DRIVE_CLIENT_PARAM_NOT_DOUBLE},
                         {"no speed", To("Near", 1, 0)},

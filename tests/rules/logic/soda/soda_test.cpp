@@ -318,6 +318,18 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
               ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
 }
 
+TEST_F(SodaResearchTest, TheNewBuffsGoOutInTheOrderOfTheEntities) {
+  const auto pen = AddEntity("Pen"), plot = AddEntity("Plot");
+  std::vector<Uid> given;
+  for (const auto& entity : {pen, plot}) {
+    entity->BuffList()->OnGenericItemAddRealTime.Add(
+        [&given, uid = entity->Uid()](Ptr<Object>, const int32_t&, const Ref<Buff>&) { given.push_back(uid); });
+  }
+  ASSERT_TRUE(Research("Basics"));
+  ASSERT_FALSE(given.empty());
+  EXPECT_EQ(given.front(), pen->Uid()) << "the entity that came first, although its kind is listed second";
+}
+
 TEST_F(SodaResearchTest, RefusesLevelsOutOfOrderAndALineThatIsAlreadyUnlocked) {
   for (const Named& level : std::vector<Named>{"Mastery", "Taught", 99}) EXPECT_FALSE(Research(level)) << Id(level);
   LogIn({{"Wood", 4}}, {MakeTask(Id("Lesson"), TaskState::Over)});

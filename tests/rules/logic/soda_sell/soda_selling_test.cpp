@@ -109,6 +109,15 @@ TEST_F(SodaSelling, ARunOfBadDrawsEndsInTheBestBonus) {
   EXPECT_EQ(Get<Int64>(Prop::G_SODA_SELL_HOT_TASTE_AUTO_FLUSH_NOT_HIGHEST_COUNT), 0);
 }
 
+TEST_F(SodaSelling, WithoutTastesNoFlushMakesAList) {
+  Finish("Gate");
+  for (const std::string_view flush :
+       {kFlush, kForesee, std::string_view("F_SODA_SELL_HOT_TASTE_FLUSH_GM GUARANTEED_COUNT=2")}) {
+    ASSERT_TRUE(Try(flush)) << flush;
+    EXPECT_FALSE(Property(kUnlockedTastes)) << flush;
+  }
+}
+
 TEST_F(SodaSelling, AForecastIsMadeOnceAndHoldsForItsWeek) {
   OpenWith({7, 8});
   After(kForesee, {0.6, 0.5});

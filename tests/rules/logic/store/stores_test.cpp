@@ -72,10 +72,13 @@ TEST_F(Stores, WhatIsSoldOutForGoodLeavesItsChanceToAnEmptyShelf) {
   EXPECT_EQ(Restock(0.55), "{1: {}}");
 }
 
-TEST_F(Stores, ThatTravelAreDrawnEachByItself) {
+// The clock stands still, so the two draws fall within one tick.
+TEST_F(Stores, ThatTravelAreDrawnEachFromTheClock) {
   Draw({0, 0.5});
   ASSERT_TRUE(Try("F_ISLAND_STORE_FLOWING_STORE_FLUSH"));
-  EXPECT_EQ(Stored(Prop::ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP), "{61: 7, 62: 8}");
+  const auto islands = Get<Counts>(Prop::ISLAND_STORE_FLOWING_STORE_FLUSH_ISLAND_MAP);
+  EXPECT_EQ(islands.Keys(), (std::vector<Tid>{61, 62}));
+  EXPECT_EQ(islands.At(61), islands.At(62)) << "one seed, one index";
 }
 
 // Closed at both bounds, also across midnight; a store that opens when it closes is never open.

@@ -97,8 +97,11 @@ TEST_F(WorkTableTest, GivesOutNoMoreThanItHolds) {
   for (const CountMap& refused : {CountMap{}, CountMap{{8, 1}, {9, 2}}, CountMap{{7, 1}}, CountMap{{8, -5}}}) {
     EXPECT_FALSE(TakeOut(refused));
   }
+  const Ref<Int64> allOfAKind =
+      Cast<Dictionary<int64_t, Int64>>(Property(DynamicPropertyCode::WORK_TABLE_STAGED_RES_TID_COUNT_MAP))->GetItem(9);
   ASSERT_TRUE(TakeOut({{8, 2}, {9, 1}}));
   EXPECT_EQ(Staged(), "{8: 1}");
+  EXPECT_EQ(allOfAKind->Value(), 1);  // an entry taken out whole leaves as it was
   EXPECT_EQ(Owned("Plank"), 2);
 }
 

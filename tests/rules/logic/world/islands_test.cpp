@@ -101,6 +101,12 @@ TEST_F(Islands, TheBiggestWeightTakesTheDrawsBelowItsChanceOnly) {
   }
 }
 
+TEST_F(Islands, ACatchOfNoKindOfFishListsNoneOfThem) {
+  ASSERT_TRUE(Try(kLandCatch, {Loose("Rod"), CountMap{{41, 2}}}));
+  EXPECT_EQ(Owned("Boot"), 2);
+  EXPECT_FALSE(Property(Prop::UNLOCK_FISH_LIST)) << "a list that nothing was put in is not made";
+}
+
 TEST_F(Islands, ACatchIsRefusedAsAWhole) {
   constexpr int64_t kInvalid = ErrorCode::F_CHECK_FISHING_RESULT_FISHING_RESULT_INVALID;
   const Ref<Resource> rod = Loose("Rod");
