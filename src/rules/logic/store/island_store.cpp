@@ -65,8 +65,8 @@ class CUFIslandStoreFlush : public ComputeUnit {
 COMPUTE_UNIT(CUFIslandStoreFlush, ComputeUnitCode::F_ISLAND_STORE_FLUSH)
     .Uses({kOfferedItems, kSalesSinceRefresh, kLifetimeSales});
 
-/// Moves each travelling store to one of its islands. Each draws from a generator of its own, seeded by the clock: stores
-/// moved within one tick land at the same place in lists of one length.
+/// Moves each travelling store to one of its islands. Each draws from a generator of its own, seeded by the clock:
+/// stores moved within one tick land at the same place in lists of one length.
 class CUFIslandStoreFlowingStoreFlush : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto islands =
