@@ -192,8 +192,9 @@ void DataSyncManager::CompleteLogin() {
 
 void DataSyncManager::EnterLogin() {
   // Once on the way, as when a scene that loads after a take-over finds no connection at each frame: again, it would
-  // only start afresh at every frame and drop why the login was lost.
-  if (m_EnterLogin) return;
+  // only start afresh at every frame and drop why the login was lost. A login given up for a lost connection is not
+  // yet on the way: it still counts as logged in.
+  if (m_EnterLogin && !m_LoginSuccess && !m_DataSyncComplete) return;
   s_LoginEndedBy = 0;
   m_LoginSuccess = m_DataSyncComplete = false;
   Abandon();

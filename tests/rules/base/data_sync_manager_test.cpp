@@ -247,6 +247,14 @@ TEST_F(DataSync, TheTenthFailureInARowAbandonsTheLogin) {
   EXPECT_EQ(loginsSent, 1 + 9);
   EXPECT_EQ(TakeErrors().size(), 9u);
   EXPECT_TRUE(sync->LoginSuccess());
+
+  // Going back to the login screen from there still ends the login for those who wait on it, once.
+  std::vector<bool> announced;
+  auto subscription = DataSyncManager::LoginSuccessEvent.Subscribe([&] { announced.push_back(sync->LoginSuccess()); });
+  sync->EnterLogin();
+  sync->EnterLogin();
+  EXPECT_FALSE(sync->LoginSuccess() || sync->DataSyncComplete());
+  EXPECT_THAT(announced, testing::ElementsAre(false));
 }
 
 TEST_F(DataSync, AFailureBeforeTheFirstLoginStartsNoReconnect) {
