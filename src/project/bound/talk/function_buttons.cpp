@@ -132,7 +132,8 @@ class DRTalkFunctionButtonControl : public TalkRenderer<> {
   }
 
   void OnPrinterState(PrinterState state) {
-    if (state != PrinterState::Completed || m_ButtonLoadStateMap.Empty()) return;
+    if (state != PrinterState::Completed) return;
+    // Even with none arrived yet: a button still loading when the line is printed shows as it arrives, not never.
     m_ShowButton = true;
     for (const auto& [function, shown] : m_ButtonLoadStateMap) {
       if (const Ptr<SceneObject> object = shown.object) {

@@ -37,10 +37,12 @@ table NpcTalkTable
   30  sprite=1
   40  sprite=1 mode=TalkTypeCode.TALK_START interactons=[500, 501]
   41  sprite=1 interactons=[501]
+  42  sprite=1 interactons=[502]
   50  sprite=1 interactons=[{0}]
 table InteractiveFunctionTable
   500  type=InteractiveFunctionTypeCode.FUNCTION template="shop_button"
   501  type=InteractiveFunctionTypeCode.FUNCTION template="craft_button"
+  502  type=InteractiveFunctionTypeCode.FUNCTION template="mast_button"
 {1}table SpriteTable
   1  type=SpriteTypeCode.NPC
   9  type=SpriteTypeCode.PLAYER)",
@@ -287,6 +289,15 @@ TEST_F(TalkRenderers, FunctionButtonsWaitForThePrintAndThoseLoadedAfterItShow) {
   EXPECT_EQ(shown(), 1);
   Settle();
   EXPECT_EQ(shown(), 20);
+
+  // Line 42's one button has never been loaded: the line is printed before it arrives, and it shows as it does.
+  content.Write("mast_button.template", R"({"components": {"RectTransform": {}}})");
+  Store("Line", std::string("七八九十"));
+  Store("Talk", int64_t{42});
+  ASSERT_EQ(shown(), 0);
+  Part<DRRichTextUITypePrinterEffectForString>("Printer").CompletePrinter();
+  Settle();
+  EXPECT_EQ(shown(), 1);
 }
 
 }  // namespace
