@@ -90,12 +90,15 @@ display::WanderMap SampleMap() {
           {"a talk with the fisher",
            {"click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
            10},
-          // From the deck, where a player stands after each start, ashore to them.
+          // From the deck, where a player stands after each start, ashore and over by the ferry to Palm Isle, where
+          // they stand; each landing is given the time that the scripts give it to settle.
           {"ashore to the keeper",
-           {"click GoAshore", "click Keeper", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           {"click GoAshore", "wait seconds 1.5", "click Ferry", "wait seconds 1.5", "click Keeper", "click Box",
+            "click Box", "click Box", std::string(Wanderer::kAnswer)},
            5},
           {"ashore to the fisher",
-           {"click GoAshore", "click Fisher", "click Box", "click Box", "click Box", std::string(Wanderer::kAnswer)},
+           {"click GoAshore", "wait seconds 1.5", "click Ferry", "wait seconds 1.5", "click Fisher", "click Box",
+            "click Box", "click Box", std::string(Wanderer::kAnswer)},
            5},
           {"a building moved",
            {"click Build", "click Move", "drag stall_build/Icon by 120 -40", "click stall_build/Confirm",
@@ -106,7 +109,7 @@ display::WanderMap SampleMap() {
           {"a friend's request taken", {"click Friends", "click RequestList/Content/Row/Accept", "click Close"}},
           {"a visit to a friend",
            {"click Friends", "click FriendList/Content/Row/Visit", "wait seconds 3", "click Home"},
-           20},
+           30},
           // Wherever the player stands: at the login, mid-talk, on the farm.
           {"an outage where it stands", {"wait seconds 0.5", std::string(Wanderer::kOutage), "wait seconds 3"}},
           // The outages weigh more, as half of them find the ship at the island that they sail for.
