@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "binding/base/data_consumer.h"
 #include "binding/base/data_provider_of.h"
 #include "binding/common.h"
@@ -42,6 +44,26 @@ Ptr<T> AddBound(std::string_view type, FieldValues fields = {}, Ptr<SceneObject>
 
 /// A renderer added as AddBound adds it, with an event listener of its own that keeps it listening while enabled.
 Ptr<DataRenderer> AddListening(std::string_view type, FieldValues fields = {}, Ptr<SceneObject> object = nullptr);
+
+/// A runtime fixture with the two steps that most renderer tests repeat: a renderer added listening, and a value set
+/// as the game would set it, each settled before the test looks.
+template <class Base>
+class Listens : public Base {
+  static_assert(std::is_base_of_v<orvanta::RuntimeTest, Base>);
+
+ protected:
+  Ptr<DataRenderer> Listening(std::string_view type, FieldValues fields, Ptr<SceneObject> object = nullptr) {
+    const auto renderer = AddListening(type, fields, object);
+    this->Settle();
+    return renderer;
+  }
+  /// Sets the value on the worker, where the game changes values.
+  template <class T, class V>
+  void Set(const Ref<T>& value, V given) {
+    this->OnWorker([&] { value->SetValue(std::move(given)); });
+    this->Settle();
+  }
+};
 
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);

@@ -13,7 +13,7 @@ namespace {
 using binding::AddBound;
 using binding::Given;
 
-class DisplayStates : public logic::FeatureTest {
+class DisplayStates : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
     StartFeature("SHOW_IN_SCENE F_PORTAL_OWNER", R"(
@@ -26,11 +26,6 @@ table ResourceTable
   void TearDown() override {
     ErrorHandler::_text.clear();
     FeatureTest::TearDown();
-  }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
-    const auto renderer = AddListening(type, fields);
-    Settle();
-    return renderer;
   }
   static bool Shown(Uid uid) {
     const Ptr<Boolean> state = BuildDisplayForIsometric::EntityStateMap()->GetItem(uid);

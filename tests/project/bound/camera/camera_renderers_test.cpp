@@ -26,7 +26,7 @@ using binding::AddBound;
 using binding::Given;
 
 /// A main camera with a brain, a virtual camera following the hero, the camera stack ready, and a state to steer by.
-class CameraRenderers : public binding::BindingTest, protected CameraRig {
+class CameraRenderers : public binding::Listens<binding::BindingTest>, protected CameraRig {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
@@ -39,16 +39,6 @@ class CameraRenderers : public binding::BindingTest, protected CameraRig {
     SceneManager::SetCurrentScene(0);
     BindingTest::TearDown();
   }
-  /// A renderer of that class, listening, steered by `state`.
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields) {
-    const auto renderer = AddListening(type, fields);
-    Settle();
-    return renderer;
-  }
-  void SetState(bool on) {
-    OnWorker([&] { state->SetValue(on); });
-    Settle();
-  }
   std::string Followed() const { return camera->Follow() ? camera->Follow()->Owner()->Name() : ""; }
 
   Ref<Boolean> state = Boolean::New(false);
@@ -60,15 +50,15 @@ TEST_F(CameraRenderers, ACustomShotHoldsWhileItsStateIsTrue) {
       "DRCameraChangeForCustom",
       {{"stateProvider", Given(state)}, {"obj", boat->GetTransform()}, {"offset", Vec3{1, 2, 0}}, {"force", true}});
   EXPECT_EQ(Followed(), "Hero") << "false at first";
-  SetState(true);
-  SetState(true);
+  Set(state, true);
+  Set(state, true);
   EXPECT_EQ(Followed(), "Boat");
   EXPECT_EQ(body->followOffset, (Vec3{1, 2, -10})) << "pushed once: the offset does not pile up";
-  SetState(false);
+  Set(state, false);
   EXPECT_EQ(Followed(), "Hero");
   EXPECT_EQ(body->followOffset, (Vec3{0, 0, -10}));
 
-  SetState(true);
+  Set(state, true);
   shot->SetEnabled(false);
   EXPECT_EQ(Followed(), "Hero") << "disabling takes it off the stack";
 }
@@ -91,7 +81,7 @@ TEST_F(CameraRenderers, TheTopmostRendererWinsAndTheOneBelowTakesOver) {
   Listening("DRCameraChangeFollowToTracker", {{"stateProvider", Given(state)}});
   const Ref<Boolean> second = Boolean::New(false);
   Listening("DRCameraChangeFollow", {{"stateProvider", Given(second)}, {"transform", mast->GetTransform()}});
-  SetState(true);
+  Set(state, true);
   EXPECT_EQ(Followed(), "Tracker");
   OnWorker([&] { second->SetValue(true); });
   Settle();
@@ -116,7 +106,7 @@ TEST_F(CameraRenderers, TheSpriteOfTheUidIsFollowedAndAMissingOneGivesNoTarget) 
   const Ref<Int64> uid = Int64::New(41);
   const auto entering = Listening("DRCameraChangeFollowToSpriteByEnterBuilding",
                                   {{"stateProvider", Given(state)}, {"spriteUidDataProvider", Given(uid)}});
-  SetState(true);
+  Set(state, true);
   EXPECT_EQ(Followed(), "Drawn") << "the object that carries the sprite's renderer";
   const auto* transform = dynamic_cast<ICameraTransform*>(entering.Get());
   ASSERT_TRUE(transform);
@@ -148,10 +138,10 @@ TEST_F(CameraRenderers, TheDebugSizeHoldsUntilItIsSwitchedOff) {
   const Ref<Double> size = Double::New(9);
   Listening("DRCameraChangeForOrthographicSizeGM",
             {{"dataProvider", Given(state)}, {"orthographicSizeDataProvider", Given(size)}});
-  SetState(true);
+  Set(state, true);
   StepFrames(2);
   EXPECT_FLOAT_EQ(camera->lens.orthographicSize, 9);
-  SetState(false);
+  Set(state, false);
   StepFrames(2);
   EXPECT_FLOAT_EQ(camera->lens.orthographicSize, manager->originOrthographicSize);
 }
@@ -239,7 +229,7 @@ TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutO
   const Ref<Boolean> over = Boolean::New(false);
   Listening("DRCameraChangeForTalk",
             {{"stateProvider", Given(state)}, {"talkDataProvider", Given(talk)}, {"conditionForDisable", Given(over)}});
-  SetState(true);
+  Set(state, true);
   EXPECT_EQ(Followed(), "Second") << "the later one in the in-view list";
   for (const int64_t without : {6, 7}) {  // a speaker without a sprite row; no talk row
     OnWorker([&] { talk->SetValue(5); });
@@ -252,7 +242,7 @@ TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutO
   OnWorker([&] { talk->SetValue(5); });
   Settle();
   EXPECT_EQ(Followed(), "Second");
-  SetState(false);
+  Set(state, false);
   EXPECT_EQ(Followed(), "Hero");
 }
 

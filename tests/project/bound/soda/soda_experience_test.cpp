@@ -9,19 +9,9 @@ namespace {
 using binding::AddBound;
 using binding::Given;
 
-class SodaExperience : public logic::FeatureTest {
+class SodaExperience : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override { StartFeature("", ""); }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddListening(type, fields, object);
-    Settle();
-    return renderer;
-  }
-  template <class T, class V>
-  void Set(const Ref<T>& value, V given) {
-    OnWorker([&] { value->SetValue(given); });
-    Settle();
-  }
 };
 
 TEST_F(SodaExperience, ASodaGainShowsUntilItsTimeHasPassed) {

@@ -16,7 +16,7 @@ namespace {
 using binding::AddBound;
 using binding::Given;
 
-class SkeletonRenderers : public logic::FeatureTest {
+class SkeletonRenderers : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
     StartFeature("", "");
@@ -27,15 +27,6 @@ class SkeletonRenderers : public logic::FeatureTest {
     const Ptr<Kind> figure = object->AddComponent<Kind>();
     figure->SetData(Assets::Require<SkeletonData>("figure"));
     return figure;
-  }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object) {
-    const auto renderer = AddListening(type, fields, object);
-    Settle();
-    return renderer;
-  }
-  void Name(const Ref<String>& name, std::string text) {
-    OnWorker([&] { name->SetValue(std::move(text)); });
-    Settle();
   }
   static std::string Playing(const SkeletonPlayer& player) {
     return player.CurrentAnimation() ? player.CurrentAnimation()->name : "";
@@ -52,13 +43,13 @@ TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestReques
             {{"dataProvider", Given(name)}, {"forbidInterruptAnimations", std::vector<Any>{std::string("bow")}}},
             object);
   ASSERT_EQ(Playing(*figure), "bow");
-  Name(name, "wave");
+  Set(name, "wave");
   EXPECT_EQ(Playing(*figure), "bow") << "the bow has not played through";
-  Name(name, "bow");
-  Name(name, "wave");
+  Set(name, "bow");
+  Set(name, "wave");
   StepSeconds(0.7f);  // the bow lasts half a second
   EXPECT_EQ(Playing(*figure), "wave") << "only the last request plays";
-  Name(name, "bow");
+  Set(name, "bow");
   EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
 }
 

@@ -19,21 +19,11 @@ namespace {
 using binding::AddBound;
 using binding::Given;
 
-class SpriteMovement : public logic::FeatureTest {
+class SpriteMovement : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
     StartFeature("", kFightRowsContent);
     CompleteFightAttributeTypes();
-  }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddListening(type, fields, object);
-    Settle();
-    return renderer;
-  }
-  template <class T, class V>
-  void Set(const Ref<T>& value, V given) {
-    OnWorker([&] { value->SetValue(given); });
-    Settle();
   }
   /// Gives a fighting sprite `ability` as 1, with one effect that lasts for ever and fires only while `allowed`, and
   /// fires the ability while `firing` is true.

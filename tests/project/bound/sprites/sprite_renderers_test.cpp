@@ -15,7 +15,7 @@ namespace {
 using binding::AddBound;
 using binding::Given;
 
-class SpriteRenderers : public logic::FeatureTest {
+class SpriteRenderers : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
     StartFeature("", "");
@@ -25,16 +25,6 @@ class SpriteRenderers : public logic::FeatureTest {
   void TearDown() override {
     Assets::SetLoadBudget(0.01);
     FeatureTest::TearDown();
-  }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddListening(type, fields, object);
-    Settle();
-    return renderer;
-  }
-  template <class T, class V>
-  void Set(const Ref<T>& value, V given) {
-    OnWorker([&] { value->SetValue(given); });
-    Settle();
   }
 
   engine::TempContent content;

@@ -11,7 +11,7 @@ namespace {
 
 using binding::Given;
 
-class WorldPieces : public logic::FeatureTest {
+class WorldPieces : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
     StartFeature("", R"(
@@ -21,16 +21,6 @@ table StoryBookSeaAreaInfoTable
 )");
     content.Write("pages/north.template", R"({"components": {}})");
     content.Write("pages/south.template", R"({"components": {}})");
-  }
-  Ptr<DataRenderer> Listening(std::string_view type, binding::FieldValues fields, Ptr<SceneObject> object = nullptr) {
-    const auto renderer = AddListening(type, fields, object);
-    Settle();
-    return renderer;
-  }
-  template <class T, class V>
-  void Set(const Ref<T>& value, V given) {
-    OnWorker([&] { value->SetValue(given); });
-    Settle();
   }
 
   engine::TempContent content;
