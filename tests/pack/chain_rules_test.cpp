@@ -62,5 +62,11 @@ TEST(StoryPoints, AMaskOfNoTaskEndsNoneAndOneOfTheStorysOwnPacks) {
   EXPECT_THAT(mask("602"), HasSubstr("StoryPointBlackMask taskId=602: the mask ends the task 602 as it lifts"));
 }
 
+// The characters that a story point finds in a scene are those of the scene's file, where its row names one: a row
+// of no file, or of a file named by no text, puts none there and is no mistake.
+TEST(StoryPoints, AScenesFileIsLookedIntoOnlyWhereItsRowNamesOne) {
+  EXPECT_EQ(PackMistake("table SceneTable\n  5\n  6  island=[]\n"), "");
+}
+
 }  // namespace
 }  // namespace pack

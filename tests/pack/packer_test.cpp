@@ -693,6 +693,16 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/isle.table:7: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
        "comes only after the task 601 (@/tables/isle.table:2), whose story waits for the player in the scene 5 before "
        "it is over"},
+      // The same, where the scene is the island's by the scene's own list of islands.
+      {"tables/isle.table",
+       "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+       "  Cove = 5  engine=\"art/items/corn_cake.svg\"\n  SceneCode.FIRST  engine=\"art/items/corn_cake.svg\" "
+       "island=[1]\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk sea_area=1\ntable SeaAreaTable\n"
+       "  1  islands=[1]\ntable StoryTable\n  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointTaskState\", "
+       "parameters: {\"taskState\": \"1\", \"scene\": \"1001110101\"}}]]",
+       "@/tables/isle.table:8: IslandTable row 1: condition=602: the island opens once the task 602 is done, which "
+       "comes only after the task 601 (@/tables/isle.table:2), whose story waits for the player in the scene "
+       "1001110101 before it is over"},
       {"tables/isle.table",
        "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
        "  Cove = 5  engine=\"art/items/corn_cake.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk "

@@ -14,6 +14,22 @@ TEST(PictureCheck, ReadsNumbersWithAnExponentOfEitherCase) {
       << "a point may end a number or begin one";
 }
 
+// A picture's size comes from its width and height, or else its viewBox: of either, a side of 0 draws nothing.
+TEST(PictureCheck, APictureHasAWidthAndAHeightAbove0) {
+  const auto svg = [](std::string_view size) {
+    return Format(R"(<svg xmlns="http://www.w3.org/2000/svg" {0}><path d="M0 0L1 1Z"/></svg>)", size);
+  };
+  for (const char* size : {R"(viewBox="0 0 0 9")", R"(viewBox="0,0,9,0")", R"(viewBox="0 0 9")",
+                           R"(width="0" height="4")", R"(width="4" height="-1")", R"(width="4")", ""}) {
+    EXPECT_THAT([&] { CheckSvgPicture("a.svg", svg(size)); },
+                testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("<svg>")))
+        << size;
+  }
+  for (const char* size : {R"(viewBox="-4 -4 0.5 9")", R"(width=" 4 " height="0.5")"}) {
+    EXPECT_NO_THROW(CheckSvgPicture("a.svg", svg(size))) << size;
+  }
+}
+
 TEST(PictureCheck, APathBeginsWithAMove) {
   const auto picture = [](std::string_view data) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"><path d=")" + std::string(data) +

@@ -91,6 +91,25 @@ TEST_F(BootTest, ANewVersionWipesNothingThatAnotherCopyOnTheFolderIsWriting) {
   EXPECT_TRUE(log.Contains("Another copy of the game is using"));
 }
 
+// A second copy shares the folder quietly, whatever file number its mark gets: even the first, where standard input
+// has been closed.
+TEST_F(BootTest, ASecondCopyOnTheFolderSharesItWithoutAWord) {
+  DataFolderUse first(Device::DataFolder());
+  ASSERT_TRUE(first.Alone());
+  first.Share();
+  const int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  {
+    const DataFolderUse second(Device::DataFolder());
+    dup2(input, 0);
+    EXPECT_FALSE(second.Alone());
+  }
+  close(input);
+  EXPECT_FALSE(DataFolderUse(Device::DataFolder()).Alone());
+  EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
 // Where nothing can be locked, no other copy can be seen either: the copy goes on as if alone, as before there was a
 // mark, and a new version still wipes what an older one left.
 TEST_F(BootTest, ANewVersionWipesAFolderThatCannotBeLockedAsIfAlone) {

@@ -102,6 +102,16 @@ TEST(Types, ReadAndWriteFieldsWithChecks) {
   EXPECT_EQ(grow.Call(bean, std::vector<Any>{2, "sun"}).Get<int>(), 6);
   EXPECT_THROW(grow.Call(bean, std::vector<Any>{2.0, "sun"}), CastError);
   EXPECT_THROW(grow.Call(bean), Error);
+
+  // A copy field by field, as a scene's copy makes it: values and the objects pointed at alike.
+  const Ref<Plant> copy = Cast<Plant>(type.Create());
+  for (const FieldInfo* field : type.Fields()) field->Type().Assign(field->In(*copy), field->In(*bean));
+  EXPECT_EQ(copy->height, 6);
+  EXPECT_EQ(season.Type().Box(season.In(*copy)).Get<Season>(), Season::Autumn);
+  const auto& copiedStages = *static_cast<std::vector<Stage>*>(stages.In(*copy));
+  ASSERT_EQ(copiedStages.size(), 2u);
+  EXPECT_EQ(copiedStages[1].size, (Vec2{1, 2}));
+  EXPECT_TRUE(Same(copy->support, bean)) << "the same plant, not a copy of it";
 }
 
 }  // namespace

@@ -146,6 +146,30 @@ TEST_F(Wandering, TellsAnErrandsQuitAsAQuit) {
   EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("then a quit"), HasSubstr("quit  # leave: quit\n")));
 }
 
+// A drag by a distance at random ends on the screen, a pixel in from its edges, whatever shape the screen has then.
+TEST_F(Wandering, DragsEndOnTheScreen) {
+  SceneObject::Create("Loading");
+  const Wanderer wanderer(8, 200, {.plain = {"Loading"}});
+  ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  int width = 200, height = 100, drags = 0, atEdges = 0;
+  for (const std::string& info : log.Infos()) {
+    std::smatch line;
+    if (std::regex_search(info, line, std::regex(R"(: resize (\d+) (\d+)$)"))) {
+      width = std::stoi(line[1]);
+      height = std::stoi(line[2]);
+    } else if (std::regex_search(info, line, std::regex(R"(: drag at (-?\d+) (-?\d+) by (-?\d+) (-?\d+)$)"))) {
+      // Each of the two is rounded to a pixel on its own.
+      const int x = std::stoi(line[1]) + std::stoi(line[3]), y = std::stoi(line[2]) + std::stoi(line[4]);
+      EXPECT_TRUE(x >= 0 && x <= width && y >= 0 && y <= height) << info << " on " << width << " by " << height;
+      ++drags;
+      atEdges += x <= 2 || x >= width - 2 || y <= 2 || y >= height - 2;
+    }
+  }
+  EXPECT_GE(drags, 5);
+  EXPECT_GE(atEdges, 2) << "some drags go past an edge, and are held at it";
+}
+
 /// A button over a grey board, which does nothing.
 constexpr char kGoScene[] = R"({"objects": {"Board": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},

@@ -2,6 +2,7 @@
 #include "display/common.h"
 
 #include <numeric>
+#include <set>
 
 #include "base/system/random.h"
 #include "display/navigation/navigation_agent.h"
@@ -539,6 +540,34 @@ TEST_F(TilemapTest, AnimatedCellsShowTheirFramesInTurn) {
   std::vector<std::string> seen;
   for (int step = 0; step < 4; ++step, StepSeconds(0.5)) seen.push_back(shown());
   EXPECT_THAT(seen, ElementsAre("a", "b", "c", "a")) << "two frames a second";
+}
+
+// Only a rule that starts its cells at random frames starts them anywhere but the first, and never when it is still.
+TEST_F(TilemapTest, OnlyRandomStartFrameRulesStartCellsPastTheFirstFrame) {
+  const std::vector<Ref<Sprite>> frames = {NamedSprite("a"), NamedSprite("b"), NamedSprite("c"), NamedSprite("d")};
+  // The seconds into its frames at which each of forty cells starts.
+  const auto startTimes = [&](RuleOutput output, float speed) {
+    const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
+    tile->tilingRules.push_back({.output = output,
+                                 .spriteSets = {{.sprites = frames}},
+                                 .minAnimationSpeed = speed,
+                                 .maxAnimationSpeed = speed});
+    const Ptr<Tilemap> tilemap = AddTilemap();
+    std::set<float> starts;
+    for (int x = 0; x < 40; ++x) {
+      tilemap->SetTile({x, 3 * x, 0}, tile);
+      const TileAnimationData* animation = tilemap->GetTileAnimation({x, 3 * x, 0});
+      starts.insert(animation ? animation->startTime : -1);
+    }
+    return starts;
+  };
+  const std::set<float> random = startTimes(RuleOutput::RandomAnimationStartFrame, 2);
+  EXPECT_GT(random.size(), 2u) << "cells start at several frames";
+  for (const float start : random) EXPECT_THAT(start, testing::AnyOf(0, 0.5, 1, 1.5)) << "a whole frame of four";
+  EXPECT_THAT(startTimes(RuleOutput::RandomAnimation, 2), ElementsAre(0));
+  EXPECT_THAT(startTimes(RuleOutput::Animation, 2), ElementsAre(0));
+  // A still animation has no time to start at: it starts at its first frame, not at a division by nought.
+  EXPECT_THAT(startTimes(RuleOutput::RandomAnimationStartFrame, 0), ElementsAre(0));
 }
 
 constexpr Rgba32 kSea{40, 90, 200, 255}, kSand{230, 200, 120, 255}, kGrass{60, 160, 70, 255};

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "display/input/input.h"
+#include "display/render/screen.h"
 #include "support/display/drawing_test.h"
 
 namespace display {
@@ -20,6 +21,15 @@ TEST_F(WindowTest, TheInputMethodIsOnWhileTextIsEntered) {
     Input::StopTextEntry();
     StepFrames();
     EXPECT_FALSE(SDL_IsTextInputActive()) << entry;
+  }
+}
+
+// A sleep timeout of never keeps the screen saver off, and any other lets the desktop's own time rule again.
+TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheDisplayMayNeverSleep) {
+  for (const int timeout : {Screen::kNeverSleep, 30, Screen::kNeverSleep, 0}) {
+    Screen::SetSleepTimeout(timeout);
+    StepFrames();
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), timeout != Screen::kNeverSleep) << timeout;
   }
 }
 

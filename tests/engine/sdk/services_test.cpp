@@ -43,6 +43,14 @@ TEST_F(ServicesTest, AnalyticsEventsCarryTheSuperPropertiesOfTheirMoment) {
           EndsWith(R"("event":"second","properties":{"lv":2,"uid":9223372036854775807}})")));
 }
 
+// Tracking by itself begins with the start of the game, told once however often it is turned on.
+TEST_F(ServicesTest, AutomaticTrackingTellsOfTheStartOnce) {
+  const auto analytics = Analytics::Get();
+  analytics->EnableAutoTrack();
+  analytics->EnableAutoTrack();
+  EXPECT_THAT(JournalLines(Analytics::kLocalFile), ElementsAre(testing::HasSubstr(R"("event":"app_start")")));
+}
+
 TEST_F(ServicesTest, TheStoresLogMergesAndClearsCommonProperties) {
   const auto events = StoreEventLog::Get();
   events->AddCommonProperties(R"({"lv":1,"coins":5})");

@@ -51,6 +51,9 @@ TEST_F(Friends, ARequestAnAcceptanceALikeAndADeletionReachTheOtherRole) {
   ASSERT_TRUE(bob.Run(kDelete, ann.id).status());
   ann.Look();
   EXPECT_THAT(ListIn(ann.Pushed(), Property::FRIEND_LIST), IsEmpty());
+  // Gone from the deleter's list as well: no like for her, and no second deletion.
+  EXPECT_FALSE(bob.Run(kLike, ann.id).status());
+  EXPECT_FALSE(bob.Run(kDelete, ann.id).status());
 }
 
 // The suggestions are the newest roles but the asker's own, as many as there are up to five.

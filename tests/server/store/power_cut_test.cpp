@@ -2,8 +2,12 @@
 // the server is started on what the disk would hold then, and must find every change that a reply confirmed before
 // the cut, each role in a file of its own, and every account with its role.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "base/system/clock.h"
@@ -104,6 +108,52 @@ TEST(DiskRecords, AFileMadeOnARemovedFilesInodeIsAnotherFile) {
   EXPECT_FALSE(std::filesystem::exists(left / "old"));
   ASSERT_TRUE(std::filesystem::exists(left / "new"));
   EXPECT_EQ(BytesIn(left / "new"), "");
+}
+
+/// Runs `run` in a child process in which no file can grow past `bytes`, and fails if it takes over ten seconds: a
+/// write that fails must end the record's writing, never start it again.
+void InChildWithFilesUpTo(rlim_t bytes, const std::function<void()>& run) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    run();
+    _exit(0);
+  }
+  int status = -1;
+  for (int tenth = 0; tenth < 100 && waitpid(child, &status, WNOHANG) == 0; ++tenth) usleep(100000);
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the wait was still being noted after ten seconds";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A wait whose bytes cannot all be kept is not noted at all, so that no cut makes up a file from a part of it; the
+// record goes on with the next wait that can be kept. An interruption that the caller's errno still tells of from
+// before is none of the record's writes, which keep the bytes once.
+TEST(DiskRecords, AWaitIsNotedWithAllItsBytesOnceOrNotAtAll) {
+  const TempFolder disk;
+  const Path file = disk / "big";
+  const std::string bytes(20000, 'x');
+  Append(file, bytes);
+  Recording recording;
+  // The wait's line fits, its bytes do not.
+  InChildWithFilesUpTo(4096, [&] { DiskRecord::NoteWait(file); });
+  EXPECT_EQ(recording.Record().Waits(), 0);
+  InChildWithFilesUpTo(1 << 20, [&] {
+    errno = EINTR;
+    DiskRecord::NoteWait(file);
+  });
+  SyncToDisk(disk.Root(), O_DIRECTORY);
+  recording.Stop();
+  ASSERT_EQ(recording.Record().Waits(), 2);
+  const TempFolder left;
+  recording.Record().CutAfter(2, disk.Root(), left.Root());
+  EXPECT_EQ(BytesIn(left / "big"), bytes);
 }
 
 /// Each change, with the number of waits for the disk that had been noted when its reply came: a cut after at least

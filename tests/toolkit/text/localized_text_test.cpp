@@ -129,6 +129,9 @@ TEST_F(LocalizedText, TheComponentFitsAtOnceAndKeepsWhatItIsToldBeforeItWakes) {
   label->SetText(1234567, NumberFormatType::CoinsThousandths);
   EXPECT_EQ(label->Text(), "1,234,567");
   EXPECT_EQ(label->GetRectTransform()->Size().x, label->PreferredSize().x);
+  label->SetLocalText(1, {Read("a"), Read("|pl3-b|")});
+  EXPECT_EQ(label->Text(), "a/<b>Wood</b>");
+  EXPECT_EQ(label->GetRectTransform()->Size().x, label->PreferredSize().x);
 
   content.Write("bad.template", R"({"components": {"RichTextUI": {"text": "saved", "m_OriginText": "|plx|"}}})");
   EXPECT_EQ(AssetManager::InstantiateAsset("bad", root)->FindComponent<RichTextUI>()->Text(), "saved");

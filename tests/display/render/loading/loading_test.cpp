@@ -130,5 +130,18 @@ TEST(TexturePacker, TexturesThatFillARowExactlyShareItsShelf) {
   EXPECT_EQ(left->PackedAt().page->Size(), (Vec2{2048, 102}));
 }
 
+// A texture that would not draw the same from a page stays as it is: one drawn into, which has no pixels to copy,
+// one that repeats or is not filtered, one too large for a page.
+TEST(TexturePacker, LeavesWhatWouldNotDrawTheSameFromAPage) {
+  const Ref<Texture> drawnInto = Make<RenderTexture>(64, 64), repeating = Make<Texture>(Bitmap(8, 8)),
+                     sharp = Make<Texture>(Bitmap(8, 8)), large = Make<Texture>(Bitmap(2047, 8)),
+                     plain = Make<Texture>(Bitmap(8, 8));
+  repeating->wrap = TextureWrap::Repeat;
+  sharp->filter = TextureFilter::Nearest;
+  PackTextures({drawnInto, repeating, sharp, large, plain});
+  for (const Ref<Texture>& texture : {drawnInto, repeating, sharp, large}) EXPECT_FALSE(texture->PackedAt().page);
+  EXPECT_TRUE(plain->PackedAt().page);
+}
+
 }  // namespace
 }  // namespace display

@@ -58,6 +58,7 @@ TEST_F(Composition, TheFirstTargetThatSuitsIsMatched) {
   const std::pair<CountMap, Tid> cases[] = {
       {{{Items::kWood, 2}, {Items::kStone, 1}}, Items::kAxe},
       {{{Items::kWood, 1}, {Items::kStone, 2}, {Items::kCoin, 8}}, Items::kAxe},
+      {{{Items::kWood, 1}, {Items::kStone, 2}, {Items::kCoin, 0}}, Items::kAxe},  // none of a kind is no cancel
       {{{Items::kWood, 2}, {Items::kStone, 1}, {Items::kBucket, 1}}, Items::kGift},
       {{{Items::kWood, 1}, {Items::kStone, 1}}, 0},
       {{{Items::kWood, 2}, {Items::kStone, 2}}, 0},
