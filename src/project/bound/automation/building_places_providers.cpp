@@ -254,6 +254,7 @@ class DPBuildingLevelByEntity : public RebuiltProvider<Int64> {
   Input<Entity> dpEntity;
 
   Ref<Object> Initialize() override {
+    Watch(dpEntity);
     const Ptr<Entity> entity = dpEntity.Value();
     if (entity->Tid() == EntityCodeCode::INSECT_BOX) {
       const Ref<Int64> capsuleUid =

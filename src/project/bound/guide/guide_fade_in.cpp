@@ -132,6 +132,9 @@ bool DRGuideFadeIn::ParameterHolds(const Value& value) const {
 }
 
 void DRGuideFadeIn::SetReceivers(bool enabled) {
+  // Only receivers it turned off are turned on again: before it blocks them, one that is off is somebody else's.
+  if (m_Blocking == !enabled) return;
+  m_Blocking = !enabled;
   for (const Weak<CanvasRaycaster>& receiver : m_Receivers)
     if (receiver) receiver->SetEnabled(enabled);
 }

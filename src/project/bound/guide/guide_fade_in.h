@@ -68,6 +68,7 @@ class DRGuideFadeIn : public DataRenderer, public ISourceDataType, public HeldBa
   bool m_Masked = false;
   /// What the guide blocks while it shows.
   std::vector<Weak<CanvasRaycaster>> m_Receivers;
+  bool m_Blocking = false;
 };
 
 }  // namespace project

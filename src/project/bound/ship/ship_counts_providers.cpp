@@ -99,6 +99,14 @@ class DPShipNoBuild : public ComputedProvider<Boolean> {
         "DPShipNoBuild.Initialize");
   }
 
+  // The part itself changing starts it afresh, which also gives later decorations their 0; anything else it read
+  // brings the flag up to date in place.
+  void OnValueChange() override {}
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (Same(obj, dataProvider.Value())) return ReDoInitialize();
+    if (CurrentValue()) Refresh();
+  }
+
   bool Compute() override {
     const Ptr<Entity> part = dataProvider.Value();
     if (Track(part->Entities())->Count() > 0) return false;

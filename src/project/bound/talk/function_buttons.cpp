@@ -161,7 +161,7 @@ class DRTalkFunctionButtonControl : public TalkRenderer<> {
         if (!cache.hidden.empty() && (!least || cache.recycled <= least->recycled)) least = &cache;
       }
       if (least) {
-        if (const Ptr<SceneObject> destroyed = least->hidden.back()) Destroy(destroyed);
+        if (const Ptr<SceneObject> destroyed = least->hidden.back()) DestroyNow(destroyed);
         least->hidden.pop_back();
       }
     }

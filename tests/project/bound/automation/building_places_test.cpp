@@ -119,5 +119,20 @@ TEST_F(BuildingProviders, AnInsectsWorkTypesAndItsActiveStrength) {
   EXPECT_EQ(Shown<Int64>(strength), 81);
 }
 
+TEST_F(BuildingProviders, ABuildingThatChangesHasItsLevelFoundAgain) {
+  const Ref<Entity> hut = AddEntity("Subject");
+  const auto level = AddBound("DPBuildingLevelByEntity", {{"dpEntity", Given(hut)}});
+  Step();
+  ASSERT_TRUE(level->Value());
+  CommitOnWorker([&] {
+    EntityData data = hut->Value();
+    data.DynamicPropertyMap = PropertyMap::New();
+    hut->SetValue(data);
+  });
+  Settle();
+  Step();
+  EXPECT_FALSE(level->Value()) << "its properties taken anew, without a level";
+}
+
 }  // namespace
 }  // namespace rules::logic

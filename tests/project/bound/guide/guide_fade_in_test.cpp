@@ -68,6 +68,20 @@ TEST_F(GuideFadeIn, DisposingWhileItShowsGivesBackTheLayerAndTheClicks) {
   EXPECT_FALSE(Part<Image>("Mask").Enabled());
 }
 
+TEST_F(GuideFadeIn, DisposingAGuideHeldBackLeavesTheClicksAsTheyWere) {
+  const Ptr<CanvasRaycaster> receiver = FormRoot::Instance()->FindInChildren<CanvasRaycaster>();
+  ASSERT_TRUE(receiver);
+  receiver->SetEnabled(false);
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  DRGuideFadeIn::AddToPreventList(holder);
+  Part<DataRenderer>("Fade").Do();
+  Step(10);
+  DestroyNow(&Part<DataRenderer>("Fade"));
+  Step();
+  EXPECT_FALSE(receiver->Enabled()) << "it never blocked it, so it does not let it through";
+  DRGuideFadeIn::RemoveFromPreventList(holder);
+}
+
 TEST_F(GuideFadeIn, AMemberOfThePreventListHoldsTheGuideBackOnceOnly) {
   const Ref<RefCounted> holder = Make<RefCounted>();
   DRGuideFadeIn::AddToPreventList(holder);

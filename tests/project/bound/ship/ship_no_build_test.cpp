@@ -61,5 +61,25 @@ TEST_F(ShipNoBuild, APartIsFreeUntilADecorationOrAnEntityStandsOnIt) {
   EXPECT_FALSE(Shown<Boolean>(free));
 }
 
+TEST_F(ShipNoBuild, APartThatChangesStartsItAfreshAndADecorationInPlace) {
+  const Ptr<DataProvider> free = AddBound("DPShipNoBuild", {{"dataProvider", Given(part)}});
+  EXPECT_TRUE(Shown<Boolean>(free));
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(flag->GetExtra(kStandsOn)); }));
+  const Ptr<Object> first = free->Value();
+  Place(part->Uid());
+  EXPECT_FALSE(Shown<Boolean>(free));
+  EXPECT_TRUE(Same(first, free->Value())) << "a decoration moved is told in place";
+
+  CommitOnWorker([&] {
+    EntityData data = part->Value();
+    data.Owner = Int64::New(7);
+    part->SetValue(data);
+  });
+  Settle();
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(free));
+  EXPECT_FALSE(Same(first, free->Value())) << "the part changing starts it afresh";
+}
+
 }  // namespace
 }  // namespace project

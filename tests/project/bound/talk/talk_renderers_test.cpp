@@ -246,9 +246,13 @@ TEST_F(TalkRenderers, HiddenFunctionButtonsAreCappedAndTheLeastRecycledTemplateG
   ASSERT_EQ(craft.size(), 1);
   // Now the craft template is the least recycled one: the twentieth shop button hidden costs it its button.
   offer(50);
-  offer(30);
+  ASSERT_TRUE(craft[0].Lock());
+  Part<DPStorage>("Talk").SetValue(int64_t{30});
+  DataRenderer::Family().LateUpdateForDoEvent();
+  EXPECT_FALSE(craft[0].Lock()) << "given up at once, as the shop button is hidden";
   EXPECT_EQ(row->ChildCount(), 20);
-  EXPECT_FALSE(craft[0].Lock());
+  Settle();
+  EXPECT_EQ(row->ChildCount(), 20);
   offer(41);
   EXPECT_EQ(buttons("craft_button").size(), 1);
   EXPECT_EQ(row->ChildCount(), 21);

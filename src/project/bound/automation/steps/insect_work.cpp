@@ -78,6 +78,7 @@ bool ToDelay(double ms, int64_t& delay) {
 }
 
 struct Starter {
+  Uid uid = 0;
   double start = 0;
   double rate = 0;
 };
@@ -224,8 +225,7 @@ bool AutomationStepWaitForInsectWork::TryCalculateDelay(AutomationTask& task, in
   if (!helpers.empty()) {
     thread_local std::vector<Starter> starters;
     starters.clear();
-    starters.push_back({ownStart, ownRate});
-    double totalRate = ownRate;
+    starters.push_back({self->insect->Uid(), ownStart, ownRate});
     for (const Uid uid : helpers) {
       const std::optional<Walker> helper = Walker::Of(logic::FindInsect(uid));
       if (!helper) return false;
@@ -239,10 +239,13 @@ bool AutomationStepWaitForInsectWork::TryCalculateDelay(AutomationTask& task, in
       }
       // It walks to the insect's route, then the rest of that route.
       start += WalkMs(scale, (total - first) + helper->FirstLeg(), helperSpeed);
-      const double rate = helper->WorkRate();
-      totalRate += rate;
-      starters.push_back({start, rate});
+      // One insect works once: a uid listed again, or the insect's own, takes the place of its earlier start.
+      const Starter starter{uid, start, helper->WorkRate()};
+      const auto same = std::ranges::find(starters, uid, &Starter::uid);
+      same == starters.end() ? starters.push_back(starter) : void(*same = starter);
     }
+    double totalRate = 0;
+    for (const Starter& each : starters) totalRate += each.rate;
     workMs = SharedWorkMs(starters, workPoint, totalRate);
   }
 

@@ -131,6 +131,11 @@ TEST_F(InsectWork, HelpersShareTheWorkFromWhenEachArrives) {
   // The insect works 2500 ms alone (5 points) before the helper comes; the last point takes both 250 ms.
   EXPECT_EQ(Price(late), 3000 + 2500 + 250);
 
+  SetGlobalNow({kEarly, kEarly});
+  const Ref<AutomationTask> twice = TaskOf(kInsect);
+  EXPECT_EQ(Price(twice), 3000 + 1500 + 750) << "a helper listed twice works once";
+  EXPECT_EQ(RecordOf(twice).CollaboratorCount, 2);
+
   SetGlobalNow({kLate, 4242});
   EXPECT_FALSE(Price(TaskOf(kInsect))) << "a helper that is not there stops the task";
 }
