@@ -153,9 +153,9 @@ void SpritePositionSaveToLocal::LoadLastPosition() {
   if (m_LoadLastPosition) return;
   m_LoadLastPosition = true;
   if (m_PositionPrefsKey.empty()) return;
+  // The last synced position stays unset: the next save writes the loaded position back, as a whole new file.
   if (const std::optional<Vec2> stored = ReadPosition(m_PositionPrefsKey)) {
-    m_LastSyncPosition = {stored->x, stored->y, 0};
-    if (const Ptr<SpriteAlive> sprite = m_Sprite) sprite->SetPosition(m_LastSyncPosition);
+    if (const Ptr<SpriteAlive> sprite = m_Sprite) sprite->SetPosition({stored->x, stored->y, 0});
   }
 }
 

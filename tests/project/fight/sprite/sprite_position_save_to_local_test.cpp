@@ -125,13 +125,13 @@ TEST_F(SavedPositions, ASpriteThatStandsStillWritesNothingAndTheLeastMoveIsWritt
   DestroyNow(sprite->Owner());
   Local::Flush();
 
-  // Put back from the file, it writes nothing until it moves: the file keeps what a shorter life left there.
+  // Put back from the file, it writes that position once, to a file of its own: what a longer record left goes.
   WriteFile(file, Bytes(4, -2) + "left");
   const Ptr<SpriteAlive> again = AddSprite("Maps/Still", {1, 1, 0});
   ASSERT_EQ(again->Position(), (Vec3{4, -2, 0}));
   Step(3);
   Local::Flush();
-  EXPECT_EQ(ReadFile(file).size(), 12u);
+  EXPECT_EQ(ReadFile(file), Bytes(4, -2));
 }
 
 TEST_F(SavedPositions, WhileAStoryRunsASpriteWaitsForItToPlaceItsScene) {
