@@ -269,5 +269,34 @@ TEST_F(ChoiceSteps, AMachinesLastFormulaIsItsNewestQueuedOneElseItsNewestFinishe
   EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7002}));
 }
 
+// A machine with nothing queued makes what its first busy slot makes, before what it finished; a slot that is no
+// longer there is passed over.
+TEST_F(ChoiceSteps, AMachineWithNothingQueuedTakesTheFormulaOfItsFirstBusySlot) {
+  const auto slot = [&](Uid uid, std::optional<int64_t> making) {
+    std::vector<std::pair<Tid, Ref<Object>>> properties;
+    if (making) properties.emplace_back(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(*making));
+    AddEntity(uid, EntityCodeCode::MATERIALS_PROCESSING, properties);
+  };
+  slot(43, std::nullopt), slot(44, 7003), slot(45, 7004);
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK,
+                                         List<Int64>::New(std::vector<int64_t>{7005}));
+  const auto lastFormula = [&] {
+    Ref<AutomationTask> task;
+    OnWorker([&] { task = AutomationTask::New(machine, kCompost); });
+    task->SetTempParam(ParamCode::Entity, machine);
+    const Result result = Run("AutomationStepGetLastFormula", task).first;
+    const auto* formula = task->TempParams().Find(ParamCode::FormulaTid);
+    return std::pair{result, formula ? formula->Get<int64_t>() : 0};
+  };
+  machine->Children()->AddItem(nullptr);
+  machine->Children()->AddItem(Int64::New(43));
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7005})) << "no slot is busy: what it finished";
+  machine->Children()->AddItem(Int64::New(44));
+  machine->Children()->AddItem(Int64::New(45));
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7003}));
+}
+
 }  // namespace
 }  // namespace project
