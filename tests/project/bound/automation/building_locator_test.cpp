@@ -1,5 +1,6 @@
 #include "project/bound/automation/building_locator.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
 
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"
@@ -80,6 +81,8 @@ TEST_F(BuildingLocatorTest, InfosAreListedOnlyInThePlayersScene) {
   // Without a scene manager there is no player, so no scene is the player's.
   AddInfo("alone", 1, 1);
   EXPECT_TRUE(BuildingInfo::BuildingInfoList().empty());
+  SceneManager::SceneChange.Raise();  // as a finished scene change does
+  EXPECT_TRUE(BuildingInfo::BuildingInfoList().empty()) << "a change of scene lists it no more than its start did";
 }
 
 }  // namespace

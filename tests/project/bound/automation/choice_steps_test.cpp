@@ -29,6 +29,15 @@ class ChoiceSteps : public AutomationTest {
         Clover = 61  type=[5]
         Stone = 63
         Seed = 64  level=3
+        MINUTE  type=[ResourceTypeCode.TIME]
+      table ResourcePackageTable
+        TwoMinutes = 70  resource=[ResourceCode.MINUTE, Stone] count=[2, 1]
+        FiveMinutes = 71  resource=[ResourceCode.MINUTE] count=[5]
+        Instant = 72  resource=[Stone] count=[1]
+      table TwResourceConversionTable
+        7001  input=[TwoMinutes]
+        7002  input=[FiveMinutes]
+        7003  input=[Instant]
       table SeedInfoTable
         64  entity=[30] lifecycle_value=[2, 3, 5] grow_speed=2
         65  entity=[30] lifecycle_value=[2] grow_speed=0
@@ -296,6 +305,45 @@ TEST_F(ChoiceSteps, AMachineWithNothingQueuedTakesTheFormulaOfItsFirstBusySlot) 
   machine->Children()->AddItem(Int64::New(44));
   machine->Children()->AddItem(Int64::New(45));
   EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7003}));
+}
+
+// In the replay a machine waits as long as the formula that it makes takes: its first slot's current one, or else the
+// first one it queued. A formula that takes no time, or no formula, gives no wait and the task stops.
+TEST_F(ChoiceSteps, DuringTheReplayAMachineWaitsTheTimeOfTheFormulaItMakes) {
+  ASSERT_TRUE(AutomationTaskManager::OfflineCalcState());
+  OnWorker([] {
+    const Ref<Entity> idle = Entity::New(43, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    const Ref<Entity> busy = Entity::New(44, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    busy->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(7002));
+    TarnwickManager::Instance()->AddEntity(idle);
+    TarnwickManager::Instance()->AddEntity(busy);
+  });
+  const Ptr<AutomationStepInfo> failureTime =
+      AutomationStepCache::Get("OfflineCalcFailureTimeForMaterialsProcessingCollect");
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  const auto delay = [&]() -> std::optional<int64_t> {
+    // A wait is taken once: its task is reset for the next.
+    task->ResetTemp();
+    task->SetTempParam(ParamCode::Entity, machine);
+    int64_t ms = -1;
+    if (!failureTime->TryCalculateDelay(*task, ms)) return std::nullopt;
+    return ms;
+  };
+  EXPECT_EQ(delay(), std::nullopt) << "no formula";
+  const auto queue = [&](std::vector<int64_t> formulas) {
+    machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Int64>::New(formulas));
+  };
+  queue({7001, 7002});
+  EXPECT_EQ(delay(), 120'000) << "the first queued";
+  queue({7003});
+  EXPECT_EQ(delay(), std::nullopt) << "a formula that takes no time";
+  queue({7001});
+  machine->Children()->AddItem(Int64::New(43));
+  EXPECT_EQ(delay(), 120'000) << "its first slot makes nothing";
+  machine->Children()->SetItem(0, Int64::New(44));
+  EXPECT_EQ(delay(), 300'000) << "its first slot's current formula";
+  task->ResetTemp();
 }
 
 }  // namespace
