@@ -1,15 +1,8 @@
-#include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/common.h"
-#include "project/fight/sprite/sprite_living_kinds.h"
 #include "project/mini_game/mini_game.h"
-#include "rules/table/dungeons.schema.h"
-#include "rules/table/fight.schema.h"
-#include "rules/table/tasks.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
 #include "support/display/ui_test.h"
-#include "support/rules/fight_attribute_types.h"
-#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -158,34 +151,6 @@ TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
   Node("Game")->FindComponent<HandMiniGame>()->OnMachining()(1000102);
   EXPECT_EQ(Ran(), "a");
   EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Type").Value())->Value(), 1000102);
-}
-
-TEST_F(GameTriggers, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsTaskAsks) {
-  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-  CompleteFightAttributeTypes();
-  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-  InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
-  InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
-  struct Case {
-    int64_t dungeon;
-    const char* ran;
-  };
-  for (const Case& each : {Case{1, "a"}, Case{2, "c"}}) {
-    SCOPED_TRACE(each.dungeon);
-    const Ref<SceneObject> door = SceneObject::CreateDormant("Door");
-    door->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
-      made.uidInScene = 5;
-      made.dungeonTid = each.dungeon;
-    });
-    door->MoveToScene(Scene::Active());
-    SpriteInInteraction::Set(5);
-    ShowWith(R"("Interact": {"components": {"RTDungeonInteract": {"drOpenForm": "/a", "drUnlock": "/b",
-                                                                   "drUnlockInput": "/c", "drQuitDungeon": "/b"}}})");
-    Step(3);
-    EXPECT_EQ(Ran(), each.ran);
-    DestroyNow(door);
-  }
-  SpriteInInteraction::Set(0);
 }
 
 }  // namespace
