@@ -1,3 +1,4 @@
+#include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
 #include "project/bound/guide/guide_manager.h"
@@ -62,6 +63,22 @@ TEST_F(ResidentGuides, TheGuidesOfTheTasksRunningAtTheLoginAreArmed) {
   LogIn();
   ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
   EXPECT_FALSE(guides->IsArmed(2)) << "its task does not run";
+}
+
+// A firing notes its time in the guide's variable, which is what makes the next wait the interval, not the first.
+TEST_F(ResidentGuides, AFiringNotesItsTimeInTheGuidesVariable) {
+  constexpr int64_t kTimeOfGuide1 = static_cast<int64_t>(0x8000000000000001);
+  GlobalVariable::Declare(kTimeOfGuide1, Int64::New(0));
+  const Ptr<Int64> time = Cast<Int64>(GlobalVariable::GetVariable(kTimeOfGuide1));
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  EXPECT_EQ(time->Value(), 0);
+  StepSeconds(1.5);
+  EXPECT_EQ(time->Value(), 0) << "its first wait is 2 s";
+  StepSeconds(1);
+  EXPECT_GT(time->Value(), 0);
+  EXPECT_LE(time->Value(), Time::NowMillisecond());
 }
 
 TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
