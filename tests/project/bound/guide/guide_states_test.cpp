@@ -1,3 +1,4 @@
+#include "display/ui/canvas_raycaster.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
@@ -184,6 +185,39 @@ TEST_F(GuideStateOverForms, TheFlagFollowsTheVariableWhileNoFormBlocks) {
   EXPECT_FALSE(Shows()) << "a blocking form is showing";
   CloseNow(near);
   EXPECT_TRUE(Shows());
+}
+
+// A step on a form shows while nothing of the form's band is shown over it, and hides while something is.
+TEST_F(GuideStateOverForms, AStepOnAFormHidesWhileALaterFormOfItsBandCoversIt) {
+  const Ptr<SceneObject> ui = SceneObject::Create("UI");
+  ui->AddComponent<CanvasRaycaster>();
+  const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
+  root->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
+  cover->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> region = SceneObject::Create("Region", root);
+  region->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
+  hole->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideManager> manager = root->AddComponent<GuideManager>([&](GuideManager& each) {
+    each.mask = cover->AddComponent<Image>();
+    each.hole = hole->AddComponent<Image>();
+  });
+  constexpr int64_t kStep = 4713;
+  GlobalVariable::Declare(kStep, Boolean::New(false));
+  const Ptr<Form> form = OpenNow("near");
+  const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
+  target->SetSizeDelta({50, 50});
+  GuideManager::Show(target, GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
+  Step(6);
+  EXPECT_TRUE(manager->Visible());
+  const Ptr<Form> over = OpenNow("near");
+  Step(2);
+  EXPECT_FALSE(manager->Visible()) << "covered";
+  CloseNow(over);
+  Step(2);
+  EXPECT_TRUE(manager->Visible());
+  CloseNow(form);
 }
 
 }  // namespace
