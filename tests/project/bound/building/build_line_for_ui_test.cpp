@@ -11,7 +11,8 @@ class GridLines : public ScreenTest {
                 std::string_view outline = "[[-150, -100], [150, -100], [150, 100], [-150, 100]]") {
     Show(Format(R"("Area": {{"components": {{"RectTransform": {{"sizeDelta": [400, 300]}},
         "PolygonCollider": {{"paths": [{1}]}},
-        "BuildLineForIsometricForUI": {{"cellSize": [40, 20], "lineWidth": 3}}}}, "children": {{{0}}}}})",
+        "BuildLineForIsometricForUI": {{"cellSize": [40, 20], "lineWidth": 3, "lineColor": [1, 0, 0, 0.5]}}}},
+        "children": {{{0}}}}})",
                 children, outline));
   }
   /// Each piece is two points.
@@ -39,6 +40,7 @@ TEST_F(GridLines, PiecesEndOnGridCornersInsideTheOutline) {
     for (const Vec2 point : piece) EXPECT_NEAR(std::remainder(point.y, 20.0f), 0, 0.01) << point.y;
   }
   EXPECT_EQ(Part<Line>("Area/X_Line").LineWidth(), 3u);
+  EXPECT_EQ(Part<Line>("Area/Y_Line").Color(), (Rgba{1, 0, 0, 0.5f}));
   EXPECT_EQ(Node("Area/X_Line")->SiblingIndex() + Node("Area/Y_Line")->SiblingIndex(), 1);
 
   const auto before = Part<Line>("Area/X_Line").Points();
