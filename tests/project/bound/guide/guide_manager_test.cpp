@@ -98,6 +98,8 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   EXPECT_FALSE(manager->Visible()) << "three frames at the earliest";
   Step(2);
   ASSERT_TRUE(manager->Visible());
+  Step(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"show"})) << "once, however long it shows";
 
   TouchAt({200, 200, 0});  // outside
   EXPECT_TRUE(manager->Visible());
