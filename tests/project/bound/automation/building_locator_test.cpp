@@ -48,6 +48,13 @@ TEST_F(BuildingLocatorTest, TheFirstMatchingInfoIsChosenAndAChangeIsAnnouncedOnc
   EXPECT_EQ(changed, 2);
 }
 
+TEST_F(BuildingLocatorTest, AnInfoThatComesAfterTheDataIsChosenAtOnce) {
+  locator->SetData(7, 2);
+  EXPECT_FALSE(locator->BuildingInfo);
+  const Ptr<BuildingInfo> late = AddInfo("late", 7, 2);
+  EXPECT_TRUE(locator->BuildingInfo.Get() == late.Get());
+}
+
 TEST_F(BuildingLocatorTest, LocatorsAreListedWhileEnabledUnderUidsNeverReused) {
   const Ptr<BuildingLocator> other = SceneObject::Create("Other")->AddComponent<BuildingLocator>();
   EXPECT_EQ(other->Uid, locator->Uid + 1);
