@@ -346,5 +346,30 @@ TEST_F(ChoiceSteps, DuringTheReplayAMachineWaitsTheTimeOfTheFormulaItMakes) {
   task->ResetTemp();
 }
 
+// A machine with queued or finished work, or a busy slot, goes on to be collected; one with nothing waits on itself.
+TEST_F(ChoiceSteps, AMachineIsCollectedOnlyWhenItHasWorkQueuedFinishedOrUnderWay) {
+  OnWorker([] {
+    const Ref<Entity> busy = Entity::New(44, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    busy->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(7002));
+    TarnwickManager::Instance()->AddEntity(busy);
+  });
+  const auto run = [&](const Ref<Entity>& machine) {
+    const Ref<AutomationTask> task = Make<AutomationTask>();
+    task->SetTempParam(ParamCode::Entity, machine);
+    return Run("OfflineCalcBreakerForMaterialsProcessingCollect", task);
+  };
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  for (const auto code :
+       {tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK})
+    machine->DynamicPropertyMap()->SetItem(code, List<Int64>::New());
+  EXPECT_THAT(run(machine), Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, 42)))) << "empty lists";
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK,
+                                         List<Int64>::New(std::vector<int64_t>{7005}));
+  EXPECT_EQ(run(machine).first, Result::Success) << "finished work";
+  const Ref<Entity> slotted = Entity::New(43, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  slotted->Children()->AddItem(Int64::New(44));
+  EXPECT_EQ(run(slotted).first, Result::Success) << "a slot at work";
+}
+
 }  // namespace
 }  // namespace project
