@@ -80,6 +80,13 @@ TEST_F(BuildingLocatorTest, ADistanceIsTakenOnlyBetweenBuildingsStillPlaced) {
   double distance = -1;
   ASSERT_TRUE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
   EXPECT_DOUBLE_EQ(distance, 5) << "between logical positions";
+  const Ptr<BuildingLocator> third = SceneObject::Create("Third")->AddComponent<BuildingLocator>();
+  third->GetTransform()->SetPosition({0, 3, 0});
+  third->Owner()->SetActive(false);
+  third->Owner()->SetActive(true);
+  third->SetData(9, 2);
+  ASSERT_TRUE(BuildingLocator::TryGetPlacedDistance(7, 2, 9, 2, distance));
+  EXPECT_DOUBLE_EQ(distance, 6) << "each found by what it stands for";
   other->Owner()->SetActive(false);
   EXPECT_FALSE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
 }
