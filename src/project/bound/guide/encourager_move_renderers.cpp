@@ -29,8 +29,10 @@ class DREncouragerMove : public DataRenderer {
   void Initialize() override { WatchInputs(); }
   void Execute() override {}
 
-  // Each change on its own: a rise that falls again within the frame, as a pulse does, still starts a visit.
+  // Each change on its own: a rise that falls again within the frame, as a pulse does, still starts a visit. Only the
+  // trigger's: the storages it writes are heard too, and the pulse that ends a visit would start the next.
   void OnEachValueChange(const ValueChange& change) override {
+    if (!Same(change.obj, triggerDataProvider.Value())) return;
     const bool rose = change.value.boolValue() && !change.oldValue.boolValue();
     if (!rose || m_EncourageState != EncourageState::Idle) return;
     m_Time = 0;

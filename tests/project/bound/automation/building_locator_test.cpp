@@ -1,5 +1,6 @@
 #include "project/bound/automation/building_locator.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
 
 #include "engine/scene/transform.h"
 #include "support/engine/engine_test.h"
@@ -47,6 +48,13 @@ TEST_F(BuildingLocatorTest, TheFirstMatchingInfoIsChosenAndAChangeIsAnnouncedOnc
   EXPECT_EQ(changed, 2);
 }
 
+TEST_F(BuildingLocatorTest, AnInfoThatComesAfterTheDataIsChosenAtOnce) {
+  locator->SetData(7, 2);
+  EXPECT_FALSE(locator->BuildingInfo);
+  const Ptr<BuildingInfo> late = AddInfo("late", 7, 2);
+  EXPECT_TRUE(locator->BuildingInfo.Get() == late.Get());
+}
+
 TEST_F(BuildingLocatorTest, LocatorsAreListedWhileEnabledUnderUidsNeverReused) {
   const Ptr<BuildingLocator> other = SceneObject::Create("Other")->AddComponent<BuildingLocator>();
   EXPECT_EQ(other->Uid, locator->Uid + 1);
@@ -72,6 +80,13 @@ TEST_F(BuildingLocatorTest, ADistanceIsTakenOnlyBetweenBuildingsStillPlaced) {
   double distance = -1;
   ASSERT_TRUE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
   EXPECT_DOUBLE_EQ(distance, 5) << "between logical positions";
+  const Ptr<BuildingLocator> third = SceneObject::Create("Third")->AddComponent<BuildingLocator>();
+  third->GetTransform()->SetPosition({0, 3, 0});
+  third->Owner()->SetActive(false);
+  third->Owner()->SetActive(true);
+  third->SetData(9, 2);
+  ASSERT_TRUE(BuildingLocator::TryGetPlacedDistance(7, 2, 9, 2, distance));
+  EXPECT_DOUBLE_EQ(distance, 6) << "each found by what it stands for";
   other->Owner()->SetActive(false);
   EXPECT_FALSE(BuildingLocator::TryGetPlacedDistance(7, 2, 8, 2, distance));
 }
@@ -80,6 +95,8 @@ TEST_F(BuildingLocatorTest, InfosAreListedOnlyInThePlayersScene) {
   // Without a scene manager there is no player, so no scene is the player's.
   AddInfo("alone", 1, 1);
   EXPECT_TRUE(BuildingInfo::BuildingInfoList().empty());
+  SceneManager::SceneChange.Raise();  // as a finished scene change does
+  EXPECT_TRUE(BuildingInfo::BuildingInfoList().empty()) << "a change of scene lists it no more than its start did";
 }
 
 }  // namespace

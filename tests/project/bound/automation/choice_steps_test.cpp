@@ -29,6 +29,15 @@ class ChoiceSteps : public AutomationTest {
         Clover = 61  type=[5]
         Stone = 63
         Seed = 64  level=3
+        MINUTE  type=[ResourceTypeCode.TIME]
+      table ResourcePackageTable
+        TwoMinutes = 70  resource=[ResourceCode.MINUTE, Stone] count=[2, 1]
+        FiveMinutes = 71  resource=[ResourceCode.MINUTE] count=[5]
+        Instant = 72  resource=[Stone] count=[1]
+      table TwResourceConversionTable
+        7001  input=[TwoMinutes]
+        7002  input=[FiveMinutes]
+        7003  input=[Instant]
       table SeedInfoTable
         64  entity=[30] lifecycle_value=[2, 3, 5] grow_speed=2
         65  entity=[30] lifecycle_value=[2] grow_speed=0
@@ -267,6 +276,99 @@ TEST_F(ChoiceSteps, AMachinesLastFormulaIsItsNewestQueuedOneElseItsNewestFinishe
   EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7006}));
   queue(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, {Int64::New(7001), Int64::New(7002), Boolean::New(true)});
   EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7002}));
+}
+
+// A machine with nothing queued makes what its first busy slot makes, before what it finished; a slot that is no
+// longer there is passed over.
+TEST_F(ChoiceSteps, AMachineWithNothingQueuedTakesTheFormulaOfItsFirstBusySlot) {
+  const auto slot = [&](Uid uid, std::optional<int64_t> making) {
+    std::vector<std::pair<Tid, Ref<Object>>> properties;
+    if (making) properties.emplace_back(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(*making));
+    AddEntity(uid, EntityCodeCode::MATERIALS_PROCESSING, properties);
+  };
+  slot(43, std::nullopt), slot(44, 7003), slot(45, 7004);
+  LogInAt(std::nullopt);
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK,
+                                         List<Int64>::New(std::vector<int64_t>{7005}));
+  const auto lastFormula = [&] {
+    Ref<AutomationTask> task;
+    OnWorker([&] { task = AutomationTask::New(machine, kCompost); });
+    task->SetTempParam(ParamCode::Entity, machine);
+    const Result result = Run("AutomationStepGetLastFormula", task).first;
+    const auto* formula = task->TempParams().Find(ParamCode::FormulaTid);
+    return std::pair{result, formula ? formula->Get<int64_t>() : 0};
+  };
+  machine->Children()->AddItem(nullptr);
+  machine->Children()->AddItem(Int64::New(43));
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7005})) << "no slot is busy: what it finished";
+  machine->Children()->AddItem(Int64::New(44));
+  machine->Children()->AddItem(Int64::New(45));
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7003}));
+}
+
+// In the replay a machine waits as long as the formula that it makes takes: its first slot's current one, or else the
+// first one it queued. A formula that takes no time, or no formula, gives no wait and the task stops.
+TEST_F(ChoiceSteps, DuringTheReplayAMachineWaitsTheTimeOfTheFormulaItMakes) {
+  ASSERT_TRUE(AutomationTaskManager::OfflineCalcState());
+  OnWorker([] {
+    const Ref<Entity> idle = Entity::New(43, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    const Ref<Entity> busy = Entity::New(44, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    busy->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(7002));
+    TarnwickManager::Instance()->AddEntity(idle);
+    TarnwickManager::Instance()->AddEntity(busy);
+  });
+  const Ptr<AutomationStepInfo> failureTime =
+      AutomationStepCache::Get("OfflineCalcFailureTimeForMaterialsProcessingCollect");
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  const auto delay = [&]() -> std::optional<int64_t> {
+    // A wait is taken once: its task is reset for the next.
+    task->ResetTemp();
+    task->SetTempParam(ParamCode::Entity, machine);
+    int64_t ms = -1;
+    if (!failureTime->TryCalculateDelay(*task, ms)) return std::nullopt;
+    return ms;
+  };
+  EXPECT_EQ(delay(), std::nullopt) << "no formula";
+  const auto queue = [&](std::vector<int64_t> formulas) {
+    machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, List<Int64>::New(formulas));
+  };
+  queue({7001, 7002});
+  EXPECT_EQ(delay(), 120'000) << "the first queued";
+  queue({7003});
+  EXPECT_EQ(delay(), std::nullopt) << "a formula that takes no time";
+  queue({7001});
+  machine->Children()->AddItem(Int64::New(43));
+  EXPECT_EQ(delay(), 120'000) << "its first slot makes nothing";
+  machine->Children()->SetItem(0, Int64::New(44));
+  EXPECT_EQ(delay(), 300'000) << "its first slot's current formula";
+  task->ResetTemp();
+}
+
+// A machine with queued or finished work, or a busy slot, goes on to be collected; one with nothing waits on itself.
+TEST_F(ChoiceSteps, AMachineIsCollectedOnlyWhenItHasWorkQueuedFinishedOrUnderWay) {
+  OnWorker([] {
+    const Ref<Entity> busy = Entity::New(44, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+    busy->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Int64::New(7002));
+    TarnwickManager::Instance()->AddEntity(busy);
+  });
+  const auto run = [&](const Ref<Entity>& machine) {
+    const Ref<AutomationTask> task = Make<AutomationTask>();
+    task->SetTempParam(ParamCode::Entity, machine);
+    return Run("OfflineCalcBreakerForMaterialsProcessingCollect", task);
+  };
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  for (const auto code :
+       {tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK})
+    machine->DynamicPropertyMap()->SetItem(code, List<Int64>::New());
+  EXPECT_THAT(run(machine), Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, 42)))) << "empty lists";
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_COMPLETED_TASK,
+                                         List<Int64>::New(std::vector<int64_t>{7005}));
+  EXPECT_EQ(run(machine).first, Result::Success) << "finished work";
+  const Ref<Entity> slotted = Entity::New(43, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  slotted->Children()->AddItem(Int64::New(44));
+  EXPECT_EQ(run(slotted).first, Result::Success) << "a slot at work";
 }
 
 }  // namespace

@@ -124,5 +124,19 @@ TEST_F(InsectBoxes, ATaskStoppedOnTheWorkerIsAnnouncedOnTheMainThread) {
   EXPECT_EQ(InsectBox::LastWorkingInsectBoxUid(), 0);
 }
 
+// A stop that finds no insect still at work changes no box, and says nothing.
+TEST_F(InsectBoxes, AStopThatChangesNoWorkingInsectIsNotAnnounced) {
+  PlaceInsect(201, kFieldUid);
+  Ref<AutomationTask> task;
+  ASSERT_TRUE(EntityAutomationState::IsEntityTaskExist(kFieldUid, &task));
+  OnWorker([&] { Scheduler().StopTask(task); });
+  Step(2);
+  int announced = 0;
+  const Subscription hearing = InsectBox::OnWorkingInsectBoxChanged.Subscribe([&] { ++announced; });
+  OnWorker([&] { EntityAutomationState::OnTaskStopped.Raise(kFieldUid); });
+  Step(2);
+  EXPECT_EQ(announced, 0) << "its insect works no more";
+}
+
 }  // namespace
 }  // namespace project

@@ -35,11 +35,13 @@ table FightAttributeTable
 table PlayerFightBuffTable
   Breeze = 70  buff=1  life=0  times=0  attribute=0
   Snack = 71  buff=1  life=60  times=2  attribute=60
+  Gust = 72  buff=1  life=1  times=0  attribute=0
 table FoodInfoTable
   Cake = 80  buff=71
   Tea = 81  buff=70
 table SceneTable
   Meadow = 90  buff=70
+  Moor = 91  buff=72
 )");
     CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
@@ -117,6 +119,16 @@ TEST_F(PlayerBuffs, AFoodEatenItsLifeAgoOrLongerGivesNothing) {
   Settle();
   Handle(80, 61);
   EXPECT_EQ(Foods(), (std::vector<int64_t>{0}));
+}
+
+// A scene's buff lasts its life from when it is given, here a second; one of no life lasts for ever.
+TEST_F(PlayerBuffs, ASceneBuffLastsItsLife) {
+  Handle(0, 0);
+  ASSERT_EQ(Foods(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(player->Fight()->BuffList().back()->Duration(), 0) << "the meadow's, of no life";
+  SceneTid::Instances().front()->sceneTid = 91;
+  Handle(0, 0);
+  EXPECT_EQ(player->Fight()->BuffList().back()->Duration(), 1000) << "the moor's";
 }
 
 }  // namespace

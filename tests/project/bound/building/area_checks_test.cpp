@@ -98,5 +98,18 @@ TEST_F(AreaChecks, AnAreaFlushAgainstAWallIsNotClearOfIt) {
   }
 }
 
+// Only tagged objects are zones and walls: a zone may stand under any object, and an untagged child is no wall.
+TEST_F(AreaChecks, AZoneUnderAnUntaggedParentCountsAndItsUntaggedChildIsNoWall) {
+  const Ptr<SceneObject> island = SceneObject::Create("Island");
+  const Ptr<PolygonCollider> zone = Area("Zone", Square(0, 0, 10), island);
+  zone->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  Area("Flowers", Square(0, 0, 4), zone->Owner());
+  const Ptr<PolygonCollider> source = Area("Source", Square(1, 1, 2));
+  Step();
+  const Ptr<DataProvider> placed = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                            {{"sourceCollider", source}, {"interactionTagId", int64_t{5}}});
+  EXPECT_TRUE(Shown<Boolean>(placed));
+}
+
 }  // namespace
 }  // namespace project

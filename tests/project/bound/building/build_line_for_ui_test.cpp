@@ -7,11 +7,13 @@ namespace {
 
 class GridLines : public ScreenTest {
  protected:
-  void ShowGrid(std::string_view children = "") {
+  void ShowGrid(std::string_view children = "",
+                std::string_view outline = "[[-150, -100], [150, -100], [150, 100], [-150, 100]]") {
     Show(Format(R"("Area": {{"components": {{"RectTransform": {{"sizeDelta": [400, 300]}},
-        "PolygonCollider": {{"paths": [[[-150, -100], [150, -100], [150, 100], [-150, 100]]]}},
-        "BuildLineForIsometricForUI": {{"cellSize": [40, 20], "lineWidth": 3}}}}, "children": {{{0}}}}})",
-                children));
+        "PolygonCollider": {{"paths": [{1}]}},
+        "BuildLineForIsometricForUI": {{"cellSize": [40, 20], "lineWidth": 3, "lineColor": [1, 0, 0, 0.5]}}}},
+        "children": {{{0}}}}})",
+                children, outline));
   }
   /// Each piece is two points.
   static std::vector<std::array<Vec2, 2>> Pieces(const Line& line) {
@@ -38,6 +40,7 @@ TEST_F(GridLines, PiecesEndOnGridCornersInsideTheOutline) {
     for (const Vec2 point : piece) EXPECT_NEAR(std::remainder(point.y, 20.0f), 0, 0.01) << point.y;
   }
   EXPECT_EQ(Part<Line>("Area/X_Line").LineWidth(), 3u);
+  EXPECT_EQ(Part<Line>("Area/Y_Line").Color(), (Rgba{1, 0, 0, 0.5f}));
   EXPECT_EQ(Node("Area/X_Line")->SiblingIndex() + Node("Area/Y_Line")->SiblingIndex(), 1);
 
   const auto before = Part<Line>("Area/X_Line").Points();
@@ -52,6 +55,20 @@ TEST_F(GridLines, LinesThatAreThereKeepTheirLook) {
   ShowGrid(R"("X_Line": {"components": {"Line": {"m_LineWidth": 9}}})");
   EXPECT_EQ(Part<Line>("Area/X_Line").LineWidth(), 9u);
   EXPECT_EQ(Part<Line>("Area/Y_Line").LineWidth(), 3u);
+}
+
+// The rising line through (0, 0) runs along the outline's first edge to (80, 40) and then across the inside to the
+// corner (160, 80): one piece, end to end. Each other line that crosses the inside is one piece too.
+TEST_F(GridLines, ALineThatRunsAlongTheOutlineAndThenInsideIsOnePiece) {
+  ShowGrid("", "[[0, 0], [80, 40], [80, 80], [160, 80], [160, -40], [0, -40]]");
+  std::vector<std::string> pieces;
+  for (auto [a, b] : Pieces(Part<Line>("Area/X_Line"))) {
+    if (b.x < a.x) std::swap(a, b);
+    pieces.push_back(Format("({0}, {1}) to ({2}, {3})", std::round(a.x) + 0, std::round(a.y) + 0, std::round(b.x) + 0,
+                            std::round(b.y) + 0));
+  }
+  EXPECT_THAT(pieces,
+              testing::UnorderedElementsAre("(0, 0) to (160, 80)", "(0, -40) to (160, 40)", "(80, -40) to (160, 0)"));
 }
 
 }  // namespace

@@ -195,5 +195,28 @@ TEST_F(BuildLoaders, TheEditLoaderMakesOnlyWhatItsValueStillNamesAtTheEndOfTheNe
   EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{3, 4, 0})) << "no ship display: the offset alone";
 }
 
+// What the edit loader made may be destroyed by others; the next load goes on without it.
+TEST_F(BuildLoaders, TheEditLoaderMakesTheNextObjectAfterItsLastWasDestroyedElsewhere) {
+  using Code = logic::ResourcePropertyCode;
+  SetExtra(1, Code::DECORATION_ENTITY_UID, 5);
+  SetExtra(2, Code::DECORATION_ENTITY_UID, 5);
+  const Ref<Int64> uid = Int64::New(1);
+  const auto loader = AddBound<DRBuildingTemplateEditLoad>(
+      "DRBuildingTemplateEditLoad",
+      {{"dataProvider", Given(uid)}, {"offsetDataProvider", Given(Vector3::New(Vec3{3, 4, 0}))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  Settle();
+  StepFrames(3);
+  ASSERT_TRUE(loader->SceneObjectMap().Contains(1));
+  DestroyNow(loader->SceneObjectMap().At(1));
+  OnWorker([&] { uid->SetValue(2); });
+  StepFrames(4);
+  EXPECT_EQ(Footprints(), 1);
+  const Ptr<SceneObject> tower = loader->SceneObjectMap().At(2);
+  ASSERT_TRUE(tower);
+  EXPECT_FALSE(Same(tower, loader->Owner())) << "the tower itself, not the placeholder";
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project

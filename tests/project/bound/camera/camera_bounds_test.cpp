@@ -4,6 +4,7 @@
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace project {
@@ -90,6 +91,35 @@ TEST_F(CameraBounds, ScenesWithoutBoundsOfTheirOwnShareOneObject) {
     EXPECT_THAT(Written(), ElementsAre(Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}));
   }
   EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
+}
+
+// A source's own outline collides only in the scene that is current, whichever kind of source it is.
+TEST_F(CameraBounds, AnOutlineOfItsOwnCountsOnlyInTheCurrentScene) {
+  std::vector<Ptr<PolygonCollider>> outlines;
+  std::vector<int32_t> scenes;
+  for (const char* path : {"ship", "isle"}) {
+    Scene::SetActive(Scene::Create(path));
+    scenes.push_back(Scene::Active()->Handle());
+    const Ptr<SceneObject> box = SceneObject::Create("Box");
+    box->AddComponent<BoxCollider>();
+    outlines.push_back(box->AddComponent<PolygonCollider>());
+    box->AddComponent<CameraBoundsByBoxCollider2D>();
+    const Ptr<SceneObject> outline = SceneObject::Create("Outline");
+    outlines.push_back(outline->AddComponent<PolygonCollider>());
+    outline->AddComponent<CameraBoundsByPolygonCollider2D>();
+  }
+  const auto enabled = [&] {
+    std::vector<bool> each;
+    for (const Ptr<PolygonCollider>& outline : outlines) each.push_back(outline->Enabled());
+    return each;
+  };
+  SceneManager::SetCurrentScene(scenes[1]);
+  SceneManager::SceneChange.Raise();
+  EXPECT_THAT(enabled(), ElementsAre(false, false, true, true));
+  SceneManager::SetCurrentScene(scenes[0]);
+  SceneManager::SceneChange.Raise();
+  EXPECT_THAT(enabled(), ElementsAre(true, true, false, false));
+  SceneManager::SetCurrentScene(0);
 }
 
 }  // namespace

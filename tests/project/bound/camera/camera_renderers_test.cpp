@@ -246,5 +246,30 @@ TEST_F(CameraRenderers, ATalkFollowsTheLastOfItsSpeakersInViewAndCancelsWithoutO
   EXPECT_EQ(Followed(), "Hero");
 }
 
+// A new target is eased towards unless the shot says to jump there.
+TEST_F(CameraRenderers, AShotEasesToItsTargetUnlessItForcesTheJump) {
+  const Ptr<SceneObject> boat = SceneObject::Create("Boat");
+  boat->GetTransform()->SetPosition({50, 0, 0});
+  for (const bool force : {false, true}) {
+    const Ptr<DataRenderer> shot =
+        Listening("DRCameraChangeFollow",
+                  force ? binding::FieldValues{{"stateProvider", Given(state)},
+                                               {"transform", boat->GetTransform()},
+                                               {"forceFollow", true}}
+                        : binding::FieldValues{{"stateProvider", Given(state)}, {"transform", boat->GetTransform()}});
+    Set(state, true);
+    ASSERT_EQ(Followed(), "Boat");
+    const float x = camera->GetTransform()->Position().x;
+    if (force) {
+      EXPECT_NEAR(x, 50, 0.5) << "it jumps";
+    } else {
+      EXPECT_LT(x, 40) << "on its way";
+    }
+    Set(state, false);
+    DestroyNow(shot->Owner());
+    StepSeconds(10);
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -6,6 +6,19 @@
 #include "support/rules/feature_test.h"
 
 namespace project {
+
+/// Counts the objects made of the template it is in.
+class CountedAnimal : public Component {
+  REFLECTED(CountedAnimal);
+
+ public:
+  static inline int s_Made = 0;
+
+ protected:
+  void OnCreated() override { ++s_Made; }
+};
+DESCRIBE(CountedAnimal, "Tests");
+
 namespace {
 
 using binding::AddBound;
@@ -90,6 +103,21 @@ TEST_F(CultivatedAnimals, AFailedLoadMayBeAskedForAgainAndWhatArrivesAfterDispos
   EXPECT_TRUE(Shown().empty()) << "disposal destroys what was placed";
   StepFrames(10);
   EXPECT_TRUE(Shown().empty()) << "and what arrives afterwards";
+}
+
+// A slot heard of again while its animal loads is not loaded twice.
+TEST_F(CultivatedAnimals, AnAnimalThatChangesWhileItLoadsIsMadeOnce) {
+  content.Write("chick.template", R"({"components": {"CountedAnimal": {}}})");
+  CountedAnimal::s_Made = 0;
+  const Ref<DSAnimal> chick = Animal(1, "Chick", State::INCUBATE_STATE);
+  Arrive();
+  OnWorker([&] {
+    chick->Members().State->SetValue(State::OUTPUT_STATE);  // it hatches
+    chick->Members().State->SetValue(State::OUTPUT_PAUSE_STATE);
+  });
+  Arrive();
+  EXPECT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(CountedAnimal::s_Made, 1);
 }
 
 }  // namespace

@@ -79,5 +79,20 @@ TEST_F(ChildFlowTime, ATimerKeepsTheTimesMovingAndASoundNameIsText) {
   EXPECT_EQ(Dump(Part<DataProvider>("Sound").Value()), "");
 }
 
+// A child's flow that begins after the list was made is heard of; another flow of the child is no concern.
+TEST_F(ChildFlowTime, AFlowThatBeginsLaterIsHeardOfAndAnotherFlowIsNot) {
+  const Ref<Entity> kid = AddEntity("Kid", {}, parent);
+  ShowTimes();
+  EXPECT_EQ(Times(), "[0]");
+  const int64_t start = Running(kid, 1000, 60'000, 0);
+  Step();
+  const int64_t shown = TimeAt(0);
+  EXPECT_EQ(shown, Since(start));
+  StepSeconds(1);
+  OnWorker([&] { kid->FlowRunningMap()->SetItem(kWork + 1, FlowRunning::New()); });
+  Step();
+  EXPECT_EQ(TimeAt(0), shown) << "without a timer the time stands still";
+}
+
 }  // namespace
 }  // namespace project

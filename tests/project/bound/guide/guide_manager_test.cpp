@@ -12,6 +12,7 @@
 #include "project/bound/guide/guide_decorations.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/bound/story/story_manager.h"
+#include "project/bound/tasks/task_notice.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_interaction/sprite_outline.h"
 #include "rules/table/guides.schema.h"
@@ -90,12 +91,15 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
   EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
   EXPECT_TRUE(StoryManager::PreventList().Contains(Weak<RefCounted>(manager)));
+  EXPECT_TRUE(DRTaskNotice::PreventList().Contains(Weak<RefCounted>(manager)));
   GuideManager::Show(second, 5, kVariable, T::Click, false);  // another step while one is shown: dropped
   EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
   Step(2);
   EXPECT_FALSE(manager->Visible()) << "three frames at the earliest";
   Step(2);
   ASSERT_TRUE(manager->Visible());
+  Step(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"show"})) << "once, however long it shows";
 
   TouchAt({200, 200, 0});  // outside
   EXPECT_TRUE(manager->Visible());
@@ -113,6 +117,7 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   Step();
   EXPECT_TRUE(done->Value()) << "no line is left";
   EXPECT_TRUE(StoryManager::PreventList().Empty());
+  EXPECT_TRUE(DRTaskNotice::PreventList().Empty()) << "the task notices go on";
   EXPECT_EQ(seen, (std::vector<std::string>{"show", "hide", "show", "hide"}));
 
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);

@@ -1,3 +1,5 @@
+#include "display/ui/canvas_raycaster.h"
+#include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
 #include "project/bound/guide/guide_manager.h"
@@ -62,6 +64,22 @@ TEST_F(ResidentGuides, TheGuidesOfTheTasksRunningAtTheLoginAreArmed) {
   LogIn();
   ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
   EXPECT_FALSE(guides->IsArmed(2)) << "its task does not run";
+}
+
+// A firing notes its time in the guide's variable, which is what makes the next wait the interval, not the first.
+TEST_F(ResidentGuides, AFiringNotesItsTimeInTheGuidesVariable) {
+  constexpr int64_t kTimeOfGuide1 = static_cast<int64_t>(0x8000000000000001);
+  GlobalVariable::Declare(kTimeOfGuide1, Int64::New(0));
+  const Ptr<Int64> time = Cast<Int64>(GlobalVariable::GetVariable(kTimeOfGuide1));
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  EXPECT_EQ(time->Value(), 0);
+  StepSeconds(1.5);
+  EXPECT_EQ(time->Value(), 0) << "its first wait is 2 s";
+  StepSeconds(1);
+  EXPECT_GT(time->Value(), 0);
+  EXPECT_LE(time->Value(), Time::NowMillisecond());
 }
 
 TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
@@ -167,6 +185,39 @@ TEST_F(GuideStateOverForms, TheFlagFollowsTheVariableWhileNoFormBlocks) {
   EXPECT_FALSE(Shows()) << "a blocking form is showing";
   CloseNow(near);
   EXPECT_TRUE(Shows());
+}
+
+// A step on a form shows while nothing of the form's band is shown over it, and hides while something is.
+TEST_F(GuideStateOverForms, AStepOnAFormHidesWhileALaterFormOfItsBandCoversIt) {
+  const Ptr<SceneObject> ui = SceneObject::Create("UI");
+  ui->AddComponent<CanvasRaycaster>();
+  const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
+  root->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
+  cover->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> region = SceneObject::Create("Region", root);
+  region->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
+  hole->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideManager> manager = root->AddComponent<GuideManager>([&](GuideManager& each) {
+    each.mask = cover->AddComponent<Image>();
+    each.hole = hole->AddComponent<Image>();
+  });
+  constexpr int64_t kStep = 4713;
+  GlobalVariable::Declare(kStep, Boolean::New(false));
+  const Ptr<Form> form = OpenNow("near");
+  const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
+  target->SetSizeDelta({50, 50});
+  GuideManager::Show(target, GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
+  Step(6);
+  EXPECT_TRUE(manager->Visible());
+  const Ptr<Form> over = OpenNow("near");
+  Step(2);
+  EXPECT_FALSE(manager->Visible()) << "covered";
+  CloseNow(over);
+  Step(2);
+  EXPECT_TRUE(manager->Visible());
+  CloseNow(form);
 }
 
 }  // namespace

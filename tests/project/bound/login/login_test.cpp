@@ -118,6 +118,19 @@ TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
   EXPECT_EQ(Preferences::GetString("LocalizationConfig.Language"), "English");
 }
 
+// The same account, on the same tables and build, keeps what it stored on the device.
+TEST_F(LoginScreen, TheSameAccountAgainKeepsItsData) {
+  Preferences::SetString("DPAccountsForDev.DbVer", "1");
+  Preferences::SetString("DPAccountsForDev.Version", Device::ApplicationVersion());
+  Preferences::SetString("DPAccountsForDev.Current", "known");
+  Preferences::SetInt("SeenTips", 1);
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
+  EXPECT_TRUE(Preferences::Has("SeenTips"));
+}
+
 TEST_F(LoginScreen, TheNextGameInTheProcessWaitsForItsOwnTables) {
   ASSERT_TRUE(TarnwickAssetImplement::LoadOver());
   base::CleanSlate();

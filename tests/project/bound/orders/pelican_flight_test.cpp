@@ -105,6 +105,28 @@ TEST_F(PelicanFlight, AtTheStartThePelicanAtHomeShowsEitherItsBoxOrItsReward) {
   EXPECT_TRUE(Shown(parts[1]->rewardObj));
 }
 
+// At the millisecond of its arrival the order is home, as the rules let its reward be claimed then; a millisecond
+// before, it is still on its way. The clock stands still while the pelicans start, so each is read at that moment.
+TEST_F(PelicanFlight, AnOrderIsHomeFromTheMillisecondItArrives) {
+  const int64_t now = orvanta::Time::NowMillisecond();
+  Order(0, 60, 60);
+  Order(1, 60, 60);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(now - 60'000);
+  orders->GetItem(1)->Members().DeliveryTime->SetValue(now - 60'000 + 1);
+  const Ptr<DataRenderer> flight = AddListening(
+      "DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
+                            {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
+  WaitUntil([&] { return flight->Initialized(); });
+  ASSERT_EQ(orvanta::Time::NowMillisecond(), now);
+  EXPECT_TRUE(birds[0]->RenderState()) << "arrived this millisecond";
+  EXPECT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(Shown(parts[0]->clockObj));
+  EXPECT_FALSE(birds[1]->RenderState()) << "one millisecond to go";
+  EXPECT_TRUE(Shown(parts[1]->clockObj));
+  EXPECT_FALSE(Shown(parts[1]->rewardObj));
+  TakeErrors();
+}
+
 TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   Order(0, 0, 0);
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);  // a box waits

@@ -178,6 +178,19 @@ TEST_F(OrderedFarm, AnOrderThatRanksAbandonFirstAbandonsFirst) {
   EXPECT_EQ(Choice(TaskFor(hungry, Kinds({kCow})), &AnimalFarm::TryGetTaskInfoTid), TaskType::ENTITY_ANIMAL_FARM_FEED);
 }
 
+// The collect step takes the first listed animal with outputs, and hands on what it has to give.
+TEST_F(BuildingSteps, ACollectTakesTheOutputsOfTheFirstLadenAnimal) {
+  LogInAt(std::nullopt);
+  const Ref<AnimalMap> animals = Slots({Animal{kCow, 50}, Animal{kGoat, 50, 0, 4}, Animal{kCow, 50, 0, 3}});
+  const Ref<AutomationTask> collect = TaskFor(Farm(3, animals), Kinds({kCow}));
+  EXPECT_EQ(Run("AutomationStepAnimalFarmSelectCollectAnimal", collect).first, Result::Success);
+  EXPECT_EQ(collect->TempParams().Find(ParamCode::Index)->Get<int64_t>(), 2) << "the goat is not listed";
+  const auto* outputs = collect->TempParams().Find(ParamCode::ResTidCountMap);
+  ASSERT_TRUE(outputs);
+  EXPECT_TRUE(Same(outputs->Object(), animals->GetItem(2)->Members().OutputTidCountMap)) << "the cow's, of 3";
+  collect->ResetTemp();
+}
+
 TEST_F(BuildingSteps, TheFarmsChoicesAreWatchedUntilThePassEnds) {
   LogInAt(kServerNow);
   const Ref<AnimalMap> animals = Slots({Animal{kCow, 10}, Animal{kGoat, 50, CultivateAnimalStateCode::DEAD_STATE},

@@ -1,0 +1,71 @@
+#include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
+#include "project/common.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
+#include "rules/table/dungeons.schema.h"
+#include "rules/table/fight.schema.h"
+#include "rules/table/tasks.schema.h"
+#include "support/binding/screen_test.h"
+#include "support/rules/fight_attribute_types.h"
+#include "support/tarnwick/tables.h"
+
+namespace project {
+namespace {
+
+std::string s_Ran;
+
+/// Notes the name of its object.
+class InteractNote : public ValueRenderer {
+  REFLECTED(InteractNote);
+
+  void Execute() override { s_Ran += Owner()->Name(); }
+};
+DESCRIBE(InteractNote, "Tests");
+
+/// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources.
+class DungeonInteract : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    s_Ran.clear();
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
+    InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
+  }
+  void TearDown() override {
+    SpriteInInteraction::Set(0);
+    ScreenTest::TearDown();
+  }
+  /// The player stands at the entrance of that dungeon, and the trigger with these renderers is shown.
+  std::string RanAt(int64_t dungeon, std::string_view renderers) {
+    const Ref<SceneObject> door = SceneObject::CreateDormant("Door");
+    door->AddComponent<SpriteDungeonEntrance>([&](SpriteDungeonEntrance& made) {
+      made.uidInScene = 5;
+      made.dungeonTid = dungeon;
+    });
+    door->MoveToScene(Scene::Active());
+    SpriteInInteraction::Set(5);
+    Show(R"("a": {"components": {"InteractNote": {}}}, "b": {"components": {"InteractNote": {}}},
+            "c": {"components": {"InteractNote": {}}},
+            "Interact": {"components": {"RTDungeonInteract": {)" +
+         std::string(renderers) + "}}}");
+    Step(3);
+    DestroyNow(door);
+    return std::exchange(s_Ran, "");
+  }
+};
+
+TEST_F(DungeonInteract, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatItsTaskAsks) {
+  constexpr std::string_view kAll =
+      R"("drOpenForm": "/a", "drUnlock": "/b", "drUnlockInput": "/c", "drQuitDungeon": "/b")";
+  EXPECT_EQ(RanAt(1, kAll), "a");
+  EXPECT_EQ(RanAt(2, kAll), "c");
+}
+
+TEST_F(DungeonInteract, WithoutAFormToOpenTheTriggerDoesNothing) {
+  EXPECT_EQ(RanAt(2, R"("drUnlock": "/b", "drUnlockInput": "/c")"), "");
+}
+
+}  // namespace
+}  // namespace project
