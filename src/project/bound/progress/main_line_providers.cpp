@@ -313,7 +313,14 @@ class DPTaskChapterTaskList : public DataProviderOf<List<Int64>> {
     Listen(TaskHandleAutoComplete::TaskStateChangeEvent, &Self::OnTaskStateChange);
     return List<Int64>::New(CatalogueMainTasks(*dataProvider, true));
   }
-  void OnValueChange() override { Publish(CatalogueMainTasks(*dataProvider, true)); }
+  /// Another chapter empties the same list and fills it with new elements: one shown from the last chapter keeps its
+  /// task.
+  void OnValueChange() override {
+    const Ptr<List<Int64>> tasks = Result();
+    if (!tasks) return;
+    tasks->ClearAndRecycle();
+    for (const int64_t tid : CatalogueMainTasks(*dataProvider, true)) tasks->AddItem(Int64::New(tid));
+  }
 
   void OnTaskStateChange(Ptr<Task> task, TaskState oldState, TaskState newState) {
     if (newState != TaskState::Over || !task || !Result()) return;

@@ -153,6 +153,8 @@ class DPFishIslandList : public WithSourceType<ComputedProvider<List<Int64>>, In
     }
     return islands;
   }
+  /// Another fish lists its islands anew; an island shown from the last list keeps its tid.
+  bool RebuildsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPFishIslandList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));

@@ -41,6 +41,7 @@ class CultivationLists : public GameLogicTest {
       table CultivateGearInfoTable
         Coop = 41  buff=[31, 32, 33, 31] influence_all_type=[false, true, false, true]
           influence_animal_type=[Poultry, 0, 9, 0] influence_animal_state=[OUTPUT_STATE, OUTPUT_STATE, OUTPUT_STATE, OUTPUT_STATE]
+        Pen = 42  buff=[35] influence_all_type=[true] influence_animal_type=[0] influence_animal_state=[OUTPUT_STATE]
       table TwResourceDecomposeTable
         Bread  ingredient=[1] count=[5]
         Mash  ingredient=[1, 2] count=[2, 1]
@@ -73,9 +74,15 @@ class CultivationLists : public GameLogicTest {
 
 TEST_F(CultivationLists, TheGearGivesEveryMatchingEffectsBuffAndFollowsTheState) {
   const Ref<DSAnimal> hen = Animal(11, State::OUTPUT_STATE);
+  const Ref<Int64> gear = Int64::New(41);
   const auto buffs = AddBound("DPCultivatePrimaryAnimalBuffListForGear",
-                              {{"animalDataProvider", Given(hen)}, {"gearTidDataProvider", Given(Int64::New(41))}});
+                              {{"animalDataProvider", Given(hen)}, {"gearTidDataProvider", Given(gear)}});
   EXPECT_EQ(Numbers(buffs), (std::vector<int64_t>{31, 32, 31}));
+  const Ref<Int64> first = Cast<List<Int64>>(buffs->Value())->GetItem(0);
+  gear->SetValue(42);
+  Step();
+  EXPECT_EQ(Numbers(buffs), std::vector<int64_t>{35});
+  EXPECT_EQ(first->Value(), 31) << "a buff of the last gear keeps its tid";
   hen->Members().State->SetValue(State::INCUBATE_STATE);
   Step();
   EXPECT_TRUE(Numbers(buffs).empty());

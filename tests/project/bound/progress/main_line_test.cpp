@@ -123,10 +123,14 @@ TEST_F(MainLine, AChaptersMainTasksByTheCatalogueAndThoseOver) {
   EXPECT_THAT(NumbersOf(over), ElementsAre(31));
   Push(3, kOver);
   EXPECT_THAT(NumbersOf(over), ElementsAre(31)) << "another chapter's";
+  const Ptr<Object> list = over->Value();
+  const Ref<Int64> first = Cast<List<Int64>>(list)->GetItem(0);
   chapter->SetValue(100);
   Step();
   EXPECT_THAT(NumbersOf(all), ElementsAre(1, 2, 3));
   EXPECT_THAT(NumbersOf(over), ElementsAre(1, 3));
+  EXPECT_TRUE(Same(list, over->Value())) << "another chapter refills the same list";
+  EXPECT_EQ(first->Value(), 31) << "a task of the last chapter keeps its tid";
 }
 
 }  // namespace

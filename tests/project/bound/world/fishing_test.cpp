@@ -141,6 +141,18 @@ TEST_F(Fishing, IslandsAndTheirFish) {
   EXPECT_TRUE(NumbersOf(islands).empty());
 }
 
+TEST_F(Fishing, AnotherFishListsItsIslandsAnew) {
+  InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [61]}, "3": {"tid": 3, "fish_pool": [62]}})");
+  const Ref<Int64> fish = Int64::New(52);
+  const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(fish)}});
+  ASSERT_EQ(NumbersOf(islands), std::vector<int64_t>{1});
+  const Ref<Int64> first = Cast<List<Int64>>(islands->Value())->GetItem(0);
+  fish->SetValue(53);
+  Step();
+  EXPECT_EQ(NumbersOf(islands), std::vector<int64_t>{3});
+  EXPECT_EQ(first->Value(), 1) << "an island of the last fish keeps its tid";
+}
+
 TEST_F(Fishing, APoolThatIsNotThereHoldsNoFish) {
   InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [61]}, "3": {"tid": 3, "fish_pool": [999]}})");
   const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(Int64::New(51))}});
