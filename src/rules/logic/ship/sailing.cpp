@@ -46,7 +46,9 @@ class CUFBaseDrive : public CUResourceHandleInputTime {
 
   Status SailOn(ComputeUnitParam& param) {
     const FlowRunning& record = *param.flowRunning;
-    const int64_t skipped = record.SkipDuration()->Value();  // the wait forgets it when it ends
+    // Read before the wait, which forgets it when it ends: a voyage cut short ends when it arrives. An end recorded as
+    // it would have been, in the future, would leave the next voyage, set out before that moment, looking moored.
+    const int64_t skipped = record.SkipDuration()->Value();
     if (const Status status = CUResourceHandleInputTime::Run(param); status != Success) return status;
 
     const int64_t start = record.StartTime()->Value();
