@@ -136,6 +136,11 @@ TEST_F(FightTest, MoveDirectionNormalisesAndTurnsTheLookOnlyInThePlane) {
   fight->SetMoveDirection({0, 3, 0});
   EXPECT_EQ(looks, 1);
   EXPECT_FLOAT_EQ(fight->LookAtDirection().y, 1);
+  // A turn of less than 1e-5 is none; one of 1e-5 is.
+  fight->SetMoveDirection({0.5e-5f, 1, 0});
+  EXPECT_EQ(moves, 3);
+  fight->SetMoveDirection({1e-5f, 1, 0});
+  EXPECT_EQ(moves, 4);
 }
 
 TEST_F(FightTest, HarmNeedsHpAndAHook) {
@@ -332,46 +337,48 @@ class FightTemplateTest : public FightTest {
   engine::TempContent content;
 };
 
+// Whether the entity attacks or is attacked.
 TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntityStood) {
-  for (const char* global : {"", R"(, "global": true)"}) {
-    SCOPED_TRACE(global);
-    auto walker = SceneObject::Create("walker");
-    walker->GetTransform()->SetPosition({3, 4, 0});
-    auto fight = Make<Fight>();
-    const std::string abilities = std::string(R"({"abilityIds": [1], "nodes": [
+  for (const bool attacked : {false, true})
+    for (const char* global : {"", R"(, "global": true)"}) {
+      SCOPED_TRACE(Format("{0}{1}", attacked ? "attacked" : "attack", global));
+      auto walker = SceneObject::Create("walker");
+      walker->GetTransform()->SetPosition({3, 4, 0});
+      auto fight = Make<Fight>();
+      const std::string abilities = std::string(R"({"abilityIds": [1], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
-      {"$type": "Fight.Effect.FightEffectLoadTemplateAttack", "id": 10, "asset": "spark")") +
-                                  global + R"(},
+      {"$type": "Fight.Effect.FightEffectLoadTemplateAttack)") +
+                                    (attacked ? "ed" : "") + R"(", "id": 10, "asset": "spark")" + global + R"(},
       {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})";
-    fight->Initialize(walker, ReadAbilities(abilities), nullptr);
-    Settle();
-    Ptr<Ability> ability = fight->AbilityList()[0];
-    ability->Fire(Now());
-    auto target = Make<Fight>();
-    fight->AttackBegin(target);
-    walker->GetTransform()->SetPosition({10, 0, 0});
-    Settle();
-    std::vector<Ptr<SceneObject>> sparks;
-    for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
-      if (root->Name() == "spark") sparks.push_back(root);
-      if (Ptr<SceneObject> child = root->FindChild("spark")) sparks.push_back(child);
+      fight->Initialize(walker, ReadAbilities(abilities), nullptr);
+      Settle();
+      Ptr<Ability> ability = fight->AbilityList()[0];
+      ability->Fire(Now());
+      auto other = Make<Fight>();
+      attacked ? other->AttackBegin(fight) : fight->AttackBegin(other);
+      walker->GetTransform()->SetPosition({10, 0, 0});
+      Settle();
+      std::vector<Ptr<SceneObject>> sparks;
+      for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
+        if (root->Name() == "spark") sparks.push_back(root);
+        if (Ptr<SceneObject> child = root->FindChild("spark")) sparks.push_back(child);
+      }
+      ASSERT_EQ(sparks.size(), 1u);
+      if (*global) {
+        EXPECT_FALSE(sparks[0]->Parent());
+        EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{3, 4, 0})) << "left where the attack began";
+      } else {
+        EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
+        EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
+      }
+      EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
+      EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
+      EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
+      fight->Dispose();
+      EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
+      DestroyNow(sparks[0]);
+      DestroyNow(walker);
     }
-    ASSERT_EQ(sparks.size(), 1u);
-    if (*global) {
-      EXPECT_FALSE(sparks[0]->Parent());
-      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{3, 4, 0})) << "left where the attack began";
-    } else {
-      EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
-      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
-    }
-    EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
-    EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
-    EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
-    fight->Dispose();
-    EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
-    DestroyNow(sparks[0]);
-    DestroyNow(walker);
-  }
 }
 
 TEST_F(FightTest, AWaitingEffectStartsWhenItsSiblingEndsAndTheAbilityWaitsForIt) {

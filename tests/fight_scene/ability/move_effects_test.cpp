@@ -90,6 +90,19 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
   EXPECT_FALSE(mover->Over()) << "it ended once";
 }
 
+// A hundredth of a unit from its goal, or less, a mover is there: it snaps to the goal in its first step.
+TEST_F(MoveEffectsTest, ALineMoverAHundredthFromItsGoalIsThereAtOnce) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({0.01f, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_FALSE(mover->FireState());
+  EXPECT_EQ(walker->GetTransform()->Position(), (Vec3{0.01f, 0, 0}));
+}
+
 // The fight updates every effect each frame: one that does not fire leaves its body alone, whatever goal it has.
 TEST_F(MoveEffectsTest, AMoverAtRestLeavesItsBodyAlone) {
   auto goal = SceneObject::Create("goal");
