@@ -56,6 +56,26 @@ TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
   EXPECT_EQ(cancels, 2);
 }
 
+// An ability's times keep their order as its effects' do: one that ends in the millisecond of its fire ends after it.
+TEST_F(FightTest, AnAbilityThatEndsInTheMillisecondOfItsFireEndsAfterIt) {
+  auto fight = Make<Fight>();
+  auto ability = Attach(*fight, 1, {NodeOf<MainEffect>(2)});
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(ability->FireTime(), Now());
+  EXPECT_TRUE(ability->Over());
+  EXPECT_EQ(ability->OverTime(), Now() + 1);
+}
+
+// A disposed effect is as a new one: not waiting for its fire to be over, whatever it was doing.
+TEST_F(FightTest, ADisposedEffectNoLongerWaits) {
+  auto effect = NodeOf<WaitingEffect>(1);
+  ASSERT_TRUE(effect->Fire(Now()));
+  ASSERT_TRUE(effect->WaitFireState());
+  effect->DoDispose();
+  EXPECT_FALSE(effect->WaitFireState());
+  EXPECT_FALSE(effect->FireState());
+}
+
 TEST_F(FightTest, EachEndUndoesTheFireAfterItsEvent) {
   auto effect = NodeOf<UndoingEffect>(1, &journal);
   effect->OverEvent.Add([&](Ptr<FightEffect>) { journal.push_back("over"); });

@@ -23,6 +23,16 @@ TEST_F(FightTest, ContainersPlaceEffectsByTheirRules) {
   }
 }
 
+// An effect that goes before a kind of sibling goes last among siblings of other kinds.
+TEST_F(FightTest, AnEffectGoesBeforeOnlyTheKindsItNames) {
+  const Ref<Ability> ability = Make<Ability>();
+  const Ref<Node> other = Cast<Node>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  Cast<FightEffect>(other)->id = 1;
+  ability->AddChild(other);
+  ability->AddChild(NodeOf<BeforeProbe>(2));
+  EXPECT_EQ(Ids(ability->Effects()), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(FightTest, AnAbilityWithoutMainEffectsEndsWithinItsFire) {
   auto fight = Make<Fight>();
   auto ability = Attach(*fight, 1, {NodeOf<ProbeEffect>(2)});

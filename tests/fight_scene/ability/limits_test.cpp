@@ -16,6 +16,21 @@ TEST_F(FightTest, ExternalLimitsGateAndStayBehindInClones) {
   EXPECT_TRUE(effect->CanFire());
 }
 
+// A limit may take others away while it is asked: those are asked no more.
+TEST_F(FightTest, AnExternalLimitThatRemovesOthersWhileItIsAskedLeavesThemUnasked) {
+  auto effect = NodeOf<ProbeEffect>(1);
+  int asked = 0;
+  const int first = 0, second = 0;
+  effect->AddExternalLimit(&first, [&](Ptr<FightEffect>) { return ++asked > 0; });
+  effect->AddExternalLimit(&first, [&](Ptr<FightEffect>) { return ++asked > 0; });
+  effect->AddExternalLimit(&second, [&](Ptr<FightEffect> self) {
+    self->RemoveExternalLimits(&first);
+    return true;
+  });
+  EXPECT_TRUE(effect->CanFire());
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
   // Ability 1 may run only while ability 2's effect 20 does not fire.
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
