@@ -131,6 +131,17 @@ class Bell : public RendererTrigger {
 };
 DESCRIBE(Bell, "Test");
 
+/// Runs an action once a condition holds.
+class Waiter : public DataControl {
+  REFLECTED(Waiter);
+
+ public:
+  void Await(std::function<bool()> condition, int& runs) {
+    When(std::move(condition), [&runs] { ++runs; }, "Test.Await");
+  }
+};
+DESCRIBE(Waiter, "Test");
+
 /// Writes down what its source tells it of each rebuild.
 class Hearer : public ValueRenderer {
   REFLECTED(Hearer);
@@ -255,6 +266,24 @@ TEST_F(Binding, ADelayedBindingOnADisabledComponentWaitsOnlyOnceItIsEnabled) {
   EXPECT_TRUE(delayed.Start(*owner, [] { return true; }, [&] { ++binds; }, "Test.Wait"));
   Step(2);
   EXPECT_EQ(binds, 1);
+}
+
+TEST_F(Binding, AWaitRunsOnceInTheFirstFrameThatItsConditionHoldsAndNotAfterItsComponent) {
+  Ptr<Waiter> waiter = SceneObject::Create("waiter")->AddComponent<Waiter>();
+  Ptr<Waiter> gone = SceneObject::Create("gone")->AddComponent<Waiter>();
+  bool ready = false;
+  int runs = 0, goneRuns = 0;
+  waiter->Await([&] { return ready; }, runs);
+  gone->Await([] { return true; }, goneRuns);
+  DestroyNow(gone->Owner());
+  Step(2);
+  EXPECT_EQ(runs, 0);
+  ready = true;
+  Step(2);
+  EXPECT_EQ(runs, 1);
+  Step(2);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(goneRuns, 0);
 }
 
 TEST_F(Binding, ADiamondRebuildsOnce) {

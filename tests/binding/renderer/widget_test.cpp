@@ -109,6 +109,17 @@ TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
   Settle();
   EXPECT_FALSE(mesh->HasTexture(0));
   EXPECT_TRUE(mesh->HasTexture(1));
+
+  // A texture that is not there, or a renderer that has gone, leaves everything as it was.
+  const Ptr<SlotProbe> bare = SceneObject::Create("Bare")->AddComponent<SlotProbe>();
+  bare->SetSharedMaterials({skin});
+  Fire("DRRendererTexture",
+       {{"dataProvider", Given(String::New("no such skin"))}, {"targetRenderer", bare}, {"targetMaterial", skin}});
+  Fire("DRRendererTexture", {{"dataProvider", Given(String::New("skin"))}, {"targetMaterial", skin}});
+  Step(2);
+  Settle();
+  EXPECT_FALSE(bare->HasTexture(0));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre()) << "nothing fails";
 }
 
 TEST_F(WidgetRenderers, TabsSwitchTheirGroupOnAndOff) {
