@@ -71,9 +71,11 @@ TEST_F(FightTest, ADisposedEffectNoLongerWaits) {
   auto effect = NodeOf<WaitingEffect>(1);
   ASSERT_TRUE(effect->Fire(Now()));
   ASSERT_TRUE(effect->WaitFireState());
+  effect->AddExternalLimit(this, [](Ptr<FightEffect>) { return false; });
   effect->DoDispose();
   EXPECT_FALSE(effect->WaitFireState());
   EXPECT_FALSE(effect->FireState());
+  EXPECT_TRUE(effect->CanFire()) << "nor held back by the limits that others put on it";
 }
 
 TEST_F(FightTest, EachEndUndoesTheFireAfterItsEvent) {
@@ -195,6 +197,19 @@ TEST_F(FightTest, OnlyTheFirstListedSiblingTakesEffect) {
   EXPECT_EQ(fires, 1);
   fight->AbilityList()[0]->Fire(Now() + 1);
   EXPECT_EQ(fires, 2) << "the ability's end resets the choice";
+}
+
+TEST_F(FightTest, InvincibilityThatIsOnDoesNotStartAgain) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectInvincible", "id": 10}]})");
+  std::vector<bool> states;
+  fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  EXPECT_TRUE(effect->Fire(Now()));
+  EXPECT_FALSE(effect->Fire(Now())) << "it is on already";
+  EXPECT_TRUE(effect->Over());
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
