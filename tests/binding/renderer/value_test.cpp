@@ -137,6 +137,11 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
     Settle();
     EXPECT_TRUE(badge->IsShown());
     EXPECT_THAT(std::exchange(told, {}), ElementsAre(false, true));
+    flag->SetValue(false);
+    renderer->Do();
+    Settle();
+    EXPECT_FALSE(badge->IsShown()) << type << ": and it hides again with its flag";
+    told.clear();
   }
 }
 
