@@ -56,6 +56,28 @@ TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
   EXPECT_EQ(cancels, 2);
 }
 
+// An ability's times keep their order as its effects' do: one that ends in the millisecond of its fire ends after it.
+TEST_F(FightTest, AnAbilityThatEndsInTheMillisecondOfItsFireEndsAfterIt) {
+  auto fight = Make<Fight>();
+  auto ability = Attach(*fight, 1, {NodeOf<MainEffect>(2)});
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(ability->FireTime(), Now());
+  EXPECT_TRUE(ability->Over());
+  EXPECT_EQ(ability->OverTime(), Now() + 1);
+}
+
+// A disposed effect is as a new one: not waiting for its fire to be over, whatever it was doing.
+TEST_F(FightTest, ADisposedEffectNoLongerWaits) {
+  auto effect = NodeOf<WaitingEffect>(1);
+  ASSERT_TRUE(effect->Fire(Now()));
+  ASSERT_TRUE(effect->WaitFireState());
+  effect->AddExternalLimit(this, [](Ptr<FightEffect>) { return false; });
+  effect->DoDispose();
+  EXPECT_FALSE(effect->WaitFireState());
+  EXPECT_FALSE(effect->FireState());
+  EXPECT_TRUE(effect->CanFire()) << "nor held back by the limits that others put on it";
+}
+
 TEST_F(FightTest, EachEndUndoesTheFireAfterItsEvent) {
   auto effect = NodeOf<UndoingEffect>(1, &journal);
   effect->OverEvent.Add([&](Ptr<FightEffect>) { journal.push_back("over"); });
@@ -136,6 +158,11 @@ TEST_F(FightTest, MoveDirectionNormalisesAndTurnsTheLookOnlyInThePlane) {
   fight->SetMoveDirection({0, 3, 0});
   EXPECT_EQ(looks, 1);
   EXPECT_FLOAT_EQ(fight->LookAtDirection().y, 1);
+  // A turn of less than 1e-5 is none; one of 1e-5 is.
+  fight->SetMoveDirection({0.5e-5f, 1, 0});
+  EXPECT_EQ(moves, 3);
+  fight->SetMoveDirection({1e-5f, 1, 0});
+  EXPECT_EQ(moves, 4);
 }
 
 TEST_F(FightTest, HarmNeedsHpAndAHook) {
@@ -170,6 +197,19 @@ TEST_F(FightTest, OnlyTheFirstListedSiblingTakesEffect) {
   EXPECT_EQ(fires, 1);
   fight->AbilityList()[0]->Fire(Now() + 1);
   EXPECT_EQ(fires, 2) << "the ability's end resets the choice";
+}
+
+TEST_F(FightTest, InvincibilityThatIsOnDoesNotStartAgain) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectInvincible", "id": 10}]})");
+  std::vector<bool> states;
+  fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  EXPECT_TRUE(effect->Fire(Now()));
+  EXPECT_FALSE(effect->Fire(Now())) << "it is on already";
+  EXPECT_TRUE(effect->Over());
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
@@ -332,46 +372,48 @@ class FightTemplateTest : public FightTest {
   engine::TempContent content;
 };
 
+// Whether the entity attacks or is attacked.
 TEST_F(FightTemplateTest, AnAttackPlacesItsTemplateOnTheEntityOrWhereTheEntityStood) {
-  for (const char* global : {"", R"(, "global": true)"}) {
-    SCOPED_TRACE(global);
-    auto walker = SceneObject::Create("walker");
-    walker->GetTransform()->SetPosition({3, 4, 0});
-    auto fight = Make<Fight>();
-    const std::string abilities = std::string(R"({"abilityIds": [1], "nodes": [
+  for (const bool attacked : {false, true})
+    for (const char* global : {"", R"(, "global": true)"}) {
+      SCOPED_TRACE(Format("{0}{1}", attacked ? "attacked" : "attack", global));
+      auto walker = SceneObject::Create("walker");
+      walker->GetTransform()->SetPosition({3, 4, 0});
+      auto fight = Make<Fight>();
+      const std::string abilities = std::string(R"({"abilityIds": [1], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
-      {"$type": "Fight.Effect.FightEffectLoadTemplateAttack", "id": 10, "asset": "spark")") +
-                                  global + R"(},
+      {"$type": "Fight.Effect.FightEffectLoadTemplateAttack)") +
+                                    (attacked ? "ed" : "") + R"(", "id": 10, "asset": "spark")" + global + R"(},
       {"$type": "Fight.Effect.FightEffectForever", "id": 11}]})";
-    fight->Initialize(walker, ReadAbilities(abilities), nullptr);
-    Settle();
-    Ptr<Ability> ability = fight->AbilityList()[0];
-    ability->Fire(Now());
-    auto target = Make<Fight>();
-    fight->AttackBegin(target);
-    walker->GetTransform()->SetPosition({10, 0, 0});
-    Settle();
-    std::vector<Ptr<SceneObject>> sparks;
-    for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
-      if (root->Name() == "spark") sparks.push_back(root);
-      if (Ptr<SceneObject> child = root->FindChild("spark")) sparks.push_back(child);
+      fight->Initialize(walker, ReadAbilities(abilities), nullptr);
+      Settle();
+      Ptr<Ability> ability = fight->AbilityList()[0];
+      ability->Fire(Now());
+      auto other = Make<Fight>();
+      attacked ? other->AttackBegin(fight) : fight->AttackBegin(other);
+      walker->GetTransform()->SetPosition({10, 0, 0});
+      Settle();
+      std::vector<Ptr<SceneObject>> sparks;
+      for (const Ptr<SceneObject>& root : Scene::AllRoots()) {
+        if (root->Name() == "spark") sparks.push_back(root);
+        if (Ptr<SceneObject> child = root->FindChild("spark")) sparks.push_back(child);
+      }
+      ASSERT_EQ(sparks.size(), 1u);
+      if (*global) {
+        EXPECT_FALSE(sparks[0]->Parent());
+        EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{3, 4, 0})) << "left where the attack began";
+      } else {
+        EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
+        EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
+      }
+      EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
+      EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
+      EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
+      fight->Dispose();
+      EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
+      DestroyNow(sparks[0]);
+      DestroyNow(walker);
     }
-    ASSERT_EQ(sparks.size(), 1u);
-    if (*global) {
-      EXPECT_FALSE(sparks[0]->Parent());
-      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{3, 4, 0})) << "left where the attack began";
-    } else {
-      EXPECT_TRUE(Same(sparks[0]->Parent(), walker)) << "on the entity unless it is told to stay";
-      EXPECT_EQ(sparks[0]->GetTransform()->Position(), (Vec3{10, 0, 0}));
-    }
-    EXPECT_EQ(sparks[0]->GetTransform()->LocalScale(), Vec3::One()) << "whatever the template's own pose";
-    EXPECT_EQ(sparks[0]->GetTransform()->LocalAngles(), Vec3{});
-    EXPECT_FALSE(ability->Effects()[0]->FireState()) << "placed, it is over";
-    fight->Dispose();
-    EXPECT_TRUE(fight->FiredAbilityList().empty()) << "a fight that ends forgets the ability that still fired";
-    DestroyNow(sparks[0]);
-    DestroyNow(walker);
-  }
 }
 
 TEST_F(FightTest, AWaitingEffectStartsWhenItsSiblingEndsAndTheAbilityWaitsForIt) {

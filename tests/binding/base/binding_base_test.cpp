@@ -118,6 +118,58 @@ class Misfit : public DataRendering {
 };
 DESCRIBE(Misfit, "Test").Relied(FIELD(number)).Relied(FIELD(numbers));
 
+/// A renderer that starts by itself, as one that does not wait to be told to listen does.
+class Eager : public DataRenderer {
+  REFLECTED(Eager);
+
+  void Execute() override {}
+};
+DESCRIBE(Eager, "Test");
+
+class Bell : public RendererTrigger {
+  REFLECTED(Bell);
+};
+DESCRIBE(Bell, "Test");
+
+/// Runs an action once a condition holds.
+class Waiter : public DataControl {
+  REFLECTED(Waiter);
+
+ public:
+  void Await(std::function<bool()> condition, int& runs) {
+    When(std::move(condition), [&runs] { ++runs; }, "Test.Await");
+  }
+};
+DESCRIBE(Waiter, "Test");
+
+/// Writes down what its source tells it of each rebuild.
+class Hearer : public ValueRenderer {
+  REFLECTED(Hearer);
+
+  void Execute() override {}
+  void ReInitializingStart(Ptr<DataProvider> source) override {
+    heard += "start ";
+    ValueRenderer::ReInitializingStart(source);
+  }
+  void ReInitializing(Ptr<DataProvider> source) override {
+    heard += "gone ";
+    ValueRenderer::ReInitializing(source);
+  }
+  void ReDoInitializeFrom(Ptr<DataProvider> source) override {
+    heard += "new ";
+    ValueRenderer::ReDoInitializeFrom(source);
+  }
+  void ReInitializingEnd(Ptr<DataProvider> source) override {
+    heard += "end ";
+    ValueRenderer::ReInitializingEnd(source);
+  }
+
+ public:
+  Input<Int64> input;
+  std::string heard;
+};
+DESCRIBE(Hearer, "Test").Relied(FIELD(input));
+
 class Binding : public BindingTest {
  protected:
   static Ptr<Sum> SumOf(std::vector<Input<Int64>> inputs) {
@@ -216,6 +268,24 @@ TEST_F(Binding, ADelayedBindingOnADisabledComponentWaitsOnlyOnceItIsEnabled) {
   EXPECT_EQ(binds, 1);
 }
 
+TEST_F(Binding, AWaitRunsOnceInTheFirstFrameThatItsConditionHoldsAndNotAfterItsComponent) {
+  Ptr<Waiter> waiter = SceneObject::Create("waiter")->AddComponent<Waiter>();
+  Ptr<Waiter> gone = SceneObject::Create("gone")->AddComponent<Waiter>();
+  bool ready = false;
+  int runs = 0, goneRuns = 0;
+  waiter->Await([&] { return ready; }, runs);
+  gone->Await([] { return true; }, goneRuns);
+  DestroyNow(gone->Owner());
+  Step(2);
+  EXPECT_EQ(runs, 0);
+  ready = true;
+  Step(2);
+  EXPECT_EQ(runs, 1);
+  Step(2);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(goneRuns, 0);
+}
+
 TEST_F(Binding, ADiamondRebuildsOnce) {
   Ptr<GivenProvider> top = Given(number);
   Ptr<Sum> left = SumOf({top}), right = SumOf({top}), bottom = SumOf({left, right});
@@ -261,6 +331,45 @@ TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
   old->Give(Int64::New(2));
   Step();
   other->Give(Int64::New(8));
+  EXPECT_THAT(total->shown, ElementsAre(1, 7, 8));
+}
+
+TEST_F(Binding, ADependentHearsEachRebuildOfItsSourceFromStartToEnd) {
+  Ptr<GivenProvider> source = Given(number);
+  Ptr<Hearer> hearer =
+      SceneObject::Create("hearer")->AddComponent<Hearer>([&](Hearer& added) { added.input = source; });
+  hearer->OpenEventListen();
+  hearer->Do();
+  EXPECT_EQ(hearer->heard, "") << "a first value is no rebuild";
+  source->Give(Int64::New(2));
+  EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone new end ");
+  source->Give(nullptr);
+  EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone end ") << "a rebuild that gives no value ends all the same";
+  source->Give(Int64::New(3));
+  source->Give(Int64::New(4));
+  EXPECT_EQ(hearer->heard, "new start gone new end ");
+}
+
+// One that has gone over to another source is not held back by the old one's rebuilds: asked to rebuild meanwhile, it
+// does so at once.
+TEST_F(Binding, AProviderThatLeftASourceIsNotHeldByItsLaterRebuilds) {
+  Ptr<GivenProvider> old = Given(number);
+  Ref<Int64> other = Int64::New(7);
+  Ptr<Sum> sum = SumOf({old});
+  Ptr<Label> total = Show(sum);
+  Ptr<Label> watcher = Show(old);
+  sum->inputs = {Given(other)};
+  sum->ResetReferencedDataProviders();
+  sum->ReDoInitialize();
+  int64_t seen = 0;
+  watcher->afterExecute = [&] {
+    other->SetValue(8);
+    sum->ReDoInitialize();
+    seen = Shown<Int64>(sum);
+  };
+  old->Give(Int64::New(2));
+  EXPECT_EQ(seen, 8);
+  Step();
   EXPECT_THAT(total->shown, ElementsAre(1, 7, 8));
 }
 
@@ -478,6 +587,32 @@ TEST_F(Binding, ConsumersInitialiseLaterUnlessForbidden) {
   EXPECT_TRUE(deferred->Initialized());
   EXPECT_EQ(DataControl::Family().WaitInitialized(), 0u);
   EXPECT_FALSE(DataConsumer::AnyWaitsToInitialize());
+}
+
+TEST_F(Binding, ConsumersInitialiseLaterAgainOnceTheirObjectNoLongerForbidsIt) {
+  const Ref<SceneObject> owner = SceneObject::Create("owner");
+  Ptr<Eager> renderer = owner->AddComponent<Eager>();
+  Ptr<Bell> trigger = owner->AddComponent<Bell>();
+  Ptr<Stenographer> control = owner->AddComponent<Stenographer>();
+  Ptr<Component> forbid = AddBound<Component>("ForbidAsyncInitialize", {}, owner);
+  ComponentPasses::RunLateUpdate();
+  const std::initializer_list<Ptr<DataConsumer>> consumers{renderer, trigger, control};
+  for (Ptr<DataConsumer> consumer : consumers)
+    ASSERT_TRUE(consumer->Initialized()) << consumer->GetTypeInfo().FullName();
+  forbid->SetEnabled(false);
+  for (Ptr<DataConsumer> consumer : consumers) {
+    consumer->SetEnabled(false);
+    consumer->SetEnabled(true);
+  }
+  ComponentPasses::RunLateUpdate();
+  for (Ptr<DataConsumer> consumer : consumers)
+    EXPECT_FALSE(consumer->Initialized()) << consumer->GetTypeInfo().FullName();
+  for (BindingFamily* family : {&DataRenderer::Family(), &RendererTrigger::Family(), &DataControl::Family()}) {
+    EXPECT_EQ(family->WaitInitialized(), 1u);
+  }
+  Settle();
+  for (Ptr<DataConsumer> consumer : consumers)
+    EXPECT_TRUE(consumer->Initialized()) << consumer->GetTypeInfo().FullName();
 }
 
 TEST_F(Binding, AConsumerInitialisesAgainWhenItIsEnabledAgain) {

@@ -74,6 +74,23 @@ TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
   EXPECT_FALSE(needsAVessel(stacks->GetItem(0))) << "a bucket is carried as it is";
 }
 
+TEST_F(ResourceDecorators, ATypeIsAskedOfAStackOrOfATid) {
+  const Ref<Object> bucket = Resource::New(1, Game::kBucket, 1), water = Int64::New(Game::kWater);
+  for (const Ref<Object>& resource : {bucket, water}) {
+    const bool isBucket = Same(resource, bucket);
+    for (const Tid type : {Game::kContainerType, Game::kLiquidType}) {
+      SCOPED_TRACE(Format("{0} {1}", isBucket ? "bucket" : "water", type));
+      const bool expected = isBucket == (type == Game::kContainerType);
+      EXPECT_EQ(Shown<Boolean>(AddBound("DDAssertResourceType", {{"dataProvider", Given(resource)},
+                                                                 {"typeDataProvider", Given(Int64::New(type))}})),
+                expected);
+      EXPECT_EQ(Shown<Boolean>(AddBound("DDAssertResourceTypeByCustom",
+                                        {{"dataProvider", Given(resource)}, {"resourceTypeTid", type}})),
+                expected);
+    }
+  }
+}
+
 TEST_F(ResourceDecorators, EnoughFollowsBothTheNeedAndTheBag) {
   OnWorker([&] { game->Login({{Game::kWood, 12}}); });
   stacks->AddItem(Resource::New(0, Game::kWood, 12));

@@ -76,6 +76,7 @@ TEST_F(ScalarDecorators, Calculate) {
        "True"},
       {Many("DDAnd", {}), "True"},
       {Many("DDOr", {B(false), B(true)}), "True"},
+      {Many("DDOr", {B(false), B(false)}), "False"},
       {Many("DDOr", {B(true), nullptr}), ""},
       {Outcome("DDNot", {{"dataProvider", Given(nullptr)}, {"ignoreNull", true}}), "False"},
       {Outcome("DDAssertObject", {{"allowNull", true}}), "True"},

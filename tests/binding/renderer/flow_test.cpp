@@ -88,6 +88,20 @@ TEST_F(FlowRenderers, WaitingRequestsThatCannotStartDoNotBlockLaterOnes) {
   EXPECT_EQ(Label(), "11");
 }
 
+// A click whose parameter has no value yet runs nothing, and holds no later click back.
+TEST_F(FlowRenderers, AClickWhoseParameterIsMissingRunsNothingAndBlocksNothing) {
+  AddPlot();
+  Ptr<GivenProvider> amount = Given(nullptr);
+  Part<DPRequestParam>("Button").requestParams[0].dataProvider = amount;
+  Button().Do();
+  SettleAll();
+  EXPECT_EQ(Label(), "1");
+  amount->Give(Int64::New(4));
+  Button().Do();
+  SettleAll();
+  EXPECT_EQ(Label(), "5");
+}
+
 TEST_F(FlowRenderers, WithoutAnEntityItCreatesOneButNotByTemplate) {
   Button().flowTid = 101;
   Button().useTemplate = true;

@@ -55,6 +55,22 @@ TEST_F(Loaders, ATemplateIsThereAndWiredWhileItsFlagIsTrue) {
   EXPECT_EQ(Node("Slot")->ChildCount(), 0) << "the load that was under way is dropped too";
 }
 
+TEST_F(Loaders, ATemplateKeepsItsOwnScaleUnlessItIsACanvasSavedWithNone) {
+  content.Write("flat.template", R"({"scale": [0, 0, 0], "components": {"Canvas": {}}})");
+  content.Write("large.template", R"({"scale": [2, 2, 2], "components": {"Canvas": {}}})");
+  content.Write("folded.template", R"({"scale": [0, 0, 0], "components": {}})");
+  ShowWithWires(R"("Slot": {"components": {"RTEventListener": {"dataRenderer": "."}, "DRTemplateLoad": {
+      "statusProvider": "/Flag", "templateProvider": "/Name"}}})");
+  Store("Flag", true);
+  for (const auto& [name, scale] :
+       {std::pair{"flat", Vec3::One()}, std::pair{"large", Vec3{2, 2, 2}}, std::pair{"folded", Vec3{}}}) {
+    Store("Name", name);
+    Settle();
+    ASSERT_TRUE(Node(std::string("Slot/") + name)) << name;
+    EXPECT_EQ(Node(std::string("Slot/") + name)->GetTransform()->LocalScale(), scale) << name;
+  }
+}
+
 TEST_F(Loaders, ADroppedTemplateIsMadeOnceAndThenMoved) {
   WriteEcho("red", R"("DPDragParamAcceptorForInt64": {})");
   ShowWithWires(R"("Yard": {}, "Spot": {"components": {"DPStorageForVector2": {}}}, "Slot": {"components": {

@@ -82,6 +82,17 @@ TEST_F(ValueRenderers, AFixedSetOfChildrenIsHiddenUntilItsListIsKnownUnlessToldN
   }
 }
 
+// Told to show its list as soon as it is made, before its first frame, it keeps what it showed.
+TEST_F(ValueRenderers, AFixedSetOfChildrenShownBeforeItsFirstFrameStaysShown) {
+  Show(R"("It": {"components": {"DPStorageForList": {}}, "children": {"A": {}, "B": {}, "C": {}}})");
+  for (int64_t number : {1, 2}) Part<DPStorageForList>("It").Add(Int64::New(number));
+  Ptr<DataProvider> list = Node("It")->FindComponent<DPStorageForList>();
+  AddBound<DataRenderer>("DRSceneObjectChildrenEnableByList", {{"dataProvider", list}}, Node("It"))->Do();
+  Settle();
+  EXPECT_TRUE(Node("It/A")->ActiveSelf() && Node("It/B")->ActiveSelf());
+  EXPECT_FALSE(Node("It/C")->ActiveSelf());
+}
+
 TEST_F(ValueRenderers, AScrollViewGetsTheListFromItsFirstElement) {
   ShowIt("DPStorageForList", R"("RectTransform": {"sizeDelta": [100, 400]},
       "UI.ScrollRect": {"content": "Content", "horizontal": false}, "ScrollView": {"m_Item": "Content/Row"},
@@ -126,6 +137,11 @@ TEST_F(ValueRenderers, AnObjectHiddenByDefaultNeverShowsBeforeItsFlag) {
     Settle();
     EXPECT_TRUE(badge->IsShown());
     EXPECT_THAT(std::exchange(told, {}), ElementsAre(false, true));
+    flag->SetValue(false);
+    renderer->Do();
+    Settle();
+    EXPECT_FALSE(badge->IsShown()) << type << ": and it hides again with its flag";
+    told.clear();
   }
 }
 

@@ -55,6 +55,23 @@ TEST_F(WidgetRenderers, AnImageIsBlankUntilItIsFilledGreyedAndEnabled) {
   EXPECT_TRUE(waiting->Enabled());
 }
 
+TEST_F(WidgetRenderers, AButtonThatCannotBePressedIsGreyedOnlyWhenItIsToldTo) {
+  const Ref<Material> gray = Material::Default()->Copy();
+  SceneObject::Create("Greys")->AddComponent<GrayForImage>()->grayMaterial = gray;
+  Show(R"("Flag": {"components": {"DPStorageForBool": {}}},
+    "Plain": {"components": {"Image": {}, "RTEventListener": {"dataRenderer": "."},
+      "DRButtonInteractable": {"dataProvider": "/Flag", "targetSceneObject": "."}}},
+    "Greyed": {"components": {"Image": {}, "RTEventListener": {"dataRenderer": "."},
+      "DRButtonInteractable": {"dataProvider": "/Flag", "targetSceneObject": ".", "isGray": true}}})");
+  for (bool flag : {false, true, false}) {
+    SCOPED_TRACE(flag);
+    Store("Flag", flag);
+    Settle();
+    EXPECT_EQ(Same(Part<Image>("Greyed").GetMaterial(), gray), !flag);
+    EXPECT_FALSE(Same(Part<Image>("Plain").GetMaterial(), gray));
+  }
+}
+
 // Each fill from below is reported, also after the slider has gone back to empty; a full one written again is not.
 TEST_F(WidgetRenderers, ASliderReportsEachTimeItFillsFromBelow) {
   Show(R"("Bar": {"components": {"DPStorageForDouble": {}, "Slider": {},
@@ -92,6 +109,17 @@ TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
   Settle();
   EXPECT_FALSE(mesh->HasTexture(0));
   EXPECT_TRUE(mesh->HasTexture(1));
+
+  // A texture that is not there, or a renderer that has gone, leaves everything as it was.
+  const Ptr<SlotProbe> bare = SceneObject::Create("Bare")->AddComponent<SlotProbe>();
+  bare->SetSharedMaterials({skin});
+  Fire("DRRendererTexture",
+       {{"dataProvider", Given(String::New("no such skin"))}, {"targetRenderer", bare}, {"targetMaterial", skin}});
+  Fire("DRRendererTexture", {{"dataProvider", Given(String::New("skin"))}, {"targetMaterial", skin}});
+  Step(2);
+  Settle();
+  EXPECT_FALSE(bare->HasTexture(0));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre()) << "nothing fails";
 }
 
 TEST_F(WidgetRenderers, TabsSwitchTheirGroupOnAndOff) {

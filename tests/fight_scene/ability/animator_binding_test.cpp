@@ -377,5 +377,51 @@ TEST_F(AnimatorBindingTest, ABindingDisposedWhileItShowsAnotherAnimatorNoLongerK
   DestroyNow(twin);
 }
 
+// A user of another animator that asked to hide it and left early has it hidden when the last user is done, and
+// only then: a later user that does not hide it leaves it shown.
+TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWithItsLastUser) {
+  content.Write("pair.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+     "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "shadow", "stateName": "Glow",
+     "parameters": [{"name": "glow", "value": ""}]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 12, "animatorAsset": "slime", "stateName": "Attack",
+     "parameters": [{"name": "attack", "value": ""}]},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
+     "parameters": [{"name": "glow", "value": ""}]}]})");
+  const Ptr<SceneObject> pair = SceneObject::Create("pair");
+  pair->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ptr<Animator> glow = SceneObject::Create("glow", pair)->AddComponent<Animator>();
+  glow->SetController(Assets::Require<AnimatorController>("shadow"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(pair, Assets::Require<asset::AbilitiesAsset>("pair"), nullptr);
+  Settle();
+  Ptr<Ability> shared = other->AbilityList()[0], keeping = other->AbilityList()[1];
+  StepFrames(2);
+  shared->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  ASSERT_TRUE(glow->Owner()->ActiveSelf());
+  for (const Ref<FightEffect>& effect : shared->Effects()) {
+    const auto binding = Cast<FightEffectAnimatorBindingBase>(effect);
+    if (binding->HideOnOver()) effect->DoDispose();  // while the other still shows it
+  }
+  StepFrames(2);
+  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its other user is not done";
+  StepSeconds(0.4);
+  ASSERT_FALSE(shared->FireState());
+  EXPECT_FALSE(glow->Owner()->ActiveSelf()) << "the one that left asked to hide it";
+
+  EXPECT_EQ(keeping->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(keeping->FireState());
+  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
+  other->Dispose();
+  DestroyNow(pair);
+}
+
 }  // namespace
 }  // namespace fight_scene::effect

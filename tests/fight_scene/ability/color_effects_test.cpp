@@ -59,6 +59,20 @@ TEST_F(ColorEffectsTest, ATintReachesItsColourEndsAndKeepsIt) {
   EXPECT_EQ(material->Color(), (Rgba{1, 0, 0, 1}));
 }
 
+TEST_F(ColorEffectsTest, ATintEndedOnTheWayStopsWhereItIs) {
+  Ptr<FightEffect> tint = Effect("Fight.Effect.FightEffectDoColor", [](Reflected& effect) {
+    Set(effect, "color", Rgba{0, 0, 0, 1});
+    Set(effect, "duration", uint32_t{2});
+  });
+  tint->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.5);
+  EXPECT_TRUE(tint->Over());
+  const Rgba reached = material->Color();
+  StepSeconds(2);
+  EXPECT_EQ(material->Color(), reached);
+  EXPECT_FALSE(tint->Over()) << "it ended once";
+}
+
 TEST_F(ColorEffectsTest, DisposingATintStopsItsTweens) {
   Ptr<FightEffect> tint = Effect("Fight.Effect.FightEffectDoColor", [](Reflected& effect) {
     Set(effect, "color", Rgba{0, 0, 0, 1});

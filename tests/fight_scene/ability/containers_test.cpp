@@ -23,6 +23,36 @@ TEST_F(FightTest, ContainersPlaceEffectsByTheirRules) {
   }
 }
 
+// An effect that goes before a kind of sibling goes last among siblings of other kinds.
+TEST_F(FightTest, AnEffectGoesBeforeOnlyTheKindsItNames) {
+  const Ref<Ability> ability = Make<Ability>();
+  const Ref<Node> other = Cast<Node>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  Cast<FightEffect>(other)->id = 1;
+  ability->AddChild(other);
+  ability->AddChild(NodeOf<BeforeProbe>(2));
+  EXPECT_EQ(Ids(ability->Effects()), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(FightTest, AnAbilityBelongsToTheFirstFightItIsGivenToAndAPassiveOneMayAlwaysFire) {
+  auto first = Make<Fight>(), second = Make<Fight>();
+  auto ability = Attach(*first, 1, {NodeOf<ProbeEffect>(2)});
+  ability->AddToTarget(second);
+  EXPECT_TRUE(Same(ability->Fight(), first));
+  EXPECT_TRUE(second->AbilityList().empty());
+
+  const Ref<Ability> passive = Make<Ability>();
+  passive->isPassivity = true;
+  EXPECT_TRUE(passive->CanFire()) << "even with no effect that could fire";
+}
+
+TEST_F(FightTest, ADisposedBuffHasNoEffects) {
+  const Ref<Buff> buff = Make<Buff>();
+  buff->AddChild(NodeOf<ProbeEffect>(1));
+  ASSERT_EQ(buff->Effects().size(), 1u);
+  buff->DoDispose();
+  EXPECT_TRUE(buff->Effects().empty());
+}
+
 TEST_F(FightTest, AnAbilityWithoutMainEffectsEndsWithinItsFire) {
   auto fight = Make<Fight>();
   auto ability = Attach(*fight, 1, {NodeOf<ProbeEffect>(2)});

@@ -16,6 +16,21 @@ TEST_F(FightTest, ExternalLimitsGateAndStayBehindInClones) {
   EXPECT_TRUE(effect->CanFire());
 }
 
+// A limit may take others away while it is asked: those are asked no more.
+TEST_F(FightTest, AnExternalLimitThatRemovesOthersWhileItIsAskedLeavesThemUnasked) {
+  auto effect = NodeOf<ProbeEffect>(1);
+  int asked = 0;
+  const int first = 0, second = 0;
+  effect->AddExternalLimit(&first, [&](Ptr<FightEffect>) { return ++asked > 0; });
+  effect->AddExternalLimit(&first, [&](Ptr<FightEffect>) { return ++asked > 0; });
+  effect->AddExternalLimit(&second, [&](Ptr<FightEffect> self) {
+    self->RemoveExternalLimits(&first);
+    return true;
+  });
+  EXPECT_TRUE(effect->CanFire());
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
   // Ability 1 may run only while ability 2's effect 20 does not fire.
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
@@ -93,6 +108,36 @@ TEST_F(FightTest, ADisposedEffectLetsGoOfItsLimitsAndTakesFreshOnesOfTheSameId) 
   effect->AddChild(std::vector{fresh});
   ASSERT_EQ(effect->Limits().size(), 1u);
   EXPECT_TRUE(Same(effect->Limits()[0], fresh)) << "the old one of its id does not stand in its way";
+}
+
+// A cool-down runs from its parent's fire or from its end, as its mode says, whether the parent is an ability or an
+// effect: fired, ended 400 ms later and asked 200 ms after that, a 500 ms cool-down from the fire is over, one from the
+// end is not.
+TEST_F(FightTest, ACoolDownRunsFromTheFireOrTheEndOfItsParent) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 11, "mode": "Start", "cd": 500},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20, 21]},
+    {"$type": "Tests.Fight.MainEffect", "id": 20},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 21, "mode": "Over", "cd": 500},
+    {"$type": "Fight.Container.Ability", "id": 3, "children": [30, 31]},
+    {"$type": "Tests.Fight.MainEffect", "id": 30, "children": [32]},
+    {"$type": "Tests.Fight.MainEffect", "id": 31, "children": [33]},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 32, "mode": "Start", "cd": 500},
+    {"$type": "Fight.Limit.FightLimitCd", "id": 33, "mode": "Over", "cd": 500}]})");
+  const auto& abilities = fight->AbilityList();
+  const auto& effects = abilities[2]->Effects();
+  for (Ptr<Ability> ability : {abilities[0], abilities[1]}) ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  for (Ptr<FightEffect> effect : effects) ASSERT_TRUE(effect->Fire(Now()));
+  StepSeconds(0.4);
+  for (Ptr<Ability> ability : {abilities[0], abilities[1]}) ability->Over();
+  for (Ptr<FightEffect> effect : effects) effect->Over();
+  StepSeconds(0.2);
+  EXPECT_TRUE(abilities[0]->CheckLimit()) << "an ability's, from its fire";
+  EXPECT_FALSE(abilities[1]->CheckLimit()) << "an ability's, from its end";
+  EXPECT_TRUE(effects[0]->CheckLimit()) << "an effect's, from its fire";
+  EXPECT_FALSE(effects[1]->CheckLimit()) << "an effect's, from its end";
 }
 
 TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {

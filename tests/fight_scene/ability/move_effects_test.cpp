@@ -47,6 +47,19 @@ class MoveEffectsTest : public orvanta::RuntimeTest {
     }
   }
 
+  /// With an anchor one unit behind it, to a goal at 3 that it faces left towards.
+  void WalkPastTheGoal(FightEffectMover& mover) {
+    mover.xDirection = static_cast<uint32_t>(Direction::Left);
+    mover.SetAnchorOffset({-1, 0, 0});
+    ASSERT_TRUE(mover.Fire(orvanta::Time::NowMillisecond()));
+    Run(2);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, -1) << "walking right";
+    for (int i = 0; i < 200 && mover.FireState(); ++i) Run(1);
+    ASSERT_TRUE(mover.State());
+    EXPECT_NEAR(walker->GetTransform()->Position().x, 4, 0.02);
+    EXPECT_FLOAT_EQ(walker->GetTransform()->LocalScale().x, 1) << "turned to its goal";
+  }
+
   /// A moving body, as a player's, whose own collider the probe does not meet.
   void AsAPlayer() {
     walker->FindComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
@@ -88,6 +101,35 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
       << "faces left by default, so a goal to the right mirrors it";
   EXPECT_FALSE(mover->Target());
   EXPECT_FALSE(mover->Over()) << "it ended once";
+}
+
+// One whose anchor, not the entity, must reach the goal ends beside it, and then turns to face it: here the entity
+// walks right to stand past the goal at 3, and ends facing back left to it.
+TEST_F(MoveEffectsTest, AMoverWithAnAnchorFacesItsGoalWhenItEnds) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto byObject = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  byObject->SetTarget(goal);
+  WalkPastTheGoal(*byObject);
+}
+
+TEST_F(MoveEffectsTest, AMoverToAPointWithAnAnchorFacesItWhenItEnds) {
+  auto byPoint = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
+  byPoint->SetTargetPosition({3, 0, 0});
+  WalkPastTheGoal(*byPoint);
+}
+
+// A hundredth of a unit from its goal, or less, a mover is there: it snaps to the goal in its first step.
+TEST_F(MoveEffectsTest, ALineMoverAHundredthFromItsGoalIsThereAtOnce) {
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({0.01f, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_FALSE(mover->FireState());
+  EXPECT_EQ(walker->GetTransform()->Position(), (Vec3{0.01f, 0, 0}));
 }
 
 // The fight updates every effect each frame: one that does not fire leaves its body alone, whatever goal it has.

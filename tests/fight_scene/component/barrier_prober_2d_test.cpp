@@ -43,6 +43,29 @@ TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
   EXPECT_EQ(normals[0], normals[2]);
 }
 
+// Pressed into a dead end, it turns through every wall of it, one a frame, before it names the first again.
+TEST_F(BarrierProber2DTest, InADeadEndTheNormalTurnsThroughEachOfItsWalls) {
+  Wall("right", {0.55f, 0}, {0.2f, 4});
+  Wall("top", {0, 0.55f}, {4, 0.2f});
+  Wall("left", {-0.55f, 0}, {0.2f, 4});
+  auto probe = SceneObject::Create("probe");
+  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  auto body = probe->AddComponent<PhysicsBody>();
+  auto prober = probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  std::vector<Vec2> normals;
+  for (int frame = 0; frame < 4; ++frame) {
+    body->SetVelocity({0, 1});
+    Physics::Step(0.02f);
+    Ptr<Collider> barrier;
+    if (const std::optional<Vec2> normal = prober->GetNormal(barrier)) normals.push_back(*normal);
+    StepFrames();
+  }
+  ASSERT_EQ(normals.size(), 4u);
+  EXPECT_TRUE(normals[0] != normals[1] && normals[1] != normals[2] && normals[2] != normals[0]);
+  EXPECT_EQ(normals[3], normals[0]);
+}
+
 // Back in a corner after a frame in the open, the prober names one of the corner's walls, the one it met before too.
 TEST_F(BarrierProber2DTest, BackInACornerAfterAFrameInTheOpenTheNormalIsAWalls) {
   Wall("right", {0.55f, 0}, {0.2f, 4});

@@ -158,5 +158,27 @@ TEST_F(InventoryRuntimeTest, AsynchronousFormsAnswerOnTheMainThread) {
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("资源编号不允许为0")));
 }
 
+// A check and a change are told apart wherever work is named: in the list of what waits, and in the error of one that
+// leaves a transaction open.
+TEST_F(InventoryRuntimeTest, AsynchronousChecksAndChangesAreNamedForWhatTheyDo) {
+  using enum ResourceManager::PackageHandleType;
+  std::mutex mutex;
+  std::vector<std::string> done;
+  const Subscription heard = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([&](std::string_view tag) {
+    std::scoped_lock lock(mutex);
+    if (tag.starts_with("ResourceManager.")) done.emplace_back(tag.substr(16));
+  });
+  inventory->AsyncCheckChange(0, [](bool) {}, {.subTidMap = {{M::kWood, 1}}});
+  Settle();
+  inventory->AsyncChange(0, [](bool) {}, {.subTidMap = {{M::kWood, 1}}});
+  Settle();
+  inventory->AsyncCheckChange(0, 1, Input, [](Tid, bool, int64_t) {});
+  Settle();
+  inventory->AsyncChange(0, 1, Input, [](Tid, bool, int64_t) {});
+  Settle();
+  std::scoped_lock lock(mutex);
+  EXPECT_THAT(done, ElementsAre("AsyncCheckChange", "AsyncChange", "AsyncCheckChange", "AsyncChange"));
+}
+
 }  // namespace
 }  // namespace orvanta

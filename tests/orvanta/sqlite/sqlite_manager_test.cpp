@@ -171,6 +171,23 @@ TEST_F(LocalStore, NoTextChangesAStatement) {
               testing::ThrowsMessage<SqLiteError>("colNames.Length != colValues.Length"));
 }
 
+// A statement that is still handing out rows is not lent to the same statement run from within: each reads every row.
+TEST_F(LocalStore, AStatementRunFromWithinItselfReadsApart) {
+  SqLiteHelper file(folder / "nested.db", SqLiteHelper::Synchronous::Off);
+  file.Create("T", {"n"}, {"INTEGER"});
+  for (const char* n : {"1", "2", "3"}) file.Insert("T", {"n"}, {n});
+  const std::string read = "SELECT n FROM T ORDER BY n";
+  std::vector<std::string> outer;
+  SqLiteHelper::Rows inner;
+  file.ForEachRow(read, {}, [&](Texts& row) {
+    if (outer.empty()) inner = file.ExecuteQuery(read);
+    outer.push_back(row[0]);
+  });
+  EXPECT_THAT(outer, ElementsAre("1", "2", "3"));
+  EXPECT_EQ(inner, (SqLiteHelper::Rows{{"1"}, {"2"}, {"3"}}));
+  EXPECT_EQ(file.ExecuteQuery(read).size(), 3u) << "and the statement is kept for later";
+}
+
 TEST_F(LocalStore, ACodecServesDerivedClassesAndIsThenFixed) {
   auto pet = Make<Pet>();
   pet->name = "Rex";

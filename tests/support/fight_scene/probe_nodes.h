@@ -85,6 +85,7 @@ class WaitingEffect : public ProbeEffect {
  public:
   bool RequireWaitFire() const override { return true; }
   void Finish() { DoFireOver(); }
+  using ProbeEffect::WaitFireState;
 };
 
 class UndoingEffect : public ProbeEffect {

@@ -196,6 +196,15 @@ TEST_F(ComplexListTest, AnotherMainListIsReadWithTheSameColumns) {
   EXPECT_EQ(Rows(), (Table{{5, 10, -1, 7, 0}, {6, 20, -1, 7, 1}}));
 }
 
+TEST_F(ComplexListTest, ADeletionAfterAnotherMainListTakesOutOneRowAndRenumbersTheRest) {
+  Build(false);
+  const Ref<List<Int64>> other = NumberList({4, 5, 6});
+  mainColumn->Give(other);
+  Rows();
+  other->DelItem(0);
+  EXPECT_EQ(Rows(), (Table{{5, 20, -1, 7, 0}, {6, 30, -1, 7, 1}}));
+}
+
 TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
   main->SetItem(0, 0);
   Build(true);

@@ -28,11 +28,14 @@ class TaskProviderTest : public TaskTest {
 TEST_F(TaskProviderTest, TheShorterLifeCountsAndTheRestIsInWholeSeconds) {
   catalogue->types[1] = {.life = 300};
   for (Tid tid : {7, 8, 9}) catalogue->rows[tid] = {.type = tid == 9 ? 2 : 1, .counters = {{kFish, 99}}};
-  catalogue->rows[12] = {.type = 2, .counters = {{kFish, 99}}};
+  catalogue->rows[12] = catalogue->rows[13] = {.type = 2, .counters = {{kFish, 99}}};
   Ref<Task> unstarted = MakeTask(12);
   unstarted->SetLife(2'000'000);  // longer than the clock has run: from a start of 0 it would end in the future
   Time::SetServerTime(1'000'000, 0);
-  LogIn({Timed(7, 600), Timed(8, 0), Timed(9, 60), unstarted});
+  Ref<Task> lifeless = Timed(13, 0);
+  lifeless->SetStartTime(Time::Now() + 100);  // by a server clock ahead of this one
+  LogIn({Timed(7, 600), Timed(8, 0), Timed(9, 60), unstarted, lifeless});
+  EXPECT_EQ(Shown<Int64>(About(13, "DPTaskRemainTime")), 0) << "a task without a life has no time left";
   for (auto [tid, life] : {std::pair{7, 300}, {8, 300}, {9, 60}, {10, 0}, {12, 2'000'000}}) {
     EXPECT_EQ(Shown<Int64>(About(tid, "DPTaskLife")), life);
   }

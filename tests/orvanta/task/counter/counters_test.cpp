@@ -117,6 +117,16 @@ TEST_F(CounterTest, LogsTheWrongKindAndDoesNothing) {
                    "计数器[501]不是动态类型计数器！", "计数器[501]是不是动态类型计数器！"}));
 }
 
+// Only a dynamic counter reads as nought for an id it has not met; a plain one has no ids, and a dynamic one no plain
+// value: both read as none.
+TEST_F(CounterTest, AReadOfTheWrongKindIsNone) {
+  EXPECT_EQ(manager->ReadCounter(kFish, 42), std::nullopt);
+  EXPECT_EQ(manager->ReadCounter(kPetted), std::nullopt);
+  EXPECT_EQ(manager->ReadCounter(999), std::nullopt);
+  EXPECT_EQ(manager->ReadCounter(kPetted, 42), 0);
+  TakeErrors();
+}
+
 TEST_F(CounterTest, OnlyGetCounterAddsAMissingDynamicValue) {
   EXPECT_EQ(manager->ReadCounter(kPetted, 42), 0);
   EXPECT_EQ(manager->GetCounters(kPetted)->Count(), 0);

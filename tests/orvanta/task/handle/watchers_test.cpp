@@ -103,6 +103,19 @@ TEST_F(TaskWatcherTest, InputCountsOnlyInItsHomeContainerAndComesAndGoes) {
   EXPECT_EQ(Heard(), "complete 2, coins 0>10, incomplete 2, coins 10>9, ");
 }
 
+// Input that comes in completes a started task only once its counters are reached too; one that is complete already
+// waits for its input alone.
+TEST_F(TaskWatcherTest, InputCompletesAStartedTaskOnlyWithItsCountersReached) {
+  rows[1] = {.counters = {{kFish, 2}}, .input = 1};
+  rows[2] = {.counters = {{kFish, 5}}, .input = 1};
+  LogIn({MakeTask(1), MakeTask(2, TaskState::Complete)});
+  Give(kWood, 4);
+  EXPECT_EQ(Heard(), "complete 2, 101 0>4, in 1, ");
+  EXPECT_FALSE(Watcher::IsComplete(1));
+  Count(kFish, 2);
+  EXPECT_EQ(Heard(), "complete 1, 1 Start>Complete, ");
+}
+
 TEST_F(TaskWatcherTest, FollowsContainersThatComeAndGo) {
   LogIn({}, {}, {{kCoin, 5}});
   const auto resources = ResourceManager::Instance();
