@@ -179,6 +179,23 @@ TEST_F(SeedBallTest, WithNothingInRangeOrARefusalOnlyTheWearIsSentAndThePreDeduc
   }
 }
 
+TEST_F(SeedBallTest, AnAcceptedWearOfTheLastDurabilityTellsThatTheBallIsWornOut) {
+  OnWorker([] {
+    ResourceManager::Instance()->GetResource(kBallUid)->SetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY,
+                                                                 int64_t{0});
+  });
+  std::vector<Uid> worn;
+  const Subscription heard =
+      FightPersistenceDataManager::OnDurabilityZero.Subscribe([&](Uid uid) { worn.push_back(uid); });
+  for (const bool accepted : {false, true}) {
+    DestroyNow(Blast()->Owner());
+    Expect(Cmd::TarnwickDo);
+    Answer(accepted);
+    Settle();
+    EXPECT_EQ(worn, accepted ? std::vector<Uid>{kBallUid} : std::vector<Uid>{}) << accepted;
+  }
+}
+
 TEST_F(SeedBallTest, TheBlastShowsThePackedSeed) {
   const Ptr<SpriteRenderer> icon = SceneObject::Create("Packed")->AddComponent<SpriteRenderer>();
   const Ptr<Component> blast = Blast(icon);

@@ -1,5 +1,7 @@
 #include "project/player_control/player_control_manager.h"
 #include "base/system/clock.h"
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "project/common.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "toolkit/form/scene_loading_for_circular_form.h"
@@ -101,6 +103,25 @@ TEST_F(PlayerControl, ASceneChangeHoldsTheCommandsBackUntilItsSceneIsIn) {
   toolkit::SceneLoadingForCircularForm::LoadSceneCompleted.Raise();
   EXPECT_TRUE(manager->IsAllowOperation());
   EXPECT_EQ(manager->ControlType(), 16u);
+}
+
+TEST_F(PlayerControl, AFormOfTheDefaultBandHoldsTheCommandsBackWhileItIsOpen) {
+  using forms::Form;
+  using forms::FormManager;
+  const Ptr<Form> form = SceneObject::Create("Form")->AddComponent<Form>();
+  const struct {
+    int32_t layer;
+    bool holds;
+  } cases[] = {{FormManager::DefaultLayer, true},
+               {FormManager::DefaultLayer + FormManager::LAYER_CAPACITY - 1, true},
+               {FormManager::DefaultLayer + FormManager::LAYER_CAPACITY, false}};
+  for (const auto& [layer, holds] : cases) {
+    form->SetLayer(layer);
+    FormManager::FormOpen.Raise(form);
+    EXPECT_EQ(manager->IsAllowOperation(), !holds) << layer;
+    FormManager::FormClose.Raise(form);
+    EXPECT_TRUE(manager->IsAllowOperation()) << layer;
+  }
 }
 
 }  // namespace

@@ -45,12 +45,14 @@ class DPBillboardSodaSellRankRangeIndex : public DataProviderOf<Int64> {
  public:
   static int64_t GetRankRangeIndexForSodaSell(int64_t roleId) {
     const std::vector<Uid>& roles = Billboard::GetRoleListForSodaSell();
-    for (size_t position = 0; position < roles.size(); ++position) {
-      if (roles[position] != roleId) continue;
+    int64_t place = 0;
+    for (const Uid role : roles) {
+      ++place;
+      if (role != roleId) continue;
       const auto rows = BillboardSodaSellTable::Get();
       if (rows.empty()) continue;
       const BillboardSodaSellTable& ranges = *rows.begin();
-      if (const std::optional<int> band = logic::RankBandOf(ranges, static_cast<int64_t>(position) + 1)) return *band;
+      if (const std::optional<int> band = logic::RankBandOf(ranges, place)) return *band;
     }
     return -1;
   }

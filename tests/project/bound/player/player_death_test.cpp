@@ -89,8 +89,12 @@ TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
   StepFrames(90);
   EXPECT_FALSE(player->Active()) << "held while the window shows";
   window->Owner()->SetActive(false);
-  StepFrames(90);
-  EXPECT_TRUE(player->Active());
+  int frames = 0;
+  while (!player->Active() && frames < 90) {
+    StepFrames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 61) << "the revival retries sixty frames once the window is gone, and then revives";
 }
 
 /// The ship's own player, a real sprite, with the manager's offset.

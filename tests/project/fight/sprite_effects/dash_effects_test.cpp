@@ -134,5 +134,34 @@ TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRe
   EXPECT_EQ(body->Velocity().x, 0);
 }
 
+TEST_F(DashEffectsTest, AKnockbackOfOneMillisecondStillPushesAndKeepsItsSpeedAgainstAStop) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
+  CompleteFightAttributeTypes();
+  const struct {
+    float distance;
+    bool pushes;
+  } cases[] = {{0.015f, true}, {0.009f, false}};
+  for (const auto& [distance, pushes] : cases) {
+    auto attacker = Make<fight_scene::Fight>();
+    auto repulse = Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
+    *static_cast<float*>(repulse->GetTypeInfo().FindField("repulseDistance")->In(*repulse)) = distance;
+    object = SceneObject::Create("target");
+    body = object->AddComponent<PhysicsBody>();
+    auto target = Make<fight_scene::Fight>();
+    target->Initialize(object, nullptr, nullptr);
+    target->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+    auto pushed = Holding(target, "Project.Fight.Effect.FightEffectRepulsedByAttacked");
+    *static_cast<int64_t*>(pushed->GetTypeInfo().FindField("velocityAddition")->In(*pushed)) = 10000;
+    attacker->AttackBegin(target);
+    attacker->AttackEnd(target);
+    // 0.015 units at 10 units a second take 1.5 ms, counted as 1; 0.009 take none.
+    EXPECT_EQ(pushed->FireState(), pushes) << distance;
+    if (!pushes) continue;
+    body->SetVelocity({});
+    target->Update();
+    EXPECT_NEAR(body->Velocity().x, 10, 1e-4) << "a body stopped by a contact is pushed on while the push lasts";
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -84,6 +84,11 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
   EXPECT_FALSE(receiver->usingComponent);
   EXPECT_EQ(Shown<String>(name), "nobody");
   EXPECT_EQ(changes, 2);
+  SpriteInInteraction::Set(7);
+  ASSERT_TRUE(Same(receiver->usingComponent, oak));
+  oak->SetEnabled(false);
+  EXPECT_FALSE(receiver->usingComponent) << "a disabled info lets the panel go";
+  EXPECT_EQ(Shown<String>(name), "nobody");
 
   // A second receiver stays passive.
   const Ref<SceneObject> other = SceneObject::CreateDormant("Other");

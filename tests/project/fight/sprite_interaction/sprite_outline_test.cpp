@@ -225,5 +225,16 @@ TEST_F(Outlines, ABatchWithNothingToDrawOnlyResetsItsOrder) {
   EXPECT_EQ(batch->MeshRenderer()->mesh->Read().vertices.size(), 4u);
 }
 
+TEST_F(Outlines, ABatchWhoseQuadHasNoMaterialDrawsNothing) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4, 2);
+  const Ptr<SpriteBatchForSpriteRenderer> batch = sprite->FindComponent<SpriteBatchForSpriteRenderer>();
+  batch->MeshRenderer()->SetSharedMaterials({});
+  sprite->SetOutline(true);
+  Step(1);
+  EXPECT_FALSE(batch->QuadMaterial());
+  EXPECT_FALSE(batch->RenderTexture());
+  EXPECT_FALSE(batch->MeshRenderer()->SharedMaterial()) << "no default material is made up for it";
+}
+
 }  // namespace
 }  // namespace project
