@@ -96,6 +96,19 @@ TEST_F(WindStationRenderers, OnlyPlotsWhollyInTheRangeAreListedAndTheEdgeCountsA
   EXPECT_TRUE(SameItems(Listed(), UidsOf({middle})));
 }
 
+// A plot that is switched off leaves the list; switched on again it is listed once.
+TEST_F(WindStationRenderers, APlotSwitchedOffLeavesTheListAndComesBackOnce) {
+  const auto plot = Building(kPlot, {0, 0, 0});
+  Step(2);
+  EXPECT_TRUE(SameItems(Listed(), UidsOf({plot})));
+  plot->SetEnabled(false);
+  Step();
+  EXPECT_TRUE(Listed().empty()) << Listed().size();
+  plot->SetEnabled(true);
+  Step();
+  EXPECT_TRUE(SameItems(Listed(), UidsOf({plot}))) << Listed().size();
+}
+
 TEST_F(WindStationRenderers, ARangeMeshLiesUnderTheFootprintAndAPlotFootprintDrawsItsValue) {
   Step();
   const Mesh& mesh = station->Owner()->FindComponent<BuildGridForIsometric>()->Mesh()->Read();

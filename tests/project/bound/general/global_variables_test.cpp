@@ -78,6 +78,13 @@ TEST_F(GlobalVariableRenderers, AddingKeepsTheListUniqueAndAFullListGivesUpItsLa
   EXPECT_THAT(Items(four), ElementsAre());
 }
 
+// The first item is in the list as much as any other: adding it again changes nothing.
+TEST_F(GlobalVariableRenderers, AddingTheFirstItemAgainChangesNothing) {
+  const Ref<List<Int64>> three = DeclareList(kThree, {1, 2});
+  Add("DRGlobalVariableAddItemForList", {{"dataProvider", Given(Int64::New(1))}, {"variableId", kThree}});
+  EXPECT_THAT(Items(three), ElementsAre(1, 2));
+}
+
 TEST_F(GlobalVariableRenderers, AMirroredListStaysWithinItsLength) {
   const Ref<List<Int64>> mirror = DeclareList(kTwo, {7, 7, 7});
   const Ref<List<Int64>> source = List<Int64>::New();

@@ -268,6 +268,34 @@ TEST_F(Guide, TheFingerPointsFromAboveOrBelowAndTheTalkTurnsToTheTargetsSide) {
   }
 }
 
+// A target that reaches exactly a finger's height from the screen's edge is tall: the finger points from beside it.
+TEST_F(Guide, ATargetReachingAFingerFromTheEdgeIsPointedAtFromBeside) {
+  const Ptr<RectTransform> talk = SceneObject::Create("Talk", manager->Owner())->FindOrAddComponent<RectTransform>();
+  talk->SetSizeDelta({200, 100});
+  manager->talkRoot = talk;
+  const Ptr<SceneObject> hand = SceneObject::Create("Hand", manager->Owner());
+  const Ptr<RectTransform> handRect = hand->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> pointer = SceneObject::Create("Finger", hand);
+  const Ptr<RectTransform> fingerRect = pointer->FindOrAddComponent<RectTransform>();
+  manager->finger = pointer->AddComponent<Animator>();
+  // The target is 50 high: at the middle it reaches 25 up; 5 above it, its bottom is 20 below the middle.
+  const float half = FormManager::Resolution.y / 2;
+  const std::pair<float, float> cases[] = {{0, half - 25}, {5, half - 20}};  // its height, the finger's
+  int32_t reference = 0;
+  for (const auto& [y, finger] : cases) {
+    SCOPED_TRACE(testing::Message() << "a target at height " << y);
+    fingerRect->SetSizeDelta({20, finger});
+    GuideManager::Show(Target("Target", {100, y, 0}), ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
+    Step(4);
+    ASSERT_TRUE(manager->Visible());
+    EXPECT_EQ(handRect->AnchorMin(), (Vec2{0, 0.5f}));
+    EXPECT_EQ(talk->AnchorMin(), (Vec2{0, 0.5f}));
+    TouchAt({100, y, 0});
+    Step(2);
+    ASSERT_FALSE(manager->Visible());
+  }
+}
+
 // A narrow window: beside a wide target, on the side where the box goes, there is less room than the box needs. It
 // moves along, onto the target, and keeps to the screen.
 TEST_F(Guide, TheTalkBesideAWideTargetStaysOnTheScreen) {

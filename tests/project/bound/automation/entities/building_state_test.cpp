@@ -142,6 +142,16 @@ TEST_F(BuildingState, TheBubbleValueClearsTheShortageOnlyByRising) {
   EXPECT_THAT(Heard(), ElementsAre("lacking false"));
 }
 
+// One bubble left is still enough: only none left is a shortage.
+TEST_F(BuildingState, TheLastBubbleIsNoShortage) {
+  LogInAt(std::nullopt);
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  PushBubbles(5);
+  PushBubbles(1);
+  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_THAT(Heard(), IsEmpty());
+}
+
 TEST_F(BuildingState, BubblesThatComeOnlyAfterTheShutdownAreNotWatched) {
   saved.logic.mutable_dynamic_property_map()->erase(Code::G_AUTOMATION_BUBBLE_CURRENT);
   LogInAt(std::nullopt);

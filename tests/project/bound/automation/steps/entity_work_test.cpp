@@ -23,12 +23,12 @@ class EntityWork : public AutomationTest {
     )";
   }
 
-  void AddCrew(Uid uid, Uid building) {
+  void AddCrew(Uid uid, Uid building, Tid kind = 11) {
     pb::resource_container& pack =
         (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
     pack.set_capacity(30);
     pb::resource& insect = *pack.add_resources();
-    insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
+    insect.set_uid(uid), insect.set_tid(kind), insect.set_count(1);
     const Ref<DSInsectData> data = DSInsectData::New();
     data->Members().WorkEntityUid->SetValue(building);
     data->Members().MoveSpeed->SetValue(2);
@@ -82,6 +82,14 @@ TEST_F(EntityWork, ABuildingWithoutACrewErrs) {
   AddCrew(82, 99);
   LogInAt(kServerNow);
   EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+}
+
+// An insect of a kind the game does not know spends nothing known: the step errs and reserves nothing.
+TEST_F(EntityWork, ACrewOfAnUnknownKindErrs) {
+  AddCrew(80, kFieldUid, 12);
+  LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
 }
 
 /// The same crew, whose kind names a consumption of no bubbles at all.

@@ -169,6 +169,17 @@ TEST_F(InsectWork, WhatCannotBePricedStopsTheTask) {
   EXPECT_FALSE(Price(plant, "AutomationStepWaitForInsectWorkForPlant")) << "the seed that it took is gone";
 }
 
+// Processing is priced by what its formula makes: without a formula, or of one that makes nothing, it stops the task.
+TEST_F(InsectWork, ProcessingWithoutAProductStopsTheTask) {
+  AddWorker(kInsect, {});
+  LogInAt(std::nullopt);
+  constexpr std::string_view kProcessing = "AutomationStepWaitForInsectWorkForMaterialsProcessing";
+  EXPECT_FALSE(Price(TaskOf(kInsect), kProcessing)) << "no formula";
+  const Ref<AutomationTask> unknown = TaskOf(kInsect);
+  unknown->SetTempParam(ParamCode::FormulaTid, int64_t{424242});
+  EXPECT_FALSE(Price(unknown, kProcessing)) << "a formula the game does not know";
+}
+
 TEST_F(InsectWork, TheInsectsScreenFollowsItsTasksWait) {
   AddWorker(kInsect, {8, 4});
   LogInAt(std::nullopt);
