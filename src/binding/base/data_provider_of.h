@@ -142,7 +142,8 @@ class ReadTracking : public Base {
 
 /// A provider whose value is a function of its inputs: it says Compute, and the rest follows. The value object stays
 /// the same, and is brought up to date when a relied input changes and whenever Refresh is called; or, where
-/// RebuildsOnChange says so, a change makes a new one.
+/// RebuildsOnChange says so, a change makes a new one; or, for a list where RefillsOnChange says so, a change empties
+/// the same list and fills it with new elements.
 template <class T, class Base = DataProvider>
 class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   REFLECTED(ComputedProvider);
@@ -157,6 +158,10 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   /// Whether a change makes a new value object, which the dependents hear of as a rebuild, rather than bringing this
   /// one up to date in place: for a value that they keep by identity.
   virtual bool RebuildsOnChange() const { return false; }
+  /// Whether a change empties the same list, leaving its old elements whole, and appends new elements: the dependents
+  /// keep the list by identity and hear the emptying and each addition, while an element held from before keeps its
+  /// value. Only a list value can say so; RebuildsOnChange comes first.
+  virtual bool RefillsOnChange() const { return false; }
 
   Ref<Object> Initialize() override {
     this->StartReading();
@@ -170,7 +175,22 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
  private:
   void OnReadChange() override {
     if (RebuildsOnChange()) return this->ReDoInitialize();
+    if constexpr (std::derived_from<T, ICollectionList>) {
+      if (RefillsOnChange()) return Refill(ComputeTracked());
+    }
     Refresh();
+  }
+  void Refill(const PlainOf<T>& value) {
+    const Ptr<T> result = this->Result();
+    if (!result) return;
+    result->ClearAndRecycle();
+    for (const auto& each : value) {
+      if constexpr (kIsScalar<typename T::Element>) {
+        result->AddItem(T::Element::New(each));
+      } else {
+        result->AddItem(each);
+      }
+    }
   }
   PlainOf<T> ComputeTracked() {
     return this->ReadRound([this] { return Compute(); });

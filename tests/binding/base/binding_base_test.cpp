@@ -209,6 +209,47 @@ TEST_F(Binding, AProviderThatRebuildsOnChangeHandsItsDependentsANewValueObject) 
   EXPECT_NE(old->Life(), life) << "the old one is recycled";
 }
 
+/// The numbers from its input's value down to 1; brought up to date in place, or refilled, as it is told.
+class Upto : public ComputedProvider<List<Int64>> {
+  REFLECTED(Upto);
+
+  std::vector<int64_t> Compute() override {
+    std::vector<int64_t> numbers;
+    for (int64_t each = *count; each >= 1; --each) numbers.push_back(each);
+    return numbers;
+  }
+  bool RefillsOnChange() const override { return refills; }
+
+ public:
+  Input<Int64> count;
+  bool refills = false;
+};
+DESCRIBE(Upto, "Test").Relied(FIELD(count));
+
+// A refill keeps the list, and its dependents hear it emptied and each new element added; an element held from
+// before is left whole, where an update in place writes the new number into it.
+TEST_F(Binding, AListThatRefillsOnChangeKeepsItsObjectAndLeavesOldElementsWhole) {
+  for (const bool refills : {false, true}) {
+    SCOPED_TRACE(refills ? "refills" : "in place");
+    Ref<Int64> count = Int64::New(2);
+    const Ptr<Upto> upto = SceneObject::Create("upto")->AddComponent<Upto>([&](Upto& added) {
+      added.count = Given(count);
+      added.refills = refills;
+    });
+    const Ptr<Object> list = upto->Value();
+    ASSERT_TRUE(list);
+    const Ref<Int64> second = Cast<List<Int64>>(list)->GetItem(1);
+    Ptr<Stenographer> writer = SceneObject::Create("writer")->AddComponent<Stenographer>();
+    writer->RegisterCollectionEvent(list);
+    count->SetValue(3);
+    Step();
+    EXPECT_TRUE(Same(upto->Value(), list));
+    EXPECT_THAT(NumbersOf(upto), ElementsAre(3, 2, 1));
+    EXPECT_EQ(second->Value(), refills ? 1 : 2);
+    EXPECT_EQ(writer->calls, refills ? "-1 -2 +3 +2 +1 " : "+1 ");
+  }
+}
+
 // Releasing the dependents of a rebuild must not hold back a provider that comes to rely on it afterwards.
 TEST_F(Binding, AProviderThatJoinsASourceAfterItsRebuildStillRebuildsOnChange) {
   Ptr<GivenProvider> source = Given(Int64::New(1));

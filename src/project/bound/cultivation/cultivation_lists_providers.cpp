@@ -70,8 +70,9 @@ class DPCultivatePrimaryAnimalBuffListForGear : public ComputedProvider<List<Int
     Track(animal.State);
     return CalcBuff(animal, *gearTidDataProvider);
   }
-  /// Another gear or state lists its buffs anew; a buff shown from the last list keeps its tid.
-  bool RebuildsOnChange() const override { return true; }
+  /// Another gear or state empties the same list and fills it with new elements; a buff shown from the last list keeps
+  /// its tid.
+  bool RefillsOnChange() const override { return true; }
   static std::vector<int64_t> CalcBuff(const DSAnimalData& animal, Tid gearTid) {
     const RowPtr<CultivatePrimaryAnimalInfoTable> kind = KindOf(animal);
     const RowPtr<CultivateGearInfoTable> gear = CultivateGearInfoTable::Get(gearTid);

@@ -20,8 +20,9 @@ class DPTalkNextTalkList : public ComputedProvider<List<Int64>> {
 
   Input<Int64> dataProvider;
 
-  /// Another talk lists its next talks anew; an option shown from the last list keeps its talk.
-  bool RebuildsOnChange() const override { return true; }
+  /// Another talk empties the same list and fills it with new elements; an option shown from the last list keeps its
+  /// talk.
+  bool RefillsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     const Tid talkTid = *dataProvider;

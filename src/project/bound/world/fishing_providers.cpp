@@ -153,8 +153,9 @@ class DPFishIslandList : public WithSourceType<ComputedProvider<List<Int64>>, In
     }
     return islands;
   }
-  /// Another fish lists its islands anew; an island shown from the last list keeps its tid.
-  bool RebuildsOnChange() const override { return true; }
+  /// Another fish empties the same list and fills it with new elements; an island shown from the last list keeps its
+  /// tid.
+  bool RefillsOnChange() const override { return true; }
 };
 
 DESCRIBE(DPFishIslandList, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));

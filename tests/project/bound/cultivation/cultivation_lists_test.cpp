@@ -78,10 +78,12 @@ TEST_F(CultivationLists, TheGearGivesEveryMatchingEffectsBuffAndFollowsTheState)
   const auto buffs = AddBound("DPCultivatePrimaryAnimalBuffListForGear",
                               {{"animalDataProvider", Given(hen)}, {"gearTidDataProvider", Given(gear)}});
   EXPECT_EQ(Numbers(buffs), (std::vector<int64_t>{31, 32, 31}));
-  const Ref<Int64> first = Cast<List<Int64>>(buffs->Value())->GetItem(0);
+  const Ptr<Object> list = buffs->Value();
+  const Ref<Int64> first = Cast<List<Int64>>(list)->GetItem(0);
   gear->SetValue(42);
   Step();
   EXPECT_EQ(Numbers(buffs), std::vector<int64_t>{35});
+  EXPECT_TRUE(Same(list, buffs->Value())) << "another gear refills the same list";
   EXPECT_EQ(first->Value(), 31) << "a buff of the last gear keeps its tid";
   hen->Members().State->SetValue(State::INCUBATE_STATE);
   Step();

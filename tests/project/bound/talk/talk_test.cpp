@@ -54,9 +54,11 @@ TEST_F(TalkProviders, ASpriteOpensItsGreatestStartTalkOfTheKindAndTheNextTalksFo
   const Ref<Int64> talk = Int64::New(100);
   const auto next = AddBound("DPTalkNextTalkList", {{"dataProvider", Given(talk)}});
   EXPECT_THAT(NumbersOf(next), ElementsAre(101, 102));
-  const Ref<Int64> first = Cast<List<Int64>>(next->Value())->GetItem(0);
+  const Ptr<Object> list = next->Value();
+  const Ref<Int64> first = Cast<List<Int64>>(list)->GetItem(0);
   talk->SetValue(101);
   Step();
+  EXPECT_TRUE(Same(list, next->Value())) << "another talk refills the same list";
   EXPECT_EQ(ValueOf(first), 101) << "an option of the last talk keeps its talk";
   for (const auto& [tid, expected] :
        std::vector<std::pair<int64_t, std::vector<int64_t>>>{{0, {}}, {101, {103}}, {200, {}}, {100, {101, 102}}}) {

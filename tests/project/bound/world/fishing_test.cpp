@@ -146,10 +146,12 @@ TEST_F(Fishing, AnotherFishListsItsIslandsAnew) {
   const Ref<Int64> fish = Int64::New(52);
   const auto islands = AddBound("DPFishIslandList", {{"dataProvider", Given(fish)}});
   ASSERT_EQ(NumbersOf(islands), std::vector<int64_t>{1});
-  const Ref<Int64> first = Cast<List<Int64>>(islands->Value())->GetItem(0);
+  const Ptr<Object> list = islands->Value();
+  const Ref<Int64> first = Cast<List<Int64>>(list)->GetItem(0);
   fish->SetValue(53);
   Step();
   EXPECT_EQ(NumbersOf(islands), std::vector<int64_t>{3});
+  EXPECT_TRUE(Same(list, islands->Value())) << "another fish refills the same list";
   EXPECT_EQ(first->Value(), 1) << "an island of the last fish keeps its tid";
 }
 
