@@ -313,5 +313,20 @@ TEST_F(Drags, AHandleCarriesTheObjectThatItsContentNames) {
   EXPECT_THAT(Notes(), testing::Contains("Pot handles handle"));
 }
 
+// The drag that may drop on many targets carries what its file names, as the single one does.
+TEST_F(Drags, AManyTargetHandleCarriesTheObjectThatItsContentNames) {
+  content.Write("many.template",
+                R"({"components": {"Image": {}, "DragMultipleAcceptorForSceneObject": {"m_Object": "Crate"}},
+    "children": {"Crate": {"components": {"Image": {}}}}})");
+  const Ptr<SceneObject> handle = AssetManager::InstantiateAsset("many", root);
+  handle->FindComponent<DragMultipleAcceptorForSceneObject>()->targetTransforms = {pot};
+  PressAt(ScreenCenterOf(handle));
+  StepSeconds(0.25);
+  MoveTo(ScreenCenterOf(pot));
+  ASSERT_TRUE(root->FindChild("Crate")) << "a copy of the crate follows the finger";
+  ReleaseAt(ScreenCenterOf(pot));
+  EXPECT_THAT(Notes(), testing::Contains("Pot handles many"));
+}
+
 }  // namespace
 }  // namespace forms

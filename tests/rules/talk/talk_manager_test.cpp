@@ -25,7 +25,7 @@ DESCRIBE(TalkHandleLast, "Project.Talk.Test");
 /// its own, and 80 and 81 lead to each other. Task 5 and the input task 9 have talks for sprites 1 and 2 by state.
 /// Sprite 1 opens 10 (start), 20 (start, needs task 1 over), 30 (tip) and 40 (no type); 10 goes on to
 /// 13 or 14, and 13 needs talk 30; 15 comes after 11 and 12. Talk 50 ends task 2 (input 0), 51 task 3 (input 5), 52
-/// starts task 4, and 53 waits for task 3's input; 60 and 61 wait for each other.
+/// starts task 4, 54 task 14 (after task 1), and 53 waits for task 3's input; 60 and 61 wait for each other.
 class Talks : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -42,6 +42,7 @@ class Talks : public GameLogicTest {
         8
         9  input=Pack
         13  input=Pack
+        14  front=[1]
       table TaskInfoTable
         13  deemed_completed
       table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -68,6 +69,7 @@ class Talks : public GameLogicTest {
         51  sprite=2 mode=TalkTypeCode.TALK_TASK
         52  sprite=2 mode=TalkTypeCode.TALK_TASK
         53  sprite=2 mode=TalkTypeCode.TALK_TASK
+        54  sprite=2 mode=TalkTypeCode.TALK_TASK
         60  sprite=3 mode=TalkTypeCode.TALK_TIP front=[61]
         61  sprite=3 mode=TalkTypeCode.TALK_TIP front=[60]
         70  sprite=4 next=[71]
@@ -86,6 +88,7 @@ class Talks : public GameLogicTest {
         51  task=[3]
         52  start_task=[4]
         53  complete_input_task=[3]
+        54  start_task=[14]
     )");
     TalkManager::ExternalAction->GetTalkStartIds(0);
     EXPECT_THAT(TakeErrors(), ElementsAre("对话[80]循环依赖！"));
@@ -198,6 +201,7 @@ TEST_F(Talks, TheTasksOfATalkEndWithIt) {
       {52, {{4, TaskState::Complete}}, true, {{4, TaskState::Complete}}},  // not started again
       {53, {{3, TaskState::Complete}}, false, {{3, TaskState::Complete}}},
       {53, {{3, TaskState::CompleteInput}}, true, {{3, TaskState::CompleteInput}}},
+      {54, {}, false, {}},  // task 14 waits for task 1
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.talk);

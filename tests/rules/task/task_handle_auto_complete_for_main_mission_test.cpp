@@ -15,7 +15,8 @@ using MainMission = TaskHandleAutoCompleteForMainMission;
 
 /// Task 1 counts 3 catches; 2 also needs 4 wood. 3 (any) and 4 (all) wait for talk counter TalkedTo, whose talk 72
 /// ends task 3 and is reached from 3's connected talk 70; 6 (total) has the same counter but its connected talk 80
-/// ends nothing. 5 is a condition task of 3 catches; 7 (all) and 8 (total) count 3 catches.
+/// ends nothing, and 9 has it with no connected talk at all. 5 is a condition task of 3 catches; 7 (all) and 8 (total)
+/// count 3 catches.
 class MainMissionHandle : public GameLogicTest {
  protected:
   // Before the first login, which lists the tasks once.
@@ -36,6 +37,7 @@ table TaskTable
   6  counter=[TalkedTo] counter_value=[1]
   7  counter=[Catches] counter_value=[3] counter_type=TaskCounterRelationCode.ALL
   8  counter=[Catches] counter_value=[3] counter_type=TaskCounterRelationCode.TOTAL
+  9  counter=[TalkedTo] counter_value=[1]
 table TaskConnectedTalkTable
   3  task_status=[1] sprite=[4] start_talk=[70]
   6  task_status=[1] sprite=[4] start_talk=[80]
@@ -94,6 +96,13 @@ TEST_F(MainMissionHandle, JudgesCountersInputAndTalksWithoutAskingForCompletion)
   EXPECT_TRUE(MainMission::IsComplete(5));
   EXPECT_FALSE(MainMission::IsComplete(99));
   EXPECT_FALSE(TaskHandleAutoComplete::IsComplete(1)) << "the framework's watcher is not there";
+}
+
+TEST_F(MainMissionHandle, ATalkCounterOfATaskWithNoConnectedTalkIsNeverReachedAndIsToldOnce) {
+  Start({}, {9}, {});
+  EXPECT_FALSE(MainMission::IsComplete(9));
+  EXPECT_FALSE(MainMission::IsComplete(9));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("The task 9's talk counter 7300")));
 }
 
 TEST_F(MainMissionHandle, ACounterBelowZeroCountsDownwardUnlessTheTaskCountsATotal) {

@@ -77,6 +77,9 @@ TEST_F(ResourceUnitTest, ChosenPartsAreSplitAndSummedWithoutTouchingTheContainer
   EXPECT_EQ(Output<int64_t>(ComputeUnitCode::RESOURCE_LIST_CALC_TID_AND_COUNT,
                             OutputMemoryCode::RESOURCE_LIST_CALC_TID_AND_COUNT__RES_COUNT),
             3);
+  const Ref<Resource> first =
+      Output<Ref<Resource>>(ComputeUnitCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST_BY_MEMORY);
+  EXPECT_EQ(first->Count(), 2) << "the first chosen stack's part";
   EXPECT_EQ(Owned("Wood"), 14);
 
   for (const CountMap& chosen : {CountMap{{1, 11}}, CountMap{{1, 1}, {55, 1}}, CountMap{{1, -1}}, CountMap()}) {
