@@ -81,6 +81,8 @@ class CUFShipStoreBuyModuleShip : public ComputeUnit {
     if (!ship || !module) return Fail(kInvalid);
     if (!IsConditionOver(ship->condition)) return Fail();
     const auto owned = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_DOCK_OWNED_MODULESHIP_MAP);
+    // A model's count is there from its first try, bought or not.
+    if (!owned->ContainsKey(model)) owned->SetItem(model, int64_t{0});
     const int64_t ordinal = EntryOf(owned, model) + 1;
     if (ordinal > AllowanceFor(param, model)) return Fail();
 
