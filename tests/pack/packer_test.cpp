@@ -132,6 +132,18 @@ table ResourcePackageTable
                                                              "most 30 stacks of 999")));
 }
 
+// A character's stages and news may stop short of its thresholds: the game reads the last of them past their end.
+TEST_F(PackerTest, AFavourRowMayListFewerStagesAndNewsThanThresholds) {
+  folder.Write("content/favor.table", R"(
+table FavorStageTypeTable
+  1
+  2
+table NPCFavorTable
+  7  favor_value=[0, 100, 300] favor_stage=[1, 2] favor_news=[]
+)");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {

@@ -56,7 +56,11 @@ class DPListByDescendingSort : public DataDecoratorOf<List<Int64>, List<Int64>> 
     Sync(*result);
     return result;
   }
-  void OnValueChange() override { Sync(*Result()); }
+  /// A number that changes only reorders; a change of the source list itself makes the list anew.
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (Same(obj, listDataProvider.Value())) return ReDoInitialize();
+    Sync(*Result());
+  }
   void OnItemAdd() override { Sync(*Result()); }
   void OnItemDeleted() override { Sync(*Result()); }
   void Dispose() override {

@@ -20,16 +20,18 @@ class CUFWindPowerStationBindPlantingEntity : public ComputeUnit {
     if (uids.empty()) return Success;
     const auto limit = param.GetStaticValue<int64_t>(role::COUNT_LIMIT);
     if (!limit) return Refuse(role::INVILID_PARAM);
+    // The list is made with the first plot that joins it, and not by a refusal.
     const auto served =
-        param.GetOrCreateDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST);
-    if (served->Count() + std::ssize(uids) > *limit) return Refuse(role::OVER_COUNT_LIMIT);
+        param.GetDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST);
+    if ((served ? served->Count() : 0) + std::ssize(uids) > *limit) return Refuse(role::OVER_COUNT_LIMIT);
 
     for (const Uid uid : uids) {
       const Ref<Entity> plot = TarnwickManager::Instance()->GetEntity(uid);
       if (!plot) return Refuse(role::INVILID_PARAM);
       if (ValueOf(param.GetDynamicProperty<Int64>(plot, DynamicPropertyCode::PLANTING_BINDING_WIND_POWER_STATION)) != 0)
         return Refuse(role::TARGET_BINDED);
-      served->AddItem(Int64::New(uid));
+      param.GetOrCreateDynamicProperty<List<Int64>>(DynamicPropertyCode::WIND_POWER_STATION_BINDING_PLANTING_LIST)
+          ->AddItem(Int64::New(uid));
       SetStationOf(param, *plot, param.entity->Uid());
     }
     return Success;

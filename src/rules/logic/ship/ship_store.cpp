@@ -57,11 +57,14 @@ class CUFShipStoreBuyMainShip : public ComputeUnit {
     const auto mainShip = ShipMainInfoTable::Get(model);
     if (!ship || !mainShip) return Refuse(role::SHIP_TID_INVALID);
     if (!IsConditionOver(ship->condition)) return Fail();
-    const auto owned = param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::F_DOCK_OWNED_MAINSHIP_LIST);
-    if (Holds(owned, model)) return Refuse(role::SHIP_HAVE_BOUGHT);
+    if (Holds(param.GetDynamicProperty<IdList>(DynamicPropertyCode::F_DOCK_OWNED_MAINSHIP_LIST), model)) {
+      return Refuse(role::SHIP_HAVE_BOUGHT);
+    }
     if (AllowanceFor(param, model) == 0) return Fail();
 
-    owned->AddItem(Int64::New(model));
+    // Made with the first ship bought, and not by a refusal.
+    param.GetOrCreateDynamicProperty<IdList>(DynamicPropertyCode::F_DOCK_OWNED_MAINSHIP_LIST)
+        ->AddItem(Int64::New(model));
     BookShipPurchase(param, model, mainShip->input);
     return Success;
   }
@@ -78,6 +81,8 @@ class CUFShipStoreBuyModuleShip : public ComputeUnit {
     if (!ship || !module) return Fail(kInvalid);
     if (!IsConditionOver(ship->condition)) return Fail();
     const auto owned = param.GetOrCreateDynamicProperty<Counts>(DynamicPropertyCode::F_DOCK_OWNED_MODULESHIP_MAP);
+    // A model's count is there from its first try, bought or not.
+    if (!owned->ContainsKey(model)) owned->SetItem(model, int64_t{0});
     const int64_t ordinal = EntryOf(owned, model) + 1;
     if (ordinal > AllowanceFor(param, model)) return Fail();
 

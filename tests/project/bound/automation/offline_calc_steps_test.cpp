@@ -58,5 +58,20 @@ TEST_F(OfflineCalcSteps, AMachinesCollectionWaitsForItsCurrentFormulaElseItsFirs
   task->ResetTemp();
 }
 
+// A slot that is gone holds no work: the collection looks on to the next slot, and parks when none works.
+TEST_F(OfflineCalcSteps, AMachinesCollectionLooksPastASlotThatIsGone) {
+  const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
+  const Ref<Entity> slot = Entity::New(43, 9217, 1, 42);
+  machine->SetField("Children", Any(Ref<Object>(List<Int64>::New(std::vector<int64_t>{99, 43}))));
+  OnWorker([&] { TarnwickManager::Instance()->AddEntity(slot); });
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  task->SetTempParam(ParamCode::Entity, machine);
+  constexpr std::string_view kBreaker = "OfflineCalcBreakerForMaterialsProcessingCollect";
+  EXPECT_EQ(Run(kBreaker, task).first, StepResultInfo::ResultCode::Failure);
+  slot->DynamicPropertyMap()->SetItem(Queue::QUEUE_CURRENT_TASK, Int64::New(7001));
+  EXPECT_EQ(Run(kBreaker, task).first, StepResultInfo::ResultCode::Success);
+  task->ResetTemp();
+}
+
 }  // namespace
 }  // namespace project

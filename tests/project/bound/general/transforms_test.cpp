@@ -61,12 +61,16 @@ TEST_F(ValueTransforms, TheDescendingListFollowsItsSourceAndLeavesItsElementsAlo
   const Ptr<DataProvider> sorted = Bound("DPListByDescendingSort", {{"listDataProvider", Given(source)}});
   EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(9, 3, 1));
 
+  // A number that changes reorders the list it is in; a change of the source list makes a new one.
+  const Ref<Object> first = sorted->Value();
   source->GetItem(2)->SetValue(10);
   Step();
   EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 3));
+  EXPECT_TRUE(Same(sorted->Value(), first));
   source->AddItem(Int64::New(5));
   Step();
   EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 5, 3));
+  EXPECT_FALSE(Same(sorted->Value(), first));
   source->DelItem(0);
   Step();
   EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9, 5));

@@ -34,6 +34,10 @@ class WindStationTest : public PlotTest {
         flow Bind = 201
           plots = CLIENT_PARAM_INT64_ARRAY
           F_WIND_POWER_STATION_BIND_PLANTING_ENTITY  PLANTING_ENTITY_UID_LIST=plots COUNT_LIMIT=3
+        flow BindIfRoom = 205
+          plots = CLIENT_PARAM_INT64_ARRAY
+          if F_WIND_POWER_STATION_BIND_PLANTING_ENTITY  PLANTING_ENTITY_UID_LIST=plots COUNT_LIMIT=0
+            SHOW_ERROR
         flow Unbind = 202
           plots = CLIENT_PARAM_INT64_ARRAY
           F_WIND_POWER_STATION_UNBIND_PLANTING_ENTITY  PLANTING_ENTITY_UID_LIST=plots
@@ -46,6 +50,12 @@ class WindStationTest : public PlotTest {
     station = AddEntity("Station");
   }
 };
+
+TEST_F(WindStationTest, ABindingRefusedForRoomLeavesTheStationWithoutAList) {
+  // As a condition the refusal takes the other way, and the run goes on to keep what the step wrote.
+  EXPECT_TRUE(Ask("Station.BindIfRoom", {Subject()->Uid()}));
+  EXPECT_FALSE(Property(station, Plot::WIND_POWER_STATION_BINDING_PLANTING_LIST));
+}
 
 TEST_F(WindStationTest, BindsFreePlotsUpToItsLimitAllOrNone) {
   const Uid a = Subject()->Uid(), b = AddEntity("Subject")->Uid(), c = AddEntity("Subject")->Uid();

@@ -198,6 +198,18 @@ TEST_F(Dock, SellsEachMainShipOnce) {
                        {"its task is open", {2}}});
 }
 
+TEST_F(Dock, AMainShipWithoutAllowanceStartsNoListOfShips) {
+  // As a condition the refusal takes the other way, and the run keeps what the step wrote.
+  EXPECT_TRUE(Try("if F_SHIP_STORE_BUY_MAINSHIP  SHIP_TID_TO_BUY=given.1\n  SHOW_ERROR", {1}));
+  EXPECT_FALSE(Property(Prop::F_DOCK_OWNED_MAINSHIP_LIST));
+}
+
+TEST_F(Dock, AModuleWithoutAllowanceIsCountedAsNoneOwned) {
+  EXPECT_TRUE(Try("if F_SHIP_STORE_BUY_MODULESHIP\n  SHOW_ERROR", {},
+                  {{ComputeUnitCode::F_SHIP_STORE_BUY_MODULESHIP, Int64::New(3)}}));
+  EXPECT_EQ(Stored(Prop::F_DOCK_OWNED_MODULESHIP_MAP), "{3: 0}");
+}
+
 TEST_F(Dock, SellsModulesInTiersUpToTheAllowance) {
   constexpr std::string_view kBuy = "F_SHIP_STORE_BUY_MODULESHIP";
   constexpr int64_t kInvalid = ErrorCode::F_SHIP_STORE_BUY_MODULESHIP_SHIP_TID_INVALID;
