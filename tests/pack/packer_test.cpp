@@ -132,16 +132,20 @@ table ResourcePackageTable
                                                              "most 30 stacks of 999")));
 }
 
-// A character's stages and news may stop short of its thresholds: the game reads the last of them past their end.
+// A character's stages and news may stop short of its thresholds: the game reads the last of them past their end. The
+// thresholds themselves cap the favour, so a character has at least one.
 TEST_F(PackerTest, AFavourRowMayListFewerStagesAndNewsThanThresholds) {
-  folder.Write("content/favor.table", R"(
+  const std::string_view stages = R"(
 table FavorStageTypeTable
   1
   2
 table NPCFavorTable
-  7  favor_value=[0, 100, 300] favor_stage=[1, 2] favor_news=[]
-)");
+)";
+  folder.Write("content/favor.table",
+               std::string(stages) + "  7  favor_value=[0, 100, 300] favor_stage=[1, 2] favor_news=[]\n");
   EXPECT_NO_THROW(PackContent(content, package));
+  folder.Write("content/favor.table", std::string(stages) + "  7  favor_value=[] favor_stage=[1, 2]\n");
+  EXPECT_THAT([&] { PackContent(content, package); }, testing::ThrowsMessage<ContentError>(HasSubstr("favor_value")));
 }
 
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
