@@ -46,6 +46,8 @@ std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider) {
   return numbers;
 }
 
+DESCRIBE(NameNote, "Tests");
+
 Ptr<GivenProvider> Given(Ref<Object> value) {
   return SceneObject::Create("Given")->AddComponent<GivenProvider>([&](GivenProvider& given) { given.Give(value); });
 }

@@ -65,6 +65,21 @@ class Listens : public Base {
   }
 };
 
+/// Notes the name of its object each time it runs, for a test of what runs and in what order:
+/// `"Dialog": {"components": {"NameNote": {}}}`.
+class NameNote : public ValueRenderer {
+  REFLECTED(NameNote);
+
+ public:
+  /// The names noted since the last call, one after the other.
+  static std::string Taken() { return std::exchange(s_Noted, ""); }
+
+ private:
+  void Execute() override { s_Noted += Owner()->Name(); }
+
+  static inline std::string s_Noted;
+};
+
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);
 

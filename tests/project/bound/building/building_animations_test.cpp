@@ -8,21 +8,11 @@
 namespace project {
 namespace {
 
-std::string s_AnimationsPlayed;
-
-/// Notes the name of its object.
-class AnimationNote : public ValueRenderer {
-  REFLECTED(AnimationNote);
-
-  void Execute() override { s_AnimationsPlayed += Owner()->Name(); }
-};
-DESCRIBE(AnimationNote, "Tests");
-
 class BuildingAnimations : public ScreenTest {
  protected:
   static constexpr int64_t kFlag = 8102;
 
-  BuildingAnimations() { s_AnimationsPlayed.clear(); }
+  BuildingAnimations() { binding::NameNote::Taken(); }
   void SetUp() override {
     ScreenTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
@@ -32,13 +22,13 @@ class BuildingAnimations : public ScreenTest {
     playing = Cast<Boolean>(GlobalVariable::GetVariable(kFlag));
     playing->SetValue(false);
   }
-  static std::string Played() { return std::exchange(s_AnimationsPlayed, ""); }
+  static std::string Played() { return binding::NameNote::Taken(); }
 
   /// A building of uid 7, whose animation is on a child; `trigger` is the trigger's object, shown inactive.
   void ShowBuilding(std::string_view animation, std::string_view trigger) {
     if (screen) DestroyNow(screen.Get());  // one building of that uid at a time
     Show(Format(
-        R"("start": {{"components": {{"AnimationNote": {{}}}}}}, "end": {{"components": {{"AnimationNote": {{}}}}}},
+        R"("start": {{"components": {{"NameNote": {{}}}}}}, "end": {{"components": {{"NameNote": {{}}}}}},
         "End": {{"components": {{"DPStorageForBool": {{}}}}}}, "Over": {{"components": {{"DPStorageForBool": {{}}}}}},
         "Uid": {{"components": {{"DPDefaultForInt64": {{"value": 7}}}}}},
         "State": {{"components": {{"DPStorageForBool": {{}}}}}},

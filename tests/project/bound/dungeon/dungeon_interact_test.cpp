@@ -11,22 +11,12 @@
 namespace project {
 namespace {
 
-std::string s_Ran;
-
-/// Notes the name of its object.
-class InteractNote : public ValueRenderer {
-  REFLECTED(InteractNote);
-
-  void Execute() override { s_Ran += Owner()->Name(); }
-};
-DESCRIBE(InteractNote, "Tests");
-
 /// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources.
 class DungeonInteract : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    s_Ran.clear();
+    binding::NameNote::Taken();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
@@ -46,13 +36,13 @@ class DungeonInteract : public ScreenTest {
     });
     door->MoveToScene(Scene::Active());
     SpriteInInteraction::Set(5);
-    Show(R"("a": {"components": {"InteractNote": {}}}, "b": {"components": {"InteractNote": {}}},
-            "c": {"components": {"InteractNote": {}}},
+    Show(R"("a": {"components": {"NameNote": {}}}, "b": {"components": {"NameNote": {}}},
+            "c": {"components": {"NameNote": {}}},
             "Interact": {"components": {"RTDungeonInteract": {)" +
          std::string(renderers) + "}}}");
     Step(3);
     DestroyNow(door);
-    return std::exchange(s_Ran, "");
+    return binding::NameNote::Taken();
   }
 };
 

@@ -5,34 +5,24 @@
 namespace project {
 namespace {
 
-std::string s_Answered;
-
-/// Notes the name of its object.
-class BackNote : public ValueRenderer {
-  REFLECTED(BackNote);
-
-  void Execute() override { s_Answered += Owner()->Name(); }
-};
-DESCRIBE(BackNote, "Tests");
-
 class BackKey : public ScreenTest {
  protected:
-  BackKey() { s_Answered.clear(); }
+  BackKey() { binding::NameNote::Taken(); }
 };
 
 // Of one layer, the one shown last is in front, and it alone answers a press; a second press in the frame goes nowhere.
 TEST_F(BackKey, OnlyTheOneShownLastAnswersAPress) {
-  Show(R"("Farm": {"components": {"BackNote": {}}}, "Dialog": {"components": {"BackNote": {}}},
+  Show(R"("Farm": {"components": {"NameNote": {}}}, "Dialog": {"components": {"NameNote": {}}},
           "FarmBack": {"components": {"RTBackKey": {"dataRenderer": "/Farm"}}},
           "DialogBack": {"components": {"RTBackKey": {"dataRenderer": "/Dialog"}}})");
   Step(2);
   TouchManager::BackHandler.Raise();
   TouchManager::BackHandler.Raise();
-  EXPECT_EQ(std::exchange(s_Answered, ""), "Dialog");
+  EXPECT_EQ(binding::NameNote::Taken(), "Dialog");
   Node("DialogBack")->SetActive(false);
   Step();
   TouchManager::BackHandler.Raise();
-  EXPECT_EQ(std::exchange(s_Answered, ""), "Farm") << "once the dialog is gone";
+  EXPECT_EQ(binding::NameNote::Taken(), "Farm") << "once the dialog is gone";
 }
 
 }  // namespace

@@ -9,22 +9,12 @@
 namespace project {
 namespace {
 
-std::string s_Played;
-
-/// Notes the name of its object.
-class PlayNote : public ValueRenderer {
-  REFLECTED(PlayNote);
-
-  void Execute() override { s_Played += Owner()->Name(); }
-};
-DESCRIBE(PlayNote, "Tests");
-
 class OutsideEvents : public ScreenTest {
  protected:
-  OutsideEvents() { s_Played.clear(); }
-  static std::string Played() { return std::exchange(s_Played, ""); }
-  static constexpr const char* kNotes = R"("y": {"components": {"PlayNote": {}}}, "n": {"components": {"PlayNote": {}}},
-      "c": {"components": {"PlayNote": {}}}, )";
+  OutsideEvents() { binding::NameNote::Taken(); }
+  static std::string Played() { return binding::NameNote::Taken(); }
+  static constexpr const char* kNotes = R"("y": {"components": {"NameNote": {}}}, "n": {"components": {"NameNote": {}}},
+      "c": {"components": {"NameNote": {}}}, )";
 };
 
 TEST_F(OutsideEvents, AMessageBoxRunsTheRenderersOfItsResultOncePerBinding) {

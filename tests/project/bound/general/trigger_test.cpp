@@ -7,16 +7,6 @@
 namespace project {
 namespace {
 
-std::string s_Ran;
-
-/// Notes the name of its object.
-class RunNote : public ValueRenderer {
-  REFLECTED(RunNote);
-
-  void Execute() override { s_Ran += Owner()->Name(); }
-};
-DESCRIBE(RunNote, "Tests");
-
 /// A mini-game whose machine the test runs.
 class HandMiniGame : public Component, public IMiniGame {
   REFLECTED(HandMiniGame);
@@ -31,18 +21,18 @@ DESCRIBE(HandMiniGame, "Tests");
 
 class GameTriggers : public ScreenTest {
  protected:
-  GameTriggers() { s_Ran.clear(); }
+  GameTriggers() { binding::NameNote::Taken(); }
 
   /// Renderers a, b and c, flags Yes (true), No (false) and Status (false), and these children.
   void ShowWith(const std::string& children) {
-    Show(R"("a": {"components": {"RunNote": {}}}, "b": {"components": {"RunNote": {}}},
-            "c": {"components": {"RunNote": {}}},
+    Show(R"("a": {"components": {"NameNote": {}}}, "b": {"components": {"NameNote": {}}},
+            "c": {"components": {"NameNote": {}}},
             "Yes": {"components": {"DPDefaultForBool": {"value": true}}},
             "No": {"components": {"DPDefaultForBool": {"value": false}}},
             "Status": {"components": {"DPStorageForBool": {}}}, )" +
          children);
   }
-  static std::string Ran() { return std::exchange(s_Ran, ""); }
+  static std::string Ran() { return binding::NameNote::Taken(); }
 };
 
 constexpr const char* kThreeConditions = R"([{"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"},

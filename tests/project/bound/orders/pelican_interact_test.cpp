@@ -16,20 +16,10 @@
 namespace project {
 namespace {
 
-std::string s_Collected;
-
-/// Notes the name of its object.
-class CollectNote : public ValueRenderer {
-  REFLECTED(CollectNote);
-
-  void Execute() override { s_Collected += Owner()->Name(); }
-};
-DESCRIBE(CollectNote, "Tests");
-
 class PelicanTaps : public ScreenTest {
  protected:
-  PelicanTaps() { s_Collected.clear(); }
-  static std::string Collected() { return std::exchange(s_Collected, ""); }
+  PelicanTaps() { binding::NameNote::Taken(); }
+  static std::string Collected() { return binding::NameNote::Taken(); }
 };
 
 TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
@@ -50,7 +40,7 @@ TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
                      [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
   slot->MoveToScene(Scene::Active());
   SpriteInInteraction::Set(8);
-  Show(R"("a": {"components": {"CollectNote": {}}},
+  Show(R"("a": {"components": {"NameNote": {}}},
           "No": {"components": {"DPDefaultForBool": {"value": false}}},
           "Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
           "Index": {"components": {"DPStorageForInt64": {}}},

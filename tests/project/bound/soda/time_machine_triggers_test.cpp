@@ -5,28 +5,18 @@
 namespace project {
 namespace {
 
-std::string s_Played;
-
-/// Notes the name of its object.
-class PlayNote : public ValueRenderer {
-  REFLECTED(PlayNote);
-
-  void Execute() override { s_Played += Owner()->Name(); }
-};
-DESCRIBE(PlayNote, "Tests");
-
 class TimeMachine : public ScreenTest {
  protected:
-  TimeMachine() { s_Played.clear(); }
-  static std::string Played() { return std::exchange(s_Played, ""); }
+  TimeMachine() { binding::NameNote::Taken(); }
+  static std::string Played() { return binding::NameNote::Taken(); }
 };
 
 TEST_F(TimeMachine, TheTimeMachineHoldsTheFlagWhileItsAnimationPlays) {
   GlobalVariable::Declare(8101, Boolean::New(false));  // the variables last for the process
   const Ref<Boolean> playing = Cast<Boolean>(GlobalVariable::GetVariable(8101));
   playing->SetValue(false);
-  Show(R"("choose": {"components": {"PlayNote": {}}}, "loan": {"components": {"PlayNote": {}}},
-      "repaid": {"components": {"PlayNote": {}}}, "after": {"components": {"PlayNote": {}}},
+  Show(R"("choose": {"components": {"NameNote": {}}}, "loan": {"components": {"NameNote": {}}},
+      "repaid": {"components": {"NameNote": {}}}, "after": {"components": {"NameNote": {}}},
       "Choose": {"components": {"DPStorageForBool": {}}}, "Loan": {"components": {"DPStorageForBool": {}}},
       "Over": {"components": {"DPStorageForBool": {}}},
       "Machine": {"components": {"RTLoanMachineAnimation": {"variableId": 8101, "chooseStateDataProvider": "/Choose",

@@ -6,6 +6,7 @@
 #include "project/common.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/talk/talk_manager.h"
+#include "support/binding/binding_test.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/game_logic_test.h"
@@ -14,21 +15,11 @@
 namespace project {
 namespace {
 
-std::string s_Noted;
-
-/// Notes the name of its object.
-class TalkNote : public ValueRenderer {
-  REFLECTED(TalkNote);
-
-  void Execute() override { s_Noted += Owner()->Name(); }
-};
-DESCRIBE(TalkNote, "Tests");
-
 /// Character 1 opens 10, which wants task 3 fed, and says 11 after it; 12 ends the talk. Character 2 opens 20, which
 /// offers a function, 4 (a tree) opens 40 with the same function, and 5 opens 50, which offers a talk.
 class TalkTriggers : public GameLogicTest {
  protected:
-  TalkTriggers() { s_Noted.clear(); }
+  TalkTriggers() { binding::NameNote::Taken(); }
   std::string BaseContent() const override {
     return GameLogicTest::BaseContent().append(R"(
 table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -91,7 +82,7 @@ table SpriteTable
   T& Part(std::string_view path) const {
     return *Node(path)->FindComponent<T>();
   }
-  static std::string Noted() { return std::exchange(s_Noted, ""); }
+  static std::string Noted() { return binding::NameNote::Taken(); }
   static TalkController& Controller() { return *TalkController::Instance(); }
   DRRichTextUITypePrinterEffectForString& Printer() const {
     return Part<DRRichTextUITypePrinterEffectForString>("Printer");
@@ -109,7 +100,7 @@ table SpriteTable
 TEST_F(TalkTriggers, AClickSpeedsALineUpOnceThenFeedsTheOneTaskItWantsOrGoesOn) {
   Show(Format(R"("Next": {{"components": {{"DRTalkNext": {{}}}}}},
       "Speed": {{"components": {{"DRTalkAcceleratePrinter": {{"printer": "/Printer"}}}}}},
-      "Closed": {{"components": {{"TalkNote": {{}}}}}},
+      "Closed": {{"components": {{"NameNote": {{}}}}}},
       "Opener": {{"components": {{"DRFormOpen": {{"forms": [["ui/feed"]]}}}}}},
       "Task": {{"components": {{"DPStorageForInt64": {{}}}}}},
       "Click": {{"components": {{"Image": {{}}, "RTTalkNextOnClick": {{"formName": "{0}", "formOpenHandler": "/Opener",
@@ -147,7 +138,7 @@ TEST_F(TalkTriggers, AClickSpeedsALineUpOnceThenFeedsTheOneTaskItWantsOrGoesOn) 
 
 TEST_F(TalkTriggers, TheEndOfATalkRunsTheTriggersThatWaitForIt) {
   Show(R"("Wanted": {"components": {"DPDefaultForInt64": {"value": 11}}},
-      "a": {"components": {"TalkNote": {}}}, "b": {"components": {"TalkNote": {}}}, "c": {"components": {"TalkNote": {}}},
+      "a": {"components": {"NameNote": {}}}, "b": {"components": {"NameNote": {}}}, "c": {"components": {"NameNote": {}}},
       "ByProvider": {"components": {"RTTalkOver": {"dataRenderer": "/a", "dataProvider": "/Wanted"}}},
       "ByTid": {"components": {"RTTalkOverByCustom": {"dataRenderer": "/b", "talkId": 11}}},
       "Also": {"components": {"RTTalkOverByCustom": {"dataRenderer": "/c", "talkId": 11}}})");
@@ -163,7 +154,7 @@ TEST_F(TalkTriggers, TheEndOfATalkRunsTheTriggersThatWaitForIt) {
 
 TEST_F(TalkTriggers, TheInteractionKeyRunsALoneFunctionAtOnceAndElseOpensTheTalk) {
   Show(R"("Sprite": {"components": {"DPStorageForInt64": {}}}, "Button": {"components": {"DPStorageForInt64": {}}},
-      "Load": {"components": {"TalkNote": {}}}, "Open": {"components": {"TalkNote": {}}},
+      "Load": {"components": {"NameNote": {}}}, "Open": {"components": {"NameNote": {}}},
       "Key": {"components": {"Image": {}, "RTPlayerControlForInteract": {"executeLoadButton": "/Load",
         "executeOpenTalkForm": "/Open", "spriteDataProvider": "/Sprite", "spriteTypes": [3],
         "storageForButtonId": "/Button"}}})");
