@@ -1,4 +1,5 @@
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "orvanta/task/handle/built_in_handles.h"
@@ -41,6 +42,13 @@ TEST_F(CounterTest, AppliesEachRuleToPlainAndDynamicCounters) {
   manager->SetMaxForDynamic(kPetted, 42, 1);
   manager->ResetForDynamic(kPetted, 43, 7);
   EXPECT_EQ(Heard(), (Texts{"601/42 0>2", "601/43 0>7"}));
+
+  // A count that would wrap past the largest number stays there rather than falling to 0.
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  manager->Reset(kFish, most - 1);
+  manager->Add(kFish, 5);
+  Heard();
+  EXPECT_EQ(manager->ReadCounter(kFish), most);
 }
 
 TEST_F(CounterTest, ChangesAllOfATypeInOneCommitAndCallsBackOnlyFromAfar) {
