@@ -180,8 +180,8 @@ void Object::CheckNotEnlisted() const {
 void Object::Recycle() {
   const Ref<Object> self = this;  // a handler may drop the caller's reference
   AnnounceRecycle();
+  // After the counters' reset: a scalar's return to its default is a change like any other, and counts as one.
   ResetForRecycle();
-  ResetCounters();
   AddLife();
 }
 

@@ -14,6 +14,17 @@ namespace {
 
 constexpr ProfilerTag kDoTag = "TarnwickManager.Do";
 
+/// On the worker, in a layer of its own that the server need not hear of; at once while there is no worker.
+void DoInOwnLayer(Ptr<RefCounted> owner, std::function<void()> change, ProfilerTag tag) {
+  auto inLayer = [change = std::move(change)] {
+    TransactionScope transaction;
+    change();
+    transaction.Commit(/*requireSync=*/false);
+  };
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) return threads->Do(owner, std::move(inLayer), tag);
+  inLayer();
+}
+
 bool MayRequest(Tid flowTid, bool ignoreClientCheck = false) {
   const RowPtr<EntityFlowTable> flow = EntityFlowTable::Get(flowTid);
   if (flow && (flow->allowClientExecute || ignoreClientCheck)) return true;
@@ -188,13 +199,11 @@ void TarnwickManager::DoCallback(Uid entityUid, Tid flowTid, bool state) {
 }
 
 void TarnwickManager::AddToAutoFlush(Uid entityUid, Tid flowTid) {
-  ThreadManager::Instance()->Do(
-      this, [=, this] { m_AutoFlush->Add(entityUid, flowTid); }, "TarnwickManager.AddToAutoFlushInternal");
+  DoInOwnLayer(this, [=, this] { m_AutoFlush->Add(entityUid, flowTid); }, "TarnwickManager.AddToAutoFlushInternal");
 }
 
 void TarnwickManager::RemoveFromAutoFlush(Uid entityUid, Tid flowTid) {
-  ThreadManager::Instance()->Do(
-      this, [=, this] { m_AutoFlush->Remove(entityUid, flowTid); }, "TarnwickManager.RemoveFromAutoFlush");
+  DoInOwnLayer(this, [=, this] { m_AutoFlush->Remove(entityUid, flowTid); }, "TarnwickManager.RemoveFromAutoFlush");
 }
 
 }  // namespace tarnwick

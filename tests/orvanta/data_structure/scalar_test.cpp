@@ -153,7 +153,8 @@ TEST_F(ScalarTest, ARecycledObjectIsReusedOnlyOnceNobodyHoldsItAndComesBackClean
   first->Recycle();
   EXPECT_EQ(Heard(), "7");
   EXPECT_EQ(first->Value(), 0);
-  EXPECT_EQ(first->EventVersion(), 1);
+  EXPECT_EQ(first->EventVersion(), 2);  // counted anew from 1, then the return to 0
+  EXPECT_EQ(first->Version(), 1);
   EXPECT_NE(Int64::New()->GetHashCode(), identity);
 
   first->SetValue(9);

@@ -304,6 +304,15 @@ TEST_F(Requests, OtherFlowsAreWatchedOnlyWhileSomebodyAsks) {
   EXPECT_THAT(TakeErrors(), ElementsAre("计算流程[19]配置了自动刷新却包含有客户端请求参数"));
 }
 
+TEST_F(Requests, AskingForARefreshOrLettingItGoIsALayerOfItsOwn) {
+  int commits = 0;
+  const Subscription counted = TransactionManager::Instance()->OnCommitEnd.Subscribe([&] { ++commits; });
+  Manager().AddToAutoFlush(1, 17);
+  Manager().RemoveFromAutoFlush(1, 17);
+  Settle();
+  EXPECT_EQ(commits, 2);
+}
+
 TEST_F(Requests, ADueServerFlowIsSentOnceAndAgainAfterAFailure) {
   Ask("Tool.Ship");
   Reply(true, Waiting(ServersTool(1, 1), 18, 10'000));
