@@ -360,7 +360,9 @@ TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
 
 TEST_F(SpriteScene, ASecondDriverSaysSo) {
   SceneObject::Create("Second")->AddComponent<FightUpdater>();
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("战斗帧推动[FightUpdater]只允许存在一个！")));
+  // The first driver is named by its path with the sibling indices, as every such message names an object.
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::HasSubstr("战斗帧推动[Persistent/FightUpdater[2]]只允许存在一个！")));
   EXPECT_TRUE(Same(FightUpdater::Instance(), driver));
 }
 
