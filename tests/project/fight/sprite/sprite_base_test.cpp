@@ -268,7 +268,8 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   const Ptr<Renderer> old = sprite->renderer;
   sprite->SetRenderers({old, nullptr});
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[Sprite]")));
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[manager/Sprite[1]]")));
   ASSERT_EQ(sprite->Renderers().size(), 1u);
   EXPECT_TRUE(Same(sprite->Renderers()[0], old));
 }
