@@ -1,5 +1,6 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "orvanta/utility/base_utility.h"
 #include "project/scene/scene_tid.h"
 
 #include "orvanta/thread/thread_manager.h"
@@ -40,7 +41,7 @@ void PostToMainThread(std::function<void()> work) {
   }
 }
 
-std::string PathOf(const Component& component) { return component.Owner() ? component.Owner()->Path() : std::string(); }
+std::string PathOf(const Component& component) { return BaseUtility::GetPath(&component); }
 
 }  // namespace
 

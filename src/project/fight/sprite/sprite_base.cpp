@@ -4,6 +4,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "display/skeleton/sprite_skin.h"
 #include "display/skeleton/world_skeleton.h"
+#include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite/sprite_registry.h"
@@ -154,7 +155,7 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
   std::vector<Weak<WorldSkeleton>> skeletons;
   for (const Ptr<Renderer>& each : renderers) {
     if (!each) {
-      Log::Error("精灵配置的渲染器存在空对象！[{0}]", Owner() ? Owner()->Path() : std::string());
+      Log::Error("精灵配置的渲染器存在空对象！[{0}]", BaseUtility::GetPath(this));
       return;
     }
     if (Is<SpriteRenderer>(each)) continue;

@@ -46,8 +46,10 @@ void ProducedCounts::Follow(Ptr<CountMap> counts) {
 
 void ProducedCounts::FollowCount(Tid formula, const Ref<Int64>& count) {
   if (!count) return;
-  m_CallBackMap.push_back(count->OnValueChanged.Subscribe(
-      [this, formula](Ptr<Object>, const int64_t&, const int64_t& value) { m_Changed(formula, value); }));
+  m_CallBackMap.Set(count.Get(),
+                    count->OnValueChanged.Subscribe([this, formula](Ptr<Object>, const int64_t&, const int64_t& value) {
+                      m_Changed(formula, value);
+                    }));
   m_Changed(formula, count->Value());
 }
 
@@ -55,7 +57,7 @@ void ProducedCounts::Stop() {
   m_EntityWait.Stop();
   m_PropertyWait.Stop();
   m_ItemAdd = {};
-  m_CallBackMap.clear();
+  m_CallBackMap.Clear();
   m_FormulaCountMap = nullptr;
 }
 

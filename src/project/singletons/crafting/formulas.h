@@ -27,7 +27,8 @@ class ProducedCounts {
   PropertyWait<CountMap> m_PropertyWait;
   Ref<CountMap> m_FormulaCountMap;
   Subscription m_ItemAdd;
-  std::vector<Subscription> m_CallBackMap;
+  /// By the count object: one that comes back replaces its handler.
+  OrderedMap<const Object*, Subscription> m_CallBackMap;
 };
 
 /// The capsule machine's formulas that the player can use (learned, and every condition task Complete or Over), and how

@@ -44,6 +44,7 @@ void ExpressOrder::Derive() {
 
 void ExpressOrder::Bind(Ptr<Entity> entity) {
   m_Entity = entity;
+  s_OrderMap = nullptr;  // the orders are the entity's; a new one has none until its own come
   s_OrderMapWait.Start(entity->DynamicPropertyMap(), logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP,
                        [](Ptr<Orders> orders) {
                          s_OrderMap = orders;

@@ -130,8 +130,8 @@ TEST_F(LivingSprites, UidsAreGivenInOrderAndFoundInTheirScene) {
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored));
 
   AddSprite("twin", 12);
-  EXPECT_THAT(TakeErrors(),
-              testing::ElementsAre(testing::HasSubstr("精灵[12][authored]与精灵[12][twin]的唯一编号重复")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(
+                                "精灵[12][Persistent/authored[6]]与精灵[12][Persistent/twin[7]]的唯一编号重复")));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored)) << "the first keeps the uid";
 }
 

@@ -268,7 +268,8 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   const Ptr<Renderer> old = sprite->renderer;
   sprite->SetRenderers({old, nullptr});
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[Sprite]")));
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[manager/Sprite[1]]")));
   ASSERT_EQ(sprite->Renderers().size(), 1u);
   EXPECT_TRUE(Same(sprite->Renderers()[0], old));
 }
@@ -360,7 +361,9 @@ TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
 
 TEST_F(SpriteScene, ASecondDriverSaysSo) {
   SceneObject::Create("Second")->AddComponent<FightUpdater>();
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("战斗帧推动[FightUpdater]只允许存在一个！")));
+  // The first driver is named by its path with the sibling indices, as every such message names an object.
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::HasSubstr("战斗帧推动[Persistent/FightUpdater[2]]只允许存在一个！")));
   EXPECT_TRUE(Same(FightUpdater::Instance(), driver));
 }
 

@@ -87,6 +87,17 @@ table TwResourceComposeStaticTable  entity=5633
          });
        },
        {"count 31 5"}},
+      // A count that leaves the map and comes back is followed once, not once for each time it came.
+      {[&] {
+         onWorker([](TarnwickManager& logic) {
+           const auto counts =
+               logic.GetEntity(kMakerUid)->GetDynamicProperty<Dictionary<int64_t, Int64>>(Prop::F_CAPSULE_COUNT_MAP);
+           const Ref<Int64> count = counts->DelItem(31);
+           counts->SetItem(31, count);
+           count->SetValue(6);
+         });
+       },
+       {"count 31 6", "count 31 6"}},
   };
   for (const auto& [act, expected] : cases) {
     act();

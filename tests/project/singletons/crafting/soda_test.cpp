@@ -269,5 +269,20 @@ TEST_F(SingletonTest, OrderTasksAreCountedOnceWhileSomeOrderListsThemAndUntilCom
   EXPECT_TRUE(ExpressOrder::OrderMap());
 }
 
+TEST_F(SingletonTest, ALaterExpressOrderEntityReplacesTheOrdersOfTheEarlierOne) {
+  StartSingletons(std::string(kSodas) + std::string(kDemand));
+  Hear(ExpressOrder::OnOrderMapCreate, "bound");
+  LogIn();
+  Step();
+  const auto orders = Dictionary<int64_t, DSExpressOrder>::New();
+  PushEntity(EntityMessage(7, EntityCodeCode::EXPRESS_ORDER, {{Prop::F_EXPRESS_ORDER_MAP, orders}}));
+  EXPECT_THAT(Heard(), ElementsAre("bound"));
+  EXPECT_TRUE(ExpressOrder::OrderMap());
+  // The new entity has no orders yet: the earlier entity's are not its.
+  PushEntity(EntityMessage(8, EntityCodeCode::EXPRESS_ORDER));
+  EXPECT_FALSE(ExpressOrder::OrderMap());
+  EXPECT_THAT(Heard(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace project
