@@ -224,6 +224,21 @@ TEST_F(TaskManagerTest, AnswersQuestionsAndTriesToCompleteWhatIsAskedAbout) {
   EXPECT_EQ(spy->steps, "Complete1 Complete2 ");
 }
 
+TEST_F(TaskManagerTest, AQuestionOnTheMainThreadPostsAnAsynchronousCompletion) {
+  Begin({MakeTask(1)});
+  std::mutex mutex;
+  Texts tags;
+  const Subscription heard = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([&](std::string_view tag) {
+    std::lock_guard lock(mutex);
+    tags.emplace_back(tag);
+  });
+  EXPECT_TRUE(tasks->IsRunning(1));
+  OnWorker([] {});
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(std::ranges::count(tags, "TaskManager.AsyncDoInternal"), 1);
+  EXPECT_EQ(spy->steps, "Complete1 ");
+}
+
 TEST_F(TaskManagerTest, AChangeOnTheMainThreadIsRefusedAndLeavesNothing) {
   Begin({MakeTask(1)});
   for (const bool hasServer : {false, true}) {
