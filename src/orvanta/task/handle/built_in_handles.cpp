@@ -40,7 +40,7 @@ int64_t StartValueOf(Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counte
 int64_t ProgressFromStart(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counterTid) {
   const int64_t current = CounterValue(counterTid, task ? task->DynamicId() : 0);
   const int64_t start = StartValueOf(startValueMap, counterTid);
-  return current >= 0 ? current - start : start - current;
+  return current >= 0 ? SaturatingSubtract(current, start) : SaturatingSubtract(start, current);
 }
 
 /// The time in seconds that a time point means at `now`; nothing for one that is always reached.
@@ -198,8 +198,9 @@ bool TaskHandleCheckComplete::CheckReachedTotal(Ptr<const Task> task, StartValue
   const int64_t dynamicId = task ? task->DynamicId() : 0;
   int64_t progress = 0, needed = 0;
   for (const auto& [counterTid, target] : counterValueMap) {
-    progress += CounterValue(counterTid, dynamicId) - StartValueOf(counterStartValueMap, counterTid);
-    needed += target;
+    progress = SaturatingAdd(progress, SaturatingSubtract(CounterValue(counterTid, dynamicId),
+                                                          StartValueOf(counterStartValueMap, counterTid)));
+    needed = SaturatingAdd(needed, target);
   }
   return progress >= needed;
 }
