@@ -336,6 +336,18 @@ TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
 }
 
+TEST_F(TaskManagerTest, TheRulesOfATypeGoByTheInstanceThatTheChangeHolds) {
+  rows[1] = {.type = kOrderType};
+  Begin({MakeTask(3)});
+  // A rule before them puts an order in the place of the task that is given up.
+  spy->act = [](std::string_view step, TaskChange& change) {
+    if (step == "Failure") change.task = Task::New(1, TaskState::Start);
+    return true;
+  };
+  EXPECT_FALSE(OnWorker([&] { return tasks->GiveUp(3); })) << "the order's rules refuse";
+  EXPECT_EQ(TasksText(), "3:Start");
+}
+
 /// Tuesday 2023-11-14, 10:30:20 by UTC.
 constexpr int64_t kTuesday = 1'699'957'820;
 

@@ -281,8 +281,11 @@ std::span<const Ref<TaskHandleByType>> TaskHandleCustom::HandlesOf(Tid taskTid) 
   return found->second;
 }
 
-bool TaskHandleCustom::AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask) const {
-  return std::ranges::all_of(HandlesOf(change.taskTid), [&](const Ref<TaskHandleByType>& handle) {
+bool TaskHandleCustom::AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask,
+                              bool byStartedTid) const {
+  // A start has no instance yet; any other change goes by the instance that an earlier handle may have put in place.
+  const Tid taskTid = byStartedTid || !change.task ? change.taskTid : change.task->Tid();
+  return std::ranges::all_of(HandlesOf(taskTid), [&](const Ref<TaskHandleByType>& handle) {
     change.newTaskList.clear();
     change.deleteTaskList.clear();
     return ask(*handle);
@@ -305,7 +308,8 @@ bool TaskHandleCustom::OnDelete(TaskChange& change) {
 }
 
 bool TaskHandleCustom::Forward(TaskState state, TaskChange& change) const {
-  return AskAll(change, [&](TaskHandleByType& handle) { return handle.StateChange(state, change); });
+  return AskAll(
+      change, [&](TaskHandleByType& handle) { return handle.StateChange(state, change); }, state == TaskState::Start);
 }
 
 }  // namespace orvanta
