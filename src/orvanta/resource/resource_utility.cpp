@@ -93,7 +93,7 @@ bool TopUp(Ptr<const List<Resource>> stacks, Resource& added) {
 
 /// Takes `amount` from a stack that has more, and returns that part as new stacks.
 ResourceArray SplitOff(Resource& stack, int64_t amount) {
-  stack.SetCount(stack.Count() - amount);
+  stack.SetCount(SaturatingSubtract(stack.Count(), amount));
   return ResourceManager::Instance()->Create(stack.Tid(), amount);
 }
 
@@ -259,7 +259,7 @@ bool ResourceUtility::SubResourceByTid(Ptr<CurrencyContainerMap> containerMap, c
     if (!Rules()->IsCurrency(tid)) continue;
     const Ref<ResourceCurrencyContainer> container = containerMap->GetItem(Rules()->GetResourceContainer(tid));
     if (!container || container->Amount() < amount) return false;
-    container->SetValue(container->Amount() - amount);
+    container->SetValue(SaturatingSubtract(container->Amount(), amount));
   }
   return true;
 }

@@ -117,8 +117,9 @@ bool TaskManager::CheckState(States states, Tid taskTid, Uid taskUid) {
 bool TaskManager::TryToComplete(Tid taskTid) {
   const auto threads = ThreadManager::Instance();
   if (!threads || !threads->IsMainThread()) return Complete(taskTid);
-  // Nobody waits for the answer, and a derivation asks about every running task in a row.
-  threads->DoGathered(this, [this, taskTid] { Complete(taskTid); }, "TaskManager.TryToComplete");
+  // An asynchronous Complete that nobody waits for. A derivation asks about every running task in a row, so the main
+  // thread hands them over together.
+  threads->DoGathered(this, [this, taskTid] { Complete(taskTid); }, "TaskManager.AsyncDoInternal");
   return false;
 }
 

@@ -80,6 +80,9 @@ TEST_F(InventoryTest, StacksAreSubtractedDeletedAndModifiedByName) {
   EXPECT_TRUE(inventory->Change(0, {.subUidMap = {{1, 5}, {2, 2}}, .delTidList = {M::kStone}, .delUidList = {99, 5}}));
   EXPECT_EQ(StacksText(inventory->DeleteResources()), "101x5 101x2 102x3 102x1 102x4");
   EXPECT_EQ(StacksText(M::kBag) + StacksText(M::kPouch) + StacksText(M::kChest), "101x4");
+  // A negative amount raises the count, and never past the largest one.
+  EXPECT_TRUE(inventory->Change(0, {.subUidMap = {{2, std::numeric_limits<int64_t>::min()}}}));
+  EXPECT_EQ(StacksText(M::kBag), Format("101x{0}", std::numeric_limits<int64_t>::max()));
 }
 
 TEST_F(InventoryTest, LiquidsLiveInContainerResources) {
@@ -110,6 +113,10 @@ TEST_F(InventoryTest, ACurrencyStaysWithinItsBoundsAndFailsWithTheRest) {
   EXPECT_TRUE(Take(M::kCoin, 30));
   EXPECT_EQ(Coins(), 70);
   EXPECT_TRUE(Give(M::kCoin, std::numeric_limits<int64_t>::max()));
+  EXPECT_EQ(Coins(), 1000);
+  // Taking a negative amount gives, and however large it is, no more than there is room for.
+  EXPECT_TRUE(Take(M::kCoin, 400));
+  EXPECT_TRUE(Take(M::kCoin, std::numeric_limits<int64_t>::min()));
   EXPECT_EQ(Coins(), 1000);
 }
 

@@ -91,6 +91,7 @@ TEST_F(InventoryTest, CreatesFullStacksWithFallingUidsAndOwnExtras) {
   EXPECT_TRUE(inventory->Create(999, 1).empty());
   EXPECT_NO_THROW(ResourceManager::RequireMakeable(999, 1)) << "as Create, it makes nothing and finds no fault";
   EXPECT_THROW(inventory->Create(0, 1), Error);
+  EXPECT_THROW(inventory->Create(M::kStone, std::numeric_limits<int64_t>::max()), Error) << "no container holds it";
 }
 
 TEST_F(InventoryTest, LookupsChooseTheirContainers) {

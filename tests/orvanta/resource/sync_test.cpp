@@ -132,6 +132,7 @@ TEST_F(InventoryRuntimeTest, AsynchronousFormsAnswerOnTheMainThread) {
   using enum ResourceManager::PackageHandleType;
   catalogue->packages[1] = {.resources = {{M::kGift, 1}}, .time = 500};
   catalogue->packages[2] = {.resources = {{0, 1}}};
+  catalogue->packages[3] = {.resources = {{M::kWood, 1}}, .time = -5};
   std::vector<std::string> answers;
   const auto onChange = [&](bool success) {
     EXPECT_TRUE(ThreadManager::Instance()->IsMainThread());
@@ -150,11 +151,12 @@ TEST_F(InventoryRuntimeTest, AsynchronousFormsAnswerOnTheMainThread) {
   inventory->AsyncCheckChange(0, 1, Input, onPackage);
   inventory->AsyncChange(0, 2, Output, onPackage);
   inventory->AsyncChange(0, 1, Output, onPackage);
+  inventory->AsyncChange(0, 3, Output, onPackage);  // a time before the start is still a change that was made
   Settle();
   inventory->AsyncOpenBox(0, inventory->GetResourceByTid(M::kGift)->Uid(), 1, {}, onBox);
   inventory->AsyncOpenBox(0, 99, 1, {}, onBox);
   Settle();
-  EXPECT_THAT(answers, ElementsAre("yes", "no", "1 no 0", "1 yes 500", "102x3", "shut"));
+  EXPECT_THAT(answers, ElementsAre("yes", "no", "1 no 0", "1 yes 500", "3 yes 0", "102x3", "shut"));
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("资源编号不允许为0")));
 }
 

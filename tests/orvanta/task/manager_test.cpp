@@ -224,6 +224,21 @@ TEST_F(TaskManagerTest, AnswersQuestionsAndTriesToCompleteWhatIsAskedAbout) {
   EXPECT_EQ(spy->steps, "Complete1 Complete2 ");
 }
 
+TEST_F(TaskManagerTest, AQuestionOnTheMainThreadPostsAnAsynchronousCompletion) {
+  Begin({MakeTask(1)});
+  std::mutex mutex;
+  Texts tags;
+  const Subscription heard = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([&](std::string_view tag) {
+    std::lock_guard lock(mutex);
+    tags.emplace_back(tag);
+  });
+  EXPECT_TRUE(tasks->IsRunning(1));
+  OnWorker([] {});
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(std::ranges::count(tags, "TaskManager.AsyncDoInternal"), 1);
+  EXPECT_EQ(spy->steps, "Complete1 ");
+}
+
 TEST_F(TaskManagerTest, AChangeOnTheMainThreadIsRefusedAndLeavesNothing) {
   Begin({MakeTask(1)});
   for (const bool hasServer : {false, true}) {
@@ -319,6 +334,18 @@ TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   EXPECT_TRUE(Starts(1));
   EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
   EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
+}
+
+TEST_F(TaskManagerTest, TheRulesOfATypeGoByTheInstanceThatTheChangeHolds) {
+  rows[1] = {.type = kOrderType};
+  Begin({MakeTask(3)});
+  // A rule before them puts an order in the place of the task that is given up.
+  spy->act = [](std::string_view step, TaskChange& change) {
+    if (step == "Failure") change.task = Task::New(1, TaskState::Start);
+    return true;
+  };
+  EXPECT_FALSE(OnWorker([&] { return tasks->GiveUp(3); })) << "the order's rules refuse";
+  EXPECT_EQ(TasksText(), "3:Start");
 }
 
 /// Tuesday 2023-11-14, 10:30:20 by UTC.

@@ -40,7 +40,7 @@ int64_t StartValueOf(Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counte
 int64_t ProgressFromStart(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap, Tid counterTid) {
   const int64_t current = CounterValue(counterTid, task ? task->DynamicId() : 0);
   const int64_t start = StartValueOf(startValueMap, counterTid);
-  return current >= 0 ? current - start : start - current;
+  return current >= 0 ? SaturatingSubtract(current, start) : SaturatingSubtract(start, current);
 }
 
 /// The time in seconds that a time point means at `now`; nothing for one that is always reached.
@@ -198,8 +198,9 @@ bool TaskHandleCheckComplete::CheckReachedTotal(Ptr<const Task> task, StartValue
   const int64_t dynamicId = task ? task->DynamicId() : 0;
   int64_t progress = 0, needed = 0;
   for (const auto& [counterTid, target] : counterValueMap) {
-    progress += CounterValue(counterTid, dynamicId) - StartValueOf(counterStartValueMap, counterTid);
-    needed += target;
+    progress = SaturatingAdd(progress, SaturatingSubtract(CounterValue(counterTid, dynamicId),
+                                                          StartValueOf(counterStartValueMap, counterTid)));
+    needed = SaturatingAdd(needed, target);
   }
   return progress >= needed;
 }
@@ -280,8 +281,11 @@ std::span<const Ref<TaskHandleByType>> TaskHandleCustom::HandlesOf(Tid taskTid) 
   return found->second;
 }
 
-bool TaskHandleCustom::AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask) const {
-  return std::ranges::all_of(HandlesOf(change.taskTid), [&](const Ref<TaskHandleByType>& handle) {
+bool TaskHandleCustom::AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask,
+                              bool byStartedTid) const {
+  // A start has no instance yet; any other change goes by the instance that an earlier handle may have put in place.
+  const Tid taskTid = byStartedTid || !change.task ? change.taskTid : change.task->Tid();
+  return std::ranges::all_of(HandlesOf(taskTid), [&](const Ref<TaskHandleByType>& handle) {
     change.newTaskList.clear();
     change.deleteTaskList.clear();
     return ask(*handle);
@@ -304,7 +308,8 @@ bool TaskHandleCustom::OnDelete(TaskChange& change) {
 }
 
 bool TaskHandleCustom::Forward(TaskState state, TaskChange& change) const {
-  return AskAll(change, [&](TaskHandleByType& handle) { return handle.StateChange(state, change); });
+  return AskAll(
+      change, [&](TaskHandleByType& handle) { return handle.StateChange(state, change); }, state == TaskState::Start);
 }
 
 }  // namespace orvanta

@@ -138,7 +138,7 @@ class TaskHandleCustom : public TaskHandle {
 
  private:
   std::span<const Ref<TaskHandleByType>> HandlesOf(Tid taskTid) const;
-  bool AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask) const;
+  bool AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask, bool byStartedTid = false) const;
   bool Forward(TaskState state, TaskChange& change) const;
 
   /// Never changes after construction.

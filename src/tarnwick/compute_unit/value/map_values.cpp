@@ -1,6 +1,7 @@
 // Units that keep a map with integer keys in a property.
 #include "tarnwick/compute_unit/base/family_unit.h"
 #include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/base/value_arithmetic.h"
 
 namespace tarnwick {
 namespace {
@@ -77,10 +78,10 @@ ON_LOAD(MapValueUnits) {
   DeclareMap<int64_t>(Target::INTEGER_INTEGER_MAP, "Int");
   DeclareMap<std::string>(Target::INTEGER_STRING_MAP, "String");
   for (const std::string_view by : {"", "ByMap"}) {
-    DeclareMapMember<EditMap<int64_t, std::plus<>>>(Target::INTEGER_INTEGER_MAP,
-                                                    Format("CUHandleValueIntIntMapAdd{0}ForMemory", by));
-    DeclareMapMember<EditMap<int64_t, std::minus<>>>(Target::INTEGER_INTEGER_MAP,
-                                                     Format("CUHandleValueIntIntMapDeduct{0}ForMemory", by));
+    DeclareMapMember<EditMap<int64_t, Plus>>(Target::INTEGER_INTEGER_MAP,
+                                             Format("CUHandleValueIntIntMapAdd{0}ForMemory", by));
+    DeclareMapMember<EditMap<int64_t, Minus>>(Target::INTEGER_INTEGER_MAP,
+                                              Format("CUHandleValueIntIntMapDeduct{0}ForMemory", by));
   }
 
   // The lists' own family is in list_values.cpp; clearing one is clearing a collection.

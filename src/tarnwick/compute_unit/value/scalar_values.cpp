@@ -1,6 +1,7 @@
 // Units that set, change and delete a property with a single value.
 #include "tarnwick/compute_unit/base/family_unit.h"
 #include "tarnwick/compute_unit/base/package_unit.h"
+#include "tarnwick/compute_unit/base/value_arithmetic.h"
 
 namespace tarnwick {
 namespace {
@@ -41,22 +42,6 @@ struct NegateFlag : FamilyUnit {
 
 /// Such an amount does nothing, and creates no property. A NaN may be the client's, and would cover every later cost.
 bool IsNoAmount(auto amount) { return !(amount > 0); }
-
-/// On whole numbers they stop at the limits rather than wrap round.
-struct Plus {
-  template <class T>
-  T operator()(T a, T b) const {
-    if constexpr (std::is_integral_v<T>) return SaturatingAdd(a, b);
-    return a + b;
-  }
-};
-struct Minus {
-  template <class T>
-  T operator()(T a, T b) const {
-    if constexpr (std::is_integral_v<T>) return SaturatingSubtract(a, b);
-    return a - b;
-  }
-};
 
 template <class T, class Operation>
 struct ChangeNumber : FamilyUnit {

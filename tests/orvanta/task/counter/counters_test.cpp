@@ -162,8 +162,13 @@ TEST_F(CounterTest, JudgesProgressByTheCounterType) {
   const struct {
     int64_t fish, crops, fishAtStart;
     std::string_view reached;
-  } cases[] = {{8, 2, 0, "Total Any "}, {5, 5, 0, "Total All Any "}, {8, 2, 4, ""}, {-6, 5, 0, "All Any "},
-               {4, 4, 0, ""},           {0, 5, -5, "Total All Any "}};  // at 0 a counter counts upward again
+  } cases[] = {{8, 2, 0, "Total Any "},
+               {5, 5, 0, "Total All Any "},
+               {8, 2, 4, ""},
+               {-6, 5, 0, "All Any "},
+               {4, 4, 0, ""},
+               {0, 5, -5, "Total All Any "},                  // at 0 a counter counts upward again
+               {INT64_MAX, INT64_MAX, 0, "Total All Any "}};  // a sum past the largest number stays there
   for (const auto& each : cases) {
     LogIn({}, {{kFish, each.fish}, {kCrops, each.crops}});
     const auto start = CounterMap::New(CountMap{{kFish, each.fishAtStart}});

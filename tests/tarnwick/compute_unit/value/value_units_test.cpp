@@ -87,6 +87,17 @@ TEST_F(ValueUnits, ChangeListsAndMaps) {
           {map, {}, "INT_MAP_DEDUCT_FOR_MEMORY KEY=given.1 VALUE=given.2", "{4: -3}", {N(4), N(3)}},
           {map, MapOf({{4, 1}}), "INT_MAP_ADD_BY_MAP_FOR_MEMORY MAP=given.1", "{4: 3, 5: 1}", {Counts{{5, 1}, {4, 2}}}},
           {map, {}, "INT_MAP_ADD_BY_MAP_FOR_MEMORY", "none"},
+          // As a single value, a map's number stops at the limits.
+          {map,
+           MapOf({{4, kMost - 1}}),
+           "INT_MAP_ADD_FOR_MEMORY KEY=given.1 VALUE=given.2",
+           "{4: 9223372036854775807}",
+           {N(4), N(5)}},
+          {map,
+           MapOf({{4, INT64_MIN}}),
+           "INT_MAP_DEDUCT_BY_MAP_FOR_MEMORY MAP=given.1",
+           "{4: -9223372036854775808}",
+           {Counts{{4, 1}}}},
           {map, MapOf({{4, 1}}), "INT_MAP_SETTING VALUE=6 KEY=given.1", "{4: 6}", {N(4)}},
           {map, MapOf({{4, 1}}), "INT_MAP_CLEAR", "{}"},
       });
