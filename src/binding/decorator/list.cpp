@@ -178,30 +178,39 @@ ON_LOAD(ListDecorators) {
 
 }  // namespace
 
-/// The elements of several lists, one list after the other. A source without a value adds none.
-class DDListConcat : public ComputedDecorator<List<Object>, ICollectionList> {
+/// The elements of several lists, one list after the other. A source without a value adds none. An addition to a
+/// source, or a change of one that held an empty slot, makes a new list, which the dependents hear of as a rebuild; a
+/// deletion takes the element out of the same list.
+class DDListConcat : public DataDecoratorOf<List<Object>, ICollectionList> {
   REFLECTED(DDListConcat);
 
   std::vector<Input<ICollectionList>> dataProviders;
 
-  std::vector<Ref<Object>> Compute() override {
-    std::vector<Ref<Object>> valueList;
-    InitializeList(valueList);
+  Ref<Object> Initialize() override {
+    auto valueList = List<Object>::New();
+    for (const Input<ICollectionList>& source : dataProviders) {
+      if (!source) continue;
+      Follow(source);
+      if (!source.Value()) continue;
+      bool holdsEmptySlot = false;
+      for (const Ref<Object>& element : source.Value()) {
+        valueList->AddItem(element);
+        holdsEmptySlot = holdsEmptySlot || !element;
+      }
+      WatchItems(source);
+      if (holdsEmptySlot) Watch(source);
+    }
     return valueList;
   }
 
-  /// Fills the list afresh with the sources' elements, in the order of the sources.
-  void InitializeList(std::vector<Ref<Object>>& valueList) {
-    valueList.clear();
-    for (const Input<ICollectionList>& source : dataProviders) {
-      Follow(source);
-      if (!Track(source.Value())) continue;
-      for (const Ref<Object>& element : source.Value()) valueList.push_back(element);
-    }
+  void OnValueChange() override { ReDoInitialize(); }
+  void OnItemAdd() override { ReDoInitialize(); }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ptr<Object> deleted = item.Element();
+    Result()->DelItem(Result()->GetItemIndexWhere([&](const Ref<Object>& each) { return Same(each, deleted); }));
   }
 };
 DESCRIBE(DDListConcat, "Tarnwick.DataDecorator").Field(FIELD(dataProviders));
-
 /// A list of its source's value, or an empty one. The list outlasts the source's rebuilds.
 class DDGenerateListByObject : public ComputedDecorator<List<Object>, Object> {
   REFLECTED(DDGenerateListByObject);

@@ -152,12 +152,48 @@ class DDCalcResourceCountForRequireContainerResource : public StacksDecorator<In
 };
 DESCRIBE(DDCalcResourceCountForRequireContainerResource, "Tarnwick.DataDecorator").Relied(FIELD(resourceDataProvider));
 
-class DDExtractResourcesUid : public MappedListDecorator<Resource, Int64> {
+/// One uid for each stack, each uid once; a stack that arrives later puts its uid at the end, wherever it stands in the
+/// list.
+class DDExtractResourcesUid : public DataDecoratorOf<List<Int64>, List<Resource>> {
   REFLECTED(DDExtractResourcesUid);
 
-  int64_t Convert(Ptr<Resource> stack) const override { return stack ? stack->Uid() : 0; }
+  Input<ICollectionList> dataProvider;
+
+  Ref<Object> Initialize() override {
+    WatchItems(dataProvider);
+    m_UidOf.Clear();
+    std::vector<int64_t> uids;
+    for (const Ref<Object>& element : dataProvider.Value()) uids.push_back(Note(element));
+    return List<Int64>::New(uids);
+  }
+  void Dispose() override {
+    RecycleElements(Result());
+    m_UidOf.Clear();
+  }
+
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (!dataProvider->Contains(item.Element())) return;  // gone again, and perhaps recycled
+    const int64_t uid = Note(item.Element());
+    if (Result()->GetItemIndexByValue(uid) < 0) Result()->AddItem(Int64::New(uid));
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const int64_t* uid = m_UidOf.Find(item.Element());
+    if (!uid) return;
+    Recycle(Result()->DelItem(Result()->GetItemIndexByValue(*uid)));
+    if (!dataProvider->Contains(item.Element())) m_UidOf.Remove(item.Element());
+  }
+
+  int64_t Note(const Ref<Object>& element) {
+    const Ptr<Resource> stack = Cast<Resource>(element);
+    const int64_t uid = stack ? stack->Uid() : 0;
+    m_UidOf.Set(element, uid);
+    return uid;
+  }
+
+  /// A stack that has left the list may be recycled, and have lost its uid, before its event is heard.
+  OrderedMap<Ref<Object>, int64_t> m_UidOf;
 };
-DESCRIBE(DDExtractResourcesUid, "Tarnwick.DataDecorator");
+DESCRIBE(DDExtractResourcesUid, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider));
 
 namespace {
 

@@ -13,7 +13,7 @@ DESCRIBE(MainFormVisibleManager, "Project.Runtime.Form")
     .Field(FIELD(variableIdForHideJoystick), GlobalVariableIdAttribute{});
 
 void MainFormVisibleManager::OnFirstFrame() {
-  if (s_Instance) return Log::Error("MainFormVisibleManager已经存在: {0}", Owner()->Name());
+  if (s_Instance) return Log::Error("已经存在");
   s_Instance = this;
   ResetVisible();
 }

@@ -168,7 +168,7 @@ void SceneLoadingForCircularForm::OnSceneLoadStart(const std::string& oldSceneNa
   const Ptr<SceneObject> player = PlayerIn(oldSceneName);
   IsEffectOuter = player && m_LoadingSceneList.size() == 1;
   if (IsEffectOuter) return EffectBegin(false, {}, PivotOf(*player), {this, &Self::OnCovered});
-  EffectBegin(true, {}, {});
+  EffectBegin(true, {}, {0.5f, 0.5f});
   m_Wipe.reset();
   OnCovered();
 }

@@ -102,6 +102,17 @@ TEST_F(CollectionDecorators, ConcatKeepsTheOrderOfItsSources) {
   first->AddItem(Int64::New(3));
   Step();
   EXPECT_EQ(Contents(both), "2 3 9 ");
+
+  // A deletion takes the element out of the same list; an addition makes a new one.
+  const Ref<Object> shown = both->Value();
+  first->DelItem(0);
+  Step();
+  EXPECT_TRUE(Same(both->Value(), shown));
+  EXPECT_EQ(Contents(both), "3 9 ");
+  first->AddItem(Int64::New(4));
+  Step();
+  EXPECT_FALSE(Same(both->Value(), shown));
+  EXPECT_EQ(Contents(both), "3 4 9 ");
 }
 
 TEST_F(CollectionDecorators, MapsAreMergedListedAndLookedUp) {

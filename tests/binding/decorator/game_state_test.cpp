@@ -34,6 +34,24 @@ TEST_F(ResourceDecorators, TotalsSurviveAStackThatIsRecycledBeforeTheyHearOfIt) 
   EXPECT_EQ(Shown<List<Int64>>(uids).front()->Value(), 2);
 }
 
+TEST_F(ResourceDecorators, AUidIsListedOnceAndLeavesWithTheFirstOfItsStacks) {
+  stacks->AddItems({Resource::New(1, Game::kWood, 1), Resource::New(2, Game::kWood, 1)});
+  const Ptr<DataProvider> uids = OverStacks("DDExtractResourcesUid");
+  const auto shown = [&] {
+    std::vector<int64_t> values;
+    for (const Ref<Int64>& uid : Shown<List<Int64>>(uids)) values.push_back(uid->Value());
+    return values;
+  };
+  EXPECT_THAT(shown(), testing::ElementsAre(1, 2));
+  stacks->AddItem(stacks->GetItem(0));
+  Step();
+  EXPECT_THAT(shown(), testing::ElementsAre(1, 2));
+  stacks->DelItem(0);
+  stacks->AddItem(Resource::New(3, Game::kWood, 1));
+  Step();
+  EXPECT_THAT(shown(), testing::ElementsAre(2, 3));
+}
+
 TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
   const auto fill = [&](int index, Tid liquid, int64_t count) {
     stacks->GetItem(index)->SetExtra(Game::kHeldTid, liquid);

@@ -149,7 +149,9 @@ TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
 
 TEST_F(SceneHelpers, AManagerOfTheMainFormAloneHidesItOnceAndThenLeavesItAlone) {
   Build(R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1}}},
+    "Other": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1}}},
     "Shop": {"active": false, "components": {"MainFormVisibleMonitor": {}}})");
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("已经存在")) << "a second manager stays out";
   const Ref<Boolean> hideForm = Boolean::New(false);
   GlobalVariable::Declare(1, hideForm);
   Find("Shop")->SetActive(true);

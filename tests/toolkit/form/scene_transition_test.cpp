@@ -104,6 +104,9 @@ TEST_F(SceneTransition, OfTwoChangesOnlyTheLastOpensTheCircle) {
   AssetManager::Instance()->LoadScene("farm.scene");
   AssetManager::Instance()->LoadScene("cave.scene");
   EXPECT_EQ(Radius(), 0);
+  // Covered at once, around half a canvas unit right of and above the middle.
+  const float side = std::max(FormManager::Resolution.x, FormManager::Resolution.y);
+  EXPECT_FLOAT_EQ(CenterX(), (0.5f + side / 2) / side);
   Finish();
   StepSeconds(2);
   EXPECT_THAT(events, ElementsAre("start", "start", "covered", "loaded", "done"));
