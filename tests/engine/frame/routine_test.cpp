@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "engine/frame/application.h"
 #include "engine/frame/waiting.h"
 #include "support/engine/engine_test.h"
@@ -148,6 +150,14 @@ TEST_F(Routines, TheApplicationStartsRunsAndEndsInOrder) {
   EXPECT_EQ(Application::Run(), 3);
   Application::Shutdown();
   EXPECT_EQ(walker->trail, "before scene after blur quit end");
+}
+
+// The thread that loaded the program is the main one, whichever thread asks.
+TEST(Application, KnowsItsMainThread) {
+  EXPECT_TRUE(Application::IsMainThread());
+  bool fromWorker = true;
+  std::thread([&] { fromWorker = Application::IsMainThread(); }).join();
+  EXPECT_FALSE(fromWorker);
 }
 
 // A rate of 0 leaves the frames unpaced.

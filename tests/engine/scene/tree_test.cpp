@@ -91,6 +91,15 @@ TEST_F(SceneTree, LookupsHeedTheActiveState) {
   EXPECT_FALSE(Scene::FindWithTag("Mark"));
   shallow->Owner()->SetTag("Mark");
   EXPECT_TRUE(Same(Scene::FindWithTag("Mark"), shallow->Owner()));
+  // A whole root asleep is searched only when the inactive are included.
+  Ptr<SceneObject> asleep = SceneObject::Create("asleep");
+  asleep->AddComponent<Linker>();
+  asleep->SetActive(false);
+  EXPECT_EQ(Scene::FindAll<Linker>().size(), 1u);
+  EXPECT_EQ(Scene::FindAll<Linker>(Inactive::Include).size(), 3u);
+  root->SetActive(false);
+  EXPECT_FALSE(Scene::Find<Linker>());
+  EXPECT_TRUE(Scene::Find<Linker>(Inactive::Include));
 }
 
 TEST_F(SceneTree, ASearchKeepsToItsReach) {
