@@ -121,10 +121,12 @@ void BlackMaskManager::OnUpdate() {
 }
 
 void BlackMaskManager::Over() {
-  IBlackMaskTrigger* trigger = m_Trigger;
+  m_InEffect = false;
+  if (const Ptr<Graphic> graphic = targetGraphic) graphic->SetRaycastTarget(false);
+  // The sequence still runs while its trigger hears that it is over, so a start from there is another trigger's.
   const bool ownerGone = m_TriggerOwner.IsSet() && !m_TriggerOwner;
+  if (!ownerGone) m_Trigger->OnBlackMaskOver();
   const Effects effects = Forget();
-  if (!ownerGone) trigger->OnBlackMaskOver();
   for (const Weak<BlackMaskEffectBase>& effect : effects) {
     if (effect) effect->SetFinished(false);
   }

@@ -81,8 +81,9 @@ void TilemapColliderCombine2D::OnSceneChange() {
 }
 
 Routine TilemapColliderCombine2D::BuildNavigation(Ref<TilemapColliderCombine2D> layer) {
-  co_await Wait::Until("TilemapColliderCombine2D.OnSceneChange",
-                       [] { return AssetLoadByInView::WaitLoadSet().Empty(); });
+  co_await Wait::Until("TilemapColliderCombine2D.OnSceneChange", [] {
+    return AssetLoadByInView::LoadingCount() == 0 && AssetLoadByInView::WaitLoadSet().Empty();
+  });
   if (!layer->m_NavigationSurface) {
     for (const Ptr<NavigationSurface>& surface : NavigationSurface::ActiveSurfaces()) {
       if (Same(surface->GetScene(), layer->GetScene())) {

@@ -31,7 +31,11 @@ class CountingTrigger : public Component, public IBlackMaskTrigger {
 
  public:
   int overs = 0;
-  void OnBlackMaskOver() override { ++overs; }
+  std::function<void()> onOver;
+  void OnBlackMaskOver() override {
+    ++overs;
+    if (onOver) onOver();
+  }
 };
 DESCRIBE(CountingTrigger, "Tests.Effect");
 
@@ -183,6 +187,22 @@ TEST_F(BlackMaskTest, ASecondTriggerIsRefusedAndTheSameOneRestarts) {
   EXPECT_EQ(second->runs, 1);
   EXPECT_EQ(m_Trigger->overs, 1) << "the new list replaced the unfinished one";
   EXPECT_EQ(other->overs, 0);
+}
+
+TEST_F(BlackMaskTest, TheTriggerHearsOfTheEndWhileTheSequenceStillRuns) {
+  const Ptr<CountingTrigger> other = SceneObject::Create("Other")->AddComponent<CountingTrigger>();
+  bool runningWhenTold = false, startedFromThere = true;
+  m_Trigger->onOver = [&] {
+    runningWhenTold = m_Manager->Running();
+    startedFromThere = m_Manager->StartBlackMask(other.Get(), {}, false, false);
+  };
+  ASSERT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {}, false, false));
+  Step(2);
+  EXPECT_TRUE(runningWhenTold);
+  EXPECT_FALSE(startedFromThere) << "another trigger while one runs";
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"黑幕效果执行中触发了另一个黑幕"});
+  EXPECT_FALSE(m_Manager->Running());
+  EXPECT_EQ(m_Overs, 1);
 }
 
 TEST_F(BlackMaskTest, AnEffectWithoutItsTargetOrPlayerLogsAndLetsTheMaskFadeOut) {

@@ -1,10 +1,12 @@
 #include "project/tilemap/tilemap_collider_combine.h"
+#include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
 #include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
 
@@ -17,6 +19,19 @@ class FinishedMerge : public ColliderCombine2D {
   Ptr<PolygonCollider> OwnCollider() const override { return nullptr; }
 };
 DESCRIBE(FinishedMerge, "Tests");
+
+/// A loader whose load the test begins and ends by hand.
+class HeldLoad : public toolkit::AssetLoadByInView {
+  REFLECTED(HeldLoad);
+
+ public:
+  void Begin() { BeginLoad(true); }
+  void End() { EndLoad(); }
+
+ private:
+  void OnEnterView() override {}
+};
+DESCRIBE(HeldLoad, "Tests");
 
 namespace {
 
@@ -123,6 +138,56 @@ TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {
   merge->OnCombine.Raise();
   EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the merge's news reaches the layer";
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
+}
+
+/// The layer's scene is the current one, and the test says when a change into it has happened.
+class SceneChanges : public TilemapLayers {
+ protected:
+  SceneChanges()
+      : m_Event(std::exchange(Layer::SceneChangeEvent, &m_Change)),
+        m_Current(std::exchange(Layer::CurrentSceneOf, [] { return Scene::Active()->Handle(); })) {}
+  ~SceneChanges() override {
+    Layer::SceneChangeEvent = m_Event;
+    Layer::CurrentSceneOf = m_Current;
+  }
+
+  Event<> m_Change;
+  Event<>* m_Event;
+  int32_t (*m_Current)();
+};
+
+TEST_F(SceneChanges, TheNavigationMeshWaitsForLoadsWaitingAndUnderWay) {
+  const Ptr<NavigationSurface> surface = SceneObject::Create("Navigation")->AddComponent<NavigationSurface>();
+  const Ptr<Layer> layer = Make("Layer");
+  layer->Owner()->SetActive(true);
+
+  const Ptr<SceneObject> waitingObject = SceneObject::Create("Waiting");
+  waitingObject->SetActive(false);
+  waitingObject->AddComponent<HeldLoad>();
+  const Ptr<SceneObject> underWayObject = SceneObject::Create("UnderWay");
+  underWayObject->SetActive(false);
+  const Ptr<HeldLoad> underWay = underWayObject->AddComponent<HeldLoad>();
+
+  waitingObject->SetActive(true);
+  ASSERT_FALSE(toolkit::AssetLoadByInView::WaitLoadSet().Empty());
+  m_Change.Raise();
+  StepFrames(3);
+  EXPECT_FALSE(surface->IsBuilding()) << "a load waits";
+
+  underWay->Begin();
+  waitingObject->SetActive(false);
+  ASSERT_TRUE(toolkit::AssetLoadByInView::WaitLoadSet().Empty());
+  ASSERT_EQ(toolkit::AssetLoadByInView::LoadingCount(), 1);
+  StepFrames(3);
+  EXPECT_FALSE(surface->IsBuilding()) << "a load is under way";
+
+  underWay->End();
+  StepFrames(1);
+  EXPECT_TRUE(Same(layer->GetNavigationSurface(), surface)) << "the scene's surface is found";
+  EXPECT_TRUE(surface->IsBuilding() || surface->HasData()) << "no load left: the mesh is built";
+  EXPECT_TRUE(surface->hideEditorLogs);
+  EXPECT_TRUE(StepUntil([&] { return surface->HasData(); }));
+  DestroyNow(waitingObject);
 }
 
 }  // namespace

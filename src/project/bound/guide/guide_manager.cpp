@@ -459,12 +459,9 @@ bool GuideManager::OnMaskClick() {
 
 // Life
 
-void GuideManager::OnCreated() {
-  // The manager of the UI scene loaded last draws the guide, though an earlier one may still be going.
-  m_Instance = this;
-}
-
 void GuideManager::OnFirstFrame() {
+  // The manager of the UI scene started last draws the guide, though an earlier one may still be going.
+  m_Instance = this;
   m_Canvas = FindInParents<Canvas>(Inactive::Include);
   if (const Ptr<Image> target = hole) {
     const Ptr<BaseButton> button = target->Owner()->FindOrAddComponent<BaseButton>();

@@ -60,7 +60,6 @@ class GuideManager : public Component {
   bool InHole(Vec2 point) const;
 
  protected:
-  void OnCreated() override;
   void OnFirstFrame() override;
   void OnDestroyed() override;
 

@@ -1,9 +1,7 @@
 #include "project/bound/red_dot/red_dot_control.h"
 
-#include "display/animation/animator.h"
-#include "display/render/components/renderer.h"
-#include "display/ui/graphics/image.h"
 #include "engine/frame/frame.h"
+#include "engine/scene/transform.h"
 
 namespace project {
 
@@ -13,9 +11,8 @@ bool ShowRedDotState(const RedDotComponents& components, const RedDotObjects& ob
   const int32_t on = static_cast<int32_t>(stat) - 1;
   for (size_t i = 0; i < components.size(); ++i) {
     const Ptr<Component> component = components[i];
-    if (component && (Is<Graphic>(component) || Is<Renderer>(component) || Is<Animator>(component))) {
-      component->SetEnabled(static_cast<int32_t>(i) == on);
-    }
+    // Every behaviour and renderer has its switch; a transform has none.
+    if (component && !Is<Transform>(component)) component->SetEnabled(static_cast<int32_t>(i) == on);
   }
   for (size_t i = 0; i < objects.size(); ++i) {
     if (const Ptr<SceneObject> object = objects[i]) object->SetActive(static_cast<int32_t>(i) == on);

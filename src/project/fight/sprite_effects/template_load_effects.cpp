@@ -51,10 +51,21 @@ float AngleOf(Vec2 direction) {
   return static_cast<float>(direction.y < 0 ? -angle : angle);
 }
 
-/// An inactive instance of the template in the scene of `owner`, at `position` with no rotation and scale one.
-Ptr<SceneObject> Place(const Template& model, const SceneObject& owner, Vec3 position) {
+/// A copy of the template that has not woken: its components start only when the caller activates it, once it is
+/// placed. `templateActive` says whether the template itself was.
+Ptr<SceneObject> InstantiateAsleep(const Template& model, bool& templateActive) {
+  const Ptr<SceneObject> root = model.Root();
+  templateActive = root && root->ActiveSelf();
+  // The template is dormant: switching it off and on again runs nothing in it.
+  if (templateActive) root->SetActive(false);
   const Ptr<SceneObject> instance = model.Instantiate();
-  instance->SetActive(false);
+  if (templateActive) root->SetActive(true);
+  return instance;
+}
+
+/// An instance of the template in the scene of `owner`, not yet woken, at `position` with no rotation and scale one.
+Ptr<SceneObject> Place(const Template& model, const SceneObject& owner, Vec3 position, bool& templateActive) {
+  const Ptr<SceneObject> instance = InstantiateAsleep(model, templateActive);
   instance->MoveToScene(owner.GetScene());
   instance->GetTransform()->SetPosition(position);
   instance->GetTransform()->SetLocalScale(Vec3::One());
@@ -96,23 +107,26 @@ class FightEffectWeaponLoadTemplate : public FightEffect {
     const auto row = UtensilTable::Get(player->Resource->Tid());
     return row ? row->prefab : std::string();
   }
-  /// Loads the template and charges the utensil; `place` sets the instance up. A template that does not come, or
-  /// comes when the effect has lost its fight, gives the charge back.
+  /// Loads the template and charges the utensil; `place` sets up the instance, which has not woken yet, and is told
+  /// whether the template was active. A template that does not come, or comes when the effect has lost its fight,
+  /// gives the charge back.
   bool Load(int64_t nowTime, const std::string& name, PreCharge charge,
-            std::function<void(FightEffectWeaponLoadTemplate&, SceneObject&, const SceneObject&)> place) {
+            std::function<void(FightEffectWeaponLoadTemplate&, SceneObject&, SceneObject&, bool)> place) {
     orvanta::AssetManager::LoadAssetAsync<engine::Template>(
         name, [weak = Weak<FightEffectWeaponLoadTemplate>(this), charge, place](Ref<engine::Template> loaded) {
           const Ref<FightEffectWeaponLoadTemplate> self = weak.Lock();
           const Ptr<SceneObject> owner = self ? OwnerObject(*self) : nullptr;
           if (!owner || !loaded) return charge.GiveBack();
-          place(*self, *owner, *loaded->Instantiate().Get());
+          bool templateActive = false;
+          const Ptr<SceneObject> instance = InstantiateAsleep(*loaded, templateActive);
+          place(*self, *owner, *instance, templateActive);
         });
     charge.Take();
     return FightEffect::Fire(nowTime);
   }
-  void Placed(SceneObject& instance) {
+  void Placed(SceneObject& instance, bool activate) {
     m_FireOverTime = orvanta::Time::NowMillisecond();
-    instance.SetActive(true);
+    if (activate) instance.SetActive(true);
     DoFireOver();
     Over();
   }
@@ -144,9 +158,7 @@ class FightEffectArrowLoadTemplate : public FightEffectWeaponLoadTemplate {
     const Vec2 flight = look.Normalized().XY() * velocity;
     return Load(nowTime, name, {player->Resource->Uid(), PreCharge::Kind::Durability},
                 [at, look, flight, weapon = Ref<orvanta::Resource>(player->Resource)](
-                    FightEffectWeaponLoadTemplate& self, SceneObject& owner, const SceneObject& made) {
-                  SceneObject& instance = const_cast<SceneObject&>(made);
-                  instance.SetActive(false);
+                    FightEffectWeaponLoadTemplate& self, SceneObject& owner, SceneObject& instance, bool) {
                   instance.MoveToScene(owner.GetScene());
                   instance.GetTransform()->SetPosition(at);
                   instance.GetTransform()->SetLocalScale(Vec3::One());
@@ -154,7 +166,8 @@ class FightEffectArrowLoadTemplate : public FightEffectWeaponLoadTemplate {
                   if (const Ptr<FightArrow> arrow = instance.FindInChildren<FightArrow>(Inactive::Include)) {
                     arrow->Aim(weapon, flight);
                   }
-                  static_cast<FightEffectArrowLoadTemplate&>(self).Placed(instance);
+                  // Its components start only now, aimed.
+                  static_cast<FightEffectArrowLoadTemplate&>(self).Placed(instance, true);
                 });
   }
 };
@@ -184,16 +197,15 @@ class FightEffectBombLoadTemplate : public FightEffectWeaponLoadTemplate {
                         ? PreCharge::Kind::Durability
                         : PreCharge::Kind::Item;
     }
-    return Load(nowTime, name, charge,
-                [at](FightEffectWeaponLoadTemplate& self, SceneObject& owner, const SceneObject& made) {
-                  SceneObject& instance = const_cast<SceneObject&>(made);
-                  instance.SetActive(false);
-                  instance.MoveToScene(owner.GetScene());
-                  instance.GetTransform()->SetPosition(at);
-                  instance.GetTransform()->SetLocalScale(Vec3::One());
-                  instance.GetTransform()->SetLocalAngles({});
-                  static_cast<FightEffectBombLoadTemplate&>(self).Placed(instance);
-                });
+    return Load(
+        nowTime, name, charge,
+        [at](FightEffectWeaponLoadTemplate& self, SceneObject& owner, SceneObject& instance, bool templateActive) {
+          instance.MoveToScene(owner.GetScene());
+          instance.GetTransform()->SetPosition(at);
+          instance.GetTransform()->SetLocalScale(Vec3::One());
+          instance.GetTransform()->SetLocalAngles({});
+          static_cast<FightEffectBombLoadTemplate&>(self).Placed(instance, templateActive);
+        });
   }
 };
 DESCRIBE(FightEffectBombLoadTemplate, "Fight.Effect")
@@ -250,7 +262,8 @@ class FightEffectLoadTemplateAttackedForLeaf : public FightEffectLoadTemplateByA
       Log::Error("The chosen template object {0} has no Animator", BaseUtility::GetPath(&owner, true));
       return;
     }
-    const Ptr<SceneObject> instance = Place(model, owner, owner.GetTransform()->Position());
+    bool templateActive = false;
+    const Ptr<SceneObject> instance = Place(model, owner, owner.GetTransform()->Position(), templateActive);
     instance->SetParent(&owner, Keep::LocalPose);
     instance->GetTransform()->SetLocalPosition({});
     instance->GetTransform()->SetLocalScale(Vec3::One());
@@ -310,21 +323,23 @@ class FightEffectLoadTemplateAttackedForMultiple : public FightEffectLoadTemplat
     if (!owner) return;
     const Vec3 at = owner->GetTransform()->Position();
     for (uint32_t i = 0; i < count; ++i) {
-      orvanta::AssetManager::LoadAssetAsync<engine::Template>(asset, [weak = Weak<Self>(this),
-                                                                      at](Ref<engine::Template> loaded) {
-        const Ref<Self> self = weak.Lock();
-        const Ptr<SceneObject> owner = self ? OwnerObject(*self) : nullptr;
-        if (!owner || !loaded) return;
-        const Ptr<SceneObject> instance = Place(*loaded, *owner, self->global ? at : owner->GetTransform()->Position());
-        if (!self->global) {
-          instance->SetParent(owner, Keep::LocalPose);
-          instance->GetTransform()->SetLocalPosition({});
-        }
-        instance->GetTransform()->SetLocalScale(Vec3::One());
-        instance->GetTransform()->SetLocalAngles({});
-        instance->SetActive(true);
-        self->Over();
-      });
+      orvanta::AssetManager::LoadAssetAsync<engine::Template>(
+          asset, [weak = Weak<Self>(this), at](Ref<engine::Template> loaded) {
+            const Ref<Self> self = weak.Lock();
+            const Ptr<SceneObject> owner = self ? OwnerObject(*self) : nullptr;
+            if (!owner || !loaded) return;
+            bool templateActive = false;
+            const Ptr<SceneObject> instance =
+                Place(*loaded, *owner, self->global ? at : owner->GetTransform()->Position(), templateActive);
+            if (!self->global) {
+              instance->SetParent(owner, Keep::LocalPose);
+              instance->GetTransform()->SetLocalPosition({});
+            }
+            instance->GetTransform()->SetLocalScale(Vec3::One());
+            instance->GetTransform()->SetLocalAngles({});
+            instance->SetActive(templateActive);
+            self->Over();
+          });
     }
   }
 };

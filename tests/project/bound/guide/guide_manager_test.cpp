@@ -335,6 +335,7 @@ TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
     each.mask = cover->AddComponent<Image>();
     each.hole = hole->AddComponent<Image>();
   });
+  EXPECT_TRUE(Same(GuideManager::Instance(), manager)) << "until the later one starts";
   Step();
   EXPECT_TRUE(Same(GuideManager::Instance(), later));
   DestroyNow(manager->Owner());
@@ -344,6 +345,21 @@ TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
   Step();
   EXPECT_FALSE(GuideManager::Instance());
   EXPECT_EQ(GuideManager::Reference(), -1);
+}
+
+TEST_F(Guide, AManagerShowsNothingBeforeItStarts) {
+  const Ptr<SceneObject> root = manager->Owner();
+  DestroyNow(manager);
+  const Ptr<GuideManager> fresh = root->AddComponent<GuideManager>([&](GuideManager& each) {
+    each.mask = root->FindInChildren<Image>();
+    each.hole = root->Children()[1]->Children()[0]->FindComponent<Image>();
+  });
+  GuideManager::Show(first, 1, kVariable, GuideManager::TouchType::Click, true);
+  EXPECT_EQ(GuideManager::Reference(), -1);
+  Step();
+  GuideManager::Show(first, 1, kVariable, GuideManager::TouchType::Click, true);
+  EXPECT_EQ(GuideManager::Reference(), 1);
+  EXPECT_TRUE(Same(GuideManager::Instance(), fresh));
 }
 
 TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {

@@ -50,6 +50,12 @@ class RDCShownById : public RedDotKeyedControl<ShownById> {
 };
 DESCRIBE(RDCShownById, "Project.RedDot").Relied(FIELD(dpId));
 
+/// A behaviour of the scene's own that a dot switches, as it switches an image.
+class RDCPulse : public Component {
+  REFLECTED(RDCPulse);
+};
+DESCRIBE(RDCPulse, "Tests.RedDot");
+
 ON_LOAD(RedDotTestControls) { DescribeAs<RedDotPlainControl<ShownNode>>("Project.RedDot.RDCShownNode"); }
 
 class RedDotControls : public ScreenTest {
@@ -74,8 +80,9 @@ TEST_F(RedDotControls, ElementIIsOnForStateIPlusOneAndNothingMovesBeforeTheFirst
                                                   "controlObjects": ["WeakMark"]}},
                     "children": {"Weak": {"components": {"Image": {}}}, "Strong": {"components": {"Image": {}}},
                                  "WeakMark": {}}},
-          "Single": {"components": {"RDCShownNode": {"controlComponents": ["Only:Image"]}},
-                     "children": {"Only": {"components": {"Image": {}}}}})");
+          "Single": {"components": {"RDCShownNode": {"controlComponents": ["Only:Image", "Beat:RDCPulse"]}},
+                     "children": {"Only": {"components": {"Image": {}}},
+                                  "Beat": {"components": {"RDCPulse": {}}}}})");
   EXPECT_TRUE(On("Entry/Weak"));
   EXPECT_TRUE(On("Entry/Strong"));
   EXPECT_TRUE(Node("Entry/WeakMark")->IsActive());
@@ -86,12 +93,14 @@ TEST_F(RedDotControls, ElementIIsOnForStateIPlusOneAndNothingMovesBeforeTheFirst
   ShownNode::Set(State::Weak);
   EXPECT_TRUE(On("Entry/Weak"));
   EXPECT_FALSE(On("Entry/Strong"));
+  EXPECT_FALSE(Part<RDCPulse>("Single/Beat").Enabled()) << "any behaviour is switched, not only images";
   EXPECT_TRUE(Node("Entry/WeakMark")->IsActive());
   ShownNode::Set(State::Strong);
   EXPECT_FALSE(On("Entry/Weak"));
   EXPECT_TRUE(On("Entry/Strong"));
   EXPECT_FALSE(Node("Entry/WeakMark")->IsActive());
-  EXPECT_FALSE(On("Single/Only")) << "the only element is the Weak look";
+  EXPECT_FALSE(On("Single/Only")) << "the first element is the Weak look";
+  EXPECT_TRUE(Part<RDCPulse>("Single/Beat").Enabled());
   ShownNode::Set(State::None);
   EXPECT_FALSE(On("Entry/Strong"));
   EXPECT_EQ(raised, (std::vector{State::Weak, State::Strong, State::None}));

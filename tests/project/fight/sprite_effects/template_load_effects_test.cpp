@@ -114,7 +114,18 @@ TEST_F(TemplateLoadTest, ABombWithoutDurabilityChargesOneItemAndWithoutAToolNoth
   EXPECT_FALSE(bomb->Fire(orvanta::Time::NowMillisecond()));
 }
 
-TEST_F(TemplateLoadTest, ABombIsEnabledAgainOncePlacedBesideItsOwner) {
+TEST_F(TemplateLoadTest, ABoltWakesOnceItIsPlacedAndAimed) {
+  content.Write("bolt.template", R"({"components": {"Tests.Bomb.BombEnabledAt": {}}})");
+  BombEnabledAt::seen.clear();
+  player->Owner()->GetTransform()->SetPosition({4, 2, 0});
+  const Ptr<FightEffect> bolt = Holding("Fight.Effect.FightEffectArrowLoadTemplate");
+  *static_cast<Vec2*>(bolt->GetTypeInfo().FindField("offset")->In(*bolt)) = {1, 0};
+  EXPECT_TRUE(bolt->Fire(orvanta::Time::NowMillisecond()));
+  Settle();
+  EXPECT_THAT(BombEnabledAt::seen, testing::ElementsAre(Vec3{5, 2, 0}));
+}
+
+TEST_F(TemplateLoadTest, ABombIsEnabledOnceItIsPlacedBesideItsOwner) {
   // What its components do as they are enabled, they do where it lies, not where it was made.
   content.Write("bolt.template", R"({"components": {"Tests.Bomb.BombEnabledAt": {}}})");
   BombEnabledAt::seen.clear();
@@ -123,8 +134,7 @@ TEST_F(TemplateLoadTest, ABombIsEnabledAgainOncePlacedBesideItsOwner) {
   *static_cast<Vec2*>(bomb->GetTypeInfo().FindField("offset")->In(*bomb)) = {1, -1};
   EXPECT_TRUE(bomb->Fire(orvanta::Time::NowMillisecond()));
   Settle();
-  ASSERT_FALSE(BombEnabledAt::seen.empty());
-  EXPECT_EQ(BombEnabledAt::seen.back(), (Vec3{5, 1, 0}));
+  EXPECT_THAT(BombEnabledAt::seen, testing::ElementsAre(Vec3{5, 1, 0}));
 }
 
 TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas) {
