@@ -53,6 +53,10 @@ TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
   Step();
   EXPECT_FALSE(Shown<Boolean>(
       AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
+  const Ptr<DataProvider> unset = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite");
+  EXPECT_FALSE(Shown<Boolean>(unset)) << "no area holds nothing";
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(unset)) << "frame after frame";
 }
 
 TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
