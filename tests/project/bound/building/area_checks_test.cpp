@@ -82,6 +82,17 @@ TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
   wall->GetTransform()->SetPosition({-6, -6, 0});
   Step();
   EXPECT_TRUE(Shown<Boolean>(placed));
+
+  // A wall wholly inside the area, or the area wholly inside a wall, is as much in the way.
+  wall->GetTransform()->SetPosition({0, 0, 0});
+  const Ptr<PolygonCollider> wide = Area("Wide", Square(5, 5, 4));
+  const Ptr<PolygonCollider> small = Area("Small", Square(6.5f, 6.5f, 1));
+  Step();
+  for (const auto& [area, what] : {std::pair{wide, "around the wall"}, {small, "inside the wall"}}) {
+    EXPECT_FALSE(Shown<Boolean>(AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                         {{"sourceCollider", area}, {"interactionTagId", int64_t{5}}})))
+        << what;
+  }
 }
 
 // A point on an edge is inside: an area flush against a wall touches it, on whichever side.
