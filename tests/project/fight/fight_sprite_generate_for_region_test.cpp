@@ -196,6 +196,17 @@ TEST_F(RegionGeneration, AStoredPlaceIsTakenAndWithNoFreePlaceTheSpriteWaitsDead
   EXPECT_EQ(region->asked[0].size, (Vec2i{0, 0}));
 }
 
+TEST_F(RegionGeneration, AnAreaWithoutARegionHasNoPlaceToGiveAndItsSpriteWaitsDead) {
+  area = SceneObject::Create("Area");
+  area->SetActive(false);
+  area->AddComponent(*TypeRegistry::Find("Project.Fight.FightSpriteGenerateForRegion"));
+  const Ptr<SpriteFight> managed = Sprite(1, 7, {3, 3, 0});
+  area->SetActive(true);
+  StepFrames(2);
+  EXPECT_FALSE(managed->Active());
+  EXPECT_EQ(managed->Position(), (Vec3{3, 3, 0}));
+}
+
 TEST_F(RegionGeneration, TheNeighbourToGrowNearIsTheOneThatTheTicksDrawPicks) {
   MakeArea(Vec2{1, 1});
   const Ptr<SpriteFight> managed = Sprite(1, 7, {3, 3, 0});

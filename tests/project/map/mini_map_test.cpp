@@ -156,7 +156,7 @@ class MiniMapIcons : public MiniMap {
       show.mapIconScale = {0.5f, 0.5f, 0.5f};
     });
   }
-  static Ptr<SceneObject> Icon(Ptr<MiniMapShow> view, Ptr<IMiniMapTracker> tracker) {
+  static Ptr<SceneObject> Icon(Ptr<MiniMapViewBase> view, Ptr<IMiniMapTracker> tracker) {
     const auto* icons = view->Icons();
     const auto* found = icons ? icons->Find(tracker) : nullptr;
     return found ? Ptr<SceneObject>(*found) : nullptr;
@@ -202,6 +202,26 @@ TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
   EXPECT_FALSE(closed);
   MiniMapTrackerManager::UnregisterTracker(later);
   MiniMapTrackerManager::UnregisterTracker(away);
+}
+
+TEST_F(MiniMapIcons, ASceneMapEnabledAgainShowsItsSceneAfresh) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  MiniMapTrackerManager::RegisterTracker(near);
+  const Ptr<MiniMapSceneShow> view =
+      SceneObject::Create("Map")->AddComponent<MiniMapSceneShow>([](MiniMapSceneShow& show) {
+        show.itemTemplate = "icon";
+        show.segmentSceneDistance = 100;
+        show.mapSegmentScale = {1, 1};
+        show.mapIconScale = {0.5f, 0.25f};
+      });
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  view->SetEnabled(false);
+  EXPECT_FALSE(view->Initialized());
+  EXPECT_FALSE(view->Icons());
+  view->SetEnabled(true);
+  EXPECT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  MiniMapTrackerManager::UnregisterTracker(near);
 }
 
 }  // namespace

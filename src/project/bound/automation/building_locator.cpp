@@ -38,11 +38,6 @@ const PlacedBuilding* FindPlaced(const OrderedMap<int64_t, PlacedBuilding>& byUi
   return nullptr;
 }
 
-template <class T>
-bool Same(const Weak<T>& weak, const T* object) {
-  return weak.Get() == object;
-}
-
 }  // namespace
 
 DESCRIBE(BuildingInfo, "Project.Runtime.Automation").Field(FIELD(sprite)).Field(FIELD(Data)).Field(FIELD(DataType));

@@ -53,6 +53,10 @@ TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
   Step();
   EXPECT_FALSE(Shown<Boolean>(
       AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
+  const Ptr<DataProvider> unset = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite");
+  EXPECT_FALSE(Shown<Boolean>(unset)) << "no area holds nothing";
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(unset)) << "frame after frame";
 }
 
 TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
@@ -78,6 +82,17 @@ TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
   wall->GetTransform()->SetPosition({-6, -6, 0});
   Step();
   EXPECT_TRUE(Shown<Boolean>(placed));
+
+  // A wall wholly inside the area, or the area wholly inside a wall, is as much in the way.
+  wall->GetTransform()->SetPosition({0, 0, 0});
+  const Ptr<PolygonCollider> wide = Area("Wide", Square(5, 5, 4));
+  const Ptr<PolygonCollider> small = Area("Small", Square(6.5f, 6.5f, 1));
+  Step();
+  for (const auto& [area, what] : {std::pair{wide, "around the wall"}, {small, "inside the wall"}}) {
+    EXPECT_FALSE(Shown<Boolean>(AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                         {{"sourceCollider", area}, {"interactionTagId", int64_t{5}}})))
+        << what;
+  }
 }
 
 // A point on an edge is inside: an area flush against a wall touches it, on whichever side.

@@ -58,17 +58,31 @@ TEST_F(GridLines, LinesThatAreThereKeepTheirLook) {
 }
 
 // The rising line through (0, 0) runs along the outline's first edge to (80, 40) and then across the inside to the
-// corner (160, 80): one piece, end to end. Each other line that crosses the inside is one piece too.
-TEST_F(GridLines, ALineThatRunsAlongTheOutlineAndThenInsideIsOnePiece) {
+// corner (160, 80): one piece, end to end. Each other line that crosses the inside is one piece too. Turned half
+// round, the outline has the line cross the inside first and end along its edge.
+TEST_F(GridLines, ALineThatRunsAlongTheOutlineAtEitherEndIsOnePiece) {
+  const auto pieces = [&] {
+    std::vector<std::string> pieces;
+    for (auto [a, b] : Pieces(Part<Line>("Area/X_Line"))) {
+      if (b.x < a.x) std::swap(a, b);
+      pieces.push_back(Format("({0}, {1}) to ({2}, {3})", std::round(a.x) + 0, std::round(a.y) + 0, std::round(b.x) + 0,
+                              std::round(b.y) + 0));
+    }
+    return pieces;
+  };
   ShowGrid("", "[[0, 0], [80, 40], [80, 80], [160, 80], [160, -40], [0, -40]]");
-  std::vector<std::string> pieces;
-  for (auto [a, b] : Pieces(Part<Line>("Area/X_Line"))) {
-    if (b.x < a.x) std::swap(a, b);
-    pieces.push_back(Format("({0}, {1}) to ({2}, {3})", std::round(a.x) + 0, std::round(a.y) + 0, std::round(b.x) + 0,
-                            std::round(b.y) + 0));
-  }
-  EXPECT_THAT(pieces,
+  EXPECT_THAT(pieces(),
               testing::UnorderedElementsAre("(0, 0) to (160, 80)", "(0, -40) to (160, 40)", "(80, -40) to (160, 0)"));
+  ShowGrid("", "[[160, 80], [80, 40], [80, 0], [0, 0], [0, 120], [160, 120]]");
+  EXPECT_THAT(pieces(),
+              testing::UnorderedElementsAre("(0, 0) to (160, 80)", "(0, 40) to (160, 120)", "(0, 80) to (80, 120)"))
+      << "turned half round";
+  // A notch from above cuts the rising line through (0, 0) short of its run along the outline at the end.
+  ShowGrid("",
+           "[[-40, -80], [240, -80], [240, 120], [160, 80], [160, 200], [120, 200], [120, 30], [80, 30], "
+           "[80, 200], [-40, 200]]");
+  EXPECT_THAT(pieces(), testing::IsSupersetOf({"(-40, -20) to (80, 40)", "(120, 60) to (240, 120)"}))
+      << "each side of the notch";
 }
 
 }  // namespace

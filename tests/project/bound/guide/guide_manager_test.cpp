@@ -88,8 +88,10 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   const Subscription shows = GuideManager::OnGuideShow.Subscribe([&](int64_t) { seen.push_back("show"); });
   const Subscription hides = GuideManager::OnGuideHide.Subscribe([&](int64_t) { seen.push_back("hide"); });
 
+  done->SetValue(true);  // as an earlier run of the guide left it
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
   EXPECT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+  EXPECT_FALSE(done->Value()) << "not done while a step shows";
   EXPECT_TRUE(StoryManager::PreventList().Contains(Weak<RefCounted>(manager)));
   EXPECT_TRUE(DRTaskNotice::PreventList().Contains(Weak<RefCounted>(manager)));
   GuideManager::Show(second, 5, kVariable, T::Click, false);  // another step while one is shown: dropped

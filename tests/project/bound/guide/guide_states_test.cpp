@@ -5,6 +5,7 @@
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_resident_manager.h"
 #include "project/common.h"
+#include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
 #include "support/project/singleton_fixture.h"
@@ -80,6 +81,43 @@ TEST_F(ResidentGuides, AFiringNotesItsTimeInTheGuidesVariable) {
   StepSeconds(1);
   EXPECT_GT(time->Value(), 0);
   EXPECT_LE(time->Value(), Time::NowMillisecond());
+}
+
+TEST_F(ResidentGuides, ATaskThatStartsLaterArmsItsGuideAndOneThatEndsDisarmsIt) {
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  Push(11, kStart);
+  EXPECT_TRUE(guides->IsArmed(2));
+  Push(10, kOver);
+  EXPECT_FALSE(guides->IsArmed(1));
+  EXPECT_TRUE(guides->IsArmed(2));
+}
+
+// The talk window may be there but asleep when a guide fires: the guide waits for it to wake and show the talk, and
+// counts as triggered, armed again for the interval, only once the talk has ended.
+TEST_F(ResidentGuides, AFiringWaitsForTheWindowToWakeAndShowItsTalkToTheEnd) {
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  window->SetEnabled(false);
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  std::vector<int64_t> triggered;
+  const Subscription hearing =
+      GuideResidentManager::TriggerEvent.Subscribe([&](int64_t guide) { triggered.push_back(guide); });
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  StepSeconds(2.5);
+  EXPECT_FALSE(guides->IsArmed(1)) << "fired";
+  Step(5);
+  EXPECT_THAT(triggered, testing::IsEmpty()) << "the window sleeps";
+  window->SetEnabled(true);
+  Step(5);
+  EXPECT_THAT(triggered, testing::IsEmpty()) << "the talk shows";
+  window->SetEnabled(false);
+  Step(2);
+  EXPECT_EQ(triggered, std::vector<int64_t>{1});
+  EXPECT_EQ(GuideResidentManager::TriggeredGuideId, 1);
+  EXPECT_TRUE(guides->IsArmed(1)) << "for the interval";
+  GuideResidentManager::TriggeredGuideId = 0;
 }
 
 TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
@@ -205,19 +243,30 @@ TEST_F(GuideStateOverForms, AStepOnAFormHidesWhileALaterFormOfItsBandCoversIt) {
   });
   constexpr int64_t kStep = 4713;
   GlobalVariable::Declare(kStep, Boolean::New(false));
+  const Ptr<Form> earlier = OpenNow("near");
   const Ptr<Form> form = OpenNow("near");
   const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
   target->SetSizeDelta({50, 50});
   GuideManager::Show(target, GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
   Step(6);
-  EXPECT_TRUE(manager->Visible());
+  EXPECT_TRUE(manager->Visible()) << "a form of its band opened before it does not cover it";
   const Ptr<Form> over = OpenNow("near");
   Step(2);
   EXPECT_FALSE(manager->Visible()) << "covered";
+  over->SetLayer(form->Layer());
+  Step(2);
+  EXPECT_FALSE(manager->Visible()) << "a later form of the same layer, as in a full band, covers it too";
+  over->SetIsVisible(false);
+  Step(2);
+  EXPECT_TRUE(manager->Visible()) << "a hidden form covers nothing";
+  over->SetIsVisible(true);
+  Step(2);
+  EXPECT_FALSE(manager->Visible());
   CloseNow(over);
   Step(2);
   EXPECT_TRUE(manager->Visible());
   CloseNow(form);
+  CloseNow(earlier);
 }
 
 }  // namespace

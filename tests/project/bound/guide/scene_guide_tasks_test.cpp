@@ -2,6 +2,7 @@
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/common.h"
+#include "rules/table/tasks.schema.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -48,6 +49,31 @@ table GuideSceneTable
   Push(5, kOver);
   EXPECT_FALSE(scenes->IconOf(mark));
   TakeErrors();  // the icon's sprite is not in the content
+}
+
+/// Each state a scene guide may name, against a task as it runs, completes and ends, and against no task.
+TEST_F(SingletonTest, AGuideShowsInTheTaskStatesItsRowNames) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  5
+)");
+  Held(5, kStart);
+  LogIn();
+  Step();
+  using Code = TaskStatusTypeCode;
+  const auto shows = [](int64_t task) {
+    std::vector<int64_t> states;
+    for (const int64_t state : {Code::NOT_ACCEPTED, Code::NOT_COMPLETED, Code::COMPLETED, Code::NOT_OVER, Code::OVER})
+      if (GuideSceneManager::ShowsFor(task, state)) states.push_back(state);
+    return states;
+  };
+  EXPECT_EQ(shows(5), (std::vector<int64_t>{Code::NOT_COMPLETED, Code::NOT_OVER})) << "running";
+  Push(5, kComplete);
+  EXPECT_EQ(shows(5), (std::vector<int64_t>{Code::COMPLETED, Code::NOT_OVER})) << "complete";
+  Push(5, kOver);
+  EXPECT_THAT(shows(5), testing::Contains(Code::OVER)) << "over";
+  EXPECT_THAT(shows(5), testing::Not(testing::Contains(Code::NOT_COMPLETED))) << "over";
+  EXPECT_EQ(shows(77), (std::vector<int64_t>{Code::NOT_ACCEPTED})) << "a task the player does not have";
 }
 
 }  // namespace

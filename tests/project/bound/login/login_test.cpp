@@ -222,6 +222,17 @@ TEST_F(LoginScreen, AReconnectIsTriedFourTimesWithoutTheScreen) {
   EXPECT_EQ(TakeShownError(), "kicked");
 }
 
+// Once the login screen has gone, the login no longer answers for the connection's failures.
+TEST_F(LoginScreen, AFailureAfterTheScreenHasGoneIsNotTheLoginsToTell) {
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  DestroyNow(screen);
+  for (int i = 0; i < 2; ++i) rules::NetworkManager::Instance()->ReceiveFailureEvent(0, "");
+  Settle();
+  EXPECT_EQ(TakeShownError(), "");
+}
+
 TEST_F(LoginScreen, ATakeOverAheadOfTheLoginsApplicationLeavesTheNextLoginToThePlayer) {
   // The reply waits for the worker, as it does at the first start while the tables load.
   const auto held = std::make_shared<std::atomic<bool>>(true);

@@ -53,6 +53,19 @@ TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestReques
   EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
 }
 
+TEST_F(SkeletonRenderers, AnotherSkinForTheAnimationThatPlaysIsPutOn) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const Ref<String> skin = String::New("default");
+  Listening("DRSkeletonAnimation", {{"dataProvider", Given(String::New("wave"))}, {"skinDataProvider", Given(skin)}},
+            object);
+  ASSERT_EQ(Playing(*figure), "wave");
+  EXPECT_EQ(figure->InitialSkin(), "default");
+  Set(skin, "party");
+  EXPECT_EQ(figure->InitialSkin(), "party");
+  EXPECT_EQ(Playing(*figure), "wave");
+}
+
 TEST_F(SkeletonRenderers, ATintReachesTheRendererAndOutlivesANewMesh) {
   const Ptr<SceneObject> object = SceneObject::Create("Figure");
   const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);

@@ -9,14 +9,10 @@ namespace {
 
 using SpriteLookups = ShellSpriteTest;
 
-TEST_F(SpriteLookups, ADungeonAndAnUnlockTaskAreFoundBehindSprites) {
-  InstallGameContent(R"(
-table FacilityInfoTable
-  40  unlock_task=[900, 901]
-)");
+TEST_F(SpriteLookups, ADungeonIsFoundBehindItsEntrancesSprite) {
   const Ptr<SpriteDungeonEntrance> entrance = AddSprite<SpriteDungeonEntrance>(1, {});
   entrance->dungeonTid = 301;
-  const Ptr<SpriteAlive> tree = AddSprite(2, {}, 40);
+  AddSprite(2, {}, 40);
   Step();
   const Ref<Int64> uid = Int64::New(1);
   const Ptr<DataProvider> dungeon =
@@ -25,10 +21,6 @@ table FacilityInfoTable
   uid->SetValue(2);
   Step();
   EXPECT_EQ(Shown<Int64>(dungeon), 0);
-  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPFacilityUnlockTask", {{"spriteAlive", tree}})), 900);
-  EXPECT_EQ(Shown<Int64>(AddBound("Project.Tarnwick.DataProvider.DPFacilityUnlockTask",
-                                  {{"spriteAlive", Ptr<SpriteAlive>(entrance)}})),
-            0);
 }
 
 TEST_F(SpriteLookups, AFacilitysUnlockTaskIsFoundByItsSpritesUidInTheProvidersScene) {

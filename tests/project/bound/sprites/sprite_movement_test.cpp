@@ -27,7 +27,8 @@ class SpriteMovement : public binding::Listens<logic::FeatureTest> {
   }
   /// Gives a fighting sprite `ability` as 1, with one effect that lasts for ever and fires only while `allowed`, and
   /// fires the ability while `firing` is true.
-  void FiredWhile(const Ref<Boolean>& firing, const Ref<fight_scene::container::Ability>& ability) {
+  void FiredWhile(const Ref<Boolean>& firing, const Ref<fight_scene::container::Ability>& ability,
+                  std::vector<Any> abilities = {uint32_t{1}}) {
     const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
     StepUntil([&] { return sprite->Fight()->IsInitialized(); });
     ability->id = 1;
@@ -37,9 +38,9 @@ class SpriteMovement : public binding::Listens<logic::FeatureTest> {
     ability->AddChild(forever);
     ability->AddToTarget(sprite->Fight());
     ability->DoInitialize();
-    Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
-                                      {"sprite", Ptr<Component>(sprite)},
-                                      {"abilities", std::vector<Any>{uint32_t{1}}}});
+    Listening(
+        "DRSpriteFireAbility",
+        {{"dataProvider", Given(firing)}, {"sprite", Ptr<Component>(sprite)}, {"abilities", std::move(abilities)}});
   }
 
   Ptr<SpriteAlive> Numbered(int32_t uid) {
@@ -170,6 +171,21 @@ TEST_F(SpriteMovement, TheLastAbilityOfTheListIsLetGoOnceItFiresAndNotFiredAgain
   ability->fires = 0;
   StepFrames(4);
   EXPECT_EQ(ability->fires, 0) << "the list ended with it: nothing tries to fire it again";
+}
+
+// Only a fire that failed is followed: one that succeeds at once is left to run out, even when more are listed.
+TEST_F(SpriteMovement, AnAbilityThatFiresAtOnceIsNotFollowedToItsEnd) {
+  const Ref<Boolean> firing = Boolean::New(false);
+  const Ref<CountedAbility> ability = Make<CountedAbility>();
+  allowed = true;
+  FiredWhile(firing, ability, {uint32_t{1}, uint32_t{2}});
+  Set(firing, true);
+  StepFrames(2);
+  ASSERT_TRUE(ability->FireState());
+  ASSERT_EQ(ability->fires, 1);
+  ASSERT_TRUE(ability->Cancel());
+  StepFrames(4);
+  EXPECT_EQ(ability->fires, 1) << "nothing fires the list again until the flag rises anew";
 }
 
 TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {

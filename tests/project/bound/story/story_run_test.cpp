@@ -195,6 +195,24 @@ TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
   TakeErrors();
 }
 
+// A scene entered after a sequence's task is over gives its objects the states that the sequence left them in.
+TEST_F(StoryRun, AScenePassGivesTheObjectsTheStatesOfASequenceWhoseTaskIsOver) {
+  Load(4, "[[" + Point("StoryPointTaskState", R"("scene": "0", "taskState": "2")") + "," +
+              Point("StoryPointSceneState", R"("name": "\"lamp\"", "state": "true")") + "]]");
+  const Ptr<SceneObject> lamp = SceneObject::Create("Lamp");
+  const Ptr<SceneObject> lit = SceneObject::Create("Lit", lamp);
+  lamp->AddComponent<StorySceneStateForObjectActive>([&](StorySceneStateForObjectActive& state) {
+    state.sceneState = "4.lamp";
+    state.targetObject = lit;
+  });
+  Step(1);
+  ASSERT_FALSE(lit->ActiveSelf());
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  EXPECT_TRUE(lit->ActiveSelf());
+}
+
 // A character's placement is done at once, whether or not its scene is the one on show.
 TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "4")") + "]]");

@@ -90,6 +90,23 @@ TEST_F(BindingEffectsTest, ABoolParameterFollowsTheControlsWhileItFiresAndLetsGo
   EXPECT_TRUE(manager->ControlTypeChange.Empty()) << "disposed while firing, it lets go of the controls";
 }
 
+TEST_F(BindingEffectsTest, TheParameterGoesToTheAnimatorOfItsOwnControllerThoughAnotherComesLater) {
+  content.Write("sitter.controller", R"({"parameters": {"run": "Bool"},
+      "layers": {"Base": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}}}})");
+  const Ptr<SceneObject> seat = SceneObject::Create("seat");
+  seat->SetParent(walker);
+  const Ptr<Animator> sitter = seat->AddComponent<Animator>();
+  sitter->SetController(Assets::Require<AnimatorController>("sitter"));
+  const Ref<fight_scene::Fight> both = Make<fight_scene::Fight>();
+  both->Initialize(walker, Assets::Require<fight_scene::asset::AbilitiesAsset>("walker"), nullptr);
+  Settle();
+  both->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond());
+  PlayerControlManager::Instance()->PlayerControl(16, 1);
+  EXPECT_TRUE(animator->GetBool("run"));
+  EXPECT_FALSE(sitter->GetBool("run"));
+  both->Dispose();
+}
+
 TEST_F(BindingEffectsTest, AnAnimationIsMovedToItsTargetOnlyOnceItHasOne) {
   const Ptr<Ability> ability = fight->AbilityList()[1];
   const auto mover = Cast<FightEffectAnimationToTargetPosition>(ability->Effects()[1]);

@@ -78,6 +78,7 @@ TEST_F(SoundEffectsTest, TheLastEmitterOfTheEventIsUsedOrOneIsMadeAndDestroyedWi
   Holding("Fight.Effect.FightEffectAudioForSoundEvent");
   ASSERT_EQ(bare->ChildCount(), 1);
   EXPECT_EQ(bare->Child(0)->Name(), "engine");
+  EXPECT_TRUE(bare->Child(0)->FindComponent<display::SoundEmitter>()->isStatic) << "its sound stays where it began";
   ability->DoDispose();
   EXPECT_EQ(bare->ChildCount(), 0) << "the made emitter goes with the effect";
 }
@@ -120,6 +121,22 @@ TEST_F(SoundEffectsTest, UnboundOrGatedItDoesNotFireAndInAPassiveAbilityTheGateI
   Settle();
   TakeErrors();
   EXPECT_FALSE(lost->Fire(orvanta::Time::NowMillisecond())) << "an event that never arrived leaves it unbound";
+}
+
+// The event's asset arrives after the fighter's object has gone: there is nothing to sound on, and nothing fires.
+TEST_F(SoundEffectsTest, AnEventThatArrivesAfterTheFightersObjectLeavesTheEffectUnbound) {
+  ability = Make<fight_scene::container::Ability>();
+  ability->id = 1;
+  auto effect = Cast<FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectAudioForSoundEvent"));
+  effect->id = 2;
+  *static_cast<std::string*>(effect->GetTypeInfo().FindField("eEvent")->In(*effect)) = "engine";
+  ability->AddChild(effect);
+  ability->AddToTarget(fight);
+  ability->DoInitialize();
+  DestroyNow(object);
+  Settle();
+  EXPECT_FALSE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(Sound::NowPlaying().empty());
 }
 
 }  // namespace

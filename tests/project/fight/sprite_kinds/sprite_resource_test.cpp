@@ -19,6 +19,7 @@
 #include "project/ui/resource_icon.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
@@ -120,6 +121,9 @@ TEST_F(ResourceSprites, ADropIsInertUntilItsShadowArrivesAndLiftsItsIconBySize) 
     EXPECT_EQ(sprite->Owner()->FindComponent<BoxCollider>()->Size(), (Vec2{0.5f, 0.2f}));
     EXPECT_TRUE(sprite->Owner()->FindComponent<BoxCollider>()->IsTrigger());
     EXPECT_TRUE(sprite->Owner()->FindComponent<SpriteFightAttackedPoint>());
+    const auto info = sprite->Owner()->FindComponent<SpriteInteractionInfoForResourceSprite>();
+    ASSERT_TRUE(info && info->DisplayName() && info->InteractionType()) << "what the interaction panel shows of it";
+    EXPECT_EQ(binding::Shown<Int64>(info->InteractionType()), 1);
     const Ptr<SceneObject> offset = drop->FindChild("IconOffset");
     EXPECT_NEAR(offset->GetTransform()->LocalPosition().y, each.iconY, 1e-5f);
     EXPECT_EQ(offset->GetTransform()->LocalScale(), each.iconScale);

@@ -31,6 +31,8 @@ class NameTips : public binding::BindingTest {
       "Uid": {"components": {"DPStorageForInt64": {}}},
       "Receiver": {"components": {"SpriteNameReceiver": {"spriteUid": "../Uid"}}}}})");
     content.Write("tips/bare.template", R"({"components": {"SpriteRenderer": {}}})");
+    content.Write("tips/plain.template", R"({"components": {"SpriteRenderer": {}}, "children": {
+      "Receiver": {"components": {"SpriteNameReceiver": {}}}}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     SpriteInInteraction::Set(0);
   }
@@ -68,6 +70,14 @@ TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
   late->SetNameTipRenderState(false);
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(late->TipObject()); }));
   EXPECT_FALSE(late->TipObject()->FindComponent<SpriteRenderer>()->Enabled());
+}
+
+TEST_F(NameTips, AReceiverThatTakesNoUidStillShowsItsTip) {
+  const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/plain");
+  SpriteInInteraction::Set(4);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
+  EXPECT_TRUE(tip->TipObject()->FindComponent<SpriteRenderer>()->Enabled());
+  EXPECT_TRUE(TakeErrors().empty());
 }
 
 TEST_F(NameTips, ATemplateWithoutItsReceiverIsReportedAndNeverAskedForAgain) {

@@ -134,7 +134,18 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
 
   SetState(hold, false);
   EXPECT_FALSE(Shown(display, hold->Uid()));
+  EXPECT_FALSE(module) << "a module's object goes; only a main ship's is parked";
   SetState(hold, true);
+  EXPECT_TRUE(Shown(display, hold->Uid()));
+
+  // Picked up, a module leaves the ship until it is put down again.
+  const Ref<Boolean> placed = ShipDisplayForIsometric::PickUpStateMap()->GetItem(hold->Uid());
+  ASSERT_TRUE(placed);
+  OnWorker([&] { placed->SetValue(false); });
+  Settle();
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  OnWorker([&] { placed->SetValue(true); });
+  Settle();
   EXPECT_TRUE(Shown(display, hold->Uid()));
 }
 

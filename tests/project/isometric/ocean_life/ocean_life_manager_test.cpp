@@ -166,13 +166,19 @@ TEST_F(OceanLifeTest, APreventComponentHidesEveryLifeAndStopsGrowth) {
   manager->InitFromOutline(Hull());
   Settle();
   const Ptr<OceanLifePrevent> prevent = SceneObject::Create("Form")->AddComponent<OceanLifePrevent>();
-  for (const Ref<OceanLife>& life : Lives()) EXPECT_FALSE(life->Visible());
+  for (const Ref<OceanLife>& life : Lives()) {
+    EXPECT_FALSE(life->Visible());
+    EXPECT_FALSE(life->lifeObj && life->lifeObj->ActiveSelf()) << "its object hidden too";
+  }
   const int count = manager->MaxCount();
   manager->OnBoundChange({{-10, -4}, {10, -4}, {10, 4}, {-10, 4}});
   EXPECT_GT(manager->MaxCount(), count);
   EXPECT_EQ(std::ssize(Lives()), count) << "none is added while prevented";
   prevent->Owner()->SetActive(false);
-  for (const Ref<OceanLife>& life : Lives()) EXPECT_TRUE(life->Visible());
+  for (const Ref<OceanLife>& life : Lives()) {
+    EXPECT_TRUE(life->Visible());
+    if (life->lifeObj) EXPECT_EQ(life->lifeObj->ActiveSelf(), !life->Disable);
+  }
   manager->OnBoundChange(Hull());
   EXPECT_EQ(std::ssize(Lives()), count) << "a smaller outline removes none";
 }

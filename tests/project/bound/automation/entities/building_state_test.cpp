@@ -308,5 +308,32 @@ TEST_F(BuildingTasks, AStopByTheSchedulerLocksTheBuildingOutAndARefusedReinitDoe
   EXPECT_FALSE(State::IsEntityTaskExist(kFieldUid));
 }
 
+// An insect taken out of the pack leaves its building, and what later happens to it is no longer followed.
+TEST_F(BuildingTasks, AnInsectTakenFromThePackLeavesItsBuildingAndIsFollowedNoMore) {
+  LogInAt(kServerNow - 1'000);
+  ASSERT_THAT(State::GetInsectListByEntityUid(kFieldUid), testing::SizeIs(1));
+  Hear(State::OnInsectEntityUidChanged, "moved");
+  const Ref<ResourceContainer> pack =
+      ResourceManager::Instance()->GetResourceContainer(ResourceContainerCode::INSECT_PACK);
+  const Ref<Resource> gone =
+      ResourceManager::Instance()->GetResourceFromContainer(11, ResourceContainerCode::INSECT_PACK);
+  OnWorker([&] {
+    TransactionScope transaction;
+    pack->DeleteByUid(11);
+    transaction.Commit(false);
+  });
+  Step(2);
+  EXPECT_THAT(State::GetInsectListByEntityUid(kFieldUid), IsEmpty());
+  OnWorker([&] {
+    TransactionScope transaction;
+    logic::InsectDataOf(gone)->Members().WorkEntityUid->SetValue(3);
+    transaction.Commit(false);
+  });
+  Step(2);
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_THAT(State::GetInsectListByEntityUid(3), IsEmpty());
+  EXPECT_FALSE(State::IsEntityTaskExist(3));
+}
+
 }  // namespace
 }  // namespace project

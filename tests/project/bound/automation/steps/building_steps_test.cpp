@@ -319,6 +319,8 @@ TEST_F(BuildingSteps, TheScenesSettingSizesTheMachinesQueue) {
   int64_t size = 0;
   EXPECT_TRUE(MaterialsProcessing::TryGetStaticQueueCount(machine, size));
   EXPECT_EQ(size, 2);
+  const Ref<Entity> unplaced = Entity::New(43, EntityCodeCode::MATERIALS_PROCESSING, 0, 0);
+  EXPECT_FALSE(MaterialsProcessing::TryGetStaticQueueCount(unplaced, size)) << "an index that selects no variant";
   EXPECT_TRUE(MaterialsProcessing::AnyQueueFree(machine));
   EXPECT_EQ(Run("AutomationStepMaterialsProcessingCheckAnyQueueFree", TaskFor(machine)).first, Result::Success);
 
