@@ -55,7 +55,8 @@ class IResourceComposeDynamic : public virtual IExternalAction {
   virtual bool IsKey(Tid resourceTid) = 0;
   virtual std::vector<Tid> GetResourceTidesByEntity(Tid entityTid) = 0;
   virtual std::vector<Tid> GetConditions(Tid resourceTid) = 0;
-  virtual std::vector<Tid> GetKeys(Tid resourceTid) = 0;
+  /// Nothing when the target lists no keys at all, which is not the same as an empty list.
+  virtual std::optional<std::vector<Tid>> GetKeys(Tid resourceTid) = 0;
   /// Nothing for a resource that cannot be composed.
   virtual std::optional<IngredientInput> GetIngredientInput(Tid resourceTid) = 0;
   /// What taking it apart gives back; nothing when that cannot be done.

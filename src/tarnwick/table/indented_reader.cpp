@@ -175,8 +175,10 @@ class IndentedReader {
     for (IndentedLines lines(m_Text);;) {
       std::string_view body = lines.Rest();
       IndentedLines::Line line = lines.Take();
-      if (!m_Header.empty() && !(line.terminated && line.HasComma())) return body;
+      if (!m_Header.empty() && !line.HasComma()) return body;
       m_Header.push_back(Split(line.text, ','));
+      // A header line without a line feed is the text's last: the body is empty.
+      if (!line.terminated) return {};
     }
   }
 

@@ -63,6 +63,13 @@ TEST(TableDecode, IndentedRowsLineUpWhateverTheLineEnds) {
   }
 }
 
+TEST(TableDecode, AHeaderWithoutBodyGivesNoRows) {
+  for (const std::string text : {"tid,name", "tid,name\n", "tid,name\ntid,computeUnits", "tid,name\ntid,flows\n"}) {
+    EXPECT_NO_THROW(InstallTable<EntityTable>(text)) << text;
+    EXPECT_THAT(EntityTable::Get(), testing::IsEmpty()) << text;
+  }
+}
+
 TEST(TableDecode, IndentedNumbersFillOnlyTheirOwnColumns) {
   struct Row {
     int64_t tid;

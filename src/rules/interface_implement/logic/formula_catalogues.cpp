@@ -118,8 +118,9 @@ std::vector<Tid> TarnwickResourceComposeDynamicImplement::GetConditions(Tid reso
   return ColumnOf(&TwResourceComposeDynamicTable::condition, resourceTid).ToVector();
 }
 
-std::vector<Tid> TarnwickResourceComposeDynamicImplement::GetKeys(Tid resourceTid) {
-  return ColumnOf(&TwResourceComposeDynamicTable::key, resourceTid).ToVector();
+std::optional<std::vector<Tid>> TarnwickResourceComposeDynamicImplement::GetKeys(Tid resourceTid) {
+  const TableArray<int64_t> keys = ColumnOf(&TwResourceComposeDynamicTable::key, resourceTid);
+  return keys ? std::optional(keys.ToVector()) : std::nullopt;
 }
 
 auto TarnwickResourceComposeDynamicImplement::GetIngredientInput(Tid resourceTid) -> std::optional<IngredientInput> {

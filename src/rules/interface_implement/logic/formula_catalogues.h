@@ -47,7 +47,7 @@ class TarnwickResourceComposeDynamicImplement final : public IResourceComposeDyn
   bool IsKey(Tid) override { return false; }
   std::vector<Tid> GetResourceTidesByEntity(Tid entityTid) override;
   std::vector<Tid> GetConditions(Tid resourceTid) override;
-  std::vector<Tid> GetKeys(Tid resourceTid) override;
+  std::optional<std::vector<Tid>> GetKeys(Tid resourceTid) override;
   std::optional<IngredientInput> GetIngredientInput(Tid resourceTid) override;
   std::optional<IngredientOutput> GetIngredientOutput(Tid resourceTid) override;
   Tid GetStudy(Tid) override { return 0; }

@@ -40,27 +40,28 @@ void TaskRequests::Send(Command command, DoneStates done, const TaskKeys& tasks,
   };
 
   int doneCount = 0;
-  bool needsServer = false;
+  TaskKeys undone;
   for (const TaskKey key : tasks) {
     if (isPending(key)) {
       join(key);
     } else if (IsDone(key, done)) {
       ++doneCount;
     } else {
-      needsServer = true;
+      undone.push_back(key);
     }
   }
 
+  // Only what is not done yet goes to the server, each instance once.
   TaskKeys sent;
-  for (const TaskKey key : tasks) {
-    if (!needsServer || isPending(key)) continue;
+  for (const TaskKey key : undone) {
+    if (isPending(key)) continue;
     sent.push_back(key);
     join(key);
   }
   lock.unlock();
 
   for (int i = 0; i < doneCount; ++i) Accept(callback);
-  if (needsServer) Transmit(command, sent);
+  if (!sent.empty()) Transmit(command, sent);
 }
 
 void TaskRequests::Transmit(Command command, const TaskKeys& tasks) {

@@ -90,20 +90,16 @@ class CUUpgrade : public ComputeUnit {
 
   static Uid GenerateUid() { return TarnwickManager::Instance()->LargestUid() + 1; }
 
-  /// As many as the entity lacks of those that its variant calls for.
+  /// As many as the entity lacks of those that its variant calls for. Each kind is counted when its turn comes, so
+  /// children made for an earlier entry count towards a later one of the same kind.
   static bool CreateChildren(const EntityVariant& variant, ComputeUnitParam& param) {
     const Uid uid = param.entity->Uid();
-    std::vector<std::pair<Tid, int64_t>> lacking;
+    const ScopedValue asParent(param.parentEntityUid, uid);
     for (int i = 0; i < std::min(variant.childFlowIds.Count(), variant.childCounts.Count()); ++i) {
       const EntityFlowTable& flow = RequireRow<EntityFlowTable>(variant.childFlowIds[i]);
       const int64_t present = TarnwickManager::Instance()->CountChildrenOfKind(uid, flow.entityTid);
-      lacking.emplace_back(flow.tid, variant.childCounts[i] - present);
-    }
-
-    const ScopedValue asParent(param.parentEntityUid, uid);
-    for (const auto& [flowTid, count] : lacking) {
-      for (int64_t made = 0; made < count; ++made) {
-        if (!CreateEntity(flowTid, param)) return false;
+      for (int64_t made = present; made < variant.childCounts[i]; ++made) {
+        if (!CreateEntity(flow.tid, param)) return false;
       }
     }
     return true;

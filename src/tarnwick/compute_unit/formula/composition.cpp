@@ -101,9 +101,11 @@ class CUResourceComposeDynamicIngredientMatch : public OfferUnit {
     return Refuse(role::RESOURCE_INGREDIENT_NOT_EXIST);
   }
 
+  /// A target that lists no keys, not even none, suits no offer.
   static bool KeysSuit(Tid target, const CountMap& keys) {
-    const std::vector<Tid> wanted = Compositions()->GetKeys(target);
-    return wanted.size() == keys.Size() && std::ranges::all_of(wanted, [&](Tid key) { return keys.Contains(key); });
+    const std::optional<std::vector<Tid>> wanted = Compositions()->GetKeys(target);
+    return wanted && wanted->size() == keys.Size() &&
+           std::ranges::all_of(*wanted, [&](Tid key) { return keys.Contains(key); });
   }
 
   static bool IngredientsSuit(Tid target, const CountMap& ingredients) {

@@ -148,7 +148,8 @@ TEST_F(LogicServices, FormulasAreListedByEntityInTheOrderOfTheirTable) {
   EXPECT_THAT(compositions.GetIngredientInput(60)->ingredientMaxes, ElementsAre(3, 4));
   EXPECT_THAT(compositions.GetIngredientOutput(61)->ingredientCounts, ElementsAre(2));
   EXPECT_FALSE(compositions.GetIngredientInput(61) || compositions.GetIngredientOutput(60));
-  EXPECT_THAT(compositions.GetKeys(61), IsEmpty());
+  EXPECT_THAT(compositions.GetKeys(60), testing::Optional(ElementsAre(9)));
+  EXPECT_FALSE(compositions.GetKeys(61));
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ class EntityUnits : public LogicTest {
       entity Stone = 30  infinitely
         flow Create = 31
           UPGRADE
+      entity Barn = 40
+        variant LEVEL=0
+        variant LEVEL=1  childFlowIds=[Shed.Create, Shed.Create] childCounts=[1, 2]
+        flow Build = 41
+          UPGRADE
+      entity Shed = 50  parent=Barn count=2
+        flow Create = 51
+          UPGRADE
     )");
   }
 };
@@ -65,6 +73,12 @@ TEST_F(EntityUnits, UpgradeCreatesRaisesAndStopsAtTheLastLevel) {
   EXPECT_EQ(ErrorId(), Errors::UPGRADE_ENTITY_LEVEL_LIMIT);
   EXPECT_EQ(error->params.at(0).Get<int64_t>(), Id("Farm"));
   EXPECT_EQ(Get<Int64>(farm, kLevel), 2);
+}
+
+TEST_F(EntityUnits, ChildrenMadeForOneEntryCountTowardsTheNextOfTheirKind) {
+  const Ref<Entity> barn = Create("Barn.Build");
+  ASSERT_TRUE(barn) << "three sheds would be one too many";
+  EXPECT_EQ(barn->Children()->Count(), 2);
 }
 
 TEST_F(EntityUnits, AKindHasSoManyUnlessItIsInfinite) {

@@ -11,17 +11,20 @@ using Items = MemoryResources;
 constexpr Tid kFibre = 1, kGrit = 2;
 /// A target whose ingredients are written nowhere.
 constexpr Tid kUnwritten = 3;
+/// A target like the axe, but without a list of keys.
+constexpr Tid kNoKeyList = 4;
 
 /// Wood is 3 fibre and 1 grit, stone 2 grit. The bucket is a key, which only the gift needs.
 struct TestCompositions : IResourceComposeDynamic {
   bool IsKey(Tid tid) override { return tid == Items::kBucket; }
   std::vector<Tid> GetResourceTidesByEntity(Tid) override {
-    return {Items::kMilk, Items::kGift, kUnwritten, Items::kAxe, Items::kWater};
+    return {Items::kMilk, Items::kGift, kUnwritten, kNoKeyList, Items::kAxe, Items::kWater};
   }
   std::vector<Tid> GetConditions(Tid tid) override {
     return tid == Items::kMilk ? std::vector<Tid>{7} : std::vector<Tid>();
   }
-  std::vector<Tid> GetKeys(Tid tid) override {
+  std::optional<std::vector<Tid>> GetKeys(Tid tid) override {
+    if (tid == kNoKeyList) return std::nullopt;
     return tid == Items::kGift ? std::vector{Items::kBucket} : std::vector<Tid>();
   }
   std::optional<IngredientInput> GetIngredientInput(Tid tid) override {
