@@ -58,7 +58,7 @@ DESCRIBE(SceneLoaderWithPosition, "Tarnwick.DataRenderer")
     .Field(FIELD(customPosition))
     .Field(FIELD(position), ShowInspectorAttribute("customPosition", {true}));
 
-void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position) const {
+void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position, bool unloadOthers) const {
   const Ptr<AssetManager> assets = AssetManager::Instance();
   if (scene.empty() || assets->SceneIsUnloading(scene)) return;
 
@@ -67,7 +67,7 @@ void SceneLoader::GoTo(const std::string& scene, std::optional<Vec3> position) c
     assets->SetCurrentScene(AssetManager::GuidToAssetPath(scene));
     return arrival.Finish();
   }
-  if (unloadScene) arrival.scenesKept = scenes;
+  if (unloadOthers) arrival.scenesKept = scenes;
   if (!assets->SceneIsLoading(scene)) {
     assets->LoadScene(scene);
   } else if (AssetManager::CurrentScene() != AssetManager::GuidToAssetPath(scene)) {
@@ -94,8 +94,9 @@ void DRSceneLoad::LoadScene(const std::string& scene) {
 void DRSceneLoad::BeginLoad(const std::string& scene) {
   const Ptr<AssetManager> assets = AssetManager::Instance();
   if (scene != m_Scene || assets->SceneIsLoading(scene)) return;
+  // A load into a world with no scene replaces none, even of those that come in before it.
   const bool replaces = unloadScene && !assets->SceneIsLoaded(scene) && !assets->GetLoadedSceneNames().empty();
-  GoTo(scene, replaces ? Arrival() : std::nullopt);
+  GoTo(scene, replaces ? Arrival() : std::nullopt, replaces);
 }
 
 class DRSceneLoadByCustom : public SceneLoaderWithPosition {

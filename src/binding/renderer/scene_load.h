@@ -20,7 +20,9 @@ class SceneLoader : public DataRenderer {
  protected:
   /// Makes the scene the current one, loading it if need be, and then has the player placed if there is a position.
   /// Does nothing while the scene is being unloaded.
-  void GoTo(const std::string& scene, std::optional<Vec3> position) const;
+  void GoTo(const std::string& scene, std::optional<Vec3> position) const { GoTo(scene, position, unloadScene); }
+  /// As above, with `unloadOthers` for `unloadScene`.
+  void GoTo(const std::string& scene, std::optional<Vec3> position, bool unloadOthers) const;
 };
 
 class SceneLoaderWithPosition : public SceneLoader {

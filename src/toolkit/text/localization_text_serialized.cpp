@@ -92,18 +92,36 @@ class SerializedTextReader {
       if (!id) Fail("neither a text id nor a literal");
       element.TextId = *id;
     }
-    for (const std::string& flag : Split(SplitOnce(part, '-').second, '-')) ReadFlag(flag, element);
+    const size_t flags = part.find('-');
+    if (flags != part.npos) ReadFlags(part.substr(flags), element);
   }
 
-  /// One that is not known is skipped.
-  static void ReadFlag(std::string_view flag, LocalizationText& element) {
-    if (flag.starts_with("size")) element.Size = ParseFloat(flag.substr(4)).value_or(element.Size);
-    if (flag.starts_with("lh")) element.LineHeight = ParseFloat(flag.substr(2)).value_or(element.LineHeight);
-    if (flag.starts_with("c#") && Rgba::Parse(flag.substr(1))) element.Color = flag.substr(1);
-    element.Bold |= flag == "b";
-    element.Italic |= flag == "i";
-    element.UnderLine |= flag == "u";
-    element.Strikethrough |= flag == "s";
+  /// Read while a "-" starts the next one; a size, colour or line height runs to the next "-". Any other style is one
+  /// letter, and what follows it without a "-" ends the reading.
+  static void ReadFlags(std::string_view flags, LocalizationText& element) {
+    size_t at = 0;
+    const auto valueFrom = [&](size_t start) {
+      at = std::min(flags.find('-', start), flags.size());
+      return flags.substr(start, at - start);
+    };
+    while (at < flags.size() && flags[at] == '-') {
+      const std::string_view rest = flags.substr(at + 1);
+      if (rest.starts_with("size") && rest.size() > 4) {
+        element.Size = ParseFloat(valueFrom(at + 5)).value_or(element.Size);
+      } else if (rest.starts_with("c#")) {
+        const std::string_view color = valueFrom(at + 2);
+        if (Rgba::Parse(color)) element.Color = color;
+      } else if (rest.starts_with("lh")) {
+        element.LineHeight = ParseFloat(valueFrom(at + 3)).value_or(element.LineHeight);
+      } else {
+        const char letter = rest.empty() ? '\0' : rest.front();
+        element.Bold |= letter == 'b';
+        element.Italic |= letter == 'i';
+        element.UnderLine |= letter == 'u';
+        element.Strikethrough |= letter == 's';
+        at += 2;
+      }
+    }
   }
 
   [[noreturn]] void Fail(std::string_view problem) const {

@@ -142,34 +142,6 @@ class Waiter : public DataControl {
 };
 DESCRIBE(Waiter, "Test");
 
-/// Writes down what its source tells it of each rebuild.
-class Hearer : public ValueRenderer {
-  REFLECTED(Hearer);
-
-  void Execute() override {}
-  void ReInitializingStart(Ptr<DataProvider> source) override {
-    heard += "start ";
-    ValueRenderer::ReInitializingStart(source);
-  }
-  void ReInitializing(Ptr<DataProvider> source) override {
-    heard += "gone ";
-    ValueRenderer::ReInitializing(source);
-  }
-  void ReDoInitializeFrom(Ptr<DataProvider> source) override {
-    heard += "new ";
-    ValueRenderer::ReDoInitializeFrom(source);
-  }
-  void ReInitializingEnd(Ptr<DataProvider> source) override {
-    heard += "end ";
-    ValueRenderer::ReInitializingEnd(source);
-  }
-
- public:
-  Input<Int64> input;
-  std::string heard;
-};
-DESCRIBE(Hearer, "Test").Relied(FIELD(input));
-
 class Binding : public BindingTest {
  protected:
   static Ptr<Sum> SumOf(std::vector<Input<Int64>> inputs) {
@@ -377,10 +349,7 @@ TEST_F(Binding, AProviderThatLeavesARebuildingSourceIsLetGo) {
 
 TEST_F(Binding, ADependentHearsEachRebuildOfItsSourceFromStartToEnd) {
   Ptr<GivenProvider> source = Given(number);
-  Ptr<Hearer> hearer =
-      SceneObject::Create("hearer")->AddComponent<Hearer>([&](Hearer& added) { added.input = source; });
-  hearer->OpenEventListen();
-  hearer->Do();
+  Ptr<Hearer> hearer = Hearer::Of(source);
   EXPECT_EQ(hearer->heard, "") << "a first value is no rebuild";
   source->Give(Int64::New(2));
   EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone new end ");

@@ -192,6 +192,27 @@ TEST_F(Loaders, ASceneThatFailsToLoadUnloadsNothingLater) {
   EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "farm"));
 }
 
+// A load that began with no scene in the world replaces none: one that came in meanwhile stays, and nobody is placed.
+TEST_F(Loaders, ASceneLoadedIntoAnEmptyWorldLeavesThoseThatCameMeanwhile) {
+  content.Write("sea.scene", R"({"objects": {}})");
+  // Big enough to be built over several frames, so that the sea, asked for after it, is in first.
+  std::string rocks;
+  for (int i = 0; i < 1000; ++i) rocks += Format("{0}\"Rock{1}\": {{}}", i == 0 ? "" : ", ", i);
+  content.Write("cave.scene", R"({"objects": {)" + rocks + "}}");
+  std::vector<std::string> arrivals;
+  DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3) { arrivals.push_back(path); };
+  content.Write("door.template", R"({"children": {
+    "Any": {"components": {"DPStorageForString": {}, "DRSceneLoad": {"dataProvider": ".", "customPosition": true}}}}})");
+  screen = AssetManager::InstantiateAsset("door");
+  ASSERT_THAT(LoadedScenes(), testing::IsEmpty());
+  Part<DRSceneLoad>("Any").LoadScene("cave");
+  while (!AssetManager::Instance()->SceneIsLoading("cave")) Step();
+  AssetManager::Instance()->LoadScene("sea");
+  Settle();
+  EXPECT_THAT(LoadedScenes(), ElementsAre("sea", "cave"));
+  EXPECT_THAT(arrivals, testing::IsEmpty());
+}
+
 // Unlike a custom load, a list's load leaves a scene that is coming in the background where it is.
 TEST_F(Loaders, AListsLoadOfASceneThatIsStillLoadingLeavesItInTheBackground) {
   for (const char* name : {"sea", "farm"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");

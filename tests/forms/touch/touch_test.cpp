@@ -123,6 +123,19 @@ TEST_F(Touches, AClickOnAChildDoesNotComeRoundAgain) {
   EXPECT_THAT(Heard(), ElementsAre("button"));
 }
 
+// Unbinding from an object that has no trigger makes none, which would catch the clicks meant for the one beneath.
+TEST_F(Touches, UnbindingFromAnObjectWithoutATriggerLeavesItsClicksToItsParent) {
+  const Ptr<RectTransform> button = AddRect(root, "Button");
+  const Ptr<Image> icon = AddImage(button, "Icon");
+  TouchUtil::OnClick(button, Note("button"));
+  TouchUtil::OffClick(icon, Note("never"));
+  TouchUtil::OffBeginDrag(icon, Note("never"));
+  Click(icon);
+  EXPECT_THAT(Heard(), ElementsAre("button"));
+  EXPECT_FALSE(icon->Owner()->FindComponent<BaseButton>());
+  EXPECT_FALSE(icon->Owner()->FindComponent<BaseDrag>());
+}
+
 TEST_F(Touches, ACallbackMayDestroyItsObjectAndStillPassOn) {
   const Ptr<SceneObject> bubble = AddImage(root, "Bubble")->Owner();
   TouchUtil::OnClick(image, Note("beneath"));

@@ -84,6 +84,20 @@ TEST(Geometry, SegmentsOnAGridAgreeWithOrientationTests) {
   }
 }
 
+// The meeting point is rounded, and a level or upright segment's box has no room for that.
+TEST(Geometry, ALevelOrUprightSegmentIsMetWhereverItLies) {
+  Random random(9);
+  for (int round = 0; round < 1000; ++round) {
+    const float level = random.Float(-20, 20);
+    const Vec2 below{random.Float(-5, 5), level - random.Float(0.1f, 5)}, above{random.Float(-5, 5), level + 1};
+    const std::optional<Vec2> across = Polygons::GetIntersection({-10, level}, {10, level}, below, above);
+    ASSERT_TRUE(across && across->y == level) << round;
+    const std::optional<Vec2> up =
+        Polygons::GetIntersection({level, -10}, {level, 10}, Vec2{below.y, below.x}, Vec2{above.y, above.x});
+    ASSERT_TRUE(up && up->x == level) << round;
+  }
+}
+
 TEST(Geometry, Boundaries) {
   for (Vec2 point : {Vec2{5, 10}, {10, 5}, {0, 5}, {0, 0}, {10, 10}}) EXPECT_TRUE(Polygons::IsInInner(kSquare, point));
   EXPECT_FALSE(Polygons::IsInInner(kSquare, {5, 0}));
@@ -117,6 +131,10 @@ TEST(Geometry, TheTopOfAHouseIsItsRoof) {
   EXPECT_THAT(topVertices(), ElementsAre(2, 3, 4));
   EXPECT_EQ(Polygons::GetTopLeftIndex(kSquare), 3);
   EXPECT_EQ(Polygons::GetBottomLeftIndex(kSquare), 0);
+  for (const auto index : {&Polygons::GetTopLeftIndex, &Polygons::GetBottomLeftIndex}) {
+    EXPECT_EQ(index(Contour()), -1) << "no vertex to name";
+  }
+  EXPECT_EQ(Polygons::GetLeftTopIndex(Contour()), -1);
   EXPECT_EQ(Polygons::GetSegmentMinAngle(house, 45).size(), 2u);
   EXPECT_EQ(Polygons::GetSegmentMaxAngle(house, -70).size(), 4u);
 

@@ -47,6 +47,35 @@ std::vector<int64_t> NumbersOf(Ptr<DataProvider> provider) {
 }
 
 DESCRIBE(NameNote, "Tests");
+DESCRIBE(Hearer, "Tests").Relied(FIELD(input));
+
+Ptr<Hearer> Hearer::Of(Ptr<DataProvider> source) {
+  Ptr<Hearer> hearer =
+      SceneObject::Create("Hearer")->AddComponent<Hearer>([&](Hearer& added) { added.input = source; });
+  hearer->OpenEventListen();
+  hearer->Do();
+  return hearer;
+}
+
+void Hearer::ReInitializingStart(Ptr<DataProvider> source) {
+  heard += "start ";
+  ValueRenderer::ReInitializingStart(source);
+}
+
+void Hearer::ReInitializing(Ptr<DataProvider> source) {
+  heard += "gone ";
+  ValueRenderer::ReInitializing(source);
+}
+
+void Hearer::ReDoInitializeFrom(Ptr<DataProvider> source) {
+  heard += "new ";
+  ValueRenderer::ReDoInitializeFrom(source);
+}
+
+void Hearer::ReInitializingEnd(Ptr<DataProvider> source) {
+  heard += "end ";
+  ValueRenderer::ReInitializingEnd(source);
+}
 
 Ptr<GivenProvider> Given(Ref<Object> value) {
   return SceneObject::Create("Given")->AddComponent<GivenProvider>([&](GivenProvider& given) { given.Give(value); });

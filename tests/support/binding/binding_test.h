@@ -80,6 +80,25 @@ class NameNote : public ValueRenderer {
   static inline std::string s_Noted;
 };
 
+/// Writes down what its source tells it of each rebuild: "start gone new end ".
+class Hearer : public ValueRenderer {
+  REFLECTED(Hearer);
+
+ public:
+  /// On an object of its own, having read the source's first value.
+  static Ptr<Hearer> Of(Ptr<DataProvider> source);
+
+  Input<> input;
+  std::string heard;
+
+ private:
+  void Execute() override {}
+  void ReInitializingStart(Ptr<DataProvider> source) override;
+  void ReInitializing(Ptr<DataProvider> source) override;
+  void ReDoInitializeFrom(Ptr<DataProvider> source) override;
+  void ReInitializingEnd(Ptr<DataProvider> source) override;
+};
+
 /// A provider of that object, on an object of its own.
 Ptr<GivenProvider> Given(Ref<Object> value);
 

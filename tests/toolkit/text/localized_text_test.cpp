@@ -65,7 +65,13 @@ TEST_F(LocalizedText, WhatIsWrittenIsReadBackAndShown) {
 
 TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {
   EXPECT_EQ(Read("a|b")->Param.size(), 2u);
-  EXPECT_EQ(Read("|pl3-cred-sizex-size1-c#zz-b|")->Serialize(), "|pl3-b|");
+  // Styles are read letter by letter: a bad value is passed over, and a letter too many ends the reading.
+  for (auto [serialized, read] : {std::pair{"|pl3-sizex-size1-c#zz-q-b|", "|pl3-b|"},
+                                  {"|pl3-bx-i|", "|pl3-b|"},
+                                  {"|pl<a-b>x-u-c#f00|", "|pl<a-b>-u-c#f00|"},
+                                  {"|pl3-size|", "|pl3-s|"}}) {
+    EXPECT_EQ(Read(serialized)->Serialize(), read) << serialized;
+  }
   EXPECT_EQ(Read("a|pl3")->ToString(), "a|pl3");
   EXPECT_EQ(Read("|pl1:||pe4:|b|")->ToString(), "<sprite=4>/b");
   EXPECT_EQ(Read("|pl2:|")->ToString(), "()");

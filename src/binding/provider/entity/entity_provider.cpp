@@ -65,7 +65,7 @@ Ref<Entity> EntityPicker::Pick() {
 }
 
 void EntityPicker::OnEachItemAdd(const ItemEvent& item) {
-  if (Accepts(*item.Element<Entity>()) && !Same(Pick(), CurrentValue())) ReDoInitialize();
+  if (Heeds(*item.Element<Entity>())) ReDoInitialize();
 }
 
 void EntityPicker::OnEachItemDeleted(const ItemEvent& item) {
@@ -98,6 +98,7 @@ class DPEntityByUid : public EntityPicker {
   bool Accepts(const Entity& entity) override {
     return entity.Uid() == *dataProvider && (entityTid == 0 || entity.Tid() == entityTid);
   }
+  bool Heeds(const Entity& added) override { return !CurrentValue() && (entityTid == 0 || added.Tid() == entityTid); }
   Ref<Entity> Pick() override {
     Ref<Entity> entity = FindRuntimeEntity(*dataProvider);
     return entity && Accepts(*entity) ? entity : nullptr;

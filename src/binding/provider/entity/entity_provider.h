@@ -34,6 +34,8 @@ class EntityPicker : public DPEntityBase {
   virtual bool Accepts(const Entity& entity) = 0;
   /// The first that it accepts.
   virtual Ref<Entity> Pick();
+  /// Whether an entity that arrives makes it choose again: while it has none, one of its kind.
+  virtual bool Heeds(const Entity& added) { return !CurrentValue() && added.Tid() == entityTid; }
 
  private:
   Ref<Object> Initialize() override;
@@ -54,6 +56,8 @@ class DPEntity : public EntityPicker {
 
  private:
   bool Accepts(const Entity& entity) override;
+  /// Each that it accepts, so that the first is chosen again; those that read it hear of the rebuild.
+  bool Heeds(const Entity& added) override { return Accepts(added); }
 };
 
 /// The base of providers that read an entity, or one of its ancestors: `ComputedProvider<Int64, EntityReader>`.

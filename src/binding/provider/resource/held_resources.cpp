@@ -147,11 +147,16 @@ class FirstStackOf : public StackFollower<Resource, Selection> {
     const ResourceArray stacks = this->Selected();
     return stacks.empty() ? nullptr : stacks.front();
   }
-  void OnValueChange() override {
-    if (!Same(MakeResult(), this->Result())) this->ReDoInitialize();
+  // Chosen again on each change, even when the first stays first: its readers rebuild.
+  void OnValueChange() override { this->ReDoInitialize(); }
+  void OnResourceAdd(Ptr<Resource>) override { this->ReDoInitialize(); }
+  /// Unless the stack is still there: a container that is gone holds none.
+  void OnResourceDelete(Ptr<Resource> stack) override {
+    const ResourceArray stacks = this->Selected();
+    if (std::ranges::none_of(stacks, [&](const Ref<Resource>& each) { return each->Uid() == stack->Uid(); })) {
+      this->ReDoInitialize();
+    }
   }
-  void OnResourceAdd(Ptr<Resource>) override { OnValueChange(); }
-  void OnResourceDelete(Ptr<Resource>) override { OnValueChange(); }
 };
 
 /// Arrivals go to the end of the list, wherever they are in the container.

@@ -45,6 +45,18 @@ TEST_F(EntityProviderTest, PickersFollowEntitiesAsTheyComeAndGo) {
   EXPECT_FALSE(AddBound("DPEntity", {{"entityTid", kPlot}})->Value());
 }
 
+// Each newcomer that it would take has it choose again, even when the first stays first: its readers rebuild.
+TEST_F(EntityProviderTest, AFirstOfAKindChoosesAgainForEachOfTheKindThatArrives) {
+  Put(11, kPlot, 1);
+  auto uid = AddBound("DPEntityUid", {{"dataProvider", AddBound("DPEntity", {{"entityTid", kPlot}})}});
+  const Ref<Object> before = uid->Value();
+  Put(12, kPlot, 2);
+  EXPECT_TRUE(Same(uid->Value(), before)) << "another index is not heeded";
+  Put(13, kPlot, 1);
+  EXPECT_EQ(ValueOf(Cast<Int64>(uid->Value())), 11);
+  EXPECT_FALSE(Same(uid->Value(), before));
+}
+
 TEST_F(EntityProviderTest, ListsDropEntitiesThatWereRecycledBeforeTheyHeard) {
   Put(11, kPlot, 1);
   Put(12, kPlot, 1);

@@ -37,6 +37,24 @@ TEST_F(ResourceProviders, ListsFollowTheContainerAndTheirFilter) {
   EXPECT_TRUE(Same(list, stacks->Value()));
 }
 
+// The first stack is chosen again for each stack of its type that comes or goes, though it stays first: its readers
+// hear of the rebuild.
+TEST_F(ResourceProviders, AFirstStackIsChosenAgainForEachOfItsTypeThatComesOrGoes) {
+  LogIn({{Goods::kWood, 12}});
+  chosen->SetValue(Goods::kMaterialType);
+  const Ptr<DataProvider> first = AddBound("DPResourceByContainerAndResourceType",
+                                           {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}});
+  const Ptr<Hearer> hearer = Hearer::Of(first);
+  Change({.addList = {Resource::New(7, Goods::kStone, 3)}});
+  EXPECT_EQ(Stacks(first), "101x10");
+  EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone new end ");
+  Change({.addList = {Resource::New(8, Goods::kGift, 1)}});
+  EXPECT_EQ(hearer->heard, "") << "another type";
+  Change({.delTidList = {Goods::kStone}});
+  EXPECT_EQ(Stacks(first), "101x10");
+  EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone new end ");
+}
+
 TEST_F(ResourceProviders, AChangeThatWasCommittedBeforeTheyBeganCountsOnce) {
   LogIn({});
   Commit({.addList = Inventory().Create(Goods::kWood, 4)});
