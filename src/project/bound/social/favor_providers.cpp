@@ -90,8 +90,7 @@ class DPFavorBehaviorText : public RebuiltProvider<List<Int64>> {
     WatchInputs();
     const int64_t stage = *stageDataProvider, changeType = *changeTypeDataProvider;
     if (changeType > 0 && !FavorChangeTypeTable::Get(changeType)) {
-      Log::Error("好感值变化类型数据不合法 {0}: FavorChangeTypeTable has no row {1}",
-                 DataLogic::GetPath(this, true, false), changeType);
+      Log::Error("好感值变化类型数据不合法 {0}", DataLogic::GetPath(this, true, false));
       return nullptr;
     }
     Ref<List<Int64>> texts = List<Int64>::New();

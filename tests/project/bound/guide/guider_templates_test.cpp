@@ -91,6 +91,18 @@ TEST_F(GuiderTemplates, APanelDestroyedWhileItsTemplateLoadsIsLeftAlone) {
   EXPECT_FALSE(Shown<Boolean>(started));  // nothing of the panel is touched
 }
 
+TEST_F(GuiderTemplates, AnInstanceDestroyedElsewhereIsLoadedAnew) {
+  ShowPath("guide_a");
+  Settle();
+  ASSERT_EQ(Cameras().size(), 1u);
+  DestroyNow(Cameras()[0]->Owner()->Parent());  // the instance, as by a scene that took it along
+  ShowPath("guide_a");
+  EXPECT_FALSE(Shown<Boolean>(started));
+  Settle();
+  EXPECT_EQ(Cameras().size(), 1u);
+  EXPECT_TRUE(Shown<Boolean>(started));
+}
+
 TEST_F(GuiderTemplates, APanelThatHasATextureOfItsOwnKeepsItAndTheGuideDrawsIntoIt) {
   const Ref<RenderTexture> own = Make<RenderTexture>(64, 32);
   const Ptr<RawImage> framed = SceneObject::Create("Framed")->AddComponent<RawImage>();

@@ -1,3 +1,4 @@
+#include "binding/base/data_binding.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
@@ -107,9 +108,8 @@ TEST_F(FavorProviders, FeedingADishAndWhatTheCharacterSaysAfterIt) {
   Step();
   EXPECT_FALSE(texts->Value()) << "a change type that the table lacks";
   EXPECT_THAT(TakeErrors(),
-              testing::AllOf(testing::Not(IsEmpty()),
-                             testing::Each(testing::AllOf(testing::StartsWith("好感值变化类型数据不合法 "),
-                                                          testing::EndsWith(": FavorChangeTypeTable has no row 4")))))
+              testing::AllOf(testing::Not(IsEmpty()), testing::Each("好感值变化类型数据不合法 " +
+                                                                    binding::DataLogic::GetPath(texts, true, false))))
       << "each read tries again";
   character->SetValue(9);
   type->SetValue(1);
