@@ -233,10 +233,11 @@ void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
     LoadedDo(uid, templateName, hidden);
     return;
   }
-  const bool atOnce =
-      onlyBase || Editing() || (onMainShip && GetScene() && GetScene()->Handle() == SceneManager::CurrentScene());
   AssetManager::LoadAssetAsync<Template>(
-      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, atOnce](Ref<Template>) {
+      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, onMainShip](Ref<Template>) {
+        // Whether the scene is the one in front and whether the deck is being edited are as they stand on arrival.
+        const bool atOnce =
+            onlyBase || Editing() || (onMainShip && GetScene() && GetScene()->Handle() == SceneManager::CurrentScene());
         isometric::PaceInstantiation(*this, atOnce, "DecorationDisplayForIsometric.Instantiate",
                                      [this, uid, templateName] { LoadedDo(uid, templateName, nullptr); });
       }));
