@@ -303,8 +303,11 @@ void DecorationDisplayForIsometric::ShowDecoration(Uid uid, Weak<SceneObject> we
 
 void DecorationDisplayForIsometric::RemoveSceneObject(Uid uid) {
   m_InviewCheckSet.Remove(uid);
-  // A pending load is cancelled; an object that an earlier load showed goes as well.
-  m_State.ClearMarks(uid);
+  // A pending load is cancelled, and that is all: an object that an earlier load showed stays.
+  if (m_State.loading.Contains(uid)) {
+    m_State.ClearMarks(uid);
+    return;
+  }
   const Weak<SceneObject>* shown = m_ResourceMap.Find(uid);
   if (!shown || !*shown) {
     m_ResourceMap.Remove(uid);

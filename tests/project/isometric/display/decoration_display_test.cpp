@@ -219,5 +219,23 @@ TEST_F(DecorationDisplays, WhetherADecorationIsMadeAtOnceIsAskedWhenItsTemplateA
   EXPECT_THAT(paced, testing::Not(testing::Contains(own)));
 }
 
+// A removal while a second load of a shown decoration is pending cancels that load only: the shown object stays.
+TEST_F(DecorationDisplays, ARemovalWhileASecondLoadIsPendingLeavesTheShownObject) {
+  const Ref<Resource> standing = Decoration("Stone", 0, {4, 4, 0}, 77);
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> shown = Shown(display, standing);
+  ASSERT_TRUE(shown);
+  OnWorker([&] {
+    const Ref<List<Resource>> list = Inventory().GetResourceContainer(Id("Deck"))->Resources();
+    list->AddItem(standing);  // listed twice: a second load is asked for
+    list->DelItem(list->Count() - 1);
+  });
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, standing), shown));
+  EXPECT_TRUE(shown->IsActive());
+  EXPECT_EQ(Made("statue"), 1);
+}
+
 }  // namespace
 }  // namespace project
