@@ -156,7 +156,7 @@ class AssertSpriteDeath : public SpriteCondition {
 };
 DESCRIBE(AssertSpriteDeath, "Project.Behaviour").With(display::TaskDescription{"判断精灵是否死亡。"});
 
-/// A boolean variable of the sprite; a missing one reads false.
+/// A boolean variable of the sprite; a missing one reads false, and one of another kind holds no value.
 class AssertSpriteVariable : public SpriteCondition {
   REFLECTED(AssertSpriteVariable);
 
@@ -164,8 +164,10 @@ class AssertSpriteVariable : public SpriteCondition {
   bool value = false;
 
   bool Holds(SpriteAlive& sprite) override {
-    const Ptr<Boolean> variable = As<Boolean>(sprite.GetVariable(variableId));
-    return (variable && variable->Value()) == value;
+    const Ref<Object> variable = sprite.GetVariable(variableId);
+    if (!variable) return !value;
+    const Ptr<Boolean> flag = As<Boolean>(variable);
+    return flag && flag->Value() == value;
   }
 };
 DESCRIBE(AssertSpriteVariable, "Project.Behaviour")

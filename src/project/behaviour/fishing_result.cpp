@@ -11,12 +11,13 @@ namespace project::behaviour {
 namespace {
 
 /// Draws an index by weight: r uniform below the sum, then the first weight that r falls under. Weights and their sum
-/// are taken in 32 bits; an empty or negative sum draws 0, as does a list that runs out (-1: nothing drawn).
+/// are taken in 32 bits; an empty or negative sum draws 0, as does a list that runs out (-1: nothing drawn). Each draw
+/// has a generator of its own seeded by the clock, so that the two draws of one tick fall at the same fraction.
 int64_t DrawByWeight(std::span<const int64_t> weights, size_t count) {
   int32_t sum = 0;
   for (const int64_t each : weights)
     sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(each));
-  int64_t r = sum > 0 ? Random::Shared().Int64(0, sum) : 0;
+  int64_t r = sum > 0 ? Random::SeededByLocalTicks().Int64(0, sum) : 0;
   for (size_t i = 0; i < count; ++i) {
     const int64_t weight = i < weights.size() ? static_cast<int32_t>(weights[i]) : 0;
     if (r < weight) return static_cast<int64_t>(i);

@@ -1,3 +1,4 @@
+#include "base/system/clock.h"
 #include "base/system/random.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
@@ -15,7 +16,7 @@ class FishingResultTest : public TaskTest {
     // Island 1 has pools 11 and 12 at weights 3 and 1; pool 11 holds fish 101, pool 12 fish 102, 103 and 104.
     InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [11, 12], "weight": [3, 1]}})");
     InstallTable<FishPoolTable>(R"({"11": {"tid": 11, "fish": [101], "weight": [1]},
-                                    "12": {"tid": 12, "fish": [102, 103, 104], "weight": [1, 1, 1]},
+                                    "12": {"tid": 12, "fish": [102, 103, 104], "weight": [8, 1, 1]},
                                     "13": {"tid": 13, "fish": [101], "weight": [0]}})");
     InstallTable<FishTable>(R"({"101": {"tid": 101}, "102": {"tid": 102}, "103": {"tid": 103}})");
     InstallTable<QTEConfigTable>(R"({"101": {"tid": 101, "qte_time": 3, "qte_required_tap": 10, "is_strong": true},
@@ -52,29 +53,39 @@ class FishingResultTest : public TaskTest {
   Ptr<SpritePlayer> player;
 };
 
+/// Moves the clock on, a tick at a time, to one whose seed draws a fraction in [low, high) of a range, in thousandths.
+void ToTickWhoseDrawIsIn(int64_t low, int64_t high) {
+  constexpr double kTick = 100e-9;
+  const auto draw = [] { return Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int64(0, 1000); };
+  while (draw() < low || draw() >= high) Clock::Advance(kTick);
+}
+
+// Both draws have a generator of their own seeded by the clock, which stands still within the tick: the two fall at
+// the same fraction of their ranges, and the shared generator plays no part.
 TEST_F(FishingResultTest, ThePoolAndTheFishAreDrawnByWeightAndTheClicksFollowTheLevelGap) {
   struct Case {
-    double poolDraw;
-    double fishDraw;
+    int64_t low, high;  // thousandths: r = the fraction times 4 in the island's pools, times 10 in pool 12
     int32_t fish;
     int32_t clicks;
   };
   const std::vector<Case> cases = {
-      {0.0, 0.0, 101, 5},    // r 0 of 4: the first pool; 2 levels above, a factor of 0.25 halves the clicks
-      {0.74, 0.0, 101, 5},   // r 2
-      {0.75, 0.0, 102, 15},  // r 3: the second pool; 1 level below at 0.5 makes 15
-      {0.8, 0.4, 103, 1},    // 1 level above at 2: below 1 is 1
-      {0.8, 0.9, 104, 10},   // no fish by its resource type: the table's clicks
+      {0, 250, 101, 5},      // r 0 of 4: the first pool; 2 levels above, a factor of 0.25 halves the clicks
+      {500, 750, 101, 5},    // r 2
+      {750, 800, 102, 15},   // r 3: the second pool, where r 7 of 10 is its first fish; 1 level below at 0.5
+      {800, 900, 103, 1},    // 1 level above at 2: below 1 is 1
+      {900, 1000, 104, 10},  // no fish by its resource type: the table's clicks
   };
   const Ptr<display::BehaviourTree> tree = Fishing(1);
   for (const Case& each : cases) {
     SCOPED_TRACE(each.fish);
-    Random::Script({each.poolDraw, each.fishDraw});
+    ToTickWhoseDrawIsIn(each.low, each.high);
+    Random::Script({0.99, 0.99});
     EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    Random::Script({});
     EXPECT_EQ(ValueOf<display::TreeInt>(tree, "fish"), each.fish);
     EXPECT_EQ(ValueOf<display::TreeInt>(tree, "clicks"), each.clicks);
   }
-  Random::Script({0, 0});
+  ToTickWhoseDrawIsIn(0, 250);
   Tick(tree);
   EXPECT_EQ(ValueOf<display::TreeFloat>(tree, "time"), 3);
   EXPECT_TRUE(ValueOf<display::TreeBool>(tree, "strong"));

@@ -269,7 +269,12 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
 }
 
 TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {
-  DeclareSpriteVariables(m_Content, {4});
+  m_Content.Write("sprite_variables.asset", R"({"$type": "Project.Asset.SpriteVariableAsset", "variables": [
+    {"id": 4, "name": "flag", "typeName": "orvanta|Orvanta.DataStructure.Boolean"},
+    {"id": 5, "name": "count", "typeName": "orvanta|Orvanta.DataStructure.Int64"}]})");
+  SceneObject::Create("SpriteVariables")->AddComponent<SpriteVariable>([](SpriteVariable& declared) {
+    declared.assets = {"sprite_variables.asset"};
+  });
   Settle();
   const Ptr<display::BehaviourTree> isFalse =
       Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 4, "value": false})");
@@ -284,6 +289,10 @@ TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) 
   EXPECT_EQ(Tick(isFalse), TaskStatus::Failure);
   EXPECT_EQ(Tick(Run(nullptr, R"({"$type": "SpriteVariableSetForBool", "variableId": 4})")), TaskStatus::Running)
       << "before the tree has its sprite";
+  sprite->SetVariable(5, Int64::New(0));
+  EXPECT_EQ(Tick(Run(sprite, R"({"$type": "AssertSpriteVariable", "variableId": 5, "value": false})")),
+            TaskStatus::Failure)
+      << "a number is no flag, not even a false one";
 }
 
 class TalkTaskTest : public TaskTest {

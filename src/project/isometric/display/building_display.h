@@ -110,7 +110,8 @@ class BuildDisplayForIsometric : public StandingDisplayOf<BuildDisplayForIsometr
   /// Takes the object out of the display: kept in the edit cache in build mode, else destroyed a frame later.
   void DropObject(Uid uid, Ptr<SceneObject> object, ProfilerTag tag);
   void ShowSubEntities(const tarnwick::Entity& entity, bool parentShown);
-  void LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool atOnce);
+  /// `onMainShip` makes it at once on arrival, as does build mode if it is on by then.
+  void LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool onMainShip);
   void LoadedDo(Uid uid, const std::string& templateName, Ptr<SceneObject> object, bool animate);
   Routine DoInitialize(Uid uid, std::string templateName, Weak<SceneObject> object, bool animate);
   /// Moves the object's footprint anchor onto the ship position plus the stored position; z is always -100.

@@ -161,13 +161,13 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
     LoadedDo(uid, templateName, hidden, animate);
     return;
   }
-  LoadTemplate(uid, templateName, animate, onMainShip || m_Editting);
+  LoadTemplate(uid, templateName, animate, onMainShip);
 }
 
-void BuildDisplayForIsometric::LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool atOnce) {
+void BuildDisplayForIsometric::LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool onMainShip) {
   AssetManager::LoadAssetAsync<Template>(
-      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, animate, atOnce](Ref<Template>) {
-        isometric::PaceInstantiation(*this, atOnce || m_Editting, "BuildDisplayForIsometric.Instantiate",
+      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, animate, onMainShip](Ref<Template>) {
+        isometric::PaceInstantiation(*this, onMainShip || m_Editting, "BuildDisplayForIsometric.Instantiate",
                                      [this, uid, templateName, animate] {
                                        if (!m_State.loading.Contains(uid)) return;  // removed meanwhile
                                        LoadedDo(uid, templateName, nullptr, animate);

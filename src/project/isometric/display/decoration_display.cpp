@@ -233,10 +233,11 @@ void DecorationDisplayForIsometric::AddSceneObject(Ptr<Resource> resource) {
     LoadedDo(uid, templateName, hidden);
     return;
   }
-  const bool atOnce =
-      onlyBase || Editing() || (onMainShip && GetScene() && GetScene()->Handle() == SceneManager::CurrentScene());
   AssetManager::LoadAssetAsync<Template>(
-      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, atOnce](Ref<Template>) {
+      templateName, AssetManager::Loaded<Template>(this, [this, uid, templateName, onMainShip](Ref<Template>) {
+        // Whether the scene is the one in front and whether the deck is being edited are as they stand on arrival.
+        const bool atOnce =
+            onlyBase || Editing() || (onMainShip && GetScene() && GetScene()->Handle() == SceneManager::CurrentScene());
         isometric::PaceInstantiation(*this, atOnce, "DecorationDisplayForIsometric.Instantiate",
                                      [this, uid, templateName] { LoadedDo(uid, templateName, nullptr); });
       }));
@@ -302,8 +303,11 @@ void DecorationDisplayForIsometric::ShowDecoration(Uid uid, Weak<SceneObject> we
 
 void DecorationDisplayForIsometric::RemoveSceneObject(Uid uid) {
   m_InviewCheckSet.Remove(uid);
-  // A pending load is cancelled; an object that an earlier load showed goes as well.
-  m_State.ClearMarks(uid);
+  // A pending load is cancelled, and that is all: an object that an earlier load showed stays.
+  if (m_State.loading.Contains(uid)) {
+    m_State.ClearMarks(uid);
+    return;
+  }
   const Weak<SceneObject>* shown = m_ResourceMap.Find(uid);
   if (!shown || !*shown) {
     m_ResourceMap.Remove(uid);

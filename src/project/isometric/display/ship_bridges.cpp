@@ -194,7 +194,8 @@ Routine ShipDisplayForIsometric::DoRebuildBridge() {
         pieces = *old;
         CalcBridge(c1, top, nullptr, pieces, {s.x, s.y, z}, distance);
         m_ConnectingBridgePositionList.emplace_back(s, e);
-        if (pieces.size() != old->size()) {
+        // Also when a piece that was destroyed elsewhere has been made again, so that the bridge holds it.
+        if (pieces != *old) {
           const BridgeArray array = std::make_shared<std::vector<Weak<SceneObject>>>(pieces);
           m_ConnectingBridgeMap.Set(first.connector, array);
           m_ConnectingBridgeMap.Set(second.connector, array);
@@ -320,7 +321,8 @@ void ShipDisplayForIsometric::CalcBridge(Ptr<BuildConnectorForIsometric> c1, Ptr
                                          int32_t distance) {
   RequireDirection(c1->direction);
   const std::string key = BridgeSeedKey(BridgeModuleUid(*top).value_or(0), c1->connectTid);
-  const int32_t seed = Preferences::Has(key) ? Preferences::GetInt(key) : Random::Shared().Int32(1, 2147483647);
+  const int32_t seed =
+      Preferences::Has(key) ? Preferences::GetInt(key) : Random::SeededByLocalTicks().Int32(1, 2147483647);
   Random variants(static_cast<uint64_t>(seed));
   const bool alongY = AlongY(c1->direction);
   const int32_t w = alongY ? c1->size.x : c1->size.y;

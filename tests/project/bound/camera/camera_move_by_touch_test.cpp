@@ -125,6 +125,16 @@ TEST_F(TouchCameraDrag, TheWorldUnderTheFingerFollowsTheFinger) {
   // The first step of the drag only starts it, at the end of its frame.
   EXPECT_NEAR(camera->State().FinalPosition().x, before - 80 * 2 * 5.4f / height, 0.02f);
   EXPECT_FALSE(touch->MoveState());
+
+  // On a screen narrower than the camera's shape the view spans more than the lens's size, here twice as much, and
+  // the world under the finger still follows the finger.
+  const Ptr<Camera> main = eye->FindComponent<Camera>();
+  main->narrowestAspect = 2 * main->Aspect();
+  ASSERT_FLOAT_EQ(main->HalfHeight(), 2 * 5.4f);
+  const float again = camera->State().FinalPosition().x;
+  DragBy(surface, {100, 0});
+  Step(2);
+  EXPECT_NEAR(camera->State().FinalPosition().x, again - 80 * 2 * (2 * 5.4f) / height, 0.02f);
 }
 
 TEST_F(TouchCameraDrag, PutAwayInTheMiddleOfADragItLetsTheDragGo) {

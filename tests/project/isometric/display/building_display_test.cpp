@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
 #include "project/isometric/display/ship_display.h"
@@ -225,6 +226,25 @@ TEST_F(BuildingDisplays, ABuildingRemovedWhileItsTemplateLoadsNeverShows) {
   EXPECT_FALSE(Shown(display, hut->Uid()));
   EXPECT_EQ(Made("hut"), 0);
   EXPECT_FALSE(display->IsLoading());
+}
+
+// Whether a building off the main ship is made at once is asked when its template arrives: build mode that has ended
+// by then no longer puts it ahead of the thread manager's queues.
+TEST_F(BuildingDisplays, WhetherABuildingIsMadeAtOnceIsAskedWhenItsTemplateArrives) {
+  const Ref<Entity> raft = Ship("Raft", {0, 0, 0});
+  const auto display = Display();
+  Settle();
+  SetEditing(true);
+  std::vector<int32_t> paced;
+  ThreadManager::Instance()->CheckIdle([&](int32_t scene) { return paced.push_back(scene), 0; });
+  const Ref<Entity> hut = Building(raft, 1, {});
+  Step();
+  ASSERT_FALSE(Shown(display, hut->Uid())) << "asked for in build mode";
+  // Ended on this thread, so that it is heard before the template arrives.
+  As<Boolean>(GlobalVariable::GetVariable(kEditVariable))->SetValue(false);
+  Settle();
+  EXPECT_TRUE(Shown(display, hut->Uid()));
+  EXPECT_THAT(paced, testing::Contains(root->GetScene()->Handle()));
 }
 
 TEST_F(BuildingDisplays, BuildModeKeepsRemovedObjectsForTheSameTemplateOnly) {

@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_container.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/isometric/display/building_display.h"
@@ -197,6 +198,43 @@ TEST_F(DecorationDisplays, AHiddenDecorationKeepsItsObjectUnlessTheDeckIsBeingEd
   show(true);
   EXPECT_TRUE(Shown(display, lamp));
   EXPECT_EQ(Made("lamp"), 1);
+}
+
+// A decoration of the main ship is made at once when its template arrives while its scene is in front, however things
+// stood when the template was asked for; otherwise it waits its turn in the thread manager's queues.
+TEST_F(DecorationDisplays, WhetherADecorationIsMadeAtOnceIsAskedWhenItsTemplateArrives) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Resource> lamp = Decoration("Wood", sloop->Uid(), {});
+  std::vector<int32_t> paced;
+  ThreadManager::Instance()->CheckIdle([&](int32_t scene) { return paced.push_back(scene), 0; });
+  const int32_t own = root->GetScene()->Handle();
+  SceneManager::SetCurrentScene(0);
+  const auto display = Display();
+  Step();
+  ASSERT_TRUE(display->IsLoading());
+  ASSERT_FALSE(Shown(display, lamp)) << "asked for while another scene is in front";
+  SceneManager::SetCurrentScene(own);
+  Settle();
+  EXPECT_TRUE(Shown(display, lamp));
+  EXPECT_THAT(paced, testing::Not(testing::Contains(own)));
+}
+
+// A removal while a second load of a shown decoration is pending cancels that load only: the shown object stays.
+TEST_F(DecorationDisplays, ARemovalWhileASecondLoadIsPendingLeavesTheShownObject) {
+  const Ref<Resource> standing = Decoration("Stone", 0, {4, 4, 0}, 77);
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> shown = Shown(display, standing);
+  ASSERT_TRUE(shown);
+  OnWorker([&] {
+    const Ref<List<Resource>> list = Inventory().GetResourceContainer(Id("Deck"))->Resources();
+    list->AddItem(standing);  // listed twice: a second load is asked for
+    list->DelItem(list->Count() - 1);
+  });
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, standing), shown));
+  EXPECT_TRUE(shown->IsActive());
+  EXPECT_EQ(Made("statue"), 1);
 }
 
 }  // namespace

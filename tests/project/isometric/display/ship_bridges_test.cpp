@@ -1,3 +1,5 @@
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/waiting.h"
 #include "engine/scene/scene.h"
@@ -114,7 +116,10 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
   const auto display = Display();
   int changes = 0;
-  const Subscription changed = display->OnBridgeChangeEvent.Subscribe([&] { ++changes; });
+  int64_t firstPass = 0;  // the clock's ticks when the first pass ended, in the frame that laid the bridge
+  const Subscription changed = display->OnBridgeChangeEvent.Subscribe([&] {
+    if (changes++ == 0) firstPass = Clock::LocalTicks();
+  });
   Settle();
   ASSERT_TRUE(display->ConnectingBridgeLoadOver());
   const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid()), down = PortOf(display, stern->Uid());
@@ -136,7 +141,8 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   EXPECT_EQ(key, Format("ShipDisplayForIsometric.{0}.90", stern->Uid()));
   ASSERT_TRUE(Preferences::Has(key));
   const int32_t seed = Preferences::GetInt(key);
-  EXPECT_GE(seed, 1);
+  EXPECT_EQ(seed, Random(static_cast<uint64_t>(firstPass % 2147483647)).Int32(1, 2147483647))
+      << "first drawn by a generator seeded by the clock";
   const int before = changes;
   EXPECT_GE(before, 1);
 
@@ -149,13 +155,23 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   EXPECT_EQ(Positions(again), laid) << "laid again from the right end, as at first";
   EXPECT_EQ(Preferences::GetInt(key), seed);
 
+  // A piece destroyed elsewhere is made again, and the bridge holds the new one.
+  DestroyNow(again[1].Get());
+  display->RebuildBridge();
+  Settle();
+  const std::vector<Weak<SceneObject>> mended = display->BridgePieces(up);
+  ASSERT_EQ(mended.size(), 3u);
+  ASSERT_TRUE(mended[1]);
+  EXPECT_EQ(mended[1]->Name().substr(0, 7), "centre1");
+  EXPECT_EQ(Positions(mended), laid);
+
   // A module standing on the cells between them blocks the bridge, and the old one goes.
   const Ref<Entity> crate = Part("Crate", {-2, 1, 0});
   Settle();
   ASSERT_TRUE(display->EntityMap().Find(crate->Uid()));
   EXPECT_FALSE(display->ExistBridge(up));
   EXPECT_FALSE(display->ExistBridge(down));
-  for (const Weak<SceneObject>& piece : pieces) EXPECT_FALSE(piece);
+  for (const Weak<SceneObject>& piece : mended) EXPECT_FALSE(piece);
 }
 
 TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
@@ -175,6 +191,26 @@ TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   down->GetTransform()->SetPosition({-1, 0.5f, 0});  // right against the other's depth: docked distance
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// A kept bridge's pieces are laid again piece by piece as they were chosen at first, its right end first, even where a
+// left and a centre piece would cover the length differently.
+TEST_F(ShipBridges, AKeptBridgeIsLaidAgainAsItWasFirstLaid) {
+  content.Write("right.template", Piece(2, 3));
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid());
+  ASSERT_TRUE(up);
+  const std::vector<Weak<SceneObject>> pieces = display->BridgePieces(up);
+  ASSERT_EQ(pieces.size(), 2u) << "a right end of 3 and a left end of 1";
+  const std::vector<Vec3> laid = Positions(pieces);
+  display->RebuildBridge();
+  Settle();
+  const std::vector<Weak<SceneObject>> again = display->BridgePieces(up);
+  ASSERT_EQ(again.size(), 2u) << "no piece more";
+  for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(again[i].Is(pieces[i].Get())) << "piece " << i << " is kept";
+  EXPECT_EQ(Positions(again), laid);
 }
 
 TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {

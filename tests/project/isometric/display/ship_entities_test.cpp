@@ -309,6 +309,32 @@ TEST_F(ShipEntities, AShipObjectComingIntoViewWaitsForItsDetailWhileAnotherScene
   EXPECT_FALSE(display->InviewCheckSet().Contains(far->Uid()));
 }
 
+// Asked twice while its template loads, a ship object still gets one detail object, not one for each time.
+TEST_F(ShipEntities, AShipObjectAskedTwiceForItsDetailWhileItLoadsGetsOne) {
+  content.Write("sloop.template", R"({"children": {
+    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}})");
+  Part("Sloop");
+  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  std::vector<Ptr<SceneObject>> loaded;
+  const auto display = Display();
+  const Subscription announced =
+      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
+  Settle();
+  ASSERT_TRUE(loaded.empty()) << "the module is out of view";
+  const Ptr<SceneObject> module = Shown(display, far->Uid());
+  ASSERT_TRUE(module);
+  module->GetTransform()->SetPosition({0, 0, 0});
+  display->LoadDisplay(far->Uid(), module);
+  display->LoadDisplay(far->Uid(), module);
+  Settle();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_TRUE(Same(loaded[0]->Parent(), module));
+  EXPECT_EQ(module->ChildCount(), 1);
+}
+
 TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
   constexpr int64_t kSimple = 900;
   const Ref<Boolean> simple = Boolean::New(false);
