@@ -144,9 +144,6 @@ void OtherPlayerDisplayManager::MoveAside() {
   m_Offset = {offset.x, offset.y, 0};
   m_PlayerOffset = {};
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() + m_Offset);
-  // The own buildings step aside with the own ship, and out of the scene: the friend's deck is what is shown.
-  m_SetAside.clear();
-  if (BuildingsOn) SetAside(BuildingsOn(moved));
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   if (const Ptr<Component> player = scenes && InShipScene() ? scenes->GetPlayer() : nullptr) {
     m_PlayerOffset = m_Offset;
@@ -154,26 +151,12 @@ void OtherPlayerDisplayManager::MoveAside() {
     player->Owner()->BroadcastTransformChanged();
   }
   moved->BroadcastTransformChanged();
-  // So do the own decorations, such as a hoisted pennant, once the own ship has moved: moving it shows them again.
-  if (DecorationsOn) SetAside(DecorationsOn(moved));
-}
-
-void OtherPlayerDisplayManager::SetAside(const std::vector<Ptr<SceneObject>>& shown) {
-  for (const Ptr<SceneObject>& each : shown) {
-    if (!each || !each->ActiveSelf()) continue;
-    each->SetActive(false);
-    m_SetAside.emplace_back(each);
-  }
 }
 
 void OtherPlayerDisplayManager::MoveBack() {
   const Ptr<SceneObject> moved = root;
   if (!moved) return;
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() - m_Offset);
-  for (const Weak<SceneObject>& each : m_SetAside) {
-    if (const Ptr<SceneObject> object = each) object->SetActive(true);
-  }
-  m_SetAside.clear();
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
   if (player && m_PlayerOffset.LengthSquared() >= 1e-10f) {

@@ -3,6 +3,9 @@
 
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
 #include "orvanta/resource/resource_manager.h"
@@ -31,6 +34,18 @@ class LoadingDisplay : public Component, public IOtherPlayerDisplay {
 };
 
 DESCRIBE(LoadingDisplay, "Test");
+
+/// The ship display of a visit: it stands where the camera is to look.
+class ShownShip : public Component, public IOtherPlayerDisplay {
+  REFLECTED(ShownShip);
+
+ public:
+  void SetState(bool) override {}
+  bool IsLoading() const override { return false; }
+  bool ShowsShip() const override { return true; }
+};
+
+DESCRIBE(ShownShip, "Test");
 namespace {
 
 using Display = OtherPlayerDisplayManager;
@@ -173,25 +188,21 @@ TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedP
   EXPECT_TRUE(Asked());
 }
 
-// The own buildings step aside while another ship is shown, and come back after; one hidden before stays hidden.
-TEST_F(OtherShip, TheOwnBuildingsStepAsideWhileAVisitIsShownAndOnlyTheyComeBack) {
-  static Ptr<SceneObject> hut, shed;
-  hut = SceneObject::Create("Hut"), shed = SceneObject::Create("Shed");
+// The own buildings stand aside with the own ship while another is shown, as they were, and come back with it.
+TEST_F(OtherShip, TheOwnBuildingsStandAsideWithTheOwnShipAsTheyWere) {
+  const Ptr<SceneObject> hut = SceneObject::Create("Hut", shipRoot), shed = SceneObject::Create("Shed", shipRoot);
+  hut->GetTransform()->SetPosition({2, 1, 0});
   shed->SetActive(false);
-  const auto former = Display::BuildingsOn;
-  Display::BuildingsOn = [](const Ptr<SceneObject>&) { return std::vector<Ptr<SceneObject>>{hut, shed}; };
-  const ScopeExit restore([former] {
-    Display::BuildingsOn = former;
-    hut = shed = nullptr;
-  });
   Display::Show(kVisited, true);
   server.Reply(*Asked(), Ship());
   Await([] { return !Display::IsLoading(); });
-  EXPECT_FALSE(hut->ActiveSelf());
+  EXPECT_TRUE(hut->ActiveSelf());
+  EXPECT_FALSE(shed->ActiveSelf());
+  EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{102, 1, 0}));
   Display::Hide();
   Settle();
   EXPECT_TRUE(hut->ActiveSelf());
-  EXPECT_FALSE(shed->ActiveSelf()) << "it was hidden before the visit";
+  EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{2, 1, 0}));
 }
 
 TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
