@@ -243,11 +243,9 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   }
   if (const Ptr<Component> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
     if (const auto [camera, brain] = MainVirtualCamera(); camera && brain) {
-      // It follows the friend's ship, as it follows the player at home. Following nothing, it would drift with the
-      // main camera that it hangs under, each move of which moves it again, until the sea's edge stopped it with the
-      // ship in a corner of the view.
-      camera->SetFollow(ship->GetTransform());
-      camera->SetLookAt(ship->GetTransform());
+      // It stands over the friend's ship and follows nothing, until Hide gives it the player again.
+      camera->SetFollow(nullptr);
+      camera->SetLookAt(nullptr);
       camera->UpdateCameraState(brain->defaultWorldUp, 0);
       const Vec3 at = ship->GetTransform()->Position();
       camera->ForceCameraPosition({at.x, at.y, camera->State().FinalPosition().z}, {});

@@ -299,5 +299,33 @@ TEST_F(OtherShip, AVisitLoadsWhileOneOfItsDisplaysLoads) {
   EXPECT_TRUE(Display::IsLoading());
 }
 
+// The camera, led by a virtual camera under it as in the game, stands over the visited ship, following nothing, and
+// stays there as the frames go by.
+TEST_F(OtherShip, TheCameraStandsStillOverTheShownShipFollowingNothing) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main");
+  eye->SetTag("MainCamera");
+  eye->GetTransform()->SetPosition({0, 0, -10});
+  eye->AddComponent<Camera>();
+  eye->AddComponent<CameraBrain>();
+  const Ptr<SceneObject> player = SceneObject::Create("Player");
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Follow", eye)->AddComponent<VirtualCamera>();
+  camera->Owner()->AddComponent<Transposer>()->followOffset = {0, 0, -10};
+  camera->SetFollow(player->GetTransform());
+  camera->SetLookAt(player->GetTransform());
+  StepFrames(1);
+
+  const Ptr<SceneObject> ship = SceneObject::Create("Their ship");
+  ship->GetTransform()->SetPosition({40, 7, 0});
+  ship->AddComponent<ShownShip>();
+  ship->AddComponent<Display>([this](Display& made) { made.root = shipRoot; });
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_FALSE(camera->Follow());
+  EXPECT_FALSE(camera->lookAt);
+  StepFrames(3);
+  EXPECT_EQ(eye->GetTransform()->Position(), (Vec3{40, 7, -10}));
+}
+
 }  // namespace
 }  // namespace project
