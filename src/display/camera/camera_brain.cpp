@@ -27,8 +27,20 @@ void CameraBrain::StepFrame() {
   active->UpdateCameraState(defaultWorldUp, Frame::Delta());
   m_State = active->State();
   const Ptr<Transform> transform = GetTransform();
+  // The virtual camera may hang under the camera that it leads. Carried along by this move, it would stand elsewhere
+  // than it says, and one that follows nothing would lead the camera on by the same step each frame.
+  const Ptr<Transform> led = active->GetTransform();
+  bool carried = false;
+  for (Ptr<SceneObject> above = led->Owner()->Parent(); above && !carried; above = above->Parent()) {
+    carried = Same(above, Owner());
+  }
+  const Vec3 ledPosition = led->Position(), ledAngles = led->Angles();
   transform->SetPosition(m_State.FinalPosition());
   transform->SetAngles(m_State.rotation);
+  if (carried) {
+    led->SetPosition(ledPosition);
+    led->SetAngles(ledAngles);
+  }
   if (const Ptr<Camera> camera = OutputCamera()) camera->orthographicSize = m_State.lens.orthographicSize;
 }
 

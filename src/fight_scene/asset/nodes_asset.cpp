@@ -37,10 +37,7 @@ Ptr<Node> NodeRecord::FightNode(std::string_view file) {
   Ref<Node> node = Cast<Node>(m_Type->Create());
   const engine::FieldReader reader{std::string(file)};
   for (size_t i = 0; i < fieldNames.size() && i < fieldValues.size(); ++i) {
-    if (!m_Type->FindField(fieldNames[i])) {
-      Log::Warning("{0}: {1} has no field {2}", file, typeName, fieldNames[i]);
-      continue;
-    }
+    if (!m_Type->FindField(fieldNames[i])) continue;  // a field that the class has since lost
     try {
       reader.ReadField(fieldNames[i], engine::Json::Parse(fieldValues[i]), *node);
     } catch (const std::exception& error) {
@@ -195,11 +192,9 @@ std::vector<Ref<Node>> NodesAsset::BuildRoots() {
     for (NodeRecord& record : m_Nodes) {
       Ptr<Node> node = record.FightNode(AssetPath());
       if (!node || node->id != rootId) continue;
-      if (!IsRoot(*node)) {
-        Log::Warning("{0}: root {1} is a {2}, which is left out", AssetPath(), rootId, node->GetTypeInfo().FullName());
-      } else {
-        roots.emplace_back(node);
-      }
+      if (!IsRoot(*node))
+        throw Error(Format("{0}: root {1} is a {2}", AssetPath(), rootId, node->GetTypeInfo().FullName()));
+      roots.emplace_back(node);
       break;
     }
   }

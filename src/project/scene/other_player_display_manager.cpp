@@ -144,9 +144,6 @@ void OtherPlayerDisplayManager::MoveAside() {
   m_Offset = {offset.x, offset.y, 0};
   m_PlayerOffset = {};
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() + m_Offset);
-  // The own buildings step aside with the own ship, and out of the scene: the friend's deck is what is shown.
-  m_SetAside.clear();
-  if (BuildingsOn) SetAside(BuildingsOn(moved));
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   if (const Ptr<Component> player = scenes && InShipScene() ? scenes->GetPlayer() : nullptr) {
     m_PlayerOffset = m_Offset;
@@ -154,26 +151,12 @@ void OtherPlayerDisplayManager::MoveAside() {
     player->Owner()->BroadcastTransformChanged();
   }
   moved->BroadcastTransformChanged();
-  // So do the own decorations, such as a hoisted pennant, once the own ship has moved: moving it shows them again.
-  if (DecorationsOn) SetAside(DecorationsOn(moved));
-}
-
-void OtherPlayerDisplayManager::SetAside(const std::vector<Ptr<SceneObject>>& shown) {
-  for (const Ptr<SceneObject>& each : shown) {
-    if (!each || !each->ActiveSelf()) continue;
-    each->SetActive(false);
-    m_SetAside.emplace_back(each);
-  }
 }
 
 void OtherPlayerDisplayManager::MoveBack() {
   const Ptr<SceneObject> moved = root;
   if (!moved) return;
   moved->GetTransform()->SetPosition(moved->GetTransform()->Position() - m_Offset);
-  for (const Weak<SceneObject>& each : m_SetAside) {
-    if (const Ptr<SceneObject> object = each) object->SetActive(true);
-  }
-  m_SetAside.clear();
   const Ptr<SceneManager> scenes = SceneManager::Instance();
   const Ptr<Component> player = scenes ? scenes->GetPlayer() : nullptr;
   if (player && m_PlayerOffset.LengthSquared() >= 1e-10f) {
@@ -260,11 +243,9 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   }
   if (const Ptr<Component> ship = live ? live->m_ShipDisplay.Get() : nullptr) {
     if (const auto [camera, brain] = MainVirtualCamera(); camera && brain) {
-      // It follows the friend's ship, as it follows the player at home. Following nothing, it would drift with the
-      // main camera that it hangs under, each move of which moves it again, until the sea's edge stopped it with the
-      // ship in a corner of the view.
-      camera->SetFollow(ship->GetTransform());
-      camera->SetLookAt(ship->GetTransform());
+      // It stands over the friend's ship and follows nothing, until Hide gives it the player again.
+      camera->SetFollow(nullptr);
+      camera->SetLookAt(nullptr);
       camera->UpdateCameraState(brain->defaultWorldUp, 0);
       const Vec3 at = ship->GetTransform()->Position();
       camera->ForceCameraPosition({at.x, at.y, camera->State().FinalPosition().z}, {});

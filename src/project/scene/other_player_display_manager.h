@@ -65,11 +65,6 @@ class OtherPlayerDisplayManager : public Component {
   /// Brings the sprites' bounds and view up to date at once, the view around that position; set by the sprites.
   static inline void (*RefreshSprites)(Vec3 around) = nullptr;
 
-  /// What the displays under the own ship show: its buildings, and its decorations such as a hoisted pennant. They are
-  /// taken out of the scene while another player's ship is shown; set by those displays.
-  static inline std::vector<Ptr<SceneObject>> (*BuildingsOn)(const Ptr<SceneObject>& ship) = nullptr;
-  static inline std::vector<Ptr<SceneObject>> (*DecorationsOn)(const Ptr<SceneObject>& ship) = nullptr;
-
   /// The live component, the last one created; none while the ship scene is not loaded.
   static Ptr<OtherPlayerDisplayManager> Instance() { return s_Instance; }
 
@@ -92,8 +87,6 @@ class OtherPlayerDisplayManager : public Component {
   void SetDisplays(bool on) const;
   void MoveAside();
   void MoveBack();
-  /// Takes those of `shown` that are in the scene out of it, until MoveBack.
-  void SetAside(const std::vector<Ptr<SceneObject>>& shown);
   static Routine NameThePlayer(Weak<Component> uidStorage, Weak<Component> nameStorage, int64_t roleUid,
                                std::string name);
 
@@ -114,8 +107,6 @@ class OtherPlayerDisplayManager : public Component {
   Weak<Component> m_ShipDisplay;
   /// What is applied to `root` and to the player now.
   Vec3 m_Offset, m_PlayerOffset;
-  /// The own buildings and decorations taken out of the scene while a player is shown, to come back with the own ship.
-  std::vector<Weak<SceneObject>> m_SetAside;
 };
 
 }  // namespace project

@@ -121,6 +121,26 @@ TEST_F(CameraTest, ATransposerFollowsWithItsOffsetAndDamping) {
   EXPECT_EQ(CameraPosition(), (Vec3{0, 0, -10}));
 }
 
+// Hung under the camera that it leads, a virtual camera is not carried along when the camera moves to it: one that
+// follows nothing holds the camera where it was put.
+TEST_F(CameraTest, AVirtualCameraUnderItsCameraHoldsItWhereItWasPut) {
+  const Ptr<SceneObject> player = SceneObject::Create("Player");
+  const Ptr<VirtualCamera> virtualCamera = AddVirtualCamera("Follow");
+  virtualCamera->Owner()->SetParent(camera->Owner());
+  virtualCamera->Owner()->AddComponent<Transposer>()->followOffset = {0, 0, -10};
+  virtualCamera->follow = player->GetTransform();
+  player->GetTransform()->SetPosition({3, 1, 0});
+  StepSeconds(1);
+  EXPECT_EQ(CameraPosition(), (Vec3{3, 1, -10}));
+
+  virtualCamera->follow = nullptr;
+  virtualCamera->UpdateCameraState(brain->defaultWorldUp, 0);
+  virtualCamera->ForceCameraPosition({40, 7, -10}, {});
+  StepFrames(5);
+  EXPECT_EQ(CameraPosition(), (Vec3{40, 7, -10}));
+  EXPECT_EQ(virtualCamera->GetTransform()->Position(), (Vec3{40, 7, -10}));
+}
+
 TEST_F(CameraTest, AForcedPositionHoldsExactlyAndDampingGoesOnFromThere) {
   const Ptr<SceneObject> player = SceneObject::Create("Player");
   player->GetTransform()->SetPosition({4, 5, 0});

@@ -68,6 +68,23 @@ TEST_F(FightTest, ARecordSetsOnlyTheFieldsThatHaveBothANameAndAValue) {
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
 }
 
+TEST_F(FightTest, ARootThatIsNoAbilityStopsTheBuild) {
+  auto asset = ReadAbilities(R"({"abilityIds": [4], "nodes": [{"$type": "Tests.Fight.ProbeEffect", "id": 4}]})");
+  EXPECT_THROW(asset->Abilities(), std::exception);
+}
+
+TEST_F(FightTest, AFieldThatTheClassDoesNotHaveIsSkippedWithoutAWord) {
+  const LogCapture log;
+  asset::NodeRecord record;
+  record.typeName = "Tests.Fight.ProbeEffect";
+  record.fieldNames = {"strength", "power"};
+  record.fieldValues = {"7", "3"};
+  const Ptr<ProbeEffect> node = Cast<ProbeEffect>(record.FightNode("test.abilities"));
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->power, 3);
+  EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
 TEST_F(FightTest, NestedContainersHandTheirEffectsToTheAbilityInAnyRecordOrder) {
   // Children before their parents: each container must find its own container first, through the one above it.
   auto asset = ReadAbilities(R"({"abilityIds": [1], "nodes": [

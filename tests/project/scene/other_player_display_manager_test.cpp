@@ -3,6 +3,9 @@
 
 #include "binding/decorator/assert_task_state.h"
 #include "binding/provider/entity/entity_provider.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
 #include "orvanta/resource/resource_manager.h"
@@ -31,6 +34,18 @@ class LoadingDisplay : public Component, public IOtherPlayerDisplay {
 };
 
 DESCRIBE(LoadingDisplay, "Test");
+
+/// The ship display of a visit: it stands where the camera is to look.
+class ShownShip : public Component, public IOtherPlayerDisplay {
+  REFLECTED(ShownShip);
+
+ public:
+  void SetState(bool) override {}
+  bool IsLoading() const override { return false; }
+  bool ShowsShip() const override { return true; }
+};
+
+DESCRIBE(ShownShip, "Test");
 namespace {
 
 using Display = OtherPlayerDisplayManager;
@@ -173,25 +188,21 @@ TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedP
   EXPECT_TRUE(Asked());
 }
 
-// The own buildings step aside while another ship is shown, and come back after; one hidden before stays hidden.
-TEST_F(OtherShip, TheOwnBuildingsStepAsideWhileAVisitIsShownAndOnlyTheyComeBack) {
-  static Ptr<SceneObject> hut, shed;
-  hut = SceneObject::Create("Hut"), shed = SceneObject::Create("Shed");
+// The own buildings stand aside with the own ship while another is shown, as they were, and come back with it.
+TEST_F(OtherShip, TheOwnBuildingsStandAsideWithTheOwnShipAsTheyWere) {
+  const Ptr<SceneObject> hut = SceneObject::Create("Hut", shipRoot), shed = SceneObject::Create("Shed", shipRoot);
+  hut->GetTransform()->SetPosition({2, 1, 0});
   shed->SetActive(false);
-  const auto former = Display::BuildingsOn;
-  Display::BuildingsOn = [](const Ptr<SceneObject>&) { return std::vector<Ptr<SceneObject>>{hut, shed}; };
-  const ScopeExit restore([former] {
-    Display::BuildingsOn = former;
-    hut = shed = nullptr;
-  });
   Display::Show(kVisited, true);
   server.Reply(*Asked(), Ship());
   Await([] { return !Display::IsLoading(); });
-  EXPECT_FALSE(hut->ActiveSelf());
+  EXPECT_TRUE(hut->ActiveSelf());
+  EXPECT_FALSE(shed->ActiveSelf());
+  EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{102, 1, 0}));
   Display::Hide();
   Settle();
   EXPECT_TRUE(hut->ActiveSelf());
-  EXPECT_FALSE(shed->ActiveSelf()) << "it was hidden before the visit";
+  EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{2, 1, 0}));
 }
 
 TEST_F(OtherShip, AFailedOrRefusedRequestEndsTheLoading) {
@@ -286,6 +297,34 @@ TEST_F(OtherShip, AVisitLoadsWhileOneOfItsDisplaysLoads) {
   EXPECT_FALSE(Display::IsLoading());
   shown->loading = true;
   EXPECT_TRUE(Display::IsLoading());
+}
+
+// The camera, led by a virtual camera under it as in the game, stands over the visited ship, following nothing, and
+// stays there as the frames go by.
+TEST_F(OtherShip, TheCameraStandsStillOverTheShownShipFollowingNothing) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main");
+  eye->SetTag("MainCamera");
+  eye->GetTransform()->SetPosition({0, 0, -10});
+  eye->AddComponent<Camera>();
+  eye->AddComponent<CameraBrain>();
+  const Ptr<SceneObject> player = SceneObject::Create("Player");
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Follow", eye)->AddComponent<VirtualCamera>();
+  camera->Owner()->AddComponent<Transposer>()->followOffset = {0, 0, -10};
+  camera->SetFollow(player->GetTransform());
+  camera->SetLookAt(player->GetTransform());
+  StepFrames(1);
+
+  const Ptr<SceneObject> ship = SceneObject::Create("Their ship");
+  ship->GetTransform()->SetPosition({40, 7, 0});
+  ship->AddComponent<ShownShip>();
+  ship->AddComponent<Display>([this](Display& made) { made.root = shipRoot; });
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_FALSE(camera->Follow());
+  EXPECT_FALSE(camera->lookAt);
+  StepFrames(3);
+  EXPECT_EQ(eye->GetTransform()->Position(), (Vec3{40, 7, -10}));
 }
 
 }  // namespace

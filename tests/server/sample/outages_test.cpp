@@ -127,8 +127,9 @@ TEST_F(Sample, TheCaveTakesItsControlsWithItWhenAKilledServerLeadsBackToTheLogin
 }
 
 /// The tree that a swing fells stands until the server's answer takes it away. A second swing that meets it in the
-/// meantime does no harm, and costs the axe nothing: once the later ball's answer is in, the axe has lost one point.
-TEST_F(Sample, ASwingAtATreeThatIsFelledButNotYetAnsweredCostsTheAxeNothing) {
+/// meantime does no harm, but it is a use of the axe all the same: once the later ball's answer is in, the axe has lost
+/// two points.
+TEST_F(Sample, ASwingAtATreeThatIsFelledButNotYetAnsweredWearsTheAxeToo) {
   ChildProcess game =
       Start(std::string(kAccept) +
             "click Play\nwait Aboard/Then/GoAshore\nclick GoAshore\nwait Ashore/Then/GoAboard\n"
@@ -136,8 +137,8 @@ TEST_F(Sample, ASwingAtATreeThatIsFelledButNotYetAnsweredCostsTheAxeNothing) {
             "wait seconds 1\n" +
             Reach("cave.png") + "wait seconds 0.3\nclick Attack\nwait seconds 0.75\nclick Attack\nwait seconds 0.45\n" +
             Reach("swung.png") +
-            "wait gone Ground/CaveTree/Standing\nwait text \"29\" in Axe\n"
-            "click Ball\nwait seconds 0.15\nwait gone Ground/CavePine/Standing\nexpect text \"29\" in Axe\n");
+            "wait gone Ground/CaveTree/Standing\nwait text \"28\" in Axe\n"
+            "click Ball\nwait seconds 0.15\nwait gone Ground/CavePine/Standing\nexpect text \"28\" in Axe\n");
   Await("cave.png", game);
   localServer.Process().Pause();
   Await("swung.png", game);

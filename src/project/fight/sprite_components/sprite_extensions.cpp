@@ -4,6 +4,7 @@
 
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/timer/timer_manager.h"
+#include "orvanta/utility/base_utility.h"
 #include "project/animator/animator_effect.h"
 #include "rules/table/buildings.schema.h"
 #include "rules/table/fight.schema.h"
@@ -13,14 +14,6 @@ namespace project {
 namespace {
 
 constexpr char kExtension[] = "Project.Fight.Sprite.Extension";
-
-/// "Root/Child[2]": the path with each object's place among its siblings.
-std::string IndexedPath(Ptr<SceneObject> object) {
-  std::string path;
-  for (; object; object = object->Parent())
-    path = Format("{0}[{1}]", object->Name(), object->SiblingIndex()) + (path.empty() ? "" : "/" + path);
-  return path;
-}
 
 }  // namespace
 
@@ -132,7 +125,7 @@ void SpriteFacilityHelper::OnFirstFrame() {
   const Ptr<project::SpriteAlive> sprite = SpriteAlive();
   const auto row = sprite ? FacilityInfoTable::Get(sprite->spriteId) : nullptr;
   m_TaskForUnlock = row && !row->unlock_task.empty() ? row->unlock_task.front() : 0;
-  if (m_TaskForUnlock == 0) Log::Error("未配置设施解锁任务 {0}", IndexedPath(Owner()));
+  if (m_TaskForUnlock == 0) Log::Error("未配置设施解锁任务 {0}", BaseUtility::GetPath(this, true));
 }
 
 void SpriteOnTopForTemplateLoad::OnEnabled() {

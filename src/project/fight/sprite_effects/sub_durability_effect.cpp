@@ -69,21 +69,10 @@ class FightEffectSubDurability : public fight_scene::effect::FightEffect, public
     const Ptr<fight_scene::Fight> own = Fight();
     const Ref<Int64> reduce = own ? own->Attr().AttributeMap->GetItem(Code::DURABILITY_PROBABILITY_REDUCE) : nullptr;
     m_DurabilityProbabilityReduce = reduce ? reduce->Value() : 0;
-    // This effect goes before the harm, so the target's hit points are still those from before the swing. A target
-    // that an earlier swing knocked out stands until the server's answer takes it away: a swing that meets it in the
-    // meantime does no harm, and must not cost the tool a point either.
-    std::erase(m_DownAtBegin, target.Get());
-    if (target && target->MaxHp() >= 1 && target->Hp() < 1) m_DownAtBegin.push_back(target.Get());
   }
 
   void AttackEnd(Ptr<fight_scene::Fight> target) override {
-    if (!target) return;
-    const auto down = std::ranges::find(m_DownAtBegin, target.Get());
-    if (down != m_DownAtBegin.end()) {
-      m_DownAtBegin.erase(down);
-      return;
-    }
-    if (!FireState()) return;
+    if (!target || !FireState()) return;
     const Ptr<fight_scene::Fight> own = Fight();
     const Ptr<SpritePlayer> player = own ? As<SpritePlayer>(own->CustomData()) : nullptr;
     if (!player || !player->Resource) return;
@@ -129,7 +118,6 @@ class FightEffectSubDurability : public fight_scene::effect::FightEffect, public
       ability->CancelEvent.Remove(this, &FightEffectSubDurability::OnAbilityOver);
     }
     m_DurabilityProbabilityReduce = 0;
-    m_DownAtBegin.clear();
   }
 
  private:
@@ -184,8 +172,6 @@ class FightEffectSubDurability : public fight_scene::effect::FightEffect, public
   int64_t m_DurabilityProbabilityReduce = 0;
   /// Seeded from the local time's ticks when the effect is made.
   Random m_Random = Random::SeededByLocalTicks();
-  /// The targets of running attacks that had no hit points left when the attack began.
-  std::vector<const fight_scene::Fight*> m_DownAtBegin;
 };
 
 DESCRIBE(FightEffectSubDurability, "Project.Fight.Effect")

@@ -20,7 +20,6 @@
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/ship_display.h"
-#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/logic/properties.schema.h"
@@ -46,32 +45,7 @@ ON_FRESH_START(BuildDisplaySwitches) {
   s_EntityStateMap = nullptr;
 }
 
-/// What the displays of one kind on `ship` show, from their maps of shown objects.
-template <class Display, class Objects>
-std::vector<Ptr<SceneObject>> ShownOn(const Ptr<SceneObject>& ship, Objects objects) {
-  std::vector<Ptr<SceneObject>> shown;
-  for (const Weak<Display>& each : Display::Instances()) {
-    const Ptr<Display> display = each;
-    if (!display || !Same(display->Owner(), ship)) continue;
-    for (const auto& [uid, object] : objects(*display)) {
-      if (const Ptr<SceneObject> one = object) shown.push_back(one);
-    }
-  }
-  return shown;
-}
-
 }  // namespace
-
-// A visit takes the own ship's buildings and decorations out of the scene, so that only the friend's deck shows.
-ON_LOAD(OwnThingsOutOfAVisit) {
-  OtherPlayerDisplayManager::BuildingsOn = [](const Ptr<SceneObject>& ship) {
-    return ShownOn<BuildDisplayForIsometric>(ship, [](const auto& display) -> auto& { return display.EntityMap(); });
-  };
-  OtherPlayerDisplayManager::DecorationsOn = [](const Ptr<SceneObject>& ship) {
-    return ShownOn<DecorationDisplayForIsometric>(ship,
-                                                  [](const auto& display) -> auto& { return display.ResourceMap(); });
-  };
-}
 
 const Ref<BuildDisplayForIsometric::StateMap>& BuildDisplayForIsometric::EntityStateMap() {
   if (!s_EntityStateMap) s_EntityStateMap = StateMap::New();

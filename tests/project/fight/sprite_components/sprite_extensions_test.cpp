@@ -6,6 +6,7 @@
 #include "display/render/components/sprite_renderer.h"
 #include "display/timeline/timeline_director.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "orvanta/utility/base_utility.h"
 #include "project/animator/animator_effect.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
@@ -115,7 +116,7 @@ TEST_F(SpriteExtensions, AFacilityTakesItsUnlockTaskOrSaysItHasNone) {
   EXPECT_EQ(missing->TaskForUnlock(), 0);
   const std::vector<std::string> errors = TakeErrors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_THAT(errors[0], testing::HasSubstr("未配置设施解锁任务"));
+  EXPECT_THAT(errors[0], testing::HasSubstr("未配置设施解锁任务 " + BaseUtility::GetPath(missing, true)));
   EXPECT_THAT(errors[0], testing::HasSubstr("Sprite["));
   EXPECT_TRUE(Same(missing->SpriteAlive(), SpriteOf(unknown)));
 }

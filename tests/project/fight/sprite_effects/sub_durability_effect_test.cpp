@@ -153,19 +153,21 @@ TEST_F(SubDurabilityTest, NothingIsReportedWithoutATool) {
   EXPECT_EQ(Reported(), (std::vector<int64_t>{3})) << "the first run sent nothing";
 }
 
-TEST_F(SubDurabilityTest, ASwingAtATreeKnockedOutBeforeItsAnswerCostsTheToolNothing) {
-  // The tree stands, down to no hit points, until the server's answer to the swing that felled it takes it away.
+TEST_F(SubDurabilityTest, ASwingAtATreeKnockedOutBeforeItsAnswerIsReportedLikeAnyOther) {
+  // The tree stands, down to no hit points, until the server's answer to the swing that felled it takes it away. A
+  // swing that meets it meanwhile is a use of the tool all the same: the server settles what it costs.
   trees[0]->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{0});
   ASSERT_GE(trees[0]->Fight()->MaxHp(), 1);
   ability->Fire(orvanta::Time::NowMillisecond());
   Hit(0);
   ability->Over();
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(report.value(), 1);
   ability->Fire(orvanta::Time::NowMillisecond());
   Hit(0);
   Hit(1);
   ability->Over();
-  EXPECT_EQ(Reported(), (std::vector<int64_t>{2})) << "the first run sent nothing, the second only the standing tree";
-  EXPECT_EQ(report.value(), 1);
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1, 2}));
 }
 
 /// Out of 10000, the chance that a use costs the tool nothing, drawn from a generator that the effect seeds with the

@@ -451,17 +451,5 @@ TEST_F(BuildingDisplays, ABuildingWaitingForTheViewShowsOnceItsShipComesIntoView
   EXPECT_FALSE(display->InviewCheckSet().Contains(hut->Uid()));
 }
 
-TEST_F(BuildingDisplays, AVisitSetsAsideTheBuildingsThatTheDisplaysOnTheOwnShipShow) {
-  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
-  const Ref<Entity> hut = Building(sloop, 1, {});
-  const auto display = Display();
-  Settle();
-  ASSERT_TRUE(OtherPlayerDisplayManager::BuildingsOn);
-  const std::vector<Ptr<SceneObject>> shown = OtherPlayerDisplayManager::BuildingsOn(root);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(Same(shown[0], Shown(display, hut->Uid())));
-  EXPECT_TRUE(OtherPlayerDisplayManager::BuildingsOn(SceneObject::Create("Elsewhere")).empty()) << "another ship";
-}
-
 }  // namespace
 }  // namespace project
