@@ -154,13 +154,10 @@ std::optional<Uid> TarnwickManager::DoLocal(FlowRequest request, const RunOption
   const Tid flowTid = request.flowTid;
   std::optional<Uid> result;
   if (!m_CheckState && !options.here && RunsOnServer(flowTid) && (uid == 0 || GetEntity(uid))) {
-    const auto checkReply = [=](const TarnwickRequestBackMessage& reply) {
-      if (reply.state && (reply.entityUid.empty() || reply.entityUid.front() != uid)) {
-        Log::Error("对象{0}[{2}]在执行流程{1}的网络请求时出现异常！", uid, flowTid, Join(reply.entityUid, ", "));
-      }
-      onReply(reply.state);
-    };
-    if (Send({std::move(request)}, options.showError, /*allowPartialFailure=*/false, checkReply)) return uid;
+    const auto forward = [=](const TarnwickRequestBackMessage& reply) { onReply(reply.state); };
+    if (Send({std::move(request)}, options.showError, /*allowPartialFailure=*/false, forward, /*single=*/true)) {
+      return uid;
+    }
   } else {
     result = FlowRun(*this, std::move(request), options).Execute();
   }
@@ -169,13 +166,20 @@ std::optional<Uid> TarnwickManager::DoLocal(FlowRequest request, const RunOption
 }
 
 bool TarnwickManager::Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
-                           IRequester::ReplyCallback onReply) {
+                           IRequester::ReplyCallback onReply, bool single) {
   std::vector<std::pair<Uid, Tid>> sent;
   for (const FlowRequest& flow : flows) sent.emplace_back(flow.entityUid, flow.flowTid);
 
   const auto apply = [=, this](const TarnwickRequestBackMessage& reply) {
+    // A reply about another entity than the one asked for is applied, but its flow is not watched.
+    bool watch = reply.state;
+    if (single && reply.state && (reply.entityUid.empty() || reply.entityUid.front() != sent.front().first)) {
+      Log::Error("对象{0}[{2}]在执行流程{1}的网络请求时出现异常！", sent.front().first, sent.front().second,
+                 Join(reply.entityUid, ", "));
+      watch = false;
+    }
     Guarded([&] { ApplyMessage(reply, /*isReply=*/true); });
-    if (reply.state) {
+    if (watch) {
       for (const auto& [uid, flowTid] : sent) WatchIfAutoFlush(uid, flowTid);
     }
     Guarded([&] { onReply(reply); });

@@ -83,8 +83,9 @@ class Requests : public LogicTest {
     EXPECT_TRUE(ThreadManager::Instance()->IsMainThread());
     heard.push_back(Format("{0} at {1}", state, Get<Int64>(tool, kWear)));
   }
-  void Reply(bool state, Ptr<Entity> entity = nullptr) {
-    TarnwickRequestBackMessage message{.state = state, .entityUid = {tool->Uid()}};
+  void Reply(bool state, Ptr<Entity> entity = nullptr) { ReplyAbout(tool->Uid(), state, entity); }
+  void ReplyAbout(Uid entityUid, bool state, Ptr<Entity> entity = nullptr) {
+    TarnwickRequestBackMessage message{.state = state, .entityUid = {entityUid}};
     if (entity) message.entityMap[entity->Uid()] = entity;
     host->reply(message);
     Settle();
@@ -323,6 +324,25 @@ TEST_F(Requests, ADueServerFlowIsSentOnceAndAgainAfterAFailure) {
   GoTo(14'999);
   EXPECT_EQ(host->requests.size(), 2);
   GoTo(15'000);
+  EXPECT_EQ(host->requests.size(), 3);
+}
+
+TEST_F(Requests, AReplyAboutAnotherEntityLeavesTheFlowUnwatched) {
+  OnWorker([&] {
+    TransactionScope transaction;
+    Waiting(tool, 18, 1000);
+    transaction.Commit(true);
+  });
+  Ask("Tool.Ship");
+  ReplyAbout(2, true);
+  EXPECT_THAT(TakeErrors(), ElementsAre("对象1[2]在执行流程18的网络请求时出现异常！"));
+  EXPECT_THAT(heard, ElementsAre("True at 1", "event 18 True"));
+  GoTo(2000);
+  EXPECT_EQ(host->requests.size(), 1);
+
+  Ask("Tool.Ship");
+  Reply(true);
+  GoTo(2000);
   EXPECT_EQ(host->requests.size(), 3);
 }
 
