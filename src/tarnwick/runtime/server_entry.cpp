@@ -7,7 +7,8 @@ namespace tarnwick {
 
 void DoAtNextChance(Ptr<RefCounted> owner, std::function<void()> apply, ProfilerTag tag) {
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
-  if (threads->IsWorkerThread() && TransactionManager::Instance()->Layer() == 0) return apply();
+  // Before the thread manager exists there is no worker to wait for.
+  if (!threads || (threads->IsWorkerThread() && TransactionManager::Instance()->Layer() == 0)) return apply();
   threads->Do(owner, std::move(apply), tag);
 }
 

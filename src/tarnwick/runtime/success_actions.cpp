@@ -6,9 +6,15 @@
 namespace tarnwick {
 
 void SuccessActions::Post(std::vector<Action> actions) {
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
   for (Action& action : actions) {
-    ThreadManager::Instance()->DoInMainThread(
-        nullptr, [action = std::move(action)] { Guarded([&] { action(); }); }, "SuccessActions.Post");
+    const auto guarded = [action = std::move(action)] { Guarded([&] { action(); }); };
+    // Before the thread manager exists, this thread is the only one.
+    if (!threads) {
+      guarded();
+    } else {
+      threads->DoInMainThread(nullptr, guarded, "SuccessActions.Post");
+    }
   }
 }
 

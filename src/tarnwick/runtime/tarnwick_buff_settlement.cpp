@@ -370,11 +370,15 @@ void TarnwickBuffSettlement::Settlement(ComputeUnitParam& param) {
     if (!WaitsUnderBuffs(*record, param.nowMillisecond)) continue;
 
     std::unordered_set<Tid> seen;
-    Buffs originals, copies;
-    for (const Ref<Buff>& buff : CalcBuffList(BuffsOf(record), BuffTypeCode::TIME_PASS)) {
-      if (!seen.insert(buff->Tid()->Value()).second) continue;
-      originals.push_back(buff);
-      copies.push_back(Buff::New()->CopyForm(buff));
+    std::vector<Ref<Entity>> sources;
+    Buffs copies;
+    for (const auto& [uid, buffs] : BuffsOf(record)) {
+      for (const Ref<Buff>& buff : buffs) {
+        const Tid tid = buff->Tid()->Value();
+        if (!HasBuffType(tid, BuffTypeCode::TIME_PASS) || !seen.insert(tid).second) continue;
+        sources.push_back(TarnwickManager::Instance()->GetEntity(uid));
+        copies.push_back(Buff::New()->CopyForm(buff));
+      }
     }
     LifeCorrected(param, copies);
     const Ref<Int64>& duration = record->Duration();
@@ -384,7 +388,8 @@ void TarnwickBuffSettlement::Settlement(ComputeUnitParam& param) {
       const Ptr<TarnwickBuffSettlement> settlement = GetSettlement(copies[index]);
       if (!settlement) continue;
       settlement->Settlement(param, copies[index], param.nowMillisecond);
-      if (AreEqual(originals[index]->Tid(), copies[index]->Tid())) originals[index]->CopyForm(copies[index]);
+      // A correction may have put another buff in the copy's place: the entity's buff of that tid takes it.
+      if (const Ref<Buff> held = sources[index]->FindBuff(copies[index]->Tid()->Value())) held->CopyForm(copies[index]);
     }
   }
 }

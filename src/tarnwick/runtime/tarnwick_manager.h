@@ -155,9 +155,9 @@ class TarnwickManager : public SingletonOf<TarnwickManager>, public ITransaction
   bool DoAllHere(const std::vector<FlowRequest>& flows, bool showError);
   /// In one transaction, which is rolled back. `foreseen` receives what is to be done if the server agrees.
   bool CheckAll(const std::vector<FlowRequest>& flows, bool showError, std::vector<Action>& foreseen);
-  /// False if the requester threw.
-  bool Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
-            IRequester::ReplyCallback onReply);
+  /// False if the requester threw. A `single` request expects its reply to be about the entity it was asked for.
+  bool Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure, IRequester::ReplyCallback onReply,
+            bool single = false);
   /// Whether the caller is inside no check and no transaction, so that its result is final.
   bool IsOutermost() const;
   void DoCallback(Uid entityUid, Tid flowTid, bool state);

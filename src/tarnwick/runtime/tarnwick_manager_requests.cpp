@@ -14,15 +14,47 @@ namespace {
 
 constexpr ProfilerTag kDoTag = "TarnwickManager.Do";
 
-/// On the worker, in a layer of its own that the server need not hear of; at once while there is no worker.
+// Before the thread manager exists (early in start-up) there is no worker: what would be posted to it, or to the main
+// thread, runs at once on the calling thread.
+
+void DoOnWorker(Ptr<RefCounted> owner, std::function<void()> task, ProfilerTag tag) {
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) return threads->Do(owner, std::move(task), tag);
+  task();
+}
+
+/// `complete` gets the task's result on the main thread. Without a worker, a task that throws is logged and completes
+/// with false.
+void DoOnWorker(Ptr<RefCounted> owner, std::function<bool()> task, std::function<void(bool)> complete,
+                ProfilerTag tag) {
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) {
+    return threads->Do(owner, std::move(task), std::move(complete), tag);
+  }
+  bool result = false;
+  Guarded([&] { result = task(); });
+  complete(result);
+}
+
+void DoOnMainThread(Ptr<RefCounted> owner, std::function<void()> action, ProfilerTag tag) {
+  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) {
+    return threads->DoInMainThread(owner, std::move(action), tag);
+  }
+  action();
+}
+
+/// In a layer of its own that the server need not hear of.
 void DoInOwnLayer(Ptr<RefCounted> owner, std::function<void()> change, ProfilerTag tag) {
-  auto inLayer = [change = std::move(change)] {
+  const auto inLayer = [change = std::move(change)] {
     TransactionScope transaction;
     change();
     transaction.Commit(/*requireSync=*/false);
   };
-  if (const Ptr<ThreadManager> threads = ThreadManager::Instance()) return threads->Do(owner, std::move(inLayer), tag);
-  inLayer();
+  DoOnWorker(owner, inLayer, tag);
+}
+
+/// Whether the caller must be on the worker, and is not.
+bool OffTheWorker() {
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  return threads && !threads->IsWorkerThread();
 }
 
 bool MayRequest(Tid flowTid, bool ignoreClientCheck = false) {
@@ -37,8 +69,7 @@ bool AllRunOnServer(const std::vector<FlowRequest>& flows) {
 }
 
 TarnwickManager::ResultCallback OnMainThread(TarnwickManager::ResultCallback callback) {
-  return
-      [callback](bool state) { ThreadManager::Instance()->DoInMainThread(nullptr, [=] { callback(state); }, kDoTag); };
+  return [callback](bool state) { DoOnMainThread(nullptr, [=] { callback(state); }, kDoTag); };
 }
 
 /// The server's run leaves no success actions here, so those of the check run stand in for them.
@@ -68,14 +99,14 @@ void TarnwickManager::Do(Uid entityUid, Tid flowTid, FlowCallback callback, Requ
   const auto complete = [=](bool succeeded) {
     if (!succeeded || !RunsOnServer(flowTid)) report(succeeded);
   };
-  ThreadManager::Instance()->Do(this, run, complete, kDoTag);
+  DoOnWorker(this, run, complete, kDoTag);
 }
 
 void TarnwickManager::DoBatch(std::vector<FlowRequest> flows, ResultCallback callback, bool showError) {
   const bool onServer = AllRunOnServer(flows);
   const auto shared = std::make_shared<std::vector<FlowRequest>>(std::move(flows));
   if (!onServer) {
-    return ThreadManager::Instance()->Do(
+    return DoOnWorker(
         this, [=, this] { return DoAllHere(*shared, showError); }, [=](bool succeeded) { callback(succeeded); },
         kDoTag);
   }
@@ -84,7 +115,7 @@ void TarnwickManager::DoBatch(std::vector<FlowRequest> flows, ResultCallback cal
     if (!passed) return callback(false);
     DoServer(std::move(*shared), WithSuccessActions(callback, std::move(*foreseen)), showError);
   };
-  ThreadManager::Instance()->Do(this, [=, this] { return CheckAll(*shared, showError, *foreseen); }, complete, kDoTag);
+  DoOnWorker(this, [=, this] { return CheckAll(*shared, showError, *foreseen); }, complete, kDoTag);
 }
 
 bool TarnwickManager::DoAllHere(const std::vector<FlowRequest>& flows, bool showError) {
@@ -118,15 +149,20 @@ void TarnwickManager::DoServer(std::vector<FlowRequest> flows, ResultCallback ca
 
 bool TarnwickManager::DoNow(Uid entityUid, Tid flowTid, RequestParams param, DoOptions options) {
   if (!m_Initialized || !MayRequest(flowTid, options.ignoreClientCheck)) return false;
-  if (!ThreadManager::Instance()->IsWorkerThread()) {
+  if (OffTheWorker()) {
     Log::Error("当前执行功能流程[{0}]所在线程[{1}]不是业务线程！", flowTid, NameOfThisThread());
     return false;
   }
-  return DoInternal({entityUid, flowTid, std::move(param)}, {.showError = options.showError, .check = options.check});
+  const auto run = [&] {
+    return DoInternal({entityUid, flowTid, std::move(param)}, {.showError = options.showError, .check = options.check});
+  };
+  if (ThreadManager::Instance()) return run();
+  bool done = false;
+  return Guarded([&] { done = run(); }) && done;
 }
 
 bool TarnwickManager::DoClient(Uid entityUid, Tid flowTid, RequestParams param, bool showError) {
-  if (!ThreadManager::Instance()->IsWorkerThread()) {
+  if (OffTheWorker()) {
     Log::Error("仅客户端执行只允许在业务线程中调用！[{0}]", flowTid);
     return false;
   }
@@ -134,7 +170,12 @@ bool TarnwickManager::DoClient(Uid entityUid, Tid flowTid, RequestParams param, 
     Log::Error("Tarnwick管理器数据未初始化完成！[{0}]", flowTid);
     return false;
   }
-  return MayRequest(flowTid) && DoInCheckState({entityUid, flowTid, std::move(param)}, {.showError = showError});
+  bool done = false;
+  return Guarded([&] {
+           done =
+               MayRequest(flowTid) && DoInCheckState({entityUid, flowTid, std::move(param)}, {.showError = showError});
+         }) &&
+         done;
 }
 
 bool TarnwickManager::DoInternal(FlowRequest request, const RunOptions& options, ResultCallback onReply) {
@@ -154,13 +195,10 @@ std::optional<Uid> TarnwickManager::DoLocal(FlowRequest request, const RunOption
   const Tid flowTid = request.flowTid;
   std::optional<Uid> result;
   if (!m_CheckState && !options.here && RunsOnServer(flowTid) && (uid == 0 || GetEntity(uid))) {
-    const auto checkReply = [=](const TarnwickRequestBackMessage& reply) {
-      if (reply.state && (reply.entityUid.empty() || reply.entityUid.front() != uid)) {
-        Log::Error("对象{0}[{2}]在执行流程{1}的网络请求时出现异常！", uid, flowTid, Join(reply.entityUid, ", "));
-      }
-      onReply(reply.state);
-    };
-    if (Send({std::move(request)}, options.showError, /*allowPartialFailure=*/false, checkReply)) return uid;
+    const auto forward = [=](const TarnwickRequestBackMessage& reply) { onReply(reply.state); };
+    if (Send({std::move(request)}, options.showError, /*allowPartialFailure=*/false, forward, /*single=*/true)) {
+      return uid;
+    }
   } else {
     result = FlowRun(*this, std::move(request), options).Execute();
   }
@@ -169,13 +207,20 @@ std::optional<Uid> TarnwickManager::DoLocal(FlowRequest request, const RunOption
 }
 
 bool TarnwickManager::Send(std::vector<FlowRequest> flows, bool showError, bool allowPartialFailure,
-                           IRequester::ReplyCallback onReply) {
+                           IRequester::ReplyCallback onReply, bool single) {
   std::vector<std::pair<Uid, Tid>> sent;
   for (const FlowRequest& flow : flows) sent.emplace_back(flow.entityUid, flow.flowTid);
 
   const auto apply = [=, this](const TarnwickRequestBackMessage& reply) {
+    // A reply about another entity than the one asked for is applied, but its flow is not watched.
+    bool watch = reply.state;
+    if (single && reply.state && (reply.entityUid.empty() || reply.entityUid.front() != sent.front().first)) {
+      Log::Error("对象{0}[{2}]在执行流程{1}的网络请求时出现异常！", sent.front().first, sent.front().second,
+                 Join(reply.entityUid, ", "));
+      watch = false;
+    }
     Guarded([&] { ApplyMessage(reply, /*isReply=*/true); });
-    if (reply.state) {
+    if (watch) {
       for (const auto& [uid, flowTid] : sent) WatchIfAutoFlush(uid, flowTid);
     }
     Guarded([&] { onReply(reply); });
@@ -194,8 +239,7 @@ bool TarnwickManager::IsOutermost() const { return !m_CheckState && TransactionM
 
 void TarnwickManager::DoCallback(Uid entityUid, Tid flowTid, bool state) {
   if (DoEvent.Empty()) return;
-  ThreadManager::Instance()->DoInMainThread(
-      this, [=, this] { DoEvent.Raise(entityUid, flowTid, state); }, "TarnwickManager.DoCallback");
+  DoOnMainThread(this, [=, this] { DoEvent.Raise(entityUid, flowTid, state); }, "TarnwickManager.DoCallback");
 }
 
 void TarnwickManager::AddToAutoFlush(Uid entityUid, Tid flowTid) {

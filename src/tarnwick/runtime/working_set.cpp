@@ -66,9 +66,12 @@ std::vector<Tid> PropertiesOf(const FlowVariant& flow) {
   return tids;
 }
 
-void WriteBack(Tid propertyTid, Ptr<Object> value, Ptr<Entity> entity, bool announce) {
+/// With `ownOnly`, a missing value deletes nothing but the entity's own: a main key is read from the entity itself,
+/// so its absence there says nothing of one kept elsewhere.
+void WriteBack(Tid propertyTid, Ptr<Object> value, Ptr<Entity> entity, bool announce, bool ownOnly = false) {
   const PropertyHome home = HomeOf(propertyTid, entity);
   if (home.target == StorageTarget::None) return;
+  if (ownOnly && !value && !(home.target == StorageTarget::Entity && Same(home.owner, entity))) return;
   if (home.map) {
     // An entity takes the new object itself; a global property keeps its object, and takes the value.
     const bool replaced = home.target == StorageTarget::Entity && !Same(home.map->GetItem(propertyTid), value);
@@ -111,18 +114,24 @@ void WorkingSet::ReadAncestors(Ptr<Entity> entity) {
 
 void WorkingSet::Apply(Ptr<Entity> entity, bool announce) const {
   for (Tid tid : m_Listed) WriteBack(tid, m_Values->GetItem(tid), entity, announce);
-  for (const std::vector<Tid>* tids : {&m_MainKeys, &m_Linked}) {
-    for (Tid tid : *tids) {
-      if (const Ref<Object> value = m_Values->GetItem(tid)) WriteBack(tid, value, entity, announce);
-    }
+  for (Tid tid : m_MainKeys) WriteBack(tid, m_Values->GetItem(tid), entity, announce, /*ownOnly=*/true);
+  for (Tid tid : m_Linked) {
+    const Ref<Object> value = m_Values->GetItem(tid);
+    if (value || Lists(m_MainKeys, tid)) WriteBack(tid, value, entity, announce, /*ownOnly=*/true);
   }
 }
 
 void WorkingSet::ReadAll(Ptr<Entity> entity) {
   for (Tid tid : m_Listed) Read(tid, entity);
   for (Tid tid : m_Linked) Read(tid, entity);
-  if (!entity) return;
-  for (Tid tid : m_MainKeys) Put(tid, entity->GetDynamicProperty(tid));
+  // The entity's own, whatever their group says, even over a linked value; none without an entity.
+  for (Tid tid : m_MainKeys) {
+    if (const Ref<Object> own = entity ? entity->GetDynamicProperty(tid) : nullptr) {
+      m_Values->SetItem(tid, own);
+    } else {
+      m_Values->DelItem(tid);
+    }
+  }
 }
 
 void WorkingSet::Read(Tid propertyTid, Ptr<Entity> entity) {

@@ -30,9 +30,10 @@ class WorkingSet {
   const Ref<PropertyMap> m_Values = PropertyMap::New();
   /// Those of the flow's units. One of them that the set lacks at the end has been deleted.
   std::vector<Tid> m_Listed;
-  // These are written back only if present.
+  /// Written back only if present, unless they are main keys too.
   std::vector<Tid> m_Linked;
   std::vector<Tid> m_AllLinked;
+  /// Read from the entity itself, and written back like the listed ones.
   std::vector<Tid> m_MainKeys;
 };
 

@@ -63,12 +63,20 @@ RuntimeTest::~RuntimeTest() {
 
 void RuntimeTest::TearDown() { Stop(); }
 
-void RuntimeTest::Start(const std::vector<const TypeInfo*>& singletons) {
+void RuntimeTest::Start(const std::vector<const TypeInfo*>& singletons) { StartWith(singletons, /*threads=*/true); }
+
+void RuntimeTest::StartWithoutThreads(const std::vector<const TypeInfo*>& singletons) {
+  StartWith(singletons, /*threads=*/false);
+}
+
+void RuntimeTest::StartWith(const std::vector<const TypeInfo*>& singletons, bool threads) {
   const Ptr<SceneObject> host = SceneObject::Create("Main");
   host->MoveToScene(Scene::Persistent());
   host->AddComponent<FrameDriver>();
-  SingletonManager::CreateModule<ThreadManager>();
-  SingletonManager::CreateModule<TimerManager>();
+  if (threads) {
+    SingletonManager::CreateModule<ThreadManager>();
+    SingletonManager::CreateModule<TimerManager>();
+  }
   for (const TypeInfo* type : singletons) SingletonManager::CreateModule(*type);
   SingletonManager::Initialize();
 }
@@ -96,6 +104,11 @@ void RuntimeTest::RunOnWorker(const std::function<void()>& function) {
       error = std::current_exception();
     }
   };
+  if (!ThreadManager::Instance()) {
+    run();
+    if (error) std::rethrow_exception(error);
+    return;
+  }
   // A second item reports the end, so that the handlers of WorkDoOverEvent have run by then.
   ThreadManager::Instance()->Do(nullptr, run, "RuntimeTest.OnWorker");
   ThreadManager::Instance()->Do(nullptr, [over] { over->set_value(); }, "RuntimeTest.OnWorker");

@@ -31,6 +31,8 @@ class RuntimeTest : public EngineTest {
     Start({&TypeOf<Singletons>()...});
   }
   void Start(const std::vector<const TypeInfo*>& singletons);
+  /// As Start, but with no ThreadManager and no TimerManager, as early in start-up: OnWorker then runs on this thread.
+  void StartWithoutThreads(const std::vector<const TypeInfo*>& singletons);
   /// Destroys every object, shuts every singleton down and joins its threads. The end of the test does it too.
   void Stop();
 
@@ -80,6 +82,7 @@ class RuntimeTest : public EngineTest {
   void TearDown() override;
 
  private:
+  void StartWith(const std::vector<const TypeInfo*>& singletons, bool threads);
   void RunOnWorker(const std::function<void()>& function);
   void StepFrame(double seconds);
   void RunUntil(const Condition& condition, double frameSeconds, std::source_location where);

@@ -85,7 +85,7 @@ std::string Dump(Ptr<const Object> object) {
   return isList ? "[" + Join(texts, ", ") + "]" : "{" + Join(texts, ", ") + "}";
 }
 
-void LogicTest::StartLogic(std::vector<const TypeInfo*> singletons) {
+void LogicTest::StartLogic(std::vector<const TypeInfo*> singletons, bool threads) {
   if (!GetExternalAction<ICodec>()) RegisterExternalAction(std::make_shared<ShelfCodec>());
   if (!GetExternalAction<IBuff>()) RegisterExternalAction(buffs);
   DeclareOwnUnits();
@@ -95,7 +95,7 @@ void LogicTest::StartLogic(std::vector<const TypeInfo*> singletons) {
 
   TarnwickManager::InitializeOnLoad();
   singletons.insert(singletons.begin(), {&TypeOf<TransactionManager>(), &TypeOf<TarnwickManager>()});
-  Start(singletons);
+  threads ? Start(singletons) : StartWithoutThreads(singletons);
 }
 
 void LogicTest::DeclareOwnUnits() {

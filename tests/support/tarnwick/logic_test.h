@@ -81,7 +81,8 @@ class LogicTest : public RuntimeTest {
   void StartLogic() {
     StartLogic({&TypeOf<Singletons>()...});
   }
-  void StartLogic(std::vector<const TypeInfo*> singletons);
+  /// `threads` false leaves out ThreadManager, as early in start-up.
+  void StartLogic(std::vector<const TypeInfo*> singletons, bool threads = true);
 
   /// Adds to the content. That begins with `entity Subject`, which may be extended.
   void Install(std::string_view text);

@@ -17,6 +17,16 @@ class PlainSettlement : public TarnwickBuffSettlement {
 };
 DESCRIBE(PlainSettlement, "Test");
 
+/// Settles a buff of tid 11 as its successor, 12.
+class SucceedingSettlement : public TarnwickBuffSettlement {
+  REFLECTED(SucceedingSettlement);
+  int64_t Group() const override { return 8; }
+  void LifeCorrected(ComputeUnitParam&, Ref<Buff>& buff) override {
+    if (buff->Tid()->Value() == 11) buff = Buff::New(12, buff->StartTime()->Value(), buff->Life()->Value());
+  }
+};
+DESCRIBE(SucceedingSettlement, "Test");
+
 using BuffArithmetic = LogicTest;
 
 TEST_F(BuffArithmetic, ValuesByStyleAndRounding) {
@@ -106,6 +116,23 @@ TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
   BuffMath::Settlement(param);
   BuffMath::RemoveAllExpireBuff(param);
   EXPECT_EQ(Dump(entity->BuffList()), "[(1, 1400, 4600)]");
+}
+
+// What a settlement makes of a buff goes to the entity's buff of the tid it ends with, and to no other.
+TEST_F(BuffArithmetic, ASettledBuffGoesToTheEntitysBuffOfItsTid) {
+  buffs->kinds = {{11, {.type = kTime, .group = 8}}, {12, {.type = kTime, .group = 8}}};
+  const Ref<Entity> entity = Subject();
+  entity->BuffList()->AddItems({Buff::New(11, 1000, 5000), Buff::New(12, 1000, 3000)});
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->StartTime()->SetValue(1000);
+  record->Duration()->SetValue(2000);
+  record->AddBuff(entity->Uid(), 11);
+  entity->FlowRunningMap()->SetItem(5, record);
+
+  ComputeUnitParam param(entity);
+  param.nowMillisecond = 1400;
+  BuffMath::Settlement(param);
+  EXPECT_EQ(Dump(entity->BuffList()), "[(11, 1000, 5000), (12, 1400, 4600)]");
 }
 
 }  // namespace

@@ -274,6 +274,45 @@ TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {
   EXPECT_THAT(changes, ElementsAre("2.901=5", "1.902=6", "2.900=none", "2.65600=1", "2.904=8"));
 }
 
+// A main key is the entity's own: the entity's value stands over a linked one, and it always goes back, so one that a
+// run dropped is gone and heard of. One kept elsewhere is not lost because the entity lacks it.
+TEST_F(Runs, MainKeysAreTheEntitysOwnAndAlwaysGoBack) {
+  struct LinkedRank : LinkedCoins {
+    std::vector<Tid> GetLinkedDynamicProperties() override { return {904, 906}; }
+  };
+  RegisterExternalAction(std::make_shared<LinkedRank>());
+  Install(R"(
+    properties Ranks = 5  target=Group
+      Rank = 906  isMainKey
+    entity Hut = 40
+      variant LEVEL=1  Rank=0
+      flow Drop = 41
+        Script
+  )");
+  const Ref<Entity> hut = AddEntity("Hut", {{"Coins", 2}});
+  OnWorker([&] {
+    TransactionScope transaction;
+    Manager().GetDynamicProperties()->SetItem(906, Int64::New(3));
+    transaction.Commit(true);
+  });
+  std::vector<std::string> changes;
+  Manager().DynamicPropertyChangeEvent.Add([&](Ptr<Entity> owner, Tid tid, const Any& value, bool) {
+    changes.push_back(Format("{0}={1}", tid, value.HasValue() ? value.ToString() : "none"));
+  });
+  std::vector<Tid> seen;
+  script = [&](ComputeUnitParam& param) {
+    seen = param.GetDynamicPropertyKeys();
+    param.SetDynamicPropertyOriginal(DynamicPropertyCode::LEVEL, nullptr);
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(Run(hut, "Hut.Drop"));
+  EXPECT_THAT(TakeErrors(), testing::Each(HasSubstr("[65600], which it does not declare")));
+  EXPECT_THAT(seen, testing::UnorderedElementsAre(904, 65600));
+  EXPECT_EQ(Dump(hut->DynamicPropertyMap()), "{904: 2}");
+  EXPECT_EQ(Dump(Manager().GetDynamicProperties()), "{906: 3}");
+  EXPECT_THAT(changes, ElementsAre(Format("{0}=none", kAnyProperty), "65600=none", "904=2"));
+}
+
 // Whatever shows a property holds its object, and the entity's properties are walked in order.
 TEST_F(Runs, StoringAPropertyChangesItsObjectInPlace) {
   SetSubject(AddEntity("Subject", {{"Water", 1}, {"Coins", 2}}));

@@ -40,7 +40,7 @@ class Requests : public LogicTest {
  protected:
   void SetUp() override {
     RegisterExternalAction(host);
-    StartLogic();
+    StartLogic({}, threads);
     Install(R"(
       table StartupTable
         1  flowTid=Tool.Use
@@ -80,11 +80,12 @@ class Requests : public LogicTest {
     Settle();
   }
   void Hear(bool state) {
-    EXPECT_TRUE(ThreadManager::Instance()->IsMainThread());
+    if (const Ptr<ThreadManager> manager = ThreadManager::Instance()) EXPECT_TRUE(manager->IsMainThread());
     heard.push_back(Format("{0} at {1}", state, Get<Int64>(tool, kWear)));
   }
-  void Reply(bool state, Ptr<Entity> entity = nullptr) {
-    TarnwickRequestBackMessage message{.state = state, .entityUid = {tool->Uid()}};
+  void Reply(bool state, Ptr<Entity> entity = nullptr) { ReplyAbout(tool->Uid(), state, entity); }
+  void ReplyAbout(Uid entityUid, bool state, Ptr<Entity> entity = nullptr) {
+    TarnwickRequestBackMessage message{.state = state, .entityUid = {entityUid}};
     if (entity) message.entityMap[entity->Uid()] = entity;
     host->reply(message);
     Settle();
@@ -118,6 +119,7 @@ class Requests : public LogicTest {
     }
   }
 
+  bool threads = true;
   const std::shared_ptr<PlayedHost> host = std::make_shared<PlayedHost>();
   Ref<Entity> tool;
   std::vector<std::string> heard;
@@ -324,6 +326,54 @@ TEST_F(Requests, ADueServerFlowIsSentOnceAndAgainAfterAFailure) {
   EXPECT_EQ(host->requests.size(), 2);
   GoTo(15'000);
   EXPECT_EQ(host->requests.size(), 3);
+}
+
+TEST_F(Requests, AReplyAboutAnotherEntityLeavesTheFlowUnwatched) {
+  OnWorker([&] {
+    TransactionScope transaction;
+    Waiting(tool, 18, 1000);
+    transaction.Commit(true);
+  });
+  Ask("Tool.Ship");
+  ReplyAbout(2, true);
+  EXPECT_THAT(TakeErrors(), ElementsAre("对象1[2]在执行流程18的网络请求时出现异常！"));
+  EXPECT_THAT(heard, ElementsAre("True at 1", "event 18 True"));
+  GoTo(2000);
+  EXPECT_EQ(host->requests.size(), 1);
+
+  Ask("Tool.Ship");
+  Reply(true);
+  GoTo(2000);
+  EXPECT_EQ(host->requests.size(), 3);
+}
+
+/// Early in start-up, before the thread manager exists.
+class RequestsBeforeThreads : public Requests {
+ protected:
+  RequestsBeforeThreads() { threads = false; }
+};
+
+TEST_F(RequestsBeforeThreads, AreRunAndAnsweredOnTheCallingThread) {
+  const auto hear = [this](Uid, Tid, bool state) { Hear(state); };
+  Manager().Do(tool->Uid(), Id("Tool.Use"), hear);
+  Manager().Do(tool->Uid(), 99, hear);
+  EXPECT_THAT(TakeErrors(), ElementsAre("功能流程[99]不存在！"));
+  EXPECT_THAT(heard, ElementsAre("event 12 True", "True at 0", "False at 0"));
+
+  Set(tool, kWear, 2);
+  EXPECT_TRUE(Manager().DoNow(tool->Uid(), Id("Tool.Use"), {}, {}));
+  EXPECT_TRUE(Manager().DoClient(tool->Uid(), Id("Tool.Use")));
+  heard.clear();
+  Manager().DoBatch({{tool->Uid(), Id("Tool.Use")}, {tool->Uid(), Id("Tool.Use")}},
+                    [this](bool state) { Hear(state); });
+  EXPECT_THAT(heard, ElementsAre("False at 0"));
+
+  Set(tool, kWear, 1);
+  heard.clear();
+  Manager().Do(tool->Uid(), Id("Tool.Sell"), hear);
+  ASSERT_EQ(host->requests.size(), 1);
+  host->reply({.state = true, .entityUid = {tool->Uid()}});
+  EXPECT_THAT(heard, ElementsAre("True at 1", "event 13 True"));
 }
 
 }  // namespace
