@@ -23,5 +23,29 @@ TEST_F(FightTest, OnlyAnAbilityUnderWayEndsAndSaysSo) {
   EXPECT_GT(ability->FireTime(), ability->OverTime());
 }
 
+// The first of a kind that it awaits frees its siblings of that kind, which are then no longer heard: one that fires
+// later, once its own wait opens, does not end a passive ability, which lasts as long as its fight.
+TEST_F(FightTest, ASiblingThatIsNoLongerAwaitedFiresWithoutEndingAPassiveAbility) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "isPassivity": true, "children": [10, 20]},
+    {"$type": "Tests.Fight.OneOfAKindWait", "id": 10},
+    {"$type": "Tests.Fight.OneOfAKindWait", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 21}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  const auto first = Cast<WaitingEffect>(ability->GetChild(10)), late = Cast<WaitingEffect>(ability->GetChild(20));
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  ASSERT_TRUE(ability->WaitingState()) << "it fired as it was initialised, and waits for both";
+  first->Finish();
+  EXPECT_EQ(fires, 1);
+  EXPECT_FALSE(ability->WaitingState()) << "one of the kind was enough";
+  late->WaitLimits()[0]->WaitOver();
+  ASSERT_TRUE(late->WaitFireState());
+  late->Finish();
+  EXPECT_TRUE(ability->FireState());
+  EXPECT_EQ(fires, 1);
+  fight->Dispose();
+}
+
 }  // namespace
 }  // namespace fight_scene

@@ -282,6 +282,21 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   EXPECT_EQ(overs, 1);
 }
 
+// Leaving one of several bound states looks again at the end of the frame; a fight let go of before then is left be.
+TEST_F(AnimatorBindingTest, AFightLetGoOfInTheFrameItsBindingLeftAStateIsNotTouchedAfterwards) {
+  Ptr<Ability> combo = fight->AbilityList()[1];
+  StepFrames(2);
+  combo->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Combo"));
+  const Weak<FightEffect> binding(combo->Effects()[0]);
+  Cast<FightEffectAnimatorBindingBase>(binding.Lock())->OnStateExit(*animator, animator->CurrentState(), 0);
+  fight->Dispose();
+  fight = nullptr;
+  ASSERT_FALSE(binding) << "nothing else holds the binding";
+  StepFrames(2);  // the look at the frame's end finds no binding
+}
+
 TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrivesNone) {
   content.Write("lone.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
@@ -377,50 +392,88 @@ TEST_F(AnimatorBindingTest, ABindingDisposedWhileItShowsAnotherAnimatorNoLongerK
   DestroyNow(twin);
 }
 
+/// A fight of its own whose first ability has two users of another animator, the first of which hides it when it
+/// leaves, and whose second has one user that does not.
+struct PairOfUsers {
+  explicit PairOfUsers(TempContent& content) {
+    content.Write("pair.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "shadow", "stateName": "Glow",
+       "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 12, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
+       "parameters": [{"name": "glow", "value": ""}]}]})");
+    pair->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+    glow->SetController(Assets::Require<AnimatorController>("shadow"));
+    fight->Initialize(pair, Assets::Require<asset::AbilitiesAsset>("pair"), nullptr);
+  }
+  ~PairOfUsers() {
+    fight->Dispose();
+    DestroyNow(pair);
+  }
+  /// The first ability's users of the other animator: the one that hides it first.
+  std::vector<Ref<FightEffect>> GlowUsers() const {
+    std::vector<Ref<FightEffect>> users;
+    for (const Ref<FightEffect>& effect : Shared()->Effects())
+      if (Same(Cast<FightEffectAnimatorBindingBase>(effect)->Animator(), glow)) users.push_back(effect);
+    std::ranges::sort(users, std::greater{},
+                      [](const auto& user) { return Cast<FightEffectAnimatorBindingBase>(user)->HideOnOver(); });
+    return users;
+  }
+  Ptr<Ability> Shared() const { return fight->AbilityList()[0]; }
+  Ptr<Ability> Keeping() const { return fight->AbilityList()[1]; }
+
+  const Ptr<SceneObject> pair = SceneObject::Create("pair");
+  const Ptr<Animator> glow = SceneObject::Create("glow", pair)->AddComponent<Animator>();
+  const Ref<Fight> fight = Make<Fight>();
+};
+
 // A user of another animator that asked to hide it and left early has it hidden when the last user is done, and
 // only then: a later user that does not hide it leaves it shown.
 TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWithItsLastUser) {
-  content.Write("pair.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
-    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
-     "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "shadow", "stateName": "Glow",
-     "parameters": [{"name": "glow", "value": ""}]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 12, "animatorAsset": "slime", "stateName": "Attack",
-     "parameters": [{"name": "attack", "value": ""}]},
-    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
-     "parameters": [{"name": "glow", "value": ""}]}]})");
-  const Ptr<SceneObject> pair = SceneObject::Create("pair");
-  pair->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
-  const Ptr<Animator> glow = SceneObject::Create("glow", pair)->AddComponent<Animator>();
-  glow->SetController(Assets::Require<AnimatorController>("shadow"));
-  const Ref<Fight> other = Make<Fight>();
-  other->Initialize(pair, Assets::Require<asset::AbilitiesAsset>("pair"), nullptr);
+  PairOfUsers users(content);
   Settle();
-  Ptr<Ability> shared = other->AbilityList()[0], keeping = other->AbilityList()[1];
   StepFrames(2);
-  shared->Fire(orvanta::Time::NowMillisecond());
+  users.Shared()->Fire(orvanta::Time::NowMillisecond());
   StepFrames(3);
-  ASSERT_TRUE(glow->Owner()->ActiveSelf());
-  for (const Ref<FightEffect>& effect : shared->Effects()) {
-    const auto binding = Cast<FightEffectAnimatorBindingBase>(effect);
-    if (binding->HideOnOver()) effect->DoDispose();  // while the other still shows it
-  }
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  users.GlowUsers()[0]->DoDispose();  // while the other still shows it
   StepFrames(2);
-  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its other user is not done";
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its other user is not done";
   StepSeconds(0.4);
-  ASSERT_FALSE(shared->FireState());
-  EXPECT_FALSE(glow->Owner()->ActiveSelf()) << "the one that left asked to hide it";
+  ASSERT_FALSE(users.Shared()->FireState());
+  EXPECT_FALSE(users.glow->Owner()->ActiveSelf()) << "the one that left asked to hide it";
 
-  EXPECT_EQ(keeping->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_EQ(users.Keeping()->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
   StepFrames(3);
-  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf());
   StepSeconds(0.4);
-  EXPECT_FALSE(keeping->FireState());
-  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
-  other->Dispose();
-  DestroyNow(pair);
+  EXPECT_FALSE(users.Keeping()->FireState());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
+}
+
+// The same wish is forgotten when every user leaves by being disposed, none by ending.
+TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWhenItsUsersAreAllDisposed) {
+  PairOfUsers users(content);
+  Settle();
+  StepFrames(2);
+  users.Shared()->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  for (const Ref<FightEffect>& user : users.GlowUsers()) user->DoDispose();  // the one that hides it first
+  StepSeconds(0.4);
+  ASSERT_FALSE(users.Shared()->FireState());
+
+  EXPECT_EQ(users.Keeping()->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(users.Keeping()->FireState());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "a user that does not hide it leaves it shown";
 }
 
 }  // namespace

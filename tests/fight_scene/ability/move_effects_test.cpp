@@ -168,6 +168,21 @@ TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
   }
 }
 
+// A mover is stuck when its body runs below a quarter of the fight's velocity: with that velocity at nought (a frozen
+// entity) no speed is below it, and the move goes on firing where it stands instead of ending short of its goal.
+TEST_F(MoveEffectsTest, AMoverOfAFightThatStandsStillIsNotStuck) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 0.0f; };
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(10);
+  EXPECT_TRUE(mover->FireState());
+  EXPECT_FALSE(mover->State());
+  EXPECT_EQ(walker->GetTransform()->Position(), Vec3());
+}
+
 TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
   const Ptr<PhysicsBody> body = walker->FindComponent<PhysicsBody>();
   body->SetVelocity({4, 0});  // drifting away from the goal

@@ -16,6 +16,7 @@ DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
 DESCRIBE(WaitingEffect, "Tests.Fight");
+DESCRIBE(OneOfAKindWait, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
 DESCRIBE(ClosedWait, "Tests.Fight");
 

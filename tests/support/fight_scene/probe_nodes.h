@@ -88,6 +88,14 @@ class WaitingEffect : public ProbeEffect {
   using ProbeEffect::WaitFireState;
 };
 
+/// A waiting effect of which its ability awaits one fire only: the first of its kind to finish frees the others.
+class OneOfAKindWait : public WaitingEffect {
+  REFLECTED(OneOfAKindWait);
+
+ public:
+  bool RequireOnlyWaitOneFire() const override { return true; }
+};
+
 class UndoingEffect : public ProbeEffect {
   REFLECTED(UndoingEffect);
 
