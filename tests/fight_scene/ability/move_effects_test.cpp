@@ -415,6 +415,26 @@ TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
   }
 }
 
+// A push counts as head-on only while its direction is off the wall's normal by less than 1e-5: off by that much
+// exactly, and at a speed whose sideways part is more than nought, the walk slides.
+TEST_F(MoveEffectsTest, OffHeadOnByTheToleranceItselfTheOverlookWalkSlides) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 3.0f; };
+  AsAPlayer();
+  Barrier({0.7f, 0}, 0.2f, BodyType::Static);  // the probe reaches 0.65, the walker 0.5
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  for (const auto& [off, velocity] : {std::pair{0.5e-5f, Vec2{3, 1.5e-5f}}, std::pair{1e-5f, Vec2{0, 3}}}) {
+    SCOPED_TRACE(off);
+    walker->GetTransform()->SetPosition({});
+    ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+    fight->SetMoveDirection({1, off, 0});
+    Run(3);
+    const Vec2 moved = walker->FindComponent<PhysicsBody>()->Velocity();
+    EXPECT_NEAR(moved.x, velocity.x, 1e-4);
+    EXPECT_NEAR(moved.y, velocity.y, 1e-4);
+    ASSERT_TRUE(walk->Over());
+  }
+}
+
 TEST_F(MoveEffectsTest, PressedIntoACornerTheOverlookWalkTriesEachWallInTurn) {
   constexpr float kSpeed = 0.5f;  // the probe reaches 0.525 from the walker, the walls' faces stand at 0.51
   fight->MoveVelocityGetter = [](const AttributeMap&) { return kSpeed; };
