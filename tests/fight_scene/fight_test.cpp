@@ -266,6 +266,25 @@ TEST_F(FightTest, AnEffectThatEndsWithinAnAttackLetsGoOfItsTarget) {
   ability->Cancel();
 }
 
+// Each run that ends while it is attacked lets its attacker go, the second as the first.
+TEST_F(FightTest, EveryRunOfAnAttackedEffectLetsItsAttackerGoAsItEnds) {
+  auto fight = Make<Fight>();
+  Ref<Ability> ability = Attach(*fight, 1, {NodeOf<AttackedProbe>(10, &journal), NodeOf<MainEffect>(11)});
+  const auto effect = Cast<AttackedProbe>(ability->GetChild(10));
+  auto attacker = Make<Fight>();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ability->Fire(Now());
+    attacker->AttackBegin(fight);
+    effect->Over();
+    EXPECT_THAT(journal, testing::ElementsAre("attacked:10", "let go:10"));
+    EXPECT_FALSE(effect->Attacker());
+    attacker->AttackEnd(fight);
+    ability->Cancel();
+    journal.clear();
+  }
+}
+
 TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
   auto fightsOf = [](const display::Animator& animator) {
     std::vector<const Fight*> fights;

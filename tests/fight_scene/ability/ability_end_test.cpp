@@ -47,5 +47,24 @@ TEST_F(FightTest, ASiblingThatIsNoLongerAwaitedFiresWithoutEndingAPassiveAbility
   fight->Dispose();
 }
 
+// An effect is awaited for one fire: once that has come, its later fires within the same run do not fire the ability
+// again.
+TEST_F(FightTest, AnAwaitedEffectThatFiresAgainDoesNotFireItsAbilityAgain) {
+  auto fight = Make<Fight>();
+  auto ability = Attach(*fight, 1, {NodeOf<WaitingEffect>(2), NodeOf<MainEffect>(3)});
+  const auto awaited = Cast<WaitingEffect>(ability->GetChild(2));
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  awaited->Finish();
+  ASSERT_EQ(fires, 1);
+  awaited->Over();
+  ASSERT_TRUE(awaited->Fire(Now()));
+  awaited->Finish();
+  EXPECT_EQ(fires, 1);
+  EXPECT_TRUE(ability->FireState()) << "its main effect fires on";
+  ability->Cancel();
+}
+
 }  // namespace
 }  // namespace fight_scene

@@ -297,6 +297,36 @@ TEST_F(AnimatorBindingTest, AFightLetGoOfInTheFrameItsBindingLeftAStateIsNotTouc
   StepFrames(2);  // the look at the frame's end finds no binding
 }
 
+// Bound to the finish of the combo, the binding passes through another state on the way. It waits on through it
+// while it may still fire, and gives up there once it may not.
+TEST_F(AnimatorBindingTest, ABindingWaitingForItsStateGivesUpInAnotherOnceItMayNoLongerFire) {
+  content.Write("finish.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Finish",
+     "parameters": [{"name": "combo", "value": ""}]}]})");
+  for (const bool mayFire : {true, false}) {
+    SCOPED_TRACE(mayFire);
+    const Ptr<SceneObject> boxer = SceneObject::Create("boxer");
+    const Ptr<Animator> body = boxer->AddComponent<Animator>();
+    body->SetController(Assets::Require<AnimatorController>("slime"));
+    const Ref<Fight> other = Make<Fight>();
+    other->Initialize(boxer, Assets::Require<asset::AbilitiesAsset>("finish"), nullptr);
+    Settle();
+    Ptr<Ability> finish = other->AbilityList()[0];
+    Ptr<FightEffect> binding = finish->Effects()[0];
+    StepFrames(2);
+    ASSERT_EQ(finish->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+    bool open = mayFire;
+    binding->AddExternalLimit(this, [&](Ptr<FightEffect>) { return open; });
+    StepFrames(2);
+    ASSERT_TRUE(body->CurrentState().Is("Combo"));
+    EXPECT_EQ(binding->FireState(), mayFire);
+    EXPECT_EQ(finish->FireState(), mayFire) << "nothing else keeps the ability going";
+    other->Dispose();
+    DestroyNow(boxer);
+  }
+}
+
 TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrivesNone) {
   content.Write("lone.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},

@@ -101,6 +101,9 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
       << "faces left by default, so a goal to the right mirrors it";
   EXPECT_FALSE(mover->Target());
   EXPECT_FALSE(mover->Over()) << "it ended once";
+  EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{});
+  Run(5);
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 0.02) << "it stays where it arrived";
 }
 
 // One whose anchor, not the entity, must reach the goal ends beside it, and then turns to face it: here the entity
@@ -205,6 +208,39 @@ TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   EXPECT_TRUE(mover->State()) << "a goal within 0.01 snaps at once";
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
   EXPECT_FALSE(mover->Over()) << "it has ended already";
+  // Disposed with a goal, and given to another ability: there it has none.
+  mover->SetTargetPosition({3, 0, 0});
+  mover->DoDispose();
+  auto other = Make<container::Ability>();
+  other->id = 3;
+  other->AddChild(mover);
+  other->AddToTarget(fight);
+  other->DoInitialize();
+  ASSERT_TRUE(Same(mover->Fight(), fight));
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond())) << "started anew, it has no goal";
+  mover->SetTargetPosition({3, 0, 0});
+  EXPECT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+// A goal that steps back onto the very place the mover stood a frame ago is as far behind it as the mover went: not
+// past it. The mover turns round and walks back to it.
+TEST_F(MoveEffectsTest, AMoverWhoseGoalStepsBackOntoItsLastPlaceTurnsRound) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({10, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(2);  // the first sets it going, the second notes where it stands
+  const Vec3 last = walker->GetTransform()->Position();
+  ASSERT_GT(last.x, 1);
+  goal->GetTransform()->SetPosition(last);
+  Run(1);
+  EXPECT_TRUE(mover->FireState()) << "it walks back";
+  EXPECT_LT(walker->FindComponent<PhysicsBody>()->Velocity().x, 0);
+  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, last.x, 1e-4);
 }
 
 TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {

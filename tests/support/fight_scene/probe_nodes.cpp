@@ -12,6 +12,7 @@ DESCRIBE(ProbeEffect, "Tests.Fight")
     .Field(FIELD(next))
     .Field(FIELD(hold))
     .Field(FIELD(holds));
+DESCRIBE(AttackedProbe, "Tests.Fight");
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");

@@ -55,6 +55,15 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   }
 };
 
+/// Notes, besides, when it is attacked and when it lets its attacker go.
+class AttackedProbe : public ProbeEffect, public IAttacked {
+  REFLECTED(AttackedProbe);
+
+ public:
+  void AttackedBegin(Ptr<fight_scene::Fight>) override { Note("attacked"); }
+  void AttackedEnd(Ptr<fight_scene::Fight>) override { Note("let go"); }
+};
+
 class MainEffect : public ProbeEffect {
   REFLECTED(MainEffect);
 
