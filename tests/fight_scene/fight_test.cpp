@@ -330,6 +330,7 @@ TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
   const Ref<Fight> fight = Make<Fight>();
   fight->Initialize(slime, nullptr, nullptr);
   fight->RegisterStateMachineInitialize(&heard);
+  fight->RegisterStateMachineInitialize(&heard);  // a second time changes nothing
   Fight::StateMachineEnter(*body, 7);
   Fight::StateMachineExit(*body, 7);
   fight->UnRegisterStateMachineInitialize(&heard);
@@ -354,6 +355,25 @@ TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFi
   ASSERT_EQ(late->WaitLimits().size(), 1u);
   late->WaitLimits()[0]->WaitOver();
   EXPECT_EQ(lateFires, 1) << "it fired once its wait opened";
+  ability->Cancel();
+}
+
+// An end while it waits gives the wait up: the wait opening later does not fire it.
+TEST_F(FightTest, AnEffectEndedWhileItWaitsDoesNotFireWhenItsWaitOpens) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 21, "ensureExecute": false}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  Ptr<FightEffect> late = Cast<FightEffect>(ability->GetChild(20));
+  int lateFires = 0;
+  late->FireEvent.Add([&](Ptr<FightEffect>) { ++lateFires; });
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(late->Over()) << "it was not under way";
+  late->WaitLimits()[0]->WaitOver();
+  EXPECT_EQ(lateFires, 0);
+  EXPECT_FALSE(late->FireState());
   ability->Cancel();
 }
 

@@ -66,5 +66,17 @@ TEST_F(FightTest, AnAwaitedEffectThatFiresAgainDoesNotFireItsAbilityAgain) {
   ability->Cancel();
 }
 
+// One awaited effect that tells of its fire within its own fire call, and yet fails, leaves the others awaited.
+TEST_F(FightTest, AnEffectThatFailsAfterTellingOfItsFireLeavesItsSiblingsAwaited) {
+  auto fight = Make<Fight>();
+  auto ability = Attach(*fight, 1, {NodeOf<WaitingEffect>(2), NodeOf<HastyEffect>(3)});
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  EXPECT_EQ(fires, 0);
+  Cast<WaitingEffect>(ability->GetChild(2))->Finish();
+  EXPECT_EQ(fires, 1);
+}
+
 }  // namespace
 }  // namespace fight_scene

@@ -145,6 +145,38 @@ TEST_F(AnimatorBindingTest, AStateReachedWhileNoAbilityOfItFiresCountsAsNoFire) 
   EXPECT_FALSE(attack->FireState());
 }
 
+// Fired while its state already plays, a binding counts as fired at once; a state that does not loop is asked for
+// again, with the binding's parameters, and one that loops is left to play on.
+TEST_F(AnimatorBindingTest, ABindingFiredWhileItsStatePlaysAsksAgainOnlyForAStateThatDoesNotLoop) {
+  StepFrames(2);
+  animator->SetTrigger("attack");  // something else plays the attack
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Success);
+  EXPECT_EQ(animator->GetInt("speed"), 3);
+  EXPECT_TRUE(animator->GetBool("angry"));
+  attack->Cancel();
+  StepSeconds(0.5);
+
+  content.Write("still.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Idle",
+     "parameters": [{"name": "speed", "value": "5"}]}]})");
+  const Ptr<SceneObject> idler = SceneObject::Create("idler");
+  const Ptr<Animator> body = idler->AddComponent<Animator>();
+  body->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(idler, Assets::Require<asset::AbilitiesAsset>("still"), nullptr);
+  Settle();
+  StepFrames(2);
+  ASSERT_TRUE(body->CurrentState().Is("Idle"));
+  EXPECT_EQ(other->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Success);
+  EXPECT_EQ(body->GetInt("speed"), 0) << "the looping state is not asked for";
+  other->Dispose();
+  DestroyNow(idler);
+}
+
 TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
   Ptr<Ability> attack = fight->AbilityList()[3];
   StepFrames(2);

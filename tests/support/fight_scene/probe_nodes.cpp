@@ -18,6 +18,7 @@ DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
 DESCRIBE(WaitingEffect, "Tests.Fight");
 DESCRIBE(OneOfAKindWait, "Tests.Fight");
+DESCRIBE(HastyEffect, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
 DESCRIBE(ClosedWait, "Tests.Fight");
 

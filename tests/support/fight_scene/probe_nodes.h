@@ -97,6 +97,18 @@ class WaitingEffect : public ProbeEffect {
   using ProbeEffect::WaitFireState;
 };
 
+/// Tells of its fire within the call, and yet answers that it did not fire.
+class HastyEffect : public WaitingEffect {
+  REFLECTED(HastyEffect);
+
+ public:
+  bool Fire(int64_t now) override {
+    FightEffect::Fire(now);
+    Finish();
+    return false;
+  }
+};
+
 /// A waiting effect of which its ability awaits one fire only: the first of its kind to finish frees the others.
 class OneOfAKindWait : public WaitingEffect {
   REFLECTED(OneOfAKindWait);
