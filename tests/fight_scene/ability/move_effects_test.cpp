@@ -452,14 +452,24 @@ TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
 }
 
 // A push counts as head-on only while its direction is off the wall's normal by less than 1e-5: off by that much
-// exactly, and at a speed whose sideways part is more than nought, the walk slides.
-TEST_F(MoveEffectsTest, OffHeadOnByTheToleranceItselfTheOverlookWalkSlides) {
-  fight->MoveVelocityGetter = [](const AttributeMap&) { return 3.0f; };
+// exactly the walk slides, unless its sideways part is at most 1e-5, which counts as none.
+TEST_F(MoveEffectsTest, OffHeadOnByTheToleranceItselfTheOverlookWalkSlidesUnlessItsSidewaysPartIsNone) {
+  float speed = 3;
+  fight->MoveVelocityGetter = [&](const AttributeMap&) { return speed; };
   AsAPlayer();
-  Barrier({0.7f, 0}, 0.2f, BodyType::Static);  // the probe reaches 0.65, the walker 0.5
+  Barrier({0.64f, 0}, 0.2f, BodyType::Static);  // its face at 0.54, which the probe reaches at a speed of 1 and more
   auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
-  for (const auto& [off, velocity] : {std::pair{0.5e-5f, Vec2{3, 1.5e-5f}}, std::pair{1e-5f, Vec2{0, 3}}}) {
-    SCOPED_TRACE(off);
+  struct Case {
+    float speed, off;
+    Vec2 velocity;
+  };
+  for (const auto& [pace, off, velocity] : {
+           Case{3, 0.5e-5f, {3, 1.5e-5f}},  // head-on: it presses on
+           Case{3, 1e-5f, {0, 3}},
+           Case{1, 1e-5f, {1, 1e-5f}},  // its sideways part, 1e-5 a second, is none
+       }) {
+    SCOPED_TRACE(testing::Message() << pace << " " << off);
+    speed = pace;
     walker->GetTransform()->SetPosition({});
     ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
     fight->SetMoveDirection({1, off, 0});
