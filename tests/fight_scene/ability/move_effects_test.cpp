@@ -464,9 +464,8 @@ TEST_F(MoveEffectsTest, OffHeadOnByTheToleranceItselfTheOverlookWalkSlidesUnless
     Vec2 velocity;
   };
   for (const auto& [pace, off, velocity] : {
-           Case{3, 0.5e-5f, {3, 1.5e-5f}},  // head-on: it presses on
-           Case{3, 1e-5f, {0, 3}},
-           Case{1, 1e-5f, {1, 1e-5f}},  // its sideways part, 1e-5 a second, is none
+           Case{3, 0.5e-5f, {3, 1.5e-5f}},                      // head-on: it presses on
+           Case{3, 1e-5f, {0, 3}}, Case{1, 1e-5f, {1, 1e-5f}},  // its sideways part, 1e-5 a second, is none
        }) {
     SCOPED_TRACE(testing::Message() << pace << " " << off);
     speed = pace;
