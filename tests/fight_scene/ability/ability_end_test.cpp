@@ -78,5 +78,39 @@ TEST_F(FightTest, AnEffectThatFailsAfterTellingOfItsFireLeavesItsSiblingsAwaited
   EXPECT_EQ(fires, 1);
 }
 
+// An effect whose wait the ability awaited is heard for that one fire: in the next run, where it fires at once, its
+// fire does not end the ability before the main effect has started.
+TEST_F(FightTest, AnEffectAwaitedInOneRunIsNotHeardInTheNext) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.GateWait", "id": 21}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  const Ptr<FightEffect> late = Cast<FightEffect>(ability->GetChild(20));
+  const auto gate = Cast<GateWait>(late->WaitLimits()[0]);
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  gate->WaitOver();
+  ASSERT_TRUE(late->FireState());
+  ASSERT_TRUE(ability->Over());
+  gate->shut = false;
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_TRUE(ability->FireState());
+  ability->Cancel();
+}
+
+// An ability that ends while it waits for an effect's fire is not fired when that fire comes.
+TEST_F(FightTest, AnAbilityThatEndsWhileItWaitsIsNotFiredByTheFireItAwaited) {
+  auto fight = Make<Fight>();
+  auto ability = Attach(*fight, 1, {NodeOf<WaitingEffect>(2)});
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  ability->Cancel();
+  Cast<WaitingEffect>(ability->GetChild(2))->Finish();
+  EXPECT_EQ(fires, 0);
+  EXPECT_FALSE(ability->FireState());
+}
+
 }  // namespace
 }  // namespace fight_scene

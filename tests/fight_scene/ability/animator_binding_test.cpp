@@ -120,7 +120,9 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
 TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) {
   using Parameter = FightEffectAnimatorBindingBase::Parameter;
   const std::tuple<const char*, const char*, float> cases[] = {
-      {"speed", "7", 7}, {"speed", "3x", 0}, {"speed", "", 0}, {"weight", "0.25", 0.25f}, {"weight", "0.5.1", 0},
+      {"speed", "7", 7},      {"speed", "3x", 0},
+      {"speed", "", 0},       {"weight", "0.25", 0.25f},
+      {"weight", "0.5.1", 0}, {"weight", "0.00001", 0.00001f},  // the least change that counts
   };
   for (const auto& [name, value, expected] : cases) {
     FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{name, value});
@@ -175,6 +177,57 @@ TEST_F(AnimatorBindingTest, ABindingFiredWhileItsStatePlaysAsksAgainOnlyForAStat
   EXPECT_EQ(body->GetInt("speed"), 0) << "the looping state is not asked for";
   other->Dispose();
   DestroyNow(idler);
+}
+
+// With no parameters to set the binding only waits: it counts as fired once something else plays its state.
+TEST_F(AnimatorBindingTest, ABindingWithoutParametersFiresWhenItsStateIsPlayedByOthers) {
+  content.Write("bare.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack"}]})");
+  const Ptr<SceneObject> idler = SceneObject::Create("idler");
+  const Ptr<Animator> body = idler->AddComponent<Animator>();
+  body->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(idler, Assets::Require<asset::AbilitiesAsset>("bare"), nullptr);
+  Settle();
+  Ptr<Ability> ability = other->AbilityList()[0];
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  StepFrames(2);
+  EXPECT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_EQ(fires, 0) << "nothing plays the attack yet";
+  body->SetTrigger("attack");
+  StepFrames(2);
+  ASSERT_TRUE(body->CurrentState().Is("Attack"));
+  EXPECT_EQ(fires, 1);
+  other->Dispose();
+  DestroyNow(idler);
+}
+
+// Two animators of one controller: the binding drives one, and another leaving the state does not end it.
+TEST_F(AnimatorBindingTest, ABindingHearsOnlyItsOwnAnimatorLeaveItsState) {
+  const Ptr<Animator> twin = SceneObject::Create("twin", slime)->AddComponent<Animator>();
+  twin->SetController(Assets::Require<AnimatorController>("slime"));
+  fight->Dispose();
+  fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+  Settle();
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(attack->Effects()[0]);
+  ASSERT_TRUE(binding->Animator());
+  const Ptr<Animator> driven = binding->Animator(), others = Same(driven, twin) ? animator : twin;
+  StepFrames(2);
+  others->SetTrigger("attack");
+  StepSeconds(0.15);
+  ASSERT_TRUE(others->CurrentState().Is("Attack"));
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.2);
+  ASSERT_FALSE(others->CurrentState().Is("Attack"));
+  ASSERT_TRUE(driven->CurrentState().Is("Attack"));
+  EXPECT_TRUE(binding->FireState());
+  EXPECT_TRUE(attack->FireState());
+  StepSeconds(0.3);
+  EXPECT_FALSE(attack->FireState()) << "its own animator's leaving ends it";
 }
 
 TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {

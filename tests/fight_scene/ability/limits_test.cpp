@@ -31,6 +31,14 @@ TEST_F(FightTest, AnExternalLimitThatRemovesOthersWhileItIsAskedLeavesThemUnaske
   EXPECT_EQ(asked, 0);
 }
 
+TEST_F(FightTest, ACooldownOutsideAnAbilityOrAnEffectNeverPasses) {
+  auto cd = Cast<limit::FightLimit>(TypeRegistry::Create("Fight.Limit.FightLimitCd"));
+  EXPECT_FALSE(cd->Check()) << "with no parent";
+  auto buff = Make<Buff>();
+  buff->AddChild(cd);
+  EXPECT_FALSE(cd->Check()) << "under a buff";
+}
+
 TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
   // Ability 1 may run only while ability 2's effect 20 does not fire.
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [

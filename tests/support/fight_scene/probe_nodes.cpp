@@ -21,6 +21,7 @@ DESCRIBE(OneOfAKindWait, "Tests.Fight");
 DESCRIBE(HastyEffect, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
 DESCRIBE(ClosedWait, "Tests.Fight");
+DESCRIBE(GateWait, "Tests.Fight").Field(FIELD(shut));
 
 Ref<Ability> Attach(Fight& fight, uint32_t id, std::vector<Ref<Node>> effects) {
   auto ability = NodeOf<Ability>(id);

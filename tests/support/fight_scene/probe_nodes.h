@@ -132,6 +132,15 @@ class ClosedWait : public limit::FightLimitWait {
   bool Check() override { return false; }
 };
 
+/// A wait that holds while it is shut.
+class GateWait : public limit::FightLimitWait {
+  REFLECTED(GateWait);
+
+ public:
+  bool shut = true;
+  bool Check() override { return !shut; }
+};
+
 template <class T>
 Ref<T> NodeOf(uint32_t id, std::vector<std::string>* journal = nullptr) {
   auto node = Make<T>();
