@@ -72,9 +72,12 @@ TEST_F(FightTest, ADisposedEffectNoLongerWaits) {
   ASSERT_TRUE(effect->Fire(Now()));
   ASSERT_TRUE(effect->WaitFireState());
   effect->AddExternalLimit(this, [](Ptr<FightEffect>) { return false; });
+  effect->AddChild(NodeOf<ClosedWait>(2));
+  ASSERT_EQ(effect->WaitLimits().size(), 1u);
   effect->DoDispose();
   EXPECT_FALSE(effect->WaitFireState());
   EXPECT_FALSE(effect->FireState());
+  EXPECT_TRUE(effect->WaitLimits().empty()) << "its waits go with it";
   EXPECT_TRUE(effect->CanFire()) << "nor held back by the limits that others put on it";
 }
 
@@ -329,6 +332,8 @@ TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
   const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
   const Ref<Fight> fight = Make<Fight>();
   fight->Initialize(slime, nullptr, nullptr);
+  std::vector<int32_t> raised;
+  fight->OnStateMachineEnter.Add([&](display::Animator&, int32_t hash) { raised.push_back(hash); });
   fight->RegisterStateMachineInitialize(&heard);
   fight->RegisterStateMachineInitialize(&heard);  // a second time changes nothing
   Fight::StateMachineEnter(*body, 7);
@@ -336,6 +341,7 @@ TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
   fight->UnRegisterStateMachineInitialize(&heard);
   Fight::StateMachineEnter(*body, 8);
   EXPECT_THAT(heard.told, testing::ElementsAre("enter 7", "exit 7"));
+  EXPECT_THAT(raised, testing::ElementsAre(7, 8)) << "the fight's own event hears every entry";
   fight->Dispose();
   DestroyNow(slime);
 }

@@ -112,5 +112,17 @@ TEST_F(FightTest, AnAbilityThatEndsWhileItWaitsIsNotFiredByTheFireItAwaited) {
   EXPECT_FALSE(ability->FireState());
 }
 
+// An effect that the ability awaits is asked to fire once a run: not again when the ability fires on its fire.
+TEST_F(FightTest, AnAwaitedEffectIsAskedToFireOnceARun) {
+  auto fight = Make<Fight>();
+  auto awaited = NodeOf<WaitingEffect>(2, &journal);
+  awaited->noteTries = true;
+  auto ability = Attach(*fight, 1, {awaited, NodeOf<MainEffect>(3)});
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
+  Cast<WaitingEffect>(ability->GetChild(2))->Finish();
+  EXPECT_THAT(journal, testing::ElementsAre("try:2"));
+  ability->Cancel();
+}
+
 }  // namespace
 }  // namespace fight_scene

@@ -322,6 +322,23 @@ TEST_F(MoveEffectsTest, AHelicalMoverClosesInAStepAFrameAndEndsAtItsGoal) {
   EXPECT_NEAR(distance(), 0, 1e-4);
 }
 
+// The spiral goes on from where the mover stands: at one turn per unit and a tenth of a unit a frame, its first step
+// turns it 36 degrees clockwise from its own angle about the goal.
+TEST_F(MoveEffectsTest, AHelicalMoverCirclesOnFromWhereItStands) {
+  auto goal = SceneObject::Create("goal");
+  walker->GetTransform()->SetPosition({3, 1, 0});
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  helix->SetTarget(goal);
+  ASSERT_TRUE(helix->Fire(orvanta::Time::NowMillisecond()));
+  const auto angle = [&] {
+    const Vec3 at = walker->GetTransform()->Position();
+    return std::atan2(at.y, at.x) * kDegreesPerRadian;
+  };
+  const float start = angle();
+  for (int frame = 0; frame < 3 && std::abs(angle() - start) < 1; ++frame) Run(1);
+  EXPECT_NEAR(angle(), start - 36, 0.5);
+}
+
 // It lands on its goal in the frame whose step reaches it: at a goal exactly one step away, or at once for a ratio of
 // 0, which makes no ellipse to spiral on.
 TEST_F(MoveEffectsTest, AHelicalMoverLandsInTheFrameWhoseStepReachesItsGoal) {
