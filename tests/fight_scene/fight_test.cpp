@@ -361,6 +361,8 @@ TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFi
   ASSERT_EQ(late->WaitLimits().size(), 1u);
   late->WaitLimits()[0]->WaitOver();
   EXPECT_EQ(lateFires, 1) << "it fired once its wait opened";
+  late->Over();
+  EXPECT_FALSE(late->CanFire()) << "the wait holds it back again";
   ability->Cancel();
 }
 

@@ -107,6 +107,7 @@ TEST_F(FightTest, AnAbilityThatEndsWhileItWaitsIsNotFiredByTheFireItAwaited) {
   ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Waiting);
   ability->Cancel();
+  EXPECT_FALSE(ability->WaitingState()) << "it waits for nothing once it has ended";
   Cast<WaitingEffect>(ability->GetChild(2))->Finish();
   EXPECT_EQ(fires, 0);
   EXPECT_FALSE(ability->FireState());

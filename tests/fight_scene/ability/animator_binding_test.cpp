@@ -423,6 +423,9 @@ TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrive
   Settle();
   const auto binding = Cast<FightEffectAnimatorBindingBase>(other->AbilityList()[0]->Effects()[0]);
   EXPECT_FALSE(binding->Animator());
+  other->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_FALSE(binding->FireState());
+  EXPECT_FALSE(other->AbilityList()[0]->WaitingState()) << "there is nothing to wait for";
   other->Dispose();
   DestroyNow(lone);
 }

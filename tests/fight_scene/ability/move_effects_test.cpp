@@ -202,6 +202,10 @@ TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  mover->SetTargetPosition({3, 0, 0});
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(mover->Over()) << "a run under way ends when told";
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond())) << "and its goal went with it";
   mover->SetTargetPosition({0.005f, 0, 0});
   ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
   Run(1);
