@@ -72,9 +72,12 @@ TEST_F(FightTest, ADisposedEffectNoLongerWaits) {
   ASSERT_TRUE(effect->Fire(Now()));
   ASSERT_TRUE(effect->WaitFireState());
   effect->AddExternalLimit(this, [](Ptr<FightEffect>) { return false; });
+  effect->AddChild(NodeOf<ClosedWait>(2));
+  ASSERT_EQ(effect->WaitLimits().size(), 1u);
   effect->DoDispose();
   EXPECT_FALSE(effect->WaitFireState());
   EXPECT_FALSE(effect->FireState());
+  EXPECT_TRUE(effect->WaitLimits().empty()) << "its waits go with it";
   EXPECT_TRUE(effect->CanFire()) << "nor held back by the limits that others put on it";
 }
 
@@ -266,6 +269,25 @@ TEST_F(FightTest, AnEffectThatEndsWithinAnAttackLetsGoOfItsTarget) {
   ability->Cancel();
 }
 
+// Each run that ends while it is attacked lets its attacker go, the second as the first.
+TEST_F(FightTest, EveryRunOfAnAttackedEffectLetsItsAttackerGoAsItEnds) {
+  auto fight = Make<Fight>();
+  Ref<Ability> ability = Attach(*fight, 1, {NodeOf<AttackedProbe>(10, &journal), NodeOf<MainEffect>(11)});
+  const auto effect = Cast<AttackedProbe>(ability->GetChild(10));
+  auto attacker = Make<Fight>();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ability->Fire(Now());
+    attacker->AttackBegin(fight);
+    effect->Over();
+    EXPECT_THAT(journal, testing::ElementsAre("attacked:10", "let go:10"));
+    EXPECT_FALSE(effect->Attacker());
+    attacker->AttackEnd(fight);
+    ability->Cancel();
+    journal.clear();
+  }
+}
+
 TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
   auto fightsOf = [](const display::Animator& animator) {
     std::vector<const Fight*> fights;
@@ -310,12 +332,16 @@ TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
   const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
   const Ref<Fight> fight = Make<Fight>();
   fight->Initialize(slime, nullptr, nullptr);
+  std::vector<int32_t> raised;
+  fight->OnStateMachineEnter.Add([&](display::Animator&, int32_t hash) { raised.push_back(hash); });
   fight->RegisterStateMachineInitialize(&heard);
+  fight->RegisterStateMachineInitialize(&heard);  // a second time changes nothing
   Fight::StateMachineEnter(*body, 7);
   Fight::StateMachineExit(*body, 7);
   fight->UnRegisterStateMachineInitialize(&heard);
   Fight::StateMachineEnter(*body, 8);
   EXPECT_THAT(heard.told, testing::ElementsAre("enter 7", "exit 7"));
+  EXPECT_THAT(raised, testing::ElementsAre(7, 8)) << "the fight's own event hears every entry";
   fight->Dispose();
   DestroyNow(slime);
 }
@@ -335,6 +361,27 @@ TEST_F(FightTest, AnEffectWhoseWaitIsNotAwaitedFiresWhenItOpensWhileItsAbilityFi
   ASSERT_EQ(late->WaitLimits().size(), 1u);
   late->WaitLimits()[0]->WaitOver();
   EXPECT_EQ(lateFires, 1) << "it fired once its wait opened";
+  late->Over();
+  EXPECT_FALSE(late->CanFire()) << "the wait holds it back again";
+  ability->Cancel();
+}
+
+// An end while it waits gives the wait up: the wait opening later does not fire it.
+TEST_F(FightTest, AnEffectEndedWhileItWaitsDoesNotFireWhenItsWaitOpens) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 21, "ensureExecute": false}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  Ptr<FightEffect> late = Cast<FightEffect>(ability->GetChild(20));
+  int lateFires = 0;
+  late->FireEvent.Add([&](Ptr<FightEffect>) { ++lateFires; });
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(late->Over()) << "it was not under way";
+  late->WaitLimits()[0]->WaitOver();
+  EXPECT_EQ(lateFires, 0);
+  EXPECT_FALSE(late->FireState());
   ability->Cancel();
 }
 

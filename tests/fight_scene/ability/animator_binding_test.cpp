@@ -120,7 +120,9 @@ TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
 TEST_F(AnimatorBindingTest, AParameterIsSetFromAValueReadWholeOrElseFromNought) {
   using Parameter = FightEffectAnimatorBindingBase::Parameter;
   const std::tuple<const char*, const char*, float> cases[] = {
-      {"speed", "7", 7}, {"speed", "3x", 0}, {"speed", "", 0}, {"weight", "0.25", 0.25f}, {"weight", "0.5.1", 0},
+      {"speed", "7", 7},      {"speed", "3x", 0},
+      {"speed", "", 0},       {"weight", "0.25", 0.25f},
+      {"weight", "0.5.1", 0}, {"weight", "0.00001", 0.00001f},  // the least change that counts
   };
   for (const auto& [name, value, expected] : cases) {
     FightEffectAnimatorBindingBase::ApplyParameter(*animator, Parameter{name, value});
@@ -143,6 +145,89 @@ TEST_F(AnimatorBindingTest, AStateReachedWhileNoAbilityOfItFiresCountsAsNoFire) 
   EXPECT_TRUE(animator->CurrentState().Is("Attack"));
   EXPECT_EQ(fires, 0);
   EXPECT_FALSE(attack->FireState());
+}
+
+// Fired while its state already plays, a binding counts as fired at once; a state that does not loop is asked for
+// again, with the binding's parameters, and one that loops is left to play on.
+TEST_F(AnimatorBindingTest, ABindingFiredWhileItsStatePlaysAsksAgainOnlyForAStateThatDoesNotLoop) {
+  StepFrames(2);
+  animator->SetTrigger("attack");  // something else plays the attack
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  EXPECT_EQ(attack->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Success);
+  EXPECT_EQ(animator->GetInt("speed"), 3);
+  EXPECT_TRUE(animator->GetBool("angry"));
+  attack->Cancel();
+  StepSeconds(0.5);
+
+  content.Write("still.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Idle",
+     "parameters": [{"name": "speed", "value": "5"}]}]})");
+  const Ptr<SceneObject> idler = SceneObject::Create("idler");
+  const Ptr<Animator> body = idler->AddComponent<Animator>();
+  body->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(idler, Assets::Require<asset::AbilitiesAsset>("still"), nullptr);
+  Settle();
+  StepFrames(2);
+  ASSERT_TRUE(body->CurrentState().Is("Idle"));
+  EXPECT_EQ(other->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Success);
+  EXPECT_EQ(body->GetInt("speed"), 0) << "the looping state is not asked for";
+  other->Dispose();
+  DestroyNow(idler);
+}
+
+// With no parameters to set the binding only waits: it counts as fired once something else plays its state.
+TEST_F(AnimatorBindingTest, ABindingWithoutParametersFiresWhenItsStateIsPlayedByOthers) {
+  content.Write("bare.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Attack"}]})");
+  const Ptr<SceneObject> idler = SceneObject::Create("idler");
+  const Ptr<Animator> body = idler->AddComponent<Animator>();
+  body->SetController(Assets::Require<AnimatorController>("slime"));
+  const Ref<Fight> other = Make<Fight>();
+  other->Initialize(idler, Assets::Require<asset::AbilitiesAsset>("bare"), nullptr);
+  Settle();
+  Ptr<Ability> ability = other->AbilityList()[0];
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
+  StepFrames(2);
+  EXPECT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  EXPECT_EQ(fires, 0) << "nothing plays the attack yet";
+  body->SetTrigger("attack");
+  StepFrames(2);
+  ASSERT_TRUE(body->CurrentState().Is("Attack"));
+  EXPECT_EQ(fires, 1);
+  other->Dispose();
+  DestroyNow(idler);
+}
+
+// Two animators of one controller: the binding drives one, and another leaving the state does not end it.
+TEST_F(AnimatorBindingTest, ABindingHearsOnlyItsOwnAnimatorLeaveItsState) {
+  const Ptr<Animator> twin = SceneObject::Create("twin", slime)->AddComponent<Animator>();
+  twin->SetController(Assets::Require<AnimatorController>("slime"));
+  fight->Dispose();
+  fight->Initialize(slime, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+  Settle();
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(attack->Effects()[0]);
+  ASSERT_TRUE(binding->Animator());
+  const Ptr<Animator> driven = binding->Animator(), others = Same(driven, twin) ? animator : twin;
+  StepFrames(2);
+  others->SetTrigger("attack");
+  StepSeconds(0.15);
+  ASSERT_TRUE(others->CurrentState().Is("Attack"));
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepSeconds(0.2);
+  ASSERT_FALSE(others->CurrentState().Is("Attack"));
+  ASSERT_TRUE(driven->CurrentState().Is("Attack"));
+  EXPECT_TRUE(binding->FireState());
+  EXPECT_TRUE(attack->FireState());
+  StepSeconds(0.3);
+  EXPECT_FALSE(attack->FireState()) << "its own animator's leaving ends it";
 }
 
 TEST_F(AnimatorBindingTest, TriggersLeftUnusedAreResetOnceTheStateIsReached) {
@@ -282,6 +367,51 @@ TEST_F(AnimatorBindingTest, SeveralStatesPlayOnceAndEndWhenTheLastIsLeft) {
   EXPECT_EQ(overs, 1);
 }
 
+// Leaving one of several bound states looks again at the end of the frame; a fight let go of before then is left be.
+TEST_F(AnimatorBindingTest, AFightLetGoOfInTheFrameItsBindingLeftAStateIsNotTouchedAfterwards) {
+  Ptr<Ability> combo = fight->AbilityList()[1];
+  StepFrames(2);
+  combo->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Combo"));
+  const Weak<FightEffect> binding(combo->Effects()[0]);
+  Cast<FightEffectAnimatorBindingBase>(binding.Lock())->OnStateExit(*animator, animator->CurrentState(), 0);
+  fight->Dispose();
+  fight = nullptr;
+  ASSERT_FALSE(binding) << "nothing else holds the binding";
+  StepFrames(2);  // the look at the frame's end finds no binding
+}
+
+// Bound to the finish of the combo, the binding passes through another state on the way. It waits on through it
+// while it may still fire, and gives up there once it may not.
+TEST_F(AnimatorBindingTest, ABindingWaitingForItsStateGivesUpInAnotherOnceItMayNoLongerFire) {
+  content.Write("finish.abilities", R"({"animatorController": "slime", "abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "slime", "stateName": "Finish",
+     "parameters": [{"name": "combo", "value": ""}]}]})");
+  for (const bool mayFire : {true, false}) {
+    SCOPED_TRACE(mayFire);
+    const Ptr<SceneObject> boxer = SceneObject::Create("boxer");
+    const Ptr<Animator> body = boxer->AddComponent<Animator>();
+    body->SetController(Assets::Require<AnimatorController>("slime"));
+    const Ref<Fight> other = Make<Fight>();
+    other->Initialize(boxer, Assets::Require<asset::AbilitiesAsset>("finish"), nullptr);
+    Settle();
+    Ptr<Ability> finish = other->AbilityList()[0];
+    Ptr<FightEffect> binding = finish->Effects()[0];
+    StepFrames(2);
+    ASSERT_EQ(finish->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+    bool open = mayFire;
+    binding->AddExternalLimit(this, [&](Ptr<FightEffect>) { return open; });
+    StepFrames(2);
+    ASSERT_TRUE(body->CurrentState().Is("Combo"));
+    EXPECT_EQ(binding->FireState(), mayFire);
+    EXPECT_EQ(finish->FireState(), mayFire) << "nothing else keeps the ability going";
+    other->Dispose();
+    DestroyNow(boxer);
+  }
+}
+
 TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrivesNone) {
   content.Write("lone.abilities", R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
@@ -293,6 +423,9 @@ TEST_F(AnimatorBindingTest, ABindingWhoseControllerNoAnimatorOfTheFightUsesDrive
   Settle();
   const auto binding = Cast<FightEffectAnimatorBindingBase>(other->AbilityList()[0]->Effects()[0]);
   EXPECT_FALSE(binding->Animator());
+  other->AbilityList()[0]->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_FALSE(binding->FireState());
+  EXPECT_FALSE(other->AbilityList()[0]->WaitingState()) << "there is nothing to wait for";
   other->Dispose();
   DestroyNow(lone);
 }
@@ -377,50 +510,88 @@ TEST_F(AnimatorBindingTest, ABindingDisposedWhileItShowsAnotherAnimatorNoLongerK
   DestroyNow(twin);
 }
 
+/// A fight of its own whose first ability has two users of another animator, the first of which hides it when it
+/// leaves, and whose second has one user that does not.
+struct PairOfUsers {
+  explicit PairOfUsers(TempContent& content) {
+    content.Write("pair.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
+       "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "shadow", "stateName": "Glow",
+       "parameters": [{"name": "glow", "value": ""}]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 12, "animatorAsset": "slime", "stateName": "Attack",
+       "parameters": [{"name": "attack", "value": ""}]},
+      {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
+       "parameters": [{"name": "glow", "value": ""}]}]})");
+    pair->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+    glow->SetController(Assets::Require<AnimatorController>("shadow"));
+    fight->Initialize(pair, Assets::Require<asset::AbilitiesAsset>("pair"), nullptr);
+  }
+  ~PairOfUsers() {
+    fight->Dispose();
+    DestroyNow(pair);
+  }
+  /// The first ability's users of the other animator: the one that hides it first.
+  std::vector<Ref<FightEffect>> GlowUsers() const {
+    std::vector<Ref<FightEffect>> users;
+    for (const Ref<FightEffect>& effect : Shared()->Effects())
+      if (Same(Cast<FightEffectAnimatorBindingBase>(effect)->Animator(), glow)) users.push_back(effect);
+    std::ranges::sort(users, std::greater{},
+                      [](const auto& user) { return Cast<FightEffectAnimatorBindingBase>(user)->HideOnOver(); });
+    return users;
+  }
+  Ptr<Ability> Shared() const { return fight->AbilityList()[0]; }
+  Ptr<Ability> Keeping() const { return fight->AbilityList()[1]; }
+
+  const Ptr<SceneObject> pair = SceneObject::Create("pair");
+  const Ptr<Animator> glow = SceneObject::Create("glow", pair)->AddComponent<Animator>();
+  const Ref<Fight> fight = Make<Fight>();
+};
+
 // A user of another animator that asked to hide it and left early has it hidden when the last user is done, and
 // only then: a later user that does not hide it leaves it shown.
 TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWithItsLastUser) {
-  content.Write("pair.abilities", R"({"animatorController": "slime", "abilityIds": [1, 2], "nodes": [
-    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 10, "animatorAsset": "shadow", "stateName": "Glow",
-     "hideOnOver": true, "parameters": [{"name": "glow", "value": ""}]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 11, "animatorAsset": "shadow", "stateName": "Glow",
-     "parameters": [{"name": "glow", "value": ""}]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 12, "animatorAsset": "slime", "stateName": "Attack",
-     "parameters": [{"name": "attack", "value": ""}]},
-    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
-    {"$type": "Fight.Effect.FightEffectAnimatorBinding", "id": 20, "animatorAsset": "shadow", "stateName": "Glow",
-     "parameters": [{"name": "glow", "value": ""}]}]})");
-  const Ptr<SceneObject> pair = SceneObject::Create("pair");
-  pair->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
-  const Ptr<Animator> glow = SceneObject::Create("glow", pair)->AddComponent<Animator>();
-  glow->SetController(Assets::Require<AnimatorController>("shadow"));
-  const Ref<Fight> other = Make<Fight>();
-  other->Initialize(pair, Assets::Require<asset::AbilitiesAsset>("pair"), nullptr);
+  PairOfUsers users(content);
   Settle();
-  Ptr<Ability> shared = other->AbilityList()[0], keeping = other->AbilityList()[1];
   StepFrames(2);
-  shared->Fire(orvanta::Time::NowMillisecond());
+  users.Shared()->Fire(orvanta::Time::NowMillisecond());
   StepFrames(3);
-  ASSERT_TRUE(glow->Owner()->ActiveSelf());
-  for (const Ref<FightEffect>& effect : shared->Effects()) {
-    const auto binding = Cast<FightEffectAnimatorBindingBase>(effect);
-    if (binding->HideOnOver()) effect->DoDispose();  // while the other still shows it
-  }
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  users.GlowUsers()[0]->DoDispose();  // while the other still shows it
   StepFrames(2);
-  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its other user is not done";
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its other user is not done";
   StepSeconds(0.4);
-  ASSERT_FALSE(shared->FireState());
-  EXPECT_FALSE(glow->Owner()->ActiveSelf()) << "the one that left asked to hide it";
+  ASSERT_FALSE(users.Shared()->FireState());
+  EXPECT_FALSE(users.glow->Owner()->ActiveSelf()) << "the one that left asked to hide it";
 
-  EXPECT_EQ(keeping->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  EXPECT_EQ(users.Keeping()->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
   StepFrames(3);
-  EXPECT_TRUE(glow->Owner()->ActiveSelf());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf());
   StepSeconds(0.4);
-  EXPECT_FALSE(keeping->FireState());
-  EXPECT_TRUE(glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
-  other->Dispose();
-  DestroyNow(pair);
+  EXPECT_FALSE(users.Keeping()->FireState());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
+}
+
+// The same wish is forgotten when every user leaves by being disposed, none by ending.
+TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWhenItsUsersAreAllDisposed) {
+  PairOfUsers users(content);
+  Settle();
+  StepFrames(2);
+  users.Shared()->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(3);
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  for (const Ref<FightEffect>& user : users.GlowUsers()) user->DoDispose();  // the one that hides it first
+  StepSeconds(0.4);
+  ASSERT_FALSE(users.Shared()->FireState());
+
+  EXPECT_EQ(users.Keeping()->Fire(orvanta::Time::NowMillisecond()), Ability::Status::Waiting);
+  StepFrames(3);
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  StepSeconds(0.4);
+  EXPECT_FALSE(users.Keeping()->FireState());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "a user that does not hide it leaves it shown";
 }
 
 }  // namespace

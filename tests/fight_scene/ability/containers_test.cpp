@@ -45,6 +45,23 @@ TEST_F(FightTest, AnAbilityBelongsToTheFirstFightItIsGivenToAndAPassiveOneMayAlw
   EXPECT_TRUE(passive->CanFire()) << "even with no effect that could fire";
 }
 
+// An ability fires only when one of its effects may; a forever effect may while it is not firing already.
+TEST_F(FightTest, AnAbilityNoneOfWhoseEffectsMayFireFails) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10, "children": [11]},
+    {"$type": "Tests.Fight.ClosedWait", "id": 11},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 20}]})");
+  Ptr<Ability> closed = fight->AbilityList()[0], forever = fight->AbilityList()[1];
+  EXPECT_EQ(closed->Fire(Now()), Ability::Status::Fail);
+  EXPECT_FALSE(closed->FireState());
+  ASSERT_EQ(forever->Fire(Now()), Ability::Status::Success);
+  const Ptr<FightEffect> lasting = forever->Effects()[0];
+  EXPECT_FALSE(lasting->Fire(Now())) << "it fires already";
+  forever->Cancel();
+}
+
 TEST_F(FightTest, ADisposedBuffHasNoEffects) {
   const Ref<Buff> buff = Make<Buff>();
   buff->AddChild(NodeOf<ProbeEffect>(1));

@@ -31,6 +31,29 @@ TEST_F(FightTest, AnExternalLimitThatRemovesOthersWhileItIsAskedLeavesThemUnaske
   EXPECT_EQ(asked, 0);
 }
 
+// Unless told otherwise, the limit passes while the named ability is idle.
+TEST_F(FightTest, AFireStateLimitWantsTheOtherAbilityIdleByDefault) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitAbilityFireState", "id": 11, "abilityId": 2},
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20]},
+    {"$type": "Tests.Fight.MainEffect", "id": 20}]})");
+  Ptr<Ability> gated = fight->AbilityList()[0], other = fight->AbilityList()[1];
+  EXPECT_TRUE(gated->CheckLimit());
+  ASSERT_EQ(other->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(gated->CheckLimit());
+  other->Cancel();
+}
+
+TEST_F(FightTest, ACooldownOutsideAnAbilityOrAnEffectNeverPasses) {
+  auto cd = Cast<limit::FightLimit>(TypeRegistry::Create("Fight.Limit.FightLimitCd"));
+  EXPECT_FALSE(cd->Check()) << "with no parent";
+  auto buff = Make<Buff>();
+  buff->AddChild(cd);
+  EXPECT_FALSE(cd->Check()) << "under a buff";
+}
+
 TEST_F(FightTest, AnAbilityThatStartsCancelsOneWhoseLimitItBreaks) {
   // Ability 1 may run only while ability 2's effect 20 does not fire.
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2], "nodes": [

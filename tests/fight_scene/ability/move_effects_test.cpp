@@ -101,6 +101,9 @@ TEST_F(MoveEffectsTest, ALineMoverArrivesAndSaysSo) {
       << "faces left by default, so a goal to the right mirrors it";
   EXPECT_FALSE(mover->Target());
   EXPECT_FALSE(mover->Over()) << "it ended once";
+  EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{});
+  Run(5);
+  EXPECT_NEAR(walker->GetTransform()->Position().x, 3, 0.02) << "it stays where it arrived";
 }
 
 // One whose anchor, not the entity, must reach the goal ends beside it, and then turns to face it: here the entity
@@ -168,6 +171,21 @@ TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
   }
 }
 
+// A mover is stuck when its body runs below a quarter of the fight's velocity: with that velocity at nought (a frozen
+// entity) no speed is below it, and the move goes on firing where it stands instead of ending short of its goal.
+TEST_F(MoveEffectsTest, AMoverOfAFightThatStandsStillIsNotStuck) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 0.0f; };
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(10);
+  EXPECT_TRUE(mover->FireState());
+  EXPECT_FALSE(mover->State());
+  EXPECT_EQ(walker->GetTransform()->Position(), Vec3());
+}
+
 TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
   const Ptr<PhysicsBody> body = walker->FindComponent<PhysicsBody>();
   body->SetVelocity({4, 0});  // drifting away from the goal
@@ -184,12 +202,49 @@ TEST_F(MoveEffectsTest, AMoverStartsFromAStandstillWhateverItsBodyWasDoing) {
 TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   auto mover = Attach<FightEffectMoveToTargetPosition>("Fight.Effect.FightEffectMoveToTargetPositionByLine");
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
+  mover->SetTargetPosition({3, 0, 0});
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(mover->Over()) << "a run under way ends when told";
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond())) << "and its goal went with it";
   mover->SetTargetPosition({0.005f, 0, 0});
   ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
   Run(1);
   EXPECT_TRUE(mover->State()) << "a goal within 0.01 snaps at once";
   EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond()));
   EXPECT_FALSE(mover->Over()) << "it has ended already";
+  // Disposed with a goal, and given to another ability: there it has none.
+  mover->SetTargetPosition({3, 0, 0});
+  mover->DoDispose();
+  auto other = Make<container::Ability>();
+  other->id = 3;
+  other->AddChild(mover);
+  other->AddToTarget(fight);
+  other->DoInitialize();
+  ASSERT_TRUE(Same(mover->Fight(), fight));
+  EXPECT_FALSE(mover->Fire(orvanta::Time::NowMillisecond())) << "started anew, it has no goal";
+  mover->SetTargetPosition({3, 0, 0});
+  EXPECT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+}
+
+// A goal that steps back onto the very place the mover stood a frame ago is as far behind it as the mover went: not
+// past it. The mover turns round and walks back to it.
+TEST_F(MoveEffectsTest, AMoverWhoseGoalStepsBackOntoItsLastPlaceTurnsRound) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 70.0f; };  // 1.4 a frame
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({10, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(2);  // the first sets it going, the second notes where it stands
+  const Vec3 last = walker->GetTransform()->Position();
+  ASSERT_GT(last.x, 1);
+  goal->GetTransform()->SetPosition(last);
+  Run(1);
+  EXPECT_TRUE(mover->FireState()) << "it walks back";
+  EXPECT_LT(walker->FindComponent<PhysicsBody>()->Velocity().x, 0);
+  for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
+  EXPECT_TRUE(mover->State());
+  EXPECT_NEAR(walker->GetTransform()->Position().x, last.x, 1e-4);
 }
 
 TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
@@ -269,6 +324,23 @@ TEST_F(MoveEffectsTest, AHelicalMoverClosesInAStepAFrameAndEndsAtItsGoal) {
   for (int i = 0; i < 1000 && helix->FireState(); ++i) Run(1);
   EXPECT_TRUE(helix->State());
   EXPECT_NEAR(distance(), 0, 1e-4);
+}
+
+// The spiral goes on from where the mover stands: at one turn per unit and a tenth of a unit a frame, its first step
+// turns it 36 degrees clockwise from its own angle about the goal.
+TEST_F(MoveEffectsTest, AHelicalMoverCirclesOnFromWhereItStands) {
+  auto goal = SceneObject::Create("goal");
+  walker->GetTransform()->SetPosition({3, 1, 0});
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  helix->SetTarget(goal);
+  ASSERT_TRUE(helix->Fire(orvanta::Time::NowMillisecond()));
+  const auto angle = [&] {
+    const Vec3 at = walker->GetTransform()->Position();
+    return std::atan2(at.y, at.x) * kDegreesPerRadian;
+  };
+  const float start = angle();
+  for (int frame = 0; frame < 3 && std::abs(angle() - start) < 1; ++frame) Run(1);
+  EXPECT_NEAR(angle(), start - 36, 0.5);
 }
 
 // It lands on its goal in the frame whose step reaches it: at a goal exactly one step away, or at once for a ratio of
@@ -397,6 +469,35 @@ TEST_F(MoveEffectsTest, TheOverlookWalkPressesOnIntoAWallItMeetsAllButHeadOn) {
     EXPECT_NEAR(moved.y, velocity.y, 1e-4);
     ASSERT_TRUE(walk->Over());
     DestroyNow(wall);
+  }
+}
+
+// A push counts as head-on only while its direction is off the wall's normal by less than 1e-5: off by that much
+// exactly the walk slides, unless its sideways part is at most 1e-5, which counts as none.
+TEST_F(MoveEffectsTest, OffHeadOnByTheToleranceItselfTheOverlookWalkSlidesUnlessItsSidewaysPartIsNone) {
+  float speed = 3;
+  fight->MoveVelocityGetter = [&](const AttributeMap&) { return speed; };
+  AsAPlayer();
+  Barrier({0.64f, 0}, 0.2f, BodyType::Static);  // its face at 0.54, which the probe reaches at a speed of 1 and more
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  struct Case {
+    float speed, off;
+    Vec2 velocity;
+  };
+  for (const auto& [pace, off, velocity] : {
+           Case{3, 0.5e-5f, {3, 1.5e-5f}},                      // head-on: it presses on
+           Case{3, 1e-5f, {0, 3}}, Case{1, 1e-5f, {1, 1e-5f}},  // its sideways part, 1e-5 a second, is none
+       }) {
+    SCOPED_TRACE(testing::Message() << pace << " " << off);
+    speed = pace;
+    walker->GetTransform()->SetPosition({});
+    ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+    fight->SetMoveDirection({1, off, 0});
+    Run(3);
+    const Vec2 moved = walker->FindComponent<PhysicsBody>()->Velocity();
+    EXPECT_NEAR(moved.x, velocity.x, 1e-4);
+    EXPECT_NEAR(moved.y, velocity.y, 1e-4);
+    ASSERT_TRUE(walk->Over());
   }
 }
 

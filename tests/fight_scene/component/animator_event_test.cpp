@@ -29,6 +29,11 @@ class AnimatorEventTest : public EngineTest {
   Ptr<AnimatorEvent> events;
 };
 
+TEST_F(AnimatorEventTest, AnAnimatorWithoutAControllerHasNoEventToRegister) {
+  animator->SetController(nullptr);
+  EXPECT_EQ(events->Register("Hit", [](const std::string&) {}), 0u);
+}
+
 TEST_F(AnimatorEventTest, NamedEventsReachTheirCallbacksWithTheirText) {
   std::vector<std::string> heard;
   ASSERT_NE(events->Register("Hit", [&](const std::string& value) { heard.push_back(value); }), 0u);

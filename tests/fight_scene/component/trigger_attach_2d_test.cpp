@@ -70,6 +70,25 @@ TEST_F(TriggerAttach2DTest, ReportsEnterAndExitOfEachOverlap) {
   EXPECT_TRUE(attach->TriggerList()[0].Is(b.Get()));
 }
 
+// The physics step that ends an overlap tells of it: the frame's own look for ended overlaps need not come first.
+TEST_F(TriggerAttach2DTest, AnOverlapIsLeftInThePhysicsStepThatEndsIt) {
+  auto a = Rock("a", {0.5f, 0});
+  Advance(2);
+  a->GetTransform()->SetLocalPosition({9, 0, 0});
+  Physics::Step(0.02f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"+a", "-a"}));
+  EXPECT_TRUE(attach->TriggerList().empty());
+}
+
+TEST_F(TriggerAttach2DTest, WhatTheFilterKeepsOutIsNeitherEnteredNorLeft) {
+  attach->Filter = [](Ptr<Collider> other) { return other->Owner()->Name() != "fence"; };
+  auto fence = Rock("fence", {0.5f, 0});
+  Advance(3);
+  fence->GetTransform()->SetLocalPosition({9, 0, 0});
+  Advance(3);
+  EXPECT_TRUE(heard.empty()) << testing::PrintToString(heard);
+}
+
 TEST_F(TriggerAttach2DTest, DisablingLeavesEverythingAndEnablingEntersAgain) {
   Rock("a", {0.5f, 0});
   Rock("b", {-0.5f, 0});

@@ -196,5 +196,13 @@ TEST_F(AssetsTest, ASceneLoaderReplacesTheScenesThatItIsNotToKeep) {
   EXPECT_EQ(AssetManager::CurrentScene(), "a.scene");
 }
 
+TEST_F(AssetsTest, ASceneLoaderThatIsNotToUnloadKeepsTheOtherScenes) {
+  Manager().LoadScene("a.scene");
+  Settle();
+  AddLoader(R"("AssetLoadScene": {"m_SceneAsset": "c.scene", "unloadScene": false})");
+  Settle();
+  EXPECT_THAT(Manager().GetLoadedSceneNames(), ElementsAre("a.scene", "c.scene"));
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -271,6 +271,15 @@ TEST_F(TcpConnection, ASubscriberMayReplaceTheConnectionThatIsCallingIt) {
   EXPECT_TRUE(registry->HasConnection("test"));
 }
 
+TEST_F(TcpConnection, AShutDownRegistryLetsGoOfEveryConnection) {
+  Open();
+  const Ref<NetworkManager> registry(NetworkManager::Instance());
+  const Weak<NetworkConnection> former = std::exchange(connection, nullptr);
+  Stop();
+  EXPECT_FALSE(registry->HasConnection("test"));
+  EXPECT_FALSE(former) << "nothing holds the connection once the registry is down";
+}
+
 TEST_F(TcpConnection, ReachabilityIsSampledEachSecondOfGameTime) {
   auto platform = Platform::Install<LocalPlatform>();
   Ptr<NetworkManager> registry = NetworkManager::Instance();

@@ -47,6 +47,12 @@ class Barn : public Reflected {
 };
 DESCRIBE(Barn, "Test").Field(FIELD(name)).Field(FIELD(stalls));
 
+/// Given codecs of its own by one test only.
+class Hen : public Reflected {
+  REFLECTED(Hen);
+};
+DESCRIBE(Hen, "Test");
+
 struct PetCodec : IDataCodec {
   std::string Encode(const Any& value) override { return "pet " + value.Get<Ref<Pet>>()->name; }
   Any Decode(const std::string& text, const TypeInfo& type) override {
@@ -203,6 +209,13 @@ TEST_F(LocalStore, ACodecServesDerivedClassesAndIsThenFixed) {
   EXPECT_THAT(store->GetKeyValues<int>("T"), ElementsAre(Pair(1, "pet Tom")));
   EXPECT_EQ(store->GetValue<Ref<Cat>>("T", 1)->name, "Tom");
   EXPECT_TRUE(Same(SqLiteManager::GetCodec(TypeOf<Pet>()), codec));
+}
+
+TEST_F(LocalStore, ACodecOfAClassWithoutRegisteredSubclassesMayBeReplaced) {
+  const auto first = Make<PetCodec>(), second = Make<PetCodec>();
+  SqLiteManager::RegisterCodec<Hen>(first);
+  SqLiteManager::RegisterCodec<Hen>(second);
+  EXPECT_TRUE(Same(SqLiteManager::GetCodec(TypeOf<Hen>()), second));
 }
 
 TEST_F(LocalStore, AnObjectWithoutACodecIsKeptAsItsFieldsAndReadsBackAsANewOne) {

@@ -206,6 +206,15 @@ TEST_F(TaskManagerTest, AnAutomaticTaskGoesAsFarAsItCanAndComesBackWhenDeleted) 
   EXPECT_FALSE(Same(first, tasks->GetTask(2)));
 }
 
+TEST_F(TaskManagerTest, AnAutomaticTaskThatIsGivenUpStaysGivenUp) {
+  rows[1] = {.counters = {{kFish, 1}}, .autoComplete = true};
+  Begin();
+  EXPECT_TRUE(Starts(1));
+  EXPECT_EQ(TasksText(), "1:Start") << "its counters are not reached";
+  EXPECT_TRUE(OnWorker([&] { return tasks->GiveUp(1); }));
+  EXPECT_EQ(TasksText(), "1:Failure");
+}
+
 TEST_F(TaskManagerTest, AnswersQuestionsAndTriesToCompleteWhatIsAskedAbout) {
   rows[9] = {.counters = {{kFish, 1}}, .isCondition = true};
   rows[5] = {.counters = {{kFish, 9}}};

@@ -12,12 +12,16 @@ DESCRIBE(ProbeEffect, "Tests.Fight")
     .Field(FIELD(next))
     .Field(FIELD(hold))
     .Field(FIELD(holds));
+DESCRIBE(AttackedProbe, "Tests.Fight");
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");
 DESCRIBE(WaitingEffect, "Tests.Fight");
+DESCRIBE(OneOfAKindWait, "Tests.Fight");
+DESCRIBE(HastyEffect, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
 DESCRIBE(ClosedWait, "Tests.Fight");
+DESCRIBE(GateWait, "Tests.Fight").Field(FIELD(shut));
 
 Ref<Ability> Attach(Fight& fight, uint32_t id, std::vector<Ref<Node>> effects) {
   auto ability = NodeOf<Ability>(id);

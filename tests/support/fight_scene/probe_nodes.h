@@ -55,6 +55,15 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   }
 };
 
+/// Notes, besides, when it is attacked and when it lets its attacker go.
+class AttackedProbe : public ProbeEffect, public IAttacked {
+  REFLECTED(AttackedProbe);
+
+ public:
+  void AttackedBegin(Ptr<fight_scene::Fight>) override { Note("attacked"); }
+  void AttackedEnd(Ptr<fight_scene::Fight>) override { Note("let go"); }
+};
+
 class MainEffect : public ProbeEffect {
   REFLECTED(MainEffect);
 
@@ -88,6 +97,26 @@ class WaitingEffect : public ProbeEffect {
   using ProbeEffect::WaitFireState;
 };
 
+/// Tells of its fire within the call, and yet answers that it did not fire.
+class HastyEffect : public WaitingEffect {
+  REFLECTED(HastyEffect);
+
+ public:
+  bool Fire(int64_t now) override {
+    FightEffect::Fire(now);
+    Finish();
+    return false;
+  }
+};
+
+/// A waiting effect of which its ability awaits one fire only: the first of its kind to finish frees the others.
+class OneOfAKindWait : public WaitingEffect {
+  REFLECTED(OneOfAKindWait);
+
+ public:
+  bool RequireOnlyWaitOneFire() const override { return true; }
+};
+
 class UndoingEffect : public ProbeEffect {
   REFLECTED(UndoingEffect);
 
@@ -101,6 +130,15 @@ class ClosedWait : public limit::FightLimitWait {
 
  public:
   bool Check() override { return false; }
+};
+
+/// A wait that holds while it is shut.
+class GateWait : public limit::FightLimitWait {
+  REFLECTED(GateWait);
+
+ public:
+  bool shut = true;
+  bool Check() override { return !shut; }
 };
 
 template <class T>

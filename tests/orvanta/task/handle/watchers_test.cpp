@@ -66,6 +66,14 @@ TEST_F(TaskWatcherTest, ALoginAsksOnlyForTheTasksThatAreReady) {
   EXPECT_EQ(Heard(), "");
 }
 
+TEST_F(TaskWatcherTest, AWatcherThatIsShutDownTellsNoTaskComplete) {
+  LogIn({MakeTask(5, TaskState::Complete, 7)});
+  const Ref<Watcher> watcher = tasks->AddTaskHandle<Watcher>();  // the one that watches, kept beyond the end
+  ASSERT_TRUE(Watcher::IsComplete(5, 7));
+  Stop();
+  EXPECT_FALSE(Watcher::IsComplete(5, 7));
+}
+
 TEST_F(TaskWatcherTest, FollowsATaskFromItsStartToItsDeletion) {
   rows[1] = {.counters = {{kFish, 2}}};
   LogIn();
