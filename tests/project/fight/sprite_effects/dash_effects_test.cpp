@@ -21,9 +21,10 @@ class DashEffectsTest : public orvanta::RuntimeTest {
   /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance (where the
   /// class has one) and speed.
   Ptr<fight_scene::container::Ability> Dasher(float distance, float velocity,
-                                              std::string_view type = "Project.Fight.Effect.FightEffectDash") {
+                                              std::string_view type = "Project.Fight.Effect.FightEffectDash",
+                                              bool withBody = true) {
     object = SceneObject::Create("dasher");
-    body = object->AddComponent<PhysicsBody>();
+    body = withBody ? object->AddComponent<PhysicsBody>() : nullptr;
     fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
     auto ability = Make<fight_scene::container::Ability>();
@@ -69,6 +70,12 @@ TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
     EXPECT_FALSE(effect->FireState());
     EXPECT_EQ(body->Velocity().LengthSquared(), 0) << "nothing would ever stop it";
   }
+}
+
+TEST_F(DashEffectsTest, AFighterWithoutABodyStillFiresItsDash) {
+  Dasher(2, 10, "Project.Fight.Effect.FightEffectDash", false);
+  EXPECT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(effect->FireState()) << "it runs its time, with nothing to move";
 }
 
 TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
