@@ -141,6 +141,21 @@ TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRe
   EXPECT_EQ(body->Velocity().x, 0);
 }
 
+TEST_F(DashEffectsTest, AKnockbackComesLastAmongTheEffectsAddedWithIt) {
+  const Ref<fight_scene::container::Ability> ability = Make<fight_scene::container::Ability>();
+  const Ref<fight_scene::Node> pushed =
+      Cast<fight_scene::Node>(TypeRegistry::Create("Project.Fight.Effect.FightEffectRepulsedByAttacked"));
+  const Ref<fight_scene::Node> dash =
+      Cast<fight_scene::Node>(TypeRegistry::Create("Project.Fight.Effect.FightEffectDash"));
+  Cast<fight_scene::effect::FightEffect>(pushed)->id = 1;
+  Cast<fight_scene::effect::FightEffect>(dash)->id = 2;
+  const std::vector<Ref<fight_scene::Node>> nodes{pushed, dash};
+  ability->AddChild(fight_scene::Nodes(nodes));
+  ASSERT_EQ(ability->Effects().size(), 2u);
+  EXPECT_TRUE(Same(ability->Effects()[0], dash));
+  EXPECT_TRUE(Same(ability->Effects()[1], pushed));
+}
+
 TEST_F(DashEffectsTest, AKnockbackOfOneMillisecondStillPushesAndKeepsItsSpeedAgainstAStop) {
   InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 10000, "calc": 1}})");
   CompleteFightAttributeTypes();
