@@ -7,6 +7,7 @@
 #include "display/render/components/camera.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/engine/temp_content.h"
@@ -63,6 +64,25 @@ TEST_F(SpriteTalkTest, WithoutItsAnchorOrTextNoBubbleStands) {
   StepSeconds(0.2);
   EXPECT_TRUE(Bubbles(npc).empty());
   EXPECT_EQ(ended, 0);
+}
+
+TEST_F(SpriteTalkTest, ABubbleShowsItsTextAtTheTalkPointForItsTime) {
+  const Ptr<SpriteAlive> npc = Speaker(7);
+  const Ptr<SceneObject> point = SceneObject::Create("Point", npc->Owner());
+  npc->Owner()->AddComponent<SpriteTalkPoint>(
+      [&](SpriteTalkPoint& marker) { marker.talkPoint = point->GetTransform(); });
+  StepSeconds(0.1);
+  int ended = 0;
+  FightSpriteTalk::ShowTalk(npc, "Hello", 5000, [&](Ptr<SpriteAlive> sprite) {
+    EXPECT_TRUE(Same(sprite, npc));
+    ++ended;
+  });
+  Settle();
+  EXPECT_EQ(Bubbles(npc), std::vector<std::string>{"Hello"});
+  EXPECT_EQ(ended, 0);
+  StepSeconds(5.1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(Bubbles(npc).empty()) << "its time is up";
 }
 
 }  // namespace

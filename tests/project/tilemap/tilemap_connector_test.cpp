@@ -107,5 +107,20 @@ TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet
   EXPECT_TRUE(lonely->Children().empty());
 }
 
+// What enters the zone is drawn on the sprite layer while it stays, and takes its own layer back on leaving.
+TEST_F(Connector, WhatEntersTheZoneTakesTheSpriteLayerUntilItLeaves) {
+  const Ptr<SceneObject> zone = SceneObject::Create("Zone");
+  const Ptr<BoxCollider> own = zone->AddComponent<BoxCollider>();
+  ContactListener& connector =
+      *zone->AddComponent<TilemapConnector2D>([](TilemapConnector2D& each) { each.spriteLayer = 5; });
+  const Ptr<SceneObject> walker = SceneObject::Create("Walker");
+  walker->SetLayer(3);
+  const Ptr<BoxCollider> body = walker->AddComponent<BoxCollider>();
+  connector.OnTriggerEntered({own, body});
+  EXPECT_EQ(walker->Layer(), 5);
+  connector.OnTriggerExited({own, body});
+  EXPECT_EQ(walker->Layer(), 3);
+}
+
 }  // namespace
 }  // namespace project

@@ -107,6 +107,10 @@ TEST_F(BuildingProviders, AnInsectsWorkTypesAndItsActiveStrength) {
   OnWorker([&] { work.WorkBuildingTypeList->GetItem(1)->SetValue(BuildingDataTypeCode::ENTITY); });
   Step(2);
   EXPECT_EQ(Numbers(allowed->Value()), (std::vector<int64_t>{1, 0, 0}));
+  // A second building without its kind is read as a container: the field's uid names none of the lists.
+  OnWorker([&] { work.WorkBuildingTypeList->SetValue(std::vector<int64_t>{BuildingDataTypeCode::ENTITY}); });
+  Step(2);
+  EXPECT_EQ(Numbers(allowed->Value()), (std::vector<int64_t>{0, 0, 0}));
   OnWorker([&] { work.LastExecuteTimeMs->SetValue(kStartTime); });
   Step(2);
   EXPECT_EQ(Numbers(allowed->Value()), (std::vector<int64_t>{1, 1, 1})) << "one that has worked may do anything";

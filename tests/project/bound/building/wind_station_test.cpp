@@ -3,10 +3,14 @@
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_linked_kinds.h"
 #include "project/isometric/build/build_grid.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/building_display.h"
+#include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
 namespace {
@@ -52,6 +56,37 @@ TEST_F(WindStations, TheAreaIsTheFootprintGrownByTheRadiusAroundTheSameCentre) {
   EXPECT_EQ(mesh.vertices[0].position, (Vec3{-4, 1, 0})) << "the area, not the grid's one cell";
   station->SetEnabled(false);
   EXPECT_TRUE(IBuildMultipleGridForWindStation::WindStationGridList().empty());
+}
+
+TEST_F(WindStations, AStationListsTheBuildingsOfItsKindWhollyInsideItsArea) {
+  // What a sprite's fight needs.
+  tarnwick::InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
+  tarnwick::InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  const auto storage =
+      binding::AddBound<binding::DPStorageForList>("DPStorageForList", {{"typeName", std::string("Int64")}});
+  const auto station = AddStation({}, 2);
+  station->spriteTid = 5;
+  station->inRadiusUidListStorage = storage;
+  const auto building = [](int64_t kind, Uid uid, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Building");
+    object->GetTransform()->SetPosition(at);
+    object->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& each) {
+      each.gridSize = {1, 0.5f};
+      each.size = {1, 1};
+    });
+    const Ptr<SpriteBuilding> building =
+        object->AddComponent<SpriteBuilding>([&](SpriteBuilding& each) { each.spriteId = kind; });
+    building->EntityUid()->SetValue(uid);
+    return building;
+  };
+  building(5, 41, {0, 0, 0});
+  building(6, 42, {0, 0.5f, 0});  // another kind
+  building(5, 43, {20, 0, 0});    // far out
+  Step(2);
+  std::vector<int64_t> listed;
+  for (const Ref<Object>& each : *Cast<ICollectionList>(storage->Value())) listed.push_back(Cast<Int64>(each)->Value());
+  EXPECT_THAT(listed, ElementsAre(41));
 }
 
 TEST_F(WindStations, TheFirstFrameTakesTheFootprintsGridAndDrawsJustBelowIt) {

@@ -26,6 +26,7 @@ table ResourceTable
   EXPECT_TRUE(Shown<Boolean>(usable({3}, {3}, {{3, 1}})));
   EXPECT_FALSE(Shown<Boolean>(usable({2}, {9}, {{3, 3}})));
   EXPECT_TRUE(Shown<Boolean>(usable({2}, {9}, {{3, 4}})));  // an upgrade without a default counts alone
+  EXPECT_TRUE(Shown<Boolean>(usable({1, 3}, {0, 4}, {}))) << "type 1 at level 0 is the least that is sound";
 
   const Ptr<DataProvider> bad = usable({0}, {4}, {});
   EXPECT_FALSE(bad->Value());

@@ -21,9 +21,10 @@ class DashEffectsTest : public orvanta::RuntimeTest {
   /// A fight on an object with a 2D body at the origin, whose one ability holds a dash of that distance (where the
   /// class has one) and speed.
   Ptr<fight_scene::container::Ability> Dasher(float distance, float velocity,
-                                              std::string_view type = "Project.Fight.Effect.FightEffectDash") {
+                                              std::string_view type = "Project.Fight.Effect.FightEffectDash",
+                                              bool withBody = true) {
     object = SceneObject::Create("dasher");
-    body = object->AddComponent<PhysicsBody>();
+    body = withBody ? object->AddComponent<PhysicsBody>() : nullptr;
     fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
     auto ability = Make<fight_scene::container::Ability>();
@@ -69,6 +70,12 @@ TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
     EXPECT_FALSE(effect->FireState());
     EXPECT_EQ(body->Velocity().LengthSquared(), 0) << "nothing would ever stop it";
   }
+}
+
+TEST_F(DashEffectsTest, AFighterWithoutABodyStillFiresItsDash) {
+  Dasher(2, 10, "Project.Fight.Effect.FightEffectDash", false);
+  EXPECT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(effect->FireState()) << "it runs its time, with nothing to move";
 }
 
 TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
@@ -132,6 +139,21 @@ TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRe
   target->Update();
   EXPECT_FALSE(pushed->FireState()) << "200 ms";
   EXPECT_EQ(body->Velocity().x, 0);
+}
+
+TEST_F(DashEffectsTest, AKnockbackComesLastAmongTheEffectsAddedWithIt) {
+  const Ref<fight_scene::container::Ability> ability = Make<fight_scene::container::Ability>();
+  const Ref<fight_scene::Node> pushed =
+      Cast<fight_scene::Node>(TypeRegistry::Create("Project.Fight.Effect.FightEffectRepulsedByAttacked"));
+  const Ref<fight_scene::Node> dash =
+      Cast<fight_scene::Node>(TypeRegistry::Create("Project.Fight.Effect.FightEffectDash"));
+  Cast<fight_scene::effect::FightEffect>(pushed)->id = 1;
+  Cast<fight_scene::effect::FightEffect>(dash)->id = 2;
+  const std::vector<Ref<fight_scene::Node>> nodes{pushed, dash};
+  ability->AddChild(fight_scene::Nodes(nodes));
+  ASSERT_EQ(ability->Effects().size(), 2u);
+  EXPECT_TRUE(Same(ability->Effects()[0], dash));
+  EXPECT_TRUE(Same(ability->Effects()[1], pushed));
 }
 
 TEST_F(DashEffectsTest, AKnockbackOfOneMillisecondStillPushesAndKeepsItsSpeedAgainstAStop) {

@@ -115,18 +115,21 @@ TEST_F(HarmEffectsTest, AKillEndsTheAbilityAfterTheWalk) {
     const char* type;
     int64_t spriteId;
     bool ends;
+    bool asked = true;  // told to end at a death; left unsaid, none does
   };
   const Case cases[] = {
-      {"FightEffectHarmNormal", 7, true},  {"FightEffectHarmTree", 7, true},     {"FightEffectHarmSprite", 7, true},
-      {"FightEffectHarmMineral", 8, true}, {"FightEffectHarmMineral", 9, false},
+      {"FightEffectHarmNormal", 7, true},         {"FightEffectHarmTree", 7, true},
+      {"FightEffectHarmSprite", 7, true},         {"FightEffectHarmMineral", 8, true},
+      {"FightEffectHarmMineral", 9, false},       {"FightEffectHarmMineral", 8, false, false},
+      {"FightEffectHarmNormal", 7, false, false},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.type);
     const Ptr<SpriteFight> victim = AddSprite(-10, each.spriteId);
     StepSeconds(0.1);
     victim->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{150});
-    auto ability =
-        AbilityWith(Format(R"("$type": "Project.Fight.Effect.{0}", "overAfterTargetDeath": true)", each.type));
+    auto ability = AbilityWith(Format(R"("$type": "Project.Fight.Effect.{0}"{1})", each.type,
+                                      each.asked ? R"(, "overAfterTargetDeath": true)" : ""));
     ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
     bool firingInTheWalk = false;
     attacker->Fight()->AttackBegin(victim->Fight());

@@ -70,7 +70,7 @@ TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
   void* entry = list.ElementAt(flips->In(*flip), 0);
   *static_cast<uint32_t*>(list.Element().FindField("control")->InRecord(entry)) = 4;
   *static_cast<uint32_t*>(list.Element().FindField("flip")->InRecord(entry)) = 1;
-  flip->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_TRUE(flip->Fire(orvanta::Time::NowMillisecond())) << "a fire that runs says so";
   Ptr<Transform> transform = walker->SceneObject()->GetTransform();
   walker->SetMoveDirection({-1, 0, 0});
   EXPECT_FLOAT_EQ(transform->LocalScale().x, -1);

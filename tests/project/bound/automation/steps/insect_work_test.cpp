@@ -1,9 +1,11 @@
 #include "project/bound/automation/steps/insect_work.h"
 #include "binding/provider/storage/storage.h"
 #include "project/bound/automation/automation_fixture.h"
+#include "project/bound/automation/insect_work_data.h"
 #include "project/common.h"
 #include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"
+#include "rules/table/buildings.schema.h"
 #include "support/binding/binding_test.h"
 
 namespace project {
@@ -95,6 +97,23 @@ class InsectWork : public AutomationTest {
   int raised = 0;
   Subscription changes;
 };
+
+// A building is an entity or a container only where its kind says so, and missing entries read as neither.
+TEST(InsectWorkData, ABuildingIsCheckedOnlyAsTheKindItIsListedAs) {
+  const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
+  work->Members().WorkBuildingTypeList->SetValue(
+      std::vector<int64_t>{BuildingDataTypeCode::RESOURCE_CONTAINER, BuildingDataTypeCode::ENTITY});
+  work->Members().WorkBuildingDataList->SetValue(std::vector<int64_t>{ResourceContainerCode::INSECT, 5});
+  Uid entity = 1;
+  Tid container = 1;
+  EXPECT_FALSE(DSInsectWorkDataExtension::EntityBuildingCheck(*work, 0, entity));
+  EXPECT_EQ(entity, 0);
+  EXPECT_FALSE(DSInsectWorkDataExtension::ResContainerBuildingCheck(*work, 1, container));
+  EXPECT_EQ(container, 0);
+  EXPECT_FALSE(DSInsectWorkDataExtension::EntityBuildingCheck(*work, 2, entity));
+  EXPECT_FALSE(DSInsectWorkDataExtension::EntityBuildingCheck(*work, 1, entity)) << "no logic runs: no entity 5";
+  EXPECT_EQ(entity, 5);
+}
 
 TEST_F(InsectWork, AnInsectAloneWalksItsWholeRouteThenWorks) {
   AddWorker(kInsect, {8, 4});
