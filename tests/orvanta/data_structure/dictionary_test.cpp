@@ -100,6 +100,21 @@ TEST_F(DictionaryTest, ARollbackRestoresTheOrderAndTellsOnlyTheChangingThread) {
   EXPECT_EQ(Heard(), "");
 }
 
+// An element that came in with the rolled-back transaction leaves it as well: were it still held by that transaction,
+// no other thread could change it and nobody could recycle it, ever.
+TEST_F(DictionaryTest, AnElementThatARollbackTakesOutIsFreeOfTheTransaction) {
+  const Ref<Int64> added = Int64::New(40);
+  manager->Start();
+  counts->SetItem(4, added);
+  EXPECT_THROW(Elsewhere([&] { added->SetValue(41); }), Error);
+  manager->Break();
+  EXPECT_FALSE(counts->ContainsKey(4));
+  EXPECT_FALSE(added->IsEnlisted());
+  Elsewhere([&] { added->SetValue(42); });
+  EXPECT_EQ(added->Value(), 42);
+  EXPECT_NO_THROW(added->Recycle());
+}
+
 TEST_F(DictionaryTest, ItemsThatMoveBetweenTheStoreAndTheHeapComeBackInARollbackStillHeld) {
   // The first two items live inside the dictionary's store and the rest apart from it; a transaction adds, removes and
   // adds again, so that places are freed and taken by other keys, while another thread reads the state from before.
