@@ -101,8 +101,13 @@ void Scalar<T>::SetValue(const T& value) {
 
 template <class T>
 void Scalar<T>::AnnounceSet(const T& value) {
-  this->RouteToMainThread(&DoInMainThreadSetCallback, this->EventVersion(), Reference::New(Value()),
-                          Reference::New(value));
+  // The value held, not the one this thread sees: an assignment that the open transaction will refuse is told too.
+  Reference held;
+  {
+    std::lock_guard lock(m_Lock);
+    held = Reference::New(m_Value);
+  }
+  this->RouteToMainThread(&DoInMainThreadSetCallback, this->EventVersion(), std::move(held), Reference::New(value));
 }
 
 template <class T>

@@ -66,10 +66,11 @@ std::string Bracketed(char open, const std::vector<std::string>& parts, char clo
   return text + close;
 }
 
+std::string_view LibraryOf(const TypeInfo& type) { return type.Library().empty() ? "base" : type.Library(); }
+
 std::string Envelope(const TypeInfo& type, std::string_view valueText) {
-  const std::string_view library = type.Library().empty() ? "base" : type.Library();
-  return Format(R"({{"assembly":{0},"type":{1},"value":{2}}})", QuotedText(library), QuotedText(type.FullName()),
-                QuotedText(valueText));
+  return Format(R"({{"assembly":{0},"type":{1},"value":{2}}})", QuotedText(LibraryOf(type)),
+                QuotedText(type.FullName()), QuotedText(valueText));
 }
 
 std::string EncodeEnvelope(const Any& value, int depth);
@@ -241,11 +242,16 @@ Ref<Object> ParseObservable(const std::string& text, const TypeInfo& type) {
 Any DecodeEnvelope(const std::string& text, const TypeInfo& expected) {
   if (text.empty()) return {};
   const Json envelope = Json::Parse(text);
+  const std::string& library = envelope["assembly"].String();
   const std::string& name = envelope["type"].String();
   const std::string& valueText = envelope["value"].String();
 
+  // The library must exist; the type need not, as it may have been renamed or dropped since.
+  if (std::ranges::count(TypeRegistry::Libraries(), library) == 0)
+    throw Error(Format("No library {0} holds the stored {1}", library, name));
   const TypeInfo* named = PlainTypes::Named(name);
   if (!named) named = TypeRegistry::Find(name);
+  if (named && LibraryOf(*named) != library) named = nullptr;
   const TypeInfo& type = named ? *named : expected;
   if (type.IsA(TypeOf<Object>())) return type.IsAbstract() ? nullptr : ParseObservable(valueText, type);
 

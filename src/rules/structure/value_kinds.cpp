@@ -125,7 +125,10 @@ ValueKind BuffKind(int64_t code) {
 pb::any_value MixedElement(Ptr<Object> element) {
   if (!element) return {};  // no row has id 0, so this reads back as nothing
   if (const auto record = As<DSAnyValue>(element)) return record->ToProtobuf();
-  return ProtobufUtility::Encode(ProtobufUtility::ToCode(element), element);
+  // One that has no kind is logged twice over and leaves the collection with a hole that it cannot hold.
+  std::optional<pb::any_value> message = ProtobufUtility::ToAny(ProtobufUtility::ToCode(element), element);
+  if (!message) throw AbsentError(Format("A {0} has no any_value to stand in a collection", element->GetTypeInfo()));
+  return std::move(*message);
 }
 
 void WriteMixedList(const ValueKind&, Ptr<Object> value, pb::any_value& message) {

@@ -87,6 +87,20 @@ TEST_F(ScalarTest, AnotherThreadSeesTheChangeNumbersOnlyOnceTheTransactionEnds) 
   manager->Commit(true);
 }
 
+TEST_F(ScalarTest, AnAssignmentFromAnotherThreadIsToldWithTheHeldValueThenRefused) {
+  const Ref<Int64> coins = Registered(Int64::New(10));
+  std::vector<std::string> sets;
+  const Subscription set = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>>, int64_t a, int64_t b) { sets.push_back(Format("{0}>{1}", a, b)); });
+  manager->Start();
+  coins->SetValue(11);
+  EXPECT_THROW(Elsewhere([&] { coins->SetValue(12); }), Error);
+  manager->Commit(true);
+  // The refused one is told at once, as this thread is in no transaction; the other at the commit.
+  EXPECT_THAT(sets, ElementsAre("11>12", "10>11"));
+  EXPECT_EQ(coins->Value(), 11);
+}
+
 TEST_F(ScalarTest, WhatCountsAsAChange) {
   const auto changes = [](const auto& scalar, auto value) {
     const int32_t before = scalar->EventVersion();

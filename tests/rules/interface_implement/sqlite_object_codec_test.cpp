@@ -45,8 +45,15 @@ TEST_F(ObjectCodecTest, RebuildsScalarsCollectionsAndRecords) {
 }
 
 TEST_F(ObjectCodecTest, FallsBackOnTheWantedTypeAndRefusesWhatDoesNotFit) {
-  EXPECT_TRUE(Int64::New(5)->Equals(codec->Decode(R"({"type": "Gone", "value": "5"})", TypeOf<Int64>())));
-  for (const char* text : {"5", R"({"type": "long", "value": "5x"})", R"({"type": "Gone", "value": "[1"})"}) {
+  EXPECT_TRUE(Int64::New(5)->Equals(
+      codec->Decode(R"({"assembly": "project", "type": "Gone", "value": "5"})", TypeOf<Int64>())));
+  // A type is looked for only in the library that the text names, which must exist.
+  EXPECT_EQ(codec->Decode(R"({"assembly": "project", "type": "long", "value": "5"})", TypeOf<double>()).Get<double>(),
+            5);
+  for (const char* text :
+       {"5", R"({"assembly": "base", "type": "long", "value": "5x"})",
+        R"({"assembly": "base", "type": "Gone", "value": "[1"})",
+        R"({"assembly": "gone", "type": "long", "value": "5"})", R"({"type": "long", "value": "5"})"}) {
     EXPECT_THROW(codec->Decode(text, TypeOf<List<Int64>>()), Error) << text;
   }
 

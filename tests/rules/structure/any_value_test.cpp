@@ -90,6 +90,11 @@ TEST_F(AnyValueTest, RefusesWhatItCannotWrite) {
   EXPECT_THROW(ProtobufUtility::ToAny(Code::ANY_VALUE_ARRAY, nullptr), AbsentError);
   EXPECT_THROW(ProtobufUtility::ToCode(nullptr), AbsentError);
 
+  // An element without a code is logged by both steps, and the collection refuses the hole as one without a value.
+  const auto odd = List<Object>::New(std::vector<Ref<Object>>{Int64::New(1), Byte::New(4)});
+  EXPECT_THROW(ByClass(odd), AbsentError);
+  EXPECT_TRUE(log.Contains("数据结构[0<4>]没有导出扩展类型！"));
+
   const auto circle = List<Object>::New();
   circle->AddItem(circle);
   EXPECT_THROW(ByClass(circle), InvalidMessageError);
