@@ -300,6 +300,15 @@ TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
   view->SetLayoutDirty();
   Step(2);
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 300}));
+  // Nor one of no height, whatever the shape of the items' frame.
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition({1400.f * number, 100.f * number, 0});
+  });
+  view->GetRectTransform()->SetSize({700, 0});
+  view->ReloadData(2);
+  Step(2);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 100}));
+  EXPECT_EQ(view->GetItem(1)->GetTransform()->LocalPosition(), (Vec3{1400, 100, 0}));
 }
 
 }  // namespace
