@@ -113,5 +113,26 @@ TEST(RoleFiles, ALoginsGroupsBreakBetweenContainersOnlyAndOncePastAMebibyte) {
   EXPECT_EQ(groups, (std::vector<Held>{{{1, kStacks}, {2, kStacks}}, {{3, kStacks}}}));
 }
 
+// An emptied file is no damaged one, whatever its log still holds: the look for damage leaves both as they are.
+TEST(RoleFiles, AnEmptiedFileWithAFullLogIsNoDamageAndIsLeftEmpty) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  const Path file = Database::RoleFileIn(folder.Root(), 7);
+  std::string log;
+  {
+    RoleStore store(folder.Root(), 7, accounts);
+    RoleRecord record = store.LoadRecord();
+    record.summary.set_name("ann");
+    store.SaveRecord(record);
+    log = BytesOf(file.string() + "-wal");
+  }
+  ASSERT_FALSE(log.empty());
+  std::filesystem::resize_file(file, 0);
+  std::ofstream(file.string() + "-wal", std::ios::binary) << log;
+  EXPECT_NO_THROW(RoleStore::ThrowIfDamaged(folder.Root(), 7));
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  EXPECT_EQ(BytesOf(file.string() + "-wal"), log);
+}
+
 }  // namespace
 }  // namespace server
