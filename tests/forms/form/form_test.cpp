@@ -29,6 +29,20 @@ class TracedForm : public Form {
 };
 DESCRIBE(TracedForm, "Tests");
 
+/// Opens its form again as it is switched off, once.
+class ReopenedOnDisable : public Component {
+  REFLECTED(ReopenedOnDisable);
+
+ public:
+  static inline bool s_Reopen = false;
+
+ private:
+  void OnDisabled() override {
+    if (std::exchange(s_Reopen, false)) FormManager::Open("again");
+  }
+};
+DESCRIBE(ReopenedOnDisable, "Tests");
+
 class Forms : public FormTest {
  protected:
   Forms() { StartForms(); }
@@ -209,6 +223,21 @@ TEST_F(Forms, TheCacheKeepsTheRecentAndTheOftenOpened) {
   EXPECT_TRUE(thrice);
   EXPECT_EQ(FormManager::CacheCount(), 0);
   EXPECT_THROW(FormManager::SetCacheCapacity(1), Error);
+}
+
+// A form opened again while its closing switches it off stays where open forms are, rather than in the cache.
+TEST_F(Forms, OneOpenedAgainAsItIsPutAwayStaysOpenInItsLayer) {
+  content.Write("ui/again.template",
+                R"({"components": {"TracedForm": {}, "CanvasScaler": {}, "ReopenedOnDisable": {}}})");
+  const Ptr<Form> form = FormManager::Open("again");
+  const Ptr<SceneObject> layer = form->Owner()->Parent();
+  ReopenedOnDisable::s_Reopen = true;
+  form->Close();
+  Step();
+  EXPECT_FALSE(ReopenedOnDisable::s_Reopen);
+  EXPECT_TRUE(form->IsOpen());
+  EXPECT_TRUE(form->Owner()->IsActive());
+  EXPECT_TRUE(Same(form->Owner()->Parent(), layer));
 }
 
 TEST_F(Forms, TheCacheKeepsFiveOfAName) {

@@ -276,6 +276,16 @@ TEST_F(Drags, ADragWhoseCopyIsGoneKeepsItsMoves) {
   EXPECT_THAT(Notes(), testing::Not(testing::Contains("list drags")));
 }
 
+// Nor does it drop anything where it is let go: there is nothing to drop.
+TEST_F(Drags, ADragWhoseCopyIsGoneDropsNothing) {
+  Hold();
+  MoveTo(ScreenCenterOf(pot));
+  DestroyNow(Ghost());
+  Notes();
+  ReleaseAt(ScreenCenterOf(pot));
+  EXPECT_THAT(Notes(), ElementsAre("end"));
+}
+
 // Without a delay only a move starts a drag: a still press, however long, is a tap.
 TEST_F(Drags, AStillPressOnADragWithoutADelayCarriesNothing) {
   drag->delay = 0;

@@ -102,6 +102,24 @@ TEST_F(ScrollViews, ACellWiderThanTheViewAcrossTheScrollingIsShown) {
   }
 }
 
+// Across the scrolling, a cell whose centre lies beyond the band still counts while an edge of it touches the band:
+// the viewport's right edge, or a cell's width beyond its left one.
+TEST_F(ScrollViews, ACellTouchingTheBandAcrossTheScrollingHasItsItem) {
+  const Ptr<ScrollView> view = AddGrid(R"("movement": "Unrestricted")");
+  view->ReloadData(6);
+  struct Case {
+    float shift;
+    int32_t index;
+    bool shown;
+  };
+  // The first column spans 20 to 120 and the sixth 570 to 670, in a view 700 wide.
+  for (const Case& each : {Case{680, 0, true}, Case{681, 0, false}, Case{-770, 5, true}, Case{-771, 5, false}}) {
+    ContentOf(view).SetAnchoredPosition({each.shift, 0});
+    Step();
+    EXPECT_EQ(static_cast<bool>(view->GetItem(each.index)), each.shown) << each.shift;
+  }
+}
+
 TEST_F(ScrollViews, JumpsStayWithinTheContent) {
   const Ptr<ScrollView> view = AddGrid();
   view->ReloadData(60);
@@ -282,6 +300,15 @@ TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
   view->SetLayoutDirty();
   Step(2);
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 300}));
+  // Nor one of no height, whatever the shape of the items' frame.
+  view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
+    item->GetTransform()->SetLocalPosition({1400.f * number, 100.f * number, 0});
+  });
+  view->GetRectTransform()->SetSize({700, 0});
+  view->ReloadData(2);
+  Step(2);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{1400, 100}));
+  EXPECT_EQ(view->GetItem(1)->GetTransform()->LocalPosition(), (Vec3{1400, 100, 0}));
 }
 
 }  // namespace

@@ -218,10 +218,24 @@ TEST(Mail, ALetterThatWouldNotFitInTheLoginReplyIsDroppedAndTheRoleStillLogsIn) 
   }
   EXPECT_THAT(server.Process().Output(), testing::HasSubstr("drops a letter of role 7009 to role"));
 
-  // Nor does one sent while the role plays refuse its requests; the sender's flow holds, and so does its save.
+  // Nor does one sent while the role plays refuse its requests; the sender's flow holds, and so does its save. What
+  // the role is told of the letter is what it kept of it.
+  bob.client->TakePushIds();
   ASSERT_TRUE(ann.Run(kRequest, bob.id).status());
   bob.Look();
   EXPECT_GE(room(), 0);
+  const auto has = [](const std::vector<int64_t>& values, int64_t value) {
+    return std::ranges::find(values, value) != values.end();
+  };
+  bool toldOfAnn = false;
+  if (has(bob.client->TakePushIds(), Port::TarnwickChange.id)) {
+    const pb::net_tarnwick_change push = bob.client->LastPush(Port::TarnwickChange);
+    toldOfAnn =
+        push.entity_map().contains(bob.friendUid) && has(ListIn(bob.Pushed(), Property::FRIEND_REQUEST_LIST), ann.id);
+  }
+  bob.Enter();
+  const auto& kept = bob.state.logic.entity_map().at(bob.friendUid).dynamic_property();
+  EXPECT_EQ(toldOfAnn, has(ListIn(kept, Property::FRIEND_REQUEST_LIST), ann.id));
   ann.Enter();
 }
 

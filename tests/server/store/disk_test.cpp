@@ -121,6 +121,33 @@ TEST(DiskWaits, ALogMarkedAsNotYetNamedOnTheDiskIsWaitedForByWhoeverFindsIt) {
   EXPECT_EQ(waits.Take(), Names{"made.sqlite-wal"});
 }
 
+// A log left where an empty one is made loses its frames, and takes its file's mode, marked, whatever it had; also as
+// the lowest number free, in a server whose standard input is closed.
+TEST(DiskWaits, AnEmptyLogMadeOverAnOldOneIsEmptiedAndMarkedWithItsFilesMode) {
+  using std::filesystem::perms;
+  const TempFolder folder;
+  const Path file = folder / "made.sqlite";
+  const Path log = folder / "made.sqlite-wal";
+  folder.Write("made.sqlite", "file");
+  std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read);
+  for (const bool inputClosed : {false, true}) {
+    SCOPED_TRACE(inputClosed);
+    folder.Write("made.sqlite-wal", "old frames");
+    std::filesystem::permissions(log, perms::owner_read | perms::owner_write);
+    const int input = inputClosed ? dup(STDIN_FILENO) : -1;
+    if (inputClosed) close(STDIN_FILENO);
+    const ScopeExit reopen([&] {
+      if (input >= 0) dup2(input, STDIN_FILENO), close(input);
+    });
+
+    const Descriptor made = MakeEmptyLog(file);
+    if (inputClosed) EXPECT_EQ(made, STDIN_FILENO);
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+    EXPECT_EQ(std::filesystem::status(log).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read | perms::sticky_bit);
+  }
+}
+
 /// Counts the library's own waits for a folder, which it makes through a call of its own that WatchDiskWaits does not
 /// see, while it lasts.
 class LibraryFolderWaits {

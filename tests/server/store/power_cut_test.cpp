@@ -88,6 +88,22 @@ TEST(DiskRecords, ACutKeepsEachFileAsAtItsLastWaitUnderTheNamesOfItsFoldersLastW
   }
 }
 
+// The library waits for the folder of a log or journal that it makes itself, and for no other: a file that is there
+// already, and the log that the server made beside it, are written to and back with no wait for their folder noted.
+TEST(DiskRecords, AFilesCommitsAndItsWriteBackNoteNoWaitForItsFolder) {
+  const TempFolder disk;
+  Recording recording;
+  StoreFile file(disk / "made.sqlite", StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)"});
+  const size_t made = recording.Record().Waits();
+  file.Transact([&] { file.Query("INSERT INTO kept VALUES (1)"); });
+  file.Query("PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::vector<Path> paths = recording.Record().Waited();
+  std::vector<std::string> waited;
+  for (size_t i = made; i < paths.size(); ++i) waited.push_back(paths[i].filename());
+  EXPECT_THAT(waited, testing::Contains("made.sqlite")) << "written back";
+  EXPECT_THAT(waited, testing::Not(testing::Contains(disk.Root().filename().string())));
+}
+
 // A removed file's inode is soon given to the next new one: that file is another, and keeps none of the bytes that
 // a wait kept of the first.
 TEST(DiskRecords, AFileMadeOnARemovedFilesInodeIsAnotherFile) {

@@ -83,5 +83,56 @@ TEST(RoleFiles, TheLogoutReachesTheDiskAsTheStoreIsLetGoAndAVisitLeavesTheLogAsI
   }
 }
 
+// A login reads the rows in groups of about a MiB, each a key's rows whole: a container split in two would reach the
+// client as two of one tid, the later replacing the earlier.
+TEST(RoleFiles, ALoginsGroupsBreakBetweenContainersOnlyAndOncePastAMebibyte) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  RoleStore store(folder.Root(), 7, accounts);
+  // Some 900 kB a container.
+  constexpr int64_t kContainers = 3, kStacks = 12'000;
+  store.Transact([&] {
+    for (Tid container = 1; container <= kContainers; ++container) {
+      for (Uid uid = 1; uid <= kStacks; ++uid) {
+        pb::resource stack;
+        stack.set_uid(uid);
+        store.Put({RoleStore::Kind::Stack, container, uid}, SerializeMessage(stack));
+      }
+    }
+  });
+  std::vector<std::vector<std::pair<Tid, int>>> groups;
+  store.LoadInGroups([&](RoleStore::Kind kind, RoleState& group) {
+    EXPECT_EQ(kind, RoleStore::Kind::Stack);
+    auto& held = groups.emplace_back();
+    for (const auto& [tid, container] : group.resources.resource_container_map()) {
+      held.emplace_back(tid, container.resources_size());
+    }
+    std::ranges::sort(held);
+  });
+  using Held = std::vector<std::pair<Tid, int>>;
+  EXPECT_EQ(groups, (std::vector<Held>{{{1, kStacks}, {2, kStacks}}, {{3, kStacks}}}));
+}
+
+// An emptied file is no damaged one, whatever its log still holds: the look for damage leaves both as they are.
+TEST(RoleFiles, AnEmptiedFileWithAFullLogIsNoDamageAndIsLeftEmpty) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  const Path file = Database::RoleFileIn(folder.Root(), 7);
+  std::string log;
+  {
+    RoleStore store(folder.Root(), 7, accounts);
+    RoleRecord record = store.LoadRecord();
+    record.summary.set_name("ann");
+    store.SaveRecord(record);
+    log = BytesOf(file.string() + "-wal");
+  }
+  ASSERT_FALSE(log.empty());
+  std::filesystem::resize_file(file, 0);
+  std::ofstream(file.string() + "-wal", std::ios::binary) << log;
+  EXPECT_NO_THROW(RoleStore::ThrowIfDamaged(folder.Root(), 7));
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  EXPECT_EQ(BytesOf(file.string() + "-wal"), log);
+}
+
 }  // namespace
 }  // namespace server

@@ -159,6 +159,9 @@ TEST_F(Protocol, ASyncThatCannotBeReadIsRefusedWhole) {
 TEST_F(Protocol, CountersAndTasks) {
   client.LogIn("ann");
   EXPECT_FALSE(client.Ask(Cmd::TaskStart, TaskRequest({kAngler, 5})).state());
+  pb::net_task_request unpaired = TaskRequest({kAngler});
+  unpaired.add_uid(0);  // a uid without its tid
+  EXPECT_FALSE(client.Ask(Cmd::TaskStart, unpaired).state());
   for (const auto& wrong : {CounterRequest(5, 0, 1), CounterRequest(kPets, 0, 1), CounterRequest(kCatches, 8, 1)}) {
     EXPECT_FALSE(client.Ask(Cmd::CounterAdd, wrong).state());
   }

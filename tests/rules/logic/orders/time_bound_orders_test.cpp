@@ -26,6 +26,8 @@ table OrderMaterialInfoTable
   Wood  worth=10 difficulty=Easy buff_currency_count=3
   13  worth=1000 difficulty=Easy
   Stone  worth=0.01 difficulty=Hard
+  Twig = 14  worth=12.5 difficulty=Easy
+  Bundle = 15  worth=150 difficulty=Easy
 )");
     Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{13, 12, 11}));
   }
@@ -56,6 +58,14 @@ TEST_F(TimeBoundOrders, ShareTheWorthOutAndRoundHalvesToEven) {
   Begin(3);  // 1.5 a level makes 2; 25 an order makes 2.5 wood, and more stone than an order may ask for
   EXPECT_EQ(Orders(), (Texts{"-1:11*2", "0:11*2", "1:12*8"}));
   ExpectRefused(kBegin, {{"one is under way", {1000}}});
+}
+
+// A material worth exactly the least of the range is in it: the range is only widened where none is.
+TEST_F(TimeBoundOrders, TakeAMaterialAtTheEdgeOfTheirRangeOfWorth) {
+  Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{14, 15}));
+  Draw({0.15, 0.9});  // one order of 100, for 12.5 to 100 a piece; the last choice, were it widened
+  ASSERT_TRUE(Try(kBegin, {1000}));
+  EXPECT_THAT(Orders(), ElementsAre(testing::EndsWith(":14*8")));
 }
 
 TEST_F(TimeBoundOrders, AreSettledAtTheDeadlineByTheShareHandedIn) {

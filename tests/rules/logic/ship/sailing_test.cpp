@@ -90,6 +90,7 @@ TEST_F(Sailing, RefusesClosedIslandsAndBadCourses) {
                         {"no speed", To("Near", 1, 0)},
                         {"a speed back", To("Near", 1, -2)},
                         {"a speed of nothing", To("Near", 1, NAN)}});
+  EXPECT_TRUE(Try(kSail, To("Sinking"))) << "open until the task that shuts it is done";
   Finish("Gate");
   ExpectRefused(kSail, {{"shut down", To("Sinking"), kClosed}});
   EXPECT_TRUE(Try(kSail, To("Guarded")) && Try(kSail, To("Remote")));

@@ -314,6 +314,8 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
                                OutputMemoryCode::F_LIFE_ABILITY_STUDY_UTENSIL_TYPE_MAP),
               ElementsAre(testing::Pair(4, 3)));
   EXPECT_EQ(Counted("LineReached"), 2);
+  EXPECT_THAT(Output<std::vector<Tid>>(ComputeUnitCode::F_SODA_RESEARCH_BUFF_ADD), ElementsAre(Id("Plot")))
+      << "the kinds that the new level's buffs are for";
   EXPECT_THAT(Reports(),
               ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
 }
