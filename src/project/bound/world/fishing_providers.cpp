@@ -44,7 +44,7 @@ class DPNextUnoveredFishLevelTask : public ComputedProvider<Int64> {
     // Built with the tables at each start, so that new tables are never met with an old list.
     std::vector<std::pair<int64_t, Tid>> levels;
     for (const FishBookLevelTable& row : FishBookLevelTable::Get()) {
-      if (row.relate_task != 0) levels.emplace_back(row.tid, row.relate_task);
+      if (row.relate_task > 0) levels.emplace_back(row.tid, row.relate_task);
     }
     std::ranges::stable_sort(levels, std::less(), [](const auto& level) { return level.first; });
     std::vector<Tid> tasks;

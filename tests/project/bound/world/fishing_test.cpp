@@ -13,8 +13,8 @@ namespace {
 
 using binding::NumbersOf;
 
-/// Levels at 0, 100 and 300 points; the second and third carry a task. Island 1 has its own pool of carp and perch,
-/// and shares a pool of pike, which island 2 lists with weight 0.
+/// Levels at 0, 100 and 300 points; the second and third carry a task, the first a negative id that is none. Island 1
+/// has its own pool of carp and perch, and shares a pool of pike, which island 2 lists with weight 0.
 class Fishing : public GameLogicTest {
  protected:
   void SetUp() override {
@@ -30,7 +30,7 @@ class Fishing : public GameLogicTest {
         Third = 83
       table FishBookLevelTable
         3  level_point=300 relate_task=Third
-        1  level_point=0
+        1  level_point=0 relate_task=-5
         2  level_point=100 relate_task=Second
         4  level_point=100000 relate_task=First
       table FishTable

@@ -288,6 +288,35 @@ TEST_F(BuildingDisplays, BuildModeKeepsRemovedObjectsForTheSameTemplateOnly) {
   EXPECT_EQ(Made("tower"), 1);
 }
 
+// What build mode kept goes one object a frame once it ends, and nothing goes while it is back on.
+TEST_F(BuildingDisplays, BuildModeEndingDestroysTheKeptObjectsOneAFrame) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  std::vector<Ref<Entity>> huts;
+  for (int i = 0; i < 3; ++i) huts.push_back(Building(sloop, 1, {static_cast<float>(i), 0, 0}));
+  const auto display = Display();
+  Settle();
+  SetEditing(true);
+  OnWorker([&] {
+    for (const Ref<Entity>& hut : huts)
+      hut->GetDynamicProperty<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)->SetValue(false);
+  });
+  Settle();
+  ASSERT_EQ(display->EntityCacheMap().Size(), 3u);
+
+  OnWorker([&] { As<Boolean>(GlobalVariable::GetVariable(kEditVariable))->SetValue(false); });
+  for (int frames = 0; BuildDisplayForIsometric::Editing() && frames < 10; ++frames) Step();
+  ASSERT_FALSE(BuildDisplayForIsometric::Editing());
+  const size_t kept = display->EntityCacheMap().Size();
+  ASSERT_GE(kept, 2u);
+  Step();
+  EXPECT_EQ(display->EntityCacheMap().Size(), kept - 1);
+  Step();
+  EXPECT_EQ(display->EntityCacheMap().Size(), kept - 2);
+  Settle();
+  EXPECT_TRUE(display->EntityCacheMap().Empty());
+  EXPECT_EQ(Made("hut"), 0);
+}
+
 // The build mode is the session's: after a fresh start nothing is being edited.
 TEST_F(BuildingDisplays, AFreshStartEndsTheBuildMode) {
   Display();
