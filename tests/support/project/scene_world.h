@@ -85,6 +85,8 @@ properties OfThePlayer = 802  target=Group
   G_DUNGEON
   G_INDOOR_SCENE_TID
   G_GLOBAL_PLAYER_IN_BOARD
+table ErrorTable
+  NET_CONNECT_ERROR desc=1
 table TaskTable
   Guide = 8
 table TaskTidReferenceTable

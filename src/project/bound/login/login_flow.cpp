@@ -236,8 +236,7 @@ void LoginFlow::OnConnectionFail(int64_t cmd) {
   if (s_Timer == 0) LoadingDialog::Close();
   // In a scene the reconnect form takes over; once it is open, as when Play is pressed on it, it is the one to tell.
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  if (scenes && scenes->GetPlayer() && !ReConnectForm::IsOpened()) return;
-  ShowErrorCode(table::ErrorCode::NET_CONNECT_ERROR);
+  if (!scenes || !scenes->GetPlayer() || ReConnectForm::IsOpened()) ShowErrorCode(table::ErrorCode::NET_CONNECT_ERROR);
   s_FailureHandlers.clear();
 }
 

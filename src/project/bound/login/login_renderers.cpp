@@ -6,7 +6,6 @@
 #include "orvanta/time/time.h"
 #include "project/bound/login/accounts.h"
 #include "project/bound/login/login_flow.h"
-#include "project/zendik_sdk/store_login.h"
 #include "rules/network/commands.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
@@ -41,22 +40,11 @@ class DRLoginForDev : public AccountRenderer {
 
   void Execute() override {
     const int64_t startTime = Time::LocalNowMillisecond();
-    if (startup::HotUpdate::IsCheckingUpdate() || LoginFlow::IsLocked(startTime) || AwaitsStoreLogin() ||
-        AwaitsCompliance()) {
+    if (startup::HotUpdate::IsCheckingUpdate() || LoginFlow::IsLocked(startTime) || AwaitsCompliance()) {
       return;
     }
     LoginFlow::Start(*serverDataProvider, *accountDataProvider, startTime,
                      {GetScene()->Handle(), {this, &Self::Execute}, {this, &Self::OnCompleted}});
-  }
-
-  /// Once the store's SDK is up, signs in to its account first: without one no check is asked, and the login would
-  /// wait for ever.
-  bool AwaitsStoreLogin() {
-    DRLoginForZendikSdk::OnLoginSuccess.Remove(this, &Self::Execute);
-    if (!InitializerForZendikSdk::Initialized || !DRLoginForZendikSdk::Token.value_or("").empty()) return false;
-    DRLoginForZendikSdk::OnLoginSuccess.Add(this, &Self::Execute);
-    DRLoginForZendikSdk::LoginAsync();
-    return true;
   }
 
   /// Asks the store for its check, unless that has been passed. Only the first result resumes the login.

@@ -60,10 +60,52 @@ class StoreGlobalSetting : public FamilyUnit {
 
     const auto settings =
         param.GetOrCreateDynamicProperty<Dictionary<int64_t, Object>>(DynamicPropertyCode::F_GLOBAL_SETTING_MAP);
-    const Ref<Object> stored = settings->GetItem(id);
-    if (stored && &stored->GetTypeInfo() != &value->GetTypeInfo()) settings->DelItem(id);
+    if (Refill<Boolean>(*settings, id, value) || Refill<Int64>(*settings, id, value) ||
+        Refill<Double>(*settings, id, value) || Merge<Boolean>(*settings, id, value) ||
+        Merge<Int64>(*settings, id, value) || Merge<Double>(*settings, id, value)) {
+      return Success;
+    }
+    // The client's object takes the place of the earlier one, which whoever holds it keeps as it was.
+    settings->DelItem(id);
     settings->SetItem(id, value);
     return Success;
+  }
+
+  /// The stored list keeps its identity, and its elements up to the new length keep theirs.
+  template <class T>
+  static bool Refill(Dictionary<int64_t, Object>& settings, int64_t id, Ptr<Object> value) {
+    const Ptr<List<T>> given = As<List<T>>(value);
+    if (!given) return false;
+    Ref<List<T>> list = As<List<T>>(settings.GetItem(id));
+    if (!list) {
+      list = List<T>::New();
+      settings.DelItem(id);
+      settings.SetItem(id, list);
+    }
+    while (list->Count() > given->Count()) list->DelItem(list->Count() - 1);
+    for (int index = 0; index < given->Count(); ++index) list->SetItem(index, given->GetItem(index)->Value());
+    return true;
+  }
+
+  /// The stored map keeps its identity; each key takes the client's element.
+  template <class T>
+  static bool Merge(Dictionary<int64_t, Object>& settings, int64_t id, Ptr<Object> value) {
+    const Ptr<Dictionary<int64_t, T>> given = As<Dictionary<int64_t, T>>(value);
+    if (!given) return false;
+    Ref<Dictionary<int64_t, T>> map = As<Dictionary<int64_t, T>>(settings.GetItem(id));
+    if (!map) {
+      map = Dictionary<int64_t, T>::New();
+      settings.DelItem(id);
+      settings.SetItem(id, map);
+    }
+    for (const int64_t key : map->Keys()) {
+      if (!given->ContainsKey(key)) map->DelItem(key);
+    }
+    for (const auto& [key, element] : *given) {
+      map->DelItem(key);
+      map->SetItem(key, element);
+    }
+    return true;
   }
 };
 

@@ -379,8 +379,14 @@ class StoreGate : public LoginScreen {
     StepFrames(10);
     Settle();
   }
+  /// Signs in to the store, a renderer of its own on the screen.
+  void SignInToTheStore() {
+    DRLoginForZendikSdk::LoginAsync();
+    Answer();
+  }
   /// Signs in to the store and to the game, with the store's usual pass.
   void Play() {
+    SignInToTheStore();
     Press();
     Answer();
     AnswerLookup();
@@ -390,11 +396,24 @@ class StoreGate : public LoginScreen {
   const std::shared_ptr<LocalStore> store = Store::Install<LocalStore>();
 };
 
-TEST_F(StoreGate, APassAfterARefusalLetsTheNextLoginThrough) {
-  store->complianceCodes = {1030, 1030, 1030, 1030};
+// The login does not sign in to the store: without a store account it asks for no check, and waits.
+TEST_F(StoreGate, WithoutAStoreAccountTheLoginWaits) {
   Press();
   Answer();
-  EXPECT_TRUE(DRLoginForZendikSdk::Token);  // signed in to the store first
+  EXPECT_FALSE(DRLoginForZendikSdk::Token);
+  EXPECT_FALSE(InitializerForZendikSdk::ComplianceInitialized);
+  EXPECT_THAT(server.received, testing::IsEmpty());
+
+  SignInToTheStore();  // whose check's pass resumes the login
+  AnswerLookup();
+  AnswerLogin();
+}
+
+TEST_F(StoreGate, APassAfterARefusalLetsTheNextLoginThrough) {
+  store->complianceCodes = {1030, 1030, 1030, 1030};
+  SignInToTheStore();
+  Press();
+  Answer();
   EXPECT_TRUE(InitializerForZendikSdk::ComplianceInitialized);
   EXPECT_FALSE(InitializerForZendikSdk::ComplianceResult);
   EXPECT_THAT(server.received, testing::IsEmpty());

@@ -148,5 +148,56 @@ TEST_F(PlayerUnitTest, AGlobalSettingIsKeptForADeclaredVariableInItsOwnUnitAndWi
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP)), "{3: 7, -9223372036854775802: [1, 2, 3]}");
 }
 
+TEST_F(PlayerUnitTest, AGlobalSettingRefillsAStoredListAndMergesAStoredMapButReplacesAScalar) {
+  Install(R"(
+    properties Own = 1
+      F_GLOBAL_SETTING_MAP
+    table GlobalVariableTable
+      6  length=3
+      7  length=3
+  )");
+  constexpr int64_t kCoins = 3;
+  constexpr int64_t kFavourites = std::numeric_limits<int64_t>::min() + 6,
+                    kSeen = std::numeric_limits<int64_t>::min() + 7;
+  GlobalVariables::Declare(kCoins, Int64::New(0));
+  GlobalVariables::Declare(kFavourites, List<Int64>::New());
+  GlobalVariables::Declare(kSeen, Dictionary<int64_t, Boolean>::New());
+  const auto set = [&](Tid unit, int64_t id, Any value) {
+    Give({id});
+    return RunSteps(Format("{0} VARIABLE_ID=given.1", unit), {{unit, value}});
+  };
+  const auto stored = [&](int64_t id) {
+    return Cast<Dictionary<int64_t, Object>>(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP))->GetItem(id);
+  };
+  using Unit = ComputeUnitCode;
+
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kFavourites, std::vector<int64_t>{1, 2, 3}));
+  const Ref<List<Int64>> list = Cast<List<Int64>>(stored(kFavourites));
+  const Ref<Int64> first = list->GetItem(0);
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kFavourites, std::vector<int64_t>{4}));
+  EXPECT_EQ(stored(kFavourites).Get(), list.Get());
+  EXPECT_EQ(list->GetItem(0).Get(), first.Get());
+  EXPECT_EQ(Dump(list), "[4]");
+
+  const auto seen = [](std::initializer_list<std::pair<int64_t, bool>> entries) {
+    const Ref<Dictionary<int64_t, Boolean>> map = Dictionary<int64_t, Boolean>::New();
+    for (const auto& [key, flag] : entries) map->SetItem(key, Boolean::New(flag));
+    return map;
+  };
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{1, true}, {2, false}}))));
+  const Ref<Dictionary<int64_t, Boolean>> map = Cast<Dictionary<int64_t, Boolean>>(stored(kSeen));
+  const Ref<Boolean> second = map->GetItem(2);
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{2, true}, {3, false}}))));
+  EXPECT_EQ(stored(kSeen).Get(), map.Get());
+  EXPECT_EQ(Dump(map), "{2: True, 3: False}");
+  EXPECT_FALSE(second->Value()) << "the key holds the client's element, not the earlier one changed";
+
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64, kCoins, int64_t{7}));
+  const Ref<Object> coins = stored(kCoins);
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64, kCoins, int64_t{8}));
+  EXPECT_EQ(Dump(coins), "7");
+  EXPECT_EQ(Dump(stored(kCoins)), "8");
+}
+
 }  // namespace
 }  // namespace rules::logic
