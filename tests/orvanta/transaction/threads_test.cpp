@@ -64,6 +64,14 @@ TEST_F(WorkerTransactionTest, APostedEventIsDroppedWhenItsObjectIsRecycled) {
   EXPECT_EQ(global, 1);
 }
 
+// Before any test turns the login switch: it starts off, so changes made outside a worker reach the main thread.
+TEST_F(WorkerTransactionTest, WithoutTheLoginSwitchEveryThreadsChangesArrive) {
+  value->SetValue(1);
+  OnWorker([&] { value->SetValue(2); });
+  Settle();
+  EXPECT_THAT(seen, ElementsAre(1, 2));
+}
+
 TEST_F(WorkerTransactionTest, TheLoginSwitchSilencesAllButTheWorker) {
   Object::ForbidFireMainThreadEvent = true;
   value->SetValue(1);
