@@ -64,7 +64,7 @@ TEST_F(WorkerTransactionTest, APostedEventIsDroppedWhenItsObjectIsRecycled) {
   EXPECT_EQ(global, 1);
 }
 
-// Before any test turns the login switch: it starts off, so changes made outside a worker reach the main thread.
+// The login switch starts off: changes made outside a worker reach the main thread too.
 TEST_F(WorkerTransactionTest, WithoutTheLoginSwitchEveryThreadsChangesArrive) {
   value->SetValue(1);
   OnWorker([&] { value->SetValue(2); });
