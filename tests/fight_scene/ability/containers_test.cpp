@@ -88,6 +88,22 @@ TEST_F(FightTest, AnAbilityWithoutMainEffectsEndsWithinItsFire) {
   EXPECT_FALSE(main->FireState());
 }
 
+TEST_F(FightTest, AFiringAbilityIsListedOnceUntilItEnds) {
+  auto fight = Make<Fight>();
+  auto first = Attach(*fight, 1, {NodeOf<MainEffect>(2)});
+  auto second = Attach(*fight, 3, {NodeOf<MainEffect>(4)});
+  EXPECT_EQ(first->Fire(Now()), Ability::Status::Success);
+  fight->AddToFiredAbilities(first);
+  fight->AddToFiredAbilities(nullptr);
+  EXPECT_EQ(second->Fire(Now()), Ability::Status::Success);
+  ASSERT_EQ(fight->FiredAbilityList().size(), 2u);
+  EXPECT_TRUE(Same(fight->FiredAbilityList()[0], first) && Same(fight->FiredAbilityList()[1], second));
+  first->Effects()[0]->Over();
+  Step();
+  ASSERT_EQ(fight->FiredAbilityList().size(), 1u);
+  EXPECT_TRUE(Same(fight->FiredAbilityList()[0], second));
+}
+
 TEST_F(FightTest, AWaitingAbilityRunsItsSecondPhaseWhenTheWaitIsOver) {
   auto fight = Make<Fight>();
   auto waiting = NodeOf<WaitingEffect>(2);

@@ -375,6 +375,24 @@ TEST_F(MoveEffectsTest, AHelicalMoverLandsInTheFrameWhoseStepReachesItsGoal) {
   }
 }
 
+// A fight that stands still keeps the mover on its own side of the goal, however near it is: at the smallest distance
+// whose angle the spiral still reads, 1e-15 to the goal's left, it stays on the left.
+TEST_F(MoveEffectsTest, AStillHelicalMoverAHairLeftOfItsGoalStaysOnTheLeft) {
+  fight->Dispose();
+  Step();
+  fight = Make<Fight>();
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 0.0f; };
+  fight->Initialize(walker, nullptr, nullptr);
+  auto goal = SceneObject::Create("goal");
+  walker->GetTransform()->SetPosition({-1e-15f, 0, 0});
+  auto helix = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByHelical");
+  helix->SetTarget(goal);
+  ASSERT_TRUE(helix->Fire(orvanta::Time::NowMillisecond()));
+  Run(1);
+  EXPECT_TRUE(helix->FireState());
+  EXPECT_LT(walker->GetTransform()->Position().x, 0);
+}
+
 TEST_F(MoveEffectsTest, AFacerTurnsToWhoeverAttacksItWhileItFires) {
   auto attacker = SceneObject::Create("attacker");
   attacker->GetTransform()->SetPosition({3, 0, 0});

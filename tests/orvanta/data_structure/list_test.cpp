@@ -106,6 +106,14 @@ TEST_F(ListTest, Sorting) {
   EXPECT_EQ(Contents(reals), "0=NaN 1=-1 2=1");
 }
 
+TEST_F(ListTest, SortingKeepsTheOrderOfEqualElements) {
+  const auto list = Heeded({2, 1, 2});
+  const Ref<Int64> first = list->GetItem(0), last = list->GetItem(2);
+  list->Sort();
+  EXPECT_EQ(Contents(list), "0=1 1=2 2=2");
+  EXPECT_TRUE(Same(list->GetItem(1), first) && Same(list->GetItem(2), last));
+}
+
 TEST_F(ListTest, ARollbackKeepsASortUnlessThatWouldUndoTheWrongPositions) {
   const auto list = Heeded({3, 2});
   manager->Start();

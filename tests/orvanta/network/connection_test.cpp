@@ -166,6 +166,16 @@ TEST_F(TcpConnection, ConnectingIfIdleLeavesAnOpenConnectionAlone) {
   EXPECT_TRUE(peer.IsVerified());
 }
 
+TEST_F(TcpConnection, AShutDownConnectionNeverConnectsAgain) {
+  Open();
+  connection->Shutdown();
+  EXPECT_FALSE(connection->Connected());
+  connection->Connect();
+  connection->ConnectIfIdle();
+  EXPECT_FALSE(connection->IsConnecting());
+  EXPECT_FALSE(connection->Connected());
+}
+
 TEST_F(TcpConnection, EachConnectTakesTheNextPortAsWell) {
   connection->SetIpPorts({"127.0.0.1"}, {1, peer.Port()});
   connection->Connect();

@@ -56,6 +56,16 @@ TEST_F(InventoryTest, OnlyACurrencysSettersClamp) {
   EXPECT_EQ(purse->Amount(), 0);
 }
 
+TEST_F(InventoryTest, AnAddToACurrencyWithoutItsPurseFailsAndSaysWhichIsMissing) {
+  const auto currencies = CurrencyContainerMap::New();
+  const ResourceArray coins = {Resource::New(1, M::kCoin, 5)};
+  EXPECT_FALSE(ResourceUtility::AddResource(currencies, coins));
+  EXPECT_THAT(log.Errors(), ElementsAre(Format("添加资源时资源容器{0}不存在！", M::kPurse)));
+  currencies->SetItem(M::kPurse, ResourceCurrencyContainer::New(500, 7));
+  EXPECT_TRUE(ResourceUtility::AddResource(currencies, coins));
+  EXPECT_EQ(currencies->GetItem(M::kPurse)->Amount(), 12);
+}
+
 TEST_F(InventoryTest, LooseListsStackAndMerge) {
   const auto list = List<Resource>::New();
   for (const Tid tid : {M::kStone, M::kAxe, M::kStone, M::kWood, M::kStone}) {

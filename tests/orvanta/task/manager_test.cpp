@@ -98,6 +98,17 @@ TEST_F(TaskManagerTest, ClimbsEveryRungPaysAndStartsTheNext) {
   EXPECT_EQ(StacksText(MemoryResources::kBag), "101x1 103x1");
 }
 
+// The ladder itself holds, even without the limits' rule of which state may follow which.
+TEST_F(TaskManagerTest, ATaskWhoseCompletionIsRefusedCannotEnd) {
+  rows[1] = {};
+  Begin({MakeTask(1)});
+  tasks->RemoveTaskHandle<TaskHandleLimit>();
+  spy->act = [](std::string_view step, TaskChange&) { return step != "Complete"; };
+  EXPECT_FALSE(Finishes(1));
+  EXPECT_EQ(spy->steps, "Complete1 ");
+  EXPECT_EQ(TasksText(), "1:Start");
+}
+
 TEST_F(TaskManagerTest, TheInputsOfTasksAreEnoughWhileTheBagHoldsThemAllTogether) {
   inventory->packages = {
       {1, {.resources = {{kWood, 4}}}}, {2, {.resources = {{kWood, 2}}}}, {3, {.resources = {{kWood, 1}}}}};

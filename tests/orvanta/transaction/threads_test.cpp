@@ -64,6 +64,14 @@ TEST_F(WorkerTransactionTest, APostedEventIsDroppedWhenItsObjectIsRecycled) {
   EXPECT_EQ(global, 1);
 }
 
+// The login switch starts off: changes made outside a worker reach the main thread too.
+TEST_F(WorkerTransactionTest, WithoutTheLoginSwitchEveryThreadsChangesArrive) {
+  value->SetValue(1);
+  OnWorker([&] { value->SetValue(2); });
+  Settle();
+  EXPECT_THAT(seen, ElementsAre(1, 2));
+}
+
 TEST_F(WorkerTransactionTest, TheLoginSwitchSilencesAllButTheWorker) {
   Object::ForbidFireMainThreadEvent = true;
   value->SetValue(1);
