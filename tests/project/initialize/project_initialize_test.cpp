@@ -1,6 +1,7 @@
 #include "binding/base/data_consumer.h"
 #include "binding/renderer/activation.h"
 #include "display/animation/animator.h"
+#include "display/physics/colliders.h"
 #include "display/ui/ui_update.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
@@ -8,11 +9,13 @@
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/dp_role_name.h"
 #include "project/common.h"
+#include "project/scene/navigation_helpers.h"
 #include "rules/table/text.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "support/rules/game_logic_test.h"
+#include "toolkit/asset/asset_load_by_in_view.h"
 #include "toolkit/text/number_format.h"
 #include "toolkit/utility/engine_life_state_utility.h"
 
@@ -85,6 +88,19 @@ TEST_F(CompositionRoot, AnObjectsLifeStateFollowsItsRenderer) {
   const auto state = SceneObject::Create("Watched")->AddComponent<EngineLifeStateUtility>();
   DRSceneObjectActive::DoActive(state->Owner(), true);
   EXPECT_TRUE(state->active);
+}
+
+TEST_F(CompositionRoot, BuildingsLoadedInViewAreMarkedUnwalkableAsTheirLoadStartsAndEnds) {
+  StartGame("");
+  Layers::SetName(9, "Building");
+  for (const bool starting : {true, false}) {
+    const Ptr<SceneObject> house = SceneObject::Create("House");
+    const Ptr<SceneObject> wall = SceneObject::Create("Wall", house);
+    wall->AddComponent<BoxCollider>();
+    wall->SetLayer(9);
+    (starting ? AssetLoadForbidByInView::StartEvent : AssetLoadTemplateByInView::LoadOverEvent).Raise(house);
+    EXPECT_TRUE(wall->FindComponent<NavMeshModifier>()) << (starting ? "at the start" : "once loaded");
+  }
 }
 
 TEST_F(CompositionRoot, RestingAnimatorsSitOutALayoutPass) {

@@ -170,8 +170,10 @@ TEST_F(CultivationLists, FeedingTakesEachIngredientByTheFirstOpenRecipe) {
       {"the recipe behind an open task is passed over", {{26, 2}}, 10},  // it would take ingredient 2 in two steps
       {"an ingredient that no recipe takes makes it 0", {{25, 2}, {24, 1}}, 0},
       {"nothing to feed gives no value", {{21, 3}}, -1},
+      {"once its task is over, a recipe that takes 1 at a time takes ingredient 2 in two steps", {{26, 2}}, 15},
   };
   for (const Case& c : cases) {
+    if (std::string_view(c.what).starts_with("once")) LogIn({}, {MakeTask(Id("Lesson"), TaskState::Over)});
     const Ref<Dictionary<int64_t, Int64>> input = Dictionary<int64_t, Int64>::New();
     for (const auto& [tid, count] : c.input) input->SetItem(tid, Int64::New(count));
     const auto time = AddBound(

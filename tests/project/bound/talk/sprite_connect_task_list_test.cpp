@@ -79,6 +79,11 @@ TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
   EXPECT_FALSE(Stored<Boolean>("BranchNew")) << "task 2's entry for this character lacks its talk";
   EXPECT_FALSE(Stored<Boolean>("Tip"));
   EXPECT_FALSE(SpriteTaskCompletion::CheckComplete(900, 1)) << "not started";
+  // Once started here, the task is no longer one to accept.
+  CommitOnWorker(
+      [] { TaskManager::Instance()->GetTaskMap()->SetItem(1, List<Task>::New(std::vector<Ref<Task>>{MakeTask(1)})); });
+  Step(3);  // not settled: with no counters it is complete at once, and its completion waits for a server
+  EXPECT_FALSE(Stored<Boolean>("MainNew"));
   Store("Sprite", int64_t{700});
   EXPECT_TRUE(Stored<Boolean>("Tip")) << "task 6 is given by another character: here it only has a talk to read";
   EXPECT_FALSE(Stored<Boolean>("MainNew"));

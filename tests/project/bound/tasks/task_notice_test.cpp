@@ -124,6 +124,16 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   EXPECT_EQ(Showing(), "over 53");
 }
 
+TEST_F(TaskNotices, AQueuedTaskNoLongerStartedIsDroppedFromTheQueue) {
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  AddTask(kMain);
+  const Ref<Task> handIn = AddTask(kHandIn);  // queued behind the task shown
+  EXPECT_EQ(Showing(), "new 50");
+  Complete(handIn);  // complete meanwhile, its input not handed in: neither new nor over
+  Dismiss();
+  EXPECT_EQ(Showing(), "");
+}
+
 TEST_F(TaskNotices, ReadAtTheStartAnInputTaskIsOverOnlyOnceHandedIn) {
   const Ref<Task> waiting = AddTask(kHandIn);
   Complete(waiting);

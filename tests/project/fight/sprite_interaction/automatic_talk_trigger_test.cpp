@@ -52,7 +52,8 @@ table NpcTalkPassivityTable
     bool Shown() const { return Cast<Boolean>(shown->Value())->Value(); }
   };
 
-  Character AddCharacter(int64_t spriteId, float x) {
+  /// `shownAtFirst`: its bubble's storage starts shown, as a form may have been saved.
+  Character AddCharacter(int64_t spriteId, float x, bool shownAtFirst = false) {
     const Ptr<SceneObject> object = SceneObject::Create(Format("Npc{0}", spriteId));
     object->GetTransform()->SetLocalPosition({x, 0, 0});
     object->AddComponent<BoxCollider>();
@@ -64,6 +65,7 @@ table NpcTalkPassivityTable
     bubble->SetParent(object);
     Character character{.bubble = bubble->AddComponent<DPStorageForInt64>(),
                         .shown = bubble->AddComponent<DPStorageForBool>()};
+    if (shownAtFirst) character.shown->SetValue(true);
     character.trigger = object->AddComponent<AutomaticTalkTrigger>([&](AutomaticTalkTrigger& made) {
       made.sprite = sprite;
       made.currentTalkId = character.bubble;
@@ -115,6 +117,11 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   EXPECT_EQ(near.Line(), 200);
   EXPECT_TRUE(near.Shown());
   EXPECT_EQ(far.Line(), 0);
+}
+
+TEST_F(Bubbles, ABubbleSavedShownIsHiddenUntilItsCharacterSpeaks) {
+  const Character quiet = AddCharacter(9, 0, true);
+  EXPECT_FALSE(quiet.Shown());
 }
 
 TEST_F(Bubbles, DisablingInThePauseBetweenTwoLinesDropsTheNextLine) {

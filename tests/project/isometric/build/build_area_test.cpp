@@ -114,6 +114,26 @@ TEST_F(BuildArea, BarriersCutLinesAndCellsWhileNestedOrEdgeOnlyPolygonsDoNothing
   EXPECT_EQ(nested->GetLines()->cells.size(), 4u) << "a region inside another is ignored";
 }
 
+// The stretches of one line either side of a hole come in order along it, as the outline draws them.
+TEST_F(BuildArea, TheStretchesOfALineCutByAHoleComeInOrderAlongIt) {
+  const Ptr<Config> cut = AddConfig({{0, 0}, {4, 2}, {0, 4}, {-4, 2}});
+  AddBarrier(cut, {{0, 1.4f}, {1.2f, 2}, {0, 2.6f}, {-1.2f, 2}});
+  ASSERT_TRUE(cut->CalcBuildLine(true));
+  const auto lines = cut->GetLines();
+  int split = 0;
+  const auto inOrder = [&](const std::vector<Vec2i>& starts, const std::vector<Vec2i>& ends, bool x) {
+    const auto line = [x](Vec2i p) { return x ? p.x - p.y : p.x + p.y; };
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+      if (line(starts[k]) != line(starts[k + 1])) continue;
+      ++split;
+      EXPECT_LE(ends[k].y, starts[k + 1].y) << (x ? "X " : "Y ") << k;
+    }
+  };
+  inOrder(lines->xStartPositions, lines->xEndPositions, true);
+  inOrder(lines->yStartPositions, lines->yEndPositions, false);
+  EXPECT_GE(split, 2) << "lines either way are split";
+}
+
 // A barrier's crossing counts only inside its edge's box narrowed by the tolerance, which an upright or level edge
 // does not have: a hole bounded by such edges alone cuts nothing, and one on the lattice's slants cuts the cells it
 // touches. The deck's planks and the foot of its mast, in the deck's cells.

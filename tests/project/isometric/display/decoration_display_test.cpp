@@ -159,6 +159,16 @@ TEST_F(DecorationDisplays, ADecorationRemovedWhileLoadingNeverShowsAndAMissingCo
   EXPECT_FALSE(deck->IsLoading());
 }
 
+TEST_F(DecorationDisplays, ADisplaySwitchedOffMakesNothingForADecorationAddedAfter) {
+  const auto display = Display();
+  Settle();
+  display->SetState(false);
+  const Ref<Resource> standing = Decoration("Stone", 0, {4, 4, 0}, 77);
+  Settle();
+  EXPECT_FALSE(Shown(display, standing));
+  EXPECT_EQ(Made("statue"), 0);
+}
+
 TEST_F(DecorationDisplays, AHiddenDecorationInASceneKeepsItsObject) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const Ref<Resource> standing = Decoration("Stone", 0, {4, 4, 0}, 77);

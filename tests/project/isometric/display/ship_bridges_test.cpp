@@ -1,15 +1,18 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
+#include "binding/provider/storage/storage.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/waiting.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "orvanta/data_structure/dictionary.h"
 #include "project/common.h"
 #include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/build_connector_for_isometric.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
+#include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/rules/feature_test.h"
 
@@ -191,6 +194,34 @@ TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   down->GetTransform()->SetPosition({-1, 0.5f, 0});  // right against the other's depth: docked distance
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
   EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid());
+  ASSERT_TRUE(up);
+  ASSERT_TRUE(display->ExistBridge(up));
+  // The bow's pairing, as its dock would write it: its connector 90 is joined to the stern's.
+  using Counts = Dictionary<int64_t, Int64>;
+  const auto storage = [](int64_t key, int64_t value) {
+    const auto made = binding::AddBound<binding::DPStorageForDictionary>("DPStorageForDictionary",
+                                                                         {{"typeName", TypeOf<Counts>().FullName()}});
+    const Ref<Counts> entries = Counts::New();
+    entries->SetItem(key, Int64::New(value));
+    made->SetValue(entries);
+    return made;
+  };
+  const Ptr<binding::DPStorageForDictionary> connectors = storage(90, 90), partners = storage(90, stern->Uid());
+  up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>([&](BuildConnectorAndInfoForIsometric& dock) {
+    dock.connectTid = 91;
+    dock.connectors = connectors;
+    dock.connectorsForEntityUid = partners;
+  });
+  display->RebuildBridge();
+  Settle();
+  EXPECT_FALSE(display->ExistBridge(up));
 }
 
 // A kept bridge's pieces are laid again piece by piece as they were chosen at first, its right end first, even where a
