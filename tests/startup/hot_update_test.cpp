@@ -73,6 +73,8 @@ TEST_F(HotUpdateTest, NothingNewEndsTheCheck) {
   OpenLoginScreen();
   EXPECT_THAT(EventsUntil("over"), ElementsAre("checking", "over"));
   EXPECT_EQ(HotUpdate::GetDownloadSize(), 0);
+  // Once the game has started, the package's steps no longer fill its log.
+  EXPECT_FALSE(log.Contains("Starting the update check"));
 }
 
 TEST_F(HotUpdateTest, AnEmptyVersionFileStandsForBuildOne) {

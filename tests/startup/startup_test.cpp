@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,6 +109,21 @@ TEST_F(BootTest, ASecondCopyOnTheFolderSharesItWithoutAWord) {
   close(input);
   EXPECT_FALSE(DataFolderUse(Device::DataFolder()).Alone());
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
+// A mark that cannot be locked lets its file go at once, even where it got the first file number.
+TEST_F(BootTest, AMarkThatCannotBeLockedLetsItsFileGo) {
+  g_LocksNothing = true;
+  const ScopeExit locks([] { g_LocksNothing = false; });
+  const int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  const DataFolderUse use(Device::DataFolder());
+  const bool released = fcntl(0, F_GETFD) == -1;
+  dup2(input, 0);
+  close(input);
+  EXPECT_TRUE(use.Alone());
+  EXPECT_TRUE(released);
 }
 
 // Where nothing can be locked, no other copy can be seen either: the copy goes on as if alone, as before there was a
