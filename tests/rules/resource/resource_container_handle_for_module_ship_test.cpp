@@ -12,7 +12,7 @@
 namespace rules {
 namespace {
 
-constexpr Tid kBackpack = 1, kModuleShip = 8001, kMast = 10;
+constexpr Tid kBackpack = 1, kModuleShip = 8001, kChest = 8002, kMast = 10;
 
 class ModuleShipHandle : public orvanta::RuntimeTest {
  protected:
@@ -60,6 +60,21 @@ TEST_F(ModuleShipHandle, EachArrivalInTheModuleShipStartsTheFlowAndOtherContaine
   EXPECT_EQ(flowRuns, 2);
   Arrive(kBackpack, 103);
   EXPECT_EQ(flowRuns, 2);
+}
+
+TEST_F(ModuleShipHandle, AnotherContainerAddedLaterNeitherStartsTheFlowNorStopsTheShips) {
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetAllResourceContainers()->SetItem(
+        kChest, ResourceContainer::New(20, {Resource::New(301, kMast, 1)}));
+    transaction.Commit(false);
+  });
+  Settle();
+  EXPECT_EQ(flowRuns, 0);
+  Arrive(kChest, 302);
+  EXPECT_EQ(flowRuns, 0);
+  Arrive(kModuleShip, 303);
+  EXPECT_EQ(flowRuns, 1);
 }
 
 TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartTheFlowLikeAnyOther) {

@@ -82,6 +82,16 @@ TEST_F(TimeUnitTest, ThePriceFollowsTheTableAndIsRoundedUp) {
     EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(time), price) << time;
 }
 
+TEST_F(TimeUnitTest, ThePriceRisesTowardsTheNearestRowAboveWhateverTheTablesOrder) {
+  Install(R"(
+    table TimeAccelerateConsumeTable
+      1  time=600 consume=600
+      2  time=60 consume=10
+  )");
+  EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(30'000), 5);
+  EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(120'000), 76);
+}
+
 TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
   const auto analytics = RecordedAnalytics::Start();
   InstallPrices();

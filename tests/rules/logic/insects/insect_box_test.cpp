@@ -183,6 +183,19 @@ TEST_F(InsectBoxTest, AWorkStartsOnceItHasItsBuildingsAndStopsWhenOneChanges) {
   EXPECT_EQ(Work(kAnt).SpecifiedResourceTidList->Count(), 0);
 }
 
+TEST_F(InsectBoxTest, BeforeAWorkIsChosenAnyKnownBuildingDoesButNoUnknownContainer) {
+  EXPECT_FALSE(SendTo({0, 99, kContainer}));
+  EXPECT_TRUE(SendTo({0, 2, kContainer}));
+}
+
+TEST_F(InsectBoxTest, AWorkWithMoreBuildingKindsThanBuildingsDoesNotStart) {
+  const Uid building = Subject()->Uid();
+  ASSERT_TRUE(Assign(kAnt, AutomationTaskTypeCode::INSECT_TRANSPORT));
+  ASSERT_TRUE(SendTo({0, 2, kContainer}) && SendTo({1, building, kEntity}));
+  OnWorker([] { Work(kAnt).WorkBuildingTypeList->AddItem(Int64::New(kEntity)); });
+  EXPECT_FALSE(Begin(kAnt));
+}
+
 TEST_F(InsectBoxTest, AChoiceOfResourcesReplacesTheListWithNewEntries) {
   ASSERT_TRUE(Assign(kAnt, AutomationTaskTypeCode::INSECT_TRANSPORT) && Choose(kAnt, {7, 8}));
   const Ref<Int64> first = Work(kAnt).SpecifiedResourceTidList->GetItem(0);

@@ -91,6 +91,31 @@ TEST_F(GrowthEventTest, AccelerationAndAnotherPlotsEventKeepAnEventAway) {
   EXPECT_EQ(Growth(), 300);
 }
 
+TEST_F(GrowthEventTest, UnderTimeAndGrowthBuffsTheEventStartsAtItsPoint) {
+  Install(R"(
+    table TwBuffTable  style=BuffStyleCode.PER_HUNDRED life=3600
+      Hasty = 47  type=BuffTypeCode.TIME_PASS value=100
+    extend Subject
+      flow GrowFast = 105
+        BUFF_EXTRACT_BY_TYPE  ID=BuffTypeCode.STATIC_PROPERTY LEVEL=1
+        BUFF_EXTRACT_BY_TYPE  ID=BuffTypeCode.TIME_PASS LEVEL=1
+        now = NOW_TIME
+        F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED
+          GROWTH_STATE_TID=PlantStateCode.GROWING RIPE_STATE_TID=PlantStateCode.RIPENING
+        F_PLANTING_GROWTH_EVENT_CALCULATE  NOW_TIME=now
+          STATE_TID=PlantStateCode.SUSPENDED DEATH_STATE_TID=PlantStateCode.DEAD
+        F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+  )");
+  SowInto(kPests);
+  PutBuff("Swift", 0, kEndlessLife);
+  PutBuff("Hasty", 0, kEndlessLife);
+  Clock::AdvanceMilliseconds(3 * kHour);
+  ASSERT_TRUE(Run(Subject(), "Subject.GrowFast"));
+  const Ref<Task> pests = Tasks().GetTask(Id("Pests"));
+  ASSERT_TRUE(pests);
+  EXPECT_EQ(pests->GetStartTime()->Value(), kStartTime / 1000 + 4500);
+}
+
 TEST_F(GrowthEventTest, ANewCropKeepsNothingOfTheLastOnesEvent) {
   SowInto(kPests);
   ASSERT_TRUE(GrowFor(3 * kHour));

@@ -1,5 +1,6 @@
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
+#include "rules/structure/records/player.h"
 #include "support/rules/game_logic_test.h"
 
 namespace rules::logic {
@@ -76,6 +77,15 @@ TEST_F(TechnologyTest, RefusesASlotOutOfRangeOrTakenAndAnItemUnknownOrSet) {
        {std::pair{-1, "Turbines"}, {2, "Turbines"}, {0, "Turbines"}, {1, "Gears"}, {1, "Fast"}}) {
     EXPECT_FALSE(Fit(slot, item)) << slot << item;
   }
+}
+
+TEST_F(TechnologyTest, ASlotRecordsItsOwnIndexAndItem) {
+  ASSERT_TRUE(Fit(1, "Turbines"));
+  const auto slots = Cast<Dictionary<int64_t, DSCuttingEdgeTechnology>>(
+      Property(lab, DynamicPropertyCode::CUTTING_EDGE_TECHNOLOGY_MAP));
+  ASSERT_TRUE(slots && slots->ContainsKey(1));
+  EXPECT_EQ(slots->GetItem(1)->Members().Index->Value(), 1);
+  EXPECT_EQ(slots->GetItem(1)->Members().BuffItemTid->Value(), 12);
 }
 
 TEST_F(TechnologyTest, AnUpgradedBuildingGetsWhatIsLeftOfItsBuffs) {
