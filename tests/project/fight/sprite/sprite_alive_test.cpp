@@ -1,6 +1,7 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/common.h"
 
+#include "orvanta/utility/base_utility.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_living_kinds.h"
@@ -129,9 +130,10 @@ TEST_F(LivingSprites, UidsAreGivenInOrderAndFoundInTheirScene) {
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(first), a));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored));
 
-  AddSprite("twin", 12);
-  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(
-                                "精灵[12][Persistent/authored[6]]与精灵[12][Persistent/twin[7]]的唯一编号重复")));
+  const Ptr<SpriteAlive> twin = AddSprite("twin", 12);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(Format("精灵[12][{0}]与精灵[12][{1}]的唯一编号重复",
+                                                                           BaseUtility::GetPath(authored),
+                                                                           BaseUtility::GetPath(twin)))));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), authored)) << "the first keeps the uid";
 }
 

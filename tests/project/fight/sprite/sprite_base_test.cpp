@@ -9,6 +9,7 @@
 #include "display/render/texture.h"
 #include "display/skeleton/world_skeleton.h"
 #include "orvanta/thread/thread_manager.h"
+#include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -268,8 +269,9 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   const Ptr<Renderer> old = sprite->renderer;
   sprite->SetRenderers({old, nullptr});
-  EXPECT_THAT(TakeErrors(),
-              testing::ElementsAre(testing::HasSubstr("精灵配置的渲染器存在空对象！[manager/Sprite[1]]")));
+  // Named by its path with the scene and the sibling indices, which depend on what else the scene holds.
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(
+                                Format("精灵配置的渲染器存在空对象！[{0}]", BaseUtility::GetPath(sprite)))));
   ASSERT_EQ(sprite->Renderers().size(), 1u);
   EXPECT_TRUE(Same(sprite->Renderers()[0], old));
 }
@@ -362,8 +364,8 @@ TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
 TEST_F(SpriteScene, ASecondDriverSaysSo) {
   SceneObject::Create("Second")->AddComponent<FightUpdater>();
   // The first driver is named by its path with the sibling indices, as every such message names an object.
-  EXPECT_THAT(TakeErrors(),
-              testing::ElementsAre(testing::HasSubstr("战斗帧推动[Persistent/FightUpdater[2]]只允许存在一个！")));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(
+                                Format("战斗帧推动[{0}]只允许存在一个！", BaseUtility::GetPath(driver->Owner())))));
   EXPECT_TRUE(Same(FightUpdater::Instance(), driver));
 }
 
