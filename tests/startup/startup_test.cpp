@@ -103,9 +103,10 @@ TEST_F(BootTest, ASecondCopyOnTheFolderSharesItWithoutAWord) {
   close(0);
   {
     const DataFolderUse second(Device::DataFolder());
-    dup2(input, 0);
     EXPECT_FALSE(second.Alone());
   }
+  // Standard input comes back only once the mark has let its file go: put back over it, it would be closed with it.
+  dup2(input, 0);
   close(input);
   EXPECT_FALSE(DataFolderUse(Device::DataFolder()).Alone());
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());

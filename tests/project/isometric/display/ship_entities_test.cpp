@@ -105,7 +105,7 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   const Ptr<SceneObject> main = Shown(display, sloop->Uid());
   ASSERT_TRUE(main);
   EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
-  const Ptr<SceneObject> module = Shown(display, hold->Uid());
+  const Weak<SceneObject> module = Shown(display, hold->Uid());  // weak: it is destroyed further on
   ASSERT_TRUE(module);
   EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0})) << "the connector plus the offset";
   ASSERT_TRUE(Shown(display, loose->Uid()));
