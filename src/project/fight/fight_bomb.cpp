@@ -189,17 +189,20 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
       const bool inside = std::ranges::any_of(
           trigger->TriggerList(), [&](const Weak<Collider>& each) { return Same(each.Get(), collider.Get()); });
       if (inside) continue;
-      if (const Ptr<SpriteFight> target = sprite.Get(); target && target->Fight()) Close(target);
+      // Gone without an exit: the blast records the hit before the thrower's attack ends, as when it is removed.
+      if (const Ptr<SpriteFight> target = sprite.Get(); target && target->Fight()) {
+        AttackEnd(target->Fight());
+        EndThrowersAttack(target);
+      }
       if (m_FightAttackMap) m_FightAttackMap->Remove(sprite);
     }
   }
   void OnDisabled() override {
-    const Ptr<SpritePlayer> thrower = m_SpritePlayer.Get();
     if (m_FightAttackMap) {
       for (const auto& [sprite, collider] : *m_FightAttackMap)
         if (const Ptr<SpriteFight> target = sprite.Get(); target && target->Fight()) {
           AttackEnd(target->Fight());
-          if (thrower && thrower->Fight()) thrower->Fight()->AttackEnd(target->Fight());
+          EndThrowersAttack(target);
         }
       m_FightAttackMap.reset();
     }
@@ -231,13 +234,13 @@ class FightHarmForBomb : public Component, public IFightHarmForBomb {
     if (!m_SpritePlayer.Get() || !target || !target->Fight() || !m_FightAttackMap ||
         !m_FightAttackMap->Contains(target))
       return;
-    Close(target);
+    EndThrowersAttack(target);
+    AttackEnd(target->Fight());
     if (m_FightAttackMap) m_FightAttackMap->Remove(target);
   }
-  void Close(Ptr<SpriteFight> target) {
+  void EndThrowersAttack(Ptr<SpriteFight> target) {
     if (const Ptr<SpritePlayer> thrower = m_SpritePlayer.Get(); thrower && thrower->Fight())
       thrower->Fight()->AttackEnd(target->Fight());
-    AttackEnd(target->Fight());
   }
   void AttackBegin(Ptr<fight_scene::Fight> target) {
     const Ptr<SpritePlayer> thrower = m_SpritePlayer.Get();

@@ -98,18 +98,17 @@ void MiniMapViewBase::Show(Ptr<IMiniMapTracker> tracker) {
   }
   const Weak<SpriteBase> sprite = tracker->SelfSprite();
   if (!m_Icons && m_Bands == 3) m_Icons.emplace();
-  AssetManager::InstantiateAssetAsync(itemTemplate,
-                                      Callback<void(Ptr<SceneObject>)>(this,
-                                                                       [this, weak = Weak<IMiniMapTracker>(tracker),
-                                                                        sprite, at, scale](Ptr<SceneObject> icon) {
-                                                                         const Ptr<IMiniMapTracker> still = weak;
-                                                                         if (!still) {
-                                                                           DestroyNow(icon);
-                                                                           return;
-                                                                         }
-                                                                         Arrived(still, sprite, icon, at, scale);
-                                                                       }),
-                                      Owner());
+  // An icon that comes once the view is gone, or its tracker, is not kept.
+  AssetManager::InstantiateAssetAsync(
+      itemTemplate,
+      [view = Weak<MiniMapViewBase>(this), weak = Weak<IMiniMapTracker>(tracker), sprite, at,
+       scale](Ptr<SceneObject> icon) {
+        const Ptr<MiniMapViewBase> shown = view;
+        const Ptr<IMiniMapTracker> still = weak;
+        if (!shown || !still) return DestroyNow(icon);
+        shown->Arrived(still, sprite, icon, at, scale);
+      },
+      Owner());
 }
 
 void MiniMapViewBase::Follow(Ptr<IMiniMapTracker> tracker, Ptr<SceneObject> icon) {

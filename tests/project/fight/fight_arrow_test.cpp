@@ -332,6 +332,49 @@ TEST_F(FightArrowTest, ABlastReportsItsHitsForTheSceneTheyLandedInThoughItsMarke
   EXPECT_EQ(report.sprites(0).sprite_id(), 13);
 }
 
+/// A sprite that leaves without the blast hearing its exit is let go by the blast's own frame: the blast records its
+/// harm before the thrower's attack ends, so what the thrower does at its end is not the harm reported.
+TEST_F(FightArrowTest, ABlastRecordsAVanishedContactBeforeTheThrowerEndsIt) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
+  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
+  rock->GetTransform()->SetPosition({0.5f, 0, 0});
+  const Ptr<BoxCollider> body = rock->AddComponent<BoxCollider>();
+  const Ptr<SpriteFight> target = rock->AddComponent<SpriteFight>([](SpriteFight& made) {
+    made.spriteId = 7;
+    made.uidInScene = 13;
+  });
+  StepSeconds(0.1);
+  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+  blast->SetActive(false);
+  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+  blast->AddComponent<CircleCollider>()->SetTrigger(true);
+  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
+    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {6};
+  });
+  blast->SetActive(true);
+  Physics::Step(0.01f);
+  StepFrames(1, 0.01);
+  const Ref<Int64> harm = target->Fight()->Attr().AttributeMap->GetItem(Code::HARM);
+  ASSERT_TRUE(harm);
+  const int64_t taken = harm->Value();
+  ASSERT_GT(taken, 0) << "hit at entry";
+  player->Fight()->DoInAttackEndOver([&] { target->Fight()->Attr().AttributeMap->SetItem(Code::HARM, int64_t{999}); });
+  blast->FindComponent<fight_scene::component::TriggerAttach2D>()->OnTriggerExit.Clear();
+  DestroyNow(body);
+  for (int frame = 0; frame < 3; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  ASSERT_EQ(target->Fight()->Attr().AttributeMap->GetItem(Code::HARM)->Value(), 999) << "the thrower's attack ended";
+  DestroyNow(blast);
+  const pb::c2s sent = NextRequest();
+  ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  ASSERT_EQ(report.sprites_size(), 1);
+  EXPECT_EQ(report.sprites(0).harm(), taken);
+}
+
 TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
   player->Resource = Resource::New(kBow, 9, 1);
   for (const char* asset : {"", "missing"}) {

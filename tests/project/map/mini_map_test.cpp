@@ -204,6 +204,19 @@ TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
   MiniMapTrackerManager::UnregisterTracker(away);
 }
 
+// The view goes while its icon loads, its object stays: the icon that comes is not left on it.
+TEST_F(MiniMapIcons, AnIconThatComesAfterItsViewIsGoneIsNotKept) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  MiniMapTrackerManager::RegisterTracker(near);
+  const Ptr<MiniMapShow> view = View();
+  const Ptr<SceneObject> map = view->Owner();
+  DestroyNow(view);
+  Step(5);
+  EXPECT_TRUE(map->Children().empty());
+  MiniMapTrackerManager::UnregisterTracker(near);
+}
+
 TEST_F(MiniMapIcons, ASceneMapEnabledAgainShowsItsSceneAfresh) {
   Scene::SetActive(Scene::Create("home"));
   const Ptr<FixedTracker> near = Tracker({0, 50, 0});

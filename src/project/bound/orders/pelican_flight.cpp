@@ -272,9 +272,9 @@ class DROrderPelicanFly : public DataRenderer {
     m_Away.insert(slot);
   }
 
-  /// The order is no longer sent while its pelican is away or has not yet shown what it brought: the send was undone,
-  /// as when the server did not take it. Nothing was earned, so nothing of the flight is left: the pelican stands at
-  /// home with the box, rather than landing later with coins for a parcel that was never sent.
+  /// The order is no longer sent while its pelican is away: the send was undone, as when the server did not take it.
+  /// Nothing was earned, so nothing of the flight is left: the pelican stands at home with the box, rather than flying
+  /// off out of sight for good, or landing later with coins for a parcel that was never sent.
   void SendUndone(int64_t slot) {
     m_Away.erase(slot);
     TimerManager::Remove(std::exchange(m_TimerMap[slot], 0));
@@ -330,13 +330,12 @@ class DROrderPelicanFly : public DataRenderer {
       m_PelicanActionMap.erase(pending);
       earlier();
     }
+    // Each timer runs the step it was set for: a step that sets the next one while it runs at once, before the new
+    // one is stored, keeps its own time.
     const uint32_t timer = TimerManager::Add(
         this, wait, 0, 1,
-        [this, slot] {
-          const auto pending = m_PelicanActionMap.find(slot);
-          if (pending == m_PelicanActionMap.end()) return;
-          const std::function<void()> step = std::move(pending->second.second);
-          m_PelicanActionMap.erase(pending);
+        [this, slot, step = action] {
+          m_PelicanActionMap.erase(slot);
           step();
         },
         "DROrderPelicanFly.newAction");
@@ -470,7 +469,9 @@ class DROrderPelicanFly : public DataRenderer {
       const float distance = std::sqrt(toTarget.LengthSquared());
       const Vec3 step = distance > 0 ? toTarget / distance * (owner->m_BackVelocity * Frame::Delta()) : Vec3{};
       const bool passedX = std::abs(step.x) >= std::abs(toTarget.x), passedY = std::abs(step.y) >= std::abs(toTarget.y);
-      if (!passedX && !passedY && std::abs(toTarget.x) > 0.01f && std::abs(toTarget.y) > 0.01f) {
+      // What is left after this step: within a hundredth it lands now.
+      const Vec3 left = toTarget - step;
+      if (!passedX && !passedY && std::abs(left.x) > 0.01f && std::abs(left.y) > 0.01f) {
         body->SetPosition(at + step);
         Moved(body);
         co_await Wait::EndOfFrame();
@@ -486,6 +487,7 @@ class DROrderPelicanFly : public DataRenderer {
   void Landing(int64_t slot, const PelicanData& data, const PelicanHelper& helper) {
     const Ptr<SpriteBase> pelican = data.Sprite;
     if (!pelican) return;
+    m_Away.erase(slot);  // home: what the order brought may be taken from now on
     pelican->SetInteractionState(false);
     StandAtHome(data, helper);
     const Ptr<Transform> body = BodyOf(*pelican);
@@ -494,8 +496,7 @@ class DROrderPelicanFly : public DataRenderer {
       if (static_cast<size_t>(slot) < parameter.size()) place->SetBool(parameter[static_cast<size_t>(slot)], false);
     }
     body->SetLocalPosition({});
-    DelayedStep(slot, rewardAppearTime, [this, slot, sprite = data.Sprite] {
-      m_Away.erase(slot);
+    DelayedStep(slot, rewardAppearTime, [sprite = data.Sprite] {
       const Ptr<SpriteBase> each = sprite;
       const Ptr<PelicanHelper> helper = HelperOf(each);
       if (!helper) return;
@@ -557,7 +558,7 @@ class DROrderPelicanFly : public DataRenderer {
   std::map<int64_t, uint32_t> m_TimerMap;
   std::map<int64_t, RoutineHandle> m_PelicanRoutineMap;
   std::map<int64_t, std::pair<uint32_t, std::function<void()>>> m_PelicanActionMap;
-  /// The slots whose pelican has left with its order and not yet shown what it brought back.
+  /// The slots whose pelican has left with its order and not yet landed.
   std::set<int64_t> m_Away;
 };
 

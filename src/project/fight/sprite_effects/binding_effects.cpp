@@ -58,9 +58,7 @@ void FightEffectAnimatorBindingsByDirection::Initialize() {
 
 void FightEffectAnimatorBindingsByDirection::Dispose() {
   FightEffectAnimatorBindingBase::Dispose();
-  m_DirectionWatch = {};
-  // Initialised again, it starts from no direction, as a fresh copy would.
-  m_Parameters.clear();
+  m_DirectionWatch = {};  // the combined list stays: used again, it starts from the last direction it matched
 }
 
 void FightEffectAnimatorBindingsByDirection::OnMoveDirectionChange(Vec3 direction) {

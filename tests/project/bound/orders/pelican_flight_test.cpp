@@ -241,17 +241,15 @@ TEST_F(PelicanFlight, OrdersInSlotsBeyondThePelicansArePassedOver) {
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
-// A send that the server does not take is undone on the client once the pelican has left: the order is as it was, with
-// no parcel sent. Whether the undoing comes while it flies off or as it lands, the pelican then stands at home with the
-// box, and no coins, clock or landing of the flight that was undone follow.
-class PelicanSendUndone : public PelicanFlight, public testing::WithParamInterface<double> {};
-
-TEST_P(PelicanSendUndone, BringsThePelicanHomeWithTheBoxAndNoCoins) {
+// A send that the server does not take is undone on the client while the pelican flies off: the order is as it was,
+// with no parcel sent. The pelican then stands at home with the box, and no coins, clock or landing of the flight that
+// was undone follow.
+TEST_F(PelicanFlight, ASendUndoneInFlightBringsThePelicanHomeWithTheBoxAndNoCoins) {
   Order(0, 0, 0);
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
   Start();
   SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
-  StepSeconds(GetParam());
+  StepSeconds(0.5);
   SetDelivery(0, 0);
   bool coins = false;
   for (int step = 0; step < 60; ++step) {
@@ -265,8 +263,60 @@ TEST_P(PelicanSendUndone, BringsThePelicanHomeWithTheBoxAndNoCoins) {
   TakeErrors();
 }
 
-// Seconds after the send: in its take-off, and landed with the coins still to show.
-INSTANTIATE_TEST_SUITE_P(Pelican, PelicanSendUndone, testing::Values(1.0, 1.7));
+// Once landed, the reward is the order's to take: taken before it shows, it shows at once and opens.
+TEST_F(PelicanFlight, ARewardTakenBeforeItShowsShowsAtOnceAndOpens) {
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(1.7);  // landed, the coins still to show
+  ASSERT_FALSE(Shown(parts[0]->rewardObj));
+  SetDelivery(0, 0);
+  EXPECT_TRUE(Shown(parts[0]->rewardObj)) << "the waiting step runs first";
+  StepSeconds(1.1);
+  EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  EXPECT_TRUE(animators[0]->GetBool("fly")) << "it jumps";
+  StepSeconds(0.9);
+  EXPECT_FALSE(animators[0]->GetBool("fly")) << "the new box is out";
+  TakeErrors();
+}
+
+// The jump's step sets the next one while it is made to run at once: each keeps its own time.
+TEST_F(PelicanFlight, AnOrderSentDuringTheJumpShowsItsClockInItsOwnTime) {
+  Order(0, 20, 10);
+  Start();
+  SetDelivery(0, 0);  // the reward is taken: it opens, and the pelican jumps in a second
+  StepSeconds(0.5);
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 60);
+  EXPECT_TRUE(animators[0]->GetBool("fly")) << "the jump ran at once";
+  StepSeconds(1);
+  EXPECT_FALSE(animators[0]->GetBool("fly")) << "the new box came after its 800 ms";
+  EXPECT_FALSE(Shown(parts[0]->clockObj)) << "the clock waits its 3000 ms";
+  StepSeconds(2.1);
+  EXPECT_TRUE(Shown(parts[0]->clockObj));
+  TakeErrors();
+}
+
+// Home is a little more than one frame's flight away: the step leaves it within a hundredth, and it lands there and
+// then, never seen on its way.
+TEST_F(PelicanFlight, APelicanWithinAHundredthOfHomeAfterAStepLandsInThatStep) {
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  const Ptr<DataRenderer> flight = AddListening(
+      "DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
+                            {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
+  // 5 units a second in a 20 ms frame fly 0.1: this is 0.105 away.
+  *static_cast<Vec3*>(flight->GetTypeInfo().FindField("offset")->In(*flight)) = {0.063f, 0.084f, 0};
+  Settle();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  const Ptr<Transform> body = birds[0]->renderer ? birds[0]->renderer->GetTransform() : birds[0]->GetTransform();
+  for (int frame = 0; frame < 100; ++frame) {
+    Step();
+    ASSERT_EQ(body->Position(), (Vec3{})) << "on its way after frame " << frame;
+  }
+  EXPECT_FALSE(animators[0]->GetBool("fly")) << "landed";
+  TakeErrors();
+}
 
 }  // namespace
 }  // namespace project

@@ -107,6 +107,30 @@ TEST_F(BindingEffectsTest, TheParameterGoesToTheAnimatorOfItsOwnControllerThough
   both->Dispose();
 }
 
+// The combined list lasts the effect's life: disposed and used again, a direction that matches none keeps the
+// parameter of the last one that did.
+TEST_F(BindingEffectsTest, ADirectionBindingKeepsItsLastDirectionThroughADisposal) {
+  content.Write("mover.abilities", R"({"animatorController": "walker", "abilityIds": [3], "nodes": [
+      {"$type": "Fight.Container.Ability", "id": 3, "children": [30]},
+      {"$type": "Fight.Effect.FightEffectAnimatorBindingsByDirection", "id": 30, "animatorAsset": "walker",
+       "stateNames": ["Idle"], "parameters": [{"name": "speed", "value": "2"}], "directions": [2],
+       "directionParameters": [{"name": "run", "value": "true"}]}]})");
+  const Ref<fight_scene::Fight> mover = Make<fight_scene::Fight>();
+  mover->Initialize(walker, Assets::Require<fight_scene::asset::AbilitiesAsset>("mover"), nullptr);
+  Settle();
+  const auto binding = Cast<FightEffectAnimatorBindingsByDirection>(mover->AbilityList()[0]->Effects()[0]);
+  binding->CalcDirection({1, 0, 0});
+  const auto names = [&] {
+    std::vector<std::string> each;
+    for (const auto& parameter : binding->Parameters()) each.push_back(parameter.name);
+    return each;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "the common one, then the direction's";
+  mover->Dispose();
+  binding->CalcDirection({0, 1, 0});
+  EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "up matches none: the right-hand one stays";
+}
+
 TEST_F(BindingEffectsTest, AnAnimationIsMovedToItsTargetOnlyOnceItHasOne) {
   const Ptr<Ability> ability = fight->AbilityList()[1];
   const auto mover = Cast<FightEffectAnimationToTargetPosition>(ability->Effects()[1]);
