@@ -229,6 +229,14 @@ TEST_F(ScrollViews, AFreeLayoutGoesBackToTheItemJumpedToWhenAResizeChangesIt) {
   ASSERT_NE(FormManager::Resolution, before);
   EXPECT_EQ(ContentOf(view).Size(), (Vec2{500, 200} + FormManager::Resolution));
   EXPECT_EQ(ScreenCenterOf(view->GetItem(0)), ScreenCenterOf(view));
+
+  // A viewport grown past the items and the room round them: they are centred in a content of its size.
+  const Vec2 wide = Vec2{600, 300} + FormManager::Resolution;
+  view->GetRectTransform()->SetSize(wide);
+  Step(3);
+  EXPECT_EQ(ContentOf(view).Size(), wide);
+  const Vec2 middle = (ScreenCenterOf(view->GetItem(0)) + ScreenCenterOf(view->GetItem(1))) / 2;
+  EXPECT_EQ(middle, ScreenCenterOf(view));
 }
 
 // The view's size is watched: a resize alone, with the items where they were, gives the content the new shape.
