@@ -1,7 +1,5 @@
 #include "forms/ui_extension/scroll_view_for_free.h"
 
-#include <limits>
-
 #include "engine/frame/frame.h"
 #include "forms/form/form_manager.h"
 
@@ -71,22 +69,14 @@ void ScrollViewForFree::ShowItems() {
   const Vec2 room = view - Vec2{margins.left + margins.right, margins.top + margins.bottom};
   const Vec2 growth = Max(room - items.Size(), {}) / 2;
   const Rect bounds = Rect::FromMinMax(items.Min() - growth, items.Max() + growth);
-  // A resize of the window changes the half screens round the items even where their bounds stay as they were.
+  // A resized window changes the half screens round the items, and with the fitter the viewport's shape changes the
+  // content's, even where the items' bounds stay as they were.
   const Vec2 around = Around(margins);
-  const bool sameItems = m_LastItemCount == UsedItems().size() && bounds == m_LastRect;
-  if (sameItems && view == m_LastView && around == m_LastAround) return;
-
-  // After a resize the item that stood nearest the middle of the view stands in its middle again.
-  if (sameItems && m_JumpIndex >= 0) {
-    const Vec2 middle = m_LastView * 0.5f - Content().AnchoredPosition();
-    float nearest = std::numeric_limits<float>::max();
-    for (const auto& [index, position] : m_PositionMap) {
-      const float distance = Distance(position.XY(), middle);
-      if (distance < nearest) nearest = distance, m_JumpIndex = index;
-    }
-  }
+  const bool resized = around != m_LastAround || (m_AspectRatioFitter && view != m_LastView);
   m_LastView = view;
   m_LastAround = around;
+  if (m_LastItemCount == UsedItems().size() && bounds == m_LastRect && !resized) return;
+
   Arrange(bounds, margins, view);
   if (m_JumpIndex >= 0) JumpToItem(m_JumpIndex, m_JumpPositionRatioInView);
 }

@@ -200,7 +200,7 @@ TEST_F(ScrollViews, AFreeLayoutFramesItsItemsAndKeepsTheOneJumpedTo) {
   EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
 }
 
-TEST_F(ScrollViews, AFreeLayoutKeepsTheItemInTheMiddleOfTheViewThroughAResize) {
+TEST_F(ScrollViews, AFreeLayoutGoesBackToTheItemJumpedToWhenAResizeChangesIt) {
   const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [0, 0, 0, 0])", R"("vertical": true)", "[0, 0]");
   view->ItemUpdate.Add([](Ptr<ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
     item->GetTransform()->SetLocalPosition(number == 1 ? Vec3{-100, 50, 0} : Vec3{400, -150, 0});
@@ -209,20 +209,34 @@ TEST_F(ScrollViews, AFreeLayoutKeepsTheItemInTheMiddleOfTheViewThroughAResize) {
   Step(2);
   view->JumpToItem(0, {0.5f, 0.5f});
   Step(2);
-  // Dragged to the other item, then the window turns tall.
-  ContentOf(view).SetAnchoredPosition(view->GetItemPosition(1, {0.5f, 0.5f}));
+  // Dragged to the other item.
+  const Vec2 dragged = view->GetItemPosition(1, {0.5f, 0.5f});
+  ContentOf(view).SetAnchoredPosition(dragged);
   Step(2);
+
+  // A viewport of another size leaves the layout as it was, and the content where it was dragged.
   view->GetRectTransform()->SetSize({300, 700});
   Step(3);
-  EXPECT_EQ(ScreenCenterOf(view->GetItem(1)), ScreenCenterOf(view));
-  EXPECT_EQ(ContentOf(view).Size(), (Vec2{500 + 1280, 200 + 720}));
+  EXPECT_EQ(ContentOf(view).AnchoredPosition(), dragged);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{500, 200} + FormManager::Resolution));
 
-  // Dragged back to the first, then wide again.
-  ContentOf(view).SetAnchoredPosition(view->GetItemPosition(0, {0.5f, 0.5f}));
-  Step(2);
-  view->GetRectTransform()->SetSize({700, 300});
+  // A window of another size changes the room round the items: laid out again, it shows the item last jumped to.
+  const Vec2 screen = Screen::Size();
+  const ScopeExit restore([&] { Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y)); });
+  const Vec2 before = FormManager::Resolution;
+  Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y * 1.5f));
   Step(3);
+  ASSERT_NE(FormManager::Resolution, before);
+  EXPECT_EQ(ContentOf(view).Size(), (Vec2{500, 200} + FormManager::Resolution));
   EXPECT_EQ(ScreenCenterOf(view->GetItem(0)), ScreenCenterOf(view));
+
+  // A viewport grown past the items and the room round them: they are centred in a content of its size.
+  const Vec2 wide = Vec2{600, 300} + FormManager::Resolution;
+  view->GetRectTransform()->SetSize(wide);
+  Step(3);
+  EXPECT_EQ(ContentOf(view).Size(), wide);
+  const Vec2 middle = (ScreenCenterOf(view->GetItem(0)) + ScreenCenterOf(view->GetItem(1))) / 2;
+  EXPECT_EQ(middle, ScreenCenterOf(view));
 }
 
 // The view's size is watched: a resize alone, with the items where they were, gives the content the new shape.

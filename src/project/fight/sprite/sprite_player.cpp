@@ -119,7 +119,6 @@ void SpritePlayer::OnDisabled() {
   m_ControlWatch = {};
   m_DirectionWatch = {};
   m_TransportWatch = {};
-  m_AbilityWatch = {};
 }
 
 void SpritePlayer::OnDestroyed() {

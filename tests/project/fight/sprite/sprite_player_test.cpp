@@ -12,6 +12,7 @@
 #include "project/player_control/player_transport_data.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/fight.schema.h"
+#include "support/fight_scene/probe_nodes.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
 #include "support/tarnwick/tables.h"
@@ -32,7 +33,7 @@ std::vector<const void*> Raw(const std::vector<Ptr<T>>& list) {
 class PlayerSprites : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start<TransactionManager>();
+    Start<TransactionManager, PlayerControlManager>();
     InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
     AddFightStage();
@@ -181,6 +182,22 @@ TEST_F(PlayerSprites, APlayerTakesItsTransportDestinationOnlyInTheCurrentScene) 
   player->Owner()->SetActive(true);
   EXPECT_FALSE(transport->TransportDestinations().Find(path)) << "taken";
   SceneManager::SetCurrentScene(0);
+}
+
+// The bits that a firing ability held back are taken when it fires, though the player was switched off meanwhile.
+TEST_F(PlayerSprites, ControlBitsHeldBackForAnAbilityApplyWhenItFires) {
+  const Ptr<PlayerControlManager> control = PlayerControlManager::Instance();
+  const Ptr<SpritePlayer> player = AddPlayer(false);
+  const Ref<fight_scene::WaitingEffect> wait = fight_scene::NodeOf<fight_scene::WaitingEffect>(2);
+  const Ref<fight_scene::Ability> ability = fight_scene::Attach(*player->Fight(), 1, {wait});
+  ASSERT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), fight_scene::Ability::Status::Waiting);
+
+  const Vec3 before = player->Fight()->MoveDirection();
+  control->PlayerControl(static_cast<uint32_t>(PlayerControlType::Left), 1);
+  EXPECT_EQ(player->Fight()->MoveDirection(), before) << "held back while the ability waits";
+  player->Owner()->SetActive(false);
+  wait->Finish();
+  EXPECT_EQ(player->Fight()->MoveDirection(), (Vec3{-1, 0, 0}));
 }
 
 TEST(PlayerSprite, TheControlBitsGiveTheMoveDirection) {

@@ -104,6 +104,23 @@ TEST_F(WebPages, APageWhoseTaskSkipsCompleteIsOnlyOverAndAThrowingListenerEndsTh
   EXPECT_EQ(Preferences::GetString("Questionnaire-m_CompletedQuestionnaireList"), "[2]");
 }
 
+// A listener asks about the page it is told of: it hears it as it now stands, in one map only.
+TEST_F(WebPages, AListenerFindsThePageItIsToldOfAlreadyMoved) {
+  Held(1, kStart), Held(2, kStart), Held(3, kStart);
+  LogIn();
+  Step();
+  std::vector<std::string> seen;
+  const auto state = [](Tid page) {
+    return Format("{0}{1}{2}", CommunityURL::IsUrlLocking(page) ? "locking" : "",
+                  CommunityURL::IsUrlUnlocked(page) ? "unlocked" : "", CommunityURL::IsAnyUrlUnlocked() ? "+" : "");
+  };
+  const Subscription unlocked = CommunityURL::OnUrlUnlocked.Subscribe([&](Tid page) { seen.push_back(state(page)); });
+  const Subscription over = CommunityURL::OnUrlOver.Subscribe([&](Tid page) { seen.push_back(state(page)); });
+  Push(1, kComplete);
+  Push(1, kOver);
+  EXPECT_THAT(seen, ElementsAre("unlocked+", "unlocked+", "+", "+"));
+}
+
 TEST_F(WebPages, TheAddressIsTheCurrentLanguagesOrTheDefault) {
   LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::English);
   EXPECT_EQ(CommunityURL::GetURL(11), "en11");
