@@ -187,16 +187,17 @@ bool ICollection::PopHistory(const Reference& saved) {
 }
 
 void ICollection::ApplyHistory(const Reference& saved, bool announce) {
-  std::vector<ItemChange> undone;
-  {
-    std::lock_guard lock(m_Mutex);
-    for (; std::ssize(m_History) > saved.int32Value(); m_History.pop_back()) {
-      m_Value->Apply(undone.emplace_back(m_History.back().Inverse()));
-    }
-  }
-  for (const ItemChange& change : undone) {
-    if (!announce || change.silent) continue;
-    DoItemEvents(change);
+  // Step by step, newest first, each told before the next is taken back: a handler sees the collection as it stands
+  // just after the step that it hears of.
+  for (;;) {
+    std::unique_lock lock(m_Mutex);
+    if (std::ssize(m_History) <= saved.int32Value()) return;
+    ItemChange undone = m_History.back().Inverse();
+    m_Value->Apply(undone);
+    m_History.pop_back();
+    lock.unlock();
+    if (!announce || undone.silent) continue;
+    DoItemEvents(undone);
     DoValueChanged();
   }
 }

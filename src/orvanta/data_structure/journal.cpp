@@ -1,5 +1,7 @@
 #include "orvanta/data_structure/journal.h"
 
+#include <unordered_set>
+
 #include "orvanta/base/thread_id.h"
 #include "orvanta/data_structure/detail/slot.h"
 
@@ -151,28 +153,75 @@ void Journal::CommitLayer() {
   m_States.erase(std::remove_if(m_States.begin() + first, m_States.end(), savedInOuterLayer), m_States.end());
 }
 
-void Journal::RollBackLayer() {
+void Journal::RollBackLayer(std::span<const Ptr<Object>> roots) {
   // Handlers that hear a restore may change more, which is then restored in turn. Should they never settle, the last
   // round is silent.
   constexpr int kAnnouncedRounds = 8;
-  for (int round = 0; m_States.size() > m_Layers.back().firstState; ++round) RestoreStates(round < kAnnouncedRounds);
+  std::vector<SavedState> kept;
+  for (int round = 0; m_States.size() > m_Layers.back().firstState; ++round) {
+    RestoreStates(roots, round < kAnnouncedRounds, kept);
+  }
   m_Layers.pop_back();
-  if (m_Layers.empty()) Close();
+  if (m_Layers.empty()) return Close();
+  // A state saved before the layers that remain is what each of them began with, and stays theirs.
+  const Stamp outer = m_Layers.back().stamp;
+  for (SavedState& state : kept) {
+    Enlistment& enlistment = m_Enlistments[state.enlistment];
+    if (enlistment.saved >= outer) continue;  // saved again in a later round, from the same state
+    enlistment.saved = outer;
+    m_States.push_back(std::move(state));
+  }
 }
 
-void Journal::RestoreStates(bool announce) {
+/// One round of restores, in the order of a walk down from the roots: a collection takes back its own steps, newest
+/// first, before what it then holds is restored, and an object met twice is restored where it was met first.
+struct Journal::Restore {
+  std::unordered_map<uint32_t, const SavedState*> due;  ///< By place in the journal.
+  std::unordered_set<uint32_t> met;
+  bool announce;
+};
+
+void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept) {
   const Layer layer = m_Layers.back();
+  const Stamp outer = m_Layers.size() > 1 ? m_Layers.end()[-2].stamp : 0;
   const auto first = m_States.begin() + layer.firstState;
   const std::vector<SavedState> states(std::move_iterator(first), std::move_iterator(m_States.end()));
   m_States.erase(first, m_States.end());
 
+  Restore restore{.announce = announce};
   for (const SavedState& state : states) {
-    Enlistment& enlistment = m_Enlistments[state.enlistment];
-    enlistment.saved = state.savedBefore;
+    const Enlistment& enlistment = m_Enlistments[state.enlistment];
     // What came in with this layer leaves with it, as it is.
-    if (!enlistment.object || enlistment.joined >= layer.stamp) continue;
-    Ref<Object>(enlistment.object)->ApplyHistory(state.state, announce);
+    if (!enlistment.object || enlistment.joined >= layer.stamp) {
+      m_Enlistments[state.enlistment].saved = state.savedBefore;
+      continue;
+    }
+    restore.due.emplace(state.enlistment, &state);
+    if (state.savedBefore < outer) kept.push_back(state);
   }
+  for (const Ptr<Object>& root : roots) RestoreFrom(*root, restore);
+  // What no holder leads to any more, such as an element taken out of the state in an earlier layer.
+  for (const SavedState& state : states) {
+    if (restore.due.erase(state.enlistment)) RestoreOne(state, announce);
+  }
+}
+
+void Journal::RestoreFrom(Object& object, Restore& restore) {
+  // Nothing that the transaction has changed lies below an object that it does not know.
+  if (!IsKnown(object) || !restore.met.insert(PlaceOf(object)).second) return;
+  if (const auto due = restore.due.find(PlaceOf(object)); due != restore.due.end()) {
+    const SavedState& state = *due->second;
+    restore.due.erase(due);
+    RestoreOne(state, restore.announce);
+  }
+  for (const Ref<Object>& held : object.HeldObjects()) RestoreFrom(*held, restore);
+}
+
+void Journal::RestoreOne(const SavedState& state, bool announce) {
+  Enlistment& enlistment = m_Enlistments[state.enlistment];
+  // From here on a handler's change of this object is saved anew, and restored in the next round.
+  enlistment.saved = state.savedBefore;
+  if (const Ref<Object> object = enlistment.object) object->ApplyHistory(state.state, announce);
 }
 
 void Journal::Close() {

@@ -47,8 +47,9 @@ class Journal {
   void Open();
   /// Hands the layer to the enclosing one; at the outermost layer raises the versions and closes the history.
   void CommitLayer();
-  /// Restores what was enlisted when the layer began; at the outermost layer closes the history.
-  void RollBackLayer();
+  /// Restores what was enlisted when the layer began; at the outermost layer closes the history. `roots` in the order
+  /// of their registration, which is the order of the restores.
+  void RollBackLayer(std::span<const Ptr<Object>> roots);
 
   /// Whether `object` is enlisted; if so, the journal knows it from now on.
   bool TryEnlist(Object& object) { return IsKnown(object) || EnlistThroughHolders(object); }
@@ -103,7 +104,11 @@ class Journal {
   std::optional<Stamp> JoinedThroughHolders(const Object& object, const Path* below);
   void Climb(Object& object);
 
-  void RestoreStates(bool announce);
+  struct Restore;
+  /// The restores of one round; states that hold for the enclosing layer too go to `kept`.
+  void RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept);
+  void RestoreFrom(Object& object, Restore& restore);
+  void RestoreOne(const SavedState& state, bool announce);
   void CommitVersions();
   void Close();
 

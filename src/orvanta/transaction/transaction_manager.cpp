@@ -122,7 +122,11 @@ void TransactionManager::EndCommit() {
 
 void TransactionManager::Break() {
   if (!MayCloseLayer()) return;
-  m_Journal->RollBackLayer();
+  std::vector<Ptr<Object>> roots;
+  for (const Participant& participant : m_TransactionDataMap) {
+    roots.insert(roots.end(), participant.data.begin(), participant.data.end());
+  }
+  m_Journal->RollBackLayer(roots);
   CallParticipants(&ITransaction::Rollback, "类型{0}在执行事务回滚时出现异常{1}！");
   m_ChangeCallbackList.resize(m_LayerStarts.back());
   m_LayerStarts.pop_back();

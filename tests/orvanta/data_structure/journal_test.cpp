@@ -38,5 +38,67 @@ TEST_F(JournalTest, EachCommitTellsOnlyItsOwnChanges) {
   }
 }
 
+// The restores of a rollback come from the roots down, in the order the roots were registered, and a collection takes
+// back one step at a time, each heard while the collection stands just after it, before its elements are restored.
+TEST_F(JournalTest, ARollbackUndoesStepByStepFromTheFirstRootDown) {
+  const Ref<Int64> first = Registered(Int64::New(1));
+  const auto map = Registered(Dictionary<int64_t, Int64>::New());
+  map->SetItem(1, 10);
+  map->SetItem(2, 20);
+  const auto keys = [&] {
+    std::string text;
+    for (const auto items = map->Items(); const auto& item : *items) text += ToText(item.key);
+    return text;
+  };
+  const auto hear = [&](std::string_view name) {
+    return [=, this](Ptr<Object>, int64_t a, int64_t b) { heard.push_back(Format("{0}:{1}>{2}", name, a, b)); };
+  };
+  first->OnValueChangedRealTime.Add(hear("first"));
+  map->GetItem(1)->OnValueChangedRealTime.Add(hear("element"));
+  map->OnGenericItemAddRealTime.Add(
+      [&](Ptr<Object>, int64_t key, auto&&) { heard.push_back(Format("+{0}:{1}", key, keys())); });
+  map->OnGenericItemDeletedRealTime.Add(
+      [&](Ptr<Object>, int64_t key, auto&&) { heard.push_back(Format("-{0}:{1}", key, keys())); });
+  map->OnValueChangedRealTime.Add([&](Ptr<Object>) { heard.push_back("map"); });
+
+  manager->Start();
+  map->GetItem(1)->SetValue(11);
+  map->DelItem(2);
+  map->SetItem(3, 30);
+  first->SetValue(2);
+  heard.clear();
+  manager->Break();
+  EXPECT_EQ(Heard(), "first:2>1 -3:1 map +2:12 map element:11>10");
+  EXPECT_EQ(keys(), "12");
+}
+
+// A value first changed in an inner layer was unchanged in the layers around it, so a rollback of that layer leaves it
+// with theirs: it can be rolled back again from there, and counts them.
+TEST_F(JournalTest, WhatARollbackRestoresStaysSavedForTheLayersAround) {
+  const Ref<Int64> value = Registered(Int64::New(1));
+  const auto list = Registered(List<Int64>::New());
+  for (int layer = 0; layer < 3; ++layer) manager->Start();
+  value->SetValue(2);
+  list->AddItem(Int64::New(7));
+  EXPECT_EQ(value->GetHistoryCount(), 3);
+  EXPECT_EQ(list->GetHistoryCount(), 3);
+  manager->Break();
+  EXPECT_EQ(value->GetHistoryCount(), 2);
+  EXPECT_EQ(list->GetHistoryCount(), 2);
+  EXPECT_EQ(value->Value(), 1);
+  EXPECT_EQ(Contents(list), "");
+
+  value->SetValue(3);
+  list->AddItem(Int64::New(8));
+  manager->Break();
+  EXPECT_EQ(value->GetHistoryCount(), 1);
+  EXPECT_EQ(list->GetHistoryCount(), 1);
+  EXPECT_EQ(value->Value(), 1);
+  EXPECT_EQ(Contents(list), "");
+  manager->Commit(true);
+  EXPECT_EQ(value->Version(), 1);
+  EXPECT_EQ(list->Version(), 1);
+}
+
 }  // namespace
 }  // namespace orvanta
