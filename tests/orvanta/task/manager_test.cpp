@@ -49,7 +49,14 @@ DESCRIBE(OrderRulesA, "Tests.Task");
 class OrderRulesB : public TaskHandleByType {
   REFLECTED(OrderRulesB);
   int32_t TaskType() const override { return kOrderType; }
-  bool OnStart(TaskChange& change) override { return change.newTaskList.push_back(9), true; }
+  bool OnStart(TaskChange& change) override {
+    sawExtras = sawExtras || change.extraMap;
+    return change.newTaskList.push_back(9), true;
+  }
+
+ public:
+  /// Whether a start has shown these rules the extra values that its caller gave.
+  static inline bool sawExtras = false;
 };
 DESCRIBE(OrderRulesB, "Tests.Task");
 
@@ -354,6 +361,18 @@ TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   EXPECT_TRUE(Starts(1));
   EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
   EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
+}
+
+TEST_F(TaskManagerTest, TheRulesOfATypeAreNotShownTheExtraValuesOfAStart) {
+  rows[1] = {.type = kOrderType, .multiple = true};
+  Begin();
+  OrderRulesB::sawExtras = false;
+  const auto extras = TaskExtraMap::New();
+  extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, 42);
+  ASSERT_TRUE(OnWorker([&] { return tasks->Start(1, extras); }));
+  EXPECT_FALSE(OrderRulesB::sawExtras);
+  EXPECT_EQ(ValueOf(As<Int64>(tasks->GetTask(1)->GetExtra(Task::EXTRA_COUNTER_DYNAMIC_ID))), 42)
+      << "the handles before them still take the values in";
 }
 
 TEST_F(TaskManagerTest, TheRulesOfATypeGoByTheInstanceThatTheChangeHolds) {

@@ -308,6 +308,9 @@ bool TaskHandleCustom::OnDelete(TaskChange& change) {
 }
 
 bool TaskHandleCustom::Forward(TaskState state, TaskChange& change) const {
+  // The rules of a type take a start without the extra values that its caller gave.
+  const Ref<TaskExtraMap> extraMap = std::exchange(change.extraMap, nullptr);
+  const ScopeExit restore([&] { change.extraMap = extraMap; });
   return AskAll(
       change, [&](TaskHandleByType& handle) { return handle.StateChange(state, change); }, state == TaskState::Start);
 }

@@ -58,14 +58,16 @@ class CUResourceUnlockByEntityConfig : public CUResourceUnlock {
 COMPUTE_UNIT(CUResourceUnlockByEntityConfig, ComputeUnitCode::RESOURCE_UNLOCK_BY_ENTITY_CONFIG)
     .Uses(CUResourceUnlock::UnlockProperties());
 
-/// Unless the formula makes a capsule.
+/// Unless the formula makes a capsule, or the inventory has no rules to tell.
 class CUResourceUnlockByStaticFormulaStudy : public CUResourceUnlock {
   Status Run(ComputeUnitParam& param) override {
     const Tid formulaTid = Read<Tid>(param, role::FORMULA_TID);
     if (formulaTid == 0) return Refuse(role::FORMULA_ID_NOT_EXIST);
     IResourceComposeStatic* catalogue = GetExternalAction<IResourceComposeStatic>();
     const Tid product = catalogue ? catalogue->GetResource(formulaTid) : 0;
-    return IsOfResourceType(product, ResourceTypeCode::CAPSULE) ? Success : Unlock(param, {product});
+    // Without the inventory's rules a product cannot be told from a capsule, so nothing is unlocked.
+    const auto rules = ResourceManager::ExternalAction();
+    return !rules || rules->IsResourceType(product, ResourceTypeCode::CAPSULE) ? Success : Unlock(param, {product});
   }
 };
 COMPUTE_UNIT(CUResourceUnlockByStaticFormulaStudy, ComputeUnitCode::RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY)

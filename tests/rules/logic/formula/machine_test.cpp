@@ -140,6 +140,18 @@ TEST_F(MachineTest, ACapsuleUnlocksWhatCanBeMadeWithItOnce) {
   EXPECT_FALSE(RunSteps("F_CAPSULE_CHECK_RESOURCE_BIND_ENTITY RESOURCE=given.1"));
 }
 
+TEST_F(MachineTest, AStudiedFormulaUnlocksNothingWithoutTheInventorysRules) {
+  const auto rules = ResourceManager::ExternalAction();
+  const ScopeExit restore([&] { ResourceManager::SetExternalAction(rules); });
+  ResourceManager::SetExternalAction(nullptr);
+  Give({Id("MakeChair")});
+  EXPECT_TRUE(RunSteps("RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY FORMULA_TID=given.1"));
+  EXPECT_FALSE(Property(DynamicPropertyCode::G_UNLOCKED_RESOURCES));
+  ResourceManager::SetExternalAction(rules);
+  EXPECT_TRUE(RunAgain());
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::G_UNLOCKED_RESOURCES), ElementsAre(10));
+}
+
 TEST_F(MachineTest, CapsuleLimitsAreTheTablesAndWhatThePlayerHasAdded) {
   Install("table CapsuleFormulaInfoTable\n  5  max_count=1 max_level=2\ntable CapsuleMapTable\n  90  capsule=Mill");
   Set(DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP, Counts::New(CountMap{{5, 1}}));
