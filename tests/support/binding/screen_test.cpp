@@ -29,8 +29,10 @@ std::vector<int64_t> ShownRows(Ptr<SceneObject> list) {
 }
 
 void ScreenTest::SetUp() {
+  if (!loadedScene.empty()) Scene::SetActive(Scene::Create(loadedScene));
   PrepareForms(content);
   StartLogic<AssetManager, FormManager>();
+  if (!loadedScene.empty()) AssetManager::Instance()->SetCurrentScene(loadedScene);
 }
 
 void ScreenTest::Show(std::string_view children) {

@@ -50,6 +50,9 @@ class ScreenTest : public LogicTest {
 
   TempContent content;
   Weak<SceneObject> screen;
+  /// Set before SetUp, it names a scene that SetUp makes as the game loads one: active, so that the screens stand in
+  /// it, and the asset manager's current scene.
+  std::string loadedScene;
 
  private:
   int m_Screens = 0;

@@ -21,12 +21,13 @@ table TaskInfoTable  sub_task=[]
 )" + m_FeatureContent;
 }
 
-void FeatureTest::StartFeature(std::string_view properties, std::string_view content) {
+void FeatureTest::StartFeature(std::string_view properties, std::string_view content,
+                               std::vector<const TypeInfo*> singletons) {
   std::string own = "properties OfTheEntity = 801\n", global = "properties OfThePlayer = 802  target=Group\n";
   std::istringstream names{std::string(properties)};
   for (std::string name; names >> name;) (name.starts_with("G_") ? global : own) += "  " + name + "\n";
   m_FeatureContent = own + global + std::string(content) + "\n";
-  StartGame();
+  StartGame(std::move(singletons));
 }
 
 bool FeatureTest::Try(std::string_view steps, std::vector<Any> given, const Values& params) {

@@ -27,8 +27,10 @@ class FeatureTest : public GameLogicTest {
     Values params;
   };
 
-  /// For SetUp: starts the game with the feature's content. Of its properties, those named G_... are global.
-  void StartFeature(std::string_view properties, std::string_view content);
+  /// For SetUp: starts the game with the feature's content, and these singletons besides the game's. Of its properties,
+  /// those named G_... are global.
+  void StartFeature(std::string_view properties, std::string_view content,
+                    std::vector<const TypeInfo*> singletons = {});
 
   bool Try(std::string_view steps, std::vector<Any> given = {}, const Values& params = {});
   /// Each must fail with its error, change no property or task, and report nothing.

@@ -64,8 +64,9 @@ class StorySceneLogicForTriggerEnter2DByInteractionTag : public StorySceneLogicT
 
  protected:
   bool Matches(Ptr<SceneObject> body) const override {
-    const auto tag = body ? body->FindComponent<InteractionTag>() : nullptr;
-    return tag && tag->interactionTagId == interactionTagId;
+    return body && std::ranges::any_of(body->FindComponents<InteractionTag>(), [&](const Ptr<InteractionTag>& tag) {
+             return tag->interactionTagId == interactionTagId;
+           });
   }
 };
 

@@ -1,5 +1,6 @@
 #include "project/fight/sprite/sprite_alive.h"
 
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/scene/scene_tid.h"
 
@@ -46,7 +47,11 @@ std::string PathOf(const Component& component) { return BaseUtility::GetPath(&co
 }  // namespace
 
 Ptr<SpriteAlive> SpriteAlive::GetSpriteByUid(int32_t sceneHandle, int32_t uid) {
-  if (sceneHandle == 0 || !s_UidSpriteMap.Contains(sceneHandle)) sceneHandle = CurrentSpriteScene();
+  if (sceneHandle == 0 || !s_UidSpriteMap.Contains(sceneHandle)) {
+    // A scene loaded on its own becomes the asset manager's current one, though the scene manager may name another.
+    const Ptr<Scene> current = Scene::FindByPath(AssetManager::CurrentScene());
+    sceneHandle = current ? current->Handle() : 0;
+  }
   if (sceneHandle == 0) return nullptr;
   const auto* sprites = s_UidSpriteMap.Find(sceneHandle);
   const Weak<SpriteAlive>* sprite = sprites ? sprites->Find(uid) : nullptr;

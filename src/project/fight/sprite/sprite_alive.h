@@ -32,7 +32,8 @@ class SpriteAlive : public SpriteBase, public ISpriteFrame {
 
   /// The next uid of a sprite without one; counts up from the lowest 32-bit value, across all scenes.
   static int32_t UidForDynamic() { return s_UidForDynamic; }
-  /// In the scene with that handle; 0, or a scene without sprites, means the current scene.
+  /// In the scene with that handle; 0, or a scene without sprites, means the asset manager's current scene, and none
+  /// while that names no loaded scene.
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t sceneHandle, int32_t uid);
   static Ptr<SpriteAlive> GetSpriteByUid(int32_t uid) { return GetSpriteByUid(0, uid); }
 

@@ -25,10 +25,11 @@ class CUFInsectBoxInitInsect : public ComputeUnit {
     const auto& kind = RequireRow<InsectTable>(resource->Tid());
     if (!InsectDataOf(resource)) resource->SetExtra(ResourcePropertyCode::INSECT_DATA, DSInsectData::New());
     const DSInsectDataData& insect = RequireInsectData(resource);
+    // What it drew before goes even when its kind has no ranges to draw from.
+    insect.WorkEfficiencyMap->Clear();
     if (kind.work_efficiency_range == 0) return Fail();
 
     const auto& range = RequireRow<InsectWorkEfficiencyRangeTable>(kind.work_efficiency_range);
-    insect.WorkEfficiencyMap->Clear();
     for (int index = 0; index < range.work_place.Count(); ++index) {
       const double efficiency = RandomExtension::NextDouble(Random::Shared(), range.min[index], range.max[index]);
       insect.WorkEfficiencyMap->SetItem(range.work_place[index], efficiency);

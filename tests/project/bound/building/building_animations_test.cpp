@@ -12,7 +12,10 @@ class BuildingAnimations : public ScreenTest {
  protected:
   static constexpr int64_t kFlag = 8102;
 
-  BuildingAnimations() { binding::NameNote::Taken(); }
+  BuildingAnimations() {
+    binding::NameNote::Taken();
+    loadedScene = "island";  // where the building is looked up by its uid
+  }
   void SetUp() override {
     ScreenTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");

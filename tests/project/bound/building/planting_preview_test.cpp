@@ -9,6 +9,7 @@ namespace {
 
 class PlantingPreview : public ScreenTest {
  protected:
+  PlantingPreview() { loadedScene = "island"; }  // where the plot is looked up by its uid
   void SetUp() override {
     ScreenTest::SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");

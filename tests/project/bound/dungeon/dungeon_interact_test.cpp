@@ -14,6 +14,7 @@ namespace {
 /// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources.
 class DungeonInteract : public ScreenTest {
  protected:
+  DungeonInteract() { loadedScene = "island"; }  // where the entrance is looked up by its uid
   void SetUp() override {
     ScreenTest::SetUp();
     binding::NameNote::Taken();

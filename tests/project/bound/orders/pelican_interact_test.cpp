@@ -18,7 +18,10 @@ namespace {
 
 class PelicanTaps : public ScreenTest {
  protected:
-  PelicanTaps() { binding::NameNote::Taken(); }
+  PelicanTaps() {
+    binding::NameNote::Taken();
+    loadedScene = "island";  // where the pelican is looked up by its uid
+  }
   static std::string Collected() { return binding::NameNote::Taken(); }
 };
 

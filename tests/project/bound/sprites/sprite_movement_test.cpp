@@ -4,6 +4,7 @@
 #include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/fight.h"
 #include "forms/form/form_manager.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -22,8 +23,11 @@ using binding::Given;
 class SpriteMovement : public binding::Listens<logic::FeatureTest> {
  protected:
   void SetUp() override {
-    StartFeature("", kFightRowsContent);
+    StartFeature("", kFightRowsContent, {&TypeOf<AssetManager>()});
     CompleteFightAttributeTypes();
+    // Sprites are looked up by their uids in the scene that was loaded.
+    Scene::SetActive(Scene::Create("island"));
+    AssetManager::Instance()->SetCurrentScene("island");
   }
   /// Gives a fighting sprite `ability` as 1, with one effect that lasts for ever and fires only while `allowed`, and
   /// fires the ability while `firing` is true.

@@ -65,7 +65,13 @@ TEST_F(SceneLogicTriggers, OnlyABodyWithTheInteractionTagCompletesTheSceneLogic)
   };
   EXPECT_EQ(Enter(trigger, [](SceneObject&) {}), 0) << "no tag";
   EXPECT_EQ(Enter(trigger, tagged(3)), 0);
-  EXPECT_EQ(Enter(trigger, tagged(4)), 1);
+  EXPECT_EQ(Enter(trigger,
+                  [&](SceneObject& body) {
+                    tagged(3)(body);
+                    tagged(4)(body);
+                  }),
+            1)
+      << "any of its tags";
 }
 
 TEST_F(SceneLogicTriggers, ABodyAlreadyInsideWhenTheTriggerStartsCompletesTheSceneLogic) {

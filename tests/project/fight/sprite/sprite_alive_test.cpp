@@ -48,7 +48,10 @@ using Code = FightAttributeTypeCode;
 class LivingSprites : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start<>();
+    Start<AssetManager>();
+    // As in the game, the scene that was loaded is the active one and the asset manager's current one.
+    Scene::SetActive(Scene::Create("island"));
+    AssetManager::Instance()->SetCurrentScene("island");
     InstallTable<FightAttributeTypeTable>(R"({
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
       "1002001": {"tid": 1002001, "base_value": 100, "calc": 1},
@@ -170,7 +173,6 @@ class LivingSpritesWithTrees : public LivingSprites {
  protected:
   void SetUp() override {
     LivingSprites::SetUp();
-    Start<orvanta::AssetManager>();
     content.Write("idle.tree", R"({"variables": {"calm": {"$type": "TreeBool", "value": true}},
         "root": {"$type": "Wait", "waitTime": 100}})");
     SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
@@ -216,6 +218,11 @@ TEST_F(LivingSprites, AUidIsLookedUpInTheSceneAskedForAndInTheCurrentOneForAnyOt
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle(), 12), there));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), here));
   EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(elsewhere->Handle() + 100, 12), here)) << "a scene with no sprites";
+  // A scene loaded on its own becomes the asset manager's current scene, though another stays the active one.
+  AssetManager::Instance()->SetCurrentScene(elsewhere->Path());
+  EXPECT_TRUE(Same(SpriteAlive::GetSpriteByUid(12), there));
+  AssetManager::Instance()->SetCurrentScene("gone");
+  EXPECT_FALSE(SpriteAlive::GetSpriteByUid(12)) << "a current scene that is not loaded";
 }
 
 TEST_F(LivingSprites, WithAManagerASpriteBesideItCountsAsOneOfTheCurrentSceneAndAnotherAsOneOfItsOwn) {

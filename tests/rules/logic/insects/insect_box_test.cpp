@@ -231,6 +231,11 @@ TEST_F(InsectBoxTest, ANewInsectDrawsItsValuesWithinItsKindsRanges) {
   // A draw over an insect that has its record already changes only what it draws.
   EXPECT_EQ(Energy(kAnt), 100);
   for (const Uid unfit : {kBeetle, kHelper, kCapsule}) EXPECT_FALSE(With(unfit, init));
+
+  // A kind without efficiency ranges forgets what its insect drew before it refuses.
+  OnWorker([] { Data(kBeetle).WorkEfficiencyMap->SetItem(5, 1.0); });
+  ASSERT_TRUE(With(kBeetle, "if not " + init + "\n  NOW_TIME"));
+  EXPECT_EQ(Dump(Data(kBeetle).WorkEfficiencyMap), "{}");
 }
 
 TEST_F(InsectBoxTest, AListIsPaddedButNeverCut) {

@@ -99,6 +99,13 @@ TEST_F(InsectMachineTest, AnInsectCanBeTakenBackUntilTheSettlementPaysForIt) {
   Clock::AdvanceMilliseconds(1);
   ASSERT_TRUE(HandIn(kBee));
   for (const int64_t index : {-1, 0, 1, 3}) EXPECT_EQ(TakeBack(index), 0) << index;
+  // A refusal that only chooses a branch keeps the hand-in time of the insect that stays.
+  Give({int64_t{0}});
+  ASSERT_TRUE(AfterSettling(
+      "if not F_INSECT_RECYCLE_MACHINE_GET_BACK_RECYCLING_INSECT INDEX=given.1 LAST_SETTLE_TIMESTAMP=settled\n"
+      "  NOW_TIME"));
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::INSECT_RECYCLE_MACHINE_INSECT_RECYCLE_TIME_LIST),
+              testing::ElementsAre(settlement - 1, settlement, settlement + 1));
   ASSERT_TRUE(Collect());
   EXPECT_EQ(Owned("Wood"), 6);
   EXPECT_EQ(Owned("Stone"), 2);
