@@ -524,8 +524,8 @@ void DRGuideShow::Execute() {
 }
 
 void DRGuideShow::OnDestroyed() {
-  GuideManager::Clear(variableId);
   DataRenderer::OnDestroyed();
+  GuideManager::Clear(variableId);
 }
 
 DESCRIBE(DRGuideShow, "Project.Tarnwick.DataRenderer")

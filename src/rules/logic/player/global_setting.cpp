@@ -65,8 +65,7 @@ class StoreGlobalSetting : public FamilyUnit {
         Merge<Int64>(*settings, id, value) || Merge<Double>(*settings, id, value)) {
       return Success;
     }
-    // The client's object takes the place of the earlier one, which whoever holds it keeps as it was.
-    settings->DelItem(id);
+    // A first setting stores the client's object; a later one copies its value into it, in its place.
     settings->SetItem(id, value);
     return Success;
   }
@@ -87,7 +86,7 @@ class StoreGlobalSetting : public FamilyUnit {
     return true;
   }
 
-  /// The stored map keeps its identity; each key takes the client's element.
+  /// The stored map keeps its identity; a new key takes the client's element, a present one its value in place.
   template <class T>
   static bool Merge(Dictionary<int64_t, Object>& settings, int64_t id, Ptr<Object> value) {
     const Ptr<Dictionary<int64_t, T>> given = As<Dictionary<int64_t, T>>(value);
@@ -101,10 +100,7 @@ class StoreGlobalSetting : public FamilyUnit {
     for (const int64_t key : map->Keys()) {
       if (!given->ContainsKey(key)) map->DelItem(key);
     }
-    for (const auto& [key, element] : *given) {
-      map->DelItem(key);
-      map->SetItem(key, element);
-    }
+    for (const auto& [key, element] : *given) map->SetItem(key, element);
     return true;
   }
 };

@@ -349,6 +349,50 @@ TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
   EXPECT_EQ(GuideManager::Reference(), -1);
 }
 
+TEST_F(Guide, ARendererLetsItsGuideGoOnlyOnceItsTeardownIsOver) {
+  using T = GuideManager::TouchType;
+  const Ptr<DRGuideShow> show = first->Owner()->AddComponent<DRGuideShow>([&](DRGuideShow& each) {
+    each.targetTransform = first;
+    each.variableId = kVariable;
+    each.touchType = T::TouchDown;
+  });
+  show->Do();
+  ASSERT_EQ(GuideManager::Reference(), GuideManager::kFirstReference);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  TouchAt({100, 100, 0});
+  Step();
+  ASSERT_EQ(GuideManager::Reference(), -1);
+  ASSERT_TRUE(done->Value());
+
+  // The renderer is disabled on its way out and used once more before it is destroyed; a line that turns up while
+  // that last teardown runs still joins the running guide.
+  int teardowns = 0;
+  const Subscription disposing = DataRendering::OnDispose.Subscribe([&](Ptr<DataRendering> each) {
+    if (!Same(each, show)) return;
+    if (++teardowns == 1) return show->Do();
+    second->Owner()->AddComponent<GuideLine>([&](GuideLine& line) {
+      line.targetTransform = second;
+      line.variableId = kVariable;
+      line.touchType = T::TouchDown;
+      line.priority = 5;
+    });
+  });
+  DestroyNow(show);
+  ASSERT_EQ(teardowns, 2);
+  EXPECT_EQ(GuideManager::Reference(), 5);
+  EXPECT_FALSE(done->Value());
+
+  DestroyNow(second->Owner()->FindComponent<GuideLine>());
+  Step();
+  second->Owner()->AddComponent<GuideLine>([&](GuideLine& line) {
+    line.targetTransform = second;
+    line.variableId = kVariable;
+    line.priority = 6;
+  });
+  EXPECT_EQ(GuideManager::Reference(), -1) << "once it is gone, the guide is no longer running";
+}
+
 TEST_F(Guide, AManagerShowsNothingBeforeItStarts) {
   const Ptr<SceneObject> root = manager->Owner();
   DestroyNow(manager);

@@ -148,7 +148,7 @@ TEST_F(PlayerUnitTest, AGlobalSettingIsKeptForADeclaredVariableInItsOwnUnitAndWi
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP)), "{3: 7, -9223372036854775802: [1, 2, 3]}");
 }
 
-TEST_F(PlayerUnitTest, AGlobalSettingRefillsAStoredListAndMergesAStoredMapButReplacesAScalar) {
+TEST_F(PlayerUnitTest, AGlobalSettingRefillsAStoredListMergesAStoredMapAndSetsAScalarInPlace) {
   Install(R"(
     properties Own = 1
       F_GLOBAL_SETTING_MAP
@@ -156,19 +156,21 @@ TEST_F(PlayerUnitTest, AGlobalSettingRefillsAStoredListAndMergesAStoredMapButRep
       6  length=3
       7  length=3
   )");
-  constexpr int64_t kCoins = 3;
+  constexpr int64_t kCoins = 3, kLevel = 4;
   constexpr int64_t kFavourites = std::numeric_limits<int64_t>::min() + 6,
                     kSeen = std::numeric_limits<int64_t>::min() + 7;
   GlobalVariables::Declare(kCoins, Int64::New(0));
+  GlobalVariables::Declare(kLevel, Int64::New(0));
   GlobalVariables::Declare(kFavourites, List<Int64>::New());
   GlobalVariables::Declare(kSeen, Dictionary<int64_t, Boolean>::New());
   const auto set = [&](Tid unit, int64_t id, Any value) {
     Give({id});
     return RunSteps(Format("{0} VARIABLE_ID=given.1", unit), {{unit, value}});
   };
-  const auto stored = [&](int64_t id) {
-    return Cast<Dictionary<int64_t, Object>>(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP))->GetItem(id);
+  const auto settings = [&] {
+    return Cast<Dictionary<int64_t, Object>>(Property(DynamicPropertyCode::F_GLOBAL_SETTING_MAP));
   };
+  const auto stored = [&](int64_t id) { return settings()->GetItem(id); };
   using Unit = ComputeUnitCode;
 
   ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_ARRAY, kFavourites, std::vector<int64_t>{1, 2, 3}));
@@ -184,19 +186,23 @@ TEST_F(PlayerUnitTest, AGlobalSettingRefillsAStoredListAndMergesAStoredMapButRep
     for (const auto& [key, flag] : entries) map->SetItem(key, Boolean::New(flag));
     return map;
   };
-  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{1, true}, {2, false}}))));
+  ASSERT_TRUE(
+      set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{1, true}, {2, false}, {4, true}}))));
   const Ref<Dictionary<int64_t, Boolean>> map = Cast<Dictionary<int64_t, Boolean>>(stored(kSeen));
   const Ref<Boolean> second = map->GetItem(2);
-  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{2, true}, {3, false}}))));
+  ASSERT_TRUE(
+      set(Unit::F_GLOBAL_SETTING_FOR_INT64_BOOL_MAP, kSeen, Ref<Object>(seen({{3, false}, {4, false}, {2, true}}))));
   EXPECT_EQ(stored(kSeen).Get(), map.Get());
-  EXPECT_EQ(Dump(map), "{2: True, 3: False}");
-  EXPECT_FALSE(second->Value()) << "the key holds the client's element, not the earlier one changed";
+  EXPECT_EQ(Dump(map), "{2: True, 4: False, 3: False}") << "present keys keep their places, new ones follow";
+  EXPECT_EQ(map->GetItem(2).Get(), second.Get()) << "a present key keeps its element, which takes the value";
 
   ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64, kCoins, int64_t{7}));
+  ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64, kLevel, int64_t{1}));
   const Ref<Object> coins = stored(kCoins);
   ASSERT_TRUE(set(Unit::F_GLOBAL_SETTING_FOR_INT64, kCoins, int64_t{8}));
-  EXPECT_EQ(Dump(coins), "7");
-  EXPECT_EQ(Dump(stored(kCoins)), "8");
+  EXPECT_EQ(stored(kCoins).Get(), coins.Get());
+  EXPECT_EQ(Dump(coins), "8");
+  EXPECT_EQ(settings()->Keys().back(), kLevel) << "a variable set again keeps its place among the settings";
 }
 
 }  // namespace
