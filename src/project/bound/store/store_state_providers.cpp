@@ -64,7 +64,7 @@ class DPIslandStoreIsOpen : public DataProviderOf<Boolean> {
   std::optional<bool> IsOpen() const {
     const RowPtr<IslandStoreTable> store = IslandStoreTable::Get(*storeTidDataProvider);
     if (!store) {
-      Log::Error("错误的岛屿商店编号: IslandStoreTable has no row {0}", *storeTidDataProvider);
+      Log::Error("错误的岛屿商店编号");
       return std::nullopt;
     }
     const int64_t time = *timeDataProvider;

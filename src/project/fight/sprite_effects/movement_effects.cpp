@@ -194,16 +194,18 @@ class FightEffectNonOverlapping : public FightEffect, public fight_scene::IUpdat
   void UndoFire() override { Leave(); }
 
  private:
-  /// The firing effects of each entity. Main thread.
-  static std::unordered_map<const SceneObject*, std::vector<FightEffectNonOverlapping*>>& Registered() {
-    static std::unordered_map<const SceneObject*, std::vector<FightEffectNonOverlapping*>> map;
+  /// The firing effects of each entity, in the order in which the entities first fired: a pass meets them so, and
+  /// stops at the first without a circle. Main thread.
+  static OrderedMap<const SceneObject*, std::vector<FightEffectNonOverlapping*>>& Registered() {
+    static OrderedMap<const SceneObject*, std::vector<FightEffectNonOverlapping*>> map;
     return map;
   }
   void Leave() {
     auto& map = Registered();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-      if (std::erase(it->second, this) == 0) continue;
-      if (it->second.empty()) map.erase(it);
+    for (auto& [object, effects] : map) {
+      if (std::erase(effects, this) == 0) continue;
+      const SceneObject* const emptied = object;
+      if (effects.empty()) map.Remove(emptied);
       return;
     }
   }

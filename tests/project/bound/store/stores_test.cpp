@@ -93,7 +93,7 @@ TEST_F(StoreProviders, AStoreIsOpenStrictlyInsideItsWindowOfTheDayInChina) {
   store->SetValue(9);
   Step();
   EXPECT_FALSE(Shown<Boolean>(open)) << "the last value stays";
-  EXPECT_THAT(TakeErrors(), testing::Contains(testing::HasSubstr("错误的岛屿商店编号: IslandStoreTable has no row 9")));
+  EXPECT_THAT(TakeErrors(), testing::Contains(std::string("错误的岛屿商店编号")));
   const auto unknown = AddBound("DPIslandStoreIsOpen",
                                 {{"storeTidDataProvider", Given(Int64::New(9))}, {"timeDataProvider", Given(time)}});
   EXPECT_FALSE(unknown->Value());

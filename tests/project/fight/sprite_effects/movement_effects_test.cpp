@@ -61,6 +61,21 @@ TEST_F(MovementEffectsTest, OverlappingEntitiesArePushedApartFromBothSides) {
   b->Dispose();
 }
 
+TEST_F(MovementEffectsTest, APassMeetsEntitiesInTheOrderTheyFiredAndStopsAtOneWithoutACircle) {
+  auto [a, pushA] = Entity("a", {0, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  auto [b, pushB] = Entity("b", {0.6f, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  auto [c, pushC] = Entity("c", {-0.6f, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  auto [bare, pushBare] = Entity("bare", {10, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
+  DestroyNow(bare->SceneObject()->FindComponent<CircleCollider>());
+  for (auto effect : {pushA, pushB, pushBare, pushC}) effect->Fire(orvanta::Time::NowMillisecond());
+  a->Update();
+  // b fired before the bare one and is pushed; c fired after it and is not reached.
+  EXPECT_NEAR(b->SceneObject()->GetTransform()->Position().x, 0.8f, 1e-5);
+  EXPECT_NEAR(c->SceneObject()->GetTransform()->Position().x, -0.6f, 1e-5);
+  EXPECT_NEAR(a->SceneObject()->GetTransform()->Position().x, -0.2f, 1e-5);
+  for (auto fight : {a, b, c, bare}) fight->Dispose();
+}
+
 TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
   auto [walker, flip] = Entity("walker", {0, 0}, "Project.Fight.Effect.FightEffectFlip");
   // One entry: moving left mirrors x.
