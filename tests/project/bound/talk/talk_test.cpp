@@ -96,6 +96,9 @@ TEST_F(TalkProviders, ATalkTurnsSpokenWhenItJoinsItsChainAndStaysSo) {
   talk->SetValue(101);
   Step();
   EXPECT_FALSE(Shown<Boolean>(state)) << "asked again, it is no longer in its chain";
+  talk->SetValue(300);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(state)) << "asked about a talk that is over, at once";
 }
 
 TEST_F(TalkProviders, TheTalkTextColoursItsEmphasis) {

@@ -119,6 +119,18 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   EXPECT_EQ(far.Line(), 0);
 }
 
+TEST_F(Bubbles, ACharacterMayBeStartedAgainOnceItsChainIsOver) {
+  const Character eight = AddCharacter(8, 0);
+  Enter(eight, kPlayerTag);
+  ASSERT_TRUE(eight.Shown());
+  StepSeconds(3.2);
+  Settle();
+  EXPECT_FALSE(eight.Shown());
+  EXPECT_FALSE(eight.trigger->IsTalking()) << "its chain is over";
+  Enter(eight, kPlayerTag);
+  EXPECT_TRUE(eight.Shown()) << "started again";
+}
+
 TEST_F(Bubbles, ABubbleSavedShownIsHiddenUntilItsCharacterSpeaks) {
   const Character quiet = AddCharacter(9, 0, true);
   EXPECT_FALSE(quiet.Shown());
