@@ -80,6 +80,8 @@ TEST_F(TalkProviders, ATalkTurnsSpokenWhenItJoinsItsChainAndStaysSo) {
   EXPECT_FALSE(Shown<Boolean>(fixed));
   EXPECT_TRUE(Shown<Boolean>(first));
 
+  Over(102, {100, 102});
+  EXPECT_FALSE(Shown<Boolean>(state)) << "another talk joined its chain";
   Over(101, {100, 101});
   EXPECT_TRUE(Shown<Boolean>(state));
   Over(300, {300});
