@@ -103,8 +103,10 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   Enter(seven, kPlayerTag);
   EXPECT_EQ(seven.Line(), 100);
   EXPECT_TRUE(seven.Shown());
+  StepSeconds(1);
+  Enter(seven, kPlayerTag);  // while it talks, another entry starts nothing: its time runs on
 
-  StepSeconds(2.2);
+  StepSeconds(1.2);
   Settle();
   EXPECT_FALSE(seven.Shown()) << "between the lines";
   EXPECT_TRUE(TalkManager::Instance()->IsTalked(100));
