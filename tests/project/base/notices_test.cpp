@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -93,6 +94,34 @@ TEST_F(Notices, TheLoadingDialogShowsForItsTimeEvenIfAskedBeforeItExists) {
   Step();
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::StartsWith("不允许有多个加载弹窗")));
   EXPECT_FALSE(second->IsActive());
+  LoadingDialog::OnClose.Clear();
+}
+
+// Asked again once it has closed, the dialog opens at once; a fresh start forgets the text a former session showed.
+TEST_F(Notices, TheLoadingDialogOpensAgainAtOnceAndAFreshStartForgetsItsText) {
+  std::vector<std::string> events;
+  Hear(LoadingDialog::OnOpen, [&](const std::string& text) { events.push_back("open " + text); });
+  Hear(LoadingDialog::OnClose, [&](const std::string& text) { events.push_back("close " + text); });
+  const auto dialog = Build("dialog", R"({"components": {"DPStorageForString": {}, "DrawCounter": {},
+      "LoadingDialog": {"drText": ".", "storageForString": "."}}})")
+                          ->FindComponent<LoadingDialog>();
+  Step();
+  EXPECT_FALSE(LoadingDialog::IsShown()) << "nothing asked for it";
+  for (const char* text : {"saving", "loading"}) {
+    LoadingDialog::Show(text, 1);
+    EXPECT_TRUE(LoadingDialog::IsShown()) << text;
+    Step();
+    EXPECT_EQ(Shown<String>(dialog->storageForString), text);
+    LoadingDialog::Close();
+    EXPECT_FALSE(LoadingDialog::IsShown()) << text;
+  }
+  LoadingDialog::Show("syncing", 1);
+  base::FreshStart::Raise();
+  events.clear();
+  Step();
+  EXPECT_FALSE(LoadingDialog::IsShown()) << "the former session's dialog closes";
+  LoadingDialog::Show("welcome", 1);
+  EXPECT_THAT(events, ElementsAre("close ", "open ")) << "not the former session's text";
   LoadingDialog::OnClose.Clear();
 }
 

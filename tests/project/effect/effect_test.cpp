@@ -154,6 +154,17 @@ TEST_F(EffectTest, AnotherRendererFlashesItsOwnMaterialsAndRestoresTheirColours)
   flash->SetEnabled(false);
   EXPECT_EQ(own->Color(), Rgba::White());
   EXPECT_EQ(Tweens::ActiveCount(), 0);
+
+  // The next flash restores only what it flashed: a material that the renderer has since let go keeps its colour.
+  renderer->SetSharedMaterial(Material::Default()->Copy());
+  const Ref<Material> next = renderer->OwnMaterial();
+  ASSERT_FALSE(Same(next, own));
+  own->SetMainColor({0, 0, 1, 1});
+  flash->SetEnabled(true);
+  StepFrames(3);
+  flash->SetEnabled(false);
+  EXPECT_EQ(next->Color(), Rgba::White());
+  EXPECT_EQ(own->Color(), Rgba(0, 0, 1, 1));
 }
 
 TEST_F(EffectTest, EnterEffectsClampTheirDurationAndReEnablingEndsAtRest) {

@@ -375,6 +375,46 @@ TEST_F(FightArrowTest, ABlastRecordsAVanishedContactBeforeTheThrowerEndsIt) {
   EXPECT_EQ(report.sprites(0).harm(), taken);
 }
 
+/// A blast stuns only the sprites it can harm: one already knocked out is passed over.
+TEST_F(FightArrowTest, ABlastStunsOnlyTheSpritesItCanHarm) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 5}})");
+  std::vector<Ptr<SpriteFight>> rocks;
+  for (int i = 0; i < 2; ++i) {
+    const Ptr<SceneObject> rock = SceneObject::Create(Format("Rock{0}", i));
+    rock->GetTransform()->SetPosition({3, 1, 0});
+    rock->AddComponent<BoxCollider>();
+    rocks.push_back(rock->AddComponent<SpriteFight>([i](SpriteFight& made) {
+      made.spriteId = 7;
+      made.uidInScene = 13 + i;
+    }));
+  }
+  StepSeconds(0.1);
+  for (const Ptr<SpriteFight>& rock : rocks)
+    rock->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
+  rocks[1]->Fight()->Attr().AttributeMap->GetItem(Code::HP)->SetValue(0);
+  player->Resource = Resource::New(kBow, 9, 1);
+  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+  blast->SetActive(false);
+  blast->GetTransform()->SetPosition({3, 1, 0});
+  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+  blast->AddComponent<CircleCollider>()->SetTrigger(true);
+  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
+    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {5};
+  });
+  blast->SetActive(true);
+  for (int frame = 0; frame < 5; ++frame) {
+    Physics::Step(0.02f);
+    StepFrames(1, 0.02);
+  }
+  const auto stiffness = [](const Ptr<SpriteFight>& rock) {
+    return ValueOf(rock->Fight()->Attr().AttributeMap->GetItem(Code::STIFFNESS));
+  };
+  EXPECT_EQ(stiffness(rocks[0]), 1) << "a sure stun";
+  EXPECT_FALSE(rocks[1]->Fight()->Attr().AttributeMap->GetItem(Code::STIFFNESS)) << "knocked out already";
+  DestroyNow(blast);
+}
+
 TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
   player->Resource = Resource::New(kBow, 9, 1);
   for (const char* asset : {"", "missing"}) {

@@ -47,6 +47,19 @@ TEST_F(RegionTest, PointsNearAPointKeepTheirDistanceAndNeverComeBackNotANumber) 
   }
 }
 
+// One excluded point turns aside only the draws that head within 60 degrees of it; the others keep their way.
+TEST_F(RegionTest, AnExcludedPointTurnsAsideOnlyTheDrawsThatHeadNearIt) {
+  const Ptr<CircleRegion> region = Circle();
+  Vec2 point;
+  int behind = 0;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(region->RandomPoint(Vec2{}, 1, 2, {Vec2{0, -1.5f}}, point)) << i;
+    EXPECT_GE(point.y / point.Length(), -0.5001f) << i << ": within 60 degrees of the excluded point";
+    behind += point.y > 0 ? 1 : 0;
+  }
+  EXPECT_GT(behind, 60) << "the draws away from it, about half, are not turned";
+}
+
 // Fifteen points on an arc of 280 degrees, 20 apart, leave one way out: the walk from the point nearest the
 // random direction goes along the arc until it reaches the gap.
 TEST_F(RegionTest, AWayOutIsFoundPastARowOfExcludedPoints) {

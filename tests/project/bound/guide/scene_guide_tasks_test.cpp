@@ -2,8 +2,11 @@
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/common.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "rules/table/tasks.schema.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {
@@ -48,6 +51,36 @@ table GuideSceneTable
   EXPECT_TRUE(scenes->IconOf(mark)) << "complete is not over";
   Push(5, kOver);
   EXPECT_FALSE(scenes->IconOf(mark));
+  TakeErrors();  // the icon's sprite is not in the content
+}
+
+/// A condition task has no states to change: a guide shown once it is complete comes with the completion that its
+/// counters reach.
+TEST_F(SingletonTest, AGuideForACompleteConditionTaskComesWhenItsCountersAreReached) {
+  StartSingletons(R"(
+table TaskTable
+  5  type=TaskTypeCode.CONDITION counter=[Catches] counter_value=[2]
+table GuideSceneTable
+  1  task=5 state=TaskStatusTypeCode.COMPLETED
+)");
+  LogIn();
+  Step();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<GuideSceneConfig> config = SceneObject::Create("Icon", ui)->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes =
+      ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
+  Step(2);
+  const Ptr<GuideScene> mark = SceneObject::Create("Mark")->AddComponent<GuideScene>(
+      [](GuideScene& each) { each.variableId = static_cast<int64_t>(uint64_t{1} ^ GuideManager::kGuideTidFlip); });
+  Step();
+  ASSERT_FALSE(scenes->IconOf(mark)) << "short of its counters";
+  pb::net_counter_change push;
+  push.set_counter_id(rules::kCatches);
+  push.set_value(2);
+  server.Push(Port::CounterChangeAdd.id, push);
+  Digest();
+  Step(2);
+  EXPECT_TRUE(scenes->IconOf(mark));
   TakeErrors();  // the icon's sprite is not in the content
 }
 

@@ -55,10 +55,17 @@ class PelicanFlight : public logic::FeatureTest {
     order->Members().ShippingTime->SetValue(shippingSeconds);
     orders->SetItem(slot, order);
   }
-  void Start() {
-    AddListening("DROrderPelicanFly",
-                 {{"orderEntityUid", Given(Int64::New(700))},
-                  {"pelicans", std::vector<Any>{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])}}});
+  /// With `places`, the animator that holds each slot's flag "slot0", "slot1".
+  void Start(Ptr<Animator> places = nullptr) {
+    const std::vector<Any> pelicans{Ptr<Component>(birds[0]), Ptr<Component>(birds[1])};
+    if (places) {
+      AddListening("DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))},
+                                         {"pelicans", pelicans},
+                                         {"positionAnim", Ptr<Component>(places)},
+                                         {"parameter", std::vector<Any>{std::string("slot0"), std::string("slot1")}}});
+    } else {
+      AddListening("DROrderPelicanFly", {{"orderEntityUid", Given(Int64::New(700))}, {"pelicans", pelicans}});
+    }
     Settle();
   }
   void SetDelivery(int64_t slot, int64_t time, int64_t shippingSeconds = 0) {
@@ -143,6 +150,30 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+// The places' animator holds a slot's flag down while its pelican stands at home with a reward, and raises it when
+// the pelican jumps off with the reward taken.
+TEST_F(PelicanFlight, TakingTheRewardRaisesItsSlotsFlagOnThePlacesAnimator) {
+  content.Write("places.controller", R"({"parameters": {"slot0": "Bool", "slot1": "Bool"}, "layers": {
+    "Base": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}},
+    "Slot0": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}},
+    "Slot1": {"states": {"Idle": {"clip": {"loop": true, "length": 1}}}}}})");
+  const Ptr<Animator> places = SceneObject::Create("Places")->AddComponent<Animator>();
+  places->SetController(Assets::Require<AnimatorController>("places"));
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start(places);
+  places->SetBool("slot0", true);
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  StepSeconds(3.3);
+  ASSERT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(places->GetBool("slot0")) << "landed";
+  SetDelivery(0, 0);
+  StepSeconds(1.1);
+  EXPECT_TRUE(places->GetBool("slot0")) << "off with the reward taken";
+  EXPECT_FALSE(places->GetBool("slot1"));
   TakeErrors();
 }
 

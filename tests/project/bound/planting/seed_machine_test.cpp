@@ -47,6 +47,7 @@ class SeedMachine : public GameLogicTest {
         Single = 33  seed=[Bean] level=[1]
         Wild = 34  seed=[Oat]
         Mixed = 35  seed=[Bran, Bean]
+        Short = 36  seed=[Bean] count=[4]
     )");
     Step(3);
   }
@@ -154,6 +155,8 @@ TEST_F(SeedMachine, PacketLookupsReadTheColumnOfTheLevel) {
       {31, 2, {5, 701, 802}, {0, 0, 0, 0, 0, 0, 0}},  // all weights 0
       {31, 3, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
       {99, 1, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
+      {36, 1, {4, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
+      {36, 2, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},  // its columns are shorter than its levels
   };
   for (const Case& c : cases) {
     const FieldValues at = {{"tidProvider", Given(Int64::New(c.packet))},

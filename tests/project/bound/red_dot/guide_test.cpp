@@ -1,9 +1,31 @@
+#include "binding/base/data_provider_of.h"
+#include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/bound/red_dot/tasks.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
+
+/// Provides the flag a test gives it; a new flag is a new value, as a rebuilt provider gives.
+class GivenFlag : public binding::DataProviderOf<Boolean> {
+  REFLECTED(GivenFlag);
+
+ public:
+  void Give(Ref<Boolean> flag) {
+    m_Given = std::move(flag);
+    ReDoInitialize();
+  }
+
+ private:
+  Ref<Object> Initialize() override { return m_Given; }
+
+  Ref<Boolean> m_Given = Boolean::New(true);
+};
+
+DESCRIBE(GivenFlag, "Tests.RedDot");
+
 namespace {
 
 /// The guide's dots: a character's and a category's, Weak while the shown guide task, not yet complete, points at them.
@@ -61,6 +83,39 @@ table GuideTaskTable
     Push(task, state);
     EXPECT_EQ(states(), after) << task;
   }
+}
+
+/// A guide control shows its node's dot only while its enabling flag is true, and follows the flag that a rebuilt
+/// provider brings in its place.
+TEST_F(SingletonTest, AGuideControlFollowsItsEnablingFlagAndTheOneThatReplacesIt) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  70
+table GuideTaskTypeTable
+  1
+table GuideTaskTable
+  70  guide_task_type=1
+)",
+                  {&TypeOf<RedDotDataManager>()});
+  Held(70, kStart);
+  LogIn();
+  Step();
+  const Ptr<GivenFlag> flag = binding::AddBound<GivenFlag>("GivenFlag");
+  const auto control = binding::AddBound<RedDotControlDataRenderingBase>(
+      "RDCGuideTaskTypeActivated", {{"taskTypeTid", int64_t{1}}, {"dpEnable", Ptr<Component>(flag)}});
+  Step(2);
+  ASSERT_EQ(control->state(), IRedDot::State::Weak);
+  const Ref<Boolean> first = Cast<Boolean>(flag->Value());
+  OnWorker([&] { first->SetValue(false); });
+  Step(2);
+  EXPECT_EQ(control->state(), IRedDot::State::None) << "not enabled";
+  const Ref<Boolean> second = Boolean::New(true);
+  flag->Give(second);
+  Step(2);
+  EXPECT_EQ(control->state(), IRedDot::State::Weak) << "the new flag";
+  OnWorker([&] { second->SetValue(false); });
+  Step(2);
+  EXPECT_EQ(control->state(), IRedDot::State::None) << "the new flag is followed";
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST_F(UIState, AFieldsTextAndATimelinesPlayAreFollowed) {
   EXPECT_FALSE(Part<DataProvider>("NoField").Value());
   EXPECT_FALSE(Stored<Boolean>("Clip"));
   EXPECT_FALSE(Stored<Boolean>("NoClip"));
+  DestroyNow(Node("Clip")->FindComponent<TimelineDirector>());
+  Step(2);
+  EXPECT_FALSE(Stored<Boolean>("Clip")) << "a timeline that goes leaves the flag as it was";
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 /// Keys that the test sets, announced as a rebuild.

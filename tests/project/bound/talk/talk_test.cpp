@@ -80,6 +80,8 @@ TEST_F(TalkProviders, ATalkTurnsSpokenWhenItJoinsItsChainAndStaysSo) {
   EXPECT_FALSE(Shown<Boolean>(fixed));
   EXPECT_TRUE(Shown<Boolean>(first));
 
+  Over(102, {100, 102});
+  EXPECT_FALSE(Shown<Boolean>(state)) << "another talk joined its chain";
   Over(101, {100, 101});
   EXPECT_TRUE(Shown<Boolean>(state));
   Over(300, {300});
@@ -96,6 +98,9 @@ TEST_F(TalkProviders, ATalkTurnsSpokenWhenItJoinsItsChainAndStaysSo) {
   talk->SetValue(101);
   Step();
   EXPECT_FALSE(Shown<Boolean>(state)) << "asked again, it is no longer in its chain";
+  talk->SetValue(300);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(state)) << "asked about a talk that is over, at once";
 }
 
 TEST_F(TalkProviders, TheTalkTextColoursItsEmphasis) {

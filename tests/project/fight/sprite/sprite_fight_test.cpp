@@ -214,6 +214,21 @@ TEST_F(FightingSprites, AnEliteMonsterIsListedWhileEnabled) {
   EXPECT_EQ(listed->Count(), 0);
 }
 
+TEST_F(FightingSprites, AHidingResourcePointIsNotDrawnWhileDead) {
+  for (const auto& [kind, drawnDead] :
+       {std::pair{"SpriteResourcePoint", true}, {"SpriteResourcePointForHide", false}}) {
+    SCOPED_TRACE(kind);
+    const Ptr<SpriteFight> point = AddSprite(kind, 3);
+    Step(3);
+    ASSERT_TRUE(point->RenderState());
+    point->SetActive(false);
+    EXPECT_EQ(point->RenderState(), drawnDead);
+    point->SetActive(true);
+    EXPECT_TRUE(point->RenderState());
+    DestroyNow(point->Owner());
+  }
+}
+
 TEST_F(FightingSprites, ARevivedSpriteShowsAgain) {
   const Ptr<SpriteFight> sprite = AddSprite("SpriteFight", 4);
   Step(3);

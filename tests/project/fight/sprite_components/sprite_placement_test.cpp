@@ -124,6 +124,17 @@ TEST_F(Placements, ARandomFlushShowsAnAvailableSpriteWhenTheTicksRollBelowItsCha
   EXPECT_EQ(seen.size(), 2u);
 }
 
+/// Only the marker of its own scene says where a flush stands: with none there, the sprite is left as it is.
+TEST_F(Placements, ARandomFlushWithoutAMarkerInItsSceneLeavesItsSprite) {
+  const Ptr<Scene> here = Scene::Active();
+  const Ref<SceneObject> elsewhere = SceneObject::CreateDormant("Elsewhere");
+  elsewhere->MoveToScene(Scene::Create("elsewhere"));
+  elsewhere->AddComponent<SceneTid>([](SceneTid& marker) { marker.sceneTid = 3; });
+  Scene::SetActive(here);
+  const auto sprite = AddSprite<SpriteRandomFlush>([](SpriteRandomFlush& made) { made.probability = 0; });
+  EXPECT_TRUE(sprite->Active()) << "not hidden by another scene's draw";
+}
+
 /// The custom angles are shuffled fairly by one generator seeded with the ticks of the first frame, and the first of
 /// them that leads in from outside the view places the sprite.
 TEST_F(Placements, CustomAnglesAreTriedInAShuffledOrder) {

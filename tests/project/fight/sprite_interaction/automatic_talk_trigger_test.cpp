@@ -17,7 +17,8 @@ namespace {
 constexpr int64_t kPlayerTag = 5;
 
 /// Character 7 says 100 by itself (shown 2 s) and then 101; 102 is character 8's, which follows 101. Character 8's own
-/// bubble is 200, character 10's is 300; character 9 has none.
+/// bubble is 200, character 10's is 300; character 9 has none. Character 20 says 500 (shown 1 s) and
+/// after a pause of 5 s 501.
 class Bubbles : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
@@ -34,8 +35,11 @@ table NpcTalkTable
   102  sprite=8 front=[101]
   200  sprite=8 mode=TalkTypeCode.TALK_AUTOMATIC
   300  sprite=10 mode=TalkTypeCode.TALK_AUTOMATIC
+  500  sprite=20 mode=TalkTypeCode.TALK_AUTOMATIC next=[501]
+  501  sprite=20 front=[500]
 table NpcTalkPassivityTable
   100  time_display=2 time_blanking=1
+  500  time_display=1 time_blanking=5
 )");
     CompleteFightAttributeTypes();
   }
@@ -99,8 +103,10 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   Enter(seven, kPlayerTag);
   EXPECT_EQ(seven.Line(), 100);
   EXPECT_TRUE(seven.Shown());
+  StepSeconds(1);
+  Enter(seven, kPlayerTag);  // while it talks, another entry starts nothing: its time runs on
 
-  StepSeconds(2.2);
+  StepSeconds(1.2);
   Settle();
   EXPECT_FALSE(seven.Shown()) << "between the lines";
   EXPECT_TRUE(TalkManager::Instance()->IsTalked(100));
@@ -117,6 +123,43 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   EXPECT_EQ(near.Line(), 200);
   EXPECT_TRUE(near.Shown());
   EXPECT_EQ(far.Line(), 0);
+}
+
+TEST_F(Bubbles, ACharacterMayBeStartedAgainOnceItsChainIsOver) {
+  const Character eight = AddCharacter(8, 0);
+  Enter(eight, kPlayerTag);
+  ASSERT_TRUE(eight.Shown());
+  StepSeconds(3.2);
+  Settle();
+  EXPECT_FALSE(eight.Shown());
+  EXPECT_FALSE(eight.trigger->IsTalking()) << "its chain is over";
+  Enter(eight, kPlayerTag);
+  EXPECT_TRUE(eight.Shown()) << "started again";
+}
+
+// Asked to speak again in its pause, a character starts a new pause when that line is over: the old one is dropped,
+// so the next line comes once, after the new pause.
+TEST_F(Bubbles, ALineSaidAgainInThePauseStartsTheNextPauseAnew) {
+  const Character twenty = AddCharacter(20, 0);
+  const Character nine = AddCharacter(9, 3);
+  Enter(twenty, kPlayerTag);
+  StepSeconds(1.2);
+  Settle();
+  ASSERT_FALSE(twenty.Shown()) << "in its pause";
+  Enter(nine, kPlayerTag);  // speaks for nine, which has no bubble
+  EXPECT_TRUE(twenty.Shown());
+  EXPECT_EQ(twenty.Line(), 500);
+  StepSeconds(1.2);
+  Settle();
+  EXPECT_FALSE(twenty.Shown()) << "a pause again";
+  StepSeconds(3.6);  // the first pause would be over now
+  Settle();
+  EXPECT_FALSE(twenty.Shown());
+  EXPECT_EQ(twenty.Line(), 500);
+  StepSeconds(1.6);
+  Settle();
+  EXPECT_TRUE(twenty.Shown());
+  EXPECT_EQ(twenty.Line(), 501);
 }
 
 TEST_F(Bubbles, ABubbleSavedShownIsHiddenUntilItsCharacterSpeaks) {

@@ -8,6 +8,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -67,6 +68,20 @@ class EditModes : public binding::BindingTest {
     return {editMode, grid, visual};
   }
 
+  /// A slot beside the building's visual that keeps an instance of "flag", a template with a sprite.
+  Ptr<SceneObject> FlagSlot(const Building& building) {
+    content.Write("flag.template", R"({"components": {"SpriteBase": {}}})");
+    const Ptr<SceneObject> slot = SceneObject::Create("Slot", building.visual->Parent());
+    binding::AddListening("DRTemplateLoad",
+                          {{"statusProvider", binding::Given(Boolean::New(true))},
+                           {"templateProvider", binding::Given(String::New("flag"))}},
+                          slot);
+    Settle();
+    return slot;
+  }
+  static Ptr<SpriteBase> Flag(Ptr<SceneObject> slot) { return slot->FindInChildren<SpriteBase>(Inactive::Include); }
+
+  engine::TempContent content;
   Ref<Boolean> mode;
   Ref<Int64> editing;
 };
@@ -102,6 +117,19 @@ TEST_F(EditModes, BuildModeHidesTheBuildingAndColoursTheEditedOneApart) {
   EXPECT_TRUE(a.visual->FindComponent<SpriteRenderer>()->Enabled());
   EXPECT_FALSE(a.editMode->Owner()->FindChild("Arrow")->ActiveSelf());
   EXPECT_EQ(b.grid->gridColor, kEdited) << "the grid keeps its last colour";
+}
+
+// A sprite that a template brings beside the building is hidden in build mode, and back when the edit mode goes.
+TEST_F(EditModes, ATemplatesSpriteHidesInBuildModeAndComesBackWhenTheEditModeGoes) {
+  const Building house = Add(5);
+  const Ptr<SceneObject> slot = FlagSlot(house);
+  ASSERT_TRUE(Flag(slot));
+  EXPECT_TRUE(Flag(slot)->Enabled());
+  OnWorker([&] { mode->SetValue(true); });
+  Settle();
+  EXPECT_FALSE(Flag(slot)->Enabled());
+  house.editMode->SetEnabled(false);
+  EXPECT_TRUE(Flag(slot)->Enabled()) << "at once, though build mode lasts";
 }
 
 TEST_F(EditModes, ABuildingWithoutItsUidIgnoresBuildMode) {

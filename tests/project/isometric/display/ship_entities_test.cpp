@@ -81,8 +81,30 @@ entity Part = 7001
     Settle();
   }
 
+  /// A main ship (whose template starts with `sloopHead`) with its port far off, and a hold on that port, out of
+  /// view: `held.display` shows them, and `held.loaded` gathers the detail objects it announces.
+  void HoldOutOfView(const std::string& sloopHead) {
+    content.Write("sloop.template", "{" + sloopHead + R"("children": {
+      "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
+    content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
+      "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
+    content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}})");
+    Part("Sloop");
+    held.hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+    held.display = Display();
+    held.announced =
+        held.display->OnShipDisplayLoaded.Subscribe([this](Ptr<SceneObject> object) { held.loaded.push_back(object); });
+    Settle();
+  }
+
   engine::TempContent content;
   Ptr<SceneObject> root;
+  struct {
+    Ptr<Entity> hold;
+    Ptr<ShipDisplayForIsometric> display;
+    std::vector<Ptr<SceneObject>> loaded;
+    Subscription announced;
+  } held;
 };
 
 TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
@@ -284,54 +306,32 @@ TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove
 }
 
 TEST_F(ShipEntities, AShipObjectComingIntoViewWaitsForItsDetailWhileAnotherSceneIsShown) {
-  content.Write("sloop.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"}}, "children": {
-    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
-  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
-    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
-  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}})");
-  Part("Sloop");
-  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
-  std::vector<Ptr<SceneObject>> loaded;
-  const auto display = Display();
-  const Subscription announced =
-      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
-  Settle();
-  ASSERT_EQ(loaded.size(), 1u) << "the main ship, in view";
-  ASSERT_TRUE(display->InviewCheckSet().Contains(far->Uid()));
+  HoldOutOfView(R"("components": {"ShipDisplayInfo": {"template": "deck"}}, )");
+  ASSERT_EQ(held.loaded.size(), 1u) << "the main ship, in view";
+  ASSERT_TRUE(held.display->InviewCheckSet().Contains(held.hold->Uid()));
   const int32_t here = SceneManager::CurrentScene();
   SceneManager::SetCurrentScene(here + 1);
-  Shown(display, far->Uid())->GetTransform()->SetPosition({0, 0, 0});
+  Shown(held.display, held.hold->Uid())->GetTransform()->SetPosition({0, 0, 0});
   Settle();
-  EXPECT_EQ(loaded.size(), 1u) << "another scene is shown";
+  EXPECT_EQ(held.loaded.size(), 1u) << "another scene is shown";
   SceneManager::SetCurrentScene(here);
   Settle();
-  EXPECT_EQ(loaded.size(), 2u) << "its scene is shown again";
-  EXPECT_FALSE(display->InviewCheckSet().Contains(far->Uid()));
+  EXPECT_EQ(held.loaded.size(), 2u) << "its scene is shown again";
+  EXPECT_FALSE(held.display->InviewCheckSet().Contains(held.hold->Uid()));
 }
 
 // Asked twice while its template loads, a ship object still gets one detail object, not one for each time.
 TEST_F(ShipEntities, AShipObjectAskedTwiceForItsDetailWhileItLoadsGetsOne) {
-  content.Write("sloop.template", R"({"children": {
-    "Port": {"position": [500, 500], "components": {"BuildConnectorForIsometric": {"connectTid": 5}}}}})");
-  content.Write("hold.template", R"({"components": {"ShipDisplayInfo": {"template": "deck"},
-    "ShipMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [2, 2]}}})");
-  content.Write("deck.template", R"({"components": {"DPStorageForInt64": {}}})");
-  Part("Sloop");
-  const Ref<Entity> far = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
-  std::vector<Ptr<SceneObject>> loaded;
-  const auto display = Display();
-  const Subscription announced =
-      display->OnShipDisplayLoaded.Subscribe([&](Ptr<SceneObject> object) { loaded.push_back(object); });
-  Settle();
-  ASSERT_TRUE(loaded.empty()) << "the module is out of view";
-  const Ptr<SceneObject> module = Shown(display, far->Uid());
+  HoldOutOfView("");
+  ASSERT_TRUE(held.loaded.empty()) << "the module is out of view";
+  const Ptr<SceneObject> module = Shown(held.display, held.hold->Uid());
   ASSERT_TRUE(module);
   module->GetTransform()->SetPosition({0, 0, 0});
-  display->LoadDisplay(far->Uid(), module);
-  display->LoadDisplay(far->Uid(), module);
+  held.display->LoadDisplay(held.hold->Uid(), module);
+  held.display->LoadDisplay(held.hold->Uid(), module);
   Settle();
-  ASSERT_EQ(loaded.size(), 1u);
-  EXPECT_TRUE(Same(loaded[0]->Parent(), module));
+  ASSERT_EQ(held.loaded.size(), 1u);
+  EXPECT_TRUE(Same(held.loaded[0]->Parent(), module));
   EXPECT_EQ(module->ChildCount(), 1);
 }
 

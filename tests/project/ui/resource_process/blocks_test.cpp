@@ -56,6 +56,11 @@ TEST_F(DragBlocks, APieceMatchesTheCellsUnderItsBlocksAndFitsWhereTheyAreFree) {
   EXPECT_TRUE(Matched().empty()) << "too far from any cell";
   PieceAt(1000, 0);
   EXPECT_FALSE(Area().DropInContainer(Piece()));
+  for (const auto& [x, y, in] :
+       {std::tuple{150.f, 0.f, false}, {149.f, 0.f, true}, {-100.f, 50.f, false}, {-100.f, 49.f, true}}) {
+    PieceAt(x, y);
+    EXPECT_EQ(Area().DropInContainer(Piece()), in) << x << ", " << y << ": the area's edge is outside it";
+  }
 
   Area().nearestDistance = 120;
   PieceAt(-50, 0);
