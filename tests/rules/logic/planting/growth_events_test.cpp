@@ -15,6 +15,9 @@ class GrowthEventTest : public PlotTest {
   static constexpr double kPests = 0.74, kFrost = 0.76;
 
  protected:
+  /// Seconds from the start of Pests to the crop's death.
+  virtual int PestsDeath() const { return 600; }
+
   void SetUp() override {
     PlotTest::SetUp();
     Install(R"(
@@ -28,7 +31,8 @@ class GrowthEventTest : public PlotTest {
       table PlantingEventTable  entities=[Subject] seeds=[Weed] lifecycle=[Sprout] lifecycle_weight=[1]
         Locked  weight=100
         Elsewhere  weight=100 entities=[]
-        Pests  weight=3 death=600
+        Pests  weight=3 death=)" +
+            std::to_string(PestsDeath()) + R"(
         Frost  weight=1 running_buff=[Frozen]
     )");
     LogIn();
@@ -51,6 +55,21 @@ TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
   ASSERT_TRUE(GrowFor(540'000 - 1));
   EXPECT_EQ(State(), PlantStateCode::GROWING);
   ASSERT_TRUE(GrowFor(1));
+  EXPECT_EQ(State(), PlantStateCode::DEAD);
+}
+
+class ShortEventTest : public GrowthEventTest {
+ protected:
+  int PestsDeath() const override { return 1; }
+};
+
+// The shortest deadline, of one second, still kills.
+TEST_F(ShortEventTest, AnEventOfOneSecondKillsInOne) {
+  SowInto(kPests);
+  ASSERT_TRUE(GrowFor(2 * kHour + kHour / 2 + 60'000));
+  ASSERT_TRUE(Tasks().GetTask(Id("Pests")));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  ASSERT_TRUE(GrowFor(1000));
   EXPECT_EQ(State(), PlantStateCode::DEAD);
 }
 
