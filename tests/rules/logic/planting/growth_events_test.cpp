@@ -15,8 +15,8 @@ class GrowthEventTest : public PlotTest {
   static constexpr double kPests = 0.74, kFrost = 0.76;
 
  protected:
-  /// Seconds from the start of Pests to the crop's death.
-  virtual int PestsDeath() const { return 600; }
+  /// Pests' own columns: by default it kills in ten minutes.
+  virtual std::string PestsColumns() const { return "death=600"; }
 
   void SetUp() override {
     PlotTest::SetUp();
@@ -31,8 +31,8 @@ class GrowthEventTest : public PlotTest {
       table PlantingEventTable  entities=[Subject] seeds=[Weed] lifecycle=[Sprout] lifecycle_weight=[1]
         Locked  weight=100
         Elsewhere  weight=100 entities=[]
-        Pests  weight=3 death=)" +
-            std::to_string(PestsDeath()) + R"(
+        Pests  weight=3 )" +
+            PestsColumns() + R"(
         Frost  weight=1 running_buff=[Frozen]
     )");
     LogIn();
@@ -60,7 +60,7 @@ TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
 
 class ShortEventTest : public GrowthEventTest {
  protected:
-  int PestsDeath() const override { return 1; }
+  std::string PestsColumns() const override { return "death=1"; }
 };
 
 // The shortest deadline, of one second, still kills.
@@ -71,6 +71,19 @@ TEST_F(ShortEventTest, AnEventOfOneSecondKillsInOne) {
   EXPECT_EQ(State(), PlantStateCode::GROWING);
   ASSERT_TRUE(GrowFor(1000));
   EXPECT_EQ(State(), PlantStateCode::DEAD);
+}
+
+class LastStageEventTest : public GrowthEventTest {
+ protected:
+  std::string PestsColumns() const override { return "death=600 lifecycle=[Fruit]"; }
+};
+
+// The seed's last stage has no end, and so no point at which an event could start.
+TEST_F(LastStageEventTest, AnEventInTheLastStageNeverStarts) {
+  SowInto(kPests);
+  ASSERT_TRUE(GrowFor(6 * kHour));
+  EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
+  EXPECT_NE(State(), PlantStateCode::DEAD);
 }
 
 TEST_F(GrowthEventTest, APausingEventHoldsTheCropAtItsPointUntilItIsOver) {
