@@ -75,6 +75,14 @@ TEST_F(AssetLoading, ReadsDataAssetsThatReferToEachOther) {
   EXPECT_FALSE(Assets::Load<Recipe>("soup#crust"));
 }
 
+// Any asset could be made from a data file, and so the file must say which it holds.
+TEST_F(AssetLoading, RefusesADataFileThatDoesNotSayItsType) {
+  content.Write("stew.asset", R"({"minutes": 30})");
+  EXPECT_FALSE(Assets::Load<Asset>("stew"));
+  EXPECT_TRUE(log.Contains(R"(stew.asset: "$type" must say which Asset this is)"))
+      << testing::PrintToString(log.Errors());
+}
+
 TEST_F(AssetLoading, KeepsNothingThatRefersToARefusedFile) {
   content.Write("soup.asset", R"({"$type": "Recipe", "related": ["bread"], "minutes": -1})");
   content.Write("bread.asset", R"({"$type": "Recipe", "related": ["soup"]})");

@@ -67,6 +67,17 @@ TEST_F(ScrollViews, AGridSizesItsContentAndRefreshesWhatRemains) {
   EXPECT_EQ(RectTransform::Of(view->GetItem(1))->AnchoredPosition(), (Vec2{70, -165}));
 }
 
+// Wherever the template stands, even out of the content's plane, its copies stand in their cells and in that plane.
+TEST_F(ScrollViews, ItemsStandInTheirCellsWhereverTheTemplateStood) {
+  const Ptr<ScrollView> view = AddGrid(R"("horizontal": false)", R"([0.5, 0.5], "position": [30, 40, 7])");
+  view->ReloadData(2);
+  for (const int32_t index : {0, 1}) {
+    const RectTransform& item = *RectTransform::Of(view->GetItem(index));
+    EXPECT_EQ(item.LocalPosition().z, 0) << index;
+  }
+  EXPECT_EQ(RectTransform::Of(view->GetItem(1))->AnchoredPosition(), (Vec2{180, -55}));
+}
+
 TEST_F(ScrollViews, EveryCellInTheViewportHasItsItemHoweverLongTheList) {
   for (const bool vertical : {true, false}) {
     SCOPED_TRACE(vertical);

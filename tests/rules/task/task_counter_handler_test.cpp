@@ -1,3 +1,4 @@
+#include "orvanta/base/singleton_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "rules/common.h"
 #include "rules/initialize/game_services.h"
@@ -53,6 +54,15 @@ TEST_F(TalkCounters, WithAServerTheServerCounts) {
   StartWith(/*server=*/true);
   Talk(30);
   EXPECT_EQ(Counted("Talked30"), 0);
+}
+
+// A game without talks has nothing to feed, and its feeder neither listens nor lets go of any talks.
+TEST_F(TalkCounters, WithoutTalksTheFeederStartsAndStopsHarmlessly) {
+  InstallGameServices(Authority::ThisProcess);
+  Install(BaseContent());
+  StartLogic({&TypeOf<TaskCounterManager>(), TypeRegistry::Find("Project.Task.TaskCounterHandler")});
+  SingletonManager::Shutdown();
+  EXPECT_FALSE(SingletonManager::Initialized());
 }
 
 }  // namespace

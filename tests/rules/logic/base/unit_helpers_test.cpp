@@ -38,6 +38,7 @@ class UnitHelpers : public GameLogicTest {
       properties Own = 1
         Seeds = 900
         Stock = 901
+        Total = 902
       table ResourceTable  db_type=2
         Wood = 701  type=[70, 71]
         Plank = 702  type=[72]
@@ -101,6 +102,16 @@ TEST_F(UnitHelpers, CountsAddUpWithoutOverflowing) {
   EXPECT_EQ(held, 2);
   EXPECT_EQ(missing, 0);
   EXPECT_TRUE(Get<Counts>("Stock").Empty());
+
+  const auto addToTotal = [&](std::vector<int64_t> amounts) {
+    return RunWith("Total", [&](ComputeUnitParam& param) {
+      for (const int64_t amount : amounts) AddToProperty(param, kAny, amount);
+    });
+  };
+  ASSERT_TRUE(addToTotal({5, -2}));
+  EXPECT_EQ(Get<Int64>("Total"), 3);
+  ASSERT_TRUE(addToTotal({kMost}));
+  EXPECT_EQ(Get<Int64>("Total"), kMost);
 }
 
 TEST_F(UnitHelpers, TheClientMayBeAMinuteOutAboutTheTimeLeft) {

@@ -15,6 +15,9 @@ class GrowthEventTest : public PlotTest {
   static constexpr double kPests = 0.74, kFrost = 0.76;
 
  protected:
+  /// Pests' own columns: by default it kills in ten minutes.
+  virtual std::string PestsColumns() const { return "death=600"; }
+
   void SetUp() override {
     PlotTest::SetUp();
     Install(R"(
@@ -28,7 +31,8 @@ class GrowthEventTest : public PlotTest {
       table PlantingEventTable  entities=[Subject] seeds=[Weed] lifecycle=[Sprout] lifecycle_weight=[1]
         Locked  weight=100
         Elsewhere  weight=100 entities=[]
-        Pests  weight=3 death=600
+        Pests  weight=3 )" +
+            PestsColumns() + R"(
         Frost  weight=1 running_buff=[Frozen]
     )");
     LogIn();
@@ -52,6 +56,34 @@ TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
   EXPECT_EQ(State(), PlantStateCode::GROWING);
   ASSERT_TRUE(GrowFor(1));
   EXPECT_EQ(State(), PlantStateCode::DEAD);
+}
+
+class ShortEventTest : public GrowthEventTest {
+ protected:
+  std::string PestsColumns() const override { return "death=1"; }
+};
+
+// The shortest deadline, of one second, still kills.
+TEST_F(ShortEventTest, AnEventOfOneSecondKillsInOne) {
+  SowInto(kPests);
+  ASSERT_TRUE(GrowFor(2 * kHour + kHour / 2 + 60'000));
+  ASSERT_TRUE(Tasks().GetTask(Id("Pests")));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  ASSERT_TRUE(GrowFor(1000));
+  EXPECT_EQ(State(), PlantStateCode::DEAD);
+}
+
+class LastStageEventTest : public GrowthEventTest {
+ protected:
+  std::string PestsColumns() const override { return "death=600 lifecycle=[Fruit]"; }
+};
+
+// The seed's last stage has no end, and so no point at which an event could start.
+TEST_F(LastStageEventTest, AnEventInTheLastStageNeverStarts) {
+  SowInto(kPests);
+  ASSERT_TRUE(GrowFor(6 * kHour));
+  EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
+  EXPECT_NE(State(), PlantStateCode::DEAD);
 }
 
 TEST_F(GrowthEventTest, APausingEventHoldsTheCropAtItsPointUntilItIsOver) {

@@ -112,6 +112,13 @@ TEST_F(HarvestTest, HarvestsGrowBackOneForEachGapAndCarryTheirMargin) {
   EXPECT_EQ(Get<Double>(Plot::HARVEST_COUNT_MARGIN), 0);
 }
 
+TEST_F(HarvestTest, APlotWithAllItsHarvestsWaitsForNoMore) {
+  Set(Plot::PLATFORM_HARVEST_TIMES, 5);
+  ASSERT_TRUE(RunSteps("F_PLANTING_EVER_CALCULATE_HARVEST_COUNT MAX_COUNT=5 TIME_GAP=60"));
+  EXPECT_FALSE(Suspended());
+  EXPECT_EQ(Get<Int64>(Plot::PLATFORM_HARVEST_TIMES), 5);
+}
+
 TEST_F(HarvestTest, AnInsectsCostGoesByItsWorkAndTheSeedsLevel) {
   Install(R"(
     table ResourceTable  db_type=2 level=3 type=[ResourceTypeCode.MATERIAL]

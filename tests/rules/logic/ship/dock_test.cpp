@@ -44,6 +44,7 @@ table ShipInfoTable
   Brig = 2  type=[ShipTypeCode.MAIN] condition=Gate
   Hold = 3  board_capacity=5
   Raft = 4
+  Deck = 5  board_capacity=3
 table ShipMainInfoTable  input=TenGold
   Sloop  level=1 load_weight=100 upgrade=TenGold condition=Gate
   Brig  level=2
@@ -115,6 +116,13 @@ TEST_F(Dock, BuildingsTakeTheSpaceOfTheirCapsules) {
   Build({{Prop::CAPSULE_RESOURCE_UID, 1}});
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::F_SHIP_CHECK_SPACE_ENOUGH_SPACE_NOT_ENOUGH);
+}
+
+TEST_F(Dock, ADeckHoldsBuildingsThatFillItExactly) {
+  LogIn({{"Wood", 1}});
+  SetSubject(Part("Deck"));
+  Build({{Prop::CAPSULE_RESOURCE_UID, 1}});
+  EXPECT_TRUE(Try("F_SHIP_CHECK_SPACE_ENOUGH CONTAINER=1"));
 }
 
 TEST_F(Dock, AHoldGetsAFreeCabinAndMustLeaveItEmpty) {

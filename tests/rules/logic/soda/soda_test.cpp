@@ -99,6 +99,14 @@ TEST_F(SodaTest, ThePreserveFillsByTheHourAndKeepsItsFraction) {
   EXPECT_FALSE(Suspended());
 }
 
+TEST_F(SodaTest, ThePreserveStopsFillingTheHourItIsFull) {
+  ASSERT_TRUE(RunSteps("F_SODA_CALCULATE_ORIGIN_SODA_OUTPUT PRESERVE_AMOUNT_MAX=2 OUTPUT_SPEED=2"));
+  Clock::AdvanceMilliseconds(60 * kSodaMinute);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Preserve(), 2);
+  EXPECT_FALSE(Suspended());
+}
+
 TEST_F(SodaTest, CoreSodaTopsThePreserveUp) {
   Install("table CoreSodaSupplyTable\n  Cola  core_soda_add_count=4");
   const auto add = [&](ResourceArray stacks) {

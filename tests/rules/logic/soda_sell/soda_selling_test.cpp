@@ -75,6 +75,7 @@ table BillboardSodaSellTable
 table CounterTable
   Earned = 8001  type=GOLD_BY_SODA_SELL
   ColasSold = 8002  type=SELL_TARGET_TID link=[Cola]
+  ColasQueued = 8003  type=SODA_SELL_COUNT link=[Cola]
 )");
     Install(R"(
 extend Subject
@@ -175,6 +176,12 @@ TEST_F(SodaSelling, PaysForEachSaleWhatItWasWorthWhenItWasQueued) {
   ASSERT_TRUE(Try(kCashUp));
   EXPECT_EQ((Numbers{Owned("Gold"), Counted("Earned"), Counted("ColasSold")}), (Numbers{44, 44, 2}));
   EXPECT_FALSE(RunAgain());
+}
+
+// A soda counts as offered once it is queued, before it sells.
+TEST_F(SodaSelling, EachQueuedSodaIsCountedByItsKind) {
+  ASSERT_TRUE(Try(kOffer, {CountMap{{1, 2}, {2, 1}}}));
+  EXPECT_EQ((Numbers{Counted("ColasQueued"), Counted("ColasSold")}), (Numbers{2, 0}));
 }
 
 TEST_F(SodaSelling, NothingIsPaidForASaleThatDidNotLeaveTheQueue) {
