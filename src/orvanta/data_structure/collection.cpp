@@ -16,8 +16,10 @@ void ICollection::DropStore() { m_Value.reset(); }
 
 // Reading.
 
-ItemStore& ICollection::GetCollection() const {
-  if (m_History.empty() || !IsOutsider()) return *m_Value;
+ItemStore& ICollection::GetCollection() const { return IsOutsider() ? StoreBefore() : *m_Value; }
+
+ItemStore& ICollection::StoreBefore() const {
+  if (m_History.empty()) return *m_Value;
   if (!m_HistoryPreviousValue) {
     m_HistoryPreviousValue = m_Value->CopyForReaders();
     for (auto change = m_History.rbegin(); change != m_History.rend(); ++change) {
@@ -44,12 +46,25 @@ std::shared_ptr<const CollectionItems> ICollection::Items() const {
   return GetCollection().Items();
 }
 
-std::vector<Ref<Object>> ICollection::HeldObjects() const {
+namespace {
+
+std::vector<Ref<Object>> ElementsOf(const CollectionItems& items) {
   std::vector<Ref<Object>> elements;
-  for (const auto items = Items(); const CollectionItem& item : *items) {
+  for (const CollectionItem& item : items) {
     if (item.element) elements.push_back(item.element);
   }
   return elements;
+}
+
+}  // namespace
+
+std::vector<Ref<Object>> ICollection::HeldObjects() const { return ElementsOf(*Items()); }
+
+std::vector<Ref<Object>> ICollection::HeldObjectsBefore() const {
+  std::unique_lock lock(m_Mutex);
+  const auto items = StoreBefore().Items();
+  lock.unlock();
+  return ElementsOf(*items);
 }
 
 bool ICollection::Equals(const Any& other) const { return Same(other.Object(), this); }
@@ -67,8 +82,8 @@ void ICollection::Edit::Apply(ItemChange change) {
   if (m_Journal) {
     m_Journal->SaveState(*m_Collection, Reference::New(static_cast<int32_t>(history.size())));
     // The leaving element must be found through this collection while it is still linked to it.
-    if (change.kind != ItemChange::Kind::Insert) m_Journal->Keep(*Store().Find(change.key));
-    m_Journal->Keep(change.added);
+    if (change.kind != ItemChange::Kind::Insert) m_Journal->Keep(*Store().Find(change.key), m_Collection.Get());
+    m_Journal->Keep(change.added, m_Collection.Get());
     std::lock_guard lock(m_Collection->m_Lock);
     if (m_Collection->m_PreviousEventVersion == 0) m_Collection->m_PreviousEventVersion = m_Collection->EventVersion();
   }
@@ -85,7 +100,7 @@ void ICollection::Edit::ApplyRemovals(std::vector<ItemChange> removals) {
   if (m_Journal) {
     m_Journal->SaveState(*m_Collection, Reference::New(static_cast<int32_t>(history.size())));
     // In that order, every key still names the element that it will remove.
-    for (const ItemChange& change : removals) m_Journal->Keep(*Store().Find(change.key));
+    for (const ItemChange& change : removals) m_Journal->Keep(*Store().Find(change.key), m_Collection.Get());
     std::lock_guard lock(m_Collection->m_Lock);
     if (m_Collection->m_PreviousEventVersion == 0) m_Collection->m_PreviousEventVersion = m_Collection->EventVersion();
   }

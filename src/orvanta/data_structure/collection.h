@@ -112,6 +112,8 @@ class ICollection : public Object {
 
   /// Under m_Mutex: the storage that the calling thread reads.
   ItemStore& GetCollection() const;
+  /// Under m_Mutex: the storage as it was before the open transaction.
+  ItemStore& StoreBefore() const;
   Ref<Object> Find(const Reference& key) const;
   /// Returns the removed element.
   Ref<Object> Remove(const Reference& key);
@@ -124,6 +126,7 @@ class ICollection : public Object {
   virtual void AssignItems(const CollectionItems& items) = 0;
 
   std::vector<Ref<Object>> HeldObjects() const override;
+  std::vector<Ref<Object>> HeldObjectsBefore() const override;
   void DropHandlers() override;
 
   /// Re-entrant, since element factories and comparisons run under it. Events never do.

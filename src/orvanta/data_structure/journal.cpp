@@ -79,29 +79,41 @@ bool Journal::Discover(Object& object, const Path* below) {
   if (IsKnown(object)) return true;
   if (Path::Contains(below, object)) return false;
   // Only what is enlisted gets a reference here. Any other holder may be in its destructor on another thread.
-  const std::optional<Stamp> joined = object.m_IsRoot ? Stamp() : JoinedThroughHolders(object, below);
-  if (joined) Enlist(object, *joined);
-  return joined.has_value();
+  std::vector<uint32_t> holders;
+  std::optional<Stamp> joined = JoinedThroughHolders(object, below, &holders);
+  // A root may yet be met from a root registered before it, which is settled with the rest.
+  if (object.m_IsRoot) joined = Stamp();
+  if (!joined) return false;
+  Enlist(object, *joined, holders.empty() || object.m_IsRoot ? 0 : holders.front() + 1);
+  if (holders.size() > 1 || (object.m_IsRoot && !holders.empty())) {
+    m_Undecided.push_back({PlaceOf(object), std::move(holders)});
+  }
+  return true;
 }
 
-std::optional<Journal::Stamp> Journal::JoinedThroughHolders(const Object& object, const Path* below) {
+std::optional<Journal::Stamp> Journal::JoinedThroughHolders(const Object& object, const Path* below,
+                                                            std::vector<uint32_t>* holders) {
   const Path path{&object, below};
   std::optional<Stamp> earliest;
   for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
     if (!Discover(*slot->m_Holder, &path)) continue;
-    const Stamp joined = m_Enlistments[PlaceOf(*slot->m_Holder)].joined;
+    const uint32_t place = PlaceOf(*slot->m_Holder);
+    const Stamp joined = m_Enlistments[place].joined;
+    if (holders && std::ranges::find(*holders, place) == holders->end()) holders->push_back(place);
     earliest = std::min(earliest.value_or(joined), joined);
   }
   return earliest;
 }
 
-void Journal::Enlist(Object& object, Stamp joined) {
-  m_Enlistments.push_back({.object = &object, .joined = joined});
+void Journal::Enlist(Object& object, Stamp joined, uint32_t parent) {
+  m_Enlistments.push_back({.object = &object, .joined = joined, .parent = parent});
   object.m_Enlistment.store(static_cast<uint32_t>(m_Enlistments.size()), std::memory_order_release);
 }
 
-void Journal::Keep(Ptr<Object> object) {
-  if (object && !TryEnlist(*object)) Enlist(*object, m_Layers.back().stamp);
+void Journal::Keep(Ptr<Object> object, const Object* holder) {
+  if (!object || TryEnlist(*object)) return;
+  Enlist(*object, m_Layers.back().stamp, holder ? PlaceOf(*holder) + 1 : 0);
+  m_Enlistments.back().added = holder != nullptr;
 }
 
 void Journal::Release(Object& object) {
@@ -142,11 +154,11 @@ int Journal::SavedDepth(const Object& object) const {
   return static_cast<int>(std::ranges::count_if(m_Layers, [&](const Layer& layer) { return layer.stamp <= saved; }));
 }
 
-void Journal::CommitLayer() {
+void Journal::CommitLayer(std::span<const Ptr<Object>> roots) {
   const size_t first = m_Layers.back().firstState;
   m_Layers.pop_back();
   if (m_Layers.empty()) {
-    CommitVersions();
+    CommitVersions(roots);
     return Close();
   }
   const auto savedInOuterLayer = [&](const SavedState& state) { return state.savedBefore >= m_Layers.back().stamp; };
@@ -230,12 +242,14 @@ void Journal::Close() {
   for (Enlistment& enlistment : m_Enlistments) Forget(enlistment);
   m_Enlistments.clear();
   m_States.clear();
-  m_LastStamp = m_LastClimb = 0;
+  m_Undecided.clear();
+  m_LastStamp = 0;
 }
 
 // Versions.
 
-void Journal::CommitVersions() {
+void Journal::CommitVersions(std::span<const Ptr<Object>> roots) {
+  SettleParents(roots);
   for (const SavedState& state : m_States) {
     Object* object = m_Enlistments[state.enlistment].object.Get();
     if (object && object->PopHistory(state.state)) AddVersion(*object);
@@ -244,23 +258,87 @@ void Journal::CommitVersions() {
 }
 
 void Journal::AddVersion(Object& object) {
-  ++m_LastClimb;
+  for (uint32_t place = PlaceOf(object) + 1; place != 0; place = m_Enlistments[place - 1].parent) {
+    Object* each = m_Enlistments[place - 1].object.Get();
+    if (!each) break;  // released, and with it what it led to
+    each->m_Version.store(each->Version() + 1, std::memory_order_relaxed);
+  }
   std::lock_guard lock(Slot::s_LinkLock);
-  Climb(object);
+  Tell(object);
 }
 
-void Journal::Climb(Object& object) {
-  const uint32_t lastClimb = std::exchange(m_Enlistments[PlaceOf(object)].lastClimb, m_LastClimb);
-  if (lastClimb == m_LastClimb) return;
-  object.m_Version.store(object.Version() + 1, std::memory_order_relaxed);
+void Journal::Tell(Object& object) {
+  // A participant writes back what changed within any holder, not only along the parents.
+  if (std::exchange(m_Enlistments[PlaceOf(object)].told, true)) return;
   for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
     Object& holder = *slot->m_Holder;
     if (!Discover(holder, nullptr)) continue;
-    if (lastClimb == 0) {
-      AddNote({holder.GetHashCode(), Note::Kind::Updated, slot->m_Key ? *slot->m_Key : Reference(), &object});
-    }
-    Climb(holder);
+    AddNote({holder.GetHashCode(), Note::Kind::Updated, slot->m_Key ? *slot->m_Key : Reference(), &object});
+    Tell(holder);
   }
+}
+
+// Parents.
+
+void Journal::SettleParents(std::span<const Ptr<Object>> roots) {
+  const std::vector<Ref<Object>> order(roots.begin(), roots.end());
+  // A holder is settled before what it holds, so the chains compared are final.
+  for (const Undecided& undecided : m_Undecided) {
+    Enlistment& enlistment = m_Enlistments[undecided.place];
+    const bool root = enlistment.object && enlistment.object->m_IsRoot;
+    std::optional<uint32_t> first;
+    for (const uint32_t holder : undecided.holders) {
+      if (!m_Enlistments[holder].object || (root && !MeetsRoot(order, holder, undecided.place))) continue;
+      if (!first || MetBefore(order, undecided.place, holder, *first)) first = holder;
+    }
+    enlistment.parent = first ? *first + 1 : 0;
+  }
+  m_Undecided.clear();
+}
+
+std::vector<uint32_t> Journal::ChainTo(uint32_t place) const {
+  std::vector<uint32_t> chain{place};
+  // A parent came in before what it leads to, so the chain ends.
+  while (const uint32_t parent = m_Enlistments[chain.back()].parent) chain.push_back(parent - 1);
+  std::ranges::reverse(chain);
+  return chain;
+}
+
+uint64_t Journal::Rank(std::span<const Ref<Object>> order, uint32_t place) const {
+  const Object* object = m_Enlistments[place].object.Get();
+  const auto found = std::ranges::find_if(order, [&](const Ref<Object>& each) { return each.Get() == object; });
+  // What the order does not hold comes after it, in the order it came in.
+  return found != order.end() ? found - order.begin() : order.size() + place;
+}
+
+uint32_t Journal::EntryOf(std::span<const uint32_t> chain) const {
+  const auto added = std::ranges::find_if(chain, [&](uint32_t place) { return m_Enlistments[place].added; });
+  return added == chain.end() ? 0 : *added + 1;
+}
+
+bool Journal::MeetsRoot(std::span<const Ref<Object>> roots, uint32_t holder, uint32_t root) const {
+  // The walk at the start opens the roots one after the other, each with all it holds that is not open yet.
+  const std::vector<uint32_t> chain = ChainTo(holder);
+  return EntryOf(chain) == 0 && std::ranges::find(chain, root) == chain.end() &&
+         Rank(roots, chain.front()) < Rank(roots, root);
+}
+
+bool Journal::MetBefore(std::span<const Ref<Object>> roots, uint32_t element, uint32_t first, uint32_t second) const {
+  std::vector<uint32_t> one = ChainTo(first), other = ChainTo(second);
+  one.push_back(element);
+  other.push_back(element);
+  // What the state held when the transaction began was met at its start; what came in with a change, when it came.
+  if (const uint32_t oneEntry = EntryOf(one), otherEntry = EntryOf(other); oneEntry != otherEntry) {
+    return oneEntry < otherEntry;
+  }
+  if (one.front() != other.front()) return Rank(roots, one.front()) < Rank(roots, other.front());
+  size_t split = 1;
+  while (split + 1 < std::min(one.size(), other.size()) && one[split] == other[split]) ++split;
+  // Where the chains part, the holder's order before the transaction tells which way the walk went first.
+  const Object* holder = m_Enlistments[one[split - 1]].object.Get();
+  if (!holder) return one[split] < other[split];
+  const std::vector<Ref<Object>> held = holder->HeldObjectsBefore();
+  return Rank(held, one[split]) < Rank(held, other[split]);
 }
 
 void Journal::AddNote(Note note) {

@@ -4,12 +4,15 @@
 
 namespace orvanta {
 
-/// What the open transaction has touched, layer by layer. Every step costs what was touched, however much state is
-/// registered. Internal to the observables and their TransactionManager; see docs/framework/observables.md.
+/// What the open transaction has touched, layer by layer. A commit costs what was touched, however much state is
+/// registered; a rollback also reads what the roots and collections on the way down to a change hold. Internal to the
+/// observables and their TransactionManager; see docs/framework/observables.md.
 ///
 /// An object is *enlisted* when a chain of holders leads from it to a registered root, or to an object that entered or
 /// left such a chain during the transaction. The answer is looked up on first need and kept until the history closes.
-/// Only the static functions may be called by threads other than the history's.
+/// Each enlisted object has one parent, the holder that first led the transaction to it: the first holder met walking
+/// down from the roots, or for an object that came in with a change, the collection it was added to. Versions climb
+/// along parents alone. Only the static functions may be called by threads other than the history's.
 class Journal {
  public:
   /// What the outermost commit did to one element of a holder.
@@ -45,8 +48,9 @@ class Journal {
   void PushLayer();
   /// Enlists the roots and all they hold for the calling thread.
   void Open();
-  /// Hands the layer to the enclosing one; at the outermost layer raises the versions and closes the history.
-  void CommitLayer();
+  /// Hands the layer to the enclosing one; at the outermost layer raises the versions and closes the history. `roots`
+  /// in the order of their registration, which is the order of the walk that finds parents.
+  void CommitLayer(std::span<const Ptr<Object>> roots);
   /// Restores what was enlisted when the layer began; at the outermost layer closes the history. `roots` in the order
   /// of their registration, which is the order of the restores.
   void RollBackLayer(std::span<const Ptr<Object>> roots);
@@ -56,11 +60,12 @@ class Journal {
   /// Keeps `state` for a rollback, unless the current layer has one for this known object already.
   void SaveState(const Object& object, const Reference& state);
   int SavedDepth(const Object& object) const;
-  /// Keeps `object` enlisted to the end, wherever it goes.
-  void Keep(Ptr<Object> object);
+  /// Keeps `object` enlisted to the end, wherever it goes. Unless a holder leads to it already, `holder` becomes its
+  /// parent: a known object that is taking it in or letting it go.
+  void Keep(Ptr<Object> object, const Object* holder = nullptr);
   /// Forgets `object` and what it holds, as far as the registered state does not hold them.
   void Release(Object& object);
-  /// Raises the version of `object` and, once each, of everything enlisted that holds it.
+  /// Raises the version of `object` and of its parents; tells every enlisted holder above it that it has changed.
   void AddVersion(Object& object);
 
   void AddNote(Note note);
@@ -74,8 +79,17 @@ class Journal {
     Ref<Object> object;  ///< Empty once released.
     Stamp joined = 0;
     Stamp saved = 0;
-    uint32_t lastClimb = 0;
+    uint32_t parent = 0;  ///< Its place, from 1; 0 for a root or an object that no holder led to.
     bool changed = false;
+    bool added = false;  ///< It came in with a change of its parent.
+    bool told = false;   ///< Its holders have heard that it changed.
+  };
+
+  /// An object that more than one enlisted holder led to. Which came first is settled before the versions are raised,
+  /// where no lock is held.
+  struct Undecided {
+    uint32_t place;
+    std::vector<uint32_t> holders;
   };
 
   struct SavedState {
@@ -95,21 +109,34 @@ class Journal {
   static uint32_t PlaceOf(const Object& object) { return object.m_Enlistment.load(std::memory_order_relaxed) - 1; }
 
   bool EnlistThroughHolders(Object& object);
-  void Enlist(Object& object, Stamp joined);
+  void Enlist(Object& object, Stamp joined, uint32_t parent = 0);
   void Forget(Enlistment& enlistment);
 
   // Under the slots' lock.
   static bool LeadsToEnlisted(const Object& object, const Path* below);
   bool Discover(Object& object, const Path* below);
-  std::optional<Stamp> JoinedThroughHolders(const Object& object, const Path* below);
-  void Climb(Object& object);
+  /// The earliest stamp of the enlisted holders, which go to `holders`.
+  std::optional<Stamp> JoinedThroughHolders(const Object& object, const Path* below,
+                                            std::vector<uint32_t>* holders = nullptr);
+  void Tell(Object& object);
+
+  void SettleParents(std::span<const Ptr<Object>> roots);
+  /// From the top down to `place`.
+  std::vector<uint32_t> ChainTo(uint32_t place) const;
+  uint64_t Rank(std::span<const Ref<Object>> order, uint32_t place) const;
+  /// Where the chain came in with a change, from 1; 0 when the state held all of it at the start.
+  uint32_t EntryOf(std::span<const uint32_t> chain) const;
+  /// Whether the walk down from the roots at the start meets `root` through `holder` before `root` opens itself.
+  bool MeetsRoot(std::span<const Ref<Object>> roots, uint32_t holder, uint32_t root) const;
+  /// Whether the walk meets `element` through `first` before it does through `second`.
+  bool MetBefore(std::span<const Ref<Object>> roots, uint32_t element, uint32_t first, uint32_t second) const;
 
   struct Restore;
   /// The restores of one round; states that hold for the enclosing layer too go to `kept`.
   void RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept);
   void RestoreFrom(Object& object, Restore& restore);
   void RestoreOne(const SavedState& state, bool announce);
-  void CommitVersions();
+  void CommitVersions(std::span<const Ptr<Object>> roots);
   void Close();
 
   static std::atomic<int> s_HistoryThread;
@@ -119,10 +146,10 @@ class Journal {
   std::vector<Enlistment> m_Enlistments;
   std::vector<SavedState> m_States;  ///< At most one for an object in each layer.
   std::vector<Layer> m_Layers;
+  std::vector<Undecided> m_Undecided;  ///< In the order enlisted, so a holder comes before what it holds.
   std::vector<Note> m_Notes;
   bool m_NotesSorted = false;
   Stamp m_LastStamp = 0;
-  uint32_t m_LastClimb = 0;
 };
 
 }  // namespace orvanta

@@ -150,6 +150,8 @@ class Object : public Reflected {
 
   /// The elements of a collection, the members of a record.
   virtual std::vector<Ref<Object>> HeldObjects() const { return {}; }
+  /// The same as they were before the open transaction, in their order then.
+  virtual std::vector<Ref<Object>> HeldObjectsBefore() const { return HeldObjects(); }
   /// The outermost commit, with the state saved for it. Says whether the object has changed since.
   virtual bool PopHistory(const Reference& saved) { return false; }
   /// A rollback to the saved state.

@@ -97,7 +97,7 @@ void TransactionManager::Commit(bool requireSync) {
 
   const bool outermost = m_Layer == 1;
   if (outermost) OnCommitBegin.Raise();
-  m_Journal->CommitLayer();
+  m_Journal->CommitLayer(Roots());
   CallParticipants(&ITransaction::Commit, "类型{0}在执行事务提交时出现异常{1}！");
   m_LayerStarts.pop_back();
   --m_Layer;
@@ -122,17 +122,21 @@ void TransactionManager::EndCommit() {
 
 void TransactionManager::Break() {
   if (!MayCloseLayer()) return;
-  std::vector<Ptr<Object>> roots;
-  for (const Participant& participant : m_TransactionDataMap) {
-    roots.insert(roots.end(), participant.data.begin(), participant.data.end());
-  }
-  m_Journal->RollBackLayer(roots);
+  m_Journal->RollBackLayer(Roots());
   CallParticipants(&ITransaction::Rollback, "类型{0}在执行事务回滚时出现异常{1}！");
   m_ChangeCallbackList.resize(m_LayerStarts.back());
   m_LayerStarts.pop_back();
   if (--m_Layer > 0) return;
   m_Journal->ClearNotes();
   m_CurrentThreadId = 0;
+}
+
+std::vector<Ptr<Object>> TransactionManager::Roots() const {
+  std::vector<Ptr<Object>> roots;
+  for (const Participant& participant : m_TransactionDataMap) {
+    roots.insert(roots.end(), participant.data.begin(), participant.data.end());
+  }
+  return roots;
 }
 
 void TransactionManager::OnWorkDoOver(std::string_view profilerTag) {

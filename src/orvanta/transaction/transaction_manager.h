@@ -95,6 +95,8 @@ class TransactionManager : public SingletonOf<TransactionManager> {
 
   bool CallerHasLayer() const;
   bool MayCloseLayer() const;
+  /// The registered objects, in the order of their registration.
+  std::vector<Ptr<Object>> Roots() const;
   void CallParticipants(void (ITransaction::*step)(), std::string_view failure);
   void EndCommit();
   void DoChangeCallback(std::span<Parameter> callbacks);

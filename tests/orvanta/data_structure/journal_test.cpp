@@ -100,5 +100,63 @@ TEST_F(JournalTest, WhatARollbackRestoresStaysSavedForTheLayersAround) {
   EXPECT_EQ(list->Version(), 1);
 }
 
+// Versions climb only from an element to the holder through which the transaction first came to it: the first met
+// walking down from the roots in their order, whichever holder first took the element in. Every holder still hears of
+// the change, so that it is written back.
+TEST_F(JournalTest, AChangeRaisesTheVersionsOfItsFirstHolderAloneAndIsToldToAll) {
+  struct WriteBack : ITransaction {
+    void Commit() override {
+      for (const auto& holder : holders)
+        written += Contents(List<Int64>::New(holder->CommittedChanges().written)) + ";";
+    }
+    std::vector<Ref<List<Int64>>> holders;
+    std::string written;
+  };
+  std::array<WriteBack, 2> writeBacks;  // registered to the end
+  for (const bool secondFirst : {false, true}) {
+    SCOPED_TRACE(secondFirst);
+    const auto state = Registered(List<Object>::New());
+    const auto first = List<Int64>::New(), second = List<Int64>::New(), late = List<Int64>::New();
+    const Ref<Int64> shared = Int64::New(1);
+    first->AddItem(shared);
+    second->AddItem(shared);
+    state->AddItem(secondFirst ? second : first);
+    state->AddItem(secondFirst ? first : second);
+    WriteBack& writeBack = writeBacks[secondFirst];
+    writeBack.holders = {first, second, late};
+    manager->Register(&writeBack, state);
+
+    manager->Start();
+    state->AddItem(late);
+    late->AddItem(shared);
+    shared->SetValue(2);
+    manager->Commit(true);
+    EXPECT_EQ(shared->Version(), 2);
+    EXPECT_EQ(first->Version(), secondFirst ? 1 : 2);
+    EXPECT_EQ(second->Version(), secondFirst ? 2 : 1);
+    EXPECT_EQ(late->Version(), 2) << "for its own change alone";
+    EXPECT_EQ(state->Version(), 4) << "for its own change, and once through each of the first holder and late";
+    EXPECT_EQ(writeBack.written, "0=2;0=2;0=2;");
+  }
+}
+
+// The roots open one after the other, each with what it holds that is not open yet: a root held by one registered
+// before it is that one's, and one registered first is its own.
+TEST_F(JournalTest, ARootHeldByAnEarlierRootRaisesItsVersion) {
+  for (const bool outerFirst : {true, false}) {
+    SCOPED_TRACE(outerFirst);
+    const auto outer = List<Object>::New();
+    const auto inner = List<Int64>::New();
+    outer->AddItem(inner);
+    Registered(outerFirst ? Ref<Object>(outer) : inner);
+    Registered(outerFirst ? Ref<Object>(inner) : outer);
+    TransactionScope transaction;
+    inner->AddItem(Int64::New(5));
+    transaction.Commit(true);
+    EXPECT_EQ(inner->Version(), 2);
+    EXPECT_EQ(outer->Version(), outerFirst ? 2 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -22,6 +22,8 @@ struct Node {
   int64_t value = 0;
   std::vector<std::pair<int64_t, int>> items;  ///< Key (in a map) and element.
   int version = 1;
+  /// The holder that led the transaction here first; -1 for a root.
+  int parent = -1;
   /// Set by the first change while enlisted.
   std::optional<int64_t> valueBefore;
   std::set<int64_t> touchedKeys;
@@ -143,19 +145,19 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
     if (world.enlisted.contains(holder)) world.nodes[holder].touchedKeys.insert(key);
     world.events.push_back(Format("{0}{1}{2}={3}", holder, sign, key, element));
     world.events.push_back(ToText(holder));
-    EnlistHeld();
+    if (sign == '+' && world.enlisted.contains(holder)) Enlist(element, holder);
   }
 
-  void EnlistHeld() {
-    for (int id : world.enlisted) {  // reaches what it inserts, since that is higher
-      for (const auto& [key, element] : world.nodes[id].items) world.enlisted.insert(element);
-    }
+  /// Depth first, in the holders' order: what is met first keeps the holder it was met through.
+  void Enlist(int id, int parent) {
+    if (!world.enlisted.insert(id).second) return;
+    world.nodes[id].parent = parent;
+    for (const auto& [key, element] : world.nodes[id].items) Enlist(element, id);
   }
 
   void StartLayer() {
     manager->Start();
-    for (int id = 0; id < kRoots; ++id) world.enlisted.insert(id);
-    EnlistHeld();
+    for (int id = 0; id < kRoots; ++id) Enlist(id, -1);
     layers.push_back(world);
   }
 
@@ -181,6 +183,7 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
     layers.pop_back();
     if (!layers.empty()) return;
 
+    told.clear();
     for (int id : world.enlisted) {
       const Node& node = world.nodes[id];
       if (node.valueBefore.value_or(node.value) != node.value || !node.touchedKeys.empty()) RaiseVersionsFrom(id);
@@ -191,12 +194,13 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
   }
 
   void RaiseVersionsFrom(int changed) {
-    std::set<int> risen{changed};
+    for (int id = changed; id >= 0; id = world.nodes[id].parent) ++world.nodes[id].version;
+    // Every enlisted holder above a change hears of it.
+    told.insert(changed);
     for (int id = changed - 1; id >= 0; --id) {
-      const auto holdsRisen = [&](const auto& item) { return risen.contains(item.second); };
-      if (world.enlisted.contains(id) && std::ranges::any_of(world.nodes[id].items, holdsRisen)) risen.insert(id);
+      const auto holdsTold = [&](const auto& item) { return told.contains(item.second); };
+      if (world.enlisted.contains(id) && std::ranges::any_of(world.nodes[id].items, holdsTold)) told.insert(id);
     }
-    for (int id : risen) ++world.nodes[id].version;
   }
 
   void Commit() override { writeBack = Cast<Map>(objects[0])->CommittedChanges(); }
@@ -206,8 +210,7 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
     for (const auto& [key, element] : before.nodes[0].items) removed.push_back(key);
     for (const auto& [key, element] : world.nodes[0].items) {
       std::erase(removed, key);
-      const bool rose = world.nodes[element].version != before.nodes[element].version;
-      if (rose || world.nodes[0].touchedKeys.contains(key)) written.push_back(key);
+      if (told.contains(element) || world.nodes[0].touchedKeys.contains(key)) written.push_back(key);
     }
     std::vector<int64_t> actuallyWritten;
     for (const auto& [key, element] : writeBack.written) actuallyWritten.push_back(key);
@@ -220,6 +223,7 @@ class ModelTest : public TransactionTest, public testing::WithParamInterface<int
   std::unordered_map<Ref<Object>, int> ids;
   World world;
   std::vector<World> layers;
+  std::set<int> told;  ///< In the outermost commit.
   Map::Changes writeBack;
 };
 

@@ -204,7 +204,8 @@ TEST_F(TransactionTest, CollectionsThatHoldEachOtherDoNotTrapIt) {
   state->AddItem(a);
   a->AddItem(Int64::New());
   transaction.Commit(true);
-  EXPECT_EQ(b->Version(), 2);
+  EXPECT_EQ(a->Version(), 2);
+  EXPECT_EQ(b->Version(), 1) << "a holds b, and b holds a, but a came in through the state";
   a->Clear();
 }
 
