@@ -240,5 +240,17 @@ TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {
   EXPECT_THROW(helper.Exist("T"), SqLiteError);
 }
 
+// What a commit left in the write-ahead log unwaited for is synced on demand; without a log there is nothing to sync,
+// and that is an error rather than a sync that did not happen.
+TEST_F(LocalStore, AWriteAheadLogIsSyncedOnDemand) {
+  SqLiteHelper helper(folder / "logged.db", SqLiteHelper::Synchronous::Off);
+  helper.Create("T", {"Key", "Value"}, {"TEXT", "TEXT"});
+  EXPECT_THROW(helper.SyncWriteAheadLog(), SqLiteError) << "no log yet";
+  helper.ExecuteQuery("PRAGMA journal_mode = WAL");
+  helper.Insert("T", {"Key", "Value"}, {"k", "v"});
+  EXPECT_NO_THROW(helper.SyncWriteAheadLog());
+  EXPECT_EQ(helper.Read("T"), (SqLiteHelper::Rows{{"k", "v"}}));
+}
+
 }  // namespace
 }  // namespace orvanta
