@@ -2,6 +2,7 @@
 #include "fight_scene/common.h"
 
 #include "display/animation/animator.h"
+#include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -184,6 +185,23 @@ TEST_F(FightTest, HarmNeedsHpAndAHook) {
   EXPECT_TRUE(target->ApplyingHarm(attacker));
   EXPECT_FALSE(target->ApplyingHarm(attacker));
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(target->AttackedFrameCount(), 0);
+}
+
+// The end of an attack marks the frame on a target that still lives, if only by its last point, and not on a dead one.
+TEST_F(FightTest, TheEndOfAnAttackMarksTheFrameOnATargetThatStillLives) {
+  auto attacker = Make<Fight>();
+  auto target = Make<Fight>();
+  static constexpr int64_t kHp = 1;
+  target->Attr().AttributeMap->SetItem(kHp, Int64::New(1));
+  target->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  Step();
+  ASSERT_GT(engine::Frame::Count(), 0);
+  attacker->AttackEnd(target);
+  EXPECT_EQ(target->AttackedFrameCount(), static_cast<int32_t>(engine::Frame::Count()));
+  EXPECT_TRUE(Same(target->Attacker(), attacker));
+  target->Attr().AttributeMap->GetItem(kHp)->SetValue(0);
+  attacker->AttackEnd(target);
   EXPECT_EQ(target->AttackedFrameCount(), 0);
 }
 
