@@ -72,6 +72,14 @@ TEST_F(BoxTest, OpensOneLevelOfLooseStacksAndOfPackages) {
   EXPECT_EQ(taken, "107x-2 102x-1 203x-3") << "boxes that a package takes away are not opened";
 }
 
+// Without the game's rules no resource is a box: nothing opens, and nothing is asked of rules that are not there.
+TEST_F(BoxTest, WithoutRulesNothingOpens) {
+  ResourceManager::SetExternalAction(nullptr);
+  CountMap contents;
+  EXPECT_FALSE(ResourceBox::Open(M::kGift, {}, contents));
+  EXPECT_TRUE(contents.Empty());
+}
+
 TEST_F(BoxTest, ABoxThatHoldsItselfIsAnError) {
   Stock(M::kBag, kEndlessGift, {1});
   EXPECT_THROW(inventory->OpenBox(0, 1, 1), Error);
