@@ -198,11 +198,36 @@ TEST_F(FightTest, TheEndOfAnAttackMarksTheFrameOnATargetThatStillLives) {
   Step();
   ASSERT_GT(engine::Frame::Count(), 0);
   attacker->AttackEnd(target);
-  EXPECT_EQ(target->AttackedFrameCount(), static_cast<int32_t>(engine::Frame::Count()));
+  const auto frame = static_cast<int32_t>(engine::Frame::Count());
+  EXPECT_EQ(target->AttackedFrameCount(), frame);
   EXPECT_TRUE(Same(target->Attacker(), attacker));
+  target->CalcHarm = [](Fight::Attribute&, Fight::Attribute&) { return true; };  // a hit that leaves its last point
+  EXPECT_TRUE(target->ApplyingHarm(attacker));
+  EXPECT_EQ(target->AttackedFrameCount(), frame) << "a hit that leaves it alive keeps the mark";
   target->Attr().AttributeMap->GetItem(kHp)->SetValue(0);
   attacker->AttackEnd(target);
   EXPECT_EQ(target->AttackedFrameCount(), 0);
+}
+
+// Updates go in the order their listeners came, and one may take itself and the rest out as it runs.
+TEST_F(FightTest, AnUpdateListenerMayTakeItselfAndTheRestOutAsItRuns) {
+  struct Listener : IUpdate {
+    std::function<void()> run;
+    void Update() override { run(); }
+  } first, second;
+  const Ref<Fight> fight = Make<Fight>();
+  std::vector<std::string> told;
+  first.run = [&] {
+    told.push_back("first");
+    fight->UnRegisterUpdate(&first);
+    fight->UnRegisterUpdate(&second);
+  };
+  second.run = [&] { told.push_back("second"); };
+  fight->RegisterUpdate(&first);
+  fight->RegisterUpdate(&second);
+  fight->Update();
+  fight->Update();
+  EXPECT_THAT(told, testing::ElementsAre("first"));
 }
 
 TEST_F(FightTest, OnlyTheFirstListedSiblingTakesEffect) {
