@@ -213,6 +213,9 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
     EXPECT_EQ(abilities[1]->CheckLimit(), each.under);
     EXPECT_EQ(abilities[2]->CheckLimit(), each.overTop);
   }
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{1});
+  fight->Attr().AttributeMap->SetItem(kHp, int64_t{1});
+  EXPECT_TRUE(abilities[2]->CheckLimit()) << "a maximum of one is a maximum";
   fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{0});
   EXPECT_FALSE(abilities[1]->CheckLimit());
   EXPECT_FALSE(abilities[2]->CheckLimit());
