@@ -434,6 +434,9 @@ TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   velocity = 6;
   Run(1);
   EXPECT_EQ(prober->FindComponent<PhysicsBody>()->Type(), BodyType::Dynamic);
+  walker->SetLayer(6);
+  Run(1);
+  EXPECT_EQ(prober->Layer(), 6) << "it follows the walker to another layer";
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
   fight->Dispose();
   Step();
