@@ -2,6 +2,7 @@
 #include "fight_scene/common.h"
 
 #include "display/animation/animator.h"
+#include "engine/frame/frame.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -185,6 +186,48 @@ TEST_F(FightTest, HarmNeedsHpAndAHook) {
   EXPECT_FALSE(target->ApplyingHarm(attacker));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(target->AttackedFrameCount(), 0);
+}
+
+// The end of an attack marks the frame on a target that still lives, if only by its last point, and not on a dead one.
+TEST_F(FightTest, TheEndOfAnAttackMarksTheFrameOnATargetThatStillLives) {
+  auto attacker = Make<Fight>();
+  auto target = Make<Fight>();
+  static constexpr int64_t kHp = 1;
+  target->Attr().AttributeMap->SetItem(kHp, Int64::New(1));
+  target->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  Step();
+  ASSERT_GT(engine::Frame::Count(), 0);
+  attacker->AttackEnd(target);
+  const auto frame = static_cast<int32_t>(engine::Frame::Count());
+  EXPECT_EQ(target->AttackedFrameCount(), frame);
+  EXPECT_TRUE(Same(target->Attacker(), attacker));
+  target->CalcHarm = [](Fight::Attribute&, Fight::Attribute&) { return true; };  // a hit that leaves its last point
+  EXPECT_TRUE(target->ApplyingHarm(attacker));
+  EXPECT_EQ(target->AttackedFrameCount(), frame) << "a hit that leaves it alive keeps the mark";
+  target->Attr().AttributeMap->GetItem(kHp)->SetValue(0);
+  attacker->AttackEnd(target);
+  EXPECT_EQ(target->AttackedFrameCount(), 0);
+}
+
+// Updates go in the order their listeners came, and one may take itself and the rest out as it runs.
+TEST_F(FightTest, AnUpdateListenerMayTakeItselfAndTheRestOutAsItRuns) {
+  struct Listener : IUpdate {
+    std::function<void()> run;
+    void Update() override { run(); }
+  } first, second;
+  const Ref<Fight> fight = Make<Fight>();
+  std::vector<std::string> told;
+  first.run = [&] {
+    told.push_back("first");
+    fight->UnRegisterUpdate(&first);
+    fight->UnRegisterUpdate(&second);
+  };
+  second.run = [&] { told.push_back("second"); };
+  fight->RegisterUpdate(&first);
+  fight->RegisterUpdate(&second);
+  fight->Update();
+  fight->Update();
+  EXPECT_THAT(told, testing::ElementsAre("first"));
 }
 
 TEST_F(FightTest, OnlyTheFirstListedSiblingTakesEffect) {

@@ -88,6 +88,22 @@ TEST_F(FightTest, AnAbilityWithoutMainEffectsEndsWithinItsFire) {
   EXPECT_FALSE(main->FireState());
 }
 
+// A main ability that fires ends the main ones that wait, though the end of one ends another ability with it.
+TEST_F(FightTest, AFiringMainAbilityEndsAWaitingOneThatEndsAnotherWithIt) {
+  auto fight = Make<Fight>();
+  auto plain = Attach(*fight, 10, {NodeOf<WaitingEffect>(11)});
+  auto waiting = Attach(*fight, 20, {NodeOf<WaitingEffect>(21), NodeOf<MainEffect>(22)});
+  ASSERT_EQ(plain->Fire(Now()), Ability::Status::Waiting);
+  ASSERT_EQ(waiting->Fire(Now()), Ability::Status::Waiting);
+  ASSERT_EQ(fight->FiredAbilityList().size(), 2u) << "a waiting ability of no main effect is not ended by one";
+  waiting->OverEvent.Add([&](Ptr<Ability>) { plain->Over(); });
+  auto main = Attach(*fight, 30, {NodeOf<MainEffect>(31)});
+  EXPECT_EQ(main->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(waiting->FireState() || plain->FireState());
+  ASSERT_EQ(fight->FiredAbilityList().size(), 1u);
+  EXPECT_TRUE(Same(fight->FiredAbilityList()[0], main));
+}
+
 TEST_F(FightTest, AFiringAbilityIsListedOnceUntilItEnds) {
   auto fight = Make<Fight>();
   auto first = Attach(*fight, 1, {NodeOf<MainEffect>(2)});

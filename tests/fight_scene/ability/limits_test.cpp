@@ -136,6 +136,25 @@ TEST_F(FightTest, ADisposedEffectLetsGoOfItsLimitsAndTakesFreshOnesOfTheSameId) 
 // A cool-down runs from its parent's fire or from its end, as its mode says, whether the parent is an ability or an
 // effect: fired, ended 400 ms later and asked 200 ms after that, a 500 ms cool-down from the fire is over, one from the
 // end is not.
+// A first-effect limit taken out of its ability and disposed lets go of the effects it watched: both fire after it.
+TEST_F(FightTest, ADisposedFirstEffectLimitNoLongerHoldsBackItsEffects) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11, 12]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 11},
+    {"$type": "Fight.Limit.FightLimitFirstEffect", "id": 12, "effectIds": [10, 11]}]})");
+  const Ref<Ability> ability = fight->AbilityList()[0];
+  int fires = 0;
+  for (const auto& effect : ability->Effects()) effect->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  ability->Fire(Now());
+  ASSERT_EQ(fires, 1);
+  const Ref<Node> limit = ability->GetChild(12);
+  ability->DelChild(limit);
+  Cast<limit::FightLimit>(limit)->DoDispose();
+  ability->Fire(Now() + 1);
+  EXPECT_EQ(fires, 3);
+}
+
 TEST_F(FightTest, ACoolDownRunsFromTheFireOrTheEndOfItsParent) {
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
@@ -194,6 +213,9 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
     EXPECT_EQ(abilities[1]->CheckLimit(), each.under);
     EXPECT_EQ(abilities[2]->CheckLimit(), each.overTop);
   }
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{1});
+  fight->Attr().AttributeMap->SetItem(kHp, int64_t{1});
+  EXPECT_TRUE(abilities[2]->CheckLimit()) << "a maximum of one is a maximum";
   fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{0});
   EXPECT_FALSE(abilities[1]->CheckLimit());
   EXPECT_FALSE(abilities[2]->CheckLimit());

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight_scene/ability/ability.h"
+#include "fight_scene/component/barrier_prober_2d.h"
 #include "fight_scene/fight.h"
 #include "orvanta/time/time.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -433,6 +434,9 @@ TEST_F(MoveEffectsTest, TheOverlookProbeReachesFurtherTheFasterTheWalk) {
   velocity = 6;
   Run(1);
   EXPECT_EQ(prober->FindComponent<PhysicsBody>()->Type(), BodyType::Dynamic);
+  walker->SetLayer(6);
+  Run(1);
+  EXPECT_EQ(prober->Layer(), 6) << "it follows the walker to another layer";
   EXPECT_NEAR(prober->FindComponent<CircleCollider>()->Radius(), radius + 0.3f, 1e-5);
   fight->Dispose();
   Step();
@@ -536,6 +540,34 @@ TEST_F(MoveEffectsTest, PressedIntoACornerTheOverlookWalkTriesEachWallInTurn) {
     slides.insert({std::round(velocity.x * 100) / 100, std::round(velocity.y * 100) / 100});
   }
   EXPECT_EQ(slides, (std::set<std::pair<float, float>>{{0, -kSpeed}, {kSpeed, 0}}));
+}
+
+// A turn of the walk's direction on the ground, by as little as 1e-5, makes it ask the probe afresh: pressed into a
+// corner, it then names the same wall every frame instead of turning through them.
+TEST_F(MoveEffectsTest, ATurnByTheToleranceItselfMakesTheOverlookWalkAskItsProbeAfresh) {
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return 0.5f; };  // as in the corner above
+  AsAPlayer();
+  Barrier({0.61f, 0}, {0.2f, 10}, BodyType::Static);
+  Barrier({0, -0.61f}, {10, 0.2f}, BodyType::Static);
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  // Upright, and off upright by a part on the ground whose squared length is 1e-10 to the last bit.
+  const Vec3 upright{0, 0, 1}, aside{2.6e-9f, 1e-5f, 1};
+  fight->SetMoveDirection(upright);
+  Run(1);  // the probe meets the walls
+  auto prober = ProbeObject()->FindComponent<component::BarrierProber2D>();
+  std::set<std::pair<float, float>> named;
+  for (int frame = 0; frame < 4; ++frame) {
+    fight->SetMoveDirection(frame % 2 == 0 ? aside : upright);
+    Physics::Step(0.02f);
+    fight->Update();
+    Ptr<Collider> wall;
+    const std::optional<Vec2> normal = prober->GetNormal(wall);  // the one this frame's walk was given
+    ASSERT_TRUE(normal);
+    named.insert({normal->x, normal->y});
+    Step();
+  }
+  EXPECT_EQ(named.size(), 1u);
 }
 
 TEST_F(MoveEffectsTest, ALongFrameDoesNotCarryTheOverlookProbeThroughAThinRock) {

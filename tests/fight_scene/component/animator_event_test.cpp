@@ -51,6 +51,17 @@ TEST_F(AnimatorEventTest, NamedEventsReachTheirCallbacksWithTheirText) {
   EXPECT_TRUE(heard.empty());
 }
 
+// Registering an event whose clips are prepared already leaves the animator playing where it is.
+TEST_F(AnimatorEventTest, RegisteringAPreparedEventLeavesThePlayWhereItIs) {
+  std::vector<std::string> heard;
+  events->Register("Hit", [&](const std::string& value) { heard.push_back(value); });
+  StepSeconds(0.5);
+  ASSERT_EQ(heard, std::vector<std::string>{"Hit|3"});
+  events->Register("Hit", [&](const std::string&) { heard.push_back("again"); });
+  StepSeconds(0.4);
+  EXPECT_EQ(heard, std::vector<std::string>{"Hit|3"}) << "from 0.5 s to 0.9 s the swing meets no Hit";
+}
+
 TEST_F(AnimatorEventTest, UnregisteringOneCallbackByItsTokenLeavesTheOthers) {
   std::vector<std::string> heard;
   const uint64_t first = events->Register("Step", [&](const std::string&) { heard.push_back("first"); });

@@ -122,5 +122,37 @@ TEST_F(BarrierProber2DTest, AmongChangedWallsTheNormalStaysOnTheWallItNamed) {
   EXPECT_EQ(second->Owner()->Name(), kept);
 }
 
+// Normals count as one only while they differ by less than 1e-5. A floor's corner moved by that much exactly, under a
+// body pressed against it and a wall, is a change: the prober does not turn to the wall as it would among unchanged
+// contacts.
+TEST_F(BarrierProber2DTest, AContactWhoseNormalMovedByTheToleranceItselfHasChanged) {
+  // A floor whose top right corner is at (0, 0.25), so that the corner's normal is exact: straight up while the
+  // probe's centre is above the corner, and (1e-5, 1) with the centre 2.5e-6 to its right and 0.25 above it.
+  auto floor = SceneObject::Create("floor")->AddComponent<BoxCollider>();
+  floor->SetSize({2, 0.5f});
+  floor->SetOffset({-1, 0});
+  floor->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+  Wall("right", {0.4f, 1}, {0.2f, 2});
+  auto probe = SceneObject::Create("probe");
+  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  probe->AddComponent<PhysicsBody>();
+  auto prober = probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  const auto normalAt = [&](Vec2 at) {
+    probe->GetTransform()->SetPosition({at.x, at.y, 0});
+    Physics::Step(0.02f);
+    Ptr<Collider> barrier;
+    const std::optional<Vec2> normal = prober->GetNormal(barrier);
+    StepFrames();
+    return normal;
+  };
+  const std::optional<Vec2> first = normalAt({0, 0.5f});
+  ASSERT_TRUE(first);
+  const std::optional<Vec2> moved = normalAt({2.5e-6f, 0.5f});
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->x, first->x, 2e-5f);
+  EXPECT_NEAR(moved->y, first->y, 2e-5f);
+}
+
 }  // namespace
 }  // namespace fight_scene::component

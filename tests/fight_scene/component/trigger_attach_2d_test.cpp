@@ -160,5 +160,17 @@ TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsTheOverlapsByTheNextFrameWithoutAPhy
   }
 }
 
+// Once the number of contacts differs from the list's, the frame's own look adopts every contact: untold, and past
+// the filter.
+TEST_F(TriggerAttach2DTest, TheFramesLookAdoptsEveryContactOnceTheirNumberDiffers) {
+  attach->Filter = [](Ptr<Collider> other) { return other->Owner()->Name() != "fence"; };
+  auto fence = Rock("fence", {0.5f, 0});
+  Rock("b", {-0.5f, 0});
+  Advance(3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"+b"}));
+  ASSERT_EQ(attach->TriggerList().size(), 2u);
+  EXPECT_TRUE(attach->TriggerList()[0].Is(fence.Get()) || attach->TriggerList()[1].Is(fence.Get()));
+}
+
 }  // namespace
 }  // namespace fight_scene::component

@@ -45,7 +45,7 @@ TEST_F(ListTest, SeveralItemsRaiseOneChange) {
   list->DelItems({1, 9, 3, -1, 1, 0});
   EXPECT_EQ(Heard(), "-3=3 -1=1 -0=0 changed");
   EXPECT_EQ(Contents(list), "0=2 1=4");
-  list->DelItems({5});
+  list->DelItems({2, 5});  // its count, and past it
   EXPECT_EQ(Heard(), "");
 }
 

@@ -133,5 +133,19 @@ TEST_F(RecordTest, AReusedRecordSharesNothingWithItsFormerLife) {
   EXPECT_EQ(crate->ToString(), "#0x0''");
 }
 
+// Rebuilt from storage, a record takes its fields by name: a key as a number, a member as the object itself.
+TEST_F(RecordTest, ARecordBeingRebuiltTakesItsFieldsByName) {
+  const Ref<Crate> crate = Crate::NewCallback({7, 3, {1}});
+  const Ref<Int64> count = Int64::New(5);
+  crate->SetField("Uid", int64_t{8});
+  crate->SetField("Count", Ref<Object>(count));
+  crate->SetField("Content", Ref<Object>(Int64::New(4)));  // of no set class, so it takes any
+  EXPECT_EQ(crate->ToString(), "#8x5'4',1");
+  EXPECT_TRUE(Same(crate->GetMember("Count"), count));
+  EXPECT_THROW(crate->SetField("count", int64_t{1}), KeyError);
+  EXPECT_THROW(crate->SetField("Count", Ref<Object>(String::New("5"))), CastError);
+  EXPECT_EQ(crate->ToString(), "#8x5'4',1") << "what is refused changes nothing";
+}
+
 }  // namespace
 }  // namespace orvanta

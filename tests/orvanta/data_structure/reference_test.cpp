@@ -67,5 +67,14 @@ TEST(Reference, Equality) {
   EXPECT_FALSE(of(int64_t{5}).Equals(5));
 }
 
+// As keys, references are one only with one type and the same value: a 32-bit 5 is not the key of a 64-bit 5.
+TEST(Reference, AKeyIsTheSameOnlyOfOneTypeAndValue) {
+  const auto of = [](auto value) { return Reference::New(value); };
+  EXPECT_TRUE(of(5).IsSameKey(of(5)));
+  EXPECT_FALSE(of(5).IsSameKey(of(int64_t{5})));
+  EXPECT_FALSE(of(5).IsSameKey(of(6)));
+  EXPECT_FALSE(of(1.0f).IsSameKey(of(std::bit_cast<int32_t>(1.0f)))) << "the same bits, of another type";
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -65,6 +65,19 @@ TEST_F(BoxTest, OpensOneLevelOfLooseStacksAndOfPackages) {
   EXPECT_EQ(StacksText(inventory->ParsePackage(1, nullptr, /*unpackBox=*/true)), "102x5 102x2 203x3 201x4");
   catalogue->packages[2] = {.resources = {{M::kGift, 1}}};
   EXPECT_EQ(StacksText(inventory->ParsePackage(2, nullptr, /*unpackBox=*/true)), "102x3 201x2") << "a single box too";
+  std::string taken;
+  const auto negated = [](int64_t count) { return -count; };
+  for (const auto& [tid, count] : inventory->ParsePackageResourceCount(1, negated, /*unpackBox=*/true))
+    taken += Format("{0}{1}x{2}", taken.empty() ? "" : " ", tid, count);
+  EXPECT_EQ(taken, "107x-2 102x-1 203x-3") << "boxes that a package takes away are not opened";
+}
+
+// Without the game's rules no resource is a box: nothing opens, and nothing is asked of rules that are not there.
+TEST_F(BoxTest, WithoutRulesNothingOpens) {
+  ResourceManager::SetExternalAction(nullptr);
+  CountMap contents;
+  EXPECT_FALSE(ResourceBox::Open(M::kGift, {}, contents));
+  EXPECT_TRUE(contents.Empty());
 }
 
 TEST_F(BoxTest, ABoxThatHoldsItselfIsAnError) {

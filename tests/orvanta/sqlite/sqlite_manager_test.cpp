@@ -62,6 +62,22 @@ struct PetCodec : IDataCodec {
   }
 };
 
+/// Writes to the store as it starts, after the store itself, and reads the file back through a connection of its own.
+class StartUpWriter : public SingletonOf<StartUpWriter> {
+  REFLECTED(StartUpWriter);
+
+ public:
+  int32_t Priority() const override { return PriorityNextTo<SqLiteManager>(1); }
+  std::vector<Texts> seen;
+
+ private:
+  void Initialize() override {
+    SqLiteManager::Instance()->SetValue("T", "early", 1);
+    seen = SqLiteHelper(SqLiteManager::DataPath(), SqLiteHelper::Synchronous::Off).Read("Player1_T");
+  }
+};
+DESCRIBE(StartUpWriter, "Test");
+
 class LocalStore : public RuntimeTest {
  protected:
   void SetUp() override {
@@ -79,6 +95,17 @@ class LocalStore : public RuntimeTest {
   TempFolder folder;
   Ref<SqLiteManager> store;
 };
+
+// While the managers are still starting, a write reaches the file within the call: start-up does not wait on the
+// store's thread.
+using StartingStore = RuntimeTest;
+
+TEST_F(StartingStore, AWriteDuringStartUpIsInTheFileAtOnce) {
+  TempFolder folder;
+  Device::SetDataFolder(folder / "data");
+  Start<SqLiteManager, StartUpWriter>();
+  EXPECT_THAT(StartUpWriter::Instance()->seen, ElementsAre(ElementsAre("early", "1", testing::_)));
+}
 
 TEST_F(LocalStore, EachKindHasItsStoredFormAndReadsBack) {
   store->SetValue("T", "text", "你好");
@@ -238,6 +265,18 @@ TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {
   SqLiteHelper helper(folder / "no/such/folder.db", SqLiteHelper::Synchronous::Off);
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("==SQLiteConnection err==")));
   EXPECT_THROW(helper.Exist("T"), SqLiteError);
+}
+
+// What a commit left in the write-ahead log unwaited for is synced on demand; without a log there is nothing to sync,
+// and that is an error rather than a sync that did not happen.
+TEST_F(LocalStore, AWriteAheadLogIsSyncedOnDemand) {
+  SqLiteHelper helper(folder / "logged.db", SqLiteHelper::Synchronous::Off);
+  helper.Create("T", {"Key", "Value"}, {"TEXT", "TEXT"});
+  EXPECT_THROW(helper.SyncWriteAheadLog(), SqLiteError) << "no log yet";
+  helper.ExecuteQuery("PRAGMA journal_mode = WAL");
+  helper.Insert("T", {"Key", "Value"}, {"k", "v"});
+  EXPECT_NO_THROW(helper.SyncWriteAheadLog());
+  EXPECT_EQ(helper.Read("T"), (SqLiteHelper::Rows{{"k", "v"}}));
 }
 
 }  // namespace

@@ -422,7 +422,7 @@ TEST_F(TaskManagerTest, ReadsTimePointsAndDatesAnAutomaticTaskFromThem) {
 }
 
 TEST_F(TaskManagerTest, ATaskPastEitherLifeCannotCompleteAndFailsAtTheNextLogin) {
-  rows[1] = rows[2] = rows[3] = rows[5] = {.type = 5};
+  rows[1] = rows[2] = rows[3] = rows[5] = rows[6] = {.type = 5};
   catalogue->types[5] = {.life = 50};
   rows[4] = {.type = 6};
   catalogue->types[6] = {.endTime = kTuesday};
@@ -434,8 +434,8 @@ TEST_F(TaskManagerTest, ATaskPastEitherLifeCannotCompleteAndFailsAtTheNextLogin)
   };
   Time::SetServerTime(kTuesday * 1000, 0);
   Begin({aged(1, 50, 100), aged(2, 20, 20), aged(3, 40, std::numeric_limits<int64_t>::max()), MakeTask(4),
-         aged(5, 1, 1)});
-  EXPECT_EQ(TasksText(), "1:Failure 2:Failure 3:Start 4:Failure 5:Failure");
+         aged(5, 1, 1), aged(6, kTuesday - 1, 0)});  // 6 began in the clock's first second, which is a start too
+  EXPECT_EQ(TasksText(), "1:Failure 2:Failure 3:Start 4:Failure 5:Failure 6:Failure");
   Time::SetServerTime((kTuesday + 10) * 1000, 0);
   EXPECT_FALSE(Finishes(3));
 }

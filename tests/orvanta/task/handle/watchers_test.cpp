@@ -93,6 +93,17 @@ TEST_F(TaskWatcherTest, FollowsATaskFromItsStartToItsDeletion) {
   EXPECT_FALSE(deleted.Lock()) << "the watch lets it go";
 }
 
+// A whole list of tasks going, as when the tasks are replaced, takes each of its tasks out of the watch.
+TEST_F(TaskWatcherTest, ATaskListThatGoesTakesItsTasksOutOfTheWatch) {
+  LogIn({MakeTask(5, TaskState::Complete, 7), MakeTask(6, TaskState::Complete)});
+  ASSERT_TRUE(Watcher::IsComplete(5, 7) && Watcher::IsComplete(6));
+  Heard();
+  OnWorker([&] { tasks->GetTaskMap()->DelItem(5); });
+  EXPECT_EQ(Heard(), "deleted 5, ");
+  EXPECT_FALSE(Watcher::IsComplete(5, 7));
+  EXPECT_TRUE(Watcher::IsComplete(6)) << "the other list stays watched";
+}
+
 TEST_F(TaskWatcherTest, InputCountsOnlyInItsHomeContainerAndComesAndGoes) {
   rows[1] = {.input = 1};
   rows[2] = {.input = 2};
