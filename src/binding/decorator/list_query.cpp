@@ -19,6 +19,8 @@ class ListQuery : public DecoratorFrom<ICollectionList> {
     std::vector<Ref<Object>> values;
     /// Made since the last Arrange: it arrives now, rather than changes.
     bool arrived = false;
+    /// The element, or what a template made of it, changed since the last Arrange. Never on arrival.
+    bool changed = false;
   };
 
   virtual std::span<const Weak<DDListLinq>> Templates() const = 0;
@@ -33,8 +35,10 @@ class ListQuery : public DecoratorFrom<ICollectionList> {
     /// False while its creation is put off.
     bool ready = false;
     std::vector<Weak<DDListLinq>> copies;
-    /// The element's UnseenEventVersion when the templates were last aimed at it.
+    /// The element's UnseenEventVersion when it was last evaluated.
     std::optional<int32_t> evaluatedAt;
+    /// Listening: the UnseenEventVersion of each of its copies' values then.
+    std::vector<int32_t> valuesAt;
   };
 
   void OnCreated() override;
@@ -160,13 +164,26 @@ void ListQuery::Create(Item& item) {
 }
 
 void ListQuery::Evaluate(Item& item) {
+  const auto versionOf = [](const Ref<Object>& obj) { return obj ? obj->UnseenEventVersion() : 0; };
   m_Tracker.Track(*this, item.element);
+  const bool seen = item.evaluatedAt.has_value();
+  const int32_t version = versionOf(item.element);
+  const bool elementChanged = std::exchange(item.evaluatedAt, version) != version;
   std::vector<Ref<Object>> values;
   if (listeningFilter) {
-    for (const Weak<DDListLinq>& copy : item.copies) m_Tracker.Track(*this, values.emplace_back(ProvidedValue(copy)));
+    std::vector<int32_t> versions;
+    for (const Weak<DDListLinq>& copy : item.copies) {
+      m_Tracker.Track(*this, values.emplace_back(ProvidedValue(copy)));
+      versions.push_back(versionOf(values.back()));
+    }
+    const bool valuesChanged =
+        !std::ranges::equal(values, item.values, [](const auto& a, const auto& b) { return Same(a, b); }) ||
+        versions != item.valuesAt;
+    item.valuesAt = std::move(versions);
+    item.changed = seen && (elementChanged || valuesChanged);
   } else {
-    const int32_t version = item.element ? item.element->UnseenEventVersion() : 0;
-    if (std::exchange(item.evaluatedAt, version) == version) return;
+    item.changed = seen && elementChanged;
+    if (!elementChanged) return;
     for (const Weak<DDListLinq>& original : Templates()) {
       original->SetTarget(nullptr);  // so that its chain starts afresh even for the same element
       original->SetTarget(item.element);
@@ -296,12 +313,18 @@ class DDListSort : public ListQuery {
       const Ref<Object> element = result.GetItem(index);
       keys.contains(element) ? void(held.insert(element)) : void(result.DelItem(index));
     }
+    bool added = false;
     for (const Row* row : rows) {
-      if (!held.contains(row->element) && result.GetItemIndex(row->element) < 0) result.AddItem(row->element);
+      if (held.contains(row->element) || result.GetItemIndex(row->element) >= 0) continue;
+      result.AddItem(row->element);
+      added = true;
     }
 
+    // Every sort is heard as a change of the whole list, even one that moves nothing. A deletion alone is no reason
+    // to sort, nor an arrival that is not added.
+    const bool initializing = !CurrentValue();
+    if (!initializing && !added && std::ranges::none_of(rows, &Row::changed)) return;
     const auto isBefore = [&](const Ref<Object>& a, const Ref<Object>& b) { return keys.at(a) < keys.at(b); };
-    if (std::ranges::is_sorted(result.Value(), isBefore)) return;
     result.Sort([&](const Ref<Object>& a, const Ref<Object>& b) { return isBefore(b, a) - isBefore(a, b); });
   }
 

@@ -152,7 +152,6 @@ void AssetManager::Shutdown() {
   m_LoadedSceneNames.Clear();
   m_LoadingSceneNames.Clear();
   m_UnloadingSceneNames.Clear();
-  s_CurrentScene.clear();  // the next manager starts with no scene
 }
 
 }  // namespace orvanta

@@ -44,6 +44,8 @@ class AssetManager : public SingletonOf<AssetManager> {
 
   /// The path of the scene that the player is in or on the way to; empty before the first.
   static const std::string& CurrentScene() { return s_CurrentScene; }
+  /// For tests, which start as a new process does: no current scene, and nobody told. It outlives every manager.
+  static void ForgetCurrentScene() { s_CurrentScene.clear(); }
 
   // The events carry paths. The operation is none for SetCurrentScene, and for unloading a scene that is gone already.
   /// The old scene, the new one and the load.

@@ -353,5 +353,28 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   EXPECT_EQ(Contents(sorted), "5 6 4294967296 ") << "the first in order leaves with its element";
 }
 
+// Listeners of a sorted list hear every sort, even one that moves nothing: for a change of an element or of its key,
+// and for an arrival that is added. A deletion alone, or an arrival equal to an element held, is no reason to sort.
+TEST_P(ListQueries, SortIsHeardWheneverItSortsButNotForADeletion) {
+  Ptr<DataProvider> sorted =
+      Query("DDListSort", "comparers", std::vector<Any>{Selector("DDAbsInt64", "dataProvider", {})});
+  EXPECT_EQ(Contents(sorted), "3 5 8 ");
+  int heard = 0;
+  sorted->Value()->OnValueChanged.Add([&](Ptr<Object>, const Reference&, const Reference&) { ++heard; });
+  const auto changes = [&](const std::function<void()>& edit) {
+    heard = 0;
+    edit();
+    Settle();
+    return heard;
+  };
+  // Listening, the element and then its copy's value change, in batches of their own.
+  EXPECT_GT(changes([&] { list->GetItem(2)->SetValue(6); }), 0) << "a key that changes, with the order as it was";
+  EXPECT_EQ(Contents(sorted), "3 6 8 ");
+  EXPECT_EQ(changes([&] { list->DelItem(0); }), 1) << "the deletion's own, and no sort";
+  EXPECT_EQ(changes([&] { list->AddItem(Int64::New(8)); }), 0) << "an element equal to one held is not added";
+  EXPECT_EQ(changes([&] { list->AddItem(Int64::New(9)); }), 2) << "the addition's own, then the sort";
+  EXPECT_EQ(Contents(sorted), "6 8 9 ");
+}
+
 }  // namespace
 }  // namespace binding

@@ -118,6 +118,16 @@ TEST_F(AssetsTest, ACachedSceneLoadsInTheBackgroundWhateverAHandlerThrows) {
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("spoiler"), HasSubstr("spoiler")));
 }
 
+// A manager's shutdown unloads its scenes and leaves the current scene's name as it stands: the next test still starts
+// with none, as a new process does.
+TEST_F(AssetsTest, TheCurrentSceneOutlivesItsManager) {
+  Manager().LoadScene("a.scene");
+  Settle();
+  Stop();
+  EXPECT_FALSE(Scenes::Find("a"));
+  EXPECT_EQ(AssetManager::CurrentScene(), "a.scene");
+}
+
 TEST_F(AssetsTest, UnloadingSpreadsOverFramesAndSparesWhatHasLeft) {
   Manager().LoadScene("a.scene");
   Settle();

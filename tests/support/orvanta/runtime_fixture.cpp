@@ -4,6 +4,7 @@
 #include <future>
 
 #include "engine/frame/waiting.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/task_manager.h"
@@ -35,10 +36,12 @@ class FrameDriver : public Component {
 
 /// A test that ended early may have left its managers running, and calls queued for frames later, which would hold
 /// the last test's managers and keep the next one waiting. The game installs the rules of its inventory and tasks once
-/// a process; a test installs its own, and the next test starts, as a process does, with none.
+/// a process; a test installs its own, and the next test starts, as a process does, with none, and with no current
+/// scene.
 ON_EACH_TEST(RuntimeWorld) {
   Scene::UnloadAll();
   SingletonManager::ReleaseAll();
+  AssetManager::ForgetCurrentScene();
   RoutineUtility::Restart();
   ResourceManager::SetExternalAction(nullptr);
   TaskManager::SetExternalAction(nullptr);

@@ -202,11 +202,12 @@ void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch
       sceneTid,
       [this, sceneTid, fetch] {
         if (!LoadedMarker(sceneTid)) {
-          // Left before its state came: the state is kept, and shown from the cache when the scene is entered again.
-          if (fetch == Fetch::First) {
-            std::lock_guard lock(m_Mutex);
-            m_SceneLoadingTimeMap.Remove(sceneTid);
-          }
+          if (fetch == Fetch::Refresh) return;
+          // Left before its state came: showing it finds no scene, and the scene is not marked as answered, so that
+          // the state kept is shown from the cache when the scene is entered again.
+          ShowFromCache(sceneTid);
+          std::lock_guard lock(m_Mutex);
+          m_SceneLoadingTimeMap.Remove(sceneTid);
           return;
         }
         ShowFromCache(sceneTid);

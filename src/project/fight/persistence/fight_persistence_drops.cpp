@@ -18,6 +18,7 @@ constexpr char kDropTag[] = "FightPersistenceDataManager.UpdateAllDropResourceFr
 constexpr char kDoCreateDropTag[] = "FightPersistenceDataManager.DoCreateDrop";
 constexpr char kPickupTag[] = "FightPersistenceDataManager.PickupResource";
 constexpr char kRangeTag[] = "FightPersistenceDataManager.CollectResourcesRange";
+constexpr char kNoSceneError[] = "未能创建{0}：找不到tid为[{1}]的场景";
 
 bool IsNoPosition(const FightPersistenceDataManager::Vector3f& position) {
   const auto none = [](float value) {
@@ -81,7 +82,10 @@ void FightPersistenceDataManager::UpdateAllDropResourceFromCache(int64_t sceneId
       [this, sceneId, nothingLies, needsPlayer] {
         // Left since: its drops are shown from the cache when it is entered again.
         const Ptr<SceneTid> marker = LoadedMarker(sceneId);
-        if (!marker) return;
+        if (!marker) {
+          Log::Error(kNoSceneError, "SpriteResource", sceneId);
+          return;
+        }
         // Nothing to show: no need to wait for a player.
         if (nothingLies) return;
         const Ptr<Component> player = ScenePlayer();
@@ -165,6 +169,7 @@ void FightPersistenceDataManager::OnSceneResourceDropPush(const pb::net_scene_re
   // here, its first entry would take that for its whole state and never ask the server. Such a push is not applied at
   // all: no removal announced before it is used up, and nobody hears of it.
   if (push.scene_id() != kShip && !LoadedMarker(push.scene_id())) {
+    Log::Error(kNoSceneError, "SpriteResource", push.scene_id());
     std::lock_guard lock(m_Mutex);
     if (!m_ScenesInfoMap.Contains(push.scene_id())) return;
   }

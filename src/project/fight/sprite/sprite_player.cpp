@@ -192,8 +192,7 @@ void SpritePlayer::SetToTransportPosition(Vec3 position) {
   if (!scene || AssetManager::CurrentScene() != scene->Path()) return;
   if (!Combine2D()) {
     RoutineUtility::DelayOneFrame(
-        Weak<SpritePlayer>(this), [this, position] { SetToTransportPosition(position); },
-        "SpritePlayer.SetToTransportPosition");
+        Weak<SpritePlayer>(this), [this, position] { SetToTransportPosition(position); }, "SpritePlayer.OnCreated");
     return;
   }
   SetPosition(position);

@@ -351,10 +351,11 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
     lying.mutable_position()->set_y(-16777216);
   }
 
-  // Never fetched and not loaded: nothing is applied, nobody hears of it, and its first entry still asks for its
-  // whole state.
+  // Never fetched and not loaded: an error, nothing is applied, nobody hears of it, and its first entry still asks
+  // for its whole state.
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
+  EXPECT_THAT(TakeErrors(), ElementsAre(Format("未能创建SpriteResource：找不到tid为[{0}]的场景", kIsland)));
   EXPECT_THAT(raised, ElementsAre());
   EXPECT_FALSE(scenes->IsCached(kIsland));
   EXPECT_FALSE(scenes->IsResourceDroppedByPlayer(40));
@@ -366,13 +367,14 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   island->Unload();
   Step();
 
-  // Fetched and left: its cache takes the drop, which a removal announced earlier keeps out.
+  // Fetched and left: the same error, but its cache takes the drop, which a removal announced earlier keeps out.
   pb::net_scene_resource_remove early;
   early.set_scene_id(kIsland);
   early.add_resources(41);
   server.Push(Port::SceneResourceRemove.id, early);
   server.Push(Port::SceneResourceDrop.id, drop);
   Drain();
+  EXPECT_EQ(TakeErrors().size(), 1u);
   EXPECT_THAT(raised, ElementsAre(kIsland));
   const auto cached = scenes->GetSceneInfo(kIsland).value();
   EXPECT_EQ(cached.SceneResourceMap.Keys(), std::vector<Uid>{40});
@@ -562,8 +564,8 @@ TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGaine
   EXPECT_EQ(shown->GetTransform()->LocalPosition(), (Vec3{1, 0, 0}));
 }
 
-// A scene left before its state came, as a player goes from the farm into a cave: the state is kept, with no error
-// for a scene that is not there to show it, and its drops lie there when it is entered again.
+// A scene left before its state came, as a player goes from the farm into a cave: showing the state finds no scene
+// to show it in, the state is kept, and its drops lie there when the scene is entered again.
 TEST_F(SceneState, AStateThatComesAfterItsSceneWasLeftIsShownWhenItIsEnteredAgain) {
   const Ptr<Scene> island = LoadScene(kIsland);
   EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
@@ -579,7 +581,7 @@ TEST_F(SceneState, AStateThatComesAfterItsSceneWasLeftIsShownWhenItIsEnteredAgai
   lying.mutable_position()->set_x(1);
   Answer(state);
   Step();
-  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+  EXPECT_THAT(TakeErrors(), ElementsAre(Format("未能创建SpriteResource：找不到tid为[{0}]的场景", kIsland)));
   ASSERT_TRUE(scenes->IsCached(kIsland));
 
   dungeon->Unload();
@@ -601,6 +603,7 @@ TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) 
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {0, 0.6f, 0}));
   Drain();
+  EXPECT_EQ(TakeErrors().size(), 2u) << "the island is not loaded";
   const int tasks[3] = {};
   const auto* task = reinterpret_cast<const AutomationTask*>(&tasks[0]);
   const auto* unmatched = reinterpret_cast<const AutomationTask*>(&tasks[1]);

@@ -5,6 +5,8 @@
 #include "display/render/components/camera.h"
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
+#include "engine/frame/waiting.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_position_save_to_local.h"
@@ -33,7 +35,7 @@ std::vector<const void*> Raw(const std::vector<Ptr<T>>& list) {
 class PlayerSprites : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    Start<TransactionManager, PlayerControlManager>();
+    Start<TransactionManager, PlayerControlManager, orvanta::AssetManager>();
     InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40, "level": 1}})");
     AddFightStage();
@@ -182,6 +184,19 @@ TEST_F(PlayerSprites, APlayerTakesItsTransportDestinationOnlyInTheCurrentScene) 
   player->Owner()->SetActive(true);
   EXPECT_FALSE(transport->TransportDestinations().Find(path)) << "taken";
   SceneManager::SetCurrentScene(0);
+}
+
+// An arrival before the player stands on a layer is tried again each frame, as work of the player's creation.
+TEST_F(PlayerSprites, ATransportArrivalWaitsForTheLayerAsWorkOfThePlayersCreation) {
+  const Ptr<SpritePlayer> player = AddPlayer(false, {1, 1, 0});
+  orvanta::AssetManager::Instance()->SetCurrentScene(player->GetScene()->Path());
+  ASSERT_FALSE(player->Combine2D());
+  player->SetToTransportPosition({5, 6, 0});
+  Step(2);
+  EXPECT_THAT(engine::Waiting::List(), testing::Contains("deferred call SpritePlayer.OnCreated"));
+  EXPECT_EQ(player->Position(), (Vec3{1, 1, 0})) << "not before it has a layer";
+  Destroy(player->Owner());
+  Step();
 }
 
 // The bits that a firing ability held back are taken when it fires, though the player was switched off meanwhile.
