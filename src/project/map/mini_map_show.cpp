@@ -162,7 +162,7 @@ void MiniMapViewBase::OnRemoved(Ptr<IMiniMapTracker> tracker) {
   const auto* found = m_Icons->Find(tracker);
   if (!found) return;
   Unfollow(tracker);
-  if (const Ptr<SceneObject> icon = *found) DestroyNow(icon);
+  if (const Ptr<SceneObject> icon = *found) Destroy(icon);
   m_Icons->Remove(tracker);
 }
 

@@ -36,7 +36,7 @@ class GlideModel {
  public:
   explicit GlideModel(float decelerationRate)
       : m_Delta(Frame::SmoothDelta() > 0 ? Frame::SmoothDelta() : Frame::kFixedDelta),
-        m_Decay(std::pow(Clamp<double>(decelerationRate, 0.001, 0.999), m_Delta)) {}
+        m_Decay(std::pow(UsableRate(decelerationRate), m_Delta)) {}
 
   /// The speed to start with.
   float SpeedToCover(float distance, float seconds) const {
@@ -49,6 +49,8 @@ class GlideModel {
   }
 
  private:
+  /// A rate of 0 or 1, or beyond, has no finite speed or glide: the nearest usable one stands in for it.
+  static double UsableRate(double rate) { return rate > 0 && rate < 1 ? rate : Clamp(rate, 0.001, 0.999); }
   /// The distance for a starting speed of 1.
   double Reach(double frames) const { return m_Delta * m_Decay * (1 - std::pow(m_Decay, frames)) / (1 - m_Decay); }
 

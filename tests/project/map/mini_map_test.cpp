@@ -195,7 +195,10 @@ TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
   EXPECT_FLOAT_EQ(icon->GetTransform()->LocalScale().x, 0.5f) << "scaled through its own transform without a helper";
 
   MiniMapTrackerManager::UnregisterTracker(near);
-  EXPECT_FALSE(icon) << "destroyed with its tracker";
+  EXPECT_FALSE(Icon(view, near));
+  EXPECT_TRUE(icon) << "destroyed with its tracker as the frame ends, not at once as on disabling";
+  Step();
+  EXPECT_FALSE(icon);
   const Ptr<SceneObject> closed = Icon(view, later);
   view->SetEnabled(false);
   EXPECT_FALSE(view->Icons());

@@ -9,7 +9,7 @@ using namespace small_game;
 using testing::HasSubstr;
 
 // Coins near the largest count, and saplings by the million: the flow fails at once, the role is made without what
-// it would have given, and the log names the flow, the package and why.
+// it would have given, and the log names the flow, the step and why.
 TEST(Startup, AStockThatNoContainerCouldHoldFailsItsFlowAtOnceAndTheLogSaysWhy) {
   struct Case {
     std::string_view counts;
@@ -34,7 +34,7 @@ TEST(Startup, AStockThatNoContainerCouldHoldFailsItsFlowAtOnceAndTheLogSaysWhy) 
     const RoleState state = WireClient(server.Port()).LogIn("ann");
     EXPECT_EQ(state.logic.entity_map_size(), 0) << each.counts;
     const std::string log = server.Process().Output();
-    EXPECT_THAT(log, HasSubstr("failed at CUResourcePackageParse: Package 3001: ")) << each.counts;
+    EXPECT_THAT(log, HasSubstr("failed at CUResourceHandleOutput: ")) << each.counts;
     EXPECT_THAT(log, HasSubstr("初始化执行流程失败！[101]\n")) << each.counts;
     EXPECT_THAT(log, HasSubstr(each.resource));
   }

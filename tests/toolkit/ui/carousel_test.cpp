@@ -1,3 +1,4 @@
+#include "engine/frame/frame.h"
 #include "forms/ui_extension/scroll_view.h"
 #include "support/forms/form_fixture.h"
 #include "toolkit/common.h"
@@ -122,6 +123,24 @@ TEST_P(Carousel, AListOfOneDoesNotGlide) {
   Step();
   EXPECT_EQ(Along(Content().LocalPosition().XY(), m_Axis), slot);
   EXPECT_EQ(view->GetScrollRect()->Velocity(), Vec2{}) << "it comes to rest at once";
+}
+
+// A snap starts at the speed that, decaying by the scroll rectangle's own rate each frame, covers half a step in the
+// snap's time: for any rate between 0 and 1, however near either end.
+TEST_P(Carousel, ASnapStartsAtTheSpeedThatCoversHalfAStepInItsTime) {
+  for (const float rate : {0.135f, 0.0005f, 0.9995f}) {
+    SCOPED_TRACE(rate);
+    view->GetScrollRect()->decelerationRate = rate;
+    ExpectFocusOn(0);
+    const float slot = m_Axis == Axis::Horizontal ? -50 : 50;
+    const Vec2 off = With(Content().LocalPosition().XY(), m_Axis, slot + (m_Axis == Axis::Horizontal ? -20 : 20));
+    Content().SetLocalPosition(Vec3{off.x, off.y, 0});
+    Step();
+    const double dt = Frame::SmoothDelta(), b = std::pow(double{rate}, dt);
+    const double frames = std::ceil(0.2 / dt);
+    const double speed = 60 / (dt * b * (1 - std::pow(b, frames)) / (1 - b));
+    EXPECT_NEAR(std::abs(Along(view->GetScrollRect()->Velocity(), m_Axis)), speed, speed * 1e-4);
+  }
 }
 
 TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {

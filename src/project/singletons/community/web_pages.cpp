@@ -14,23 +14,20 @@ namespace {
 
 /// A JSON array of integers, as Write leaves it; none for anything else.
 std::optional<std::vector<Tid>> ParseTids(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  std::string compact;
-  for (const char c : text) {
-    if (!isSpace(c)) compact += c;
-  }
-  if (compact.size() < 2 || compact.front() != '[' || compact.back() != ']') return std::nullopt;
+  const std::string_view array = Trim(text);
+  if (array.size() < 2 || array.front() != '[' || array.back() != ']') return std::nullopt;
   std::vector<Tid> tids;
-  const std::string_view items = std::string_view(compact).substr(1, compact.size() - 2);
-  for (size_t start = 0; start < items.size();) {
+  const std::string_view items = array.substr(1, array.size() - 2);
+  if (Trim(items).empty()) return tids;
+  // White space may stand between the tokens, never inside a number.
+  for (size_t start = 0;;) {
     const size_t end = std::min(items.find(',', start), items.size());
-    const std::optional<Tid> tid = ParseBareInt64(items.substr(start, end - start));
+    const std::optional<Tid> tid = ParseBareInt64(Trim(items.substr(start, end - start)));
     if (!tid) return std::nullopt;
     tids.push_back(*tid);
+    if (end == items.size()) return tids;
     start = end + 1;
-    if (end + 1 == items.size()) return std::nullopt;  // a trailing comma
   }
-  return tids;
 }
 
 }  // namespace

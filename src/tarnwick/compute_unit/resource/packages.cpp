@@ -14,16 +14,15 @@ std::optional<ResourceArray> CUResourcePackageParse::HandleByPackageTid(ComputeU
   std::optional<ResourceArray> stacks;
   for (const auto& [tid, each] : contents) {
     const int64_t count = SaturatingMultiply(each, multiplier);
-    // Staged counts become stacks in a later step, which no longer knows the package.
-    try {
-      ResourceManager::RequireMakeable(tid, count);
-    } catch (const Error& error) {
-      throw Error(Format("Package {0}: {1}", packageTid, error.what()));
-    }
     if (toResource) {
-      stacks = Inventory().Create(tid, count);
+      try {
+        stacks = Inventory().Create(tid, count);
+      } catch (const Error& error) {
+        throw Error(Format("Package {0}: {1}", packageTid, error.what()));
+      }
       StageResources(param, *stacks);
     } else {
+      // A count is only staged: what takes it needs no stacks, and what makes stacks of it refuses too many.
       StageCount(param, tid, count);
     }
   }

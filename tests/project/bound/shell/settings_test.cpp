@@ -1,11 +1,14 @@
+#include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/application.h"
 #include "orvanta/localization/localization_config.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/base/error_handler.h"
 #include "project/base/sound_setting.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -39,6 +42,21 @@ TEST_F(Settings, AChosenLanguageIsStoredForTheNextStartAndTheGameEnds) {
   LanguageSetting("简体中文")->Do();
   EXPECT_EQ(Preferences::GetString(LocalizationConfig::kPreferenceKey), "ChineseSimplified");
   EXPECT_TRUE(Application::IsQuitting());
+}
+
+// A choice that cannot be kept is told, and the game stays open in the language it shows.
+TEST_F(Settings, ALanguageThatCannotBeSavedIsToldAndTheGameRunsOn) {
+  const engine::TempContent device;
+  Preferences::SetString(LocalizationConfig::kPreferenceKey, "English");
+  Preferences::SaveNow();
+  std::filesystem::remove(engine::Device::DataFolder() / "preferences.json");
+  std::filesystem::create_directories(engine::Device::DataFolder() / "preferences.json");
+  ErrorHandler::_text.clear();
+  LanguageSetting("简体中文")->Do();
+  EXPECT_EQ(Preferences::GetString(LocalizationConfig::kPreferenceKey), "English");
+  EXPECT_FALSE(Application::IsQuitting());
+  EXPECT_FALSE(ErrorHandler::_text.empty());
+  std::filesystem::remove(engine::Device::DataFolder() / "preferences.json");
 }
 
 TEST_F(Settings, ASoundGroupsSwitchAndVolumeFollowOnlyThatGroup) {

@@ -69,14 +69,22 @@ TEST_F(WebPages, MarksSurviveOnTheDeviceOnlyWhileTheirPageIsOffered) {
   EXPECT_EQ(Preferences::GetString("CommunityURL-m_CompletedCommunityURLList"), "[11,12]") << "over keeps its mark";
 }
 
-TEST_F(WebPages, AStoredListWithATrailingCommaIsNoListAndMarksNothing) {
-  Preferences::SetString("CommunityURL-m_CompletedCommunityURLList", "[11,]");
+// A stored text that is not a JSON array of integers is no list: it marks nothing. White space between tokens is JSON.
+class StoredMarks : public WebPages, public testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(StoredMarks, OnlyAJsonArrayOfIntegersMarks) {
+  const auto& [text, marked] = GetParam();
+  Preferences::SetString("CommunityURL-m_CompletedCommunityURLList", text);
   Held(1, kComplete), Held(2, kStart), Held(3, kOver);
   LogIn();
   Step();
   EXPECT_TRUE(CommunityURL::IsUrlUnlocked(11));
-  EXPECT_FALSE(CommunityURL::IsUrlCompleted(11));
+  EXPECT_EQ(CommunityURL::IsUrlCompleted(11), marked);
 }
+INSTANTIATE_TEST_SUITE_P(Texts, StoredMarks,
+                         testing::Values(std::pair{"[11,]", false}, std::pair{"[1 1]", false},
+                                         std::pair{"[,11]", false}, std::pair{"[11 ,, 12]", false},
+                                         std::pair{" [ 11 , 12 ] ", true}, std::pair{"[11]", true}));
 
 TEST_F(WebPages, APageWhoseTaskSkipsCompleteIsOnlyOverAndAThrowingListenerEndsTheAnnouncements) {
   Held(1, kStart), Held(2, kStart), Held(3, kStart);

@@ -21,6 +21,7 @@ class InputOutput : public InventoryTest {
     inventory->packages[1] = {.resources = {{Items::kWood, 4}, {Items::kCoin, 10}}, .time = 60'000};
     inventory->packages[2] = {.resources = {{Items::kStone, 7}}};
     inventory->packages[3] = {.resources = {{kEnergy, 5}, {Items::kWood, 1}}};
+    inventory->packages[4] = {.resources = {{Items::kStone, 10'000'000}}};
   }
 
   /// Steps that have the flow take up a buff of that many per cent.
@@ -183,6 +184,14 @@ TEST_F(InputOutput, BuffsCorrectCounts) {
   EXPECT_EQ(StacksText(Items::kChest), "102x1");
   ASSERT_TRUE(RunSteps(Buffed(BuffTypeCode::RESOURCE_OUTPUT, 100) + gain));
   EXPECT_EQ(StacksText(Items::kChest), "102x5 102x5 102x5");
+}
+
+// A cost is only counted: one larger than any container could hold as stacks is a cost the player lacks.
+TEST_F(InputOutput, ACostOfMoreStacksThanAnyContainerHoldsIsLacking) {
+  Own({{Items::kStone, 5}});
+  ExpectRefusal("RESOURCE_PACKAGE_PARSE PACKAGE_ID=4\nRESOURCE_HANDLE_INPUT_WITHOUT_TIME CONTAINER=Bag",
+                Errors::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_RESOURCE_DEFICIENCY);
+  EXPECT_EQ(Bag(), "102x5");
 }
 
 TEST_F(InputOutput, ALinkedResourceLivesInItsPropertyBeyondBuffs) {
