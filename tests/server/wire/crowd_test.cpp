@@ -7,6 +7,8 @@
 #include "base/text/text.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "server/store/database.h"
+#include "server/store/role_lock.h"
+#include "server/wire/connection.h"
 #include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -122,6 +124,28 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   const RoleState again = WireClient(server.Port()).LogIn("ann");
   EXPECT_EQ(Held(again, kWood), 1);
   EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
+}
+
+// A yield or a request to give way that reaches a process after its client has left is for a role that it no longer
+// holds: the process keeps waiting, and serves the next connection.
+TEST(Crowds, ALateYieldOrRequestToGiveWayLeavesAWaitingProcessToTheNextConnection) {
+  LocalServer server;
+  for (const int late : {RoleLock::kYieldSignal, kGiveWaySignal}) {
+    SCOPED_TRACE(late);
+    pid_t process = 0;
+    Uid annId = 0;
+    {
+      WireClient ann(server.Port());
+      ann.LogIn("ann");
+      process = server.Holder(annId = ann.roleId);
+    }
+    AwaitIdle(server, process, annId);
+    ASSERT_EQ(kill(process, late), 0);
+    usleep(200'000);
+    WireClient bob(server.Port());
+    bob.LogIn("bob");
+    EXPECT_EQ(server.Holder(bob.roleId), process);
+  }
 }
 
 // A process that waits for a connection is killed, as the machine's out-of-memory killer would, after the listener has
