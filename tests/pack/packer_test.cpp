@@ -132,6 +132,41 @@ table ResourcePackageTable
                                                              "most 30 stacks of 999")));
 }
 
+// A text may fill the widgets that show it to the last character, counted as the player sees them, not as bytes.
+TEST_F(PackerTest, ATextMayFillItsWidgetsToTheLastCharacter) {
+  const auto name = [](int characters) {
+    std::string text;
+    for (int i = 0; i < characters; ++i) text += "岛";
+    return "2399=" + text + "\n";
+  };
+  folder.Write("content/isles.table", "table IslandTable\n  1  name=2399\n");
+  folder.Write("content/texts/en.txt", name(48));
+  EXPECT_NO_THROW(PackContent(content, package));
+  folder.Write("content/texts/en.txt", name(49));
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(HasSubstr("the text 2399 has 49 characters")));
+}
+
+// A crop shows its stages in the order of their table; one that lists them the other way round says which two.
+TEST_F(PackerTest, ACropsStagesGoInTheOrderOfTheirTable) {
+  const auto crop = [&](std::string_view stages) {
+    folder.Write("content/crops.table",
+                 "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
+                 "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\n"
+                 "table ResourceTable\n  Seed = 9  db_type=2 icon=\"wood\"\ntable ResourcePackageTable\n"
+                 "  OneSeed = 2  resource=[Seed] count=[1]\ntable FightSpriteTable\n  5  package=[OneSeed]\n"
+                 "table PlantLifeCycleTable\n  1\n  2\n  3\n"
+                 "table SeedInfoTable\n  Seed  plant_sprite=5 grow_speed=1 lifecycle=" +
+                     std::string(stages) + " lifecycle_value=[1, 2, 3]\n");
+  };
+  crop("[1, 2, 3]");
+  EXPECT_NO_THROW(PackContent(content, package));
+  crop("[1, 3, 2]");
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(HasSubstr("SeedInfoTable row 9: lifecycle: the stage 3 comes before "
+                                                             "2, which PlantLifeCycleTable puts first")));
+}
+
 // A character's stages and news may stop short of its thresholds: the game reads the last of them past their end. The
 // thresholds themselves cap the favour, so a character has at least one.
 TEST_F(PackerTest, AFavourRowMayListFewerStagesAndNewsThanThresholds) {

@@ -2,6 +2,7 @@
 // the server is started on what the disk would hold then, and must find every change that a reply confirmed before
 // the cut, each role in a file of its own, and every account with its role.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "base/object/scope_exit.h"
 #include "base/system/clock.h"
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
@@ -102,6 +104,26 @@ TEST(DiskRecords, AFilesCommitsAndItsWriteBackNoteNoWaitForItsFolder) {
   for (size_t i = made; i < paths.size(); ++i) waited.push_back(paths[i].filename());
   EXPECT_THAT(waited, testing::Contains("made.sqlite")) << "written back";
   EXPECT_THAT(waited, testing::Not(testing::Contains(disk.Root().filename().string())));
+}
+
+// A journal that the library makes waits for its folder at its first sync, through a call that the server does not see:
+// the record notes that wait, else a cut in the middle of a commit would lose the journal that undoes it.
+TEST(DiskRecords, AJournalThatTheLibraryMakesNotesAWaitForItsFolder) {
+  const TempFolder disk;
+  Recording recording;
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((disk / "kept.sqlite").c_str(), &file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            StoreFileSystem()),
+            SQLITE_OK);
+  const ScopeExit close([&] { sqlite3_close(file); });
+  ASSERT_EQ(sqlite3_exec(file, "CREATE TABLE kept (x INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const size_t made = recording.Record().Waits();
+  ASSERT_EQ(sqlite3_exec(file, "INSERT INTO kept VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<std::string> waited;
+  const std::vector<Path> paths = recording.Record().Waited();
+  for (size_t i = made; i < paths.size(); ++i) waited.push_back(paths[i].filename());
+  EXPECT_THAT(waited, testing::Contains("kept.sqlite-journal"));
+  EXPECT_THAT(waited, testing::Contains(disk.Root().filename().string())) << "the journal's folder";
 }
 
 // A removed file's inode is soon given to the next new one: that file is another, and keeps none of the bytes that

@@ -1,12 +1,16 @@
 // Logins while other processes write the accounts file, which every connection's process shares, and one after
 // another in the same process.
+#include <fstream>
 #include <latch>
 #include <thread>
 
+#include "base/object/scope_exit.h"
 #include "base/system/clock.h"
 #include "base/text/text.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "server/store/database.h"
+#include "server/store/role_lock.h"
+#include "server/wire/connection.h"
 #include "server/wire/listener.h"
 #include "support/server/local_server.h"
 #include "support/server/wire_client.h"
@@ -124,6 +128,28 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
 }
 
+// A yield or a request to give way that reaches a process after its client has left is for a role that it no longer
+// holds: the process keeps waiting, and serves the next connection.
+TEST(Crowds, ALateYieldOrRequestToGiveWayLeavesAWaitingProcessToTheNextConnection) {
+  LocalServer server;
+  for (const int late : {RoleLock::kYieldSignal, kGiveWaySignal}) {
+    SCOPED_TRACE(late);
+    pid_t process = 0;
+    Uid annId = 0;
+    {
+      WireClient ann(server.Port());
+      ann.LogIn("ann");
+      process = server.Holder(annId = ann.roleId);
+    }
+    AwaitIdle(server, process, annId);
+    ASSERT_EQ(kill(process, late), 0);
+    usleep(200'000);
+    WireClient bob(server.Port());
+    bob.LogIn("bob");
+    EXPECT_EQ(server.Holder(bob.roleId), process);
+  }
+}
+
 // A process that waits for a connection is killed, as the machine's out-of-memory killer would, after the listener has
 // handed it a connection and before it could take it: the connection goes to another process, and the login is served.
 TEST(Crowds, AConnectionHandedToAProcessThatIsKilledBeforeItTakesItIsServedByAnother) {
@@ -179,6 +205,57 @@ TEST(Crowds, SoManyProcessesWaitForAConnectionThoseThatHaveServedALoginFirst) {
   const std::vector<pid_t> waiting = AwaitProcesses(server, kPool);
   ASSERT_EQ(waiting.size(), kPool);
   EXPECT_THAT(waiting, testing::Contains(served)) << "the process that has served a login has ended";
+}
+
+/// Whether the process has been sent the signal and has not yet taken it, as a stopped process keeps it.
+bool IsPending(pid_t process, int signal) {
+  std::ifstream status(Format("/proc/{0}/status", process));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+    if ((std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16) >> (signal - 1) & 1) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A process that a full pool ends, to make room for one that has served a login, leaves from then on, also while it
+// has not ended yet: it is not counted among the connections that wait for their logins, nor asked to give way to
+// one, and no connection waits for it.
+TEST(Crowds, AProcessThatAFullPoolEndsTakesNoPlaceOfAWaitingConnection) {
+  LocalServer server(SmallGame(), {"--idle", "1"});
+  std::optional<WireClient> player(std::in_place, server.Port());
+  player->LogIn("ann");
+  const pid_t served = server.Holder(player->roleId);
+  pid_t unserved = 0;
+  {
+    WireClient other(server.Port());
+    const std::vector<pid_t> both = AwaitProcesses(server, 2);
+    ASSERT_EQ(both.size(), 2u);
+    unserved = both[0] == served ? both[1] : both[0];
+  }
+  const Path spare =
+      StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), unserved).string() + "-shm";
+  for (const double end = Clock::Seconds() + 10; SocketsOf(unserved) > 1 || !std::filesystem::exists(spare);) {
+    ASSERT_LT(Clock::Seconds(), end) << "the process that served no login does not wait for the next connection";
+    usleep(10'000);
+  }
+  usleep(200'000);  // for its word that it waits to reach the listener
+  // Stopped, it cannot end when it is told to.
+  ASSERT_EQ(kill(unserved, SIGSTOP), 0);
+  const ScopeExit resume([&] { kill(unserved, SIGCONT); });
+  player.reset();
+  for (const double end = Clock::Seconds() + 10; !IsPending(unserved, SIGTERM);) {
+    ASSERT_LT(Clock::Seconds(), end) << "the full pool kept the process that served no login";
+    usleep(10'000);
+  }
+
+  std::deque<WireClient> waiting;
+  for (size_t i = 0; i < Listener::kMaxWaiting; ++i) waiting.emplace_back(server.Port());
+  EXPECT_EQ(AwaitProcesses(server, Listener::kMaxWaiting + 1).size(), Listener::kMaxWaiting + 1);
+  usleep(300'000);
+  EXPECT_FALSE(IsPending(unserved, kGiveWaySignal)) << "the process that leaves was asked to give way";
+  EXPECT_NO_THROW(waiting.front().LogIn("bob")) << "the oldest was made to give way";
 }
 
 // A connection beyond those that may wait for their logins closes the oldest, whose process then serves it: making

@@ -237,6 +237,8 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
        "f:3: no compute unit named HANDLE_VALUE_INT64_AD; the nearest: HANDLE_VALUE_INT64_ADD"},
       {flow + "LEVEL", "f:3: LEVEL is no compute unit"},
       {flow + "EXECUTE_FLOW IDS=1", "f:3: EXECUTE_FLOW has no slot IDS; it has ID, UID_LIST"},
+      // A dynamic property's name is a slot only of a unit that uses that property.
+      {flow + "EXECUTE_FLOW LEVEL=Water", "f:3: EXECUTE_FLOW has no slot LEVEL; it has ID, UID_LIST"},
       // A unit's slots are numbered from 1 to 63, so that one unit's slot is never another's.
       {flow + "EXECUTE_FLOW static.0=1", "f:3: no compute unit named static"},
       {flow + "EXECUTE_FLOW static.64=1", "f:3: no compute unit named static"},

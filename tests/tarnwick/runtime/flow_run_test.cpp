@@ -463,6 +463,8 @@ TEST_F(Runs, AManagerThatIsShutDownHoldsNothingAndRefusesFlows) {
   manager->Do(1, 11, [&](Uid, Tid, bool state) { answer = state; });
   EXPECT_EQ(answer, false);
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+  EXPECT_FALSE(OnWorker([&] { return manager->DoNow(1, 11, {}, {}) || manager->DoClient(1, 11); }));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("Tarnwick管理器数据未初始化完成！[11]"));
 }
 
 struct RunsBeforeStart : LogicTest {

@@ -1,5 +1,10 @@
+#include <thread>
+
+#include "base/object/scope_exit.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
+#include "forms/form/form_root.h"
+#include "orvanta/thread/thread_manager.h"
 #include "support/base/heard_events.h"
 #include "support/forms/form_fixture.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
@@ -8,6 +13,7 @@
 namespace toolkit {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Loader = AssetLoadTemplateByInView;
@@ -124,6 +130,46 @@ TEST_F(InViewLoading, ALastingCopyIsARootThatOutlivesItsLoader) {
   EXPECT_TRUE(copy->FindChild("Door")->IsActive());
 }
 
+// While the worker is slow, one search for the nearest is asked for at a time: the answer of one would start the
+// loaders that another found.
+TEST_F(InViewLoading, OneSearchIsAskedForAtATimeHoweverSlowTheWorker) {
+  std::atomic<bool> free = false;
+  const ScopeExit freed([&] { free = true; });
+  const Ptr<Loader> first = AddLoader({}), second = AddLoader({});
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        while (!free) std::this_thread::sleep_for(1ms);
+      },
+      "Test.Hold");
+  Step(3);
+  EXPECT_EQ(std::ranges::count(ThreadManager::Instance()->Waiting(), "task AssetLoadByInView.CheckInView"), 1);
+  free = true;
+  LoadAll();
+  EXPECT_EQ(first->Owner()->ChildCount() + second->Owner()->ChildCount(), 2);
+}
+
+// A copy for the scene on show is paced with the forms' scene, as the game's routing asks; one for a scene that is
+// not on show waits in the idle lane and is never routed.
+TEST_F(InViewLoading, OnlyACopyForTheSceneOnShowIsRoutedWithTheFormsScene) {
+  std::vector<int32_t> routed;
+  ThreadManager::Instance()->CheckIdle([&](int32_t scene) { return routed.push_back(scene), 0; });
+  const Ptr<Loader> elsewhere = AddLoader({});
+  ASSERT_NE(elsewhere->GetScene()->Path(), AssetManager::CurrentScene());
+  LoadAll();
+  EXPECT_EQ(elsewhere->Owner()->ChildCount(), 1);
+  EXPECT_EQ(routed, std::vector<int32_t>{});
+
+  const Ptr<Scene> shown = Scene::Create("Scenes/Shown.scene");
+  Scene::SetActive(shown);
+  AssetManager::Instance()->SetCurrentScene(shown->Path());
+  const Ptr<Loader> onShow = AddLoader({});
+  ASSERT_TRUE(Same(onShow->GetScene(), shown));
+  LoadAll();
+  EXPECT_EQ(onShow->Owner()->ChildCount(), 1);
+  EXPECT_EQ(routed, std::vector<int32_t>{FormRoot::Instance()->GetScene()->Handle()});
+}
+
 TEST_F(InViewLoading, NoLoaderIsWaitedForInVain) {
   AddLoader({}, [](Loader& loader) { loader.template_ = ""; });
   AddLoader({}, [](Loader& loader) { loader.template_ = "missing"; });
@@ -139,7 +185,19 @@ TEST_F(InViewLoading, NoLoaderIsWaitedForInVain) {
       "AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": ".", "sprite": "dot"}}})");
   const Ptr<SceneObject> sign = AssetManager::InstantiateAsset("sign");
   LoadAll();
-  EXPECT_TRUE(sign->FindComponent<SpriteRenderer>()->sprite);
+  const Ref<Sprite> dot = sign->FindComponent<SpriteRenderer>()->sprite;
+  EXPECT_TRUE(dot);
+
+  // A renderer with no sprite named keeps the one it has.
+  content.Write("blank.template", R"({"components": {"SpriteRenderer": {},
+      "AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": "."}}})");
+  const Ptr<SceneObject> blank = AssetManager::InstantiateAsset("blank");
+  blank->FindComponent<SpriteRenderer>()->sprite = dot;
+  int loaded = 0;
+  blank->FindComponent<AssetLoadByInView>()->LoadedEvent.Add([&] { ++loaded; });
+  LoadAll();
+  EXPECT_TRUE(Same(blank->FindComponent<SpriteRenderer>()->sprite, dot));
+  EXPECT_EQ(loaded, 0);
 }
 
 TEST_F(InViewLoading, ASpriteThatArrivesAfterItsLoaderOrItsRendererIsGoneGoesNowhere) {

@@ -158,6 +158,17 @@ TEST_F(SceneTransition, AFirstCrossFadeEndsWithTheMaskPutAway) {
   EXPECT_FALSE(mask->Enabled());
 }
 
+// Black in the middle of a cross-fade covers the screen at once and fades no more, though the wipe still ends.
+TEST_F(SceneTransition, BlackInTheMiddleOfACrossFadeStopsTheFade) {
+  bool ended = false;
+  form->EffectBeginMix(SolidSprite({200, 0, 0, 255}, 4, 4), SolidSprite({0, 0, 200, 255}, 4, 4), [&] { ended = true; });
+  StepSeconds(0.3);
+  ASSERT_GT(mask->GetMaterial()->GetFloat("_MixRate"), 0);
+  form->EffectBlack({});
+  ASSERT_TRUE(StepUntil([&] { return ended; }));
+  EXPECT_EQ(mask->GetMaterial()->GetFloat("_MixRate"), 0);
+}
+
 class DrawnTransition : public SceneTransition {
  protected:
   static Rgba32 PixelAt(int x, int y) { return DrawingTest::DrawFrame().Pixel(x, y); }
