@@ -76,6 +76,20 @@ TEST_F(ExtractionMiniGameTest, PressesAreJudgedByZoneAndPointsMakeProducts) {
   EXPECT_THAT(Heard(), ElementsAre("miss")) << "the next note has not come";
 }
 
+TEST_F(ExtractionMiniGameTest, APressInANotesLeadingMissZoneSpendsTheNoteForNothing) {
+  game->LoadJson(std::string(kConfig));
+  Scroll(105);  // inside the first note's left miss zone, [100, 110)
+  const size_t running = game->RunningNotes().size();
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("miss"));
+  EXPECT_EQ(game->RunningNotes().size(), running - 1) << "the note is used up";
+  EXPECT_EQ(game->currentPoint(), 0);
+  Scroll(5);  // at 110, the same note's perfect zone would have started here
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("miss")) << "the next note is still ahead";
+  EXPECT_EQ(game->currentPoint(), 0);
+}
+
 TEST_F(ExtractionMiniGameTest, PointsThatReachTheProductsExactlyMakeOne) {
   std::string config(kConfig);
   config.replace(config.find(R"("notePoint": 3)"), 14, R"("notePoint": 5)");

@@ -20,6 +20,17 @@ class FinishedMerge : public ColliderCombine2D {
 };
 DESCRIBE(FinishedMerge, "Tests");
 
+/// A merge whose load the test ends by hand, without an outline of its own.
+class PendingMerge : public ColliderCombine2D {
+  REFLECTED(PendingMerge);
+
+ public:
+  bool over = false;
+  bool LoadOver() const override { return over; }
+  Ptr<PolygonCollider> OwnCollider() const override { return nullptr; }
+};
+DESCRIBE(PendingMerge, "Tests");
+
 /// A loader whose load the test begins and ends by hand.
 class HeldLoad : public toolkit::AssetLoadByInView {
   REFLECTED(HeldLoad);
@@ -138,6 +149,44 @@ TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {
   merge->OnCombine.Raise();
   EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the merge's news reaches the layer";
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
+}
+
+// A body's own merge that is still loading holds the layer back while it sits on the body's layer; one on another layer
+// merges something else and is not waited for.
+TEST_F(TilemapLayers, TheLayerWaitsForABodysOwnMergeOnlyOnTheBodysLayer) {
+  for (const int32_t mergeLayer : {8, 0}) {
+    SCOPED_TRACE(mergeLayer);
+    const Ptr<SceneObject> root = SceneObject::Create("Layer");
+    const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+        [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+    ground->SetLayer(8);
+    ground->AddComponent<PhysicsBody>();
+    ground->AddComponent<CompositeCollider>();
+    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+    const auto square = shape->AddComponent<PolygonCollider>();
+    square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+    square->SetUsedByComposite(true);
+    const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge", ground);
+    mergeObject->SetLayer(mergeLayer);
+    const Ptr<PendingMerge> merge = mergeObject->AddComponent<PendingMerge>();
+    const Ptr<SceneObject> body = SceneObject::Create("Body", mergeObject);
+    body->SetLayer(8);
+    body->AddComponent<PhysicsBody>();
+    body->AddComponent<CompositeCollider>();
+    const Ptr<SceneObject> part = SceneObject::Create("Part", body);
+    const auto piece = part->AddComponent<PolygonCollider>();
+    piece->SetPaths({{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
+    piece->SetUsedByComposite(true);
+    StepFrames(1);
+    layer->Initialize();
+    EXPECT_EQ(static_cast<bool>(layer->TriggerPolygons()), mergeLayer != 8);
+    merge->over = true;
+    layer->Initialize();
+    ASSERT_TRUE(layer->TriggerPolygons());
+    EXPECT_FALSE(layer->TriggerPolygons()->empty());
+    DestroyNow(root);
+  }
 }
 
 /// The layer's scene is the current one, and the test says when a change into it has happened.

@@ -305,6 +305,9 @@ TEST_F(ChoiceSteps, AMachineWithNothingQueuedTakesTheFormulaOfItsFirstBusySlot) 
   machine->Children()->AddItem(Int64::New(44));
   machine->Children()->AddItem(Int64::New(45));
   EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7003}));
+  machine->DynamicPropertyMap()->SetItem(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK,
+                                         List<Int64>::New(std::vector<int64_t>{7001}));
+  EXPECT_EQ(lastFormula(), std::pair(Result::Success, int64_t{7001})) << "a queued formula comes before the slots";
 }
 
 // In the replay a machine waits as long as the formula that it makes takes: its first slot's current one, or else the

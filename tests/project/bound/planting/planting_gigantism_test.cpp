@@ -63,5 +63,27 @@ TEST_F(GiantCrop, TheCropTurnsGiantOnceThePropertyComesAndItsAnimatorRuns) {
   EXPECT_FALSE(animator->GetBool("giant"));
 }
 
+// A value set on the running animator overtakes one that was waiting for it to run: the call deferred for the old
+// value finds nothing left to set.
+TEST_F(GiantCrop, AValueSetOnTheRunningAnimatorOvertakesTheOneThatWaited) {
+  const Ptr<SceneObject> crop = SceneObject::Create("Crop");
+  const Ptr<Animator> animator = crop->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("crop"));
+  crop->SetActive(false);
+  const Ptr<PlantingGigantismAnimatorController> holder =
+      SceneObject::Create("Display")->AddComponent<PlantingGigantismAnimatorController>(
+          [&](PlantingGigantismAnimatorController& made) {
+            made.animator = animator;
+            made.parameterName = "giant";
+          });
+  holder->SetState(true);
+  crop->SetActive(true);
+  ASSERT_TRUE(animator->IsRunning());
+  holder->SetState(false);
+  EXPECT_FALSE(animator->GetBool("giant"));
+  Step(2);
+  EXPECT_FALSE(animator->GetBool("giant"));
+}
+
 }  // namespace
 }  // namespace project

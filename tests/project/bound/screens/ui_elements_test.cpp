@@ -98,6 +98,18 @@ TEST_F(UiElementRenderers, ASpriteOfAnOlderRequestIsNotShownAndAnEmptyNameHides)
   EXPECT_EQ(raised, 1);
 }
 
+// Until its first name arrives the image is hidden only where the renderer is asked to hide it.
+TEST_F(UiElementRenderers, ARendererHidesItsImageFromTheStartOnlyWhenAskedTo) {
+  content.Write("a.svg", R"(<svg width="8" height="8"><rect width="8" height="8"/></svg>)");
+  for (const bool hideOnNull : {true, false}) {
+    const Ptr<Image> image = SceneObject::Create("Icon")->AddComponent<Image>();
+    image->SetSprite(Assets::Require<Sprite>("a"));
+    Add("DRSetImageSprite", {{"targetImage", image}, {"dpSprite", Given(String::New(""))}, {"hideOnNull", hideOnNull}});
+    EXPECT_EQ(image->Enabled(), !hideOnNull) << hideOnNull;
+    EXPECT_EQ(static_cast<bool>(image->GetSprite()), !hideOnNull) << hideOnNull;
+  }
+}
+
 TEST_F(UiElementRenderers, AFitterBesideTheRendererFitsEachSpriteItShows) {
   content.Write("wide.svg", R"(<svg width="40" height="10"><rect width="40" height="10"/></svg>)");
   const Ptr<SceneObject> icon = SceneObject::Create("Icon");

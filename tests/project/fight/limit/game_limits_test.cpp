@@ -14,6 +14,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/orvanta/memory_resources.h"
@@ -291,6 +292,31 @@ class SpriteLimitsTest : public GameLimitsTest {
       sprite.spriteId = spriteId;
     });
   }
+  /// A fight of `owner` whose ability, fired, sets its variable 5 on each attack that `limit` lets through.
+  Ref<fight_scene::Fight> Gated(const Ptr<SpriteFight>& owner, std::string_view limit) {
+    auto asset = fight_scene::asset::AbilitiesAsset::Read(
+        engine::AssetFile{"gated.abilities", Format(R"({{"abilityIds": [1], "nodes": [
+          {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
+          {{"$type": "Fight.Effect.FightEffectForever", "id": 10}},
+          {{"$type": "Project.Fight.Effect.FightEffectSetSpriteVariableForBoolByAttack", "id": 11, "variableId": 5,
+            "children": [12]}},
+          {{"id": 12, {0}}}]}})",
+                                                    limit)});
+    auto made = Make<fight_scene::Fight>();
+    made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
+    Settle();
+    made->AbilityList()[0]->Fire(Now());
+    return made;
+  }
+  /// Whether an attack of `attacking` on `target` sets its owner's variable 5.
+  static bool LetsThrough(const Ref<fight_scene::Fight>& attacking, const Ptr<SpriteFight>& owner,
+                          const Ref<fight_scene::Fight>& target) {
+    owner->SetVariable(5, false);
+    attacking->AttackBegin(target);
+    const bool set = As<Boolean>(owner->GetVariable(5))->Value();
+    attacking->AttackEnd(target);
+    return set;
+  }
   static int64_t Attack(const Ptr<SpriteFight>& sprite) {
     return sprite->Fight()->Attr().BaseAttributeMap->GetItem(Code::ATTACK)->Value();
   }
@@ -318,27 +344,9 @@ TEST_F(SpriteLimitsTest, SpriteVariablesAndTheTargetsTypeAreRead) {
   // The sprite type of the attack target: only while the parent takes part in an attack.
   auto fight = FightWith(R"("$type": "Project.Fight.Limit.FightLimitSpriteType", "spriteTypes": [3])", owner);
   EXPECT_TRUE(LimitOf(fight)->Check()) << "no target";
-  auto gated = [&](const char* limit) {
-    auto asset = fight_scene::asset::AbilitiesAsset::Read(
-        engine::AssetFile{"gated.abilities", Format(R"({{"abilityIds": [1], "nodes": [
-          {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
-          {{"$type": "Fight.Effect.FightEffectForever", "id": 10}},
-          {{"$type": "Project.Fight.Effect.FightEffectSetSpriteVariableForBoolByAttack", "id": 11, "variableId": 5,
-            "children": [12]}},
-          {{"id": 12, {0}}}]}})",
-                                                    limit)});
-    auto made = Make<fight_scene::Fight>();
-    made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
-    Settle();
-    made->AbilityList()[0]->Fire(Now());
-    return made;
-  };
   for (const auto& [target, expected] : {std::pair{tree, true}, std::pair{owner, false}}) {
-    auto attacking = gated(R"("$type": "Project.Fight.Limit.FightLimitSpriteType", "spriteTypes": [3])");
-    owner->SetVariable(5, false);
-    attacking->AttackBegin(target->Fight());
-    EXPECT_EQ(As<Boolean>(owner->GetVariable(5))->Value(), expected) << "the hit on a sprite of type 3 passes";
-    attacking->AttackEnd(target->Fight());
+    auto attacking = Gated(owner, R"("$type": "Project.Fight.Limit.FightLimitSpriteType", "spriteTypes": [3])");
+    EXPECT_EQ(LetsThrough(attacking, owner, target->Fight()), expected) << "the hit on a sprite of type 3 passes";
     attacking->Dispose();
   }
   fight->Dispose();
@@ -359,24 +367,47 @@ TEST_F(SpriteLimitsTest, AResourceTypeOfTheTargetPassesWithoutATypeOrATargetAndF
   EXPECT_TRUE(LimitOf(idle)->Check()) << "no target";
   idle->Dispose();
   for (const auto& [type, expected] : {std::pair{int64_t{0}, true}, std::pair{int64_t{5}, false}}) {
-    auto asset = fight_scene::asset::AbilitiesAsset::Read(
-        engine::AssetFile{"gated.abilities", Format(R"({{"abilityIds": [1], "nodes": [
-          {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
-          {{"$type": "Fight.Effect.FightEffectForever", "id": 10}},
-          {{"$type": "Project.Fight.Effect.FightEffectSetSpriteVariableForBoolByAttack", "id": 11, "variableId": 5,
-            "children": [12]}},
-          {{"id": 12, {0}}}]}})",
-                                                    limit(type))});
-    auto attacking = Make<fight_scene::Fight>();
-    attacking->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), owner);
-    Settle();
-    attacking->AbilityList()[0]->Fire(Now());
-    owner->SetVariable(5, false);
-    attacking->AttackBegin(tree->Fight());
-    EXPECT_EQ(As<Boolean>(owner->GetVariable(5))->Value(), expected) << "type " << type;
-    attacking->AttackEnd(tree->Fight());
+    auto attacking = Gated(owner, limit(type));
+    EXPECT_EQ(LetsThrough(attacking, owner, tree->Fight()), expected) << "type " << type;
     attacking->Dispose();
   }
+}
+
+// The resource of the attacked resource sprite is one of those listed: no list, no attack, or a target that is no
+// resource sprite passes.
+TEST_F(SpriteLimitsTest, TheTargetsResourceMustBeListedWhereTheTargetIsAResourceSprite) {
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {5});
+  const Ptr<SpriteFight> owner = AddSprite(1, 7);
+  const Ptr<SpriteFight> tree = AddSprite(2, 8);
+  StepSeconds(0.1);
+  // A dropped resource as the fight sees it: its sprite is the target's custom data.
+  const Ref<SceneObject> dropped = SceneObject::CreateDormant("Drop");
+  const Ptr<SpriteResource> drop =
+      dropped->AddComponent<SpriteResource>([](SpriteResource& made) { made.resourceTid = 101; });
+  auto dropFight = Make<fight_scene::Fight>();
+  dropFight->Initialize(nullptr,
+                        Cast<fight_scene::asset::AbilitiesAsset>(fight_scene::asset::AbilitiesAsset::Read(
+                            engine::AssetFile{"none.abilities", R"({"abilityIds": [], "nodes": []})"})),
+                        drop);
+  const auto limit = [](std::string_view resources) {
+    return Format(R"("$type": "Project.Fight.Limit.FightLimitResourceOfSprite", "resources": {0})", resources);
+  };
+  auto idle = FightWith(limit("[102]"), owner);
+  EXPECT_TRUE(LimitOf(idle)->Check()) << "no target";
+  idle->Dispose();
+  const struct {
+    const char* resources;
+    bool onDrop, onTree;
+  } cases[] = {{"[102, 101]", true, true}, {"[102]", false, true}, {"[]", true, true}};
+  for (const auto& [resources, onDrop, onTree] : cases) {
+    SCOPED_TRACE(resources);
+    auto attacking = Gated(owner, limit(resources));
+    EXPECT_EQ(LetsThrough(attacking, owner, dropFight), onDrop);
+    EXPECT_EQ(LetsThrough(attacking, owner, tree->Fight()), onTree) << "a tree is no resource sprite";
+    attacking->Dispose();
+  }
+  dropFight->Dispose();
 }
 
 TEST_F(SpriteLimitsTest, AHitOnTheOwnerHoldsAVariableUntilTheEffectEnds) {

@@ -25,6 +25,8 @@ class CountingSprite : public SpriteBase, public ISpriteFrame {
   int updates = 0;
   int fixedUpdates = 0;
   int lateUpdates = 0;
+  int entered = 0;
+  int exited = 0;
   bool hideOnUpdate = false;
 
   void DoUpdate() override {
@@ -33,6 +35,14 @@ class CountingSprite : public SpriteBase, public ISpriteFrame {
   }
   void DoFixedUpdate() override { ++fixedUpdates; }
   void DoLateUpdate() override { ++lateUpdates; }
+  void OnEnterView() override {
+    SpriteBase::OnEnterView();
+    ++entered;
+  }
+  void OnExitView() override {
+    SpriteBase::OnExitView();
+    ++exited;
+  }
 };
 
 DESCRIBE(CountingSprite, "Tests.Sprite");
@@ -112,6 +122,25 @@ TEST_F(SpriteScene, SpritesInViewAreShownAndTheOthersHidden) {
   EXPECT_TRUE(SpriteBase::SpriteVisibleList().empty());
   EXPECT_EQ(SpriteBase::SpriteList().size(), 1u);
   EXPECT_FALSE(SpriteBase::SpriteMap().Contains(far));
+}
+
+// Each sprite is checked once a pass, over its latest state: a turn out of view or back is told once, however many
+// checks follow.
+TEST_F(SpriteScene, EachTurnOutOfViewAndBackIsToldOnce) {
+  const Ptr<CountingSprite> sprite = AddSprite({1, 1});
+  Run();
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return !sprite->Visible(); }));
+  Run();
+  Run();
+  EXPECT_EQ(sprite->exited, 1);
+  const int entered = sprite->entered;
+  camera->GetTransform()->SetPosition({0, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return sprite->Visible(); }));
+  Run();
+  Run();
+  EXPECT_EQ(sprite->entered, entered + 1);
+  EXPECT_EQ(sprite->exited, 1);
 }
 
 TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {

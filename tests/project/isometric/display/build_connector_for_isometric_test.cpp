@@ -107,6 +107,23 @@ TEST_F(Connectors, FacingConnectorsOfOneWidthPairAndWriteTheirStorages) {
   EXPECT_EQ(dirtyCount, before) << "no partner before and after writes nothing";
 }
 
+// A storage is changed only where an entry is written or removed: letting go of a partner whose entries are already
+// gone leaves the connector's storages as they were and reports nothing of it.
+TEST_F(Connectors, LettingGoWithNoEntryLeftReportsOnlyThePartnersChange) {
+  const auto hold = Add(Module("Hold", 300), "HoldBow", Direction::Up, {2, 1}, {0, 0});
+  const auto raft = Add(Module("Raft", 400), "RaftBow", Direction::Down, {2, 3}, {-1, 1});
+  Settle();
+  ASSERT_TRUE(Same(raft->Connector(), hold));
+  for (const auto& storage : {raft->connectors, raft->connectorsForEntityUid}) Cast<Counts>(storage->Value())->Clear();
+  Settle();
+  const int before = dirtyCount;
+  raft->size = {3, 3};
+  raft->CheckConnector(true);
+  Settle();
+  ASSERT_FALSE(hold->Connector());
+  EXPECT_EQ(dirtyCount - before, 1) << "the hold's entries go; the raft had none to remove";
+}
+
 // A seam joins only connectors that face each other: beside one that faces left, only one that faces right pairs.
 TEST_F(Connectors, OnlyOppositeFacingsMeetAtASeam) {
   for (const Direction facing : {Direction::Right, Direction::Left, Direction::Up, Direction::Down}) {

@@ -168,6 +168,7 @@ table CollectionBookPageAdditionalInfoTable
   Step();
   EXPECT_THAT(Heard(), ElementsAre("completed 203", "completed 1004", "initialized"))
       << "a book without pages is complete, the shelf entry among them";
+  EXPECT_FALSE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK));
   const auto arrive = [](Tid container, Tid resource) {
     return [container, resource] {
       TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(resource, resource, 1));
@@ -189,6 +190,7 @@ table CollectionBookPageAdditionalInfoTable
   }
   EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(201, 1004, 202));
   EXPECT_FALSE(WorldBookManager::IsBookUnlock(203)) << "no page of it can arrive";
+  EXPECT_TRUE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK)) << "the shelf is open while any book on it is";
   EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
 }
 

@@ -1,5 +1,6 @@
 #include "project/bound/automation/automation_fixture.h"
 #include "project/common.h"
+#include "rules/logic/insects/insect.h"
 #include "rules/table/automation.schema.h"
 
 namespace project {
@@ -82,6 +83,19 @@ TEST_F(EntityWork, ABuildingWithoutACrewErrs) {
   AddCrew(82, 99);
   LogInAt(kServerNow);
   EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+}
+
+// A crew listed for the building whose members all work elsewhere by now: the building waits for a change of its own.
+TEST_F(EntityWork, ACrewThatHasMovedOnLeavesTheBuildingWaiting) {
+  AddCrew(80, kFieldUid);
+  LogInAt(kServerNow);
+  OnWorker([&] {
+    const Ref<Resource> insect = EntityAutomationState::GetInsectListByEntityUid(kFieldUid).at(0);
+    logic::InsectDataOf(insect)->Members().WorkEntityUid->SetValue(99);
+  });
+  EXPECT_THAT(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)),
+              Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, kFieldUid))));
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
 }
 
 // An insect of a kind the game does not know spends nothing known: the step errs and reserves nothing.
