@@ -392,7 +392,7 @@ void SpriteOutline::OnSpriteInInteractionChange() {
   const Ptr<SpriteAlive> sprite = m_Sprite;
   const Ptr<Scene> scene = sprite ? sprite->GetScene() : nullptr;
   if (sprite && sprite->uidInScene == SpriteInInteraction::Uid() && scene &&
-      (!SceneManager::Instance() || scene->Handle() == SceneManager::CurrentScene())) {
+      scene->Handle() == SceneManager::CurrentScene()) {
     SetOutline(true);
   } else if (m_Outline) {
     SetOutline(false);

@@ -93,9 +93,10 @@ COMPUTE_UNIT(CUFWeaponMakerInput, ComputeUnitCode::F_WEAPON_MAKER_INPUT).Uses({k
 
 class CUFWeaponMakerOutput : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
-    const auto& formula = RequireRow<WeaponFormulaTable>(param.RequireDynamicProperty<Int64>(kMakingId)->Value());
-    const Tid target =
-        formula.quality.empty() ? WeaponCatalogue().GetResource(formula.tid) : CalcTarget(param, formula);
+    const Tid making = param.RequireDynamicProperty<Int64>(kMakingId)->Value();
+    IResourceComposeStatic& catalogue = WeaponCatalogue();
+    const auto& formula = RequireRow<WeaponFormulaTable>(making);
+    const Tid target = formula.quality.empty() ? catalogue.GetResource(formula.tid) : CalcTarget(param, formula);
     const Ref<Resource> weapon = RequireNewResource(target);
     constexpr Tid kDurability = tarnwick::ResourcePropertyCode::DURABILITY;
     const int64_t durability = ValueOf(Cast<Int64>(weapon->GetExtra(kDurability)));

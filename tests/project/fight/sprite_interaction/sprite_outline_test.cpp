@@ -104,6 +104,19 @@ TEST_F(Outlines, TheInteractionTargetIsOutlinedAndLetGoWhenTheTargetMoves) {
   SpriteOutlineExtension::SetOutline(nullptr, true);  // nothing
 }
 
+// The current scene is the scene manager's record, which holds with or without the manager.
+TEST_F(Outlines, ATargetOutsideTheCurrentSceneIsNotOutlined) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4);
+  DestroyNow(SceneManager::Instance()->Owner());
+  SceneManager::SetCurrentScene(0);
+  SpriteInInteraction::Set(4);
+  EXPECT_TRUE(Same(Drawn(sprite), normal));
+  SceneManager::SetCurrentScene(sprite->GetScene()->Handle());
+  SpriteInInteraction::Set(0);
+  SpriteInInteraction::Set(4);
+  EXPECT_TRUE(Same(Drawn(sprite), outline));
+}
+
 TEST_F(Outlines, AnOutlineWithoutReferenceSizesIsUsedUnchanged) {
   const Ref<Material> plain = Make<Material>(Shader::Named("grey"));
   const Ptr<SpriteOutline> sprite = AddSprite(4);

@@ -200,6 +200,14 @@ TEST_F(WeaponMakerTest, QualityIsDrawnByWeightsThatBuffsShift) {
   EXPECT_EQ(drawn(0.26), Id("Blade"));
 }
 
+// Any formula is a catalogue's, even one whose weapon is drawn from its own row.
+TEST_F(WeaponMakerTest, MakesNothingWithoutAFormulaCatalogue) {
+  Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("Graded"));
+  Random::Script({0.5});
+  tarnwick::ForgetExternalActions();
+  EXPECT_FALSE(RunSteps("F_WEAPON_MAKER_OUTPUT"));
+}
+
 TEST_F(WeaponMakerTest, FeedingRaisesStaminaUpToTheMaximum) {
   const auto feed = [&](CountMap uidCounts) {
     Give({std::move(uidCounts)});
