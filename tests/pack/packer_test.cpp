@@ -167,6 +167,18 @@ TEST_F(PackerTest, ACropsStagesGoInTheOrderOfTheirTable) {
                                                              "2, which PlantLifeCycleTable puts first")));
 }
 
+// A chance rule counts a negative number of tries or a negative chance as none, and a chance added for each try may
+// be negative, to lower it: a rule without draws, or with a falling chance, is the content's to give.
+TEST_F(PackerTest, AChanceRuleMayHaveNoDrawsAndAFallingChance) {
+  folder.Write("content/ensure.table", R"(
+table EnsureTable
+  1  ensure=0 ensure_against=0 probability=300_000 increasing_probability=100_000
+  2  ensure=-1 ensure_against=-2 probability=-5 increasing_probability=-50_000
+  3  ensure=3 ensure_against=1 probability=2_000_000
+)");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 // A character's stages and news may stop short of its thresholds: the game reads the last of them past their end. The
 // thresholds themselves cap the favour, so a character has at least one.
 TEST_F(PackerTest, AFavourRowMayListFewerStagesAndNewsThanThresholds) {
