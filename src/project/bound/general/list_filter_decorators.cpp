@@ -24,6 +24,9 @@ class SourceListDecorator : public ReadTracking<DecoratorFrom<ICollectionList>> 
   /// Whether a change makes a new list, which the dependants hear of as a rebuild, rather than bringing this one up to
   /// date in place.
   virtual bool RebuildsOnChange() const { return false; }
+  /// Whether a change empties this list and appends every element again, rather than bringing it up to date by the
+  /// fewest changes: those who show it hear each element go and come back.
+  virtual bool RefillsOnChange() const { return false; }
   /// The elements, in order; whatever else it reads, it wraps in Track.
   virtual std::vector<Ref<Object>> Select() = 0;
 
@@ -37,7 +40,12 @@ class SourceListDecorator : public ReadTracking<DecoratorFrom<ICollectionList>> 
  private:
   void OnReadChange() override {
     if (RebuildsOnChange()) return ReDoInitialize();
-    if (const Ptr<ICollectionList> result = As<ICollectionList>(CurrentValue())) ShareElements(*result, Selected());
+    const Ptr<ICollectionList> result = As<ICollectionList>(CurrentValue());
+    if (!result) return;
+    const std::vector<Ref<Object>> selected = Selected();
+    if (!RefillsOnChange()) return ShareElements(*result, selected);
+    result->Clear();
+    for (const Ref<Object>& element : selected) result->AddItem(element);
   }
   std::vector<Ref<Object>> Selected() {
     return ReadRound([this] { return Select(); });
@@ -90,6 +98,7 @@ class DDListRemoveByList : public SourceListDecorator {
   Input<ICollectionList> targetDataProvider;
 
   Ptr<DataProvider> Source() const override { return dataProvider.Provider(); }
+  bool RefillsOnChange() const override { return true; }
   std::vector<Ref<Object>> Select() override {
     std::vector<Ref<Object>> removed;
     for (const Ref<Object>& element : Track(targetDataProvider.Value())) removed.push_back(Track(element));

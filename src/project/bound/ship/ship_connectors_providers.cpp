@@ -79,6 +79,7 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
     WatchConnectors();
     Publish(CalcState());
   }
+  void OnEachItemDeleted(const ItemEvent& item) override { UnRegisterChangeEvent(item.Element()); }
   void OnItemDeleted() override { Publish(CalcState()); }
 
   void WatchConnectors() {

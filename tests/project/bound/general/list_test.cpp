@@ -162,6 +162,26 @@ TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   EXPECT_EQ(where->Value()->GetTypeInfo(), TypeOf<List<Int64>>());
 }
 
+// Removing by list empties its own list and fills it again: a list shown by it hears every element go and come back.
+TEST_F(ListDecorators, RemovalByListRefillsTheSameList) {
+  const auto target = Numbers({2});
+  Ptr<DataProvider> rest =
+      Node("DDListRemoveByList", {{"dataProvider", Given(Numbers({1, 2, 3}))}, {"targetDataProvider", Given(target)}});
+  const Ref<Object> result = rest->Value();
+  const Ptr<ICollectionList> list = Cast<ICollectionList>(result);
+  std::vector<Ref<Object>> kept{list->GetItem(0), list->GetItem(1)};
+  int added = 0, deleted = 0;
+  list->OnItemAdd.Add([&](Ptr<Object>, const Reference&, const Reference&) { ++added; });
+  list->OnItemDeleted.Add([&](Ptr<Object>, const Reference&, const Reference&) { ++deleted; });
+  target->AddItem(Int64::New(3));
+  Step();
+  EXPECT_TRUE(Same(rest->Value(), result));
+  EXPECT_EQ(Shown(rest), "[1]");
+  EXPECT_EQ(deleted, 2) << "both elements are taken out";
+  EXPECT_EQ(added, 1) << "the one that stays comes back";
+  EXPECT_TRUE(Same(list->GetItem(0), kept[0])) << "as the source's own element";
+}
+
 // Dependants hold these lists by identity: a change that can reorder or drop an element makes a new one.
 TEST_F(ListDecorators, FiltersRebuildWhereAChangeCanDropAnElement) {
   const auto source = Numbers({5, 7, 5});

@@ -62,5 +62,27 @@ TEST_F(ShipConnectors, AModuleReachesTheMainShipThroughTheModulesProviders) {
   EXPECT_TRUE(Shown<Boolean>(none));
 }
 
+// An entry taken out of the map is no longer heard: its value object may change later, as any other may.
+TEST_F(ShipConnectors, ARemovedEntryIsNoLongerHeard) {
+  const Ptr<DataProvider> state = StateOf(24, {25, 23});
+  EXPECT_FALSE(Shown<Boolean>(state));
+  const Ref<Int64> removed = maps[0]->GetItem(2);
+  maps[0]->DelItem(2);
+  Step();
+  // A ship's tid is not heard either: the state follows its own inputs alone.
+  TarnwickManager::Instance()
+      ->GetEntity(25)
+      ->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::F_SHIP_TID)
+      ->SetValue(kMainShip);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(state));
+  removed->SetValue(99);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(state)) << "the removed value's change leaves the state as it was";
+  maps[0]->GetItem(1)->SetValue(20);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(state));
+}
+
 }  // namespace
 }  // namespace project
