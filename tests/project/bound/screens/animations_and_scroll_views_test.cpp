@@ -59,6 +59,48 @@ TEST_F(ScreenAnimations, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
   EXPECT_FALSE(animator->CurrentState().Is("B"));
 }
 
+// Their routines run on the shared host: switching off the renderer's object does not cut a play short.
+TEST_F(ScreenAnimations, PlaysGoOnWhenTheRenderersObjectIsSwitchedOff) {
+  const Ptr<Animator> animator = MakeAnimator();
+  animator->SetEnabled(false);
+  const Ptr<SceneObject> screen = SceneObject::Create("Screen");
+  const Ptr<DataRenderer> once =
+      MakeRenderer("DRAnimatorPlayOnce", {{"animator", animator}, {"stateName", std::string("A")}}, screen);
+  Step();
+  once->Do();
+  EXPECT_TRUE(animator->Enabled());
+  Step();
+  screen->SetActive(false);
+  StepSeconds(1.5);
+  EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_FALSE(animator->Enabled()) << "its flag is put back after the pass";
+
+  screen->SetActive(true);
+  const Ptr<DataRenderer> sequence = MakeRenderer(
+      "DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A", "B"}}}, screen);
+  animator->SetEnabled(true);
+  animator->Play("Idle");
+  Step();
+  sequence->Do();
+  Step();
+  ASSERT_TRUE(animator->CurrentState().Is("A"));
+  screen->SetActive(false);
+  animator->Play("Idle");  // left before the end of its pass: the sequence goes on
+  StepFrames(3);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+
+  // None outlives its renderer: a play whose renderer is gone leaves the animator as it is.
+  screen->SetActive(true);
+  const Ptr<DataRenderer> gone =
+      MakeRenderer("DRAnimatorPlayOnce", {{"animator", animator}, {"stateName", std::string("A")}}, screen);
+  animator->SetEnabled(false);
+  gone->Do();
+  Step();
+  DestroyNow(gone);
+  StepSeconds(1.5);
+  EXPECT_TRUE(animator->Enabled());
+}
+
 TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {
   const Ptr<SceneObject> parent = SceneObject::Create("Parent");
   for (const char* name : {"a", "b", "c"}) SceneObject::Create(name, parent);
