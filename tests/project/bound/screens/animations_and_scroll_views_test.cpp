@@ -46,6 +46,24 @@ TEST_F(ScreenAnimations, ASequenceOfOneNamePlaysIt) {
   sequence->Do();
   Step();
   EXPECT_TRUE(animator->CurrentState().Is("A"));
+  StepSeconds(1.5);
+  sequence->Do();
+  Step();
+  EXPECT_LT(animator->CurrentState().normalizedTime, 1) << "and again on each execution";
+}
+
+TEST_F(ScreenAnimations, ASequenceExecutedOnItsMiddleNameStartsAgainFromTheFirst) {
+  const Ptr<Animator> animator = MakeAnimator();
+  const Ptr<DataRenderer> sequence = MakeRenderer(
+      "DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A", "B", "Idle"}}});
+  sequence->Do();
+  Step();
+  animator->Play("Idle");  // A is left before the end of its pass
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("B"));
+  sequence->Do();
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("A")) << "the watch over B ended with the new execution";
 }
 
 TEST_F(ScreenAnimations, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
