@@ -3,6 +3,7 @@
 #include "display/animation/animator.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/scene.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
@@ -14,7 +15,8 @@ constexpr char kAnimatorRenderers[] = "Project.Tarnwick.DataProvider";
 
 }  // namespace
 
-/// What the animator renderers share: the animator, and a state on a layer.
+/// What the animator renderers share: the animator, and a state on a layer. Their routines run on the shared host, so
+/// that switching off the renderer's object does not cut a play short; they hold the renderer weakly and end with it.
 class AnimatorRenderer : public DataRenderer {
   REFLECTED(AnimatorRenderer);
 
@@ -26,9 +28,10 @@ class AnimatorRenderer : public DataRenderer {
   bool InState(const std::string& name) const { return animator && animator->CurrentState(layer).Is(name); }
   bool InStateName() const { return InState(stateName); }
   float NormalizedTime() const { return animator->CurrentState(layer).normalizedTime; }
-  /// Waits while the animator plays the state's first pass.
-  std::function<bool()> PassEnded(std::string name) const {
-    return [this, name] { return !InState(name) || NormalizedTime() >= 1; };
+  /// Waits while the animator plays the state's first pass, and ends with the renderer.
+  static Wait PassEnded(Weak<AnimatorRenderer> self, std::string name) {
+    return Wait::Until("the pass of " + name,
+                       [self, name] { return !self || !self->InState(name) || self->NormalizedTime() >= 1; });
   }
 };
 DESCRIBE(AnimatorRenderer, kAnimatorRenderers).Field(FIELD(animator)).Field(FIELD(layer)).Field(FIELD(stateName));
@@ -56,21 +59,23 @@ class DRAnimatorParameterTriggerForState : public AnimatorRenderer, public toolk
 
   void Execute() override {
     m_DelayRoutine.Stop();
-    m_DelayRoutine = StartRoutine(Trigger());
+    m_DelayRoutine = RoutineUtility::StartRoutine(nullptr, Trigger(this));
   }
   void Dispose() override { m_DelayRoutine.Stop(); }
 
-  Routine Trigger() {
-    while (animator && !InStateName()) {
-      if (hideOnOver && !animator->Enabled()) animator->SetEnabled(true);
-      animator->SetTrigger(parameterName);
+  static Routine Trigger(Weak<DRAnimatorParameterTriggerForState> self) {
+    while (self && self->animator && !self->InStateName()) {
+      if (self->hideOnOver && !self->animator->Enabled()) self->animator->SetEnabled(true);
+      self->animator->SetTrigger(self->parameterName);
       co_await Wait::NextFrame();
     }
-    if (hideOnOver) {
-      while (animator && InStateName() && NormalizedTime() < 1) co_await Wait::NextFrame();
-      if (animator) animator->SetEnabled(false);
+    if (!self) co_return;
+    if (self->hideOnOver) {
+      co_await PassEnded(self, self->stateName);
+      if (!self) co_return;
+      if (self->animator) self->animator->SetEnabled(false);
     }
-    m_Executed = true;
+    self->m_Executed = true;
   }
 
  public:
@@ -80,7 +85,7 @@ class DRAnimatorParameterTriggerForState : public AnimatorRenderer, public toolk
     if (!IsRunning() || !animator || !animator->IsRunning()) return false;
     if (!GetScene() || GetScene()->Handle() != SceneManager::CurrentScene() || m_Executed) return false;
     if (InStateName()) return false;
-    if (!m_DelayRoutine.IsRunning()) m_DelayRoutine = self.StartRoutine(self.Trigger());
+    if (!m_DelayRoutine.IsRunning()) m_DelayRoutine = self.StartRoutine(Trigger(&self));
     return true;
   }
 };
@@ -122,11 +127,11 @@ class DRAnimatorPlayOnce : public AnimatorRenderer {
     }
     animator->Play(stateName, layer);
     animator->Update(0);
-    StartRoutine(Restore());
+    RoutineUtility::StartRoutine(nullptr, Restore(this));
   }
-  Routine Restore() {
-    co_await Wait::Until("DRAnimatorPlayOnce: the pass of " + stateName, PassEnded(stateName));
-    if (InStateName()) animator->SetEnabled(m_State);
+  static Routine Restore(Weak<DRAnimatorPlayOnce> self) {
+    co_await PassEnded(self, self->stateName);
+    if (self && self->InStateName()) self->animator->SetEnabled(self->m_State);
   }
 };
 DESCRIBE(DRAnimatorPlayOnce, kAnimatorRenderers);
@@ -172,22 +177,22 @@ class DRAnimatorSequence : public AnimatorRenderer {
     while (m_Index < LastIndex() && stateNames[m_Index].empty()) ++m_Index;
     if (stateNames[m_Index].empty()) return;
     animator->Play(stateNames[m_Index]);
-    m_Watch = StartRoutine(Watch());
+    m_Watch = RoutineUtility::StartRoutine(nullptr, Watch(this));
   }
-  Routine Watch() {
-    const std::string name = stateNames[m_Index];
-    while (animator && !InState(name)) co_await Wait::NextFrame();
+  static Routine Watch(Weak<DRAnimatorSequence> self) {
+    const std::string name = self->stateNames[self->m_Index];
+    while (self && self->animator && !self->InState(name)) co_await Wait::NextFrame();
     float last = -1;
-    while (animator && InState(name)) {
-      const float time = NormalizedTime();
+    while (self && self->InState(name)) {
+      const float time = self->NormalizedTime();
       if (time <= last) break;
       if (time >= 1) co_return;
       last = time;
       co_await Wait::NextFrame();
     }
-    if (m_Index < LastIndex()) {
-      ++m_Index;
-      Play();
+    if (self && self->m_Index < self->LastIndex()) {
+      ++self->m_Index;
+      self->Play();
     }
   }
 };

@@ -46,6 +46,24 @@ TEST_F(ScreenAnimations, ASequenceOfOneNamePlaysIt) {
   sequence->Do();
   Step();
   EXPECT_TRUE(animator->CurrentState().Is("A"));
+  StepSeconds(1.5);
+  sequence->Do();
+  Step();
+  EXPECT_LT(animator->CurrentState().normalizedTime, 1) << "and again on each execution";
+}
+
+TEST_F(ScreenAnimations, ASequenceExecutedOnItsMiddleNameStartsAgainFromTheFirst) {
+  const Ptr<Animator> animator = MakeAnimator();
+  const Ptr<DataRenderer> sequence = MakeRenderer(
+      "DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A", "B", "Idle"}}});
+  sequence->Do();
+  Step();
+  animator->Play("Idle");  // A is left before the end of its pass
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("B"));
+  sequence->Do();
+  StepFrames(2);
+  EXPECT_TRUE(animator->CurrentState().Is("A")) << "the watch over B ended with the new execution";
 }
 
 TEST_F(ScreenAnimations, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
@@ -57,6 +75,48 @@ TEST_F(ScreenAnimations, ASequenceSkipsEmptyNamesAndStopsAtAFullPass) {
   EXPECT_TRUE(animator->CurrentState().Is("A"));
   StepSeconds(1.5);
   EXPECT_FALSE(animator->CurrentState().Is("B"));
+}
+
+// Their routines run on the shared host: switching off the renderer's object does not cut a play short.
+TEST_F(ScreenAnimations, PlaysGoOnWhenTheRenderersObjectIsSwitchedOff) {
+  const Ptr<Animator> animator = MakeAnimator();
+  animator->SetEnabled(false);
+  const Ptr<SceneObject> screen = SceneObject::Create("Screen");
+  const Ptr<DataRenderer> once =
+      MakeRenderer("DRAnimatorPlayOnce", {{"animator", animator}, {"stateName", std::string("A")}}, screen);
+  Step();
+  once->Do();
+  EXPECT_TRUE(animator->Enabled());
+  Step();
+  screen->SetActive(false);
+  StepSeconds(1.5);
+  EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_FALSE(animator->Enabled()) << "its flag is put back after the pass";
+
+  screen->SetActive(true);
+  const Ptr<DataRenderer> sequence = MakeRenderer(
+      "DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A", "B"}}}, screen);
+  animator->SetEnabled(true);
+  animator->Play("Idle");
+  Step();
+  sequence->Do();
+  Step();
+  ASSERT_TRUE(animator->CurrentState().Is("A"));
+  screen->SetActive(false);
+  animator->Play("Idle");  // left before the end of its pass: the sequence goes on
+  StepFrames(3);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+
+  // None outlives its renderer: a play whose renderer is gone leaves the animator as it is.
+  screen->SetActive(true);
+  const Ptr<DataRenderer> gone =
+      MakeRenderer("DRAnimatorPlayOnce", {{"animator", animator}, {"stateName", std::string("A")}}, screen);
+  animator->SetEnabled(false);
+  gone->Do();
+  Step();
+  DestroyNow(gone);
+  StepSeconds(1.5);
+  EXPECT_TRUE(animator->Enabled());
 }
 
 TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {

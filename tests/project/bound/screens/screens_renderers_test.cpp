@@ -51,6 +51,24 @@ TEST_F(ScreenRenderers, ATriggerForAStateHoldsBackTheSceneChangeOfItsOwnSceneOnl
   SceneManager::SetCurrentScene(0);
 }
 
+TEST_F(ScreenRenderers, ATriggerForAStateOnAnInactiveObjectStillReachesTheState) {
+  content.Write("door.controller", R"({"parameters": {"open": "Trigger"}, "layers": {"Base": {"states": {
+      "Shut": {"clip": {"loop": true, "length": 1}, "transitions": [{"to": "Open", "when": "open"}]},
+      "Open": {"clip": {"length": 1}}}}}})");
+  const Ptr<Animator> door = SceneObject::Create("Door")->AddComponent<Animator>();
+  door->SetController(Assets::Require<AnimatorController>("door"));
+  const Ptr<SceneObject> screen = SceneObject::Create("Screen");
+  const auto opener = AddBound<DataRenderer>(
+      "DRAnimatorParameterTriggerForState",
+      {{"animator", Ptr<Component>(door)}, {"stateName", std::string("Open")}, {"parameterName", std::string("open")}},
+      screen);
+  StepFrames(2);
+  screen->SetActive(false);
+  opener->Do();
+  StepFrames(3);
+  EXPECT_TRUE(door->CurrentState(0).Is("Open"));
+}
+
 TEST_F(ScreenRenderers, AMessageBoxBindsItsReferencesInHierarchyOrderAndReportsCancelByDefault) {
   content.Write("ui/Ask.template", R"({"components": {"UI.Form": {}, "MessageBox": {}}, "children": {
       "One": {"components": {"DPReference": {}}}, "Two": {"components": {"DPReference": {}}},
