@@ -104,5 +104,21 @@ TEST_F(TarnwickAssetTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) 
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
 }
 
+TEST_F(TarnwickAssetTest, WithNothingAskedForTheLoadsAreOverAtOnceAndForgetStartsThemOver) {
+  Start();
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
+  TarnwickAssetImplement::AddTaskOver();
+  EXPECT_TRUE(TarnwickAssetImplement::LoadOver());  // before the queued check has run
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
+
+  // Content that starts over waits for its own tables, and its end is told again.
+  TarnwickAssetImplement::Forget();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver());
+  TarnwickAssetImplement::AddTaskOver();
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
+}
+
 }  // namespace
 }  // namespace rules
