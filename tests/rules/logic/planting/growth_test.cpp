@@ -110,6 +110,22 @@ TEST_F(PlotTest, ARipeCropStaysRipeWhenItsWaterFallsBelowItsNeed) {
   EXPECT_EQ(Growth(), 400);
 }
 
+TEST_F(PlotTest, ACropTakesItsLastDrinkOnRipeningEvenWhenItIsAllThePlotHas) {
+  Install(R"(
+    table ResourceTable  db_type=2 level=1 type=[ResourceTypeCode.MATERIAL]
+      Gourd = 24
+    table SeedInfoTable  entity=[Subject] grow_speed=100 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
+      Gourd
+    table SeedWaterInfoTable
+      Gourd  water_consume=1 water_cost_per_hour=0
+  )");
+  ASSERT_TRUE(Sow("Gourd"));
+  Set(Plot::PLANTING_WATER, 1.0);
+  ASSERT_TRUE(GrowFor(4 * kHour));
+  ASSERT_EQ(State(), PlantStateCode::RIPENING);
+  EXPECT_EQ(Water(), 0);
+}
+
 TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing) {
   ASSERT_TRUE(Sow("Rice"));
   Clock::AdvanceMilliseconds(kHour);

@@ -1,25 +1,21 @@
-#include "rules/common.h"
 #include "rules/interface_implement/tarnwick_asset_implement.h"
 
 #include <latch>
 
-#include "rules/logic/tables.schema.h"
+#include "rules/common.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
-#include "rules/table/table_load.h"
 #include "startup/startup.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/recorded_analytics.h"
-#include "tarnwick/table/logic.schema.h"
 
 namespace rules {
 namespace {
 
 using startup::Startup;
 using testing::ElementsAre;
-using testing::HasSubstr;
 
-class TableLoaderTest : public RuntimeTest {
+class TarnwickAssetTest : public RuntimeTest {
  protected:
   void SetUp() override { RegisterExternalAction(loader); }
   void TearDown() override {
@@ -32,41 +28,7 @@ class TableLoaderTest : public RuntimeTest {
   std::shared_ptr<TarnwickAssetImplement> loader = std::make_shared<TarnwickAssetImplement>();
 };
 
-TEST_F(TableLoaderTest, PreloadsEveryTableThoughOneIsMissingAndOneMalformed) {
-  Start();
-  std::map<std::string, std::string> texts;
-  for (const ConfigTable* table : ConfigTable::All()) texts[table->EntryName()] = "{}";
-  texts["ResourceTable.txt"] = "tid,price\n7\n 7\n 2.5\n";
-  texts["Tarnwick/StartupTable.txt"] = R"({"1": {"flowTid": 9}})";
-  texts["BagTable.txt"] = R"({"1": {"skin": 3}})";
-  texts.erase("BoxAllTable.txt");
-
-  // As at start-up, texts arrive on one thread while another asks for them.
-  std::jthread reader([&] {
-    for (const auto& [name, text] : texts) Startup::Tables().Add(name, text);
-    Startup::Tables().Finish();
-  });
-  TableLoad::RequestAll();
-  reader.join();
-  EXPECT_FALSE(TarnwickAssetImplement::LoadOver());
-  TarnwickAssetImplement::AddTaskOver();
-  WaitUntil(&TarnwickAssetImplement::LoadOver);
-
-  for (const ConfigTable* table : ConfigTable::All()) {
-    EXPECT_EQ(table->IsLoaded(), table != &BagTable::s_Table) << table->DottedName();
-  }
-  EXPECT_EQ(ResourceTable::Get(7)->price, 2.5);
-  EXPECT_EQ(StartupTable::Get(1)->flowTid, 9);
-  EXPECT_EQ(logic::StartupTable::Get(1)->flowTid, 9);
-  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre("表格资源不存在: BoxAllTable.txt",
-                                                          HasSubstr("BagTable.txt: row 1, column skin")));
-
-  // The texts are gone by now, so the failed table comes back empty.
-  EXPECT_TRUE(BagTable::Get() && BagTable::Get().empty());
-  EXPECT_THAT(TakeErrors(), ElementsAre("表格资源不存在: BagTable.txt"));
-}
-
-TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
+TEST_F(TarnwickAssetTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
   std::atomic<int> first = 0, second = 0;
   const ColumnType& rowType = BagTable::s_Table.RowType();
   loader->LoadTableData("a/Bag.txt", rowType, [&](DecodedTable rows) { first += rows.Rows().size(); });
@@ -85,7 +47,23 @@ TEST_F(TableLoaderTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
   EXPECT_EQ(second, 0);
 }
 
-TEST_F(TableLoaderTest, ATextThatComesAfterTheShutdownIsDropped) {
+TEST_F(TarnwickAssetTest, AMissingTableIsDeliveredEmptyAndAMalformedOneNotAtAll) {
+  std::atomic<int> missingRows = -1, malformed = 0;
+  loader->LoadTableData("a/Resource.txt", ResourceTable::s_Table.RowType(),
+                        [&](DecodedTable rows) { missingRows = static_cast<int>(rows.Rows().size()); });
+  loader->LoadTableData("a/Bag.txt", BagTable::s_Table.RowType(), [&](DecodedTable) { ++malformed; });
+  Startup::Tables().Add("Bag.txt", R"({"1": {"skin": 3}})");
+  Startup::Tables().Finish();
+  TarnwickAssetImplement::AddTaskOver();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+  loader->Shutdown();
+  EXPECT_EQ(missingRows, 0);
+  EXPECT_EQ(malformed, 0);
+  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre("表格资源不存在: Resource.txt",
+                                                          testing::HasSubstr("Bag.txt: row 1, column skin")));
+}
+
+TEST_F(TarnwickAssetTest, ATextThatComesAfterTheShutdownIsDropped) {
   // One table's text arrives after the loader was shut down, the other's never does and is answered by the end of
   // the archive: neither reaches its callback, and neither counts as loading any more.
   std::atomic<int> delivered = 0;
@@ -101,7 +79,7 @@ TEST_F(TableLoaderTest, ATextThatComesAfterTheShutdownIsDropped) {
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
-TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
+TEST_F(TarnwickAssetTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
   Start();
   const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
   // The worker is kept busy until both checks wait behind it: that of the last load, and that of the last request.
@@ -112,7 +90,7 @@ TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
         started.count_down();
         release.wait();
       },
-      "TableLoaderTest.Hold");
+      "TarnwickAssetTest.Hold");
   started.wait();
   Startup::Tables().Add("Bag.txt", R"({"1": {}})");
   std::atomic<bool> delivered = false;
@@ -122,6 +100,22 @@ TEST_F(TableLoaderTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) {
   TarnwickAssetImplement::AddTaskOver();
   release.count_down();
   WaitUntil(&TarnwickAssetImplement::LoadOver);
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
+}
+
+TEST_F(TarnwickAssetTest, WithNothingAskedForTheLoadsAreOverAtOnceAndForgetStartsThemOver) {
+  Start();
+  const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
+  TarnwickAssetImplement::AddTaskOver();
+  EXPECT_TRUE(TarnwickAssetImplement::LoadOver());  // before the queued check has run
+  Settle();
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
+
+  // Content that starts over waits for its own tables, and its end is told again.
+  TarnwickAssetImplement::Forget();
+  EXPECT_FALSE(TarnwickAssetImplement::LoadOver());
+  TarnwickAssetImplement::AddTaskOver();
   Settle();
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
 }
