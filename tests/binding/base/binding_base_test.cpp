@@ -636,6 +636,20 @@ TEST_F(Binding, AConsumerInitialisesAgainWhenItIsEnabledAgain) {
   EXPECT_TRUE(control->Initialized());
 }
 
+TEST_F(Binding, AConsumerAnnouncesThatItHasStartedAndThatItHasLetGo) {
+  std::vector<DataRendering*> started, ended;
+  const Subscription starting =
+      DataRendering::OnInitialize.Subscribe([&](Ptr<DataRendering> each) { started.push_back(each.Get()); });
+  const Subscription ending =
+      DataRendering::OnDispose.Subscribe([&](Ptr<DataRendering> each) { ended.push_back(each.Get()); });
+  Ptr<Stenographer> control = SceneObject::Create("a")->AddComponent<Stenographer>();
+  Settle();
+  ASSERT_THAT(started, ElementsAre(control.Get()));
+  EXPECT_THAT(ended, ElementsAre());
+  DestroyNow(control);
+  EXPECT_THAT(ended, ElementsAre(started.front()));
+}
+
 TEST_F(Binding, ARendererThatDoesNotListenShowsEachTimeItIsToldAndOnlyThen) {
   Ptr<Label> label =
       SceneObject::Create("label")->AddComponent<Label>([&](Label& added) { added.input = Given(number); });

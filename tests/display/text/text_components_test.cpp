@@ -89,6 +89,8 @@ TEST_F(TextDrawing, ShowsEveryTag) {
   outlined->Owner()->AddComponent<Outline>();
 
   const auto sign = SceneObject::Create("Sign")->AddComponent<WorldText>();
+  // In world units: the size meant for screen pixels would cover the whole view.
+  EXPECT_FLOAT_EQ(sign->FontSize(), 0.3f);
   sign->GetTransform()->SetPosition({200.3f, 90.6f});
   sign->GetTransform()->SetLocalScale({100, 100, 1});
   sign->SetColor(Rgba::FromBytes(20, 90, 160));
