@@ -15,6 +15,16 @@ TEST(Numbers, HalvesRoundToEven) {
   EXPECT_EQ(RoundHalfEven(1e300, 15), 1e300);
 }
 
+TEST(Numbers, ApproximatelyStopsShortOfItsTolerance) {
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+  // Near zero the tolerance is 8 of the least floats, and that much apart is already too far.
+  EXPECT_TRUE(Approximately(0, 7 * kTiny));
+  EXPECT_FALSE(Approximately(0, 8 * kTiny));
+  EXPECT_FALSE(Approximately(-4 * kTiny, 4 * kTiny));
+  EXPECT_TRUE(Approximately(1e6f, 1e6f + 0.5f));
+  EXPECT_FALSE(Approximately(1e6f, 1e6f + 2));
+}
+
 TEST(Numbers, CastsAreDefinedForEveryValue) {
   EXPECT_EQ(ToInt64(kNaN), 0);
   EXPECT_EQ(ToInt64(0x1p63), INT64_MAX);

@@ -131,6 +131,34 @@ TEST_F(NavigationTest, PathGoesAroundABuildingAndKeepsTheAgentsRadiusFromIt) {
   EXPECT_NEAR(path.Corners().back().y, 2.5f, 0.2f);
 }
 
+TEST_F(NavigationTest, ABuildingsRoundedEdgeWidensWhatThePathKeepsClearOf) {
+  const TempContent content;
+  content.Write("village.template", R"({"components": {
+      "NavigationSurface": {"collectObjects": "Children", "agentRadius": 0.5}}, "children": {
+      "Ground": {"components": {"BoxCollider": {"size": [20, 12]}}},
+      "Inn": {"components": {"BoxCollider": {"size": [4, 4], "edgeRadius": 1},
+                             "NavigationModifier": {"overrideArea": true, "area": 1}}}}})");
+  DestroyNow(surface->Owner());
+  surface = Assets::Require<Template>("village")->Instantiate()->FindComponent<NavigationSurface>();
+  Build(surface);
+  ASSERT_TRUE(surface->HasData());
+
+  const std::vector<Vec3> corners = Plan({-8, 0.5f, 0}, {8, 0.5f, 0});
+  ASSERT_GE(corners.size(), 3u);
+  for (size_t i = 0; i + 1 < corners.size(); ++i) {
+    const Vec2 a = corners[i].XY(), b = corners[i + 1].XY();
+    // The rim of 1 adds to the agent's radius all round the box, corners included.
+    for (const Vec2 face : {Vec2{-2, -2}, Vec2{2, -2}, Vec2{2, 2}, Vec2{-2, 2}, Vec2{0, 2}, Vec2{0, -2}}) {
+      EXPECT_GT(DistanceToSegment(face, a, b), 1.35f) << Format("from {0} to {1} by {2}", a, b, face);
+    }
+  }
+  // A target inside the rim is reached only as near as the rim and the agent's radius let it.
+  NavigationPath path;
+  ASSERT_TRUE(agent->Warp({-8, 0, 0}));
+  ASSERT_TRUE(agent->CalculatePath({0, 2.5f, 0}, path));
+  EXPECT_NEAR(path.Corners().back().y, 3.5f, 0.2f);
+}
+
 TEST_F(NavigationTest, ModifiersAndTheFilterDecideWhatABuildingIs) {
   struct Case {
     const char* name;

@@ -266,6 +266,9 @@ constexpr PlayCase kPlayCases[] = {
      "shop.play: 2 steps played, 0 screenshots"},
     {"DrawnUnder", "expect Flag drawn over Sail",
      "expect Flag drawn over Sail: Flag (layer 0, order 5) is drawn under Sail (layer 0, order 5)"},
+    // Nothing is drawn over itself.
+    {"NotOverItself", "expect Flag drawn over Flag",
+     "expect Flag drawn over Flag: Flag (layer 0, order 5) is drawn under Flag (layer 0, order 5)"},
     {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"CoveringEdgeToEdge", "expect Pane covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},

@@ -205,6 +205,15 @@ TEST_F(TweenTest, RestartGoesBackToTheStartAndWaitsOutTheDelayAgain) {
   EXPECT_EQ(swatch->value, 2);
   StepSeconds(0.5);
   EXPECT_NEAR(swatch->value, 7, 1e-3f);
+
+  // A restarted tween has begun: a delay set now waits for the next restart.
+  tween->Restart();
+  tween->SetDelay(2);
+  StepSeconds(0.7);
+  EXPECT_NEAR(swatch->value, 7, 1e-3f);
+  tween->Restart();
+  StepSeconds(1.5);
+  EXPECT_EQ(swatch->value, 2);
 }
 
 // A leg of an endless flicker starts the next leg when it completes; it is killed after that, and its kill action
