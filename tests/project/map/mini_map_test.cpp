@@ -180,7 +180,7 @@ TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
   Step(3);
   EXPECT_EQ(view->Icons()->Size(), 2u) << "none for a tracker of another scene";
 
-  const Ptr<SceneObject> icon = Icon(view, near);
+  const Weak<SceneObject> icon = Icon(view, near);  // weak: it is destroyed further on
   EXPECT_TRUE(Same(icon->Parent(), view->Owner()));
   EXPECT_NEAR(icon->GetTransform()->Position().y, 50, 1e-4f);
   EXPECT_TRUE(icon->ActiveSelf());
@@ -199,7 +199,7 @@ TEST_F(MiniMapIcons, IconsFollowTheirTrackersOfTheCurrentSceneOnly) {
   EXPECT_TRUE(icon) << "destroyed with its tracker as the frame ends, not at once as on disabling";
   Step();
   EXPECT_FALSE(icon);
-  const Ptr<SceneObject> closed = Icon(view, later);
+  const Weak<SceneObject> closed = Icon(view, later);
   view->SetEnabled(false);
   EXPECT_FALSE(view->Icons());
   EXPECT_FALSE(closed);
