@@ -195,6 +195,26 @@ table NPCFavorTable
   EXPECT_THAT([&] { PackContent(content, package); }, testing::ThrowsMessage<ContentError>(HasSubstr("favor_value")));
 }
 
+// A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
+// island and places no character that a task waits for.
+TEST_F(PackerTest, AZeroNamesNoRow) {
+  folder.Write("content/texts/en.txt", "2300=Cove\n");
+  folder.Write("content/art/cove.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
+  const char* const fixtures[] = {
+      "table TaskTable\n  Sow = 701  next=[0] front=[Water]\n  Water = 702  next=[Sow] front=[0]",
+      "properties OfThePlayer = 802  target=Group\n  G_ISLAND\nentity Ferry = 900\n  flow Sail = 901\n"
+      "    HANDLE_VALUE_INT64_SETTING  VALUE=0 on=G_ISLAND",
+      "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable SceneTable\n"
+      "  Cove = 5  engine=\"art/cove.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk sea_area=1\n"
+      "table SeaAreaTable\n  1  islands=[1]\ntable SceneSpriteTable\n  1  scene=Cove sprite=0\n"
+      "table TaskConnectedSpriteTable\n  Meet  sprite_client=0 sprite_delivery=0",
+  };
+  for (const char* const fixture : fixtures) {
+    folder.Write("content/zero.table", fixture);
+    EXPECT_NO_THROW(PackContent(content, package)) << fixture;
+  }
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
@@ -332,6 +352,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
       // Lists that go in step, a row of the one for each of the other's.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  count=[2, 1]",
+       "@/tables/kitchen.table:2: resource has 0 entries but count has 2: they pair up by index"},
       {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7002  counter=[1, 1] counter_value=[5]",
        "@/tables/kitchen.table:4: TaskTable row 7002: counter_value has 1 entries, counter 2"},
       {"tables/kitchen.table",
