@@ -316,6 +316,11 @@ std::vector<Ptr<Component>> ScenePlayers::List() {
   return live;
 }
 
+bool ScenePlayers::Listed(Ptr<Component> player) {
+  return player &&
+         std::ranges::any_of(s_List, [&](const Weak<Component>& listed) { return Same(listed.Get(), player); });
+}
+
 Ptr<Component> ScenePlayers::FirstInScene(std::string_view scenePath, Ptr<Component> except) {
   if (scenePath.empty()) return nullptr;
   for (const Ptr<Component>& player : List()) {
