@@ -343,7 +343,8 @@ TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
   Settle(SceneCode::SHIP);
   StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
   Step(5);
-  // What a scene-load renderer does with a scene that is loaded: the transition hears of it before the manager.
+  // What a scene-load renderer does with a scene that is loaded. Nobody is tagged to close the circle onto, so the
+  // transition covers at once and hands over within the same raise: the manager must have heard of it already.
   AssetManager::Instance()->SetCurrentScene("shore.scene");
   Settle(kShore);
   EXPECT_TRUE(Shown("shore.scene"));
