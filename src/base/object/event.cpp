@@ -77,6 +77,16 @@ void EventBase::Append(Ref<detail::CallbackBody> handler) {
   edit.Current()->items.push_back(std::move(handler));
 }
 
+void EventBase::Prepend(Ref<detail::CallbackBody> handler) {
+  if (!handler) return;
+  Ref<Handlers> dropped;
+  Edit edit(*this);
+  // Always a fresh list, with room for this one: a raise under way keeps the old order.
+  dropped = edit.Rebuild();
+  auto& items = edit.Current()->items;
+  items.insert(items.begin(), std::move(handler));
+}
+
 bool EventBase::RemoveLast(const detail::CallbackBody* handler) {
   if (!handler) return false;
   Ref<Handlers> dropped;

@@ -47,6 +47,7 @@ class EventBase {
   bool MayHaveHandlers() const { return m_State.load(std::memory_order_relaxed) != 0; }
   Ref<Handlers> Snapshot() const;
   void Append(Ref<detail::CallbackBody> handler);
+  void Prepend(Ref<detail::CallbackBody> handler);
   bool RemoveLast(const detail::CallbackBody* handler);
 
  private:
@@ -88,11 +89,16 @@ class Event : public EventBase {
 
   template <class... Parts>
   Subscription Subscribe(Parts&&... parts) {
-    Handler handler(std::forward<Parts>(parts)...);
-    if constexpr ((std::is_same_v<std::remove_cvref_t<Parts>, Handler> && ...)) {
-      handler = [shared = handler](Args... args) { shared(args...); };  // ending this must not end the caller's copy
-    }
+    Handler handler = Owned(std::forward<Parts>(parts)...);
     Append(handler.m_Body);
+    return Subscription(handler.m_Body);
+  }
+
+  /// The same, but heard before every handler that is there already.
+  template <class... Parts>
+  Subscription SubscribeFirst(Parts&&... parts) {
+    Handler handler = Owned(std::forward<Parts>(parts)...);
+    Prepend(handler.m_Body);
     return Subscription(handler.m_Body);
   }
 
@@ -114,6 +120,15 @@ class Event : public EventBase {
   }
 
  private:
+  template <class... Parts>
+  static Handler Owned(Parts&&... parts) {
+    Handler handler(std::forward<Parts>(parts)...);
+    if constexpr ((std::is_same_v<std::remove_cvref_t<Parts>, Handler> && ...)) {
+      handler = [shared = handler](Args... args) { shared(args...); };  // ending this must not end the caller's copy
+    }
+    return handler;
+  }
+
   /// Gives `call` each handler of the list as it is now that has not ended, in order.
   template <class Call>
   void ForEachHandler(const Call& call) const {

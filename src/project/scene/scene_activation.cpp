@@ -178,9 +178,10 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     });
   }
   bool state = false;
+  // A player found in the scene before it has started is not listed yet: it is put away only once it is.
   const auto displayed = [&] {
     IScenePlayer* face = ScenePlayers::Face(player);
-    return face && face->DisplayRoot() && face->DisplayRoot()->IsActive();
+    return face && ScenePlayers::Listed(player) && face->DisplayRoot() && face->DisplayRoot()->IsActive();
   };
   if (player) LifeState(player)->active = false;
   while (!queue->empty()) {

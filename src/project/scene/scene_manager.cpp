@@ -122,7 +122,9 @@ void SceneManager::Subscribe() {
   watch(GlobalVariable::GetVariable(delay));
   Transition::WaitEffectOuterCallback = [this](const std::string& sceneName) { return WaitEffectOuter(sceneName); };
   m_Subscriptions.push_back(Transition::LoadingUIStart.Subscribe(this, &Self::OnLoadingUIStart));
-  m_Subscriptions.push_back(AssetManager::SceneLoadStart.Subscribe(this, &Self::OnLoadStart));
+  // Heard before the transition form, which may cover the screen and start the hand-over within the same raise: the
+  // switch must be adopted by then.
+  m_Subscriptions.push_back(AssetManager::SceneLoadStart.SubscribeFirst(this, &Self::OnLoadStart));
   m_Subscriptions.push_back(AssetManager::SceneLoadCompleted.Subscribe(this, &Self::OnLoadCompleted));
 }
 
@@ -314,6 +316,11 @@ std::vector<Ptr<Component>> ScenePlayers::List() {
     if (player) live.push_back(player);
   }
   return live;
+}
+
+bool ScenePlayers::Listed(Ptr<Component> player) {
+  return player &&
+         std::ranges::any_of(s_List, [&](const Weak<Component>& listed) { return Same(listed.Get(), player); });
 }
 
 Ptr<Component> ScenePlayers::FirstInScene(std::string_view scenePath, Ptr<Component> except) {

@@ -50,6 +50,8 @@ class ScenePlayers {
   static void Remove(Ptr<Component> player);
   /// The live ones, in order.
   static std::vector<Ptr<Component>> List();
+  /// It has started and not yet gone.
+  static bool Listed(Ptr<Component> player);
   /// The first live one whose scene has that path.
   static Ptr<Component> FirstInScene(std::string_view scenePath, Ptr<Component> except = nullptr);
   static IScenePlayer* Face(Ptr<Component> player) { return dynamic_cast<IScenePlayer*>(player.Get()); }

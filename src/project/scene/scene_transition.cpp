@@ -101,14 +101,6 @@ void SceneManager::Restore(Ptr<Scene> scene) {
 
 void SceneManager::OnLoadingUIStart() {
   const std::string current = AssetManager::CurrentScene();
-  // A switch to a scene that is loaded already starts the hand-over inside the call that announces it, so the
-  // transition may hear of it first: the load is adopted here too. A switch to a scene that is still loading behind
-  // the current one is shown before that scene becomes current: the scene left is not the one gone to.
-  const std::string targetPath = ScenePath(m_TargetSceneId);
-  const bool awaitsBackgroundLoad = current != targetPath &&
-                                    std::ranges::find(m_CacheSceneList, targetPath) != m_CacheSceneList.end() &&
-                                    AssetManager::Instance()->SceneIsLoading(SceneGuidOfRow(m_TargetSceneId));
-  if (GetSceneTid(current) != 0 && !awaitsBackgroundLoad) Adopt(current);
   const std::string shipGuid = SceneGuidOfRow(SceneCode::SHIP);
   const std::string otherGuid = SceneGuidOfRow(m_OtherSceneId);
   const std::string currentGuid = AssetManager::AssetPathToGuid(current);

@@ -54,6 +54,23 @@ TEST(Events, RaiseOverASnapshot) {
   EXPECT_EQ(diary->text, "1");
 }
 
+TEST(Events, AHandlerSubscribedFirstIsHeardBeforeTheOthersFromTheNextRaiseOn) {
+  Event<> event;
+  std::string heard;
+  Subscription late;
+  Subscription second = event.Subscribe([&] {
+    heard += "b";
+    if (!late) late = event.SubscribeFirst([&] { heard += "a"; });
+  });
+  Subscription third = event.Subscribe([&] { heard += "c"; });
+  event.Raise();
+  event.Raise();
+  EXPECT_EQ(heard, "bcabc");
+  late.End();
+  event.Raise();
+  EXPECT_EQ(heard, "bcabcbc");
+}
+
 TEST(Events, AHandlerRemovedDuringARaiseHearsThatOneOnly) {
   Event<int> event;
   auto diary = Make<Diary>();

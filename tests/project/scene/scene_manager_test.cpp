@@ -225,6 +225,29 @@ TEST_F(SceneChoice, APlayerTakenBackWhileItsTreeStillHoldsItIsNotPutAway) {
   EXPECT_TRUE(Shown("ship.scene"));
 }
 
+TEST_F(SceneChoice, ABackgroundPlayerIsPutAwayOnlyOnceItHasStarted) {
+  // The shore's player sits, switched off, below its root: the root wakes before the player is listed.
+  content.Write("shore.scene", Format(R"({{"objects": {{"Marker": {{"components": {{"SceneTid": {{"sceneTid": {0}}}}}}},
+      "Ground": {{"components": {{"NavMeshModifier": {{}}}}}},
+      "Hero": {{"children": {{"Body": {{"active": false,
+        "components": {{"ScenePlayerStub": {{"shownByParent": true}}}}}}}}}}}}}})",
+                                      kShore));
+  Boot();
+  // Not settled: the shore's staging holds the manager loading until its player starts.
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Transition::IsLoading; });
+  Step(30);
+  const Ptr<SceneObject> hero = Scene::FindByPath("shore.scene")->Roots()[2];
+  ASSERT_EQ(hero->Name(), "Hero");
+  ASSERT_FALSE(PlayerOf("shore.scene"));
+  EXPECT_TRUE(hero->IsActive()) << "a player not yet started is left alone";
+  EXPECT_TRUE(Manager()->IsLoading());
+
+  hero->Children()[0]->SetActive(true);
+  StepUntil([] { return !Manager()->IsLoading(); });
+  EXPECT_FALSE(hero->IsActive()) << "put away once listed";
+  EXPECT_EQ(Cast<ScenePlayerStub>(PlayerOf("shore.scene"))->saves, 1);
+}
+
 TEST_F(SceneChoice, BadInputLogsOneLineNamingItAndChangesNothing) {
   Boot();
   Settle(SceneCode::SHIP);
@@ -320,7 +343,8 @@ TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
   Settle(SceneCode::SHIP);
   StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
   Step(5);
-  // What a scene-load renderer does with a scene that is loaded: the transition hears of it before the manager.
+  // What a scene-load renderer does with a scene that is loaded. Nobody is tagged to close the circle onto, so the
+  // transition covers at once and hands over within the same raise: the manager must have heard of it already.
   AssetManager::Instance()->SetCurrentScene("shore.scene");
   Settle(kShore);
   EXPECT_TRUE(Shown("shore.scene"));

@@ -24,6 +24,6 @@ void SceneWorldTest::WritePlayerScene(const std::string& name, int64_t tid, std:
                        tid, at.x, at.y, others));
 }
 
-DESCRIBE(ScenePlayerStub, "Test.Scene").Field(FIELD(safe));
+DESCRIBE(ScenePlayerStub, "Test.Scene").Field(FIELD(safe)).Field(FIELD(shownByParent));
 
 }  // namespace project

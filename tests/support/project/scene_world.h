@@ -32,8 +32,10 @@ class ScenePlayerStub : public Component, public IScenePlayer {
   bool rendered = true;
   /// Whether its behaviour tree still holds it, which keeps it from being put away.
   bool treeHolds = false;
+  /// Its display root is its parent, as with a sprite whose body sits below its root.
+  bool shownByParent = false;
 
-  Ptr<SceneObject> DisplayRoot() const override { return Owner(); }
+  Ptr<SceneObject> DisplayRoot() const override { return shownByParent ? Owner()->Parent() : Owner(); }
   void SetRenderState(bool render) override {
     if (std::exchange(rendered, render) != render) m_RenderStateChange.Raise();
   }
