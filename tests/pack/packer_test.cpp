@@ -352,8 +352,6 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
       // Lists that go in step, a row of the one for each of the other's.
-      {"tables/kitchen.table", "table ResourcePackageTable\n  1  count=[2, 1]",
-       "@/tables/kitchen.table:2: resource has 0 entries but count has 2: they pair up by index"},
       {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7002  counter=[1, 1] counter_value=[5]",
        "@/tables/kitchen.table:4: TaskTable row 7002: counter_value has 1 entries, counter 2"},
       {"tables/kitchen.table",

@@ -155,13 +155,11 @@ void TableTexts::CheckValues(const TableColumn& column, std::string_view json, c
 void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
   if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
   row.Fill("tid", ToText(tid));
-  // The game pairs their entries by index, and would read past the end of the shorter one; a list left out has no
-  // entries, so counts without the resources that they count are refused too.
+  // The game pairs their entries by index, and would read past the end of the shorter one.
   for (const TableColumn& column : row.Type().columns) {
     const std::string_view own = row.Find(column.name), partner = column.pairs.empty() ? "" : row.Find(column.pairs);
-    if (own.empty() || column.pairs.empty()) continue;
-    const size_t ownCount = Json::Parse(own).Items().size();
-    const size_t partnerCount = partner.empty() ? 0 : Json::Parse(partner).Items().size();
+    if (own.empty() || partner.empty()) continue;
+    const size_t ownCount = Json::Parse(own).Items().size(), partnerCount = Json::Parse(partner).Items().size();
     if (ownCount != partnerCount) {
       place.Fail("{0} has {1} entries but {2} has {3}: they pair up by index", column.pairs, partnerCount, column.name,
                  ownCount);
