@@ -104,7 +104,10 @@ TEST_F(TarnwickAssetTest, TheEndOfTheLoadsIsToldOnceThoughTwoChecksComeAfterIt) 
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":2})"));
 }
 
-TEST_F(TarnwickAssetTest, WithNothingAskedForTheLoadsAreOverAtOnceAndForgetStartsThemOver) {
+// The end of the loads is told once a process, so this runs in a process of its own.
+class TarnwickAssetTestInItsOwnProcess : public TarnwickAssetTest {};
+
+TEST_F(TarnwickAssetTestInItsOwnProcess, WithNothingAskedForTheLoadsAreOverAtOnceAndForgetStartsThemOver) {
   Start();
   const std::shared_ptr<RecordedAnalytics> analytics = RecordedAnalytics::Start();
   TarnwickAssetImplement::AddTaskOver();
