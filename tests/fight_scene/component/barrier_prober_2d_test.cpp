@@ -11,8 +11,6 @@
 namespace fight_scene::component {
 namespace {
 
-using BarrierProber2DTest = EngineTest;
-
 Ptr<SceneObject> Wall(std::string name, Vec2 at, Vec2 size) {
   auto wall = SceneObject::Create(std::move(name))->AddComponent<BoxCollider>();
   wall->SetSize(size);
@@ -21,22 +19,43 @@ Ptr<SceneObject> Wall(std::string name, Vec2 at, Vec2 size) {
   return wall->Owner();
 }
 
+// A ball of radius 0.5 at the origin carries the prober.
+class BarrierProber2DTest : public EngineTest {
+ protected:
+  void MakeProbe() {
+    auto probe = SceneObject::Create("probe");
+    probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
+    body = probe->AddComponent<PhysicsBody>();
+    prober = probe->AddComponent<BarrierProber2D>();
+    StepFrames();
+  }
+  /// One physics step, the normal named after it (its wall in `barrier`), then a frame.
+  std::optional<Vec2> Probe(Ptr<Collider>& barrier) {
+    Physics::Step(0.02f);
+    const std::optional<Vec2> normal = prober->GetNormal(barrier);
+    StepFrames();
+    return normal;
+  }
+  std::optional<Vec2> ProbeAt(Vec2 at) {
+    body->Owner()->GetTransform()->SetPosition({at.x, at.y, 0});
+    Ptr<Collider> barrier;
+    return Probe(barrier);
+  }
+
+  Ptr<PhysicsBody> body;
+  Ptr<BarrierProber2D> prober;
+};
+
 // Pressed into a corner, the normal turns from one wall to the other a frame at a time, so that a walk slides out.
 TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
   Wall("right", {0.55f, 0}, {0.2f, 4});
   Wall("top", {0, 0.55f}, {4, 0.2f});
-  auto probe = SceneObject::Create("probe");
-  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
-  auto body = probe->AddComponent<PhysicsBody>();
-  auto prober = probe->AddComponent<BarrierProber2D>();
-  StepFrames();
+  MakeProbe();
   std::vector<Vec2> normals;
   for (int frame = 0; frame < 3; ++frame) {
     body->SetVelocity({1, 1});
-    Physics::Step(0.02f);
     Ptr<Collider> barrier;
-    if (const std::optional<Vec2> normal = prober->GetNormal(barrier)) normals.push_back(*normal);
-    StepFrames();
+    if (const std::optional<Vec2> normal = Probe(barrier)) normals.push_back(*normal);
   }
   ASSERT_EQ(normals.size(), 3u);
   EXPECT_NE(normals[0], normals[1]);
@@ -48,18 +67,12 @@ TEST_F(BarrierProber2DTest, InADeadEndTheNormalTurnsThroughEachOfItsWalls) {
   Wall("right", {0.55f, 0}, {0.2f, 4});
   Wall("top", {0, 0.55f}, {4, 0.2f});
   Wall("left", {-0.55f, 0}, {0.2f, 4});
-  auto probe = SceneObject::Create("probe");
-  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
-  auto body = probe->AddComponent<PhysicsBody>();
-  auto prober = probe->AddComponent<BarrierProber2D>();
-  StepFrames();
+  MakeProbe();
   std::vector<Vec2> normals;
   for (int frame = 0; frame < 4; ++frame) {
     body->SetVelocity({0, 1});
-    Physics::Step(0.02f);
     Ptr<Collider> barrier;
-    if (const std::optional<Vec2> normal = prober->GetNormal(barrier)) normals.push_back(*normal);
-    StepFrames();
+    if (const std::optional<Vec2> normal = Probe(barrier)) normals.push_back(*normal);
   }
   ASSERT_EQ(normals.size(), 4u);
   EXPECT_TRUE(normals[0] != normals[1] && normals[1] != normals[2] && normals[2] != normals[0]);
@@ -69,23 +82,11 @@ TEST_F(BarrierProber2DTest, InADeadEndTheNormalTurnsThroughEachOfItsWalls) {
 // Back in a corner after a frame in the open, the prober names one of the corner's walls, the one it met before too.
 TEST_F(BarrierProber2DTest, BackInACornerAfterAFrameInTheOpenTheNormalIsAWalls) {
   Wall("right", {0.55f, 0}, {0.2f, 4});
-  auto probe = SceneObject::Create("probe");
-  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
-  probe->AddComponent<PhysicsBody>();
-  auto prober = probe->AddComponent<BarrierProber2D>();
-  StepFrames();
-  const auto normalAt = [&](Vec2 at) {
-    probe->GetTransform()->SetPosition({at.x, at.y, 0});
-    Physics::Step(0.02f);
-    Ptr<Collider> barrier;
-    const std::optional<Vec2> normal = prober->GetNormal(barrier);
-    StepFrames();
-    return normal;
-  };
-  EXPECT_TRUE(normalAt({}));
-  EXPECT_FALSE(normalAt({-5, 0}));
+  MakeProbe();
+  EXPECT_TRUE(ProbeAt({}));
+  EXPECT_FALSE(ProbeAt({-5, 0}));
   Wall("top", {0, 0.55f}, {4, 0.2f});
-  EXPECT_TRUE(normalAt({}));
+  EXPECT_TRUE(ProbeAt({}));
 }
 
 // When the walls about it change from one frame to the next, the prober holds to the wall it named, if it still meets
@@ -93,19 +94,9 @@ TEST_F(BarrierProber2DTest, BackInACornerAfterAFrameInTheOpenTheNormalIsAWalls) 
 TEST_F(BarrierProber2DTest, AmongChangedWallsTheNormalStaysOnTheWallItNamed) {
   std::map<std::string, Ptr<SceneObject>> walls = {{"right", Wall("right", {0.55f, 0}, {0.2f, 4})},
                                                    {"top", Wall("top", {0, 0.55f}, {4, 0.2f})}};
-  auto probe = SceneObject::Create("probe");
-  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
-  probe->AddComponent<PhysicsBody>();
-  auto prober = probe->AddComponent<BarrierProber2D>();
-  StepFrames();
-  const auto probeNow = [&](Ptr<Collider>& barrier) {
-    Physics::Step(0.02f);
-    const std::optional<Vec2> normal = prober->GetNormal(barrier);
-    StepFrames();
-    return normal;
-  };
+  MakeProbe();
   Ptr<Collider> first;
-  const std::optional<Vec2> named = probeNow(first);
+  const std::optional<Vec2> named = Probe(first);
   ASSERT_TRUE(named && first);
   const std::string kept = first->Owner()->Name();
   DestroyNow(walls[kept == "right" ? "top" : "right"]);
@@ -115,7 +106,7 @@ TEST_F(BarrierProber2DTest, AmongChangedWallsTheNormalStaysOnTheWallItNamed) {
     Wall("left", {-0.55f, 0}, {0.2f, 4});
   }
   Ptr<Collider> second;
-  const std::optional<Vec2> normal = probeNow(second);
+  const std::optional<Vec2> normal = Probe(second);
   ASSERT_TRUE(normal);
   EXPECT_EQ(*normal, *named);
   ASSERT_TRUE(second);
@@ -133,22 +124,10 @@ TEST_F(BarrierProber2DTest, AContactWhoseNormalMovedByTheToleranceItselfHasChang
   floor->SetOffset({-1, 0});
   floor->Owner()->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
   Wall("right", {0.4f, 1}, {0.2f, 2});
-  auto probe = SceneObject::Create("probe");
-  probe->AddComponent<CircleCollider>()->SetRadius(0.5f);
-  probe->AddComponent<PhysicsBody>();
-  auto prober = probe->AddComponent<BarrierProber2D>();
-  StepFrames();
-  const auto normalAt = [&](Vec2 at) {
-    probe->GetTransform()->SetPosition({at.x, at.y, 0});
-    Physics::Step(0.02f);
-    Ptr<Collider> barrier;
-    const std::optional<Vec2> normal = prober->GetNormal(barrier);
-    StepFrames();
-    return normal;
-  };
-  const std::optional<Vec2> first = normalAt({0, 0.5f});
+  MakeProbe();
+  const std::optional<Vec2> first = ProbeAt({0, 0.5f});
   ASSERT_TRUE(first);
-  const std::optional<Vec2> moved = normalAt({2.5e-6f, 0.5f});
+  const std::optional<Vec2> moved = ProbeAt({2.5e-6f, 0.5f});
   ASSERT_TRUE(moved);
   EXPECT_NEAR(moved->x, first->x, 2e-5f);
   EXPECT_NEAR(moved->y, first->y, 2e-5f);

@@ -80,6 +80,37 @@ class FightArrowTest : public GameClientTest {
     return arrow;
   }
   static int64_t PreSub() { return FightPersistenceDataManager::Instance()->GetPreSub(kBow); }
+  /// A rock: sprite 7, of the type that the test's sprite table gives it.
+  static Ptr<SpriteFight> Rock(std::string name, Vec3 at, int64_t uid) {
+    const Ptr<SceneObject> rock = SceneObject::Create(std::move(name));
+    rock->GetTransform()->SetPosition(at);
+    rock->AddComponent<BoxCollider>();
+    return rock->AddComponent<SpriteFight>([uid](SpriteFight& made) {
+      made.spriteId = 7;
+      made.uidInScene = uid;
+    });
+  }
+  /// A bomb's blast that harms sprites of `spriteType`.
+  static Ptr<SceneObject> Blast(Vec3 at, int64_t spriteType) {
+    const Ptr<SceneObject> blast = SceneObject::Create("Blast");
+    blast->SetActive(false);
+    blast->GetTransform()->SetPosition(at);
+    blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
+    blast->AddComponent<CircleCollider>()->SetTrigger(true);
+    blast->AddComponent<fight_scene::component::TriggerAttach2D>();
+    blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [spriteType](Component& made) {
+      *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {spriteType};
+    });
+    blast->SetActive(true);
+    return blast;
+  }
+  /// Frames of physics and play together.
+  static void Run(int frames, float seconds = 0.02f) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Physics::Step(seconds);
+      StepFrames(1, seconds);
+    }
+  }
 
   engine::TempContent content;
   Ptr<SpritePlayer> player;
@@ -87,10 +118,7 @@ class FightArrowTest : public GameClientTest {
 
 TEST_F(FightArrowTest, AnArrowFliesItsRangeReportsAndReleasesTheBow) {
   const Weak<FightArrow> arrow = Shoot();
-  for (int frame = 0; frame < 20; ++frame) {
-    Physics::Step(0.02f);
-    StepFrames(1, 0.02);
-  }
+  Run(20);
   ASSERT_TRUE(arrow) << "4 units flown of 5";
   for (int frame = 0; frame < 20 && arrow; ++frame) {
     Physics::Step(0.02f);
@@ -128,8 +156,7 @@ TEST_F(FightArrowTest, ARefusedReportIsShownAndReleasesTheBow) {
 
 TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
   const Ptr<FightArrow> arrow = Shoot();
-  Physics::Step(0.02f);
-  StepFrames(1, 0.02);
+  Run(1);
   ASSERT_TRUE(arrow);
   EXPECT_EQ(PreSub(), 1);
   DestroyNow(arrow->Owner());
@@ -140,13 +167,7 @@ TEST_F(FightArrowTest, AnArrowRemovedInFlightReleasesTheBow) {
 /// stood and with the harm it took; the arrow ends there.
 TEST_F(FightArrowTest, AnArrowStunsTheSpriteItPassesAndReportsItsHit) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
-  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
-  rock->GetTransform()->SetPosition({2, 0, 0});
-  rock->AddComponent<BoxCollider>();
-  const Ptr<SpriteFight> target = rock->AddComponent<SpriteFight>([](SpriteFight& made) {
-    made.spriteId = 7;
-    made.uidInScene = 13;
-  });
+  const Ptr<SpriteFight> target = Rock("Rock", {2, 0, 0}, 13);
   StepSeconds(0.1);
   ASSERT_TRUE(target->Fight());
   target->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
@@ -199,34 +220,15 @@ TEST_F(FightArrowTest, AnArrowEndsAtItsRangeAndReportsForItsOwnScene) {
 /// The player leaves while its arrow and its blast are in a sprite: both end without it, and report no hit for it.
 TEST_F(FightArrowTest, AShotWhoseShooterIsGoneEndsQuietly) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
-  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
-  rock->GetTransform()->SetPosition({0.5f, 0, 0});
-  rock->AddComponent<BoxCollider>();
-  rock->AddComponent<SpriteFight>([](SpriteFight& made) {
-    made.spriteId = 7;
-    made.uidInScene = 13;
-  });
+  const Ptr<SpriteFight> rock = Rock("Rock", {0.5f, 0, 0}, 13);
   StepSeconds(0.1);
   const Weak<FightArrow> arrow = Shoot(true);
-  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
-  blast->SetActive(false);
-  blast->GetTransform()->SetPosition({0.5f, 0, 0});
-  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
-  blast->AddComponent<CircleCollider>()->SetTrigger(true);
-  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
-  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
-    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {6};
-  });
-  blast->SetActive(true);
-  Physics::Step(0.01f);
-  StepFrames(1, 0.01);
+  const Ptr<SceneObject> blast = Blast({0.5f, 0, 0}, 6);
+  Run(1, 0.01f);
   ASSERT_TRUE(arrow) << "in the rock";
   DestroyNow(player->Owner());
   rock->GetTransform()->SetPosition({10, 0, 0});  // out of the blast
-  for (int frame = 0; frame < 5; ++frame) {
-    Physics::Step(0.02f);
-    StepFrames(1, 0.02);
-  }
+  Run(5);
   DestroyNow(blast);
   EXPECT_FALSE(arrow);
 }
@@ -300,28 +302,10 @@ TEST_F(FightArrowTest, ABlastReportsItsHitsForTheSceneTheyLandedInThoughItsMarke
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 5}})");
   const Ptr<SceneObject> marker = SceneObject::Create("Marker");
   marker->AddComponent<SceneTid>([&](SceneTid& made) { made.sceneTid = kCave; });
-  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
-  rock->GetTransform()->SetPosition({3, 1, 0});
-  rock->AddComponent<BoxCollider>();
-  rock->AddComponent<SpriteFight>([](SpriteFight& made) {
-    made.spriteId = 7;
-    made.uidInScene = 13;
-  });
+  Rock("Rock", {3, 1, 0}, 13);
   player->Resource = Resource::New(kBow, 9, 1);
-  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
-  blast->SetActive(false);
-  blast->GetTransform()->SetPosition({3, 1, 0});
-  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
-  blast->AddComponent<CircleCollider>()->SetTrigger(true);
-  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
-  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
-    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {5};
-  });
-  blast->SetActive(true);
-  for (int frame = 0; frame < 5; ++frame) {
-    Physics::Step(0.02f);
-    StepFrames(1, 0.02);
-  }
+  const Ptr<SceneObject> blast = Blast({3, 1, 0}, 5);
+  Run(5);
   DestroyNow(marker);
   DestroyNow(blast);
   const pb::c2s sent = NextRequest();
@@ -336,36 +320,18 @@ TEST_F(FightArrowTest, ABlastReportsItsHitsForTheSceneTheyLandedInThoughItsMarke
 /// harm before the thrower's attack ends, so what the thrower does at its end is not the harm reported.
 TEST_F(FightArrowTest, ABlastRecordsAVanishedContactBeforeTheThrowerEndsIt) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 6}})");
-  const Ptr<SceneObject> rock = SceneObject::Create("Rock");
-  rock->GetTransform()->SetPosition({0.5f, 0, 0});
-  const Ptr<BoxCollider> body = rock->AddComponent<BoxCollider>();
-  const Ptr<SpriteFight> target = rock->AddComponent<SpriteFight>([](SpriteFight& made) {
-    made.spriteId = 7;
-    made.uidInScene = 13;
-  });
+  const Ptr<SpriteFight> target = Rock("Rock", {0.5f, 0, 0}, 13);
   StepSeconds(0.1);
-  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
-  blast->SetActive(false);
-  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
-  blast->AddComponent<CircleCollider>()->SetTrigger(true);
-  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
-  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
-    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {6};
-  });
-  blast->SetActive(true);
-  Physics::Step(0.01f);
-  StepFrames(1, 0.01);
+  const Ptr<SceneObject> blast = Blast({}, 6);
+  Run(1, 0.01f);
   const Ref<Int64> harm = target->Fight()->Attr().AttributeMap->GetItem(Code::HARM);
   ASSERT_TRUE(harm);
   const int64_t taken = harm->Value();
   ASSERT_GT(taken, 0) << "hit at entry";
   player->Fight()->DoInAttackEndOver([&] { target->Fight()->Attr().AttributeMap->SetItem(Code::HARM, int64_t{999}); });
   blast->FindComponent<fight_scene::component::TriggerAttach2D>()->OnTriggerExit.Clear();
-  DestroyNow(body);
-  for (int frame = 0; frame < 3; ++frame) {
-    Physics::Step(0.02f);
-    StepFrames(1, 0.02);
-  }
+  DestroyNow(target->Owner()->FindComponent<BoxCollider>());
+  Run(3);
   ASSERT_EQ(target->Fight()->Attr().AttributeMap->GetItem(Code::HARM)->Value(), 999) << "the thrower's attack ended";
   DestroyNow(blast);
   const pb::c2s sent = NextRequest();
@@ -380,33 +346,15 @@ TEST_F(FightArrowTest, ABlastStunsOnlyTheSpritesItCanHarm) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 5}})");
   std::vector<Ptr<SpriteFight>> rocks;
   for (int i = 0; i < 2; ++i) {
-    const Ptr<SceneObject> rock = SceneObject::Create(Format("Rock{0}", i));
-    rock->GetTransform()->SetPosition({3, 1, 0});
-    rock->AddComponent<BoxCollider>();
-    rocks.push_back(rock->AddComponent<SpriteFight>([i](SpriteFight& made) {
-      made.spriteId = 7;
-      made.uidInScene = 13 + i;
-    }));
+    rocks.push_back(Rock(Format("Rock{0}", i), {3, 1, 0}, 13 + i));
   }
   StepSeconds(0.1);
   for (const Ptr<SpriteFight>& rock : rocks)
     rock->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
   rocks[1]->Fight()->Attr().AttributeMap->GetItem(Code::HP)->SetValue(0);
   player->Resource = Resource::New(kBow, 9, 1);
-  const Ptr<SceneObject> blast = SceneObject::Create("Blast");
-  blast->SetActive(false);
-  blast->GetTransform()->SetPosition({3, 1, 0});
-  blast->AddComponent<display::PhysicsBody>()->SetType(BodyType::Kinematic);
-  blast->AddComponent<CircleCollider>()->SetTrigger(true);
-  blast->AddComponent<fight_scene::component::TriggerAttach2D>();
-  blast->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForBomb"), [](Component& made) {
-    *static_cast<std::vector<int64_t>*>(made.GetTypeInfo().FindField("spriteTypes")->In(made)) = {5};
-  });
-  blast->SetActive(true);
-  for (int frame = 0; frame < 5; ++frame) {
-    Physics::Step(0.02f);
-    StepFrames(1, 0.02);
-  }
+  const Ptr<SceneObject> blast = Blast({3, 1, 0}, 5);
+  Run(5);
   const auto stiffness = [](const Ptr<SpriteFight>& rock) {
     return ValueOf(rock->Fight()->Attr().AttributeMap->GetItem(Code::STIFFNESS));
   };

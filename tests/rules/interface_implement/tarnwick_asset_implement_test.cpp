@@ -6,8 +6,8 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
 #include "startup/startup.h"
-#include "support/orvanta/runtime_fixture.h"
 #include "support/rules/recorded_analytics.h"
+#include "support/rules/table_loader_test.h"
 
 namespace rules {
 namespace {
@@ -15,18 +15,7 @@ namespace {
 using startup::Startup;
 using testing::ElementsAre;
 
-class TarnwickAssetTest : public RuntimeTest {
- protected:
-  void SetUp() override { RegisterExternalAction(loader); }
-  void TearDown() override {
-    // A load ends on the main thread: left queued, its table would count as loading in the next test.
-    if (ThreadManager::Instance()) Settle();
-    loader->Shutdown();
-    RuntimeTest::TearDown();
-  }
-
-  std::shared_ptr<TarnwickAssetImplement> loader = std::make_shared<TarnwickAssetImplement>();
-};
+using TarnwickAssetTest = TableLoaderTest;
 
 TEST_F(TarnwickAssetTest, LoadsARowTypeOnceAtATimeAndNeedsNoThreadManager) {
   std::atomic<int> first = 0, second = 0;

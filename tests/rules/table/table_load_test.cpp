@@ -5,7 +5,7 @@
 #include "rules/table/container.schema.h"
 #include "rules/table/resource.schema.h"
 #include "startup/startup.h"
-#include "support/orvanta/runtime_fixture.h"
+#include "support/rules/table_loader_test.h"
 #include "tarnwick/table/logic.schema.h"
 
 namespace rules {
@@ -15,18 +15,7 @@ using startup::Startup;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-class TableLoadTest : public RuntimeTest {
- protected:
-  void SetUp() override { RegisterExternalAction(loader); }
-  void TearDown() override {
-    // A load ends on the main thread: left queued, its table would count as loading in the next test.
-    if (ThreadManager::Instance()) Settle();
-    loader->Shutdown();
-    RuntimeTest::TearDown();
-  }
-
-  std::shared_ptr<TarnwickAssetImplement> loader = std::make_shared<TarnwickAssetImplement>();
-};
+using TableLoadTest = TableLoaderTest;
 
 TEST_F(TableLoadTest, PreloadsEveryTableThoughOneIsMissingAndOneMalformed) {
   Start();
