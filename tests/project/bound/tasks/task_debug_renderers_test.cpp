@@ -3,7 +3,9 @@
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/base/data_sync_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/game_tasks.h"
 
@@ -85,5 +87,37 @@ TEST_F(TaskRenderers, CountersAreRaisedToAFloorUnlessAnotherIslandIsShown) {
   EXPECT_EQ(Counted("Catches"), 5);
   EXPECT_EQ(Counted("CarpCatches"), 12);
 }
+
+/// Counters with a server that the test answers.
+class CounterSetMaxRetry : public orvanta::TaskTest {
+ protected:
+  void SetUp() override {
+    counters->hasServer = true;
+    singletons = {&TypeOf<BindingDriver>()};
+    LogIn();
+  }
+};
+
+// A login starts a new series of attempts; an attempt of the old series that is refused later still tries again.
+TEST_F(CounterSetMaxRetry, ARefusalAfterALoginStillRetries) {
+  const Ptr<DataRenderer> raise = AddBound<DataRenderer>(
+      "Tarnwick.DataRenderer.DRTaskCounterSetMax", {{"dataProvider", Given(Int64::New(orvanta::MemoryCounters::kFish))},
+                                                    {"maxValueProvider", Given(Int64::New(5))},
+                                                    {"retryCount", 1}});
+  Settle();
+  raise->Do();
+  Settle();
+  ASSERT_EQ(counters->maxReplies.size(), 1u);
+  DataSyncManager::LoginSuccessEvent.Raise();
+  Settle();
+  ASSERT_EQ(counters->maxReplies.size(), 2u) << "a new series";
+  counters->maxReplies.front()(false);
+  Settle();
+  EXPECT_EQ(counters->maxReplies.size(), 3u) << "the old series goes on";
+  counters->maxReplies.back()(false);
+  Settle();
+  EXPECT_EQ(counters->maxReplies.size(), 3u) << "and then has spent its count";
+}
+
 }  // namespace
 }  // namespace project
