@@ -143,8 +143,10 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
     return std::ranges::all_of(tids, [&](int64_t tid) { return DoOver(tid, path); });
   }
 
+  /// `path` holds the tasks on the way to this one: a task reached again by another way is visited again.
   static bool DoOver(int64_t taskTid, std::unordered_set<int64_t>& path) {
     if (!path.insert(taskTid).second) return true;
+    const ScopeExit left([&] { path.erase(taskTid); });
     const auto row = table::TaskTable::Get(taskTid);
     if (!row) {
       Log::Error("There is no task {0}", taskTid);

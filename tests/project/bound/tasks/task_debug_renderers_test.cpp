@@ -26,6 +26,8 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       4
       5  front=[4] counter=[Catches] counter_value=[3]
       6
+      7  front=[8] limit=[8]
+      8
     table TaskInfoTable  sub_task=[]
       1
       2
@@ -33,6 +35,8 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       4
       5
       6
+      7
+      8
     table TaskMainStoragePointTable
       6  storage_points=[4]
   )");
@@ -54,6 +58,11 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
   endTask(6);
   EXPECT_TRUE(Tasks().IsOver(int64_t{6}));
   EXPECT_THAT(TakeErrors(), ElementsAre("任务[4]已经是完成状态！"));
+
+  // A task that is reached twice is ended the first time, and said to be over the second.
+  endTask(7);
+  EXPECT_TRUE(Tasks().IsOver(int64_t{7}));
+  EXPECT_THAT(TakeErrors(), ElementsAre("任务[8]已经是完成状态！"));
 
   // Tasks that wait for each other end the walk, and fail.
   endTask(1);
