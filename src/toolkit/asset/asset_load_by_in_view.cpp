@@ -78,7 +78,7 @@ void AssetLoadByInView::PostSearch(Vec2 center) {
     const std::vector<Weak<AssetLoadByInView>> loaders = std::exchange(s_CheckViewSpriteList, {});
     for (int64_t rank = std::min<int64_t>(std::ssize(nearest), kMaxLoadingCount - s_LoadingCount); rank-- > 0;) {
       const Weak<AssetLoadByInView>& loader = loaders[nearest[rank]];
-      if (!s_LoadByInViewMap.Contains(loader)) continue;
+      if (!loader) continue;
       loader->m_InView = true;
       loader->OnEnterView();
     }

@@ -29,6 +29,8 @@ class MemoryCounters : public ITaskCounterExternalAction {
   LoginCallback login;
   /// "add 501/0 3": the operation, type, dynamic id and value of each.
   std::vector<std::string> requests;
+  /// The answers that the set-max requests wait for, in order.
+  std::vector<ResultCallback> maxReplies;
   int writes = 0;
 
   bool HasServer() const override { return hasServer; }
@@ -40,7 +42,10 @@ class MemoryCounters : public ITaskCounterExternalAction {
   }
   void RequestClientEventAdd(const CounterEvent& event, ResultCallback) override { Note("add", event); }
   void RequestClientEventReset(const CounterEvent& event, ResultCallback) override { Note("reset", event); }
-  void RequestClientEventSetMax(const CounterEvent& event, ResultCallback) override { Note("max", event); }
+  void RequestClientEventSetMax(const CounterEvent& event, ResultCallback callback) override {
+    Note("max", event);
+    maxReplies.push_back(callback);
+  }
   void RegisterTaskCounterAdd(ChangeCallback callback) override { pushAdd = callback; }
   void RegisterTaskCounterReset(ChangeCallback callback) override { pushReset = callback; }
   void OnLogin(LoginCallback callback) override { login = callback; }

@@ -149,6 +149,27 @@ TEST_F(InViewLoading, OneSearchIsAskedForAtATimeHoweverSlowTheWorker) {
   EXPECT_EQ(first->Owner()->ChildCount() + second->Owner()->ChildCount(), 2);
 }
 
+// The search's answer goes to every loader that it found and that still exists, even one disabled meanwhile.
+TEST_F(InViewLoading, ALoaderDisabledDuringTheSearchIsStillGivenItsTurn) {
+  std::atomic<bool> free = false;
+  const ScopeExit freed([&] { free = true; });
+  const Ptr<Loader> loader = AddLoader({});
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        while (!free) std::this_thread::sleep_for(1ms);
+      },
+      "Test.Hold");
+  Step(3);
+  ASSERT_EQ(std::ranges::count(ThreadManager::Instance()->Waiting(), "task AssetLoadByInView.CheckInView"), 1);
+  loader->SetEnabled(false);
+  free = true;
+  StepUntil([&] { return loader->InView(); });
+  EXPECT_TRUE(loader->IsLoaded());
+  StepUntil([] { return Loader::LoadingCount() == 0; });
+  EXPECT_EQ(loader->Owner()->ChildCount(), 1);
+}
+
 // A copy for the scene on show is paced with the forms' scene, as the game's routing asks; one for a scene that is
 // not on show waits in the idle lane and is never routed.
 TEST_F(InViewLoading, OnlyACopyForTheSceneOnShowIsRoutedWithTheFormsScene) {

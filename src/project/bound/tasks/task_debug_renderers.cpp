@@ -30,7 +30,7 @@ class DRTaskCounterSetMax : public SourceRenderer<Int64> {
     // The request keeps itself through its subscription, until it succeeds.
     request->reConnectCallback = DataSyncManager::LoginSuccessEvent.Subscribe([request] {
       const auto [counterType, value, retry, extTypes] = request->Again();
-      request->reConnectCallback = {};  // the last reference but this call's
+      request->reConnectCallback = {};  // attempts still on the way hold the request
       SetMax(counterType, value, retry, extTypes);
     });
     TrySetMax(request, retry);
@@ -52,14 +52,13 @@ class DRTaskCounterSetMax : public SourceRenderer<Int64> {
   static void TrySetMax(const std::shared_ptr<Request>& request, int32_t retry) {
     const Ptr<TaskCounterManager> counters = TaskCounterManager::Instance();
     if (!counters) return;
+    // An attempt keeps its request: one that a login has replaced goes on with its own count.
     counters->SetMax(
         request->counterType, request->value,
-        [weak = std::weak_ptr(request), retry](bool succeeded) {
-          const std::shared_ptr<Request> held = weak.lock();
-          if (!held) return;
-          if (succeeded) return void(held->reConnectCallback = {});
+        [request, retry](bool succeeded) {
+          if (succeeded) return void(request->reConnectCallback = {});
           // Once the count is spent, the request waits for the next login.
-          if (retry != 0) TrySetMax(held, retry - 1);
+          if (retry != 0) TrySetMax(request, retry - 1);
         },
         request->extTypes);
   }
@@ -144,8 +143,10 @@ class DRTaskOverForGM : public SourceRenderer<Int64> {
     return std::ranges::all_of(tids, [&](int64_t tid) { return DoOver(tid, path); });
   }
 
+  /// `path` holds the tasks on the way to this one: a task reached again by another way is visited again.
   static bool DoOver(int64_t taskTid, std::unordered_set<int64_t>& path) {
     if (!path.insert(taskTid).second) return true;
+    const ScopeExit left([&] { path.erase(taskTid); });
     const auto row = table::TaskTable::Get(taskTid);
     if (!row) {
       Log::Error("There is no task {0}", taskTid);

@@ -112,7 +112,10 @@ bool TakeResources(ComputeUnitParam& param, Tid containerTid, ResourceChangeSet 
 }
 
 ResourceArray PrepareDelivery(ComputeUnitParam& param, ResourceArray resources) {
-  std::erase_if(resources, [&](const Ref<Resource>& resource) { return DeliverLinked(param, *resource); });
+  // From the last, as the buffs are: a property that this makes is added after those of later stacks.
+  for (auto index = std::ssize(resources) - 1; index >= 0; --index) {
+    if (DeliverLinked(param, *resources[index])) resources.erase(resources.begin() + index);
+  }
   ApplyOutputBuffs(param, resources);
   return resources;
 }

@@ -3,7 +3,9 @@
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
+#include "rules/base/data_sync_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/game_tasks.h"
 
@@ -24,6 +26,8 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       4
       5  front=[4] counter=[Catches] counter_value=[3]
       6
+      7  front=[8] limit=[8]
+      8
     table TaskInfoTable  sub_task=[]
       1
       2
@@ -31,6 +35,8 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
       4
       5
       6
+      7
+      8
     table TaskMainStoragePointTable
       6  storage_points=[4]
   )");
@@ -52,6 +58,11 @@ TEST_F(TaskRenderers, EndingATaskEndsWhatItWaitsForAndAFailureUndoesTheWholeRun)
   endTask(6);
   EXPECT_TRUE(Tasks().IsOver(int64_t{6}));
   EXPECT_THAT(TakeErrors(), ElementsAre("任务[4]已经是完成状态！"));
+
+  // A task that is reached twice is ended the first time, and said to be over the second.
+  endTask(7);
+  EXPECT_TRUE(Tasks().IsOver(int64_t{7}));
+  EXPECT_THAT(TakeErrors(), ElementsAre("任务[8]已经是完成状态！"));
 
   // Tasks that wait for each other end the walk, and fail.
   endTask(1);
@@ -85,5 +96,37 @@ TEST_F(TaskRenderers, CountersAreRaisedToAFloorUnlessAnotherIslandIsShown) {
   EXPECT_EQ(Counted("Catches"), 5);
   EXPECT_EQ(Counted("CarpCatches"), 12);
 }
+
+/// Counters with a server that the test answers.
+class CounterSetMaxRetry : public orvanta::TaskTest {
+ protected:
+  void SetUp() override {
+    counters->hasServer = true;
+    singletons = {&TypeOf<BindingDriver>()};
+    LogIn();
+  }
+};
+
+// A login starts a new series of attempts; an attempt of the old series that is refused later still tries again.
+TEST_F(CounterSetMaxRetry, ARefusalAfterALoginStillRetries) {
+  const Ptr<DataRenderer> raise = AddBound<DataRenderer>(
+      "Tarnwick.DataRenderer.DRTaskCounterSetMax", {{"dataProvider", Given(Int64::New(orvanta::MemoryCounters::kFish))},
+                                                    {"maxValueProvider", Given(Int64::New(5))},
+                                                    {"retryCount", 1}});
+  Settle();
+  raise->Do();
+  Settle();
+  ASSERT_EQ(counters->maxReplies.size(), 1u);
+  DataSyncManager::LoginSuccessEvent.Raise();
+  Settle();
+  ASSERT_EQ(counters->maxReplies.size(), 2u) << "a new series";
+  counters->maxReplies.front()(false);
+  Settle();
+  EXPECT_EQ(counters->maxReplies.size(), 3u) << "the old series goes on";
+  counters->maxReplies.back()(false);
+  Settle();
+  EXPECT_EQ(counters->maxReplies.size(), 3u) << "and then has spent its count";
+}
+
 }  // namespace
 }  // namespace project

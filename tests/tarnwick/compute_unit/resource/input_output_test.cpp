@@ -211,6 +211,30 @@ TEST_F(InputOutput, ALinkedResourceLivesInItsPropertyBeyondBuffs) {
   ExpectRefusal(pay, Errors::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_RESOURCE_DEFICIENCY);
 }
 
+// Linked resources are taken from the last to the first, so the property of the last is made first.
+TEST_F(InputOutput, LinkedResourcesReachTheirPropertiesFromTheLast) {
+  constexpr Tid kWater = 121, kWaterProperty = 900'033;
+  struct LinkedPair : IResource {
+    bool IsLinkedDynamicProperty(Tid tid) override { return tid == kEnergy || tid == kWater; }
+    Tid GetLinkedDynamicProperty(Tid tid) override { return tid == kEnergy ? kEnergyProperty : kWaterProperty; }
+    std::vector<Tid> GetLinkedDynamicProperties() override { return {kEnergyProperty, kWaterProperty}; }
+  };
+  Install(Format("properties Own = 77\n  Energy = {0}\n  Rain = {1}", kEnergyProperty, kWaterProperty));
+  RegisterExternalAction(std::make_shared<LinkedPair>());
+  inventory->items[kWater] = {};
+  inventory->packages[5] = {.resources = {{kEnergy, 5}, {kWater, 2}}};
+  std::vector<Tid> keys;
+  script = [&](ComputeUnitParam& param) {
+    keys = param.GetDynamicPropertyKeys();
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(RunSteps("RESOURCE_PACKAGE_PARSE PACKAGE_ID=5\nRESOURCE_HANDLE_OUTPUT CONTAINER=Bag\nScript"));
+  EXPECT_EQ(Get<Int64>(kEnergyProperty), 5);
+  EXPECT_EQ(Get<Int64>(kWaterProperty), 2);
+  const auto at = [&](Tid tid) { return std::ranges::find(keys, tid) - keys.begin(); };
+  EXPECT_LT(at(kWaterProperty), at(kEnergyProperty)) << "in the run's working set";
+}
+
 TEST_F(InputOutput, EveryUnitSurvivesABlankFlowWithAnInventory) {
   Own({{Items::kWood, 5}});
   ExpectEveryUnitSurvivesABlankFlow({"loops without end"});
