@@ -49,23 +49,7 @@ class DSExtension : public MessageRecord<TRecord, DSExtensionData<TCollection>, 
   using Data = DSExtensionData<TCollection>;
   using CollectionType = TCollection;
 
-  /// Until it is first used, a wrapper stands for no collection, though it holds an empty one: writing none to it then
-  /// is no change and raises nothing.
-  void SetValue(const Data& value) override {
-    if (!value.Value && !m_Used.load(std::memory_order_relaxed) && this->Get(&Data::Value)->Count() == 0) return;
-    Base::SetValue(value);
-  }
-  Data Value() const override {
-    MarkUsed();
-    return Base::Value();
-  }
-  const Data& Members() const {
-    MarkUsed();
-    return Base::Members();
-  }
-
   Ref<Object> ExtensionValue() const override {
-    MarkUsed();
     if constexpr (kHoldsAnyValues) {
       return HeldValues(*this->Get(&Data::Value));
     } else {
@@ -73,30 +57,15 @@ class DSExtension : public MessageRecord<TRecord, DSExtensionData<TCollection>, 
     }
   }
 
+  /// Until its next read the wrapper holds no collection.
   void Clear() override {
-    if constexpr (!kHoldsAnyValues) {
-      this->Set(&Data::Value, TCollection::New());
-      m_Used.store(false, std::memory_order_relaxed);
-    }
-  }
-
- protected:
-  std::vector<Ref<Object>> HeldObjects() const override {
-    MarkUsed();
-    return Base::HeldObjects();
-  }
-  void Prepare() override {
-    Base::Prepare();
-    m_Used.store(false, std::memory_order_relaxed);
+    if constexpr (!kHoldsAnyValues) this->ForgetMembers();
   }
 
  private:
-  using Base = MessageRecord<TRecord, DSExtensionData<TCollection>, M>;
-
-  void MarkUsed() const { m_Used.store(true, std::memory_order_relaxed); }
-
   void ResetForRecycle() override {
-    const Ref<TCollection> collection = this->Get(&Data::Value);
+    const Ref<TCollection> collection = this->Peek(&Data::Value);
+    if (!collection) return this->RecycleMembers();
     if constexpr (kHoldsAnyValues) {
       for (const auto items = collection->Items(); const CollectionItem& item : *items) {
         if (item.element) Cast<DSAnyValue>(item.element)->ClearValue();
@@ -105,9 +74,6 @@ class DSExtension : public MessageRecord<TRecord, DSExtensionData<TCollection>, 
     if constexpr (kHoldsAnyValues || std::is_base_of_v<ICollection, Element>) RecycleLeaves(collection);
     this->RecycleMembers();
   }
-
-  /// Whether the collection has been read, written or taken into a transaction since the wrapper was handed out.
-  mutable std::atomic<bool> m_Used = false;
 };
 
 }  // namespace rules

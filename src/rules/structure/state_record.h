@@ -17,16 +17,18 @@ void MoveElements(ICollection& from, ICollection& to);
 Ref<Object> WithOwnScalars(Ptr<Object> member);
 
 /// A record whose members mirror the fields of the message M, in order. M need only be declared until it is used.
+/// Its members are made at its first read, and recycled with it.
 template <class TRecord, class T, class M>
 class MessageRecord : public RecordOf<TRecord, T>, public IProtobufSerialize {
  public:
   using MessageType = M;
+  static constexpr bool kMembersAtFirstRead = true;
 
   static Ref<TRecord> New(const M& message) { return TRecord::New()->FromProtobuf(message); }
   /// New(message), under a name that can be handed to a collection as its element factory.
   static Ref<TRecord> NewCallback(const M& message) { return New(message); }
 
-  /// Changes the members in place. They raise their events; the record raises none.
+  /// Changes the members in place, making them first if need be. They raise their events; the record raises none.
   Ref<TRecord> FromProtobuf(const M& message) {
     Read(message);
     return static_cast<TRecord*>(this);
@@ -40,8 +42,14 @@ class MessageRecord : public RecordOf<TRecord, T>, public IProtobufSerialize {
   std::string_view MessageName() const override { return TRecord::kMessageName; }
 
  protected:
-  void Read(const Message& message) override { ReadMembers(this->HeldObjects(), message); }
-  void Write(Message& message) const override { WriteMembers(this->HeldObjects(), message); }
+  void Read(const Message& message) override {
+    this->MakeMembers();
+    ReadMembers(this->HeldObjects(), message);
+  }
+  void Write(Message& message) const override {
+    this->MakeMembers();
+    WriteMembers(this->HeldObjects(), message);
+  }
 };
 
 /// A MessageRecord that owns its members and what they hold, and recycles all that with itself.
@@ -64,11 +72,11 @@ class StateRecord : public MessageRecord<TRecord, T, M> {
   }
 };
 
-/// A record that has no message. It owns its members, but not what they hold.
+/// A record that has no message. It owns its members, but not what they hold; they are made at its first read.
 template <class TRecord, class T>
 class LocalRecord : public RecordOf<TRecord, T> {
- protected:
-  void ResetForRecycle() override { this->RecycleMembers(); }
+ public:
+  static constexpr bool kMembersAtFirstRead = true;
 };
 
 }  // namespace rules

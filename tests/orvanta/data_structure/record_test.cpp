@@ -128,6 +128,9 @@ TEST_F(RecordTest, AReusedRecordSharesNothingWithItsFormerLife) {
   crate = nullptr;
 
   crate = Crate::New();
+  // Its members come with it, unread.
+  const Ref<Object> count = crate->GetMember("Count");
+  EXPECT_TRUE(count && !Same(count, formerCount));
   formerCount->SetValue(9);
   EXPECT_EQ(crate->GetHashCode(), identity);
   EXPECT_EQ(crate->ToString(), "#0x0''");

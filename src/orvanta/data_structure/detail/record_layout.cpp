@@ -43,7 +43,7 @@ void RecordLayout::Link(Object& record, const void* data, Slots slots) const {
 
 void RecordLayout::CreateMembers(void* data) const {
   for (const Field& field : m_Fields) {
-    if (field.create) field.RefIn(data) = field.create();
+    if (field.create && !field.MemberIn(data)) field.RefIn(data) = field.create();
   }
 }
 

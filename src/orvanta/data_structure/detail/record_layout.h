@@ -28,6 +28,7 @@ class RecordLayout {
 
   /// Makes the slots hold the members that `data` has now.
   void Link(Object& record, const void* data, Slots slots) const;
+  /// Those that are absent.
   void CreateMembers(void* data) const;
 
   std::vector<Ref<Object>> Members(const void* data) const;
