@@ -1,3 +1,4 @@
+#include "project/fight/sprite/sprite_sort.h"
 #include "display/physics/colliders.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
@@ -210,6 +211,40 @@ TEST_F(SpriteSorting, SpritesOfAShipMovedAsItsSceneComesInAreSortedWhereTheyNowS
   ASSERT_TRUE(StepUntil([&] { return sail->SortState() && stall->SortState(); }));
   Step();
   EXPECT_GT(Orders(stall)[0], Orders(sail)[0]);
+}
+
+TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeepsThatOrder) {
+  // Apart from each other, so that only their heights order them: the higher one is drawn first.
+  const Ptr<SortedSprite> high = AddSprite({0, 3}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> low = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return high->SortState() && low->SortState(); }));
+  Step();
+  ASSERT_LT(Orders(high)[0], Orders(low)[0]);
+
+  using Sorting = ::project::SpriteSorting;
+  const auto reSort = [&] {
+    Sorting::s_PairScene = high->SceneHandle();
+    Sorting::s_CustomRequested = true;
+    Step(3);
+  };
+  Sorting::s_CustomPairs[high->SceneHandle()].Set(Weak<SpriteBase>(high.Get()), Weak<SpriteBase>(low.Get()));
+  reSort();
+  EXPECT_GT(Orders(high)[0], Orders(low)[0]);
+  // The next re-sort starts from the order that the last one left.
+  Sorting::s_CustomPairs.Remove(high->SceneHandle());
+  reSort();
+  EXPECT_GT(Orders(high)[0], Orders(low)[0]);
+}
+
+TEST_F(SpriteSorting, MovingSpritesWaitWhileASortIsOut) {
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1);
+  moving->Renderers()[0]->sortingOrder = 7;
+  ::project::SpriteSorting::s_FullBusy = true;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{7});
+  ::project::SpriteSorting::s_FullBusy = false;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{31231});
 }
 
 TEST_F(SpriteSorting, AMovingSpriteAloneEndsAtTheTopOfTheWindow) {
