@@ -444,9 +444,12 @@ void SpriteBase::LayerSort() {
     } else if (!SpriteSorting::s_Sorted.empty()) {
       SpriteSorting::Queue(SpriteSorting::JobOf(SpriteSorting::s_Sorted, SpriteSorting::s_PairScene, ship),
                            SpriteSorting::s_Sorted, false);
+      return;
     }
   }
-  if (full) SpriteSorting::Queue(std::move(full), std::move(collected), true);
+  if (full) return SpriteSorting::Queue(std::move(full), std::move(collected), true);
+  // A cycle that sends nothing out ends here, and so does the scene whose pairs it would have applied.
+  SpriteSorting::s_PairScene = 0;
 }
 
 bool SpriteBase::ApplySortedOrders() {

@@ -236,6 +236,25 @@ TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeeps
   EXPECT_GT(Orders(high)[0], Orders(low)[0]);
 }
 
+TEST_F(SpriteSorting, ACycleThatSortsNothingForgetsWhoseScenesPairsToApply) {
+  const Ptr<SortedSprite> high = AddSprite({0, 3}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> low = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return high->SortState() && low->SortState(); }));
+  Step();
+  // A re-sort asked for with no sorted list to work on sends nothing out.
+  using Sorting = ::project::SpriteSorting;
+  Sorting::s_Sorted.clear();
+  Sorting::s_CustomPairs[high->SceneHandle()].Set(Weak<SpriteBase>(high.Get()), Weak<SpriteBase>(low.Get()));
+  Sorting::s_PairScene = high->SceneHandle();
+  Sorting::s_CustomRequested = true;
+  Step();
+  // So the full sort that comes next is asked for by no pair.
+  SpriteBase::LayerSortDirtyState = true;
+  Step(3);
+  EXPECT_LT(Orders(high)[0], Orders(low)[0]);
+  Sorting::s_CustomPairs.Remove(high->SceneHandle());
+}
+
 TEST_F(SpriteSorting, MovingSpritesWaitWhileASortIsOut) {
   const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1);
   moving->Renderers()[0]->sortingOrder = 7;
