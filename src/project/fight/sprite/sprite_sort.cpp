@@ -2,6 +2,8 @@
 // sprites on the sort thread. The thread sorts value copies taken on the main thread and hands back orders by index;
 // it never touches a sprite or a renderer.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +58,8 @@ class SortThread {
  private:
   void AsyncLoop() {
     pthread_setname_np(pthread_self(), "SpriteBase");
+    // The lowest priority: the sort may take frames, the frames may not wait for it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     for (;;) {
       std::function<void()> task;
       {

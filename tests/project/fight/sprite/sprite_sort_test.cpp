@@ -1,4 +1,7 @@
-#include "project/fight/sprite/sprite_sort.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "display/physics/colliders.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
@@ -7,6 +10,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_sort.h"
 #include "project/scene/scene_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -211,6 +215,29 @@ TEST_F(SpriteSorting, SpritesOfAShipMovedAsItsSceneComesInAreSortedWhereTheyNowS
   ASSERT_TRUE(StepUntil([&] { return sail->SortState() && stall->SortState(); }));
   Step();
   EXPECT_GT(Orders(stall)[0], Orders(sail)[0]);
+}
+
+// The sort thread yields to everything else: named for the sprites, at the lowest priority there is.
+TEST_F(SpriteSorting, TheSortThreadRunsAtTheLowestPriority) {
+  const Ptr<SortedSprite> sprite = AddSprite({0, 0}, Sort::Auto);
+  ASSERT_TRUE(StepUntil([&] { return sprite->SortState(); }));
+  std::optional<int> nice;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "SpriteBase") continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's closing parenthesis, from the state on: nice is the 17th of them.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int index = 0; index < 17; ++index) fields >> field;
+    nice = std::stoi(field);
+  }
+  ASSERT_TRUE(nice) << "no sort thread";
+  EXPECT_EQ(*nice, 19);
 }
 
 TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeepsThatOrder) {
