@@ -69,6 +69,13 @@ class SpriteSorting : public orvanta::RuntimeTest {
     });
   }
 
+  /// Frames until a sort asked for now has come back from its thread and been applied.
+  void SortOut() {
+    Step();
+    ASSERT_TRUE(StepUntil([] { return !SpriteBase::LayerSortBusy(); }));
+    Step();
+  }
+
   static std::vector<int32_t> Orders(const Ptr<SpriteBase>& sprite) {
     std::vector<int32_t> orders;
     for (const Ptr<Renderer> each : sprite->Renderers()) orders.push_back(each->sortingOrder);
@@ -252,7 +259,7 @@ TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeeps
   const auto reSort = [&] {
     Sorting::s_PairScene = high->SceneHandle();
     Sorting::s_CustomRequested = true;
-    Step(3);
+    SortOut();
   };
   Sorting::s_CustomPairs[high->SceneHandle()].Set(Weak<SpriteBase>(high.Get()), Weak<SpriteBase>(low.Get()));
   reSort();
@@ -277,7 +284,7 @@ TEST_F(SpriteSorting, ACycleThatSortsNothingForgetsWhoseScenesPairsToApply) {
   Step();
   // So the full sort that comes next is asked for by no pair.
   SpriteBase::LayerSortDirtyState = true;
-  Step(3);
+  SortOut();
   EXPECT_LT(Orders(high)[0], Orders(low)[0]);
   Sorting::s_CustomPairs.Remove(high->SceneHandle());
 }
