@@ -9,12 +9,13 @@ class ScrollRectContentZoomByTouch : public Component {
   REFLECTED(ScrollRectContentZoomByTouch);
 
   Weak<forms::ScrollRect> scrollRect;
-  /// Five times what a pixel of spreading takes off the scale.
+  /// Authored as five times what a pixel of spreading takes off the scale; from waking on, that per pixel.
   float zoomFactor = 0;
 
   bool m_PinchState = false;
   Vec3 m_InitializeScale;
 
+  void OnCreated() override { zoomFactor *= 0.2f; }
   void OnEnabled() override {
     m_InitializeScale = scrollRect->content->LocalScale();
     TouchGesturesManager::Instance()->OnPinch({this, &Self::OnPinch});
@@ -25,12 +26,11 @@ class ScrollRectContentZoomByTouch : public Component {
   }
 
   void OnPinch(const Gesture& gesture) {
-    const float perPixel = zoomFactor * 0.2f;
-    if (std::abs(perPixel) <= 1e-5f || gesture.kind != GestureKind::Pinch) return;
+    if (std::abs(zoomFactor) <= 1e-5f || gesture.kind != GestureKind::Pinch) return;
     if (gesture.phase != GesturePhase::InProgress) {
       m_PinchState = gesture.phase == GesturePhase::Started;
     } else if (m_PinchState && scrollRect) {
-      Shrink(*scrollRect->content, gesture.delta * perPixel);
+      Shrink(*scrollRect->content, gesture.delta * zoomFactor);
     }
   }
 

@@ -39,14 +39,14 @@ void DRLoginForZendikSdk::DoLogin() {
         m_LoginTaskRunning = false;
         return Log::Info("用户取消登录！");
       }
-      if (login.outcome == StoreLogin::Outcome::Failed) return OnLoginFailed(login.error);
+      if (login.outcome == StoreLogin::Outcome::Failed) return OnLoginFailed(Error(login.error));
       try {
         TakeAccount(login.account);
         Log::Info("登录成功: {0}！", Describe(login.account));
         Store::Get()->StartCompliance(login.account.unionId);
         OnLoginSuccess.Raise();
       } catch (const std::exception& error) {
-        return OnLoginFailed(error.what());
+        return OnLoginFailed(error);
       }
       DRLogoutForSdk::OnLogout.AddUnique(&OnAccountLogout);
       m_LoginTaskRunning = false;
@@ -54,10 +54,11 @@ void DRLoginForZendikSdk::DoLogin() {
   });
 }
 
-void DRLoginForZendikSdk::OnLoginFailed(const std::string& error) {
+void DRLoginForZendikSdk::OnLoginFailed(const std::exception& error) {
   ++m_RetryCount;
   m_LoginTaskRunning = false;
-  Log::Error("登录失败[{0}]！", error);
+  Log::Exception(error);
+  Log::Error("登录失败[{0}]！", error.what());
   if (m_RetryCount <= MaxRetryCount) {
     RoutineUtility::DelaySecondRun(
         nullptr, RetryInterval,

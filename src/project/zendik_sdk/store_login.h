@@ -37,7 +37,7 @@ class DRLoginForZendikSdk : public DataRenderer {
 
  private:
   static void DoLogin();
-  static void OnLoginFailed(const std::string& error);
+  static void OnLoginFailed(const std::exception& error);
   static void TakeAccount(const engine::StoreAccount& account);
   static void OnAccountLogout();
 

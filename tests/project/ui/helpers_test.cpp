@@ -119,6 +119,11 @@ TEST_F(SceneHelpers, APinchZoomsBetweenFillingTheViewAndTheAuthoredScale) {
   EXPECT_EQ(scaleWithFingerAt(150), 0.5);
   Find("Map")->SetActive(false);
   EXPECT_EQ(Pose("Map/Chart")->LocalScale(), Vec3::One());
+
+  // The authored factor is per five pixels: waking turns it into the factor per pixel, once.
+  const Ptr<Component> zoom =
+      Find("Map")->FindComponent(*TypeRegistry::Find("Project.Base.ScrollRectContentZoomByTouch"));
+  EXPECT_FLOAT_EQ(*static_cast<const float*>(zoom->GetTypeInfo().FindField("zoomFactor")->In(*zoom)), -0.01f);
 }
 
 TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {

@@ -96,14 +96,16 @@ TEST_F(StoreLoginTest, FailuresAreTriedAgainThreeTimesThenThroughTheErrorDialog)
   store->loginOutcomes = {Outcome::Failed, Outcome::Failed, Outcome::Failed};
   LogInToStore();
   EXPECT_EQ(Login::AccountId, "union-1");
+  // Each failure logs what failed, then that the login did, then the retry.
   const std::vector<std::string> errors = TakeErrors();
-  ASSERT_EQ(errors.size(), 6u);
+  ASSERT_EQ(errors.size(), 9u);
+  EXPECT_EQ(errors[1], Format("登录失败[{0}]！", errors[0]));
   EXPECT_EQ(errors.back(), "登录失败，进行第3次重试！");
 
   Login::Token.reset();
   store->loginOutcomes = {Outcome::Failed, Outcome::Failed, Outcome::Failed, Outcome::Failed};
   LogInToStore();
-  EXPECT_EQ(TakeErrors().size(), 7u);
+  EXPECT_EQ(TakeErrors().size(), 11u);
   EXPECT_EQ(ErrorHandler::_text, ErrorDescription(table::ErrorCode::HALVEX_SDK_LOGIN_FAILED).value_or(""));
   EXPECT_FALSE(Login::Token);
   // Closing the dialog starts afresh.

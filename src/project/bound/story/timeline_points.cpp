@@ -15,22 +15,10 @@ DESCRIBE(StoryPlayableDirectorPlay, "Project.Story.Component")
 
 namespace {
 
-/// Runs `then` the first time, from now on once a frame, that `ready` holds.
-void WhenReady(Ptr<RefCounted> owner, std::function<bool()> ready, std::function<void()> then) {
-  if (ready()) {
-    then();
-    return;
-  }
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [step, ready, then] {
-    if (!ready()) {
-      RoutineUtility::DelayOneFrame(nullptr, [step] { (*step)(); }, "StoryPlayableDirectorPlay.Play");
-      return;
-    }
-    const auto keep = std::move(*step);
-    then();
-  };
-  RoutineUtility::DelayOneFrame(owner, [step] { (*step)(); }, "StoryPlayableDirectorPlay.Play");
+/// Tests `ready` at once and then once a frame, and runs `then` the first time that it holds.
+Routine WhenReady(std::string tag, std::function<bool()> ready, std::function<void()> then) {
+  co_await Wait::Until(std::move(tag), std::move(ready));
+  then();
 }
 
 }  // namespace
@@ -59,14 +47,15 @@ void StoryPlayableDirectorPlay::Play(std::function<void()> callback) {
   director->Play();
   s_PlayingPlayableDirectorList.push_back(director);
   if (!callback) return;
+  // A routine of this component: it ends with the component, and the callback with it.
   const Weak<TimelineDirector> watched = director;
-  WhenReady(
-      this,
-      [watched] {
-        const Ptr<TimelineDirector> now = watched;
-        return !now || !now->IsPlaying();
-      },
-      std::move(callback));
+  RoutineUtility::StartRoutine(this, WhenReady(
+                                         "StoryPlayableDirectorPlay.Play",
+                                         [watched] {
+                                           const Ptr<TimelineDirector> now = watched;
+                                           return !now || !now->IsPlaying();
+                                         },
+                                         std::move(callback)));
 }
 
 void StoryPlayableDirectorPlay::Stop() {
@@ -110,15 +99,15 @@ void StoryPointTimeline::Do() {
       play->Play([weakEnd] {
         const Ptr<StoryPointTimelineEnd> target = weakEnd;
         if (!target) return;
-        WhenReady(
-            nullptr,
-            [weakEnd] {
-              const Ptr<StoryPointTimelineEnd> now = weakEnd;
-              return !now || now->IsRunning();
-            },
-            [weakEnd] {
-              if (const Ptr<StoryPointTimelineEnd> now = weakEnd) now->Over();
-            });
+        RoutineUtility::StartRoutine(nullptr, WhenReady(
+                                                  "StoryPointTimeline.Do",
+                                                  [weakEnd] {
+                                                    const Ptr<StoryPointTimelineEnd> now = weakEnd;
+                                                    return !now || now->IsRunning();
+                                                  },
+                                                  [weakEnd] {
+                                                    if (const Ptr<StoryPointTimelineEnd> now = weakEnd) now->Over();
+                                                  }));
       });
     }
     Over();

@@ -85,9 +85,6 @@ class DRBuildPortalDisplay : public PortalRenderer {
     Watch(dataProvider);
     Listen(FormManager::FormClose, &Self::OnFormClose);
     Listen(FormManager::FormOpen, &Self::OnFormOpen);
-    // The uid's coming is a change of it too: markers lit for the uid before, while the form was open, would stay lit
-    // after it closed unheard.
-    Execute();
   }
   void OnValueChange() override { Execute(); }
   void OnFormOpen(Ptr<Form> form) {

@@ -260,7 +260,8 @@ class SpriteBase : public Component {
 
   static void RunPass(void (ISpriteFrame::*pass)());
   static void LayerSort();
-  static void ApplySortedOrders();
+  /// Whether there were orders to apply.
+  static bool ApplySortedOrders();
   Vec3 FrozenSortingPosition() const;
   friend struct SpriteSorting;
   friend struct SpriteRegistry;

@@ -2,6 +2,8 @@
 // sprites on the sort thread. The thread sorts value copies taken on the main thread and hands back orders by index;
 // it never touches a sprite or a renderer.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +58,8 @@ class SortThread {
  private:
   void AsyncLoop() {
     pthread_setname_np(pthread_self(), "SpriteBase");
+    // The lowest priority: the sort may take frames, the frames may not wait for it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     for (;;) {
       std::function<void()> task;
       {
@@ -281,8 +285,6 @@ Vec3 SpriteBase::FrozenSortingPosition() const {
 void SpriteSorting::SortAll(SortJob& job, bool byHeight) {
   std::vector<size_t>& order = job.order;
   if (byHeight) {
-    order.resize(job.items.size());
-    for (size_t index = 0; index < order.size(); ++index) order[index] = index;
     // Highest footprint first; stable, so that equal heights keep the list's order from one sort to the next.
     std::ranges::stable_sort(order,
                              [&](size_t a, size_t b) { return job.items[a].shape.minY > job.items[b].shape.minY; });
@@ -365,6 +367,8 @@ std::shared_ptr<SortJob> SpriteSorting::JobOf(const std::vector<Weak<SpriteBase>
                                               bool ship) {
   auto job = std::make_shared<SortJob>();
   job->shipScene = ship;
+  job->order.resize(sprites.size());
+  for (size_t index = 0; index < sprites.size(); ++index) job->order[index] = index;
   OrderedMap<const SpriteBase*, size_t> indexes;
   for (const Weak<SpriteBase>& each : sprites) {
     const Ptr<SpriteBase> sprite = each.Get();
@@ -388,6 +392,11 @@ void SpriteSorting::Queue(std::shared_ptr<SortJob> job, std::vector<Weak<SpriteB
   TheSortThread().Post([job = std::move(job), byHeight, &busy] {
     try {
       byHeight ? AsyncLayerSort(*job) : AsyncLayerCustomSort(*job);
+      if (job->thenCustom) {
+        // Its orders are the ones that stand, for the same renderers.
+        job->orders.clear();
+        AsyncLayerCustomSort(*job);
+      }
       std::lock_guard lock(s_Mutex);
       (byHeight ? s_FullDone : s_CustomDone) = job;
     } catch (const std::exception& error) {
@@ -403,6 +412,8 @@ bool SpriteBase::LayerSortBusy() { return SpriteSorting::s_FullBusy.load() || Sp
 
 void SpriteBase::LayerSort() {
   if (LayerSortPause || SceneLoadingForCircularForm::IsAssetLoading || SpriteRegistry::s_SpritesMap.Empty()) return;
+  // While a sort is out the cycle waits, moving sprites included; the one that applies orders ends there.
+  if (LayerSortBusy() || ApplySortedOrders()) return;
   const int32_t scene = CurrentSpriteScene();
   const bool ship = IsShipSpriteScene(scene);
   const auto dynamicSort = [](bool force) {
@@ -413,13 +424,12 @@ void SpriteBase::LayerSort() {
     }
   };
   if (!ship) dynamicSort(false);
-  if (LayerSortBusy()) return;
-  ApplySortedOrders();
 
+  std::shared_ptr<SortJob> full;
+  std::vector<Weak<SpriteBase>> collected;
   if (LayerSortDirtyState) {
     const std::vector<Ptr<SpriteBase>>& candidates =
         ship ? SpriteRegistry::VisibleSprites(scene) : SpriteRegistry::Sprites(scene);
-    std::vector<Weak<SpriteBase>> collected;
     for (size_t index = candidates.size(); index-- > 0;) {
       const Ptr<SpriteBase>& sprite = candidates[index];
       if (!sprite || (!ship && dynamic_cast<ISpriteDynamic*>(sprite.Get()))) continue;
@@ -429,25 +439,31 @@ void SpriteBase::LayerSort() {
     }
     LayerSortDirtyState = false;
     for (const Weak<SpriteBase>& each : collected) each->m_SortingPosition = each->FrozenSortingPosition();
-    if (!collected.empty())
-      SpriteSorting::Queue(SpriteSorting::JobOf(collected, SpriteSorting::s_PairScene, ship), collected, true);
+    if (!collected.empty()) full = SpriteSorting::JobOf(collected, SpriteSorting::s_PairScene, ship);
   }
   if (SpriteSorting::s_CustomRequested) {
     SpriteSorting::s_CustomRequested = false;
-    if (!SpriteSorting::s_Sorted.empty())
+    if (full) {
+      full->thenCustom = true;
+    } else if (!SpriteSorting::s_Sorted.empty()) {
       SpriteSorting::Queue(SpriteSorting::JobOf(SpriteSorting::s_Sorted, SpriteSorting::s_PairScene, ship),
                            SpriteSorting::s_Sorted, false);
+      return;
+    }
   }
+  if (full) return SpriteSorting::Queue(std::move(full), std::move(collected), true);
+  // A cycle that sends nothing out ends here, and so does the scene whose pairs it would have applied.
+  SpriteSorting::s_PairScene = 0;
 }
 
-void SpriteBase::ApplySortedOrders() {
+bool SpriteBase::ApplySortedOrders() {
   std::shared_ptr<SortJob> full, custom;
   {
     std::lock_guard lock(SpriteSorting::s_Mutex);
     full = std::exchange(SpriteSorting::s_FullDone, nullptr);
     custom = std::exchange(SpriteSorting::s_CustomDone, nullptr);
   }
-  if (!full && !custom) return;
+  if (!full && !custom) return false;
   SpriteSorting::s_PairScene = 0;
   const bool ship = IsShipSpriteScene(CurrentSpriteScene());
   for (const std::shared_ptr<SortJob>& job : {full, custom}) {
@@ -455,10 +471,8 @@ void SpriteBase::ApplySortedOrders() {
     const std::vector<Weak<SpriteBase>> sprites =
         std::exchange(job == full ? SpriteSorting::s_FullSprites : SpriteSorting::s_CustomSprites, {});
     if (job->items.size() != sprites.size()) continue;
-    if (job == full) {
-      SpriteSorting::s_Sorted.clear();
-      for (const size_t item : job->order) SpriteSorting::s_Sorted.push_back(sprites[item]);
-    }
+    SpriteSorting::s_Sorted.clear();
+    for (const size_t item : job->order) SpriteSorting::s_Sorted.push_back(sprites[item]);
     struct Placed {
       Ptr<Renderer> renderer;
       int32_t order;
@@ -501,6 +515,7 @@ void SpriteBase::ApplySortedOrders() {
       Log::Exception(error);
     }
   }
+  return true;
 }
 
 }  // namespace project

@@ -45,14 +45,16 @@ struct SortJob {
   /// (upper, lower) as item indexes: upper must be drawn over lower.
   std::vector<std::pair<size_t, size_t>> pairs;
   bool shipScene = false;
-  /// Item indexes, bottom to top.
+  /// A full sort asked for together with a re-sort: the re-sort follows on the full sort's result.
+  bool thenCustom = false;
+  /// Item indexes, bottom to top; the items' own order until sorted.
   std::vector<size_t> order;
   std::vector<SortOrder> orders;
 };
 
 struct SpriteSorting {
   static void SortAll(SortJob& job, bool byHeight);
-  /// On the sort thread: the full sort, by height and then by the pairs, and the re-sort of the last full order.
+  /// On the sort thread: the full sort, by height and then by the pairs, and the re-sort of the last order in place.
   static void AsyncLayerSort(SortJob& job) { SortAll(job, /*byHeight=*/true); }
   static void AsyncLayerCustomSort(SortJob& job) { SortAll(job, /*byHeight=*/false); }
   static SortItem ItemOf(const SpriteBase& sprite);
@@ -74,7 +76,7 @@ struct SpriteSorting {
   static inline std::vector<Weak<SpriteBase>> s_FullSprites;
   static inline std::vector<Weak<SpriteBase>> s_CustomSprites;
 
-  /// The result of the last full sort, bottom to top.
+  /// The result of the last sort, bottom to top.
   static inline std::vector<Weak<SpriteBase>> s_Sorted;
   /// Per scene: the upper sprite must be drawn over the lower one.
   static inline OrderedMap<int32_t, OrderedMap<Weak<SpriteBase>, Weak<SpriteBase>>> s_CustomPairs;

@@ -245,6 +245,34 @@ TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
   StoryPlayableDirectorPlay::ResetPlaying();
 }
 
+// A timeline point with no end point after it waits for its own timeline, through a routine of the component that
+// plays it: once that component is gone, nothing finishes the point.
+TEST_F(StoryRun, ATimelinePointWaitsForItsTimelineWhileItsComponentLives) {
+  TempContent content;
+  content.Write("long.timeline", R"({"duration": 5, "tracks": []})");
+  for (const bool gone : {false, true}) {
+    StoryPlayableDirectorPlay::ResetPlaying();
+    const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"long\"")") + "]]");
+    const Ptr<TimelineDirector> director =
+        SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+          each.timeline = Assets::Require<Timeline>("long");
+        });
+    const Ptr<StoryPlayableDirectorPlay> story =
+        SceneObject::Create("Story")->AddComponent<StoryPlayableDirectorPlay>();
+    story->playableDirector = director;
+    Cast<StoryPointTimeline>(sequence[0])->SetComponent(story);
+    sequence[0]->Do();
+    Step(2);
+    ASSERT_FALSE(sequence[0]->IsOver()) << "its timeline plays";
+    if (gone) DestroyNow(story->Owner());
+    director->Stop();
+    Step(3);
+    EXPECT_EQ(sequence[0]->IsOver(), !gone) << gone;
+    DestroyNow(director->Owner());
+  }
+  StoryPlayableDirectorPlay::ResetPlaying();
+}
+
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
   const Ptr<StoryPoint> point = sequence[0];

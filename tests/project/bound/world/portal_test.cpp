@@ -67,25 +67,31 @@ TEST_F(PortalInteractions, OutsideTheShipTheSelectionGoesToTheTriggerVariable) {
   EXPECT_EQ(trigger->Value(), 31);
 }
 
-// Authored lit, a portal's markers are dark from the start, before its uid comes; and a marker still lit when the uid
-// comes, as after the form closed while the portal waited for another uid, goes dark, the form being closed.
+// Authored lit, a portal's markers are dark from the start. One that listens shows the form's state again when its uid
+// comes: a marker still lit then, the form being closed, goes dark. One that does not listen shows it only when told.
 TEST_F(PortalInteractions, APortalsMarkersAreDarkWhileTheFormIsClosed) {
   InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
   CompleteFightAttributeTypes();
   InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-  const Ptr<SpriteAlive> marker = SceneObject::Create("Marker")->AddComponent<SpriteAlive>();
-  ASSERT_TRUE(marker->RenderState());
-  const Ptr<binding::GivenProvider> uid = binding::Given(nullptr);
-  AddBound<DataRenderer>("DRBuildPortalDisplay", {{"dataProvider", uid},
-                                                  {"sprites", std::vector<Any>{Ptr<SpriteBase>(marker)}},
-                                                  {"formName", std::string("PortalLink")}});
-  Settle();
-  EXPECT_FALSE(marker->RenderState());
+  for (const bool listens : {true, false}) {
+    const Ptr<SpriteAlive> marker = SceneObject::Create("Marker")->AddComponent<SpriteAlive>();
+    ASSERT_TRUE(marker->RenderState());
+    const Ptr<binding::GivenProvider> uid = binding::Given(nullptr);
+    const binding::FieldValues fields = {{"dataProvider", uid},
+                                         {"sprites", std::vector<Any>{Ptr<SpriteBase>(marker)}},
+                                         {"formName", std::string("PortalLink")}};
+    const Ptr<DataRenderer> display = listens ? binding::AddListening("DRBuildPortalDisplay", fields)
+                                              : AddBound<DataRenderer>("DRBuildPortalDisplay", fields);
+    Settle();
+    EXPECT_FALSE(marker->RenderState()) << listens;
 
-  marker->SetRenderState(true);
-  uid->Give(Int64::New(7));
-  Settle();
-  EXPECT_FALSE(marker->RenderState());
+    marker->SetRenderState(true);
+    uid->Give(Int64::New(7));
+    Settle();
+    EXPECT_EQ(marker->RenderState(), !listens) << listens;
+    display->Do();
+    EXPECT_FALSE(marker->RenderState()) << listens;
+  }
 }
 
 class PortalLink : public binding::BindingTest {

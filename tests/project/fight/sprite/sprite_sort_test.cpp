@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "display/physics/colliders.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
@@ -6,6 +10,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_sort.h"
 #include "project/scene/scene_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -62,6 +67,13 @@ class SpriteSorting : public orvanta::RuntimeTest {
       sprite.bottomSprite = bottom;
       sprite.SetRenderers(drawn);
     });
+  }
+
+  /// Frames until a sort asked for now has come back from its thread and been applied.
+  void SortOut() {
+    Step();
+    ASSERT_TRUE(StepUntil([] { return !SpriteBase::LayerSortBusy(); }));
+    Step();
   }
 
   static std::vector<int32_t> Orders(const Ptr<SpriteBase>& sprite) {
@@ -210,6 +222,82 @@ TEST_F(SpriteSorting, SpritesOfAShipMovedAsItsSceneComesInAreSortedWhereTheyNowS
   ASSERT_TRUE(StepUntil([&] { return sail->SortState() && stall->SortState(); }));
   Step();
   EXPECT_GT(Orders(stall)[0], Orders(sail)[0]);
+}
+
+// The sort thread yields to everything else: named for the sprites, at the lowest priority there is.
+TEST_F(SpriteSorting, TheSortThreadRunsAtTheLowestPriority) {
+  const Ptr<SortedSprite> sprite = AddSprite({0, 0}, Sort::Auto);
+  ASSERT_TRUE(StepUntil([&] { return sprite->SortState(); }));
+  std::optional<int> nice;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "SpriteBase") continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's closing parenthesis, from the state on: nice is the 17th of them.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int index = 0; index < 17; ++index) fields >> field;
+    nice = std::stoi(field);
+  }
+  ASSERT_TRUE(nice) << "no sort thread";
+  EXPECT_EQ(*nice, 19);
+}
+
+TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeepsThatOrder) {
+  // Apart from each other, so that only their heights order them: the higher one is drawn first.
+  const Ptr<SortedSprite> high = AddSprite({0, 3}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> low = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return high->SortState() && low->SortState(); }));
+  Step();
+  ASSERT_LT(Orders(high)[0], Orders(low)[0]);
+
+  using Sorting = ::project::SpriteSorting;
+  const auto reSort = [&] {
+    Sorting::s_PairScene = high->SceneHandle();
+    Sorting::s_CustomRequested = true;
+    SortOut();
+  };
+  Sorting::s_CustomPairs[high->SceneHandle()].Set(Weak<SpriteBase>(high.Get()), Weak<SpriteBase>(low.Get()));
+  reSort();
+  EXPECT_GT(Orders(high)[0], Orders(low)[0]);
+  // The next re-sort starts from the order that the last one left.
+  Sorting::s_CustomPairs.Remove(high->SceneHandle());
+  reSort();
+  EXPECT_GT(Orders(high)[0], Orders(low)[0]);
+}
+
+TEST_F(SpriteSorting, ACycleThatSortsNothingForgetsWhoseScenesPairsToApply) {
+  const Ptr<SortedSprite> high = AddSprite({0, 3}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> low = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return high->SortState() && low->SortState(); }));
+  Step();
+  // A re-sort asked for with no sorted list to work on sends nothing out.
+  using Sorting = ::project::SpriteSorting;
+  Sorting::s_Sorted.clear();
+  Sorting::s_CustomPairs[high->SceneHandle()].Set(Weak<SpriteBase>(high.Get()), Weak<SpriteBase>(low.Get()));
+  Sorting::s_PairScene = high->SceneHandle();
+  Sorting::s_CustomRequested = true;
+  Step();
+  // So the full sort that comes next is asked for by no pair.
+  SpriteBase::LayerSortDirtyState = true;
+  SortOut();
+  EXPECT_LT(Orders(high)[0], Orders(low)[0]);
+  Sorting::s_CustomPairs.Remove(high->SceneHandle());
+}
+
+TEST_F(SpriteSorting, MovingSpritesWaitWhileASortIsOut) {
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1);
+  moving->Renderers()[0]->sortingOrder = 7;
+  ::project::SpriteSorting::s_FullBusy = true;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{7});
+  ::project::SpriteSorting::s_FullBusy = false;
+  Step(3);
+  EXPECT_EQ(Orders(moving), std::vector<int32_t>{31231});
 }
 
 TEST_F(SpriteSorting, AMovingSpriteAloneEndsAtTheTopOfTheWindow) {
