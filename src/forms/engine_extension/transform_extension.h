@@ -96,9 +96,13 @@ class TransformExtension {
   static Descendants<SceneObject> FindsWithLayer(Ptr<SceneItem> transform, int32_t layer);
 
   /// What `callback` gives for each descendant: a pointer, which is kept if it exists, or a list, which is kept whole.
+  /// An empty callback finds nothing.
   template <class T>
   static Descendants<T> Finds(Ptr<SceneItem> transform, auto callback) {
     return Descendants<T>(transform, [callback = std::move(callback)](Ptr<SceneItem> root, std::vector<Ptr<T>>& found) {
+      if constexpr (std::is_constructible_v<bool, decltype(callback)>) {
+        if (!callback) return;
+      }
       ForeachChild(root, [&](Ptr<SceneObject> child) {
         const auto result = callback(child);
         if constexpr (requires { result.begin(); }) {

@@ -32,6 +32,8 @@ TEST_F(HierarchyTest, SearchesGoDepthFirstAndLeaveTheRootOut) {
   EXPECT_EQ(BaseUtility::ToString(TransformExtension::FindsWithLayer(a, 3), " "), "A/B/C A/D");
   const auto components = [](Ptr<SceneObject> each) { return each->FindComponents<Transform>(); };
   EXPECT_EQ(TransformExtension::Finds<Transform>(a, components).ToVector().size(), 3);
+  const std::function<Ptr<Transform>(Ptr<SceneObject>)> none;
+  EXPECT_TRUE(TransformExtension::Finds<Transform>(a, none).ToVector().empty()) << "no callback collects nothing";
   EXPECT_THROW(TransformExtension::FindsWithTag(nullptr, "marked"), AbsentError);
 
   EXPECT_TRUE(Same(TransformExtension::FindInParent<Transform>(c), c->GetTransform()));

@@ -39,7 +39,8 @@ class CUFPlantingAddWater : public ComputeUnit {
     amount = TarnwickBuffSettlement::CalcBuffEffectValue(param, tarnwick::BuffTypeCode::STATIC_PROPERTY, amount);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_WATER,
                              std::min<double>(PlotWater(param) + amount, capacity));
-    Counters().Add(CounterTypeCode::PLANTATION_ADD_WATER_TOTAL_TIMES, 1);
+    if (const auto counters = TaskCounterManager::Instance())
+      counters->Add(CounterTypeCode::PLANTATION_ADD_WATER_TOTAL_TIMES, 1);
     return Success;
   }
 };

@@ -1,5 +1,7 @@
+#include "orvanta/localization/localization_manager.h"
 #include "plot_fixture.h"
 #include "rules/common.h"
+#include "rules/initialize/game_services.h"
 #include "rules/logic/planting/crop.h"
 
 namespace rules::logic {
@@ -150,6 +152,7 @@ TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing)
 }
 
 TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
+  Install("table CounterTable  type=PLANTATION_ADD_WATER_TOTAL_TIMES\n  Pours = 1");
   LogIn({{"Hay", 1}});
   const Ref<Resource> can = Inventory().GetResource(1);
   OnWorker([&] { can->SetExtra(ResourcePropertyCode::WATERINGCAN_SODA, int64_t{3}); });
@@ -166,6 +169,27 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
   Give({can, 500, true});
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 100);
+  EXPECT_EQ(Counted("Pours"), 2) << "only the pours that went in";
+}
+
+/// Only the inventory: no counters are kept.
+class UncountedPlotTest : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    InstallGameServices(Authority::ThisProcess);
+    Install(BaseContent());
+    StartLogic({&TypeOf<LocalizationManager>(), &TypeOf<ResourceManager>()});
+    Install("properties OnPlot = 1\n  PLANTING_WATER");
+  }
+};
+
+TEST_F(UncountedPlotTest, WateringNeedsNoCounters) {
+  ASSERT_FALSE(TaskCounterManager::Instance());
+  Give({Resource::New(1, 1, 1), int64_t{5}, true});
+  ASSERT_TRUE(
+      RunSteps("F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 "
+               "NO_DEDUCT_TOOL_WATER=given.3"));
+  EXPECT_EQ(Get<Double>(DynamicPropertyCode::PLANTING_WATER), 5);
 }
 
 TEST_F(PlotTest, TheWaterBuffFollowsTheBandsAndAStepEndsAtABandsEdge) {
