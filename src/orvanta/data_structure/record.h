@@ -29,13 +29,22 @@ namespace orvanta {
 /// The members are made with the record and stay the same objects; a copy of the struct shares them. The record's own
 /// change event is raised only when its whole value is assigned.
 ///
-/// A family whose base says `static constexpr bool kMembersAtFirstRead = true;` makes them at the record's first read
-/// instead (Members, Get, Value and what reads through them), and recycling a record recycles them and leaves it
-/// without any until its next read. Until then GetMember finds none, and the record is taken into no transaction.
+/// A family that says otherwise in `static constexpr MemberLife kMemberLife` makes them at the record's first read
+/// instead (Members, Get, Value and what reads through them). Until then GetMember finds none, and the record is taken
+/// into no transaction.
+enum class MemberLife {
+  /// Made with the record; recycling gives them their defaults.
+  kWithRecord,
+  /// Made at the first read; recycling recycles them and leaves the record without any until its next read.
+  kAtFirstRead,
+  /// Made at the first read; recycling, itself a read, gives them their defaults and keeps them.
+  kAtFirstReadKept,
+};
+
 template <class TRecord, class T>
 class RecordOf : public ObjectOf<T> {
  public:
-  static constexpr bool kMembersAtFirstRead = false;
+  static constexpr MemberLife kMemberLife = MemberLife::kWithRecord;
 
   static Ref<TRecord> New() {
     return Object::TakeOrMake<TRecord>(s_Pool, [] { return new TRecord; });
@@ -122,19 +131,20 @@ class RecordOf : public ObjectOf<T> {
   /// For a record with keys to log its message.
   virtual void OnKeyMismatch(const T& own, const T& source) {}
 
-  /// Blanks the keys and gives the members their defaults; nothing they hold is recycled. Members made at the first
-  /// read are recycled instead, as with RecycleMembers. A record that owns more overrides it with RecycleMembers, after
+  /// Blanks the keys and gives the members their defaults; nothing they hold is recycled. Members that are let go of
+  /// are recycled instead, as with RecycleMembers. A record that owns more overrides it with RecycleMembers, after
   /// `RecycleElements()` of the collections whose elements are its own.
   void ResetForRecycle() override {
-    if constexpr (TRecord::kMembersAtFirstRead) return RecycleMembers();
+    if constexpr (kLetsGoOfMembers) return RecycleMembers();
+    if constexpr (kMembersAtFirstRead) MakeMembers();
     const T own = Rewrite([&] { Layout().ClearIdentity(&m_Value); });
     Layout().ResetMembers(&own);
   }
-  /// Recycles the members that there are, open ones too, and blanks the keys. Members made at the first read are let go
-  /// of, until the next.
+  /// Recycles the members that there are, open ones too, and blanks the keys. Members made at the first read and not
+  /// kept are let go of, until the next.
   void RecycleMembers() {
     for (const Ref<Object>& member : HeldObjects()) member->Recycle();
-    if constexpr (TRecord::kMembersAtFirstRead) {
+    if constexpr (kLetsGoOfMembers) {
       ForgetMembers();
     } else {
       Rewrite([&] { Layout().ClearIdentity(&m_Value); });
@@ -154,7 +164,7 @@ class RecordOf : public ObjectOf<T> {
     return Layout().Members(&m_Value);
   }
   void Prepare() override {
-    if constexpr (!TRecord::kMembersAtFirstRead) MakeMembers();
+    if constexpr (!kMembersAtFirstRead) MakeMembers();
   }
   void Scrub() override {
     m_Value = T();
@@ -163,6 +173,9 @@ class RecordOf : public ObjectOf<T> {
   }
 
  private:
+  static constexpr bool kMembersAtFirstRead = TRecord::kMemberLife != MemberLife::kWithRecord;
+  static constexpr bool kLetsGoOfMembers = TRecord::kMemberLife == MemberLife::kAtFirstRead;
+
   static const RecordLayout& Layout() {
     [[clang::no_destroy]] static const RecordLayout layout = RecordLayout::Of<T>();
     return layout;

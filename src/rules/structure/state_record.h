@@ -22,7 +22,7 @@ template <class TRecord, class T, class M>
 class MessageRecord : public RecordOf<TRecord, T>, public IProtobufSerialize {
  public:
   using MessageType = M;
-  static constexpr bool kMembersAtFirstRead = true;
+  static constexpr MemberLife kMemberLife = MemberLife::kAtFirstRead;
 
   static Ref<TRecord> New(const M& message) { return TRecord::New()->FromProtobuf(message); }
   /// New(message), under a name that can be handed to a collection as its element factory.
@@ -76,7 +76,7 @@ class StateRecord : public MessageRecord<TRecord, T, M> {
 template <class TRecord, class T>
 class LocalRecord : public RecordOf<TRecord, T> {
  public:
-  static constexpr bool kMembersAtFirstRead = true;
+  static constexpr MemberLife kMemberLife = MemberLife::kAtFirstRead;
 };
 
 }  // namespace rules

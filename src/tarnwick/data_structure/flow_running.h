@@ -22,6 +22,8 @@ class FlowRunning final : public RecordOf<FlowRunning, FlowRunningData> {
   REFLECTED(FlowRunning);
 
  public:
+  static constexpr MemberLife kMemberLife = MemberLife::kAtFirstReadKept;
+
   /// The path of the node at which the flow waits.
   const Ref<List<Int64>>& ComputeUnitIndex() const { return Members().ComputeUnitIndex; }
   /// 0 or less until the wait has begun.

@@ -136,6 +136,67 @@ TEST_F(RecordTest, AReusedRecordSharesNothingWithItsFormerLife) {
   EXPECT_EQ(crate->ToString(), "#0x0''");
 }
 
+struct TallyData {
+  Ref<Int64> Count;
+  Ref<List<Int64>> Marks;
+  RECORD_FIELDS(Count, Marks)
+};
+class MadeWithRecord final : public RecordOf<MadeWithRecord, TallyData> {
+  REFLECTED(MadeWithRecord);
+};
+DESCRIBE(MadeWithRecord, "Test");
+class MadeAtFirstRead final : public RecordOf<MadeAtFirstRead, TallyData> {
+  REFLECTED(MadeAtFirstRead);
+
+ public:
+  static constexpr MemberLife kMemberLife = MemberLife::kAtFirstRead;
+};
+DESCRIBE(MadeAtFirstRead, "Test");
+class MadeAtFirstReadKept final : public RecordOf<MadeAtFirstReadKept, TallyData> {
+  REFLECTED(MadeAtFirstReadKept);
+
+ public:
+  static constexpr MemberLife kMemberLife = MemberLife::kAtFirstReadKept;
+};
+DESCRIBE(MadeAtFirstReadKept, "Test");
+
+TEST_F(RecordTest, EachWayOfMakingMembersMakesThemAndOutlivesRecyclingAsItSays) {
+  struct Way {
+    const char* name;
+    std::function<Ref<Object>()> make;
+    bool madeWithRecord, keptWhenRecycled;
+  };
+  const auto ways = std::to_array<Way>({
+      {"with the record", [] { return MadeWithRecord::New(); }, true, true},
+      {"at the first read", [] { return MadeAtFirstRead::New(); }, false, false},
+      {"at the first read, kept", [] { return MadeAtFirstReadKept::New(); }, false, true},
+  });
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Ref<Object> tally = way.make();
+    EXPECT_EQ(static_cast<bool>(tally->GetMember("Count")), way.madeWithRecord);
+    tally->GetValue();
+    const Ref<Int64> count = Cast<Int64>(tally->GetMember("Count"));
+    const Ref<List<Int64>> marks = Cast<List<Int64>>(tally->GetMember("Marks"));
+    ASSERT_TRUE(count && marks);
+    count->SetValue(3);
+    const Ref<Int64> mark = Int64::New(5);
+    marks->AddItem(mark);
+
+    tally->Recycle();
+    EXPECT_EQ(Same(tally->GetMember("Count"), count), way.keptWhenRecycled);
+    EXPECT_EQ(count->Life() % 2 == 1, !way.keptWhenRecycled) << "a member let go of is recycled";
+    EXPECT_EQ(count->Value(), 0);
+    EXPECT_EQ(marks->Count(), 0);
+    EXPECT_EQ(mark->Life() % 2, 0) << "what the members held is not";
+
+    // Recycled unread, a record whose members are kept makes them to give them their defaults.
+    tally = way.make();
+    tally->Recycle();
+    EXPECT_EQ(static_cast<bool>(tally->GetMember("Count")), way.keptWhenRecycled);
+  }
+}
+
 // Rebuilt from storage, a record takes its fields by name: a key as a number, a member as the object itself.
 TEST_F(RecordTest, ARecordBeingRebuiltTakesItsFieldsByName) {
   const Ref<Crate> crate = Crate::NewCallback({7, 3, {1}});

@@ -51,6 +51,21 @@ TEST_F(LogicTest, ARecordFindsTheLatestOfItsBuffs) {
   EXPECT_EQ(Dump(List<Buff>::New(record->GetBuffList(BuffTypeCode::TIME_PASS))), "[(1, 20, 5)]");
 }
 
+TEST_F(LogicTest, ARunningFlowMakesItsMembersAtItsFirstReadAndKeepsThemWhenRecycled) {
+  const Ref<FlowRunning> record = FlowRunning::New();
+  EXPECT_FALSE(record->GetMember("StashResourceList"));
+  const Ref<List<Resource>> stash = record->StashResourceList();
+  const Ref<Resource> stack = Resource::New();
+  stash->AddItem(stack);
+  record->Duration()->SetValue(500);
+
+  record->Recycle();
+  EXPECT_TRUE(Same(record->GetMember("StashResourceList"), stash));
+  EXPECT_EQ(stash->Count(), 0);
+  EXPECT_EQ(record->Duration()->Value(), 0);
+  EXPECT_EQ(stack->Life() % 2, 0) << "the stacks it held are not recycled";
+}
+
 TEST_F(LogicTest, AnEntityFindsItsBuffByTid) {
   Subject()->BuffList()->AddItems({Buff::New(1, 10, 5), Buff::New(2, 20, 5)});
   const std::pair<Tid, std::string_view> cases[] = {{1, "(1, 10, 5)"}, {2, "(2, 20, 5)"}, {3, "none"}};

@@ -34,10 +34,13 @@ TEST_F(StorageTest, CollectionsHaveTheDeclaredClassAndShareTheirElements) {
   list->Delete(0);
   list->Delete(2);
   EXPECT_EQ(NumbersIn(list->Value()), (Numbers{2, 3}));
-  EXPECT_TRUE(Is<List<Object>>(AddBound("DPStorageForList", {{"typeName", "No|Such"}})->Value()));
+  for (const std::string& unresolved : {std::string("No|Such"), TypeOf<List<Int64>>().FullName()}) {
+    EXPECT_TRUE(Is<List<Object>>(AddBound("DPStorageForList", {{"typeName", unresolved}})->Value())) << unresolved;
+  }
 
   using Counts = Dictionary<int64_t, Int64>;
-  auto map = AddBound<DPStorageForDictionary>("DPStorageForDictionary", {{"typeName", TypeOf<Counts>().FullName()}});
+  auto map = AddBound<DPStorageForDictionary>("DPStorageForDictionary",
+                                              {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
   auto first = Int64::New(1), second = Int64::New(2);
   map->SetValue(Int64::New(7), first);
   map->SetValue(Int64::New(7), second);
@@ -61,7 +64,7 @@ TEST_F(StorageTest, CopyingACollectionAgainNeverWritesIntoTheSourcesElements) {
   EXPECT_EQ(NumbersIn(list->Value()), Numbers{});
 
   using Counts = Dictionary<int64_t, Int64>;
-  auto map = AddBound<DPStorage>("DPStorageForDictionary", {{"typeName", TypeOf<Counts>().FullName()}});
+  auto map = AddBound<DPStorage>("DPStorageForDictionary", {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
   auto mine = Counts::New(OrderedMap<int64_t, int64_t>{{7, 1}, {8, 1}}),
        yours = Counts::New(OrderedMap<int64_t, int64_t>{{7, 2}});
   map->SetValue(mine);
@@ -138,8 +141,8 @@ TEST_F(StorageTest, ConstantDictionaryPairsOffWithoutWritingToItsSources) {
 
 TEST_F(StorageTest, FreshElementsFollowTheCount) {
   auto count = Int64::New(3);
-  auto constant = AddBound("DPDefaultForListEmpty",
-                           {{"typeName", TypeOf<List<Int64>>().FullName()}, {"dataProvider", Given(count)}});
+  auto constant = AddBound("DPDefaultForListEmpty", {{"typeName", "orvanta|" + TypeOf<List<Int64>>().FullName()},
+                                                     {"dataProvider", Given(count)}});
   Ptr<ICollectionList> list = Cast<ICollectionList>(constant->Value());
   list->GetItem(0)->SetValue(int64_t{4});
   for (auto [length, expected] : {std::pair{1, Numbers{4}}, {3, {4, 0, 0}}, {-2, {}}}) {

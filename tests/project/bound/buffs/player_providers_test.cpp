@@ -39,7 +39,8 @@ class PlayerProviders : public SceneWorldTest {
     return buff;
   }
   static Ptr<DPStorageForDictionary> Table() {
-    return AddBound<DPStorageForDictionary>("DPStorageForDictionary", {{"typeName", TypeOf<BuffTable>().FullName()}});
+    return AddBound<DPStorageForDictionary>("DPStorageForDictionary",
+                                            {{"typeName", "orvanta|" + TypeOf<BuffTable>().FullName()}});
   }
   static std::string Entries(Ptr<DPStorageForDictionary> table) { return Dump(table->Value()); }
 };

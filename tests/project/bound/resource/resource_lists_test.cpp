@@ -63,9 +63,10 @@ table ResourcePackageTable
 TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
   const auto fromBox =
       AddBound("Tarnwick.DataProvider.DPStorageForList",
-               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
-  const auto chance = AddBound("Tarnwick.DataProvider.DPStorageForList",
-                               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
+  const auto chance =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
   const auto package = Given(Int64::New(1));
   EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage", {{"dataProvider", package}})),
               ElementsAre(Pair(20, 15), Pair(64, 1)));
@@ -84,7 +85,7 @@ TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
               ElementsAre(Pair(30, 3)));
   const auto whence =
       AddBound("Tarnwick.DataProvider.DPStorageForList",
-               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
   EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage",
                         {{"dataProvider", twice}, {"showResBoxAllContent", true}, {"isBoxStorageList", whence}})),
               ElementsAre(Pair(30, 1), Pair(30, 2)));
@@ -92,7 +93,7 @@ TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
   // Entries merged at one chance leave the chances of those after them in step.
   const auto chances =
       AddBound("Tarnwick.DataProvider.DPStorageForList",
-               {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
   EXPECT_THAT(Stacks(Of("DPResourceListByResourcePackage", {{"dataProvider", Given(Int64::New(4))},
                                                             {"showResBoxAllContent", true},
                                                             {"probabilityStorageList", chances}})),

@@ -102,10 +102,11 @@ class ShipGeometryAboard : public SceneWorldTest {
     });
   }
   static Ptr<binding::DataProvider> Storage(std::string_view kind) {
-    return binding::AddBound(Format("DPStorageFor{0}", kind),
-                             kind == "Dictionary"
-                                 ? binding::FieldValues{{"typeName", TypeOf<Dictionary<int64_t, Int64>>().FullName()}}
-                                 : binding::FieldValues{});
+    return binding::AddBound(
+        Format("DPStorageFor{0}", kind),
+        kind == "Dictionary"
+            ? binding::FieldValues{{"typeName", "orvanta|" + TypeOf<Dictionary<int64_t, Int64>>().FullName()}}
+            : binding::FieldValues{});
   }
 };
 

@@ -98,7 +98,7 @@ TEST_F(RoleLookups, ALookupAnsweredAfterItsScreenClosedStillFillsTheCache) {
 
 TEST_F(RoleLookups, ACardIsShownOnlyForARoleThatExists) {
   const Ptr<DPStorageForDictionary> coins = AddBound<DPStorageForDictionary>(
-      "DPStorageForDictionary", {{"typeName", TypeOf<Dictionary<int64_t, Int64>>().FullName()}});
+      "DPStorageForDictionary", {{"typeName", "orvanta|" + TypeOf<Dictionary<int64_t, Int64>>().FullName()}});
   Settle();
   const FieldValues fields = {{"dataProvider", Given(Int64::New(kAnn))},
                               {"nickStorage", nick},

@@ -61,7 +61,7 @@ table ShipConnectorInfoTable
   }
   static Ptr<binding::DPStorageForDictionary> Storage() {
     return binding::AddBound<binding::DPStorageForDictionary>("DPStorageForDictionary",
-                                                              {{"typeName", TypeOf<Counts>().FullName()}});
+                                                              {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
   }
   static std::map<int64_t, int64_t> Entries(const Weak<binding::DPStorageForDictionary>& storage) {
     std::map<int64_t, int64_t> entries;

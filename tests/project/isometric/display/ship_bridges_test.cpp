@@ -206,8 +206,8 @@ TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
   // The bow's pairing, as its dock would write it: its connector 90 is joined to the stern's.
   using Counts = Dictionary<int64_t, Int64>;
   const auto storage = [](int64_t key, int64_t value) {
-    const auto made = binding::AddBound<binding::DPStorageForDictionary>("DPStorageForDictionary",
-                                                                         {{"typeName", TypeOf<Counts>().FullName()}});
+    const auto made = binding::AddBound<binding::DPStorageForDictionary>(
+        "DPStorageForDictionary", {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
     const Ref<Counts> entries = Counts::New();
     entries->SetItem(key, Int64::New(value));
     made->SetValue(entries);
