@@ -214,6 +214,21 @@ TEST_F(GlobalVariableTest, AReturnToTheLoginScreenKeepsTheObjectsThatTheScreensH
   EXPECT_TRUE(Same(shown->Value(), GlobalVariable::GetVariable(kScratch)));
 }
 
+// An element may be a provider's own: while a list variable holds it, the provider's recycling waits.
+TEST_F(GlobalVariableTest, AnElementOfAListVariableIsRecycledOnlyOnceTheListLetsItGo) {
+  StartVariables();
+  const Ref<List<Int64>> list = Variable<List<Int64>>(-9223372036854775802);
+  ASSERT_TRUE(list);
+  const Ref<Int64> element = Int64::New(5);
+  list->AddItem(element);
+  DataProvider::Recycle(element);
+  Step();
+  EXPECT_EQ(element->Value(), 5) << "held by the variable";
+  list->DelItem(static_cast<int>(list->Count() - 1));
+  Step();
+  EXPECT_EQ(element->Value(), 0);
+}
+
 TEST_F(GlobalVariableTest, WithoutTheComponentSettingsStillCheckClassIdAndLength) {
   GlobalVariable::Declare(kFavourites, List<Int64>::New());
   const auto stores = [&](int64_t id, Any value) {

@@ -1,5 +1,6 @@
 #include "project/mini_game/bubble_game.h"
 #include "base/system/random.h"
+#include "display/ui/widgets/slider.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 #include "support/display/pointer_input.h"
@@ -34,12 +35,15 @@ table BubbleGameConfigTable
       "Result": {"components": {"DPStorageForInt64": {}}},
       "Game": {"components": {"RectTransform": {}, "BubbleGame": {"gameConfigTid": "/Config", "gameEndStatus": "/End",
           "resultScore": "/Result", "studyCostStatus": "/Cost", "showResultPanel": "/Board",
-          "showScorePanel": "/Scores", "generator": "Area", "starOne": "One", "starTwo": "Two", "starThree": "Three"}},
+          "showScorePanel": "/Scores", "generator": "Area", "starOne": "One", "starTwo": "Two", "starThree": "Three",
+          "progressControl": "Progress"}},
         "children": {"Area": {"components": {"RectTransform": {"sizeDelta": [400, 400]},
             "BubbleGenerator": {"gameControl": "/Game", "bubbleTemplate": "/Game/Bubble"}}},
           "Bubble": {"active": false, "components": {"RectTransform": {"sizeDelta": [60, 60]}, "Image": {},
             "Bubble": {"fadeTime": 0.2, "normalBubble": "Whole", "clickedBubble": "Popped"}},
             "children": {"Whole": {}, "Popped": {}}},
+          "Progress": {"components": {"RectTransform": {"sizeDelta": [0, 0]}, "Slider": {},
+            "ProgressBarControl": {"progressBarSlider": "."}}},
           "One": {}, "Two": {}, "Three": {}, "Start": {"active": false, "components": {"GameControl": {"game": "/Game"}}}}})");
     Store("Config", int64_t{7});
     Store("Cost", true);
@@ -77,6 +81,8 @@ TEST_F(BubbleRound, ARoundIsPlayedByTouchingBubblesToItsStars) {
     ClickAt(point);
     EXPECT_EQ(Game().Score(), score);
   }
+  // The bar is full at five times the score for one star.
+  EXPECT_FLOAT_EQ(Part<display::Slider>("Game/Progress").Value(), 0.4f);
   StepSeconds(0.3);
   EXPECT_EQ(Node("Game/Area")->ChildCount(), 2) << "popped bubbles come back from the pool";
 

@@ -29,7 +29,8 @@ table ResourceTable  type=[]
     rules = InstallGameResources();
     Start<TransactionManager, ResourceManager>();
     OnWorker([] { LogInInventory(); });
-    SceneObject::Create("Storage")->AddComponent<ResourceChangeInfoStorage>();
+    storage = SceneObject::Create("Storage");
+    storage->AddComponent<ResourceChangeInfoStorage>();
   }
 
   static std::vector<std::pair<Tid, int64_t>> Gained() {
@@ -40,6 +41,7 @@ table ResourceTable  type=[]
   }
 
   std::shared_ptr<ResourceImplement> rules;
+  Ptr<SceneObject> storage;
 };
 
 TEST_F(GainedResources, AGainListsWhatGrewWithCurrenciesAsTheirResourcesAndACurrencyAloneChangesNothing) {
@@ -54,6 +56,11 @@ TEST_F(GainedResources, AGainListsWhatGrewWithCurrenciesAsTheirResourcesAndACurr
   coinsOnly.AddCurrencyInfo({.ContainerTid = kPurse, .OldCount = 40, .Count = 90});
   BatchResourceChangeInfo::Pushed.Raise(coinsOnly);
   EXPECT_EQ(Gained().size(), 2u) << "unchanged";
+
+  const Ref<List<Resource>> kept = ResourceChangeInfoStorage::addResList;
+  storage->SetActive(false);
+  EXPECT_FALSE(ResourceChangeInfoStorage::addResList) << "the list goes with its component";
+  EXPECT_EQ(kept->Count(), 0) << "recycled";
 }
 
 }  // namespace

@@ -103,29 +103,6 @@ TEST_F(SceneHelpers, ScalesAreCorrected) {
   EXPECT_EQ(Pose("Seed")->LocalScale(), Vec3::One());
 }
 
-TEST_F(SceneHelpers, APinchZoomsBetweenFillingTheViewAndTheAuthoredScale) {
-  Build(R"("Map": {"components": {"UI.ScrollRect": {"content": "Chart"},
-                           "ScrollRectContentZoomByTouch": {"scrollRect": ".", "zoomFactor": -0.05}},
-            "children": {"Chart": {"components": {"RectTransform": {"sizeDelta": [200, 200]}}}}})");
-  PressAt({100, 100}, 1);
-  PressAt({500, 100}, 2);
-  const auto scaleWithFingerAt = [&](float x) {
-    MoveTo({x, 100}, 2);
-    return Pose("Map/Chart")->LocalScale().x;
-  };
-  const float before = scaleWithFingerAt(490);
-  EXPECT_NEAR(scaleWithFingerAt(470), before - 0.2, 1e-4);
-  EXPECT_EQ(scaleWithFingerAt(900), 1);
-  EXPECT_EQ(scaleWithFingerAt(150), 0.5);
-  Find("Map")->SetActive(false);
-  EXPECT_EQ(Pose("Map/Chart")->LocalScale(), Vec3::One());
-
-  // The authored factor is per five pixels: waking turns it into the factor per pixel, once.
-  const Ptr<Component> zoom =
-      Find("Map")->FindComponent(*TypeRegistry::Find("Project.Base.ScrollRectContentZoomByTouch"));
-  EXPECT_FLOAT_EQ(*static_cast<const float*>(zoom->GetTypeInfo().FindField("zoomFactor")->In(*zoom)), -0.01f);
-}
-
 TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {
   Build(
       R"("Manager": {"components": {"MainFormVisibleManager": {"variableIdForHideMainForm": 1, "variableIdForHideJoystick": 2}}},

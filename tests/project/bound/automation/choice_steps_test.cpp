@@ -3,6 +3,7 @@
 #include "project/common.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/buildings.schema.h"
+#include "rules/table/planting.schema.h"
 
 namespace project {
 namespace {
@@ -232,6 +233,15 @@ TEST_F(ChoiceSteps, DuringTheReplayAHarvestWaitsOneGrowingPeriodOfTheSeedThenPar
   }
   EXPECT_THAT(Run("OfflineCalcBreakerForHarvest", task),
               Pair(Result::Failure, ElementsAre(Pair(FreezeType::Entity, 50))));
+  // Only a field that grows or is ripe goes on; any other parks.
+  for (const auto& [state, passes] : std::vector<std::pair<int64_t, bool>>{{PlantStateCode::GROWING, true},
+                                                                           {PlantStateCode::RIPENING, true},
+                                                                           {PlantStateCode::EMPTY, false},
+                                                                           {PlantStateCode::SUSPENDED, false},
+                                                                           {PlantStateCode::DEAD, false}}) {
+    field->DynamicPropertyMap()->SetItem(Code::PLANTING_STATE, Int64::New(state));
+    EXPECT_EQ(Run("OfflineCalcBreakerForHarvest", task).first, passes ? Result::Success : Result::Failure) << state;
+  }
   EXPECT_EQ(Run("OfflineCalcBreakerForHarvest", Make<AutomationTask>()).first, Result::Error);
   // A failure time waits only once: the end of the replay starts its task over, and a reset forgets it.
   task->ResetTemp();

@@ -252,6 +252,18 @@ TEST_F(CultivationPrediction, ValuesMoveOnAtTheirSpeedToTheirBounds) {
   EXPECT_DOUBLE_EQ(Shown<Double>(output), 100) << "moving again with its timer, the whole time counted, to its bound";
 }
 
+// The server's reckoning may be ahead of this device's clock: a value that has run out still shows empty.
+TEST_F(CultivationPrediction, AnEmptyValueStaysEmptyWhenItsCalculationIsAheadOfTheClock) {
+  Stock({{.satiety = 0}});
+  const auto satiety = AddBound("DPCultivatePrimaryAnimalSatietyValue",
+                                {{"animalProvider", Given(AnimalAt(0))},
+                                 {"lastCalculateTimeProvider", Given(Int64::New(Time::NowMillisecond() + kHour))},
+                                 {"satietyConsumeSpeedProvider", Given(Double::New(10))}});
+  EXPECT_DOUBLE_EQ(Shown<Double>(satiety), 0);
+  Pass(kHour / 4);
+  EXPECT_DOUBLE_EQ(Shown<Double>(satiety), 0);
+}
+
 TEST_F(CultivationPrediction, TheSatietyLevelIsTheFirstLevelThatHoldsTheSatiety) {
   struct Case {
     Named kind;

@@ -467,5 +467,41 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
 }
 
+// A mark that stands on the region's top edge is outside it: its icon turns to point at it. One just below is inside,
+// and its icon stands where the mark is.
+TEST_F(Guide, AMarkOnTheTopEdgeOfTheRegionIsOutsideIt) {
+  InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}})");
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
+  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+  icon->FindOrAddComponent<RectTransform>();
+  const Ptr<RectTransform> pointer = SceneObject::Create("Pointer", icon)->FindOrAddComponent<RectTransform>();
+  pointer->SetSizeDelta({0, 0});  // so that the region's edges are the icon's
+  const Ptr<GuideSceneConfig> config =
+      icon->AddComponent<GuideSceneConfig>([&](GuideSceneConfig& each) { each.backgroundTransform = pointer; });
+  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
+    each.regionTransform = As<RectTransform>(region->GetTransform());
+    each.guideSceneConfig = config;
+  });
+  const Ptr<SceneObject> mark = SceneObject::Create("Mark");
+  mark->GetTransform()->SetPosition({0, 1, 0});  // 100 up on the screen: the top edge
+  const Ptr<GuideScene> scene = mark->AddComponent<GuideScene>([&](GuideScene& each) {
+    each.variableId = static_cast<int64_t>(static_cast<uint64_t>(1) ^ GuideManager::kGuideTidFlip);
+  });
+  Step(2);
+  TakeErrors();  // the sprite is not in the content
+  const Ptr<GuideSceneConfig> shown = scenes->IconOf(scene);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->GetTransform()->Position(), (Vec3{0, 100, 0}));
+  EXPECT_EQ(Cast<RectTransform>(shown->backgroundTransform.Get())->LocalAngles().z, 180) << "pointing up";
+  mark->GetTransform()->SetPosition({0, 0.5f, 0});
+  Step(2);
+  EXPECT_EQ(shown->GetTransform()->Position(), (Vec3{0, 50, 0}));
+}
+
 }  // namespace
 }  // namespace project

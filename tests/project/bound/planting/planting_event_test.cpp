@@ -29,6 +29,7 @@ class PlantingEvents : public GameLogicTest {
       table ManureInfoTable
         Ash = 31  fertility=4
         Dung = 32  fertility=5
+      entity Pot = 990000001  infinitely
       properties OnPlot = 1
         PLANTING_SEED_TID
         PLANTING_FERTILITY_TID
@@ -104,6 +105,19 @@ TEST_F(PlantingEvents, GigantismPulsesWhenTheFertilityReachesTheSeedsNeed) {
       EXPECT_GT(heard, 0) << "a seed that came later is watched";
     }
     DestroyNow(state->Owner());
+  }
+}
+
+TEST_F(PlantingEvents, GigantismWatchesOnlyThePlantsOfTheKindsNamed) {
+  const Ref<Entity> plot = AddEntity("Subject"), pot = AddEntity("Pot");
+  const auto state = AddBound("DPPlantingGigantismState", {{"entityTides", std::vector<int64_t>{Id("Pot")}}});
+  int heard = 0;
+  const Subscription hearing = Cast<Boolean>(state->Value())->OnValueChanged.Subscribe([&](auto&&...) { ++heard; });
+  for (const Ref<Entity>& plant : {plot, pot}) {
+    Set(plant, Code::PLANTING_FERTILITY_TID, Id("Dung"));
+    Set(plant, Code::PLANTING_SEED_TID, Id("Bean"));
+    Step(2);
+    EXPECT_EQ(heard > 0, Same(plant, pot)) << plant->Tid();
   }
 }
 

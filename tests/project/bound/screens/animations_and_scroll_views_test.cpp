@@ -188,6 +188,26 @@ TEST_F(ScrollViews, AJumpScrollsOnlyWhereTheContentIsLargerThanTheView) {
   }
 }
 
+// While it listens, the renderer follows its position.
+TEST_F(ScrollViews, APositionIsTakenAlongEachWayTheViewScrollsAndFollowed) {
+  const Ptr<display::ScrollRect> scroll = View(400);
+  scroll->content->SetSizeDelta({400, 400});
+  scroll->horizontal = true;
+  Step();
+  const Ref<Double> position = Double::New(0.25);
+  const Ptr<DataRenderer> jump = MakeRenderer(
+      "DRScrollRectJumpPosition", {{"targetScrollRect", scroll}, {"dpPosition", Given(position)}}, scroll->Owner());
+  jump->Do();
+  Step();
+  EXPECT_NEAR(scroll->NormalizedPosition().x, 0.25, 1e-4);
+  EXPECT_NEAR(scroll->NormalizedPosition().y, 0.25, 1e-4);
+  jump->OpenEventListen();
+  position->SetValue(0.75);
+  Step(2);
+  EXPECT_NEAR(scroll->NormalizedPosition().x, 0.75, 1e-4);
+  EXPECT_NEAR(scroll->NormalizedPosition().y, 0.75, 1e-4);
+}
+
 TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
   const Ptr<SceneObject> object = SceneObject::Create("Choice");
   object->AddComponent<RectTransform>();

@@ -183,5 +183,20 @@ TEST_F(UiElementRenderers, AnObjectCanBeMadeTheLastOfItsSiblings) {
   EXPECT_EQ(first->SiblingIndex(), 2);
 }
 
+TEST_F(UiElementRenderers, AnObjectMovesUnderAnotherKeepingItsLocalOrItsWorldPose) {
+  const Ptr<SceneObject> from = SceneObject::Create("From"), to = SceneObject::Create("To");
+  to->GetTransform()->SetPosition({10, 0, 0});
+  for (const bool worldPositionStays : {false, true}) {
+    const Ptr<SceneObject> moved = SceneObject::Create("Moved", from);
+    moved->GetTransform()->SetLocalPosition({1, 2, 0});
+    Add("DRSetTransformParent", {{"targetTransform", moved->GetTransform()},
+                                 {"parent", to->GetTransform()},
+                                 {"worldPositionStays", worldPositionStays}})
+        ->Do();
+    EXPECT_TRUE(Same(moved->Parent(), to));
+    EXPECT_EQ(moved->GetTransform()->Position(), worldPositionStays ? (Vec3{1, 2, 0}) : (Vec3{11, 2, 0}));
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -5,6 +5,7 @@
 #include "project/base/error_handler.h"
 #include "project/common.h"
 #include "rules/network/commands.h"
+#include "rules/protobuf/net_resource.pb.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "support/engine/temp_content.h"
 #include "support/project/singleton_fixture.h"
@@ -87,6 +88,25 @@ TEST_F(HandIn, TheFormClosesOnlyOnceTheTaskHoldsTheInputs) {
   Push(3, TaskState::CompleteInput);
   Settle();
   EXPECT_FALSE(form->IsOpen());
+}
+
+// The server may take the colas before it answers: a click in between neither asks again nor says that they lack.
+TEST_F(HandIn, AClickWhileTheHandInIsOnItsWayDoesNothingEvenOnceTheColasAreTaken) {
+  LogInWith(2);
+  Click();
+  pb::net_res_change taken;
+  pb::net_res_change_resource& change = *taken.add_resources();
+  change.set_type(pb::del);
+  change.set_container(1);
+  change.mutable_value()->set_uid(1), change.mutable_value()->set_tid(11), change.mutable_value()->set_count(2);
+  server.Push(Port::ResChange.id, taken);
+  Digest();
+  Settle();
+  ErrorHandler::_text.clear();
+  Click();
+  EXPECT_EQ(ErrorHandler::_text, "");
+  EXPECT_EQ(Requests(), 1);
+  EXPECT_TRUE(form->IsOpen());
 }
 
 TEST_F(HandIn, ARefusalLeavesTheFormOpenAndTheNextClickAsksAgain) {

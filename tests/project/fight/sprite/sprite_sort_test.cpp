@@ -132,6 +132,24 @@ TEST_F(SpriteSorting, AnOnTopSpriteFollowsItsBottomSprite) {
   EXPECT_EQ(Orders(top), (std::vector<int32_t>{110, 120}));
 }
 
+// Two sprites whose bounds only touch, along either axis, do not overlap.
+TEST(SortShapes, BoundsThatOnlyTouchDoNotOverlap) {
+  SortShape a, b;
+  a.merged = base::Bounds{{0, 0, 0}, {2, 2, 0}};
+  const float width = a.merged.Max().x - a.merged.Min().x, height = a.merged.Max().y - a.merged.Min().y;
+  for (const auto& [offset, overlaps] : std::vector<std::pair<Vec3, bool>>{{{width, 0, 0}, false},
+                                                                           {{-width, 0, 0}, false},
+                                                                           {{0, height, 0}, false},
+                                                                           {{0, -height, 0}, false},
+                                                                           {{width * 0.9f, 0, 0}, true},
+                                                                           {{0, height * 0.9f, 0}, true},
+                                                                           {{width * 0.9f, height, 0}, false}}) {
+    b.merged = base::Bounds{a.merged.center + offset, a.merged.size};
+    EXPECT_EQ(SortShape::Overlapping(a, b), overlaps) << offset.x << " " << offset.y;
+    EXPECT_EQ(SortShape::Overlapping(b, a), overlaps) << offset.x << " " << offset.y;
+  }
+}
+
 TEST_F(SpriteSorting, ThePaintersComparison) {
   struct Case {
     Vec3 a, b;

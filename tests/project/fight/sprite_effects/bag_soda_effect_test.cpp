@@ -105,6 +105,10 @@ TEST_F(BagSodaTest, AFireIsRecordedUntilItsResetIsAcceptedAndTheNextLoginSendsIt
   EXPECT_EQ(Sent(), (std::pair<Uid, double>{7, 0}));
   Answer(false);
   EXPECT_TRUE(Recorded());
+  // Fired again while its reset waits, it counts as fired, and sends no second percentage over the first.
+  const Ptr<Soda> soda = Cast<Soda>(ability->Effects()[0]);
+  EXPECT_TRUE(soda->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_EQ(FlowRequests(), 0);
   StepSeconds(1.2);
   EXPECT_EQ(Sent(), (std::pair<Uid, double>{7, 0}));
   Answer(true);

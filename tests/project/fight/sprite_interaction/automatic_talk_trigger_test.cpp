@@ -18,7 +18,7 @@ constexpr int64_t kPlayerTag = 5;
 
 /// Character 7 says 100 by itself (shown 2 s) and then 101; 102 is character 8's, which follows 101. Character 8's own
 /// bubble is 200, character 10's is 300; character 9 has none. Character 20 says 500 (shown 1 s) and
-/// after a pause of 5 s 501.
+/// after a pause of 5 s 501. Character 22 says the first talk of all, 1, which hands on to character 21.
 class Bubbles : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
@@ -37,6 +37,8 @@ table NpcTalkTable
   300  sprite=10 mode=TalkTypeCode.TALK_AUTOMATIC
   500  sprite=20 mode=TalkTypeCode.TALK_AUTOMATIC next=[501]
   501  sprite=20 front=[500]
+  1  sprite=22 mode=TalkTypeCode.TALK_AUTOMATIC next=[2]
+  2  sprite=21 front=[1]
 table NpcTalkPassivityTable
   100  time_display=2 time_blanking=1
   500  time_display=1 time_blanking=5
@@ -123,6 +125,22 @@ TEST_F(Bubbles, ALineShowsForItsTimeAndTheChainGoesOnToTheNearestSpeaker) {
   EXPECT_EQ(near.Line(), 200);
   EXPECT_TRUE(near.Shown());
   EXPECT_EQ(far.Line(), 0);
+}
+
+// The first talk of all is a line like any other, as a bubble and where a chain goes on.
+TEST_F(Bubbles, TheFirstTalkOfAllIsShownAndHandedOn) {
+  const Character twentyTwo = AddCharacter(22, 0);
+  const Character twentyOne = AddCharacter(21, 3);
+  Enter(twentyTwo, kPlayerTag);
+  EXPECT_EQ(twentyTwo.Line(), 1);
+  EXPECT_TRUE(twentyTwo.Shown());
+  StepSeconds(3.2);
+  Settle();
+  StepSeconds(1.2);
+  Settle();
+  EXPECT_FALSE(twentyTwo.Shown());
+  EXPECT_EQ(twentyOne.Line(), 1) << "the bubble of character 21, the chain that it speaks in";
+  EXPECT_TRUE(twentyOne.Shown());
 }
 
 TEST_F(Bubbles, ACharacterMayBeStartedAgainOnceItsChainIsOver) {

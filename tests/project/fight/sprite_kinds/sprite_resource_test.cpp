@@ -13,6 +13,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite_components/sprite_markers.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_resource_sprite_config.h"
 #include "project/scene/scene_tid.h"
 #include "project/ui/holders/fishing_pick_helper.h"
@@ -45,6 +46,16 @@ class TestIconCreator : public ResourceIconCreator {
 };
 
 DESCRIBE(TestIconCreator, "Tests.Sprite");
+
+/// A ship display that shows a ship object without its entity.
+class ShipShownForDrops : public ShipDisplayForIsometric {
+  REFLECTED(ShipShownForDrops);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> ship) { m_EntityMap.Add(uid, ship); }
+};
+
+DESCRIBE(ShipShownForDrops, "Tests.Sprite");
 
 namespace {
 
@@ -238,6 +249,21 @@ TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
   EXPECT_EQ(authored->GetFlushTime(), (Vec2i{30000, 30000}));
   authored->SetActive(true);
   EXPECT_GT(authored->Fight()->Hp(), 0);
+}
+
+TEST_F(ResourceSprites, TheShipsDropsGatherAtItsMainShipOnceThatIsKnown) {
+  Start({});  // the frames that serve the calls put off to the next one
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShipShownForDrops>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  ship->GetTransform()->SetPosition({3, 4, 0});
+  display->Show(7, ship);
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(Scene::Active(), true);
+  EXPECT_TRUE(Same(container->Parent(), display->Owner()));
+  Step(2);
+  EXPECT_EQ(container->GetTransform()->Position(), Vec3{}) << "the main ship is not known yet";
+  display->SetMainShipEntityUid(7);
+  Step(2);
+  EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
 }
 
 TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {

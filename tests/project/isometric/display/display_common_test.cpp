@@ -60,5 +60,21 @@ TEST_F(DisplayCommon, PartsSetInvisibleHideTheirSpritesAndColliders) {
   TakeErrors();
 }
 
+// A display takes back a hidden object of a template for another uid; one dropped from its list is never taken.
+TEST_F(DisplayCommon, AnObjectDroppedFromItsTemplatesListIsNeverTakenAgain) {
+  isometric::TemplateObjects made;
+  const Ptr<SceneObject> first = SceneObject::Create("First"), second = SceneObject::Create("Second");
+  made.Add("tree", first);
+  made.Add("tree", second);
+  made.Drop(first);
+  EXPECT_EQ(made.TemplateOf(first), "");
+  EXPECT_EQ(made.TemplateOf(second), "tree");
+  const OrderedMap<Uid, Weak<SceneObject>> displayed{{7, first}, {8, second}};
+  Uid former = 0;
+  EXPECT_TRUE(Same(made.TakeHidden("tree", displayed, former), second));
+  EXPECT_EQ(former, 8);
+  EXPECT_FALSE(made.TakeHidden("tree", displayed, former)) << "each is taken once";
+}
+
 }  // namespace
 }  // namespace project

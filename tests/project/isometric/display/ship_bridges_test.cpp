@@ -196,6 +196,23 @@ TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(ShipBridges, SideConnectorsAcrossAGapConnectEitherWayButAbuttingOnesDoNot) {
+  const Ref<Entity> port = Part("Port"), starboard = Part("Starboard", {5, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<BuildConnectorForIsometric> right = PortOf(display, port->Uid()), left = PortOf(display, starboard->Uid());
+  ASSERT_TRUE(right && left);
+  Vec2i p1, p2;
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(right, left, p1, p2));
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(left, right, p1, p2));
+  EXPECT_EQ(p1 - p2, (Vec2i{5, 5}));
+  left->GetTransform()->SetPosition(right->GetTransform()->Position() + Vec3{1, 0.5f, 0});
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(right, left, p1, p2)) << "abutting";
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(left, right, p1, p2)) << "abutting";
+  EXPECT_EQ(p1 - p2, (Vec2i{1, 1}));
+  log.Clear();
+}
+
 TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
   const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
   const auto display = Display();

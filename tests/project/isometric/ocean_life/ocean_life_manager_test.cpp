@@ -183,5 +183,21 @@ TEST_F(OceanLifeTest, APreventComponentHidesEveryLifeAndStopsGrowth) {
   EXPECT_EQ(std::ssize(Lives()), count) << "a smaller outline removes none";
 }
 
+// A box holds the points of its faces and edges, and none beyond them.
+TEST(OceanLifeBox, ABoxHoldsItsFacesAndNothingBeyond) {
+  const OceanLifeManager::Box box{.center = {1, 2, 3}, .extents = {2, 1, 0.5f}};
+  for (const auto& [point, inside] : std::vector<std::pair<Vec3, bool>>{{{1, 2, 3}, true},
+                                                                        {{3, 3, 3.5f}, true},
+                                                                        {{-1, 1, 2.5f}, true},
+                                                                        {{3.01f, 2, 3}, false},
+                                                                        {{1, 3.01f, 3}, false},
+                                                                        {{1, 2, 3.51f}, false},
+                                                                        {{-1.01f, 2, 3}, false},
+                                                                        {{1, 0.99f, 3}, false},
+                                                                        {{1, 2, 2.49f}, false}}) {
+    EXPECT_EQ(box.Contains(point), inside) << point.x << " " << point.y << " " << point.z;
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -2,8 +2,10 @@
 #include "project/common.h"
 #include "project/singletons/crafting/soda_formula.h"
 #include "project/singletons/crafting/soda_input.h"
+#include "project/singletons/scene_configs.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/protobuf_utility.h"
+#include "rules/table/tasks.schema.h"
 #include "support/project/singleton_fixture.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
@@ -212,6 +214,28 @@ TEST_F(Sodas, MainTasksOfTheConfiguredTypesNeedTheirInputsAndCountersSodasUntilO
     EXPECT_EQ(Heard(), expected);
     EXPECT_EQ(Totals(SodaInput::SodaInputCountMapForMainTask()), totals);
   }
+}
+
+// A main task that starts by itself at a storage point waits for the point's owner: its sodas count from then on.
+TEST_F(Sodas, AMainTaskAtAStoragePointCountsOnceThePointsOwnerHasStarted) {
+  StartSingletons(std::string(kSodas) + R"(
+table TaskTypeTable
+  TaskTypeCode.BRANCH  auto_receive start_type=TaskStartTypeCode.AUTO
+table TaskMainStoragePointTable
+  8  storage_point_owner=[9]
+table TaskTable  counter=[Catches] counter_value=[9]
+  8  type=TaskTypeCode.BRANCH input=Colas
+  9  type=TaskTypeCode.MAIN
+)");
+  SodaInputMonoConfig::Instance()->taskType.push_back(TaskTypeCode::BRANCH);
+  Held(8, kStart);
+  Hear(SodaInput::OnInputCountChangedForMainTask, "main");
+  LogIn();
+  Step();
+  EXPECT_THAT(Totals(SodaInput::SodaInputCountMapForMainTask()), IsEmpty()) << "its owner has not started";
+  Push(9, kStart);
+  EXPECT_THAT(Heard(), ElementsAre("main 11 2"));
+  EXPECT_THAT(Totals(SodaInput::SodaInputCountMapForMainTask()), ElementsAre("11:2"));
 }
 
 TEST_F(SingletonTest, OrderTasksAreCountedOnceWhileSomeOrderListsThemAndUntilComplete) {
