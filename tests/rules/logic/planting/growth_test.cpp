@@ -229,6 +229,24 @@ TEST_F(PlotTest, TheWaterBuffChangesOnlyWhileTheStepLeavesWhatTheCropTakes) {
   EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 3 * kHour, 11 * kHour / 10) + "]");
 }
 
+TEST_F(PlotTest, TheWaterStepTellsTheFlowWhetherTheWindowRunsTheCropDry) {
+  ASSERT_TRUE(Sow("Rice"));
+  constexpr std::string_view kGrow = R"(
+    now = NOW_TIME
+    F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED
+      GROWTH_STATE_TID=PlantStateCode.GROWING RIPE_STATE_TID=PlantStateCode.RIPENING
+    F_PLANTING_GROWTH_WATER_BUFF_CALCULATE  NOW_TIME=now MAX_WATER=100
+    F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+  )";
+  // Rice drinks 10 an hour and needs 20: an hour leaves 30 just what it needs, and 29 below it.
+  for (const auto& [water, dry] : {std::pair{100.0, false}, {30.0, false}, {29.0, true}}) {
+    Set(Plot::PLANTING_WATER, water);
+    Clock::AdvanceMilliseconds(kHour);
+    ASSERT_TRUE(RunSteps(kGrow)) << water;
+    EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE), dry) << water;
+  }
+}
+
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
   ASSERT_TRUE(Sow("Rose"));
   constexpr std::string_view kFeedAndGrow = R"(
