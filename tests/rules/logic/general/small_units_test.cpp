@@ -32,6 +32,37 @@ TEST_F(SmallUnitTest, ParametersPassValuesOnAndKeepAbsence) {
   EXPECT_EQ(TakeErrors().size(), 1);
 }
 
+TEST_F(SmallUnitTest, AToolWearsDownToNothingAndListsItselfOnlyWhenItHasWorn) {
+  Install(R"(
+    table ResourceTable
+      Axe = 9  db_type=3 type=[905]
+    table ResourceTypeTable
+      905  properties=[ResourcePropertyCode.DURABILITY] values=[5] max_values=[10]
+    table ResourcePropertyTable
+      ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
+  )");
+  LogIn({{"Axe", 1}});
+  const Ref<Resource> axe = Inventory().GetResource(1);
+  const auto wear = [&](int64_t amount) {
+    Give({axe, amount});
+    RunSteps("RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY RESOURCE=given.1 VALUE=given.2");
+    return Cast<Int64>(axe->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY))->Value();
+  };
+  const auto worn = [&] {
+    return Output<std::vector<Uid>>(ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY);
+  };
+  EXPECT_EQ(wear(-1), 5);
+  EXPECT_EQ(wear(6), 5);
+  EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY_DURABILITY_DEFICIENCY);
+  // A flow that goes on without the wear finds no worn tool.
+  ASSERT_TRUE(
+      RunSteps("if not RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY RESOURCE=given.1 VALUE=given.2\n"
+               "  MEMORY_PARAM_INT64 VALUE=given.2"));
+  EXPECT_THAT(worn(), testing::IsEmpty());
+  EXPECT_EQ(wear(5), 0);
+  EXPECT_EQ(worn(), std::vector<Uid>{axe->Uid()});
+}
+
 TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
   Install(R"(
     table CounterTypeTable
