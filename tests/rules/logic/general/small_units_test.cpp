@@ -75,6 +75,7 @@ TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
       Varieties = 2  type=MAKE_NORMAL_SODA_VARIETIES_COUNT
       Equipped = 3  type=EQUIP_TOOL
       Axes = 4  type=EQUIP_TOOL_TYPE link=["21"]
+      FirstSodas = 5  type=MAKE_NORMAL_SODA link=["1"]
     table ResourceTable
       Axe = 9  db_type=3 type=[20, 21]
   )");
@@ -91,6 +92,12 @@ TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
   EXPECT_THAT(
       (Numbers{Counted("Colas"), Counted("Varieties"), Counted("Equipped"), Counted("Axes"), Counted("Catches")}),
       ElementsAre(2, 1, 2, 1, 5));
+
+  // The first soda's tid is 1; there is none of 0.
+  Give({int64_t{1}, int64_t{0}});
+  EXPECT_TRUE(RunSteps("F_COUNTER_FOR_SODA_MAKE_TIMES SODA_TID=given.1"));
+  EXPECT_FALSE(RunSteps("F_COUNTER_FOR_SODA_MAKE_TIMES SODA_TID=given.2"));
+  EXPECT_EQ(Counted("FirstSodas"), 1);
 }
 
 TEST_F(SmallUnitTest, EachActionReachesItsOwnCounter) {

@@ -247,6 +247,22 @@ TEST_F(PlotTest, TheWaterStepTellsTheFlowWhetherTheWindowRunsTheCropDry) {
   }
 }
 
+TEST_F(PlotTest, ThePlotDriesDownToTheNeedAndANeedOfOneCountsAsNone) {
+  struct Case {
+    int64_t need;
+    double water;
+    int64_t ms;
+  };
+  // At 5 water an hour.
+  for (const auto& [need, water, ms] :
+       {Case{1, 10, 2 * kHour}, {0, 10, 2 * kHour}, {2, 10, 8 * kHour / 5}, {20, 10, 0}, {20, 30, 2 * kHour}}) {
+    SeedWaterInfoTable thirst;
+    thirst.water_need = need;
+    thirst.water_cost_per_hour = 5;
+    EXPECT_EQ(MsUntilDry(thirst, water), ms) << need << " " << water;
+  }
+}
+
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
   ASSERT_TRUE(Sow("Rose"));
   constexpr std::string_view kFeedAndGrow = R"(
