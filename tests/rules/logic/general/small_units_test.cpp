@@ -52,6 +52,8 @@ TEST_F(SmallUnitTest, AToolWearsDownToNothingAndListsItselfOnlyWhenItHasWorn) {
     return Output<std::vector<Uid>>(ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY);
   };
   EXPECT_EQ(wear(-1), 5);
+  EXPECT_EQ(wear(0), 5);
+  EXPECT_EQ(worn(), std::vector<Uid>{axe->Uid()}) << "a wear of nothing passes";
   EXPECT_EQ(wear(6), 5);
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY_DURABILITY_DEFICIENCY);
   // A flow that goes on without the wear finds no worn tool.
