@@ -238,7 +238,9 @@ TEST_F(SodaMakerTest, AMasteredSodaMayComeOutDouble) {
   EXPECT_EQ(Owned("Cola"), 9);
   EXPECT_EQ(Counted("ColasMade"), 6);
   EXPECT_EQ(Counted("Varieties"), 1);
-  for (const int64_t index : {int64_t{-1}, int64_t{1}, int64_t{1} << 32}) {
+  ASSERT_TRUE(collect(0));
+  EXPECT_EQ(Owned("Cola"), 12);
+  for (const int64_t index : {int64_t{-1}, int64_t{0}, int64_t{1} << 32}) {
     EXPECT_FALSE(collect(index));
     EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT_TASK_INDEX_INVALID);
   }
