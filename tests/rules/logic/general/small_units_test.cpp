@@ -32,6 +32,13 @@ TEST_F(SmallUnitTest, ParametersPassValuesOnAndKeepAbsence) {
   EXPECT_EQ(TakeErrors().size(), 1);
 }
 
+TEST_F(SmallUnitTest, TheOwnershipStepNamesTheEntitysOwner) {
+  const Ref<Entity> subject = Subject();
+  OnWorker([&] { subject->Owner()->SetValue(77); });
+  ASSERT_TRUE(RunSteps("OWNERSHIP"));
+  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::OWNERSHIP), 77);
+}
+
 TEST_F(SmallUnitTest, AToolWearsDownToNothingAndListsItselfOnlyWhenItHasWorn) {
   Install(R"(
     table ResourceTable
