@@ -382,8 +382,10 @@ TEST_F(DataSync, ATakeOverThatOvertakesTheLoginsApplicationKeepsTheClientOut) {
   const auto release = [held] { *held = false, held->notify_all(); };
   const ScopeExit releaseAnyway(release);
   ThreadManager::Instance()->Do(nullptr, [held] { held->wait(true); }, "Test.Hold");
-  Cmd::Login({}, [this](const pb::net_login_back& reply) {
-    const auto logIn = [this, reply, ticket = sync->LoginTicket()] { sync->Login(reply, ticket); };
+  // The login screen goes on only when the login was applied.
+  const auto applied = std::make_shared<std::atomic<int>>(-1);
+  Cmd::Login({}, [this, applied](const pb::net_login_back& reply) {
+    const auto logIn = [this, reply, applied, ticket = sync->LoginTicket()] { *applied = sync->Login(reply, ticket); };
     ThreadManager::Instance()->Do(nullptr, logIn, "Test.Login");
   });
   server.Reply(NextRequest(), LoginReply());
@@ -393,6 +395,7 @@ TEST_F(DataSync, ATakeOverThatOvertakesTheLoginsApplicationKeepsTheClientOut) {
   release();
   Settle();
   EXPECT_FALSE(sync->HasDataLogin() || sync->DataSyncComplete() || sync->LoginSuccess());
+  EXPECT_EQ(applied->load(), 0);
   EXPECT_EQ(TakeShownError(), "elsewhere");
 
   // Nothing that the game does meanwhile, nor a server that closes a connection that never logs in, brings it back.
