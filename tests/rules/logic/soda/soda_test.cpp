@@ -328,6 +328,11 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
       << "the kinds that the new level's buffs are for";
   EXPECT_THAT(Reports(),
               ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
+
+  // Its line is at a later level now, first in the list: starting it again would give its buffs twice.
+  LogIn({{"Wood", 4}});
+  EXPECT_FALSE(Research("Basics"));
+  EXPECT_THAT(Unlocked(), ElementsAre(Id("Mastery")));
 }
 
 TEST_F(SodaResearchTest, TheNewBuffsGoOutInTheOrderOfTheEntities) {
