@@ -263,6 +263,28 @@ TEST_F(PlotTest, ThePlotDriesDownToTheNeedAndANeedOfOneCountsAsNone) {
   }
 }
 
+TEST_F(PlotTest, ANeedOfOneFertilityWaitsForManure) {
+  Install(R"(
+    table ResourceTable  db_type=2 level=1 type=[ResourceTypeCode.MATERIAL]
+      Fern = 25
+    table SeedInfoTable  entity=[Subject] grow_speed=100 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
+      Fern
+    table SeedWaterInfoTable
+      Fern  water_cost_per_hour=0
+    table SeedFertilityInfoTable
+      Fern  fertility_need=1
+  )");
+  ASSERT_TRUE(Sow("Fern"));
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
+  EXPECT_EQ(Growth(), 0);
+
+  Set(Plot::PLANTING_FERTILITY_TID, Id("Ash"));
+  ASSERT_TRUE(GrowFor(kHour) && GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_GT(Growth(), 0);
+}
+
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
   ASSERT_TRUE(Sow("Rose"));
   constexpr std::string_view kFeedAndGrow = R"(
