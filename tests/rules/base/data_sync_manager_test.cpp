@@ -158,6 +158,23 @@ TEST_F(DataSync, ALateReplyShowsAsDisconnectedUntilItComes) {
   EXPECT_TRUE(sync->HasDataLogin());
 }
 
+TEST_F(DataSync, EachTurnOfTheConnectedStateIsTold) {
+  LogIn();
+  Change(1);
+  const pb::c2s request = ExpectChange(1);
+  int changes = 0;
+  auto subscription = DataSyncManager::ConnectedChangedEvent.Subscribe([&] { ++changes; });
+  StaySilent(3.9);
+  ASSERT_FALSE(sync->IsConnected());
+  ASSERT_EQ(changes, 1);
+  // A new change tries again, which shows as connected.
+  Change(2);
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_EQ(changes, 2);
+  Confirm(request);
+  Confirm(ExpectChange(2));
+}
+
 TEST_F(DataSync, UnconfirmedChangesAreSentAgainAfterAReconnect) {
   LogIn();
   Change(1);
