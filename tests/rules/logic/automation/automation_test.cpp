@@ -290,6 +290,7 @@ TEST_F(AutomationTest, WorkPointsComeFromTheTablesAndMustBePositive) {
     Give({input});
     ASSERT_EQ(RunSteps(Format("{0} {1}=given.1", unit, slots)), points > 0);
     if (points > 0) EXPECT_EQ(Output<double>(unit), points);
+    if (points > 0 && unit == kProcessing) EXPECT_EQ(Output<double>(unit, 2), 3) << "the energy it spends";
   }
   double points = 0;
   EXPECT_FALSE(CUFAutomationCalcWorkPointByResLevel::TryGetPointByResLevel(0, 9, points));

@@ -160,6 +160,8 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
       "F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 NO_DEDUCT_TOOL_WATER=given.3";
   Give({can, -5, false});
   EXPECT_FALSE(RunSteps(kPour));
+  Give({can, 0, true});
+  EXPECT_TRUE(RunAgain()) << "pouring nothing is no error";
   Give({can, 5, false});
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 3);
@@ -283,6 +285,15 @@ TEST_F(PlotTest, ANeedOfOneFertilityWaitsForManure) {
   ASSERT_TRUE(GrowFor(kHour) && GrowFor(kHour));
   EXPECT_EQ(State(), PlantStateCode::GROWING);
   EXPECT_GT(Growth(), 0);
+}
+
+TEST_F(PlotTest, FertilityJustAtTheNeedKeepsTheWindowOpen) {
+  ASSERT_TRUE(Sow("Rose"));
+  for (const auto& [fertility, depleted] : {std::pair{5.0, false}, {4.9, true}}) {
+    Set(Plot::PLANTING_FERTILITY, fertility);
+    ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
+    EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE), depleted) << fertility;
+  }
 }
 
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
