@@ -160,8 +160,6 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
       "F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 NO_DEDUCT_TOOL_WATER=given.3";
   Give({can, -5, false});
   EXPECT_FALSE(RunSteps(kPour));
-  Give({can, 0, true});
-  EXPECT_TRUE(RunAgain()) << "pouring nothing is no error";
   Give({can, 5, false});
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 3);
@@ -172,6 +170,10 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 100);
   EXPECT_EQ(Counted("Pours"), 2) << "only the pours that went in";
+
+  Give({can, 0, true});
+  EXPECT_TRUE(RunAgain()) << "pouring nothing is no error";
+  EXPECT_EQ(Water(), 100);
 }
 
 /// Only the inventory: no counters are kept.
