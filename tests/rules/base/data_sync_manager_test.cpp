@@ -158,6 +158,23 @@ TEST_F(DataSync, ALateReplyShowsAsDisconnectedUntilItComes) {
   EXPECT_TRUE(sync->HasDataLogin());
 }
 
+TEST_F(DataSync, EachTurnOfTheConnectedStateIsTold) {
+  LogIn();
+  Change(1);
+  const pb::c2s request = ExpectChange(1);
+  int changes = 0;
+  auto subscription = DataSyncManager::ConnectedChangedEvent.Subscribe([&] { ++changes; });
+  StaySilent(3.9);
+  ASSERT_FALSE(sync->IsConnected());
+  ASSERT_EQ(changes, 1);
+  // A new change tries again, which shows as connected.
+  Change(2);
+  EXPECT_TRUE(sync->IsConnected());
+  EXPECT_EQ(changes, 2);
+  Confirm(request);
+  Confirm(ExpectChange(2));
+}
+
 TEST_F(DataSync, UnconfirmedChangesAreSentAgainAfterAReconnect) {
   LogIn();
   Change(1);
@@ -382,8 +399,10 @@ TEST_F(DataSync, ATakeOverThatOvertakesTheLoginsApplicationKeepsTheClientOut) {
   const auto release = [held] { *held = false, held->notify_all(); };
   const ScopeExit releaseAnyway(release);
   ThreadManager::Instance()->Do(nullptr, [held] { held->wait(true); }, "Test.Hold");
-  Cmd::Login({}, [this](const pb::net_login_back& reply) {
-    const auto logIn = [this, reply, ticket = sync->LoginTicket()] { sync->Login(reply, ticket); };
+  // The login screen goes on only when the login was applied.
+  const auto applied = std::make_shared<std::atomic<int>>(-1);
+  Cmd::Login({}, [this, applied](const pb::net_login_back& reply) {
+    const auto logIn = [this, reply, applied, ticket = sync->LoginTicket()] { *applied = sync->Login(reply, ticket); };
     ThreadManager::Instance()->Do(nullptr, logIn, "Test.Login");
   });
   server.Reply(NextRequest(), LoginReply());
@@ -393,6 +412,7 @@ TEST_F(DataSync, ATakeOverThatOvertakesTheLoginsApplicationKeepsTheClientOut) {
   release();
   Settle();
   EXPECT_FALSE(sync->HasDataLogin() || sync->DataSyncComplete() || sync->LoginSuccess());
+  EXPECT_EQ(applied->load(), 0);
   EXPECT_EQ(TakeShownError(), "elsewhere");
 
   // Nothing that the game does meanwhile, nor a server that closes a connection that never logs in, brings it back.

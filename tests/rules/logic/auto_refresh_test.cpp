@@ -222,6 +222,32 @@ TEST_F(AutoRefreshTest, AFlowGoesByItsFirstCheckStepThatHasItsPoints) {
   EXPECT_THAT(TimedFlows(loft), ElementsAre(731));
 }
 
+TEST_F(AutoRefreshTest, ARecordThatTheServerSetsBackMakesItsFlowDueAtOnce) {
+  Settle();
+  constexpr int64_t kDaily = logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY;
+  constexpr int64_t kWeekly = logic::DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK;
+  const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));
+  Settle();
+  // As the server's change arrives: stored, then told.
+  const auto record = [&](int64_t property, int64_t value) {
+    Set(farm, property, Int64::New(value));
+    OnWorker([&] { Manager().DynamicPropertyChangeEvent.Raise(farm, property, Any(value), true); });
+    Settle();
+  };
+
+  // Noon is two hours away, but the day's record is two days old now.
+  record(kDaily, Hour(-48));
+  Pass(1.1);
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+  EXPECT_EQ(Get<Int64>(farm, kDaily), Hour(0));
+
+  // The same for the week's record, which waited for next Monday.
+  record(kWeekly, Hour(-400));
+  Pass(1.1);
+  EXPECT_EQ(Get<Int64>(farm, kWeekly), Hour(0));
+  EXPECT_EQ(Get<Int64>(farm, "Runs"), 1);
+}
+
 TEST_F(AutoRefreshTest, ASchedulerThatGoesAwayTakesItsTimersWithIt) {
   Settle();
   const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));

@@ -86,6 +86,7 @@ TEST_F(BatchExecuteTest, ASubmitRunsTheQueueInOrderAndLocksItUntilTheReply) {
   EXPECT_EQ(Add(1), 0);
   EXPECT_EQ(Batch().ReplaceFlow(1, Subject()->Uid(), 801, 1, {}), 0);
   EXPECT_FALSE(Batch().DelFlow(1));
+  EXPECT_FALSE(Batch().ExistFlow(1)) << "the queue went with the submit";
   EXPECT_FALSE(Batch().CanSubmit());
   Batch().Submit([&](bool result) { results.push_back(!result); });  // ignored
 

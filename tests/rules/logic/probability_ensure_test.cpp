@@ -46,6 +46,9 @@ TEST_F(ProbabilityEnsure, WithoutACycleTheDrawAloneDecides) {
   // Chances 30%, 40% and 50% for the tries at 0, 1 and 2.
   Random::Script({0.29, 0.41, 0.49});
   EXPECT_EQ(Roll(4, 0, 3), (std::pair<int, int64_t>{2, 3}));
+  // A draw of just the chance misses: a half, exact in binary, at the try of 50%.
+  Random::Script({0.9, 0.9, 0.5});
+  EXPECT_EQ(Roll(4, 0, 3), (std::pair<int, int64_t>{0, 3}));
 }
 
 }  // namespace

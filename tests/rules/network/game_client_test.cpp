@@ -316,6 +316,25 @@ TEST_F(GameClient, SwitchingBeforeTheConnectionOpenedForgetsWhatWaitedForIt) {
   EXPECT_THAT(Heard(1), ElementsAre("2 got 2"));
 }
 
+TEST_F(GameClient, ARequestFailedByARefusedConnectIsNotSentByTheNext) {
+  auto refusing = std::make_unique<LoopbackPeer>("127.0.0.3", server.Port());
+  refusing->StopListening();
+  ASSERT_TRUE(client->SwitchIp("127.0.0.3", true));
+  AskTalk(1);
+  Await([&] { return std::ranges::count(heard, "1 failed ''") == 1; });
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("Connection refused")));
+  refusing.reset();
+
+  LoopbackPeer peer("127.0.0.3", server.Port());
+  AskTalk(2);
+  Await([&] {
+    peer.Poll();
+    return !peer.received.empty();
+  });
+  const auto request = ParseMessage<pb::c2s>(peer.received.front());
+  EXPECT_EQ(ParseMessage<pb::net_talk_over>(request.data()).talk_id(), 2);
+}
+
 // What another connection delivers, such as one that a switch of server has replaced, is none of the game's.
 TEST_F(GameClient, OnlyTheGamesOwnConnectionIsHeard) {
   Open();

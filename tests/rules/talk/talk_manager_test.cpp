@@ -1,4 +1,7 @@
 #include "rules/talk/talk_manager.h"
+
+#include <semaphore>
+#include <thread>
 #include "rules/common.h"
 
 #include "rules/table/talks.schema.h"
@@ -173,6 +176,24 @@ TEST_F(Talks, EarlierTalksThatWaitForEachOtherFailTheTalk) {
   EXPECT_EQ(Finish(60), false);
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("go round in a circle")));
   EXPECT_EQ(Talked(), "{}");
+}
+
+TEST_F(Talks, ATalkWhoseChangesCannotBeOpenedFailsAndIsNotSpoken) {
+  // Another thread's transaction keeps the worker from opening one.
+  std::binary_semaphore opened{0}, done{0};
+  std::thread other([&] {
+    const TransactionScope transaction;
+    opened.release();
+    done.acquire();
+  });
+  opened.acquire();
+  EXPECT_EQ(Finish(30), false);
+  done.release();
+  other.join();
+  EXPECT_THAT(TakeErrors(),
+              testing::AllOf(testing::Not(IsEmpty()), testing::Each(testing::HasSubstr("已经启动了一个事务"))));
+  EXPECT_EQ(Talked(), "{}");
+  EXPECT_EQ(Finish(30), true);
 }
 
 TEST_F(Talks, WithAServerTheTalkIsOnlyTriedHereAndATalkOverIsNotSentAgain) {

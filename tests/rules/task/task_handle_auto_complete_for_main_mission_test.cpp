@@ -109,6 +109,11 @@ TEST_F(MainMissionHandle, ACounterBelowZeroCountsDownwardUnlessTheTaskCountsATot
   Start({}, {7, 8}, {{"Catches", -5}});
   EXPECT_TRUE(MainMission::IsComplete(7)) << "five down";
   EXPECT_FALSE(MainMission::IsComplete(8)) << "five short";
+  // Three down is just the target; two is not.
+  for (const auto& [count, reached] : {std::pair{-3, true}, {-2, false}}) {
+    Start({}, {7}, {{"Catches", count}});
+    EXPECT_EQ(MainMission::IsComplete(7), reached) << count;
+  }
 }
 
 TEST_F(MainMissionHandle, TellsItsOwnEventsWhenInputComesAndGoes) {

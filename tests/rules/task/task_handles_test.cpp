@@ -184,6 +184,10 @@ TEST_F(TaskHandles, APlantingEventPutsItsBuffsOnItsField) {
   extras->SetItem(Task::EXTRA_COUNTER_DYNAMIC_ID, Int64::New(field->Uid()));
   ASSERT_TRUE(OnWorker([&] { return Tasks().Start(62, extras); }));
   EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}, B{901, 0, 2'147'483'647}));
+  // Without clear_buff_in_complete its end keeps the running buff.
+  Tasks().GetTask(62)->SetState(TaskState::CompleteInput);
+  ASSERT_TRUE(Over(62));
+  EXPECT_THAT(buffs(), ElementsAre(B{903, 0, 2'147'483'647}, B{901, 0, 2'147'483'647}));
 
   // One that never ends stays, even when it starts later than the new one.
   CommitOnWorker([&] {

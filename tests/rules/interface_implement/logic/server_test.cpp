@@ -2,6 +2,7 @@
 
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
+#include "rules/base/visited_entities.h"
 #include "rules/common.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/structure/protobuf_utility.h"
@@ -170,6 +171,18 @@ TEST_F(LogicWithServer, AFailedFlowIsReportedAndExplainedUnlessQuiet) {
   }
   EXPECT_THAT(verdicts, ElementsAre(false, false));
   EXPECT_THAT(faults, ElementsAre(kWater, kWater));
+}
+
+TEST_F(LogicWithServer, AFlowOnAnotherPlayersCopyIsNeverSent) {
+  LogIn();
+  VisitedEntities::EntityUids.Add(1);
+  RequestParams params;
+  for (int64_t amount : {4, 0}) AddRequestParam(params, ComputeUnitCode::CLIENT_PARAM_INT64, Int64::New(amount));
+  Logic().Do(1, kWater, [this](Uid, Tid, bool state) { verdicts.push_back(state); }, params, true);
+  Digest();
+  VisitedEntities::EntityUids.Clear();
+  EXPECT_THAT(verdicts, ElementsAre(true));
+  EXPECT_THAT(server.received, IsEmpty());
 }
 
 TEST_F(LogicWithServer, ARequestThatGetsNoUsableReplyFailsOnce) {

@@ -83,6 +83,7 @@ TEST_F(InsectWorkTimeTest, AWorkTakesTheSleepTheWalkAndTheLabour) {
   ExpectFirstDoneAt(33'000, 10);
   Write(Data(kAnt).IsSleeping, true);
   Write(Data(kAnt).SleepTime, kStartTime + 33'000);
+  EXPECT_FALSE(DoneAt(33'001, 1)) << "asleep: nothing is done before it wakes";
   ExpectFirstDoneAt(52'000, 10);
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME), kStartTime + 52'000);
 }
@@ -289,6 +290,7 @@ TEST_F(AutomationTest, WorkPointsComeFromTheTablesAndMustBePositive) {
     Give({input});
     ASSERT_EQ(RunSteps(Format("{0} {1}=given.1", unit, slots)), points > 0);
     if (points > 0) EXPECT_EQ(Output<double>(unit), points);
+    if (points > 0 && unit == kProcessing) EXPECT_EQ(Output<double>(unit, 2), 3) << "the energy it spends";
   }
   double points = 0;
   EXPECT_FALSE(CUFAutomationCalcWorkPointByResLevel::TryGetPointByResLevel(0, 9, points));

@@ -167,6 +167,7 @@ TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
   const auto tower = AddTower(1, 0), plot = AddPlot(1);
   ASSERT_TRUE(Learn(tower, "Watering"));
   EXPECT_THAT(BuffsOn(plot), ElementsAre(kDrizzle));
+  EXPECT_EQ(Counted("Unlocks"), 1) << "counted as it is unlocked";
   ASSERT_TRUE(Learn(tower, "Watering"));
 
   for (const auto& [entry, errorId] :
@@ -180,7 +181,7 @@ TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
   }
   EXPECT_THAT(BuffsOn(plot), ElementsAre(kRain));
   EXPECT_EQ(Owned("Wood"), 4);
-  EXPECT_EQ(Counted("Unlocks"), 1);
+  EXPECT_EQ(Counted("Unlocks"), 1) << "and not again as it is raised";
   Settle();
   EXPECT_THAT(analytics->Take(),
               ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})"));

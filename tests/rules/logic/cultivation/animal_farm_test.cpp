@@ -94,9 +94,11 @@ class AnimalFarmTest : public GameLogicTest {
       table CounterTypeTable
         CULTIVATION_ANIMAL_ADD_COUNT
         CULTIVATION_ANIMAL_INCUBATE_COUNT
+        CULTIVATION_ANIMAL_CLAIM_TIMES
       table CounterTable
         Added = 1  type=CULTIVATION_ANIMAL_ADD_COUNT
         HensHatched = 2  type=CULTIVATION_ANIMAL_INCUBATE_COUNT link=["11"]
+        Claims = 3  type=CULTIVATION_ANIMAL_CLAIM_TIMES
       properties OnFarm = 1
         CULTIVATE_SLOT_ANIMAL_MAP
         CULTIVATE_LAST_CALCULATE_TIME
@@ -154,6 +156,7 @@ TEST_F(AnimalFarmTest, ClaimsInOneFlowAddUp) {
     RESOURCE_HANDLE_OUTPUT  CONTAINER=0)",
                   0, 1));
   EXPECT_EQ(Owned("Egg"), 7);
+  EXPECT_EQ(Counted("Claims"), 2);
 }
 
 TEST_F(AnimalFarmTest, AnOutputIsCutToTheRoomLeftAndNeverTakesAway) {

@@ -40,6 +40,13 @@ table DungeonTable
   static Values Showing(int64_t time) { return {{ComputeUnitCode::F_DUNGEON_ACCELERATE, time}}; }
 };
 
+TEST_F(Dungeons, AVisitWithoutALimitEndsWhenItIsLeft) {
+  Finish("Gate");
+  ASSERT_TRUE(Try(kEnter, {2, 1000}));
+  ASSERT_TRUE(Try(kLeave, {900'000}));
+  EXPECT_EQ(Stored(Prop::G_DUNGEON_CLEAR_TIME_MAP), "{2: 900000}");
+}
+
 TEST_F(Dungeons, AVisitStartsItsTasksAndPaysForThoseThatWereDone) {
   ASSERT_TRUE(Try(kEnter, {1, 1000}));
   EXPECT_EQ(Stored(Prop::F_DUNGEON_TASK_LIST), "[101, 102, 103]");

@@ -124,6 +124,7 @@ TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
   )");
   LogIn({{"Mill", 1}});
   Set(DynamicPropertyCode::CAPSULE_RESOURCE_UID, int64_t{1});
+  Set(DynamicPropertyCode::SHOW_IN_SCENE, true);
   const auto placing = [](Any scene) -> Values {
     return {{ComputeUnitCode::SCENE_STORE_TID, scene},
             {ComputeUnitCode::SCENE_STORE_POSITION, Vec3{1, 2, 3}},
@@ -137,6 +138,7 @@ TEST_F(FlowReportTest, PlacingStoresTheClientsValuesAndNamesTheCapsule) {
   EXPECT_TRUE(RunAgain(placing(int64_t{40})));
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::SCENE_TID), 40);
   EXPECT_EQ(Get<Vector3>(DynamicPropertyCode::POSITION_IN_SCENE), (Vec3{1, 2, 3}));
+  EXPECT_FALSE(Get<Boolean>(DynamicPropertyCode::SHOW_IN_SCENE)) << "put away";
   EXPECT_THAT(Reported(), ElementsAre(R"(furnish {"item_type":1,"furnish_action":2,"item_id":9})"));
 }
 

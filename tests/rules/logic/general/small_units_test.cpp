@@ -32,6 +32,46 @@ TEST_F(SmallUnitTest, ParametersPassValuesOnAndKeepAbsence) {
   EXPECT_EQ(TakeErrors().size(), 1);
 }
 
+TEST_F(SmallUnitTest, TheOwnershipStepNamesTheEntitysOwner) {
+  const Ref<Entity> subject = Subject();
+  OnWorker([&] { subject->Owner()->SetValue(77); });
+  ASSERT_TRUE(RunSteps("OWNERSHIP"));
+  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::OWNERSHIP), 77);
+}
+
+TEST_F(SmallUnitTest, AToolWearsDownToNothingAndListsItselfOnlyWhenItHasWorn) {
+  Install(R"(
+    table ResourceTable
+      Axe = 9  db_type=3 type=[905]
+    table ResourceTypeTable
+      905  properties=[ResourcePropertyCode.DURABILITY] values=[5] max_values=[10]
+    table ResourcePropertyTable
+      ResourcePropertyCode.DURABILITY  structure=DataStructureCode.INT64
+  )");
+  LogIn({{"Axe", 1}});
+  const Ref<Resource> axe = Inventory().GetResource(1);
+  const auto wear = [&](int64_t amount) {
+    Give({axe, amount});
+    RunSteps("RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY RESOURCE=given.1 VALUE=given.2");
+    return Cast<Int64>(axe->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY))->Value();
+  };
+  const auto worn = [&] {
+    return Output<std::vector<Uid>>(ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY);
+  };
+  EXPECT_EQ(wear(-1), 5);
+  EXPECT_EQ(wear(0), 5);
+  EXPECT_EQ(worn(), std::vector<Uid>{axe->Uid()}) << "a wear of nothing passes";
+  EXPECT_EQ(wear(6), 5);
+  EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY_DURABILITY_DEFICIENCY);
+  // A flow that goes on without the wear finds no worn tool.
+  ASSERT_TRUE(
+      RunSteps("if not RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY RESOURCE=given.1 VALUE=given.2\n"
+               "  MEMORY_PARAM_INT64 VALUE=given.2"));
+  EXPECT_THAT(worn(), testing::IsEmpty());
+  EXPECT_EQ(wear(5), 0);
+  EXPECT_EQ(worn(), std::vector<Uid>{axe->Uid()});
+}
+
 TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
   Install(R"(
     table CounterTypeTable
@@ -44,6 +84,7 @@ TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
       Varieties = 2  type=MAKE_NORMAL_SODA_VARIETIES_COUNT
       Equipped = 3  type=EQUIP_TOOL
       Axes = 4  type=EQUIP_TOOL_TYPE link=["21"]
+      FirstSodas = 5  type=MAKE_NORMAL_SODA link=["1"]
     table ResourceTable
       Axe = 9  db_type=3 type=[20, 21]
   )");
@@ -60,6 +101,12 @@ TEST_F(SmallUnitTest, CountersTellVarietiesAndToolTypesApart) {
   EXPECT_THAT(
       (Numbers{Counted("Colas"), Counted("Varieties"), Counted("Equipped"), Counted("Axes"), Counted("Catches")}),
       ElementsAre(2, 1, 2, 1, 5));
+
+  // The first soda's tid is 1; there is none of 0.
+  Give({int64_t{1}, int64_t{0}});
+  EXPECT_TRUE(RunSteps("F_COUNTER_FOR_SODA_MAKE_TIMES SODA_TID=given.1"));
+  EXPECT_FALSE(RunSteps("F_COUNTER_FOR_SODA_MAKE_TIMES SODA_TID=given.2"));
+  EXPECT_EQ(Counted("FirstSodas"), 1);
 }
 
 TEST_F(SmallUnitTest, EachActionReachesItsOwnCounter) {

@@ -92,6 +92,17 @@ TEST_F(TimeUnitTest, ThePriceRisesTowardsTheNearestRowAboveWhateverTheTablesOrde
   EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(120'000), 76);
 }
 
+TEST_F(TimeUnitTest, ARowAtNoTimeIsTheLeastThatAnyWaitCosts) {
+  Install(R"(
+    table TimeAccelerateConsumeTable
+      1  time=0 consume=5
+      2  time=60 consume=65
+  )");
+  const std::pair<int64_t, int64_t> prices[] = {{-1, 0}, {0, 0}, {1, 5}, {30'000, 35}};
+  for (const auto& [time, price] : prices)
+    EXPECT_EQ(CUTimeAccelerateCalculateTimeCurrency::CalcCurrency(time), price) << time;
+}
+
 TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
   const auto analytics = RecordedAnalytics::Start();
   InstallPrices();

@@ -144,6 +144,7 @@ TEST_F(ExpressOrders, AreHandedInShippedAndClaimed) {
 
   ASSERT_TRUE(Try(kHandIn, {0}, Naming(102)));
   EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_EXPRESS_ORDER_INPUT));
+  EXPECT_EQ(Output<Tid>(ComputeUnitCode::F_EXPRESS_ORDER_INPUT, OutputMemoryCode::F_EXPRESS_ORDER_INPUT_TASK_TID), 102);
   EXPECT_EQ(Owned("Cola"), 0);
   EXPECT_EQ(Get<Int64>(Prop::F_EXPRESS_ORDER_SHIP_MAIN_EXP), 20);
 

@@ -39,6 +39,20 @@ class GrowthEventTest : public PlotTest {
   }
 };
 
+TEST_F(GrowthEventTest, AnEventOfTheFirstStageHasItsPointInIt) {
+  Install(R"(
+    table TaskTable  type=TaskTypeCode.PLANTING counter=[Pets] counter_value=[1]
+      Blight = 54
+    table PlantingEventTable  entities=[Subject] seeds=[Rice] lifecycle=[Seedling] lifecycle_weight=[1]
+      Blight  weight=1
+  )");
+  ASSERT_TRUE(Sow("Rice"));
+  EXPECT_EQ(Get<Int64>(Plot::PLANTING_EVENT_TID), Id("Blight"));
+  const double point = Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE);
+  EXPECT_GE(point, 0);
+  EXPECT_LT(point, 0.25) << "the seedling grows to 100 of 400";
+}
+
 TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
   SowInto(kPests);
   EXPECT_EQ(Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE), 0.625);

@@ -170,6 +170,10 @@ TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
   ASSERT_TRUE(RunAgain());
   EXPECT_EQ(Water(), 100);
   EXPECT_EQ(Counted("Pours"), 2) << "only the pours that went in";
+
+  Give({can, 0, true});
+  EXPECT_TRUE(RunAgain()) << "pouring nothing is no error";
+  EXPECT_EQ(Water(), 100);
 }
 
 /// Only the inventory: no counters are kept.
@@ -227,6 +231,71 @@ TEST_F(PlotTest, TheWaterBuffChangesOnlyWhileTheStepLeavesWhatTheCropTakes) {
   Set(Plot::PLANTING_WATER, 11.0);
   ASSERT_TRUE(GrowFor(kHour));  // ends at exactly what it takes
   EXPECT_EQ(PlotBuffs(), "[" + Shown("Damp", 3 * kHour, 11 * kHour / 10) + "]");
+}
+
+TEST_F(PlotTest, TheWaterStepTellsTheFlowWhetherTheWindowRunsTheCropDry) {
+  ASSERT_TRUE(Sow("Rice"));
+  constexpr std::string_view kGrow = R"(
+    now = NOW_TIME
+    F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED
+      GROWTH_STATE_TID=PlantStateCode.GROWING RIPE_STATE_TID=PlantStateCode.RIPENING
+    F_PLANTING_GROWTH_WATER_BUFF_CALCULATE  NOW_TIME=now MAX_WATER=100
+    F_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=PlantStateCode.RIPENING
+  )";
+  // Rice drinks 10 an hour and needs 20: an hour leaves 30 just what it needs, and 29 below it.
+  for (const auto& [water, dry] : {std::pair{100.0, false}, {30.0, false}, {29.0, true}}) {
+    Set(Plot::PLANTING_WATER, water);
+    Clock::AdvanceMilliseconds(kHour);
+    ASSERT_TRUE(RunSteps(kGrow)) << water;
+    EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_WATER_BUFF_CALCULATE), dry) << water;
+  }
+}
+
+TEST_F(PlotTest, ThePlotDriesDownToTheNeedAndANeedOfOneCountsAsNone) {
+  struct Case {
+    int64_t need;
+    double water;
+    int64_t ms;
+  };
+  // At 5 water an hour.
+  for (const auto& [need, water, ms] :
+       {Case{1, 10, 2 * kHour}, {0, 10, 2 * kHour}, {2, 10, 8 * kHour / 5}, {20, 10, 0}, {20, 30, 2 * kHour}}) {
+    SeedWaterInfoTable thirst;
+    thirst.water_need = need;
+    thirst.water_cost_per_hour = 5;
+    EXPECT_EQ(MsUntilDry(thirst, water), ms) << need << " " << water;
+  }
+}
+
+TEST_F(PlotTest, ANeedOfOneFertilityWaitsForManure) {
+  Install(R"(
+    table ResourceTable  db_type=2 level=1 type=[ResourceTypeCode.MATERIAL]
+      Fern = 25
+    table SeedInfoTable  entity=[Subject] grow_speed=100 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
+      Fern
+    table SeedWaterInfoTable
+      Fern  water_cost_per_hour=0
+    table SeedFertilityInfoTable
+      Fern  fertility_need=1
+  )");
+  ASSERT_TRUE(Sow("Fern"));
+  ASSERT_TRUE(GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::SUSPENDED);
+  EXPECT_EQ(Growth(), 0);
+
+  Set(Plot::PLANTING_FERTILITY_TID, Id("Ash"));
+  ASSERT_TRUE(GrowFor(kHour) && GrowFor(kHour));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_GT(Growth(), 0);
+}
+
+TEST_F(PlotTest, FertilityJustAtTheNeedKeepsTheWindowOpen) {
+  ASSERT_TRUE(Sow("Rose"));
+  for (const auto& [fertility, depleted] : {std::pair{5.0, false}, {4.9, true}}) {
+    Set(Plot::PLANTING_FERTILITY, fertility);
+    ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
+    EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE), depleted) << fertility;
+  }
 }
 
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {

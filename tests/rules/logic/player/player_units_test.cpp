@@ -72,7 +72,11 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
       1
       2  necessary_ability=[1] build_formula=[5, 6] build_count=[0, 2] build_level=[3, 0]
       3  stage=2
+    table CounterTable
+      StudiedFirst = 8001  type=STUDY_LIFE_ABILITY link=["1"]
+      StudiedThird = 8003  type=STUDY_LIFE_ABILITY link=["3"]
   )");
+  LogIn();
   const std::pair<int64_t, int64_t> attempts[] = {
       {2, ErrorCode::F_LIFE_ABILITY_STUDY_FRONT_ABILITY_NOT_STUDY},
       {3, ErrorCode::F_LIFE_ABILITY_STUDY_CONDITION_NOT_REACHED},
@@ -89,6 +93,8 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
     EXPECT_EQ(ErrorId(), refusal) << ability;
   }
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_LIFE_ABILITY_EXP_USED), 100);
+  EXPECT_EQ(Counted("StudiedFirst"), 1);
+  EXPECT_EQ(Counted("StudiedThird"), 0);
   EXPECT_THAT(
       Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_LEVEL_MAP),
       ElementsAre(Pair(5, 3)));

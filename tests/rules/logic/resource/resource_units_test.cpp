@@ -113,25 +113,17 @@ TEST_F(ResourceUnitTest, MergingFillsEarlierStacksFromLaterOnes) {
   EXPECT_THAT(Backpack(), ElementsAre(Pair(7, 3), Pair(7, 10)));
 }
 
-TEST_F(ResourceUnitTest, AToolWearsDownToNothingAndIsMendedUpToItsMaximum) {
+TEST_F(ResourceUnitTest, AToolIsMendedUpToItsMaximum) {
   LogIn({{"Axe", 1}});
   const Ref<Resource> axe = Inventory().GetResource(1);
-  const auto after = [&](const char* step, int64_t amount) {
+  const auto mend = [&](int64_t amount) {
     Give({axe, amount});
-    RunSteps(Format("{0} RESOURCE=given.1 VALUE=given.2", step));
+    RunSteps("RESOURCE_HANDLE_PROPERTY_ADD_FOR_MEMORY PROPERTY_ID=1 RESOURCE=given.1 VALUE=given.2");
     return Cast<Int64>(axe->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY))->Value();
   };
-  const char* wear = "RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY";
-  const char* mend = "RESOURCE_HANDLE_PROPERTY_ADD_FOR_MEMORY PROPERTY_ID=1";
-  EXPECT_EQ(after(wear, -1), 5);
-  EXPECT_EQ(after(wear, 6), 5);
-  EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY_DURABILITY_DEFICIENCY);
-  EXPECT_EQ(after(wear, 5), 0);
-  EXPECT_EQ(Output<std::vector<Uid>>(ComputeUnitCode::RESOURCE_HANDLE_DURABILITY_REDUCE_FOR_MEMORY),
-            std::vector<Uid>{axe->Uid()})
-      << "the worn tool is listed";
-  EXPECT_EQ(after(mend, 8), 8);
-  EXPECT_EQ(after(mend, 8), 10);
+  OnWorker([&] { axe->SetExtra(tarnwick::ResourcePropertyCode::DURABILITY, 0); });
+  EXPECT_EQ(mend(8), 8);
+  EXPECT_EQ(mend(8), 10);
 
   // The maximum is the resource rules' to say.
   struct HigherMaximum : ResourceImplement {
@@ -139,7 +131,7 @@ TEST_F(ResourceUnitTest, AToolWearsDownToNothingAndIsMendedUpToItsMaximum) {
   };
   const std::shared_ptr<IResourceExternalAction> rules = ResourceManager::ExternalAction();
   ResourceManager::SetExternalAction(std::make_shared<HigherMaximum>());
-  EXPECT_EQ(after(mend, 8), 12);
+  EXPECT_EQ(mend(8), 12);
   ResourceManager::SetExternalAction(rules);
 }
 

@@ -201,6 +201,7 @@ TEST_F(Dock, SellsEachMainShipOnce) {
   ASSERT_TRUE(Try("F_SHIP_STORE_ADD_MAX_CAN_BUY_COUNT ISLAND_TID=given.1", {9}));
   ASSERT_TRUE(Try(kBuy, {1}));
   EXPECT_EQ(Staged(), "{10: 10}");
+  EXPECT_EQ(Output<Tid>(ComputeUnitCode::F_SHIP_STORE_BUY_MAINSHIP), 1) << "the ship bought, for the steps after";
   ExpectRefused(kBuy, {{"owned", {1}, ErrorCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_HAVE_BOUGHT},
                        {"a module", {3}, ErrorCode::F_SHIP_STORE_BUY_MAINSHIP_SHIP_TID_INVALID},
                        {"its task is open", {2}}});

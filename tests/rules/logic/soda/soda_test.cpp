@@ -238,7 +238,9 @@ TEST_F(SodaMakerTest, AMasteredSodaMayComeOutDouble) {
   EXPECT_EQ(Owned("Cola"), 9);
   EXPECT_EQ(Counted("ColasMade"), 6);
   EXPECT_EQ(Counted("Varieties"), 1);
-  for (const int64_t index : {int64_t{-1}, int64_t{1}, int64_t{1} << 32}) {
+  ASSERT_TRUE(collect(0));
+  EXPECT_EQ(Owned("Cola"), 12);
+  for (const int64_t index : {int64_t{-1}, int64_t{0}, int64_t{1} << 32}) {
     EXPECT_FALSE(collect(index));
     EXPECT_EQ(ErrorId(), ErrorCode::F_SODA_MAKER_HIGH_QUALITY_SODA_OUTPUT_TASK_INDEX_INVALID);
   }
@@ -326,6 +328,11 @@ TEST_F(SodaResearchTest, AnUpgradeIsPaidForAndSwapsTheBuffsEverywhere) {
       << "the kinds that the new level's buffs are for";
   EXPECT_THAT(Reports(),
               ElementsAre(R"(soda_core {"core_id_pre":21,"core_lv_pre":1,"core_id_new":22,"core_lv_new":2})"));
+
+  // Its line is at a later level now, first in the list: starting it again would give its buffs twice.
+  LogIn({{"Wood", 4}});
+  EXPECT_FALSE(Research("Basics"));
+  EXPECT_THAT(Unlocked(), ElementsAre(Id("Mastery")));
 }
 
 TEST_F(SodaResearchTest, TheNewBuffsGoOutInTheOrderOfTheEntities) {

@@ -110,6 +110,16 @@ TEST_F(SodaSelling, ARunOfBadDrawsEndsInTheBestBonus) {
   EXPECT_EQ(Get<Int64>(Prop::G_SODA_SELL_HOT_TASTE_AUTO_FLUSH_NOT_HIGHEST_COUNT), 0);
 }
 
+TEST_F(SodaSelling, TheSmallestFactorIsAHotTasteAlready) {
+  Install(R"(
+table HotSellBonusTable  guarenteed_count_add=1
+  Mild = 4  level=0 factor=1 weight=100
+)");
+  OpenWith({7, 8});
+  // Mild holds the second half of the weights.
+  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 4}));
+}
+
 TEST_F(SodaSelling, WithoutTastesNoFlushMakesAList) {
   Finish("Gate");
   for (const std::string_view flush :

@@ -72,6 +72,23 @@ TEST_F(Stores, WhatIsSoldOutForGoodLeavesItsChanceToAnEmptyShelf) {
   EXPECT_EQ(Restock(0.55), "{1: {}}");
 }
 
+TEST_F(Stores, AnItemSoldForGoodStaysOnOfferUntilItsLastSale) {
+  Install(R"(
+table IslandStoreItemTable  currency=Gold price=40
+  Idol = 54  resource=Stone count=1 sell_times=2 refreshable=false
+table IslandStoreItemGroupTable
+  Altar = 43  item=[Idol] weight=[1]
+table IslandStoreTable
+  Temple = 5  opening_time=0 closing_time=86400 item_group=[Altar]
+)");
+  // The day store draws too; only the temple's shelf matters here.
+  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {43: 54}"));
+  ASSERT_TRUE(Try(kBuy, {5, 1}, From(43)));
+  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {43: 54}")) << "one of two sold";
+  ASSERT_TRUE(Try(kBuy, {5, 1}, From(43)));
+  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {}"));
+}
+
 // The clock stands still, so the two draws fall within one tick.
 TEST_F(Stores, ThatTravelAreDrawnEachFromTheClock) {
   Draw({0, 0.5});

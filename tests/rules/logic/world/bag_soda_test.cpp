@@ -46,6 +46,11 @@ TEST_F(BagSoda, FillsUnitByUnitAndCarriesTheRest) {
   EXPECT_EQ(After(600 * kMinute), (Numbers{20, -1}));
 }
 
+TEST_F(BagSoda, StopsAsTheLastUnitFillsIt) {
+  Set(Prop::G_SODA_FOR_BAG, 19);
+  EXPECT_EQ(After(6 * kMinute), (Numbers{20, -1}));
+}
+
 // 7.5 minutes at 10 an hour settle 1.25: the quarter is carried only while the unit added is below the soda held.
 TEST_F(BagSoda, CarriesTheRestOnlyWhileTheUnitsAddedAreFewerThanTheSodaHeld) {
   Set(Prop::G_SODA_FOR_BAG, 1);
