@@ -127,9 +127,13 @@ int64_t TarnwickAutoRefresh::GetNextRefreshTimeForWeek(int64_t flowTid, int64_t 
   return NextMoment(kWeekly, flowTid, unitTid, entity, now);
 }
 
-void TarnwickAutoRefresh::Initialize() { WaitForTables(); }
+void TarnwickAutoRefresh::Initialize() {
+  m_Stopped = false;
+  WaitForTables();
+}
 
 void TarnwickAutoRefresh::WaitForTables() {
+  if (m_Stopped) return;
   // Polled from the main thread, once a frame, so that the worker is never held.
   if (!EntityTable::s_Table.IsLoaded() || !EntityFlowTable::s_Table.IsLoaded() ||
       !ComputeUnitTable::s_Table.IsLoaded() || !TarnwickManager::Instance()) {
@@ -140,7 +144,7 @@ void TarnwickAutoRefresh::WaitForTables() {
 }
 
 void TarnwickAutoRefresh::SetUp() {
-  if (m_Ready) return;
+  if (m_Ready || m_Stopped) return;
   // The tables stay as they are once in, so each flow's check steps are found once, not for every entity of its kind.
   for (const EntityFlowTable& flow : EntityFlowTable::Get()) {
     for (const RefreshFlow& check : CheckStepsOf(flow)) m_EntityFlowIdsMap[flow.entityTid].push_back(check);
@@ -159,6 +163,7 @@ void TarnwickAutoRefresh::SetUp() {
 TarnwickAutoRefresh::~TarnwickAutoRefresh() { RemoveTimers(); }
 
 void TarnwickAutoRefresh::Shutdown() {
+  m_Stopped = true;
   m_Subscriptions.clear();
   RemoveTimers();
   m_EntityFlowIdsMap.Clear();

@@ -77,6 +77,8 @@ class TarnwickAutoRefresh : public SingletonOf<TarnwickAutoRefresh> {
   OrderedMap<int64_t, OrderedMap<int64_t, uint32_t>> m_TimersMap;
   std::vector<Subscription> m_Subscriptions;
   bool m_Ready = false;
+  /// From Shutdown to the next Initialize: a wait for the tables or a set-up still queued then does nothing.
+  bool m_Stopped = false;
 };
 
 }  // namespace rules

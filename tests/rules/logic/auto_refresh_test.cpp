@@ -264,5 +264,23 @@ TEST_F(AutoRefreshTest, ASchedulerThatGoesAwayTakesItsTimersWithIt) {
   EXPECT_THAT(TimedFlows(farm), UnorderedElementsAre(701, 702));
 }
 
+// Shut down before its tables are in, as when the game quits while it loads: the set-up that was waiting does nothing.
+TEST_F(AutoRefreshTest, ASchedulerShutDownBeforeItsSetUpStaysDown) {
+  Settle();
+  const Ref<Entity> farm = Farm(Hour(0.5), Hour(0));
+  Settle();
+  struct Early : TarnwickAutoRefresh {
+    void Start() { Initialize(); }
+    void Stop() { Shutdown(); }
+  };
+  const Ref<Early> early = Make<Early>();
+  early->Start();
+  early->Stop();
+  Pass(0.1);
+  Pass(0.1);
+  EXPECT_FALSE(early->Ready());
+  EXPECT_FALSE(early->Timers().Find(farm->Uid()));
+}
+
 }  // namespace
 }  // namespace rules::logic
