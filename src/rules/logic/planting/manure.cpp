@@ -16,7 +16,8 @@ void CUFPlantingAddFertilizer::Do(ComputeUnitParam& param, Tid manureTid) {
     if (param.entity->FindBuff(buffTid)) continue;
     param.entity->BuffList()->AddItem(Buff::New(buffTid, param.nowMillisecond, kEndlessLife));
   }
-  Counters().Add(CounterTypeCode::PLANTATION_ADD_FERTILIZER_TOTAL_TIMES, 1);
+  if (const auto counters = TaskCounterManager::Instance())
+    counters->Add(CounterTypeCode::PLANTATION_ADD_FERTILIZER_TOTAL_TIMES, 1);
 }
 
 ComputeUnit::Status CUFPlantingAddFertilizer::Run(ComputeUnitParam& param) {
