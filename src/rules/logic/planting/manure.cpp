@@ -10,7 +10,7 @@ void CUFPlantingAddFertilizer::Do(ComputeUnitParam& param, Tid manureTid) {
   const auto& manure = RequireRow<ManureInfoTable>(manureTid);
   const Buffs carried = param.entity->BuffList()->Value();
   for (auto buff = carried.rbegin(); buff != carried.rend(); ++buff) {
-    if (manure.buff.Contains((*buff)->Tid()->Value())) RenewBuff(param, *buff, param.nowMillisecond, kEndlessLife);
+    if (manure.buff.Contains((*buff)->Tid()->Value())) MakeBuffEndless(param, *buff, param.nowMillisecond);
   }
   for (const Tid buffTid : manure.buff) {
     if (param.entity->FindBuff(buffTid)) continue;
