@@ -49,9 +49,7 @@ void StoryPointAnimatorParameter::Apply(bool force, bool forBool) {
     }
   }
   if (collected.empty()) {
-    // Every registered component has it already: another pass got there first, and repeating would never end.
-    if (!m_AnimatorParameter.Empty()) return;
-    // Components may still come: the pass is repeated each frame until one is there.
+    // Components may still come, or be marked for another run: the pass is repeated each frame until it reaches one.
     if (forBool) {
       RoutineUtility::DelayOneFrame(
           this, [this, force] { Execute(force); }, "StoryPointAnimatorParameterForBool.Execute");

@@ -69,12 +69,15 @@ class DPSceneSpriteActiveCountMap : public DataProviderOf<Dictionary<int64_t, In
     Listen(sprite->OnActiveChange, &Self::Recount);
     return sprite;
   }
+  /// Empties the map and counts again, so that item listeners hear each kind go and come back.
   void Recount() {
-    OrderedMap<int64_t, int64_t> counts;
+    const Ptr<Dictionary<int64_t, Int64>> counts = Result();
+    if (m_SpriteList.empty() || !counts) return;
+    counts->Clear();
     for (const Weak<SpriteFight>& sprite : m_SpriteList) {
-      if (sprite && !sprite->Active()) ++counts[sprite->spriteId];
+      if (sprite && !sprite->Active())
+        counts->SetItem(sprite->spriteId, ValueOf(counts->GetItem(sprite->spriteId)) + 1);
     }
-    if (!m_SpriteList.empty()) Publish(counts);
   }
   void OnSpriteAdd(Ptr<SpriteBase> added) {
     const Ptr<SpriteFight> sprite = Watched(added);

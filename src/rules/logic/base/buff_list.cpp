@@ -27,16 +27,35 @@ void RemoveBuffs(const Entity& entity, const BuffTest& test) {
   }
 }
 
+namespace {
+
+/// Takes the buff out of the entity's list. One that has expired is credited with what it had left when the flow's
+/// wait began: it starts that long before `now`.
+Ref<Buff> TakeOut(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now) {
+  const Ref<Buff> taken = buff;
+  RemoveBuffs(*param.entity, [&](const Buff& carried) { return &carried == &*taken; });
+  if (taken->EndTime() < now) {
+    const int64_t credit = taken->CalcEffectTime(param.flowRunning->StartTime()->Value(), taken->Life()->Value());
+    taken->StartTime()->SetValue(now - credit);
+  }
+  return taken;
+}
+
+}  // namespace
+
 void RenewBuff(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now, int64_t life) {
   if (IsEndless(*buff)) return;
-  const Ref<Buff> renewed = buff;
-  RemoveBuffs(*param.entity, [&](const Buff& carried) { return &carried == &*renewed; });
-  if (renewed->EndTime() < now) {
-    const int64_t credit = renewed->CalcEffectTime(param.flowRunning->StartTime()->Value(), renewed->Life()->Value());
-    renewed->StartTime()->SetValue(now - credit);
-  }
+  const Ref<Buff> renewed = TakeOut(param, buff, now);
+  // Ends at now + life, also for a buff that starts later: its life is that much shorter.
   const int64_t lived = now - renewed->StartTime()->Value();
-  renewed->Life()->SetValue(life == kEndlessLife ? life : std::min(SaturatingAdd(life, lived), kEndlessLife));
+  renewed->Life()->SetValue(std::min(SaturatingAdd(life, lived), kEndlessLife));
+  param.entity->BuffList()->AddItem(renewed);
+}
+
+void MakeBuffEndless(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now) {
+  if (IsEndless(*buff)) return;
+  const Ref<Buff> renewed = TakeOut(param, buff, now);
+  renewed->Life()->SetValue(kEndlessLife);
   param.entity->BuffList()->AddItem(renewed);
 }
 

@@ -25,5 +25,7 @@ void RemoveBuffs(const Entity& entity, const BuffTest& test);
 /// Makes a buff of the flow's entity last for `life` from `now` on, and moves it to the end of the list. One that has
 /// expired is credited with what it had left when the flow's wait began. An endless buff stays as it is.
 void RenewBuff(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now, int64_t life);
+/// The same, but the buff is given the endless life itself, from whenever it starts.
+void MakeBuffEndless(const ComputeUnitParam& param, Ptr<Buff> buff, int64_t now);
 
 }  // namespace rules::logic

@@ -80,9 +80,11 @@ class CUFPlantingGrowthValueCalculate : public ComputeUnit {
     const bool atLastStage = stage.threshold == maxGrowth;
     UseWater(param, seed.tid, duration, atLastStage);
     if (atLastStage) RollForGigantism(param, now);
-    for (const Tid stageTid : seed.lifecycle) {
-      Counters().ResetForDynamic(CounterTypeCode::PLANTATION_GROWTH_STEP, param.entity->Uid(), stageTid == stage.tid,
-                                 nullptr, {stageTid});
+    if (const auto counters = TaskCounterManager::Instance()) {
+      for (const Tid stageTid : seed.lifecycle) {
+        counters->ResetForDynamic(CounterTypeCode::PLANTATION_GROWTH_STEP, param.entity->Uid(), stageTid == stage.tid,
+                                  nullptr, {stageTid});
+      }
     }
     return Success;
   }

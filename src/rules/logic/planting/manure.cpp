@@ -10,13 +10,14 @@ void CUFPlantingAddFertilizer::Do(ComputeUnitParam& param, Tid manureTid) {
   const auto& manure = RequireRow<ManureInfoTable>(manureTid);
   const Buffs carried = param.entity->BuffList()->Value();
   for (auto buff = carried.rbegin(); buff != carried.rend(); ++buff) {
-    if (manure.buff.Contains((*buff)->Tid()->Value())) RenewBuff(param, *buff, param.nowMillisecond, kEndlessLife);
+    if (manure.buff.Contains((*buff)->Tid()->Value())) MakeBuffEndless(param, *buff, param.nowMillisecond);
   }
   for (const Tid buffTid : manure.buff) {
     if (param.entity->FindBuff(buffTid)) continue;
     param.entity->BuffList()->AddItem(Buff::New(buffTid, param.nowMillisecond, kEndlessLife));
   }
-  Counters().Add(CounterTypeCode::PLANTATION_ADD_FERTILIZER_TOTAL_TIMES, 1);
+  if (const auto counters = TaskCounterManager::Instance())
+    counters->Add(CounterTypeCode::PLANTATION_ADD_FERTILIZER_TOTAL_TIMES, 1);
 }
 
 ComputeUnit::Status CUFPlantingAddFertilizer::Run(ComputeUnitParam& param) {

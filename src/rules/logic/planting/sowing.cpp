@@ -29,24 +29,26 @@ class CUFPlantingCheck : public ComputeUnit {
   }
 
   static void CountSowing(Uid plotUid, const ResourceTable& seed) {
-    Counters().Add(CounterTypeCode::PLANTING_SEED, 1, nullptr, {seed.tid});
-    Counters().Add(CounterTypeCode::PLANTATION_TOTAL_SOWING_TIMES, 1);
-    Counters().AddForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES_REACHED, plotUid, 1);
-    if (const std::optional<int64_t> sowings = SowingsOf(plotUid)) {
-      Counters().ResetForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES, plotUid, 1, nullptr, {*sowings});
-      Counters().ResetForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES, plotUid, 0, nullptr, {*sowings - 1});
+    const auto counters = TaskCounterManager::Instance();
+    if (!counters) return;
+    counters->Add(CounterTypeCode::PLANTING_SEED, 1, nullptr, {seed.tid});
+    counters->Add(CounterTypeCode::PLANTATION_TOTAL_SOWING_TIMES, 1);
+    counters->AddForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES_REACHED, plotUid, 1);
+    if (const std::optional<int64_t> sowings = SowingsOf(*counters, plotUid)) {
+      counters->ResetForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES, plotUid, 1, nullptr, {*sowings});
+      counters->ResetForDynamic(CounterTypeCode::PLANTATION_SOWING_TIMES, plotUid, 0, nullptr, {*sowings - 1});
     }
-    Counters().ResetForDynamic(CounterTypeCode::PLANTATION_SEED_LEVEL_REACHED, plotUid, seed.level);
+    counters->ResetForDynamic(CounterTypeCode::PLANTATION_SEED_LEVEL_REACHED, plotUid, seed.level);
     // Tasks can only ask for "at least", so "under" counts backwards.
-    Counters().ResetForDynamic(CounterTypeCode::PLANTATION_SEED_LEVEL_UNDER, plotUid, -seed.level - 1);
+    counters->ResetForDynamic(CounterTypeCode::PLANTATION_SEED_LEVEL_UNDER, plotUid, -seed.level - 1);
   }
 
-  static std::optional<int64_t> SowingsOf(Uid plotUid) {
+  static std::optional<int64_t> SowingsOf(TaskCounterManager& counters, Uid plotUid) {
     const auto catalogue = TaskCounterManager::ExternalAction();
     if (!catalogue) return std::nullopt;
-    const auto counters = catalogue->GetCountersByType(CounterTypeCode::PLANTATION_SOWING_TIMES_REACHED, {});
-    if (counters.empty()) return std::nullopt;
-    return Counters().ReadCounter(counters.front(), plotUid);
+    const auto listed = catalogue->GetCountersByType(CounterTypeCode::PLANTATION_SOWING_TIMES_REACHED, {});
+    if (listed.empty()) return std::nullopt;
+    return counters.ReadCounter(listed.front(), plotUid);
   }
 };
 COMPUTE_UNIT(CUFPlantingCheck, ComputeUnitCode::F_PLANTING_CHECK)

@@ -607,6 +607,30 @@ TEST_F(StoryAlone, AParameterReachesEachComponentOnceFromItsDoOn) {
   EXPECT_EQ(second->sets, 2);
 }
 
+/// A parameter point that counts its passes.
+class CountedPasses : public StoryPointAnimatorParameter {
+ public:
+  using StoryPointAnimatorParameter::StoryPointAnimatorParameter;
+  int passes = 0;
+  void Execute(bool force) override {
+    ++passes;
+    StoryPointAnimatorParameter::Execute(force);
+  }
+};
+
+TEST_F(StoryAlone, APassThatReachesNoComponentIsRepeatedEachFrame) {
+  const Ref<CountedPasses> point = Make<CountedPasses>(1, 0);
+  const Ptr<InEveryState> animation = SceneObject::Create("Animation")->AddComponent<InEveryState>();
+  point->SetComponent(animation);
+  point->Do();
+  EXPECT_EQ(animation->sets, 1);
+  point->Execute(false);
+  const int before = point->passes;
+  Step(3);
+  EXPECT_EQ(point->passes, before + 3) << "everything registered has it, and the passes go on";
+  EXPECT_EQ(animation->sets, 1) << "none of them sets it again";
+}
+
 TEST_F(StoryAlone, AWaitForATalkWithNoTalkManagerKeepsWaiting) {
   const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
   int called = 0;

@@ -72,9 +72,15 @@ TEST_F(SpriteCounts, TheDeadOfTheCurrentScene) {
   fighters[0]->SetActive(false);
   const auto dead = AddBound("DPSceneSpriteActiveCountMap");
   EXPECT_EQ(CountsOf(dead), (Counts{{7, 1}}));
+  const Ptr<Dictionary<int64_t, Int64>> map = Cast<Dictionary<int64_t, Int64>>(dead->Value());
+  int added = 0;
+  int deleted = 0;
+  const Subscription adding = map->OnItemAdd.Subscribe([&] { ++added; });
+  const Subscription deleting = map->OnItemDeleted.Subscribe([&] { ++deleted; });
   fighters[1]->SetActive(false);
   Step();
   EXPECT_EQ(CountsOf(dead), (Counts{{7, 2}}));
+  EXPECT_EQ(std::pair(deleted, added), std::pair(1, 1)) << "a recount empties the map and fills it again";
   const Ptr<SpriteFight> late = AddFighter(4, 8);
   late->SetActive(false);
   Step();

@@ -190,6 +190,19 @@ TEST_F(UnitHelpers, BuffsAreRemovedByTidOrTypeAndRenewedToTheEnd) {
     RenewBuff(param, subject->BuffList()->GetItem(2), kStartTime, kEndlessLife);
   }));
   EXPECT_EQ(subject->BuffList()->GetItem(2)->Life()->Value(), kEndlessLife);
+
+  // One that starts later ends at now + life all the same, unless it is made endless.
+  OnWorker([&] {
+    subject->BuffList()->AddItem(Buff::New(5, kStartTime + 400, 1000));
+    subject->BuffList()->AddItem(Buff::New(6, kStartTime + 400, 1000));
+  });
+  ASSERT_TRUE(RunWith("Seeds", [&](ComputeUnitParam& param) {
+    RenewBuff(param, subject->BuffList()->GetItem(3), kStartTime, kEndlessLife);
+    MakeBuffEndless(param, subject->BuffList()->GetItem(3), kStartTime);
+  }));
+  EXPECT_THAT(tids(), ElementsAre(3, 4, 2, 5, 6));
+  EXPECT_EQ(subject->BuffList()->GetItem(3)->Life()->Value(), kEndlessLife - 400);
+  EXPECT_EQ(subject->BuffList()->GetItem(4)->Life()->Value(), kEndlessLife);
 }
 
 }  // namespace

@@ -183,7 +183,23 @@ class UncountedPlotTest : public GameLogicTest {
     InstallGameServices(Authority::ThisProcess);
     Install(BaseContent());
     StartLogic({&TypeOf<LocalizationManager>(), &TypeOf<ResourceManager>()});
-    Install("properties OnPlot = 1\n  PLANTING_WATER");
+    Install(R"(
+      properties OnPlot = 1
+        PLANTING_SEED_TID
+        PLANTING_TIME
+        PLANTING_STATE
+        PLANTING_LAST_CALCULATE_TIME
+        PLANTING_GROWTH_VALUE
+        PLANTING_WATER
+        PLANTING_ACCELERATE_TIME
+        PLANTING_FERTILITY
+        PLANTING_FERTILITY_TID
+        PLANTING_DEFAULT_FERTILITY_TID
+        PLANTING_GIGANTISM
+        PLANTING_EVENT_TID
+        PLANTING_EVENT_GROWTH_VALUE
+        PLANTING_TOTAL_HARVEST_TIMES
+    )");
   }
 };
 
@@ -194,6 +210,37 @@ TEST_F(UncountedPlotTest, WateringNeedsNoCounters) {
       RunSteps("F_PLANTING_ADD_WATER MAX_WATER=100 WATER_TOOL=given.1 WATER_AMOUNT=given.2 "
                "NO_DEDUCT_TOOL_WATER=given.3"));
   EXPECT_EQ(Get<Double>(DynamicPropertyCode::PLANTING_WATER), 5);
+}
+
+TEST_F(UncountedPlotTest, SowingManuringAndGrowingNeedNoCounters) {
+  ASSERT_FALSE(TaskCounterManager::Instance());
+  Install(R"(
+    table ResourceTable  db_type=2 level=0 type=[ResourceTypeCode.MATERIAL]
+      Weed = 11
+    table SeedInfoTable  entity=[Subject] grow_speed=100 lifecycle=[1, 2] lifecycle_value=[0, 100]
+      Weed
+    table SeedWaterInfoTable
+      Weed
+    table ManureInfoTable
+      Dung = 32  fertility=5 buff=[Lucky]
+    table TwBuffTable  style=BuffStyleCode.PER_HUNDRED life=3600
+      Lucky = 43
+  )");
+  Set(tarnwick::DynamicPropertyCode::LEVEL, int64_t{1});
+  // In the order a crop goes through them, each on what the one before left.
+  for (const auto& [unit, steps] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"sowing",
+            "F_PLANTING_CHECK  SEED_TID=given.1 MAX_PLANT_COUNT=0\n"
+            "HANDLE_VALUE_INT64_SETTING_FOR_MEMORY  VALUE=given.1 on=PLANTING_SEED_TID"},
+           {"manuring", "F_PLANTING_ADD_FERTILIZER  FERTILIZER_TID=given.2"},
+           {"growing", "now = NOW_TIME\nF_PLANTING_GROWTH_VALUE_CALCULATE  NOW_TIME=now RIPE_STATE_TID=9"}}) {
+    SCOPED_TRACE(unit);
+    Give({int64_t{11}, int64_t{32}});
+    EXPECT_TRUE(RunSteps(steps));
+  }
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::PLANTING_TIME), kStartTime);
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::PLANTING_FERTILITY_TID), 32);
+  EXPECT_EQ(Dump(Subject()->BuffList()), "[" + Dump(Buff::New(43, kStartTime, kEndlessLife)) + "]");
 }
 
 TEST_F(PlotTest, TheWaterBuffFollowsTheBandsAndAStepEndsAtABandsEdge) {

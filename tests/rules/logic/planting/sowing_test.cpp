@@ -86,5 +86,12 @@ TEST_F(PlotTest, ACropTakesOneManureThatIsStrongEnoughAndKeepsItsBuffsForGood) {
   EXPECT_TRUE(Manure("Ash"));
 }
 
+TEST_F(PlotTest, ManureMakesItsBuffsEndlessAlsoWhereTheyStartLater) {
+  ASSERT_TRUE(Sow("Weed"));
+  PutBuff("Lucky", 600, 500);
+  ASSERT_TRUE(Manure("Dung"));
+  EXPECT_EQ(PlotBuffs(), "[" + Shown("Lucky", 600, kEndlessLife) + ", " + Shown("Bountiful", 0, kEndlessLife) + "]");
+}
+
 }  // namespace
 }  // namespace rules::logic
