@@ -133,5 +133,17 @@ TEST_F(Islands, VisitsAndShipsAreAnnouncedAsTheyComeAlsoAfterAReconnect) {
   EXPECT_THAT(Heard(), ElementsAre("ship 701", "ship 702"));
 }
 
+TEST_F(Islands, AnEntityShownForAnotherPlayerIsNeverThePlayersOwn) {
+  OtherPlayerDisplayManager::EntityUidSet.Add(9);
+  PushEntity(EntityMessage(9, EntityCodeCode::SHIP, {{Prop::F_SHIP_TID, Int64::New(703)}}));
+  const Ref<Entity> beforeOwn = FirstEntityOf(EntityCodeCode::SHIP);
+  PushEntity(EntityMessage(8, EntityCodeCode::SHIP, {{Prop::F_SHIP_TID, Int64::New(702)}}));
+  const Ref<Entity> own = FirstEntityOf(EntityCodeCode::SHIP);
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
+  EXPECT_FALSE(beforeOwn) << "the other player's copy came first";
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->Uid(), 8);
+}
+
 }  // namespace
 }  // namespace project

@@ -95,33 +95,18 @@ DESCRIBE(DPLetterCountForHasResource, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider))
     .Relied(FIELD(getDataProvider));
 
-/// Whether the player has sent a friend request to the role in this run that still waits: once the role is among the
-/// friends that `friendsDataProvider` lists, if one is given, there is nothing on its way any more.
+/// Whether the player has sent a friend request to the role in this run.
 class DPFriendHasSent : public ComputedProvider<Boolean> {
   REFLECTED(DPFriendHasSent);
 
   Input<Int64> roleDataProvider;
-  Input<ICollectionList> friendsDataProvider;
 
-  void Subscribe() override {
-    Listen(FriendImplement::OnFriendRequestSent, &Self::OnFriendRequestChange);
-    Follow(friendsDataProvider.Provider());
-  }
-  bool Compute() override {
-    const int64_t role = *roleDataProvider;
-    if (const Ptr<ICollectionList> friends = friendsDataProvider.Value()) {
-      for (const Ref<Object>& element : *Track(friends)) {
-        if (ValueOf(As<Int64>(element)) == role) return false;
-      }
-    }
-    return FriendImplement::ExistSentRequest(role);
-  }
+  void Subscribe() override { Listen(FriendImplement::OnFriendRequestSent, &Self::OnFriendRequestChange); }
+  bool Compute() override { return FriendImplement::ExistSentRequest(*roleDataProvider); }
   void OnFriendRequestChange() { Refresh(); }
 };
 
-DESCRIBE(DPFriendHasSent, "Project.Tarnwick.DataProvider")
-    .Relied(FIELD(roleDataProvider))
-    .Field(FIELD(friendsDataProvider));
+DESCRIBE(DPFriendHasSent, "Project.Tarnwick.DataProvider").Relied(FIELD(roleDataProvider));
 
 /// The reward of the first like threshold above a like count; 0 past the last.
 class DPFriendNextLikeReward : public ComputedProvider<Int64> {

@@ -38,11 +38,8 @@ class DPInputResMapForConversionFormulaByFormulaList : public DataProviderOf<Dic
     for (const auto& [tid, count] : InputsOf(formulaTid)) {
       const Ref<Int64> held = map.GetItem(tid);
       if (!held) continue;
-      if (held->Value() - count < 1) {
-        map.DelItem(tid);
-      } else {
-        held->SetValue(held->Value() - count);
-      }
+      held->SetValue(held->Value() - count);
+      if (held->Value() < 1) map.DelItem(tid);
     }
   }
 

@@ -128,8 +128,7 @@ TEST_F(MailboxScreen, TheCountsAndTheOpenLetterFollowTheMailboxFlows) {
 }
 
 /// A friend's card as a template wires it: a mark once a request has gone to the shown role, and the next like stage
-/// and its reward for the shown like count. What changes it is the friend state's requests, the friends listed and the
-/// screen's own values.
+/// and its reward for the shown like count. What changes it is the friend state's requests and the screen's own values.
 class FriendCardScreen : public SingletonTest {
  protected:
   void SetUp() override {
@@ -145,8 +144,7 @@ table FriendLikesTable
     screen = binding::OpenForm(content, "friend", R"(
       "Role": {"components": {"DPStorageForInt64": {}}},
       "Likes": {"components": {"DPStorageForInt64": {}}},
-      "Friends": {"components": {"DPStorageForList": {}}},
-      "Asked": {"components": {"DPFriendHasSent": {"roleDataProvider": "/Role", "friendsDataProvider": "/Friends"},
+      "Asked": {"components": {"DPFriendHasSent": {"roleDataProvider": "/Role"},
           "DRSceneObjectActive": {"dataProvider": ":DPFriendHasSent", "engineObject": "Mark", "hideOnDefault": true},
           "RTEventListener": {"dataRenderer": ":DRSceneObjectActive"}},
         "children": {"Mark": {"active": false}}},
@@ -164,14 +162,6 @@ table FriendLikesTable
   }
   int64_t Seen(std::string_view path) const {
     return Shown<Int64>(screen->FindChild(path)->FindComponent<DataProvider>());
-  }
-  void Befriend(Uid role) {
-    screen->FindChild("Friends")->FindComponent<DPStorageForList>()->Add(Int64::New(role));
-    Step(2);
-  }
-  void Unfriend() {
-    screen->FindChild("Friends")->FindComponent<DPStorageForList>()->Delete(0);
-    Step(2);
   }
   bool Marked() const { return screen->FindChild("Asked/Mark")->IsActive(); }
 
@@ -198,9 +188,6 @@ TEST_F(FriendCardScreen, TheMarkFollowsTheRequestsAndTheRoleAndTheLikesTheirNext
       {"a request to the role shown", [&] { Send(shown); }, true, 10, 7001},
       {"a role never asked", [&] { Store("Role", never); }, false, 10, 7001},
       {"the other role, asked before", [&] { Store("Role", other); }, true, 10, 7001},
-      // An accepted request is no longer on its way, though it was sent in this run.
-      {"the role shown becomes a friend", [&] { Befriend(other); }, false, 10, 7001},
-      {"a friend no more", [&] { Unfriend(); }, true, 10, 7001},
       {"likes at a stage: the next one", [&] { Store("Likes", 10); }, true, 30, 7003},
       {"likes just short of the last", [&] { Store("Likes", 59); }, true, 60, 7006},
       {"likes at the last: no reward left", [&] { Store("Likes", 60); }, true, 60, 0},

@@ -84,9 +84,13 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   Step();
   EXPECT_EQ(Dump(summed->Value()), "{11: 2}");
   EXPECT_TRUE(Same(Cast<Dictionary<int64_t, Int64>>(summed->Value())->GetItem(11), sugar)) << "updated in place";
+  std::vector<int64_t> heard;
+  const Subscription counted =
+      Cast<Int64>(sugar)->OnValueChanged.Subscribe([&](Ptr<Object>, int64_t, int64_t now) { heard.push_back(now); });
   twice->DelItem(0);
   Step();
   EXPECT_EQ(Dump(summed->Value()), "{}");
+  EXPECT_THAT(heard, testing::ElementsAre(0)) << "the count goes down before the entry goes";
 
   const auto forTask = AddBound("DPSodaInputCountForTask", {{"dpSodaTid", Given(Int64::New(31))}});
   EXPECT_EQ(Shown<Int64>(forTask), 0);
