@@ -77,11 +77,13 @@ TEST_F(Gestures, TwoFingersAndTheWheelPinch) {
   PressAt({100, 100}, 1);
   PressAt({200, 100}, 2);
   MoveTo({202, 100}, 2);
+  MoveTo({205, 100}, 2);  // the gap has changed by the least distance itself
   MoveTo({230, 100}, 2);
   MoveTo({110, 100}, 1);
   ReleaseAt({230, 100}, 2);
   ReleaseAt({110, 100}, 1);
-  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, 30), report(InProgress, -10), report(Ended, 0)));
+  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, 5), report(InProgress, 25),
+                                report(InProgress, -10), report(Ended, 0)));
 
   seen.clear();
   InputFeed::TurnWheel(-1);
