@@ -92,6 +92,14 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
     EXPECT_EQ(done.value, work) << what;
     EXPECT_EQ(done.duration, hoursTaken * kHour) << what;
   }
+
+  // A time buff shortens the window of a wait that has begun, and of no other.
+  buffs->kinds[4] = {kTime, 360'000, Style::FixedInt};
+  const BuffsByEntity quicker{{1, {Buff::New(4, 0, kEndless)}}};
+  EXPECT_EQ(BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 10 * kHour, 4 * kHour, kOutput, 10.0, 100.0).value, 39);
+  const auto unbegun = BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 0, 4 * kHour, kOutput, 10.0, 100.0);
+  EXPECT_EQ(unbegun.value, 40);
+  EXPECT_EQ(unbegun.duration, 4 * kHour);
 }
 
 TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
