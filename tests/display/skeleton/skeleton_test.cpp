@@ -177,6 +177,11 @@ TEST_F(SkeletonTest, FollowsAnAnimator) {
   EXPECT_EQ(Rig().LocalPose(kArmBone).angle, 22.5f);
   StepQuarters(3);
   EXPECT_EQ(figure->AnimationName(), "bow");
+  // Following the animator, an event is raised as its time passes, and not again each frame after.
+  int doffs = 0;
+  figure->OnFrameEvent.Add([&](const std::string& name) { doffs += name == "doff"; });
+  StepQuarters(8);
+  EXPECT_EQ(doffs, 1);
 }
 
 TEST_F(SkeletonTest, DrawsInTheWorldAndInTheUi) {
