@@ -212,6 +212,15 @@ TEST_F(SkeletonTest, DrawsInTheWorldAndInTheUi) {
   StepFrames();
   figure->GetRenderer()->OwnMaterial()->SetMainColor({1, 1, 0.5f, 1});
   EXPECT_THAT(DrawFrame().Pixel(80, 40), IsAbout({0, 0, 128, 255}));
+
+  // The room that the portrait takes on its canvas follows its scale.
+  portrait->GetMesh();
+  const float width = portrait->DrawnRect().width;
+  ASSERT_GT(width, 0);
+  portrait->pixelsPerUnit *= 2;
+  portrait->NotifyFieldsChanged();
+  portrait->GetMesh();
+  EXPECT_NEAR(portrait->DrawnRect().width, 2 * width, 0.01f);
 }
 
 TEST_F(SkeletonTest, RefusesMistakesAndSaysWhere) {
