@@ -95,6 +95,15 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
     EXPECT_EQ(done.duration, hoursTaken * kHour) << what;
   }
 
+  // Worked for a running flow, the time that the work took becomes its wait.
+  ComputeUnitParam param(Subject());
+  param.flowRunning = FlowRunning::New();
+  param.flowRunning->StartTime()->SetValue(10 * kHour);
+  param.flowRunning->Duration()->SetValue(4 * kHour);
+  param.buffMap = {{1, {Buff::New(1, 0, kEndless)}}};
+  EXPECT_EQ(BuffMath::CalcBuffEffectWorkValue(param, kOutput, 10.0, 30.0), 30);
+  EXPECT_EQ(param.flowRunning->Duration()->Value(), 1.5 * kHour);
+
   // Of two buffs begun together, the longer works on alone for what it outlasts the other by, a millisecond too: at a
   // unit a millisecond, doubled by each buff.
   const Buffs together{Buff::New(1, 10 * kHour, kHour), Buff::New(5, 10 * kHour, kHour + 1)};
