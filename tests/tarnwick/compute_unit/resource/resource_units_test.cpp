@@ -61,6 +61,8 @@ TEST_F(ResourceUnits, StagedStacksAreMadeStashedAndOpened) {
     RESOURCE_HANDLE_BOX_OPEN)"));
   EXPECT_EQ(Staged(), "{} 105x1 101x10 101x1 106x1 102x3 102x3");
   EXPECT_EQ(StacksText(Output<ResourceArray>(Code::RESOURCE_STASH_TO_RUNNING_FLOW)), "107x2");
+  EXPECT_EQ(StacksText(Output<ResourceArray>(Code::RESOURCE_HANDLE_CREATE_BY_TID_COUNT_MAP)), "101x10 101x1")
+      << "what is made is also handed on";
   EXPECT_EQ(reached->record->StashResourceList()->Count(), 0);
   ExpectRefusal("RESOURCE_HANDLE_CREATE_BY_TID TID=given.7", 0);
 }
