@@ -36,8 +36,9 @@ class Check : public ConditionalTask {
 
   std::string flag;
 
+  // A task runs while it is asked for its answer, also when a condition is looked at again for an abort.
   TaskStatus OnTick() override {
-    Tell("?" + flag);
+    Tell("?" + flag + (IsRunning() ? "" : " (not running)"));
     return s_Flags[flag] ? TaskStatus::Success : TaskStatus::Failure;
   }
 };

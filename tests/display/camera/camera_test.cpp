@@ -350,6 +350,17 @@ TEST_F(ConfinerTest, AViewLevelWithAStepsTreadFartherAlongStaysWhereItIs) {
   EXPECT_GT(checked, 1'000);
 }
 
+// Detail no deeper than a thousandth of the view is left out, a dent of just that depth too; the view is grown by as
+// much instead.
+TEST_F(ConfinerTest, ADentAsDeepAsTheDetailLeftOutIsLeftOut) {
+  Contour dented{{0, 0}};
+  for (float x = 1'000; x < 10'000; x += 1'000) dented.push_back({x, x == 5'000 ? 1.f : 0.f});
+  for (const Vec2 corner : {Vec2{10'000, 0}, Vec2{10'000, 4'000}, Vec2{0, 4'000}}) dented.push_back(corner);
+  Bounds({dented});
+  constexpr Vec2 kHalfView{1'000, 500};  // the detail left out: 1
+  EXPECT_NEAR(confiner->Confine({5'000, 0, 0}, kHalfView).y, 501, 0.01);
+}
+
 // A smooth shape of many points is read with less detail; the view must still stay wholly inside it.
 TEST_F(ConfinerTest, AViewConfinedByAFineShapeStaysWhollyInsideIt) {
   Contour ring;

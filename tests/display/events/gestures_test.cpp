@@ -24,7 +24,7 @@ class Gestures : public EngineTest {
  protected:
   Gestures() {
     const Ptr<SceneObject> host = SceneObject::Create("Gestures");
-    host->AddComponent<TapRecognizer>();
+    tap = host->AddComponent<TapRecognizer>();
     host->AddComponent<SwipeRecognizer>();
     host->AddComponent<LongPressRecognizer>();
     host->AddComponent<PinchRecognizer>();
@@ -39,12 +39,26 @@ class Gestures : public EngineTest {
     return kinds;
   }
 
+  Weak<TapRecognizer> tap;
   std::vector<Gesture> seen;
 };
 
 TEST_F(Gestures, OneFingerMakesAtMostOne) {
   ClickAt({100, 100});
   EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Tap));
+
+  // A tap may stray as far and last as long as its recognizer allows.
+  PressAt({100, 100});
+  MoveTo({120, 100});
+  ReleaseAt({120, 100});
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Tap));
+  ClickAt({100, 100});
+  ASSERT_EQ(seen.size(), 1u);
+  tap->maxSeconds = seen[0].seconds;
+  seen.clear();
+  ClickAt({100, 100});
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Tap));
+  tap->maxSeconds = 0.5f;
 
   PressAt({100, 100});
   StepSeconds(2.5);
@@ -77,11 +91,13 @@ TEST_F(Gestures, TwoFingersAndTheWheelPinch) {
   PressAt({100, 100}, 1);
   PressAt({200, 100}, 2);
   MoveTo({202, 100}, 2);
+  MoveTo({205, 100}, 2);  // the gap has changed by the least distance itself
   MoveTo({230, 100}, 2);
   MoveTo({110, 100}, 1);
   ReleaseAt({230, 100}, 2);
   ReleaseAt({110, 100}, 1);
-  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, 30), report(InProgress, -10), report(Ended, 0)));
+  EXPECT_THAT(seen, ElementsAre(report(Started, 0), report(InProgress, 5), report(InProgress, 25),
+                                report(InProgress, -10), report(Ended, 0)));
 
   seen.clear();
   InputFeed::TurnWheel(-1);

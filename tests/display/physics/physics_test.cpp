@@ -314,6 +314,27 @@ TEST_F(PhysicsTest, AMovingBodyStruckOffCentreTurnsOnlyWhenItsRotationIsFree) {
   heard->Take();
 }
 
+// A body keeps the mass that it is given when one of its colliders goes: pushed the same way side by side, a crate in
+// its way goes as far as one in the way of a body that never had the collider.
+TEST_F(PhysicsTest, ABodyKeepsItsMassWhenAColliderGoes) {
+  const Ptr<CircleCollider> armed = Add<CircleCollider>("armed", {0, 10});
+  const Ptr<PhysicsBody> armedBody = armed->Owner()->AddComponent<PhysicsBody>();
+  const Ptr<PolygonCollider> arm = Add<PolygonCollider>("arm", {}, false, armed->Owner());
+  arm->SetPaths({Box(-0.2f, -0.2f, 0.2f, 0.2f)});
+  const Ptr<BoxCollider> crates[] = {Add<BoxCollider>("crate", {2, 0}), Add<BoxCollider>("crate", {2, 10})};
+  for (const Ptr<BoxCollider>& crate : crates) crate->Owner()->AddComponent<PhysicsBody>();
+  Step();
+  arm->SetEnabled(false);
+  for (int step = 0; step < 30; ++step) {
+    body->SetVelocity({3, 0});
+    armedBody->SetVelocity({3, 0});
+    Step();
+  }
+  heard->Take();
+  EXPECT_GT(crates[0]->GetTransform()->Position().x, 2.5f);
+  EXPECT_NEAR(crates[1]->GetTransform()->Position().x, crates[0]->GetTransform()->Position().x, 0.001f);
+}
+
 TEST_F(PhysicsTest, NonsenseIsRefusedAndDegenerateShapesAreHarmless) {
   EXPECT_THROW(body->SetVelocity({NAN, 0}), Error);
   EXPECT_THROW(body->MoveTo({0, INFINITY}), Error);

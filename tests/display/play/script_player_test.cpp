@@ -5,6 +5,7 @@
 #include "base/text/text.h"
 #include "display/input/input.h"
 #include "display/ui/canvas.h"
+#include "display/ui/ui_text.h"
 #include "display/ui/widgets/button.h"
 #include "engine/assets/scenes.h"
 #include "engine/frame/application.h"
@@ -136,7 +137,7 @@ struct PlayCase {
 /// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
 /// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
 /// screen; the pane is as large as the screen. The notice holds a text of 40 bytes and one of 41. Of the tiny texts,
-/// none is seen: one is transparent, one beyond the screen, one on the hidden dialog.
+/// none is seen: one is transparent, one beyond the screen, one culled, one on the hidden dialog.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -156,6 +157,7 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
     "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
     "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
+    "Culled": {"components": {"RectTransform": {"anchoredPosition": [0, -300]}, "UIText": {"text": "culled", "fontSize": 5, "raycastTarget": false}}},
     "Pane": {"components": {"RectTransform": {"sizeDelta": [1280, 720]}}},
     "Notice": {"components": {"RectTransform": {"anchoredPosition": [0, 250]}}, "children": {
       "Whole": {"components": {"UIText": {"text": "Fresh bread each morning at the bakehous", "fontSize": 30, "raycastTarget": false}}},
@@ -177,6 +179,7 @@ TEST_P(PlayingScripts, EndsAsItShould) {
   content.Write("shop.scene", kShopScene);
   const Ptr<SceneObject> shop = Scenes::Load("shop")->Roots().front();
   const Weak<Canvas> dialog = shop->FindChild("Dialog")->FindComponent<Canvas>();
+  shop->FindChild("Culled")->FindComponent<UIText>()->SetCulled(true);
   // The dialog waits for a delivery from then on, and polls for it; the restock stands throughout.
   [[maybe_unused]] static const bool kPollingRecurs = (Waiting::MarkRecurring("Shop.Polling"), true);
   std::optional<WaitMark> delivery, polling;

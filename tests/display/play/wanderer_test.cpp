@@ -70,7 +70,7 @@ TEST_F(Wandering, ClicksWhatIsShownAndFailsOnAnErrorWithItsSeedAndLastMoves) {
 TEST_F(Wandering, FailsOnAFrameThatTakesLongerThanTwoSecondsAndNotOnOneAsLong) {
   const Wanderer wanderer(1, 60, {});
   StepFrames(5, 0.1);
-  StepFrames(1, Wanderer::SlowestFrame() - 0.1);
+  StepFrames(1, Wanderer::SlowestFrame());
   StepFrames(5, 0.1);
   EXPECT_FALSE(Application::IsQuitting());
   StepFrames(1, Wanderer::SlowestFrame() + 0.5);

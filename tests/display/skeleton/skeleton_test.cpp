@@ -177,6 +177,11 @@ TEST_F(SkeletonTest, FollowsAnAnimator) {
   EXPECT_EQ(Rig().LocalPose(kArmBone).angle, 22.5f);
   StepQuarters(3);
   EXPECT_EQ(figure->AnimationName(), "bow");
+  // Following the animator, an event is raised as its time passes, and not again each frame after.
+  int doffs = 0;
+  figure->OnFrameEvent.Add([&](const std::string& name) { doffs += name == "doff"; });
+  StepQuarters(8);
+  EXPECT_EQ(doffs, 1);
 }
 
 TEST_F(SkeletonTest, DrawsInTheWorldAndInTheUi) {
@@ -207,6 +212,15 @@ TEST_F(SkeletonTest, DrawsInTheWorldAndInTheUi) {
   StepFrames();
   figure->GetRenderer()->OwnMaterial()->SetMainColor({1, 1, 0.5f, 1});
   EXPECT_THAT(DrawFrame().Pixel(80, 40), IsAbout({0, 0, 128, 255}));
+
+  // The room that the portrait takes on its canvas follows its scale.
+  portrait->GetMesh();
+  const float width = portrait->DrawnRect().width;
+  ASSERT_GT(width, 0);
+  portrait->pixelsPerUnit *= 2;
+  portrait->NotifyFieldsChanged();
+  portrait->GetMesh();
+  EXPECT_NEAR(portrait->DrawnRect().width, 2 * width, 0.01f);
 }
 
 TEST_F(SkeletonTest, RefusesMistakesAndSaysWhere) {

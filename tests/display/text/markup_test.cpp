@@ -42,11 +42,12 @@ TEST(Markup, AClosingTagMayCarryAValue) {
 }
 
 TEST(Markup, ReadsLinksAndSprites) {
-  const Markup markup = Parsed(R"(<link="url=http://a/?b=c^x">a<sprite=5></link><sprite="coin"><sprite anim=2,4,5>)");
+  const Markup markup =
+      Parsed(R"(<link="url=http://a/?b=c^x">a<sprite=5></link><sprite="coin"><sprite anim=2,4,5><sprite anim=0,0,1>)");
   EXPECT_EQ(markup.links, std::vector<std::string>{"url=http://a/?b=c^x"});
-  EXPECT_EQ(EachCharacters(markup, &TextStyle::link), (std::vector{0, 0, -1, -1}));
+  EXPECT_EQ(EachCharacters(markup, &TextStyle::link), (std::vector{0, 0, -1, -1, -1}));
   EXPECT_THAT(markup.sprites, testing::ElementsAre(testing::FieldsAre("", 5, 5, 0), testing::FieldsAre("coin", 0, 0, 0),
-                                                   testing::FieldsAre("", 2, 4, 5)));
+                                                   testing::FieldsAre("", 2, 4, 5), testing::FieldsAre("", 0, 0, 1)));
 }
 
 TEST(Markup, TheTagsLeftOpenAreNamed) {

@@ -89,8 +89,11 @@ TEST_F(TextDrawing, ShowsEveryTag) {
   outlined->Owner()->AddComponent<Outline>();
 
   const auto sign = SceneObject::Create("Sign")->AddComponent<WorldText>();
-  // In world units: the size meant for screen pixels would cover the whole view.
+  // In world units: the size meant for screen pixels would cover the whole view. A sign is centred on its place and
+  // keeps to its lines.
   EXPECT_FLOAT_EQ(sign->FontSize(), 0.3f);
+  EXPECT_EQ(sign->Alignment(), TextAlignment::Center);
+  EXPECT_FALSE(sign->Wraps());
   sign->GetTransform()->SetPosition({200.3f, 90.6f});
   sign->GetTransform()->SetLocalScale({100, 100, 1});
   sign->SetColor(Rgba::FromBytes(20, 90, 160));

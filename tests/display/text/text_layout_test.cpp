@@ -72,6 +72,19 @@ TEST(TextLayout, LineHeightSetsTheDistanceOfBaselines) {
   EXPECT_GT(distance("a\n<size=60>b"), 2 * distance("a\nb"));
 }
 
+// A pair of letters of one font at one size is kerned, by a font that has kerning (the default one has none); across a
+// change of size or of font there is no pair to kern.
+TEST(TextLayout, LettersOfOneFontAndSizeAreKerned) {
+  const Typeface kerned(ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  const auto firstAdvance = [&](std::string_view source) {
+    return TextLayout(Markup::Parse(source, {.size = kEm}), kerned).Characters()[0].advance;
+  };
+  const float alone = firstAdvance("A");
+  EXPECT_LT(firstAdvance("AV"), alone - 1);
+  EXPECT_EQ(firstAdvance("A<size=21>V"), alone);
+  EXPECT_EQ(firstAdvance("A岛"), alone) << "the ideograph comes from another font";
+}
+
 TEST(TextLayout, ASpriteIsOneCharacterAndAMissingOneIsABox) {
   const TextLayout layout = Arranged("<sprite=wide><sprite=lost>", 100);
   ASSERT_EQ(layout.Characters().size(), 2u);

@@ -145,6 +145,20 @@ TEST_F(CanvasTest, MasksIntersectAndCullWhatIsOutside) {
   EXPECT_FALSE(image->IsShown());
 }
 
+TEST_F(CanvasTest, NeitherAGraphicTintedTransparentNorOneOutOfViewIsDrawn) {
+  Paint(canvas, "faded", kRed)->SetTint(Rgba(1, 1, 1, 0));
+  Paint(canvas, "far", kRed)->GetRectTransform()->SetAnchoredPosition({5'000, 0});
+  const auto corners = [] {
+    StepFrames();
+    DrawList list;
+    FrameRenderer::Collect(FrameRenderer::OverlayView(), list);
+    return list.Corners().size();
+  };
+  EXPECT_EQ(corners(), 0u);
+  Paint(canvas, "shown", kRed);
+  EXPECT_EQ(corners(), 4u);
+}
+
 TEST_F(CanvasTest, ACameraCanvasIgnoresWhereItsCameraIsAndAWorldCanvasDoesNot) {
   const Ptr<Camera> camera = AddPixelCamera();
   Paint(canvas, "image", kRed);

@@ -83,6 +83,15 @@ TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
   ASSERT_TRUE(StepUntil([&] { return view->PageText() == "Closed today"; }));
   StepFrames();
   EXPECT_FALSE(view->Owner()->FindChild("Page/ScrollBar")->IsActive());
+  // Nor has one exactly as high as its view; with a pixel less of view, it overflows.
+  const float height = view->FindInChildren<UIText>()->GetRectTransform()->Size().y;
+  const Ptr<RectTransform> rect = RectTransform::Of(view->Owner());
+  rect->SetSizeDelta({300, height});
+  StepFrames();
+  EXPECT_FALSE(view->Owner()->FindChild("Page/ScrollBar")->IsActive()) << height;
+  rect->SetSizeDelta({300, height - 1});
+  StepFrames();
+  EXPECT_TRUE(view->Owner()->FindChild("Page/ScrollBar")->IsActive()) << height;
   view->verticalScrollBar = false;
   view->Load(FileUrl(page));
   ASSERT_TRUE(StepUntil([&] { return view->PageText() != "Closed today"; }));

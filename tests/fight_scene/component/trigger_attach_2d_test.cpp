@@ -108,6 +108,23 @@ TEST_F(TriggerAttach2DTest, DisablingLeavesEverythingAndEnablingEntersAgain) {
   EXPECT_EQ(heard.size(), 2u) << "the overlaps found on enabling are followed to their end";
 }
 
+// What one exit does may destroy another overlap's object while the trigger is being left: that one is skipped.
+TEST_F(TriggerAttach2DTest, DisablingSkipsAnOverlapWhoseObjectAnEarlierExitDestroyed) {
+  Rock("a", {0.5f, 0});
+  Rock("b", {-0.5f, 0});
+  Advance(2);
+  ASSERT_EQ(attach->TriggerList().size(), 2u);
+  const std::string first = attach->TriggerList()[0]->Owner()->Name();
+  const Ptr<Collider> second = attach->TriggerList()[1].Get();
+  heard.clear();
+  const Subscription destroying = attach->OnTriggerExit.Subscribe([&](Ptr<Collider> other) {
+    if (!Same(other, second)) DestroyNow(second->Owner());
+  });
+  attach->SetEnabled(false);
+  EXPECT_EQ(heard, (std::vector<std::string>{"-" + first}));
+  EXPECT_TRUE(attach->TriggerList().empty());
+}
+
 TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsEveryOverlap) {
   Rock("a", {0.5f, 0});
   Advance(2);

@@ -1,3 +1,4 @@
+#include "base/text/text.h"
 #include "support/common.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/table/compute_unit_code.schema.h"
@@ -83,6 +84,17 @@ TEST(ContentCompiler, ARowMayGoBeforeOneThatGoesBeforeAnother) {
   EXPECT_THAT([&] { CompileContent({&circle, 1}); },
               ThrowsMessage<ContentError>(
                   HasSubstr("f:3: StartupTable's rows go before each other round in a circle: 1 > 2 > 1")));
+}
+
+// Rows that go before one row stand in the order of their moves, and one that another goes before is placed once,
+// however many moves reach it.
+TEST(ContentCompiler, ARowThatSeveralMovesReachIsPlacedOnce) {
+  const ContentFile file{"f", "table StartupTable\n  5\n  1  before=5\n  2  before=5\n  3  before=1\n"};
+  const std::string text = CompileContent({&file, 1}).entries.at(StartupTable::s_Table.EntryName());
+  std::vector<std::string> keys;
+  for (const std::string& line : Split(text, '\n')) keys.push_back(line.substr(0, line.find(':')));
+  EXPECT_THAT(keys, ElementsAre(HasSubstr("\"3\""), HasSubstr("\"1\""), HasSubstr("\"2\""), HasSubstr("\"5\"")))
+      << text;
 }
 
 TEST(ContentCompiler, PropertiesGetRowsAndGroups) {

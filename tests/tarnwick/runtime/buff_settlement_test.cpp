@@ -17,12 +17,14 @@ class PlainSettlement : public TarnwickBuffSettlement {
 };
 DESCRIBE(PlainSettlement, "Test");
 
-/// Settles a buff of tid 11 as its successor, 12.
+/// Settles a buff of tid 11 as its successor, 12; corrects one of 13 to a 12 without life, and one of 14 to none.
 class SucceedingSettlement : public TarnwickBuffSettlement {
   REFLECTED(SucceedingSettlement);
   int64_t Group() const override { return 8; }
   void LifeCorrected(ComputeUnitParam&, Ref<Buff>& buff) override {
-    if (buff->Tid()->Value() == 11) buff = Buff::New(12, buff->StartTime()->Value(), buff->Life()->Value());
+    const Tid tid = buff->Tid()->Value();
+    if (tid == 11 || tid == 13) buff = Buff::New(12, buff->StartTime()->Value(), tid == 11 ? buff->Life()->Value() : 0);
+    if (tid == 14) buff = nullptr;
   }
 };
 DESCRIBE(SucceedingSettlement, "Test");
@@ -92,6 +94,31 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
     EXPECT_EQ(done.value, work) << what;
     EXPECT_EQ(done.duration, hoursTaken * kHour) << what;
   }
+
+  // Worked for a running flow, the time that the work took becomes its wait.
+  ComputeUnitParam param(Subject());
+  param.flowRunning = FlowRunning::New();
+  param.flowRunning->StartTime()->SetValue(10 * kHour);
+  param.flowRunning->Duration()->SetValue(4 * kHour);
+  param.buffMap = {{1, {Buff::New(1, 0, kEndless)}}};
+  EXPECT_EQ(BuffMath::CalcBuffEffectWorkValue(param, kOutput, 10.0, 30.0), 30);
+  EXPECT_EQ(param.flowRunning->Duration()->Value(), 1.5 * kHour);
+
+  // Of two buffs begun together, the longer works on alone for what it outlasts the other by, a millisecond too: at a
+  // unit a millisecond, doubled by each buff.
+  const Buffs together{Buff::New(1, 10 * kHour, kHour), Buff::New(5, 10 * kHour, kHour + 1)};
+  buffs->kinds[5] = {kOutput, 100};
+  EXPECT_EQ(
+      BuffMath::CalcBuffEffectWorkValue(nullptr, {{1, together}}, 10 * kHour, 4 * kHour, kOutput, 3.6e6, 1e12).value,
+      3 * 3.6e6 + 2 + (3 * 3.6e6 - 1));
+
+  // A time buff shortens the window of a wait that has begun, and of no other.
+  buffs->kinds[4] = {kTime, 360'000, Style::FixedInt};
+  const BuffsByEntity quicker{{1, {Buff::New(4, 0, kEndless)}}};
+  EXPECT_EQ(BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 10 * kHour, 4 * kHour, kOutput, 10.0, 100.0).value, 39);
+  const auto unbegun = BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 0, 4 * kHour, kOutput, 10.0, 100.0);
+  EXPECT_EQ(unbegun.value, 40);
+  EXPECT_EQ(unbegun.duration, 4 * kHour);
 }
 
 TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
@@ -133,6 +160,25 @@ TEST_F(BuffArithmetic, ASettledBuffGoesToTheEntitysBuffOfItsTid) {
   param.nowMillisecond = 1400;
   BuffMath::Settlement(param);
   EXPECT_EQ(Dump(entity->BuffList()), "[(11, 1000, 5000), (12, 1400, 4600)]");
+}
+
+// A correction to no buff, or to one without life, is none: the buff is settled as it is.
+TEST_F(BuffArithmetic, ACorrectionToNothingLeavesTheBuffAsItIs) {
+  buffs->kinds = {
+      {12, {.type = kTime, .group = 8}}, {13, {.type = kTime, .group = 8}}, {14, {.type = kTime, .group = 8}}};
+  const Ref<Entity> entity = Subject();
+  entity->BuffList()->AddItems({Buff::New(12, 1000, 3000), Buff::New(13, 1000, 5000), Buff::New(14, 1000, 5000)});
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->StartTime()->SetValue(1000);
+  record->Duration()->SetValue(2000);
+  record->AddBuff(entity->Uid(), 13);
+  record->AddBuff(entity->Uid(), 14);
+  entity->FlowRunningMap()->SetItem(5, record);
+
+  ComputeUnitParam param(entity);
+  param.nowMillisecond = 1400;
+  BuffMath::Settlement(param);
+  EXPECT_EQ(Dump(entity->BuffList()), "[(12, 1000, 3000), (13, 1400, 4600), (14, 1400, 4600)]");
 }
 
 }  // namespace

@@ -288,6 +288,17 @@ TEST_F(Requests, AFailedAutomaticRunHoldsTheFlowBackEverywhere) {
   EXPECT_THAT(heard, ElementsAre("event 16 True", "event 16 True"));
 }
 
+// An entity that no longer runs the flow takes its failure with it: the flow is no longer held back elsewhere.
+TEST_F(Requests, AFailureIsForgottenOnceItsEntityNoLongerRunsTheFlow) {
+  LogIn({Waiting(ServersTool(1, 0), 16, 1000), Waiting(ServersTool(2, 1), 16, 2000)});
+  GoTo(1000);
+  CommitOnWorker([&] { Manager().GetEntity(1)->FlowRunningMap()->DelItem(16); });
+  GoTo(2000);
+  Manager().AddToAutoFlush(2, 17);  // another request makes the runtime look again
+  GoTo(2000);
+  EXPECT_THAT(heard, ElementsAre("event 16 True"));
+}
+
 TEST_F(Requests, OtherFlowsAreWatchedOnlyWhileSomebodyAsks) {
   ASSERT_TRUE(Run(tool, "Tool.Rest"));
   Manager().AddToAutoFlush(1, 17);

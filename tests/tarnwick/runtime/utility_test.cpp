@@ -33,10 +33,18 @@ TEST_F(LogicTest, VariantsAndNodes) {
             OWNERSHIP_TRANSFER
           else
             OWNERSHIP_REMOVE
+      flow Rest = 12
+        when LEVEL=2
+          NOW_TIME
+        when LEVEL=2
+          NOW_TIME
+          NOW_TIME
   )");
   const EntityFlowTable& flow = *EntityFlowTable::Get(11);
   const FlowVariant& lowest = *TarnwickUtility::VariantOf(flow, nullptr);
   EXPECT_EQ(lowest.dynamicPropertyMap[DynamicPropertyCode::LEVEL], 1);
+  EXPECT_EQ(TarnwickUtility::VariantOf(*EntityFlowTable::Get(12), nullptr)->computeUnits.Count(), 1)
+      << "of variants that expect as little, the first";
   const Ref<Entity> mill = AddEntity("Mill", {{DynamicPropertyCode::LEVEL, 3}, {DynamicPropertyCode::INTEGER, 8}});
   EXPECT_EQ(TarnwickUtility::VariantOf(flow, mill)->computeUnits.Count(), 1);
   // Properties that name fewer keys than any variant match none of them.

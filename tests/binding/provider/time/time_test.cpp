@@ -50,6 +50,29 @@ TEST_F(FlowTimes, ATimeBuffOnTheFlowSpeedsUpItsWait) {
   EXPECT_EQ(Shown<Int64>(AddBound("DPRemainTime", dueWait)), 0);
 }
 
+// A buff that slows the time lengthens a wait only until the clock and the skip make it up: a wait due this very
+// millisecond is over, whatever the buff would still count.
+TEST_F(FlowTimes, ASlowingTimeBuffHoldsAWaitBackUntilTheClockMakesItDue) {
+  buffs->kinds = {{1, {.type = BuffTypeCode::TIME_PASS, .value = -50}}};
+  struct Case {
+    int64_t ago, skip;
+    Numbers runningRemaining;
+  };
+  const Case cases[] = {
+      {10'000, 0, {5'000, 55'000}}, {20'000, 30'000, {40'000, 20'000}}, {20'000, 40'000, {60'000, 0}}};
+  for (const Case& each : cases) {
+    const Ref<Entity> plot = AddEntity(kPlot, {}, farm);
+    const Ref<FlowRunning> flow = Suspend(plot, each.ago, each.skip);
+    OnWorker([&] {  // no frame, so that no time passes
+      plot->BuffList()->AddItem(Buff::New(1, 1, INT64_MAX));
+      flow->AddBuff(plot->Uid(), 1);
+    });
+    const FieldValues wait = {{"entity", ProviderOf(plot)}, {"flowTid", kGrow}};
+    const Numbers times = {Shown<Int64>(AddBound("DPRunningTime", wait)), Shown<Int64>(AddBound("DPRemainTime", wait))};
+    EXPECT_EQ(times, each.runningRemaining) << each.ago << " " << each.skip;
+  }
+}
+
 TEST_F(FlowTimes, CountdownsTickAndFollowFlowsAndChildren) {
   const Ref<Entity> first = AddEntity(kPlot, {}, farm), second = AddEntity(kPlot, {}, farm);
   auto start = AddBound("DPStartTime", {{"entity", ProviderOf(second)}, {"flowTid", kGrow}});

@@ -91,6 +91,19 @@ TEST_F(LayoutTest, ALineDealsOutMinimumThenPreferredThenFlexibleRoom) {
   }
 }
 
+// Expanding along one axis makes every child take a share of the spare room there, and only there.
+TEST_F(LayoutTest, EachAxisExpandsTheChildrenOnItsOwn) {
+  const auto row = AddGroup<HorizontalGroup>(canvas, {200, 40});
+  row->SetSpacing(10);
+  AddElement(row, {20, 60, 0});
+  AddElement(row, {30, 50, 0});
+  EXPECT_THAT(Boxes(row), ElementsAre(Rect{0, 0, 60, 10}, Rect{70, 0, 50, 10}));
+  row->SetExpands(Axis::Horizontal, true);
+  EXPECT_THAT(Boxes(row), ElementsAre(Rect{0, 0, 100, 10}, Rect{110, 0, 90, 10}));
+  row->SetExpands(Axis::Vertical, true);
+  EXPECT_THAT(Boxes(row), ElementsAre(Rect{0, 0, 100, 40}, Rect{110, 0, 90, 40}));
+}
+
 TEST_F(LayoutTest, UncontrolledChildrenKeepTheirSizesAndFollowTheHierarchy) {
   const auto column = AddGroup<VerticalGroup>(canvas, {100, 100}, /*controls=*/false);
   column->SetPadding({.right = 4, .bottom = 6});

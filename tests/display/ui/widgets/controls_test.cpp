@@ -112,6 +112,15 @@ TEST_F(ScrollRectTest, ItFollowsADragAlongItsAxisThenGlidesToRest) {
   EXPECT_EQ(scroll->Velocity(), Vec2());
 }
 
+TEST_F(ScrollRectTest, WithoutContentADragIsLetGo) {
+  const Ptr<RectTransform> content = scroll->content.Get();
+  scroll->content = nullptr;
+  DragBy(scroll, {0, 120}, 6);
+  StepFrames();
+  EXPECT_EQ(content->AnchoredPosition().y, 0);
+  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
 // Of two fingers on it, the one that began to drag last moves it; the other one is ignored.
 TEST_F(ScrollRectTest, ASecondFingerTakesTheDragOver) {
   scroll->inertia = false;

@@ -89,6 +89,21 @@ TEST_F(InputFieldTest, TheCaretStaysInViewAndHidingTheFormGivesUpTheKeyboard) {
   EXPECT_NEAR(field->label->GetRectTransform()->AnchoredPosition().x, 0, 0.01f);
 }
 
+TEST_F(InputFieldTest, TheCaretIsDrawnWhereTheTextIsEntered) {
+  Click(field);
+  TypeText("mmm");
+  const Ptr<RectTransform> mark = RectTransform::Of(field->label->Owner()->FindChild("Caret"));
+  ASSERT_TRUE(mark);
+  std::vector<float> drawnAt;
+  for (const Key key : {Key::End, Key::Home}) {
+    StrikeKey(key);
+    const Vec2 middle = mark->LocalToScreen(mark->LocalRect().Center());
+    EXPECT_LT(Distance(middle, Input::TextEntry().value().Center()), 0.01f) << static_cast<int>(key);
+    drawnAt.push_back(middle.x);
+  }
+  EXPECT_GT(drawnAt[0], drawnAt[1] + 10);
+}
+
 TEST_F(InputFieldTest, TheCaretTakesTheColourOfTheText) {
   field->label->SetColor({0.2f, 0.4f, 0.6f, 1});
   Click(field);

@@ -61,6 +61,8 @@ TEST_F(ResourceUnits, StagedStacksAreMadeStashedAndOpened) {
     RESOURCE_HANDLE_BOX_OPEN)"));
   EXPECT_EQ(Staged(), "{} 105x1 101x10 101x1 106x1 102x3 102x3");
   EXPECT_EQ(StacksText(Output<ResourceArray>(Code::RESOURCE_STASH_TO_RUNNING_FLOW)), "107x2");
+  EXPECT_EQ(StacksText(Output<ResourceArray>(Code::RESOURCE_HANDLE_CREATE_BY_TID_COUNT_MAP)), "101x10 101x1")
+      << "what is made is also handed on";
   EXPECT_EQ(reached->record->StashResourceList()->Count(), 0);
   ExpectRefusal("RESOURCE_HANDLE_CREATE_BY_TID TID=given.7", 0);
 }
@@ -229,6 +231,14 @@ TEST_F(ResourceUnits, EachResourceIsBoundToAnEntityOfItsOwn) {
   EXPECT_FALSE(Same(boundTo(eggs[0]), boundTo(eggs[1])));
   for (const Ref<Resource>& egg : eggs) EXPECT_EQ(Get<Int64>(boundTo(egg), DynamicPropertyCode::DURABILITY), 5);
   EXPECT_TRUE(Same(boundTo(wood[0]), Subject()));
+
+  // A resource whose entity cannot be made is not bound, and the refusal is the making flow's.
+  Install("entity Shell = 110 infinitely\n  flow Crack = 111\n    UPGRADE\n    DURABILITY_REDUCE VALUE=1");
+  inventory->items[Items::kBucket].bindEntity = {111, {}};
+  const ResourceArray buckets = Loose(Items::kBucket, 1);
+  Give({buckets});
+  ExpectRefusal("RESOURCE_HANDLE_PROPERTY_BIND_ENTITY_FOR_NEW RESOURCES=given.1", 16513);
+  EXPECT_FALSE(buckets[0]->GetExtra(ResourcePropertyCode::ENTITY_UID));
 }
 
 TEST_F(ResourceUnits, ExtrasOfEveryKindComeBackAsTheyWereSet) {
