@@ -193,11 +193,13 @@ TEST_F(ResourceServer, AnalyticsGetRunningBalances) {
   Entry(pb::del, kBackpack, 99, kWood, 5);
   Entry(pb::del, kBackpack, 7, kWood, 1);
   Entry(pb::mod, kBackpack, 8, kWood, 6);
+  Entry(pb::add, kBackpack, 21, kWood, 1);
   SendPush();
   EXPECT_THAT(events, ElementsAre(ResourceEventInfo{kWood, 20, 2, 15, kWarehouse, 2, 77},
                                   ResourceEventInfo{kWood, 99, -5, 10, kBackpack, 8, 77},
                                   ResourceEventInfo{kWood, 7, -1, 12, kBackpack, 10, 77},
-                                  ResourceEventInfo{kWood, 8, -4, 8, kBackpack, 6, 77}));
+                                  ResourceEventInfo{kWood, 8, -4, 8, kBackpack, 6, 77},
+                                  ResourceEventInfo{kWood, 21, 1, 9, kBackpack, 7, 77}));
 }
 
 TEST_F(ResourceServer, OfRepeatsTheLastCapacityAndTheFirstAmountHold) {

@@ -76,6 +76,7 @@ class InsectWorkTimeTest : public AutomationTest {
 };
 
 TEST_F(InsectWorkTimeTest, AWorkTakesTheSleepTheWalkAndTheLabour) {
+  EXPECT_TRUE(DoneAt(0, 0)) << "a work of no points is done the moment the insect is free";
   ExpectFirstDoneAt(10'000, 10);
   Write(Work(kAnt).WorkBuildingDistanceList, std::vector{3.0, 5.0});
   ExpectFirstDoneAt(24'000, 10);

@@ -203,6 +203,12 @@ TEST_F(UnitHelpers, BuffsAreRemovedByTidOrTypeAndRenewedToTheEnd) {
   EXPECT_THAT(tids(), ElementsAre(3, 4, 2, 5, 6));
   EXPECT_EQ(subject->BuffList()->GetItem(3)->Life()->Value(), kEndlessLife - 400);
   EXPECT_EQ(subject->BuffList()->GetItem(4)->Life()->Value(), kEndlessLife);
+
+  // One that ends just now has not expired yet: it keeps its start.
+  OnWorker([&] { subject->BuffList()->AddItem(Buff::New(7, kStartTime - 1000, 1000)); });
+  ASSERT_TRUE(RunWith(
+      "Seeds", [&](ComputeUnitParam& param) { MakeBuffEndless(param, subject->BuffList()->GetItem(5), kStartTime); }));
+  EXPECT_EQ(subject->BuffList()->GetItem(5)->StartTime()->Value(), kStartTime - 1000);
 }
 
 }  // namespace

@@ -268,6 +268,41 @@ TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) 
   EXPECT_EQ(Animal().Life->Value(), 0);
 }
 
+TEST_F(AnimalFarmTest, AccelerationSlowsOnlyForAHungerThatSlowsTheOutput) {
+  Install(R"(
+    table CultivatePrimaryAnimalInfoTable  life_min=1000 life_max=1000 incubate_value=10 output_value=20 ship_main_exp=5 normal_output=Egg special_output=Feather dirty_output=Dung dirty_output_cost_satiety=50 satiety_value_init=100 satiety_value_max=120 satiety_level=[HUNGRY, CultivateSatietyLevelCode.NORMAL, FULL] satiety_level_value=[30, 70, 120] eat_feed_type=[1]
+      Goose = 13  satiety_hungry_buff=Gloom
+    table TwBuffTable  style=BuffStyleCode.PER_HUNDRED type=BuffTypeCode.STATIC_PROPERTY life=86400
+      Gloom = 34  condition=CULTIVATE_INCUBATE_SPEED value=-50
+  )");
+  Hatch("Goose");
+  SetSatiety(25);
+  Give({0, kStartTime});
+  ASSERT_TRUE(RunSteps(
+      "F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA MAX_COUNT=10 SLOT_ID=given.1 FLOW_EXECUTE_TIME=given.2",
+      {{ComputeUnitCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA, 21 * kMinute}}));
+  EXPECT_NEAR(Output<int64_t>(ComputeUnitCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA), 20 * kMinute, 1);
+  EXPECT_NEAR(Animal().OutputValue->Value(), 20, 0.001);
+}
+
+TEST_F(AnimalFarmTest, AnAnimalThatLaysWithoutPauseIsTakenToBeStuck) {
+  Install(R"(
+    table CultivatePrimaryAnimalInfoTable  life_min=1000 life_max=1000 incubate_value=10 output_value=0 ship_main_exp=5 normal_output=Feather special_output=Feather dirty_output=Dung dirty_output_cost_satiety=50 satiety_value_init=100 satiety_value_max=120 satiety_level=[HUNGRY, CultivateSatietyLevelCode.NORMAL, FULL] satiety_level_value=[30, 70, 120] eat_feed_type=[1]
+      Mill = 13
+  )");
+  Hatch("Mill");
+  SetSatiety(50);
+  const int64_t end = Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME) + 60 * kMinute;
+  Give({end});
+  ASSERT_TRUE(RunSteps(R"(
+    F_CULTIVATE_PRIMARY_CALC_STAGE_TIME  FLOW_EXECUTE_TIME=given.1
+    F_CULTIVATE_PRIMARY_CALC_ANIM_DATA  FLOW_EXECUTE_TIME=given.1 OUTPUT_COUNT_MAX=10
+  )"));
+  // Three steps of no length in a row end the calculation, each with its output.
+  EXPECT_EQ(Dump(Animal().OutputTidCountMap), "{2: 3}");
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME), end);
+}
+
 TEST_F(AnimalFarmTest, RefusesWhatDoesNotFit) {
   ASSERT_TRUE(Add(1, "Hen"));
   const std::string before = Dump(Subject());

@@ -123,6 +123,12 @@ TEST_F(MachineTest, ASlotFindsItsParentsFormulaForTheStagedResource) {
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_EXTRACT_FORMULA_TO_CURRENT_TASK_FORMULA_NOT_EXIST);
   EXPECT_TRUE(Run(slot, "Slot.Choose", {{tarnwick::ComputeUnitCode::CLIENT_PARAM_INT64, Id("Logs")}}));
   EXPECT_EQ(Get<Int64>(slot, PackageProperty::QUEUE_CURRENT_TASK), Id("Saw"));
+
+  // The parent itself has none above it to ask.
+  Give({Id("Planks")});
+  EXPECT_FALSE(
+      RunSteps("RESOURCE_PACKAGE_PARSE_FOR_MEMORY PACKAGE_ID=given.1\nRESOURCE_EXTRACT_FORMULA_TO_CURRENT_TASK"));
+  EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_EXTRACT_FORMULA_TO_CURRENT_TASK_FORMULA_NOT_EXIST);
 }
 
 TEST_F(MachineTest, ACapsuleUnlocksWhatCanBeMadeWithItOnce) {

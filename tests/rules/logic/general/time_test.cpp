@@ -167,11 +167,12 @@ TEST_F(TimeUnitTest, ABatchIsPricedByItsSizeAndAChosenTimeMayBeFree) {
     EXPECT_TRUE(RunSteps(Format("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_{0} FLOW=Work CURRENCY=Sand", step)));
     return Dump(reached->record->ResourceTidCountMap());
   };
-  Give({int64_t{999}, int64_t{29'001}});
+  Give({int64_t{999}, int64_t{29'001}, int64_t{1'000}});
   EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.1"), "{}");
   EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.2"), "{5: 5}");
   EXPECT_EQ(priceOf("FOR_FLOW_TO_CONVERSION_FOR_ACCOUNT"), "{5: 20}");
   EXPECT_EQ(Subject()->FlowRunningMap()->GetItem(501)->SkipDuration()->Value(), 150'000);
+  EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.3"), "{5: 1}");  // the least price is charged too
 }
 
 TEST_F(TimeUnitTest, DurabilityGrowsWithTheTimePassedAndPassesItsCheckAtTheThreshold) {

@@ -63,6 +63,7 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
       Exp = 7  db_type=1 type=[ResourceTypeCode.LIFE_ABILITY_EXP]
     table ResourcePackageTable
       Fee = 30  resource=[Exp] count=[50]
+      Gift = 31  resource=[Exp] count=[1]
     table TaskTable
       Lesson = 20  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[3]
     table LifeAbilityStageTable
@@ -70,7 +71,7 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
       2  condition=[Lesson]
     table LifeAbilityTable  stage=1
       1
-      2  necessary_ability=[1] build_formula=[5, 6] build_count=[0, 2] build_level=[3, 0]
+      2  necessary_ability=[1] build_formula=[5, 6] build_count=[0, 2] build_level=[3, 0] package=Gift
       3  stage=2
     table CounterTable
       StudiedFirst = 8001  type=STUDY_LIFE_ABILITY link=["1"]
@@ -101,6 +102,9 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
   EXPECT_THAT(
       Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_COUNT_MAP),
       ElementsAre(Pair(6, 2)));
+  // The study hands on its own package, not the fee it was paid with.
+  EXPECT_EQ(Output<Tid>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_PACKAGE_ID),
+            Id("Gift"));
 }
 
 TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {

@@ -132,10 +132,10 @@ TEST_F(SodaSelling, WithoutTastesNoFlushMakesAList) {
 TEST_F(SodaSelling, AForecastIsMadeOnceAndHoldsForItsWeek) {
   OpenWith({7, 8});
   After(kForesee, {0.6, 0.5});
-  After(kForesee, {});
+  After(kForesee, {0.9, 0});  // foreseen already: draws nothing
   EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 2}));
   Clock::Advance(Time::WEEK);
-  EXPECT_EQ(After(kFlush, {}), (Numbers{8, 3}));
+  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{8, 3}));
   Clock::Advance(Time::WEEK);
   EXPECT_EQ(After(kFlush, {0}), (Numbers{0, 0}));
 }

@@ -128,6 +128,10 @@ TEST_F(Stores, TheLoanMachineLendsOneLotAndRoundsItsPriceUp) {
   EXPECT_EQ(Owned("Wood"), 4);
   EXPECT_EQ(Staged(), "{10: 30}");
   ExpectRefused(kBorrow, {{"a second loan", {11, 2}}});
+  // A loan that is no lot has no price, whatever discounts lie beyond the lots.
+  Set(Prop::LOAN_MACHINE_RESOURCE_TID_COUNT, Counts::New(CountMap{{11, 3}}));
+  ExpectRefused("F_LOAN_MACHINE_CALC_PRICE CURRENCY_TID=Gold COUNT_ARRAY=[2, 4] DISCOUNT_ARRAY=[5, 3, 1]",
+                {{"a loan of no lot"}});
 }
 
 }  // namespace
