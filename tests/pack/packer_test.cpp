@@ -351,6 +351,13 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Lists whose entries pair up by index.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
+      // Counts of nothing: the game would look up a resource, or a growth stage, for each of them.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  count=[2, 1]",
+       "@/tables/kitchen.table:2: ResourcePackageTable row 1: count has 2 entries but resource is left out: they pair "
+       "up by index, so each of them would stand for an entry of resource that is not there"},
+      {"tables/crops.table", "table SeedInfoTable\n  7  lifecycle_value=[0, 6]",
+       "@/tables/crops.table:2: SeedInfoTable row 7: lifecycle_value has 2 entries but lifecycle is left out: they "
+       "pair up by index, so each of them would stand for an entry of lifecycle that is not there"},
       // Lists that go in step, a row of the one for each of the other's.
       {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7002  counter=[1, 1] counter_value=[5]",
        "@/tables/kitchen.table:4: TaskTable row 7002: counter_value has 1 entries, counter 2"},
