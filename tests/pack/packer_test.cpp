@@ -812,6 +812,14 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "(@/boat.scene:2, SpriteNpc), and the server would take it for 3101",
        "boat.scene",
        "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 2}}}}}"},
+      // The same, the scene naming its sprite.
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n  Cook = 3102\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:7: SceneSpriteTable row 1: sprite=3101: the scene 1001100102 shows the sprite 3102 at uid "
+       "2",
+       "boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": \"Cook\", \"uidInScene\": 2}}}}}"},
       {"tables/boat.table",
        "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
        "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
