@@ -166,5 +166,16 @@ TEST(Conversations, AFirstTalkOfNoModeIsOpenedByTheTaskOrStoryPointThatNamesIt) 
             "");
 }
 
+/// A character that no scene places stands on no island: an island of no scene of its own keeps nobody from it.
+TEST(IslandConditions, ACharacterOfNoSceneIsOnNoIsland) {
+  EXPECT_EQ(PackMistake("isle.table",
+                        "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable IslandTable\n"
+                        "  1  condition=Dusk sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n"
+                        "  Cook = 3028  connect_task=[Meet]\ntable SceneSpriteTable\n  1  sprite=Cook\n"
+                        "table TaskConnectedSpriteTable\n  Meet  sprite_delivery=Cook\ntable NpcSpriteTable\n"
+                        "  Cook  task_delivery=[Meet]\n"),
+            "");
+}
+
 }  // namespace
 }  // namespace pack
