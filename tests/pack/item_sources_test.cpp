@@ -92,6 +92,10 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
        "table SceneSpriteTable\n  1  resource=Shell",
        true},
       {"table SceneSpriteTable\n  1  resource=Seed", true},
+      // A package whose counts are left out gives none of what it lists.
+      {"table ResourcePackageTable\n  Uncounted = 4  resource=[Pearl]\nentity Farm = 100\n  flow Create = 101\n"
+       "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=Uncounted\n    RESOURCE_HANDLE_OUTPUT  CONTAINER=0",
+       false},
       {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1", false},
       {"table IslandStoreItemTable\n  1  resource=Pearl currency=Shell count=1 sell_times=1\ntable SceneSpriteTable\n  "
        "1  resource=Shell",

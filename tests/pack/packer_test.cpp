@@ -351,6 +351,13 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       // Lists whose entries pair up by index.
       {"tables/kitchen.table", "table ResourcePackageTable\n  1  resource=[GOLD, Cake, GOLD] count=[2, 1]",
        "@/tables/kitchen.table:2: resource has 3 entries but count has 2: they pair up by index"},
+      // Counts of nothing: the game would look up a resource, or a growth stage, for each of them.
+      {"tables/kitchen.table", "table ResourcePackageTable\n  1  count=[2, 1]",
+       "@/tables/kitchen.table:2: ResourcePackageTable row 1: count has 2 entries but resource is left out: they pair "
+       "up by index, so each of them would stand for an entry of resource that is not there"},
+      {"tables/crops.table", "table SeedInfoTable\n  7  lifecycle_value=[0, 6]",
+       "@/tables/crops.table:2: SeedInfoTable row 7: lifecycle_value has 2 entries but lifecycle is left out: they "
+       "pair up by index, so each of them would stand for an entry of lifecycle that is not there"},
       // Lists that go in step, a row of the one for each of the other's.
       {"tables/kitchen.table", "table CounterTable\n  1\ntable TaskTable\n  7002  counter=[1, 1] counter_value=[5]",
        "@/tables/kitchen.table:4: TaskTable row 7002: counter_value has 1 entries, counter 2"},
@@ -805,6 +812,14 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "(@/boat.scene:2, SpriteNpc), and the server would take it for 3101",
        "boat.scene",
        "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": 3102, \"uidInScene\": 2}}}}}"},
+      // The same, the scene naming its sprite.
+      {"tables/boat.table",
+       "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n  Cook = 3102\n"
+       "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",
+       "@/tables/boat.table:7: SceneSpriteTable row 1: sprite=3101: the scene 1001100102 shows the sprite 3102 at uid "
+       "2",
+       "boat.scene",
+       "{\"objects\": {\"Cook\": {\"components\": {\n  \"SpriteNpc\": {\"spriteId\": \"Cook\", \"uidInScene\": 2}}}}}"},
       {"tables/boat.table",
        "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
        "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Mate uid=2",

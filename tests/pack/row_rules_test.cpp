@@ -61,6 +61,8 @@ TEST(StoryPoints, AMisspeltKindOrParameterIsRefusedWithItsRow) {
       {R"({customType: "Project.Story.Point.StoryPointNpcFollowState", parameters: {"npc": "0", "state": "True"}})",
        "story.table:3: StoryTable row 601: StoryPointNpcFollowState has no \"scene\""},
       {R"({customType: "Project.Story.Point.StoryPointTalk"})", ""},
+      {R"({parameters: {"talkId": "7201"}})",
+       "story.table:3: StoryTable row 601: customType: there is no story point \"\""},
   };
   for (const auto& [node, message] : cases) {
     const std::string table = Format(
@@ -146,6 +148,33 @@ TEST(Conversations, ATalkThatLeadsIntoAnotherConversationIsRefused) {
   for (const auto& [extra, message] : cases) {
     ExpectMistake(PackMistake("talks.table", Format("{0}\n{1}\n", twoTalks, extra)), message);
   }
+}
+
+/// A character's first talk of no mode is opened only by its number: a task's start_talk or a story point that names
+/// it opens it, and without one nothing would.
+TEST(Conversations, AFirstTalkOfNoModeIsOpenedByTheTaskOrStoryPointThatNamesIt) {
+  const std::string talk = "table SpriteTable\n  5\ntable NpcTalkTable\n  7201  content=1 sprite=5\n";
+  EXPECT_THAT(PackMistake("talks.table", talk),
+              HasSubstr("talks.table:4: the talk 7201 opens a talk (it has no front)"));
+  EXPECT_EQ(PackMistake("talks.table", talk + "table StoryTable\n  601  nodes=[[{customType: "
+                                              "\"Project.Story.Point.StoryPointTalk\", parameters: {\"talkId\": "
+                                              "\"7201\"}}]]\n"),
+            "");
+  EXPECT_EQ(PackMistake("talks.table", talk + "table TaskTable\n  601\ntable TaskConnectedTalkTable\n  601  "
+                                              "task_status=[TaskStatusTypeCode.NOT_ACCEPTED] sprite=[5] "
+                                              "start_talk=[7201]\n"),
+            "");
+}
+
+/// A character that no scene places stands on no island: an island of no scene of its own keeps nobody from it.
+TEST(IslandConditions, ACharacterOfNoSceneIsOnNoIsland) {
+  EXPECT_EQ(PackMistake("isle.table",
+                        "table TaskTable\n  Meet = 601  next=[Dusk]\n  Dusk = 602  front=[Meet]\ntable IslandTable\n"
+                        "  1  condition=Dusk sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n"
+                        "  Cook = 3028  connect_task=[Meet]\ntable SceneSpriteTable\n  1  sprite=Cook\n"
+                        "table TaskConnectedSpriteTable\n  Meet  sprite_delivery=Cook\ntable NpcSpriteTable\n"
+                        "  Cook  task_delivery=[Meet]\n"),
+            "");
 }
 
 }  // namespace

@@ -155,11 +155,19 @@ void TableTexts::CheckValues(const TableColumn& column, std::string_view json, c
 void TableTexts::Add(const ConfigTable& table, int64_t tid, RecordText row, const Place& place) {
   if (!row.Find("tid").empty()) place.Fail("a row's tid stands at its head, not among its columns");
   row.Fill("tid", ToText(tid));
-  // The game pairs their entries by index, and would read past the end of the shorter one.
+  // The game pairs their entries by index, and would read past the end of the shorter one. A list left out has no
+  // entries, so counts without what they count are refused too: the game would look up an entry that is not there.
   for (const TableColumn& column : row.Type().columns) {
     const std::string_view own = row.Find(column.name), partner = column.pairs.empty() ? "" : row.Find(column.pairs);
-    if (own.empty() || partner.empty()) continue;
-    const size_t ownCount = Json::Parse(own).Items().size(), partnerCount = Json::Parse(partner).Items().size();
+    if (own.empty() || column.pairs.empty()) continue;
+    const size_t ownCount = Json::Parse(own).Items().size();
+    if (partner.empty() && ownCount > 0) {
+      place.Fail(
+          "{0} row {1}: {2} has {3} entries but {4} is left out: they pair up by index, so each of them "
+          "would stand for an entry of {4} that is not there",
+          table.Name(), tid, column.name, ownCount, column.pairs);
+    }
+    const size_t partnerCount = partner.empty() ? 0 : Json::Parse(partner).Items().size();
     if (ownCount != partnerCount) {
       place.Fail("{0} has {1} entries but {2} has {3}: they pair up by index", column.pairs, partnerCount, column.name,
                  ownCount);

@@ -40,8 +40,8 @@ class ChoiceSteps : public AutomationTest {
         7002  input=[FiveMinutes]
         7003  input=[Instant]
       table SeedInfoTable
-        64  entity=[30] lifecycle_value=[2, 3, 5] grow_speed=2
-        65  entity=[30] lifecycle_value=[2] grow_speed=0
+        64  entity=[30] lifecycle=[1, 2, 3] lifecycle_value=[2, 3, 5] grow_speed=2
+        65  entity=[30] lifecycle=[1] lifecycle_value=[2] grow_speed=0
     )";
   }
 

@@ -39,12 +39,12 @@ class GrowthPrediction : public GameLogicTest {
         Melon = 14
         Slow = 15
         Bare = 16
-      table SeedInfoTable  grow_speed=100 lifecycle_value=[0, 100, 400]
+      table SeedInfoTable  grow_speed=100 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
         Weed
         Rice
         Melon
-        Slow  grow_speed=1 lifecycle_value=[0, 1194]
-        Bare  lifecycle_value=[]
+        Slow  grow_speed=1 lifecycle=[1, 2] lifecycle_value=[0, 1194]
+        Bare  lifecycle=[] lifecycle_value=[]
       table SeedWaterInfoTable  water_cost_per_hour=10
         Weed  water_cost_per_hour=0
         Rice  water_need=20
