@@ -144,6 +144,19 @@ TEST_F(SpareFiles, ANewRoleWhoseLogIsThereAlreadyIsMadeWithoutTheSpareWhichIsKep
   EXPECT_EQ(InodeOf(RoleFile(8)), spare);
 }
 
+// Where the spare's file cannot be linked, as on a full disk, its log and index are the new file's already: the file is
+// made from a draft, and finds them there.
+TEST_F(SpareFiles, ASpareWhoseFileCannotBeLinkedLeavesTheRolesFileToBeMadeWhole) {
+  RoleStore::MakeSpare(Root());
+  std::filesystem::remove(SpareFile());
+  EXPECT_EQ(Open(7, "ann"), (Names{Format("7.sqlite.draft-{0}", getpid()), "07"}));
+  EXPECT_EQ(NameOf(7), "ann");
+  EXPECT_EQ(LinksOf(RoleFile(7)), 1u);
+  // Taken once, it is not taken again.
+  EXPECT_EQ(Open(8, "bob"), (Names{Format("8.sqlite.draft-{0}", getpid()), "08"}));
+  EXPECT_EQ(NameOf(8), "bob");
+}
+
 // The processes make their spares at the same moments, as their clients leave: each new name locks its folder.
 TEST_F(SpareFiles, EachProcessMakesItsSpareInAFolderOfItsOwnWhichGoesWithIt) {
   RoleStore::MakeSpare(Root());

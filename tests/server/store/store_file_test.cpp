@@ -49,9 +49,11 @@ TEST(StoreFiles, AFileSystemThatCannotRenameWithoutReplacingHasTheNewFileLinkedI
     ~Restore() { g_CannotRenameWithoutReplacing = false; }
   } restore;
   const Path file = folder / "made.sqlite";
-  StoreFile made(file, StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)"});
+  // Made whole before it has its name, it holds its first rows, which a file made in its place would lack.
+  constexpr const char* kFirstRows[] = {"INSERT INTO kept VALUES (1)"};
+  StoreFile made(file, StoreFile::Users::AllProcesses, {"CREATE TABLE IF NOT EXISTS kept (x INTEGER)"}, kFirstRows);
   made.Transact([&] { made.Query("INSERT INTO kept VALUES (3)"); });
-  EXPECT_EQ(made.Query("SELECT x FROM kept"), SqLiteHelper::Rows{{"3"}});
+  EXPECT_EQ(made.Query("SELECT x FROM kept ORDER BY x"), (SqLiteHelper::Rows{{"1"}, {"3"}}));
   EXPECT_FALSE(std::filesystem::exists(folder / Format("made.sqlite.draft-{0}", getpid())));
 }
 

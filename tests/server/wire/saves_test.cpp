@@ -7,9 +7,11 @@
 #include <google/protobuf/message.h>
 
 #include "base/text/text.h"
+#include "orvanta/network/frame.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/structure.schema.h"
+#include "server/role/visit.h"
 #include "server/store/database.h"
 #include "support/base/temp_folder.h"
 #include "support/server/local_server.h"
@@ -133,6 +135,37 @@ TEST(Saves, ARoleMayTakeExactlyTheMostThatALoginReplyHolds) {
   const size_t exact = tooMuch - static_cast<size_t>(size - most);
   EXPECT_NO_THROW(write(exact));
   EXPECT_THROW(write(exact + 1), SaveTooLarge);
+}
+
+// Besides its message a reply's frame holds at most 64 bytes: a visit to a ship whose view takes exactly the rest of a
+// frame is sent, and one a byte longer is refused, with the connection going on.
+TEST(Saves, AVisitedShipAsLongAsAFrameHoldsIsSentAndOneByteLongerIsRefused) {
+  LocalServer server;
+  WireClient bob(server.Port());
+  bob.LogIn("bob");
+  // A role with a file, as a server without the bound on saves may have let it grow.
+  constexpr Uid kGrown = 500;
+  const Path folder = server.Data() / "server";
+  const auto viewWithName = [&](size_t bytes) {
+    {
+      RoleStore store(folder, kGrown);
+      RoleRecord record = store.LoadRecord();
+      record.summary.set_name(std::string(bytes, 'x'));
+      store.SaveRecord(record);
+    }
+    return VisitorsView(*RoleStore::Peek(folder, kGrown), kGrown).ByteSizeLong();
+  };
+  const size_t most = orvanta::kMaxPayloadLength - 64;
+  const size_t exact = most - (viewWithName(most) - most);
+  ASSERT_EQ(viewWithName(exact), most);
+
+  pb::net_lookup_role_info ask;
+  ask.set_role_id(kGrown);
+  EXPECT_EQ(bob.Ask(Cmd::LookupShipBaseInfo, ask, 2).name().size(), exact);
+  viewWithName(exact + 1);
+  EXPECT_THAT([&] { bob.Ask(Cmd::LookupShipBaseInfo, ask, 3); }, ThrowsMessage<Error>(HasSubstr("1003006")));
+  EXPECT_TRUE(bob.Ask(Cmd::DataSync, pb::data_sync(), 4).state());
+  EXPECT_THAT(server.Process().Output(), HasSubstr("too long for a frame"));
 }
 
 // The scenes' rows have a bound of their own, that of the reply that fetches a scene. A client waits for no answer to
