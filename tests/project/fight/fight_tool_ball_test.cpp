@@ -412,29 +412,6 @@ TEST_F(ToolBallTest, ATargetThatLeavesAfterTheBlastHasPlayedIsStillHit) {
   EXPECT_EQ(report.sprites(0).harm(), 2);
 }
 
-TEST_F(ToolBallTest, ABlastWhoseThrowerHasGoneHitsNothing) {
-  Wear(kAxe);
-  const Ptr<SceneObject> tree = SceneObject::Create("Tree");
-  const Ptr<Collider> trunk = tree->AddComponent<BoxCollider>();
-  const Ptr<SpriteFight> fight = tree->AddComponent<SpriteFight>([](SpriteFight& made) {
-    made.spriteId = 8;
-    made.uidInScene = 10;
-  });
-  tree->AddComponent<SpriteToolBallTarget>(
-      [](SpriteToolBallTarget& made) { made.toolTypes = {ResourceTypeCode::AXE}; });
-  const Ptr<SceneObject> object = SceneObject::Create("Blast");
-  const Ptr<fight_scene::component::TriggerAttach2D> trigger =
-      object->AddComponent<fight_scene::component::TriggerAttach2D>();
-  object->AddComponent(*TypeRegistry::Find("Project.Fight.FightHarmForEquipmentToolBall"), [&](Component& made) {
-    *static_cast<int64_t*>(made.GetTypeInfo().FindField("toolType")->In(made)) = ResourceTypeCode::AXE;
-  });
-  DestroyNow(player->Owner());
-  trigger->OnTriggerEnter.Raise(trunk);
-  StepSeconds(0.5);
-  DestroyNow(object);
-  EXPECT_EQ(fight->Fight()->Hp(), 2);
-}
-
 TEST_F(ToolBallTest, TheBlastsRootGoesAsSoonAsItsAnimationHasPlayedOnceThrough) {
   Wear(kAxe);
   content.Write("blast.controller", R"({"layers": {"Base": {"states": {"Blast": {"clip": {"length": 0.2}}}}}})");

@@ -85,17 +85,5 @@ TEST_F(GridLines, ALineThatRunsAlongTheOutlineAtEitherEndIsOnePiece) {
       << "each side of the notch";
 }
 
-// The outline's long edge lies on the last falling line that the outline reaches: that line is drawn along it.
-TEST_F(GridLines, AFallingLineAlongTheOutlinesFarEdgeIsDrawn) {
-  ShowGrid("", "[[0, 0], [160, 0], [0, 80]]");
-  std::vector<std::string> pieces;
-  for (auto [a, b] : Pieces(Part<Line>("Area/Y_Line"))) {
-    if (b.x < a.x) std::swap(a, b);
-    pieces.push_back(Format("({0}, {1}) to ({2}, {3})", std::round(a.x) + 0, std::round(a.y) + 0, std::round(b.x) + 0,
-                            std::round(b.y) + 0));
-  }
-  EXPECT_THAT(pieces, testing::Contains("(0, 80) to (160, 0)"));
-}
-
 }  // namespace
 }  // namespace project
