@@ -83,9 +83,8 @@ struct TestCompositions : IResourceComposeStatic {
 
 TEST_F(SkinValues, TheFixedFormulaOfAnEntityThatMakesAResource) {
   const auto formula = [](int64_t entity, int64_t resource) {
-    return Shown<Int64>(
-        Bound("DPResourceComposeStaticFormulaByResourceTid",
-              {{"entityTid", entity}, {"dataProvider", Given(Int64::New(resource))}}));
+    return Shown<Int64>(Bound("DPResourceComposeStaticFormulaByResourceTid",
+                              {{"entityTid", entity}, {"dataProvider", Given(Int64::New(resource))}}));
   };
   EXPECT_EQ(formula(30, 8), 0) << "no catalogue";
   RegisterExternalAction(std::make_shared<TestCompositions>());
