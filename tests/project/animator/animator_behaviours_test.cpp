@@ -192,6 +192,20 @@ TEST_F(AnimatorBehaviours, EffectsComeFromThePoolLastRecycledFirst) {
   EXPECT_EQ(AnimatorEffect::IdleCount("hit"), 1u);
 }
 
+TEST_F(AnimatorBehaviours, AnEffectThePoolDidNotMakeStaysWhereItIsOnceItHasPlayed) {
+  content.Write("b.controller", R"({"layers": {"Base": {"states": {"Burst": {"clip": {"length": 0.1}}}}}})");
+  content.Write("hit.template", R"({"components": {"Animator": {"controller": "b"},
+      "Project.Animator.AnimatorEffect": {"animator": ".", "stateName": "Burst"}}})");
+  const Ptr<SceneObject> holder = SceneObject::Create("Holder");
+  const Ptr<SceneObject> placed = Assets::Require<Template>("hit")->Instantiate();
+  placed->SetParent(holder);
+  StepSeconds(0.3);
+  EXPECT_TRUE(placed->IsActive());
+  EXPECT_TRUE(Same(placed->Parent(), holder));
+  EXPECT_EQ(AnimatorEffect::IdleCount(""), 0u);
+  AnimatorEffect::Recycle(nullptr);
+}
+
 TEST_F(AnimatorBehaviours, ADefaultStateIsForcedOnEnableAndSyncedAnimatorsStartTogether) {
   content.Write("c.controller", R"({"layers": {"Base": {"states": {
     "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1, "loop": true}}}}}})");

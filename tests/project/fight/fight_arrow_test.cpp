@@ -363,6 +363,20 @@ TEST_F(FightArrowTest, ABlastStunsOnlyTheSpritesItCanHarm) {
   DestroyNow(blast);
 }
 
+TEST_F(FightArrowTest, ABlastWhoseThrowerIsGoneLeavesWhatComesIntoItAlone) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 5}})");
+  const Ptr<SpriteFight> rock = Rock("Rock", {10, 0, 0}, 13);
+  StepSeconds(0.1);
+  rock->Fight()->Attr().AttributeMap->SetItem(Code::STIFFNESS_PROBABILITY, int64_t{1});
+  const Ptr<SceneObject> blast = Blast({3, 1, 0}, 5);
+  Run(1);
+  DestroyNow(player->Owner());
+  rock->GetTransform()->SetPosition({3, 1, 0});
+  Run(5);
+  EXPECT_FALSE(rock->Fight()->Attr().AttributeMap->GetItem(Code::STIFFNESS)) << "not stunned";
+  DestroyNow(blast);
+}
+
 TEST_F(FightArrowTest, ABombGoneBeforeItsBlastReleasesTheThrownItem) {
   player->Resource = Resource::New(kBow, 9, 1);
   for (const char* asset : {"", "missing"}) {

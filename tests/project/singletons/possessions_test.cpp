@@ -50,7 +50,9 @@ table ResourceTable  db_type=2
   EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 10);
   change([](List<Resource>& stacks) { stacks.DelItem(1); });
   EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 7);
-  EXPECT_THAT(Heard(), ElementsAre("7: 5 -> 7", "7: 10 -> 7"));
+  change([](List<Resource>& stacks) { stacks.DelItem(0); });
+  EXPECT_FALSE(PlayerResource::ResourceTidCountMap().Contains(7)) << "the last stack took the total with it";
+  EXPECT_THAT(Heard(), ElementsAre("7: 5 -> 7", "7: 10 -> 7", "7: 7 -> 0"));
 }
 
 TEST_F(SingletonTest, AStarChainLeadsToItsBaseAndACycleEndsTheWalk) {

@@ -3,6 +3,7 @@
 #include "display/render/components/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
+#include "forms/ui_extension/drag.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/building/building_template_load.h"
 #include "project/common.h"
@@ -216,6 +217,38 @@ TEST_F(BuildLoaders, TheEditLoaderMakesTheNextObjectAfterItsLastWasDestroyedElse
   ASSERT_TRUE(tower);
   EXPECT_FALSE(Same(tower, loader->Owner())) << "the tower itself, not the placeholder";
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
+// An object dropped onto another's place takes the place's uid: the edit loader's object that now holds the uid it
+// was asked for goes, and the next time that uid is asked for its own object is made.
+TEST_F(BuildLoaders, TheEditLoaderLetsGoOfAUidThatItsLastObjectNowHolds) {
+  using Code = logic::ResourcePropertyCode;
+  content.Write("hut_edit.template", R"({"components": {"BuildMultipleGridForIsometric": {"gridSize": [1, 0.5],
+      "size": [1, 1]}}, "children": {"Held": {"components": {"DPDragParamAcceptorForInt64List": {}}}}})");
+  SetExtra(1, Code::DECORATION_ENTITY_UID, 5);
+  SetExtra(2, Code::DECORATION_ENTITY_UID, 5);
+  const Ref<Int64> uid = Int64::New(1);
+  const auto loader = AddBound<DRBuildingTemplateEditLoad>(
+      "DRBuildingTemplateEditLoad",
+      {{"dataProvider", Given(uid)}, {"offsetDataProvider", Given(Vector3::New(Vec3{3, 4, 0}))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  Settle();
+  StepFrames(3);
+  const Weak<SceneObject> hut = loader->SceneObjectMap().At(1);
+  ASSERT_TRUE(hut);
+  hut->FindInChildren<forms::Drag::IDragParamAcceptor>()->SetDragParam(
+      Any(Ref<Object>(List<Int64>::New(std::vector<int64_t>{2}))));
+  OnWorker([&] { uid->SetValue(2); });
+  StepFrames(4);
+  EXPECT_FALSE(hut);
+  EXPECT_FALSE(loader->SceneObjectMap().Contains(2)) << "no placeholder is left waiting";
+  OnWorker([&] { uid->SetValue(1); });
+  StepFrames(4);
+  OnWorker([&] { uid->SetValue(2); });
+  StepFrames(4);
+  const Ptr<SceneObject> tower = loader->SceneObjectMap().GetOr(2);
+  ASSERT_TRUE(tower);
+  EXPECT_FALSE(Same(tower, loader->Owner())) << "the tower itself, not the placeholder";
 }
 
 }  // namespace

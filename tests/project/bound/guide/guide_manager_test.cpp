@@ -444,8 +444,10 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
     EXPECT_NEAR(at.x, x, 1e-3);
     EXPECT_NEAR(at.y, 0, 1e-3);
   }
+  const Ptr<GuideSceneConfig> shipIcon = scenes->IconOf(ship);
   ship->SetEnabled(false);
   EXPECT_FALSE(scenes->IconOf(ship));
+  EXPECT_FALSE(shipIcon->Owner()->IsActive());
 
   // A guide on a sprite hides its icon while the sprite is dead.
   const Ptr<GuideScene> rock = mark(2, {-50, 0, 0});
@@ -456,6 +458,7 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   Step(2);
   TakeErrors();
   ASSERT_TRUE(scenes->IconOf(rock));
+  EXPECT_TRUE(Same(scenes->IconOf(rock), shipIcon)) << "the icon the ship let go is used again";
   EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
   sprite->SetActive(false);
   EXPECT_FALSE(scenes->IconOf(rock)->Owner()->IsActive()) << "at once";

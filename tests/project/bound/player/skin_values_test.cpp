@@ -1,6 +1,7 @@
 #include "project/bound/shell/shell_fixture.h"
 #include "project/common.h"
 #include "support/rules/tables.h"
+#include "tarnwick/external_action/formula_catalogues.h"
 
 namespace project {
 namespace {
@@ -62,6 +63,36 @@ table ResourceTable
                                   {{"dataProvider", Given(Int64::New(resource))}, {"separateTextId", int64_t{5}}})),
               "A, B");
   }
+}
+
+/// Entity 30 makes resource 7 by formula 1 and resource 8 by formula 2; formula 3 of entity 31 also makes 8.
+struct TestCompositions : IResourceComposeStatic {
+  std::vector<Tid> GetFormulaTidesByEntity(Tid entity) override {
+    return entity == 30 ? std::vector<Tid>{1, 2} : entity == 31 ? std::vector<Tid>{3} : std::vector<Tid>{};
+  }
+  std::vector<Tid> GetConditions(Tid) override { return {}; }
+  std::vector<Tid> GetKeys(Tid) override { return {}; }
+  Tid GetStudy(Tid) override { return 0; }
+  Tid GetInput(Tid) override { return 0; }
+  Tid GetInputByEntity(Ptr<Entity>, Tid) override { return 0; }
+  Tid GetInputByCount(int32_t, Tid) override { return 0; }
+  float GetStudyProbability(Tid, int64_t) override { return 1; }
+  Tid GetEntity(Tid formula) override { return formula == 3 ? 31 : 30; }
+  Tid GetResource(Tid formula) override { return formula == 1 ? 7 : 8; }
+};
+
+TEST_F(SkinValues, TheFixedFormulaOfAnEntityThatMakesAResource) {
+  const auto formula = [](int64_t entity, int64_t resource) {
+    return Shown<Int64>(Bound("DPResourceComposeStaticFormulaByResourceTid",
+                              {{"entityTid", entity}, {"dataProvider", Given(Int64::New(resource))}}));
+  };
+  EXPECT_EQ(formula(30, 8), 0) << "no catalogue";
+  RegisterExternalAction(std::make_shared<TestCompositions>());
+  EXPECT_EQ(formula(30, 7), 1);
+  EXPECT_EQ(formula(30, 8), 2);
+  EXPECT_EQ(formula(31, 8), 3);
+  EXPECT_EQ(formula(31, 7), 0) << "not made there";
+  ForgetExternalActions();
 }
 
 using SkinValuesWithoutTexts = BindingTest;

@@ -66,11 +66,13 @@ table TaskTable  counter=[Catches] counter_value=[9]
     Ref<Int64> sort = Int64::New(0), workable = Int64::New(0), task = Int64::New(0), taste = Int64::New(0);
     Ref<Boolean> descending = Boolean::New(false);
   };
-  /// A new source over these settings, initialised, with its events told in `events`.
-  Source& Open(const Settings& settings, std::vector<std::string>& events) {
+  /// A new source over these settings, initialised, with its events told in `events`. `descending`, when given,
+  /// stands in for the setting's flag.
+  Source& Open(const Settings& settings, std::vector<std::string>& events, Ref<Object> descending = nullptr) {
+    if (!descending) descending = settings.descending;
     const Ptr<Component> component =
         AddBound<Component>("SodaMakerFormulaListDataSource", {{"dpSortType", Given(settings.sort)},
-                                                               {"dpSortDescending", Given(settings.descending)},
+                                                               {"dpSortDescending", Given(descending)},
                                                                {"dpWorkableFilter", Given(settings.workable)},
                                                                {"dpTaskFilter", Given(settings.task)},
                                                                {"dpTasteFilter", Given(settings.taste)},
@@ -144,6 +146,12 @@ TEST_F(SodaFormulaList, EachSettingFiltersOrSortsAndAnnouncesOnce) {
   EXPECT_THAT(source.DataList(), ElementsAre(22));
   EXPECT_TRUE(log.Contains("no sort type 9"));
   log.Clear();
+}
+
+TEST_F(SodaFormulaList, AnOrderThatIsNoFlagSortsAscending) {
+  settings.sort->SetValue(2);
+  Source& source = Open(settings, events, Int64::New(1));
+  EXPECT_THAT(source.DataList(), ElementsAre(23, 22, 21)) << "as with the flag false";
 }
 
 TEST_F(SodaFormulaList, AStudiedFormulaComesAtItsPlaceWhenItPasses) {

@@ -62,6 +62,17 @@ TEST_F(StoryLoad, PointsTakeTheirRowsSceneUntilATaskStatePointNamesAnother) {
   for (const auto& point : row[0]) EXPECT_EQ(point->TaskId(), 1);
 }
 
+TEST_F(StoryLoad, AResetForgetsTheLoadUntilTheStoryLoadsAgain) {
+  Load({{1, "[[" + Node("StoryPointWait") + "]]"}});
+  ASSERT_TRUE(StoryManager::LoadOver());
+  StoryManager::ResetStory();
+  EXPECT_FALSE(StoryManager::LoadOver()) << "readers of the map wait again";
+  EXPECT_FALSE(StoryManager::GetStoryPoints().Contains(1));
+  StoryManager::LoadStory();
+  EXPECT_TRUE(StoryManager::LoadOver());
+  EXPECT_TRUE(StoryManager::GetStoryPoints().Contains(1));
+}
+
 TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
   Load({{1, "[[" + Node("StoryPointTaskState", R"("scene": "7", "taskState": "2", "doInOver": "FALSE")") + "," +
                 Node("StoryPointFormOpen", R"("formTemplate": "\"Shop\"", "nothing": "1")") + "," +

@@ -93,6 +93,15 @@ TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
   EXPECT_NEAR(body->Position().x, 2, 1e-4) << "2 units of 10000";
 }
 
+TEST_F(DashEffectsTest, ASpearDashOfAFighterWithoutADashDistanceDoesNotFire) {
+  InstallTable<FightAttributeTypeTable>(R"({"1005009": {"tid": 1005009, "base_value": 10000, "calc": 1}})");
+  CompleteFightAttributeTypes();
+  Dasher(0, 10, "Project.Fight.Effect.FightEffectDashForSpear");
+  fight->Attr().BaseAttributeMap->SetItem(FightAttributeTypeCode::DASH_DISTANCE, int64_t{0});
+  EXPECT_FALSE(effect->Fire(orvanta::Time::NowMillisecond())) << "unlike a fixed dash too short to run";
+  EXPECT_FALSE(effect->FireState());
+}
+
 /// A firing ability of the fight that holds one effect of the class.
 Ptr<fight_scene::effect::FightEffect> Holding(const Ref<fight_scene::Fight>& fight, std::string_view type) {
   auto ability = Make<fight_scene::container::Ability>();
