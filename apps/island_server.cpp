@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   line.add_option("--silence", settings.silenceSeconds, "Close a connection that is silent for so many seconds")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  line.add_option("--take-over", settings.takeOverSeconds,
+                  "Refuse a login whose role's holder has not yielded it in so many seconds")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   line.add_option("--redemption-port", settings.redemptionPort,
                   "Redeem gift codes on this loopback port; 0 takes a free one, -1 runs no service")
       ->capture_default_str();

@@ -14,6 +14,9 @@ struct Settings {
   Path folder;
   /// A client sends a heartbeat after 30 s in which it has heard nothing.
   double silenceSeconds = 90;
+  /// How long a login waits for the role's holder to yield it before it is refused: within the 5 s that the client
+  /// waits for its reply.
+  double takeOverSeconds = 4;
   /// The loopback port of the gift-code service; 0 takes a free one, and a negative one runs none.
   int redemptionPort = -1;
   /// What the processes of the logged-in roles may hold together; 0 for the memory that the machine has available

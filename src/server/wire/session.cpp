@@ -22,8 +22,6 @@ using LoginError = rules::table::ErrorCode;
 constexpr size_t kMaxAccountBytes = 256;
 /// What a reply's frame holds besides its message, at most.
 constexpr size_t kEnvelopeBytes = 64;
-/// The client waits 5 s for a reply.
-constexpr double kTakeOverSeconds = 4;
 /// All that a request waits for other processes' writes to the shared file: well within the 5 s that the client waits
 /// for its reply, whatever holds the file.
 constexpr double kSharedWaitSeconds = 1.5;
@@ -354,7 +352,7 @@ std::optional<pid_t> Session::Claim(Uid roleId, const pb::device& device) {
   m_UnwrittenClaimant = {roleId, device};
   WriteClaimant();
   // A client that has left may be back on a newer connection, which this one must not take the role from.
-  const auto isWanted = [this, end = Clock::Seconds() + kTakeOverSeconds] {
+  const auto isWanted = [this, end = Clock::Seconds() + m_Settings.takeOverSeconds] {
     return !m_Peer.HasLeft() && Clock::Seconds() < end;
   };
   const std::optional<pid_t> previous = m_Lock.emplace(m_Settings.folder, roleId).Take(isWanted);

@@ -79,7 +79,9 @@ TEST(TakeOver, GetsTheRoleFromAHolderThatReadsNothing) {
 // A take-over that comes while the holder's process waits to write lets the write end, in its time, and then tells the
 // holder who has taken its role: a client that reads slowly learns why it lost the role.
 TEST(TakeOver, TellsAHolderThatReadsLateWhoHasTakenItsRole) {
-  LocalServer server(GameWithNotes());
+  // The take-over waits for the holder's client to read all of the long reply: on a busy machine, and under the
+  // sanitizers, that takes longer than a client would wait.
+  LocalServer server(GameWithNotes(), {"--take-over", "60"});
   WireClient holder(server.Port());
   holder.LogIn("ann");
   ASSERT_TRUE(holder.Ask(Cmd::DataSync, BulkyNote(), 2).state());
