@@ -59,14 +59,33 @@ Ref<Resource> ResourceContainer::SelectByUid(Uid resourceUid) const {
   return LastStackWith(*Resources(), &Resource::Uid, resourceUid).stack;
 }
 
-ResourceArray ResourceContainer::SelectsByTid(Tid resourceTid) const {
-  ResourceArray stacks = ResourceUtility::GetResourcesByTid(Resources(), resourceTid);
-  std::ranges::reverse(stacks);
+StacksOfTid::Iterator::Iterator(Ref<List<Resource>> stacks, Tid tid)
+    : m_Stacks(std::move(stacks)), m_Tid(tid), m_Index(m_Stacks->Count() - 1) {
+  Seek();
+}
+
+StacksOfTid::Iterator& StacksOfTid::Iterator::operator++() {
+  --m_Index;
+  Seek();
+  return *this;
+}
+
+void StacksOfTid::Iterator::Seek() {
+  for (; m_Index >= 0; --m_Index) {
+    m_Stack = m_Stacks->GetItem(m_Index);
+    if (m_Stack && m_Stack->Tid() == m_Tid) return;
+  }
+  m_Stack = nullptr;
+}
+
+ResourceArray StacksOfTid::ToArray() const {
+  ResourceArray stacks;
+  for (const Ref<Resource>& stack : *this) stacks.push_back(stack);
   return stacks;
 }
 
 Ref<Resource> ResourceContainer::SelectByTid(Tid resourceTid) const {
-  return ResourceUtility::GetResourceByTid(SelectsByTid(resourceTid), resourceTid);
+  return ResourceUtility::GetResourceByTid(SelectsByTid(resourceTid).ToArray(), resourceTid);
 }
 
 Ref<Resource> ResourceContainer::DeleteByUid(Uid resourceUid) {

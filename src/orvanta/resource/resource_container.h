@@ -11,6 +11,44 @@ struct ResourceContainerData {
   RECORD_FIELDS(Capacity, Resources)
 };
 
+/// The stacks of one tid, read from the list as they are walked: each walk starts at the list's last stack then and
+/// goes down to the first, so a stack removed at or above the walk does not disturb it.
+class StacksOfTid {
+ public:
+  class Iterator {
+   public:
+    using value_type = Ref<Resource>;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(Ref<List<Resource>> stacks, Tid tid);
+
+    const Ref<Resource>& operator*() const { return m_Stack; }
+    Iterator& operator++();
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return m_Index < 0; }
+
+   private:
+    /// From m_Index down, to the next stack of the tid.
+    void Seek();
+
+    Ref<List<Resource>> m_Stacks;
+    Tid m_Tid = 0;
+    int m_Index = -1;
+    Ref<Resource> m_Stack;
+  };
+
+  StacksOfTid(Ref<List<Resource>> stacks, Tid tid) : m_Stacks(std::move(stacks)), m_Tid(tid) {}
+
+  Iterator begin() const { return {m_Stacks, m_Tid}; }
+  std::default_sentinel_t end() const { return {}; }
+  ResourceArray ToArray() const;
+
+ private:
+  Ref<List<Resource>> m_Stacks;
+  Tid m_Tid;
+};
+
 /// A backpack, a chest, a ship's hold. It only stores, finds and removes: what fits is ResourceUtility's business.
 /// Searches run from the last stack to the first. Nothing here recycles a stack.
 class ResourceContainer final : public RecordOf<ResourceContainer, ResourceContainerData> {
@@ -37,7 +75,7 @@ class ResourceContainer final : public RecordOf<ResourceContainer, ResourceConta
 
   bool HasResource(Tid resourceTid) const;
   Ref<Resource> SelectByUid(Uid resourceUid) const;
-  ResourceArray SelectsByTid(Tid resourceTid) const;
+  StacksOfTid SelectsByTid(Tid resourceTid) const { return {Resources(), resourceTid}; }
   /// The least-filled stack of the tid.
   Ref<Resource> SelectByTid(Tid resourceTid) const;
 

@@ -137,7 +137,7 @@ ResourceArray ResourceManager::GetResourcesByTid(Tid resourceTid, Tid containerT
   const bool atHome = containerTid < 0;
   const Ref<ResourceContainer> container = GetResourceContainer(atHome ? HomeContainerOf(resourceTid) : containerTid);
   if (!container) return {};
-  return atHome ? container->SelectsByTid(resourceTid)
+  return atHome ? container->SelectsByTid(resourceTid).ToArray()
                 : ResourceUtility::GetResourcesByTid(container->Resources(), resourceTid);
 }
 

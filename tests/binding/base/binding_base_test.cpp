@@ -684,6 +684,20 @@ TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   EXPECT_EQ(number->Value(), 0);
 }
 
+TEST_F(Binding, AQueuedValueIsRecycledOnceWhateverElseRecyclesIt) {
+  // A second recycle would put it in its pool twice, to be handed to two holders.
+  const Ref<Int64> value = Int64::New(4);
+  const int32_t life = value->Life();
+  DataProvider::Recycle(value);
+  value->Recycle();
+  Step();
+  EXPECT_EQ(value->Life(), life + 1) << "its owner recycled it first";
+  DataProvider::Recycle(value);
+  DataProvider::Recycle(value);
+  Step();
+  EXPECT_EQ(value->Life(), life + 2) << "queued twice";
+}
+
 TEST_F(Binding, RecyclingAListsElementsRecyclesEachAndNoListIsNothingToDo) {
   const auto list = List<Int64>::New(std::vector<int64_t>{4, 5});
   DataProvider::RecycleElements(nullptr);

@@ -42,6 +42,21 @@ TEST_F(InventoryTest, AContainerSearchesFromItsEnd) {
   EXPECT_EQ(survivor->Tid(), 6);
 }
 
+TEST_F(InventoryTest, AContainersStacksOfATidAreReadAsTheyAreWalked) {
+  const auto container = ResourceContainer::New(1, {Resource::New(1, 5, 4), Resource::New(2, 6, 1)});
+  const StacksOfTid stacks = container->SelectsByTid(5);
+  container->AddResource(0, Resource::New(3, 5, 2));
+  EXPECT_EQ(StacksText(stacks.ToArray()), "5x2 5x4") << "a stack added before the walk is seen";
+
+  std::vector<Uid> walked;
+  for (const Ref<Resource>& stack : stacks) {
+    walked.push_back(stack->Uid());
+    container->DeleteByUid(stack->Uid());
+  }
+  EXPECT_THAT(walked, ElementsAre(3, 1)) << "removing the stack in hand disturbs nothing";
+  EXPECT_TRUE(stacks.ToArray().empty());
+}
+
 TEST_F(InventoryTest, OnlyACurrencysSettersClamp) {
   const auto purse = ResourceCurrencyContainer::New(100, 120);
   EXPECT_EQ(purse->Amount(), 120);

@@ -80,9 +80,8 @@ class DPBuffTidListByType : public DataProviderOf<List<Int64>> {
     if (OfType(*tid)) Result()->AddItem(tid);
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
-    const Ref<Int64> tid = item.Element<Int64>();
-    int index = Result()->GetItemIndex(tid);
-    if (index < 0) index = Result()->GetItemIndexWhere([&](const Ref<Int64>& held) { return Same(held, tid); });
+    // By value, so the first equal tid goes, which need not be the element that left.
+    const int index = Result()->GetItemIndex(item.Element<Int64>());
     if (index >= 0) Result()->DelItem(index);
   }
   bool OfType(const Int64& tid) const {
