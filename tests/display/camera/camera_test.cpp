@@ -113,6 +113,11 @@ TEST_F(CameraTest, ATransposerFollowsWithItsOffsetAndDamping) {
   virtualCamera->UpdateCameraState(brain->defaultWorldUp, 0);
   EXPECT_EQ(virtualCamera->State().rawPosition, (Vec3{30, 1, -10}));
   EXPECT_EQ(virtualCamera->State().referenceUp, (Vec3{0, 1, 0}));
+  // No damping, whatever the sign of its zero, follows at once.
+  body->damping = {-0.f, -0.f, -0.f};
+  player->GetTransform()->SetPosition({5, 6, 7});
+  StepFrames(1);
+  EXPECT_EQ(CameraPosition(), (Vec3{5, 7, -3}));
 
   // Without a transposer, a follow target moves nothing.
   DestroyNow(body);

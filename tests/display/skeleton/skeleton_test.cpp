@@ -94,6 +94,15 @@ TEST_F(SkeletonTest, AnotherFieldChangedLeavesTheAnimationPlaying) {
   EXPECT_EQ(figure->AnimationName(), "bow");
 }
 
+TEST_F(SkeletonTest, DataGivenToAFigureAlreadyInPlayBuildsItAtOnce) {
+  const Ptr<WorldSkeleton> late = SceneObject::Create("Late")->AddComponent<WorldSkeleton>();
+  StepFrames(1);
+  ASSERT_FALSE(late->GetSkeleton());
+  late->SetData(data);
+  ASSERT_TRUE(late->GetSkeleton());
+  EXPECT_TRUE(Same(late->GetSkeleton()->Data(), data));
+}
+
 TEST_F(SkeletonTest, SkinsMergeOverTheDefault) {
   const auto look = Make<SkeletonSkin>("look");
   Rig().SetSkin(look);

@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "display/common.h"
 #include "display/text/pixel_fit.h"
+#include "display/text/text_quads.h"
 #include "display/text/world_text.h"
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/shadow.h"
@@ -129,6 +130,23 @@ TEST_F(TextDrawing, GlyphsAreMadeAtTheSizeDrawnAndLieOnWholePixels) {
   DrawFrame();
   camera->orthographicSize /= 10;
   EXPECT_THAT(DrawInk(), isCrisp) << "in the world, after a zoom";
+}
+
+// Small proportional type is placed to a third of a pixel; wide characters, from the first of them on, keep to whole
+// pixels and so to one glyph image each.
+TEST_F(TextDrawing, SmallWideGlyphsMoveByWholePixels) {
+  const auto firstQuadAt = [](std::string_view source, float x) {
+    TextLayout layout(Markup::Parse(source, {.size = 20}), Typeface::Default());
+    layout.Arrange({x, -200, 200, 200}, TextAlignment::TopLeft, true);
+    return TextQuads::Build(layout, nullptr, 1).quads.at(0);
+  };
+  for (const char* wide : {"⺀", "国"}) {
+    SCOPED_TRACE(wide);
+    const TextQuad between = firstQuadAt(wide, 0.6f), whole = firstQuadAt(wide, 1);
+    EXPECT_EQ(between.rect, whole.rect);
+    EXPECT_EQ(between.uv, whole.uv);
+  }
+  EXPECT_NE(firstQuadAt("a", 0.6f).uv, firstQuadAt("a", 1).uv) << "a letter is drawn a phase apart";
 }
 
 TEST_F(TextDrawing, CharactersAppearAndFadeOneByOne) {

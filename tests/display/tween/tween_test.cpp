@@ -151,6 +151,19 @@ TEST_F(TweenTest, ATweenWithAStepActionRunsToItsEndOnItsOwn) {
   EXPECT_FALSE(tween->IsActive());
 }
 
+// Frame times that add up to the duration may fall short of it by a rounding; up to a hundred-thousandth of a second
+// short still ends the tween.
+TEST_F(TweenTest, AFrameShortOfTheEndByARoundingEndsIt) {
+  for (const float shortBy : {0.5e-5f, 1e-5f}) {
+    SCOPED_TRACE(shortBy);
+    swatch->value = 0;
+    const Ref<Tween> tween = Count(10, 0.25f);
+    StepFrames(1, 0.25f - shortBy);
+    EXPECT_TRUE(tween->IsComplete());
+    EXPECT_EQ(swatch->value, 10);
+  }
+}
+
 TEST_F(TweenTest, KillingRunsOnlyTheKillActionAndCompletingJumpsToTheEndFirst) {
   for (const bool complete : {false, true}) {
     SCOPED_TRACE(complete);

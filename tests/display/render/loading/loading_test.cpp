@@ -41,6 +41,13 @@ TEST(Bitmaps, ASideRunsFromOneToTheLargestAndNoFarther) {
   EXPECT_THROW(Bitmap(0, 4), Error);
 }
 
+TEST(Bitmaps, RowsOutsideTheImageAreRefused) {
+  Bitmap pixels(3, 2);
+  EXPECT_EQ(pixels.Row(1).size(), 3 * 4u);
+  for (const int y : {-1, 2}) EXPECT_THROW(pixels.Row(y), Error) << y;
+  EXPECT_THROW(std::as_const(pixels).Row(2), Error);
+}
+
 TEST_F(Loading, SettingsShapeSpritesAndScaleKeepsTheirSizeInTheWorld) {
   content.Write("art/flag.svg", kFlagSvg);
   content.Write("art/images.json", R"({
