@@ -465,7 +465,7 @@ bool TakeThePlaceOf(const Path& draft, const Path& package) {
   // A file system that cannot exchange two names.
   const Path earlier = Path(draft).concat(".earlier");
   std::filesystem::remove_all(earlier);
-  std::filesystem::rename(folder, earlier);
+  if (std::filesystem::exists(folder)) std::filesystem::rename(folder, earlier);  // none before the first pack
   std::filesystem::rename(draft, folder);
   std::filesystem::remove_all(earlier);
   return true;

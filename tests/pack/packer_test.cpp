@@ -196,9 +196,10 @@ table NPCFavorTable
 }
 
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
-// island and places no character that a task waits for.
+// island, places no character that a task waits for, asks no entity to trade and ties an error's text to no flow;
+// nor, beside a row 0, does it name that row as an island's sea or a package that a flow takes.
 TEST_F(PackerTest, AZeroNamesNoRow) {
-  folder.Write("content/texts/en.txt", "2300=Cove\n");
+  folder.Write("content/texts/en.txt", "2300=Cove\n2301=Shell\n");
   folder.Write("content/art/cove.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
   const char* const fixtures[] = {
       "table TaskTable\n  Sow = 701  next=[0] front=[Water]\n  Water = 702  next=[Sow] front=[0]",
@@ -208,6 +209,16 @@ TEST_F(PackerTest, AZeroNamesNoRow) {
       "  Cove = 5  engine=\"art/cove.svg\"\ntable IslandTable\n  1  name=2300 scene=Cove condition=Dusk sea_area=1\n"
       "table SeaAreaTable\n  1  islands=[1]\ntable SceneSpriteTable\n  1  scene=Cove sprite=0\n"
       "table TaskConnectedSpriteTable\n  Meet  sprite_client=0 sprite_delivery=0",
+      "table TwErrorTable\n  1  error=SHOW_ERROR_ERROR text=2300",
+      "table SeaAreaTable\n  0  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=0",
+      "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
+      "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
+      "  Seed = 9  db_type=2 name=2300 desc=2300 icon=\"wood\"\n  Shell = 10  db_type=2 name=2301 desc=2301 "
+      "icon=\"wood\"\ntable ResourcePackageTable\n  0  resource=[Shell] count=[1]\n  1  resource=[Seed] count=[2]\n"
+      "  2  resource=[Seed] count=[3]\nentity Stall = 900\n  flow Create = 901\n    UPGRADE\n"
+      "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=1\n    RESOURCE_HANDLE_OUTPUT  CONTAINER=0\n  flow Buy = 902\n"
+      "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=0\n    RESOURCE_HANDLE_INPUT  CONTAINER=0\n"
+      "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[0]",
   };
   for (const char* const fixture : fixtures) {
     folder.Write("content/zero.table", fixture);

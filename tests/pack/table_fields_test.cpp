@@ -32,10 +32,20 @@ DESCRIBE(LabelledRows, "Test")
     .Field(FIELD(lost), "无处", ExcelTidAttribute{"无此表"})
     .Field(FIELD(pick), "挑选");
 
-std::string PackedWith(const std::string& fields) {
+/// A column of the table that a field beside it names, as a table's value is picked.
+class ColumnPick : public Component {
+  REFLECTED(ColumnPick);
+
+ public:
+  std::string table;
+  std::string column;
+};
+DESCRIBE(ColumnPick, "Test").Field(FIELD(table), TableAttribute{}).Field(FIELD(column), TableFieldAttribute{"table"});
+
+std::string PackedWith(const std::string& fields, std::string_view component = "LabelledRows") {
   TempFolder folder;
   folder.Write("content/pier.scene",
-               Format("{{\"objects\": {{\"Sign\": {{\"components\": {{\n  \"LabelledRows\": {0}}}}}}}}}", fields));
+               Format("{{\"objects\": {{\"Sign\": {{\"components\": {{\n  \"{0}\": {1}}}}}}}}}", component, fields));
   try {
     PackContent(folder / "content", folder / "package");
   } catch (const ContentError& error) {
@@ -58,6 +68,16 @@ TEST(TableFields, ALabelNamesItsTableOrTheCodeClassesOfItsRows) {
   EXPECT_THAT(PackedWith(R"({"lost": 0})"),
               testing::EndsWith("pier.scene:2: LabelledRows: field lost: it names rows of \"无此表\", and no table "
                                 "has that label"));
+}
+
+// A column is looked up in the table that its sibling names; where that is left out, or is no name, there is none to
+// look in, and the column packs as it is.
+TEST(TableFields, AColumnIsLookedUpInTheTableThatTheFieldBesideItNames) {
+  EXPECT_EQ(PackedWith(R"({"table": "ResourceTable", "column": "db_type"})", "ColumnPick"), "packed");
+  EXPECT_THAT(PackedWith(R"({"table": "ResourceTable", "column": "db_typ"})", "ColumnPick"),
+              testing::HasSubstr("pier.scene:2: ColumnPick: field column: ResourceTable has no column \"db_typ\""));
+  EXPECT_EQ(PackedWith(R"({"column": "db_type"})", "ColumnPick"), "packed");
+  EXPECT_EQ(PackedWith(R"({"table": 7, "column": "db_type"})", "ColumnPick"), "packed");
 }
 
 // Else a field of the game's own would be refused wherever content writes it.
