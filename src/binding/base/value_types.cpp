@@ -40,8 +40,14 @@ void DescribeValueTypeFamily(std::string_view typedStem, FamilyNames names, std:
   DescribeFamily(names, kValueTypeForms, types, menu, library);
 }
 
+const TypeInfo* TypeNamed(std::string_view typeName) {
+  // Without a bar the module name is empty, and no module has that name: the whole text is not looked up.
+  const size_t bar = typeName.find('|');
+  return bar == 0 || bar == std::string_view::npos ? nullptr : TypeRegistry::Find(typeName);
+}
+
 const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallback) {
-  const TypeInfo* type = TypeRegistry::Find(typeName);
+  const TypeInfo* type = TypeNamed(typeName);
   return type ? *type : fallback;
 }
 

@@ -93,7 +93,11 @@ struct Typed {
   using For = DataProviderOf<T, Base>;
 };
 
-/// The observable class that a `typeName` field names, or else the fallback.
+/// The class that a type-name field names as "module|Full.Name", or null. A name without the module and its bar names
+/// nothing, even where it is a class's full name.
+const TypeInfo* TypeNamed(std::string_view typeName);
+
+/// The observable class that a `typeName` field names, as TypeNamed reads it, or else the fallback.
 const TypeInfo& ValueTypeNamed(std::string_view typeName, const TypeInfo& fallback = TypeOf<Object>());
 
 /// The value if it is of that class, or none; anything else is a CastError.

@@ -14,7 +14,11 @@ class DCSynchronizer : public DataControl, public ISourceDataType {
   Input<> fromDataProvider;
   Weak<DPStorage> toDataProvider;
 
-  Types SourceType() const override { return {&ValueTypeNamed(typeName)}; }
+  /// Unlike a provider's, a synchronizer's type name may leave out the module: then the whole text is the full name.
+  Types SourceType() const override {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return {type ? type : &TypeOf<Object>()};
+  }
 
   void Initialize() override {
     Watch(fromDataProvider);

@@ -146,7 +146,8 @@ bool FlowRun::CallHooks(const std::function<bool(ComputeUnit&, ComputeUnitParam&
     while (++path.back() <= std::min<int64_t>(std::abs(int64_t{element}), siblings.Count())) {
       const FlowNode& node = siblings[path.back() - 1];
       const Ptr<ComputeUnit> unit = m_Manager.GetComputeUnit(node.computeUnitTid);
-      if (!unit) continue;  // the walk reports it
+      // A resumed run never walks the nodes before its resume point, so only this lookup can find them missing.
+      if (!unit) throw Error(Format("计算单元{0}不存在！[{1}]", node.computeUnitTid, m_Request.flowTid));
       ComputeUnitParam param = m_Root;
       param.MoveTo(&node, path);
       param.parentEntityUid = param.entity ? param.entity->Parent() : 0;

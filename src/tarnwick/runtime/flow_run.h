@@ -42,6 +42,7 @@ class FlowRun {
   bool Conclude(bool walked);
   void WriteBack();
   void ShowError() const;
+  /// On each node up to the path, in order, until one answers false. A node without a registered unit throws.
   bool CallHooks(const std::function<bool(ComputeUnit&, ComputeUnitParam&)>& hook) const;
 
   bool Walk();

@@ -145,5 +145,45 @@ TEST(FamilyNames, AWrongNameFailsTheWholeFamilyAndSaysTheName) {
   EXPECT_EQ(FamilyMemberName("DDCalcRightForCustom", "DDCalcRight", "ForCustom"), "DDCalcRightForCustom");
 }
 
+using TypeNames = BindingTest;
+
+// Authored as the module, a bar and the full name. Without the module, providers and renderers name nothing and take
+// their default; a synchronizer reads the whole text as the full name.
+TEST_F(TypeNames, AComponentTakesTheModuleABarAndTheFullName) {
+  const TypeInfo& named = TypeOf<List<Int64>>();
+  const TypeInfo *object = &TypeOf<Object>(), *list = &TypeOf<List<Object>>();
+  struct Case {
+    std::string_view component;
+    const TypeInfo* withoutModule;
+  };
+  const Case cases[] = {
+      {"DPReference", object},       {"DPReferenced", object},        {"DPDataByCondition", object},
+      {"DDAnyToTargetType", object}, {"DPDefaultForList", list},      {"DPDefaultForListEmpty", list},
+      {"DPStorageForList", list},    {"DRAnimatorParameter", object}, {"DCSynchronizer", &named},
+  };
+  const Ptr<SceneObject> asleep = SceneObject::Create("Asleep");
+  asleep->SetActive(false);
+  for (const auto& [component, withoutModule] : cases) {
+    const bool isSynchronizer = withoutModule == &named;
+    const std::pair<std::string, const TypeInfo*> names[] = {
+        {"orvanta|" + named.FullName(), &named},
+        {named.FullName(), withoutModule},
+        {"|" + named.FullName(), isSynchronizer ? &named : withoutModule},
+        {"orvanta|No.Such", isSynchronizer ? object : withoutModule},
+    };
+    for (const auto& [typeName, expected] : names) {
+      SCOPED_TRACE(Format("{0} {1}", component, typeName));
+      const Ptr<Component> made = AddBound<Component>(component, {{"typeName", typeName}}, asleep);
+      if (const auto* provider = dynamic_cast<const DataProvider*>(made.Get())) {
+        EXPECT_EQ(&provider->Type(), expected);
+      } else {
+        const auto* accepting = dynamic_cast<const ISourceDataType*>(made.Get());
+        ASSERT_NE(accepting, nullptr);
+        EXPECT_EQ(accepting->SourceType(), ISourceDataType::Types{expected});
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace binding

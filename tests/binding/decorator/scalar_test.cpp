@@ -132,7 +132,8 @@ TEST_F(ScalarDecorators, APulseSurvivesLogic) {
 TEST_F(ScalarDecorators, ACollectionOfAnyElementTakesACollectionOfParticularOnes) {
   const auto passes = [](const TypeInfo& wanted, Ref<Object> value) {
     return Same(
-        AddBound("DDAnyToTargetType", {{"dataProvider", Given(value)}, {"typeName", wanted.FullName()}})->Value(),
+        AddBound("DDAnyToTargetType", {{"dataProvider", Given(value)}, {"typeName", "orvanta|" + wanted.FullName()}})
+            ->Value(),
         value);
   };
   EXPECT_TRUE(passes(TypeOf<List<Object>>(), List<Int64>::New()));

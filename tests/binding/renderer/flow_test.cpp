@@ -151,10 +151,10 @@ TEST_F(FlowRenderers, ParametersAreSentAsTheClassThatTheirProviderDeclares) {
   RegisterExternalAction(std::make_shared<ClassCodec>());
   const std::string list = TypeOf<List<Int64>>().FullName(), map = TypeOf<Dictionary<int64_t, Int64>>().FullName();
   Show(R"("Three": {"components": {"DPDefaultForInt64": {"value": 3}}},
-    "List": {"components": {"DPDefaultForList": {"dataProviders": ["/Three"], "typeName": ")" +
+    "List": {"components": {"DPDefaultForList": {"dataProviders": ["/Three"], "typeName": "orvanta|)" +
        list + R"("}}},
     "Map": {"components": {"DPDefaultForDictionary": {"keyDataProviders": ["/Three"], "valueDataProviders": ["/Three"],
-      "typeName": ")" +
+      "typeName": "orvanta|)" +
        map + R"("}}},
     "Loose": {"components": {"DPReference": {"dataProvider": "/Three"}}},
     "Late": {"active": false, "components": {"DPStorageForBool": {}}},

@@ -139,23 +139,43 @@ TEST_F(Runs, AFlowNamingAMissingUnitFailsAndNamesIt) {
     param.SetDynamicProperty(kAnyProperty, 5);
     return ComputeUnit::Success;
   };
-  const std::string flows = Format(R"({{"77": {{"tid": 77, "entityTid": 990000000, "allowClientExecute": true,
-      "clientExecute": true, "flows": [[{{"tid": 77, "entityTid": 990000000, "computeUnits": [
-        {{"computeUnitTid": {0}, "dynamicPropertyMap": {{"{1}": 900}}}}, {{"computeUnitTid": {2}}}]}}]]}}}})",
-                                   Id("Script"), kAnyProperty, kMissing);
+  // Flow 77 meets the missing unit after the script; flow 78 before it.
+  const auto flow = [&](Tid tid, std::string_view first, std::string_view second) {
+    return Format(R"("{0}": {{"tid": {0}, "entityTid": 990000000, "allowClientExecute": true, "clientExecute": true,
+      "flows": [[{{"tid": {0}, "entityTid": 990000000, "computeUnits": [{1}, {2}]}}]]}})",
+                  tid, first, second);
+  };
+  const std::string script =
+      Format(R"({{"computeUnitTid": {0}, "dynamicPropertyMap": {{"{1}": 900}}}})", Id("Script"), kAnyProperty);
+  const std::string missing = Format(R"({{"computeUnitTid": {0}}})", kMissing);
+  const std::string flows = "{" + flow(77, script, missing) + ", " + flow(78, missing, script) + "}";
   const std::string scriptRow =
       Format(R"("{0}": {{"tid": {0}, "dynamicProperties": [{1}]}})", Id("Script"), kAnyProperty);
-  const std::pair<std::string, std::string> cases[] = {
-      {"{" + scriptRow + "}", Format("ComputeUnitTable has no row [{0}]", kMissing)},
-      {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing), Format("计算单元{0}不存在！[77]", kMissing)},
+  // Without its class, the walk names the unit, and so do the fail hooks of the node where the walk stopped.
+  const std::string unregistered = Format("计算单元{0}不存在！[77]", kMissing);
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"{" + scriptRow + "}", {Format("ComputeUnitTable has no row [{0}]", kMissing)}},
+      {Format(R"({{{0}, "{1}": {{"tid": {1}}}}})", scriptRow, kMissing),
+       {unregistered, "failed at Script: " + unregistered}},
   };
   InstallTable<EntityFlowTable>(flows);
-  for (const auto& [units, message] : cases) {
+  for (const auto& [units, messages] : cases) {
     InstallTable<ComputeUnitTable>(units);
-    EXPECT_FALSE(Run(Subject(), 77)) << message;
-    EXPECT_FALSE(Property("Water")) << message;
-    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr(message)));
+    EXPECT_FALSE(Run(Subject(), 77)) << messages[0];
+    EXPECT_FALSE(Property("Water")) << messages[0];
+    const std::vector<std::string> logged = TakeErrors();
+    ASSERT_EQ(logged.size(), messages.size()) << Join(logged, "\n");
+    for (size_t i = 0; i < logged.size(); ++i) EXPECT_THAT(logged[i], HasSubstr(messages[i]));
   }
+
+  // Resumed at the script, the run meets the missing unit only in the hooks of the node before it.
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->ComputeUnitIndex()->AddItem(Int64::New(2));
+  Subject()->FlowRunningMap()->SetItem(78, record);
+  EXPECT_FALSE(Run(Subject(), 78));
+  EXPECT_FALSE(Property("Water"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr(Format("计算单元{0}不存在！[78]", kMissing))));
+  EXPECT_TRUE(Subject()->FlowRunningMap()->ContainsKey(78)) << "the failed run leaves the flow waiting";
 }
 
 TEST_F(Runs, AMissingValueFailsOnlyItsStep) {

@@ -1,4 +1,5 @@
 #include "binding/base/data_provider_of.h"
+#include "binding/base/value_types.h"
 #include "display/physics/collider.h"
 
 namespace binding {
@@ -28,7 +29,7 @@ class DPTriggerEnter2DForComponent : public TriggerContactProvider {
   std::string targetTypeName;
 
   bool Matches(const SceneObject& other) const override {
-    const TypeInfo* type = TypeRegistry::Find(targetTypeName);
+    const TypeInfo* type = TypeNamed(targetTypeName);
     return type && other.FindComponent(*type);
   }
 };

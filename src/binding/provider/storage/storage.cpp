@@ -5,11 +5,6 @@
 namespace binding {
 namespace {
 
-/// Authored as "module|Full.Name"; a bare name is not that form and gives the fallback, even where it names a class.
-const TypeInfo& CollectionTypeNamed(std::string_view typeName, const TypeInfo& fallback) {
-  return typeName.find('|') == std::string_view::npos ? fallback : ValueTypeNamed(typeName, fallback);
-}
-
 Any StoredKey(const ICollectionDictionary& map, Ptr<Object> key) {
   return map.KeyType().Kind() == TypeKind::Pointer ? Any(key) : key->GetValue();
 }
@@ -65,7 +60,7 @@ void DPStorageForCollection::Clear() {
   if (Ptr<ICollection> collection = Cast<ICollection>(Value())) collection->Clear();
 }
 
-const TypeInfo& DPStorageForList::Type() const { return CollectionTypeNamed(typeName, TypeOf<List<Object>>()); }
+const TypeInfo& DPStorageForList::Type() const { return ValueTypeNamed(typeName, TypeOf<List<Object>>()); }
 
 void DPStorageForList::Add(Ptr<Object> value) {
   if (Ptr<ICollectionList> list = Cast<ICollectionList>(Value())) list->AddItem(value);
@@ -76,7 +71,7 @@ void DPStorageForList::Delete(int index) {
 }
 
 const TypeInfo& DPStorageForDictionary::Type() const {
-  return CollectionTypeNamed(typeName, TypeOf<Dictionary<Any, Object>>());
+  return ValueTypeNamed(typeName, TypeOf<Dictionary<Any, Object>>());
 }
 
 void DPStorageForDictionary::SetValue(Ptr<Object> key, Ptr<Object> value) {

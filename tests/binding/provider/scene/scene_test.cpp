@@ -29,14 +29,18 @@ TEST_F(SceneProviders, ATriggerIsTrueUntilItsLastMatchLeaves) {
   Physics::Step(kFrameSeconds);
   EXPECT_FALSE(Shown<Boolean>(inside));
 
-  // Or a collider whose object has a component of that class; a class that nobody knows matches nothing.
-  auto withCamera = AddBound("DPTriggerEnter2DForComponent", {{"targetTypeName", "Engine.Camera"}}, circle("Lens")),
-       unknown = AddBound("DPTriggerEnter2DForComponent", {{"targetTypeName", "Nothing"}}, circle("Void"));
-  EXPECT_FALSE(Shown<Boolean>(withCamera) || Shown<Boolean>(unknown));
+  // Or a collider whose object has a component of that class, named after its module; a class that nobody knows, or
+  // a name without the module, matches nothing.
+  const auto near = [&](std::string_view typeName, std::string name) {
+    return AddBound("DPTriggerEnter2DForComponent", {{"targetTypeName", std::string(typeName)}}, circle(name));
+  };
+  auto withCamera = near("engine|Engine.Camera", "Lens"), unknown = near("engine|Nothing", "Void"),
+       bare = near("Engine.Camera", "Bare");
+  EXPECT_FALSE(Shown<Boolean>(withCamera) || Shown<Boolean>(unknown) || Shown<Boolean>(bare));
   circle("Player")->AddComponent<Camera>();
   Physics::Step(kFrameSeconds);
   EXPECT_TRUE(Shown<Boolean>(withCamera));
-  EXPECT_FALSE(Shown<Boolean>(unknown));
+  EXPECT_FALSE(Shown<Boolean>(unknown) || Shown<Boolean>(bare));
 }
 
 TEST_F(SceneProviders, PositionsFollowTheirObjectAndTheCamera) {

@@ -29,7 +29,8 @@ class WindStationRenderers : public binding::BindingTest {
     const Ptr<SceneObject> object = SceneObject::Create("Station");
     footprint = AddBound<DRBuildMultipleGridForIsometric>("DRBuildMultipleGridForIsometric",
                                                           {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
-    storage = AddBound<binding::DPStorageForList>("DPStorageForList", {{"typeName", std::string("Int64")}});
+    storage = AddBound<binding::DPStorageForList>("DPStorageForList",
+                                                  {{"typeName", "orvanta|" + TypeOf<List<Int64>>().FullName()}});
     station = AddBound<DataRenderer>("DRBuildWindStationGrid",
                                      {{"buildingGrid", Ptr<Component>(footprint)},
                                       {"radius", int32_t{2}},

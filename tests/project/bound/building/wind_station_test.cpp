@@ -63,8 +63,8 @@ TEST_F(WindStations, AStationListsTheBuildingsOfItsKindWhollyInsideItsArea) {
   tarnwick::InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
   CompleteFightAttributeTypes();
   tarnwick::InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-  const auto storage =
-      binding::AddBound<binding::DPStorageForList>("DPStorageForList", {{"typeName", std::string("Int64")}});
+  const auto storage = binding::AddBound<binding::DPStorageForList>(
+      "DPStorageForList", {{"typeName", "orvanta|" + TypeOf<List<Int64>>().FullName()}});
   const auto station = AddStation({}, 2);
   station->spriteTid = 5;
   station->inRadiusUidListStorage = storage;

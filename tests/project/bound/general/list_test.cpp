@@ -359,6 +359,14 @@ TEST_F(ListDecorators, ListProviders) {
                {{"typeName", std::string("Orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Int64>")},
                 {"dataProviders", std::vector<Any>{I(1), I(2), I(3)}}});
   EXPECT_EQ(Shown(made), "[1, 2, 3]");
+
+  // Without its module the name names nothing, so nothing is built.
+  made = AddBound("Project.Runtime.Tarnwick.DataRendering.DataProvider.DPListByDataProviders",
+                  {{"typeName", std::string("Orvanta.DataStructure.List<Orvanta.DataStructure.Int64>")},
+                   {"dataProviders", std::vector<Any>{I(1)}}});
+  EXPECT_EQ(&made->Type(), &TypeOf<Object>());
+  EXPECT_EQ(Shown(made), "none");
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("names no list class")));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(WeaponMaker, QualityChancesRoundHalvesAwayFromZeroAndShareWhatBuffsLeave)
 
 TEST_F(WeaponMaker, TheBuffListPutsTheActiveFirstAndTellsTheStorage) {
   const Ref<Boolean> stamina = Boolean::New(false);
-  const auto statuses = AddBound<DPStorageForList>("DPStorageForList", {{"typeName", std::string("List<Boolean>")}});
+  const auto statuses =
+      AddBound<DPStorageForList>("DPStorageForList", {{"typeName", "orvanta|" + TypeOf<List<Boolean>>().FullName()}});
   const auto buffs = AddBound(
       "DPWeaponMakerBuffList",
       {{"entityDataProvider", machine}, {"staminaUpDataProvider", Given(stamina)}, {"statusStorage", statuses}});
