@@ -207,10 +207,19 @@ void DataProvider::ResetReferencedDataProviders() {
 void DataProvider::RegisterDoInitialize(Ptr<Component> component) {
   if (!component) return;
   if (!m_InitializeDetailList.Contains(component)) {
-    // A failure here is this provider's own: the component must still hear of a later value.
-    Guarded([this] { Value(); });
-    m_InitializeDetailList.TryAdd(component, {As<IDataRendering>(component).Get()});
+    try {
+      Value();
+    } catch (...) {
+      // The failure is this provider's own and goes to the caller; the component must still hear of a later value.
+      Record(component);
+      throw;
+    }
   }
+  Record(component);
+}
+
+void DataProvider::Record(Ptr<Component> component) {
+  m_InitializeDetailList.TryAdd(component, {As<IDataRendering>(component).Get()});
   if (Ptr<DataRendering> binding = As<DataRendering>(component)) binding->AddSource(this);
   if (Ptr<DataProvider> provider = As<DataProvider>(component)) {
     m_DependentProviders.Add(provider);

@@ -85,6 +85,8 @@ class DataProvider : public DataRendering {
   };
 
   bool SceneIsUnloading() const;
+  /// Makes the component a dependent, if it is not one, and a dependent provider held while this one holds its own.
+  void Record(Ptr<Component> component);
   bool MakeValue();
   void Release();
   void Tell(void (IDataRendering::*notice)(Ptr<DataProvider>));

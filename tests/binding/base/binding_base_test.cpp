@@ -383,6 +383,21 @@ TEST_F(Binding, AProviderThatLeftASourceIsNotHeldByItsLaterRebuilds) {
   EXPECT_THAT(total->shown, ElementsAre(1, 7, 8));
 }
 
+// What a provider's own build throws reaches the dependent that asked for it, which is counted among the dependents
+// all the same: the next build reaches it.
+TEST_F(Binding, AFailedBuildReachesTheDependentThatAskedWhichStillHearsTheNext) {
+  Ptr<GivenProvider> source = Given(number);
+  Ptr<Sum> sum = SumOf({source});
+  sum->broken = true;
+  Ptr<Label> label = SceneObject::Create("label")->AddComponent<Label>([&](Label& added) { added.input = sum; });
+  label->OpenEventListen();
+  EXPECT_THROW(label->Do(), Error);
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "it is the caller's to report";
+  sum->broken = false;
+  source->Give(Int64::New(4));
+  EXPECT_THAT(label->shown, ElementsAre(4));
+}
+
 TEST_F(Binding, AMissingValueStopsTheChainUntilItComes) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<Sum> sum = SumOf({source});

@@ -91,6 +91,11 @@ void StoryManager::OnDestroyed() {
 // start of the game does.
 void StoryManager::DropRuns() {
   if (LoadOver()) {
+    for (const auto& [task, sequences] : s_StoryPointsMap) {
+      for (const Sequence& sequence : sequences) {
+        for (const Ref<StoryPoint>& point : sequence) point->End();
+      }
+    }
     s_StoryPointsMap = {};
     CreateStoryPoints();
   }

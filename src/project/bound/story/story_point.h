@@ -48,6 +48,10 @@ class StoryPoint : public Reflected {
   void WaitTalk(Tid talkId);
   void WaitTask(Tid taskId, std::vector<TaskState> state);
 
+  /// Ends a point that is dropped: it tests false from now on, and what it asked to run later (a pass repeated each
+  /// frame, a wait) is dropped at the next pass of its queue, with the reference that kept the point in memory.
+  void End() { MarkDestroyed(); }
+
   /// "StoryPointTaskStart.Do" for the kind and the method.
   std::string Tag(std::string_view method) const;
 

@@ -1,4 +1,5 @@
 #include "base/system/fresh_start.h"
+#include "engine/frame/waiting.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
@@ -102,6 +103,29 @@ TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {
   Step(2);
   EXPECT_TRUE(manager->Initialized());
   EXPECT_TRUE(fresh->IsOver()) << "the row's task is over: it starts again";
+}
+
+// The old points end with their runs: a parameter pass that reached no component, which comes again each frame, stops
+// with its point, and no longer keeps it in memory.
+TEST_F(StoryResume, AFreshStartEndsWhatTheOldPointsRepeat) {
+  InstallTable<StoryTable>(
+      R"({"8": {"tid": 8, "nodes": [[{"customType": "Project.Story.Point.StoryPointAnimatorParameter",
+      "parameters": {"animatorAsset": "\"crab\"", "parameterName": "\"wave\""}}]]}})");
+  StoryManager::CreateStoryPoints();
+  SceneObject::Create("Story")->AddComponent<StoryManager>();
+  const Ref<StoryPoint> old = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+  const auto passes = [] {
+    return std::ranges::count(Waiting::List(), "deferred call StoryPointAnimatorParameter.Execute");
+  };
+  old->Do();
+  Step(3);
+  ASSERT_EQ(passes(), 1) << "no component has come: the pass waits for the next frame";
+
+  FreshStart::Raise();
+  Step(2);
+  EXPECT_EQ(passes(), 0) << "the old pass has ended, and the fresh point has not run";
+  EXPECT_FALSE(Ptr<StoryPoint>(old));
+  EXPECT_EQ(old.Untyped()->RefCount(), 1u) << "only this test holds the old point";
 }
 
 // A row whose task is still to come, and whose first point is a talk that no chain has recorded: the point waits for
