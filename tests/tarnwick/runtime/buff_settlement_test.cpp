@@ -31,6 +31,16 @@ DESCRIBE(SucceedingSettlement, "Test");
 
 using BuffArithmetic = LogicTest;
 
+/// A wait of 2000 from 1000, flow 5 of the entity's, that holds the entity's buffs of these tids.
+Ref<FlowRunning> WaitHolding(const Ref<Entity>& entity, std::initializer_list<Tid> held) {
+  const Ref<FlowRunning> record = FlowRunning::New();
+  record->StartTime()->SetValue(1000);
+  record->Duration()->SetValue(2000);
+  for (const Tid tid : held) record->AddBuff(entity->Uid(), tid);
+  entity->FlowRunningMap()->SetItem(5, record);
+  return record;
+}
+
 TEST_F(BuffArithmetic, ValuesByStyleAndRounding) {
   const std::pair<TestBuffs::Kind, int64_t> cases[] = {
       {{kOutput, 15}, 1'150'000},
@@ -125,12 +135,7 @@ TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
   buffs->kinds = {{1, {.type = kTime, .value = 100, .group = 7}}, {2, {kOutput}}, {3, {kOutput}}};
   const Ref<Entity> entity = Subject();
   entity->BuffList()->AddItems({Buff::New(1, 1000, 5000), Buff::New(2, 0, 1), Buff::New(3, 0, 1)});
-  const Ref<FlowRunning> record = FlowRunning::New();
-  record->StartTime()->SetValue(1000);
-  record->Duration()->SetValue(2000);
-  record->AddBuff(entity->Uid(), 1);
-  record->AddBuff(entity->Uid(), 2);
-  entity->FlowRunningMap()->SetItem(5, record);
+  const Ref<FlowRunning> record = WaitHolding(entity, {1, 2});
 
   ComputeUnitParam param(entity);
   param.nowMillisecond = 1400;
@@ -150,11 +155,7 @@ TEST_F(BuffArithmetic, ASettledBuffGoesToTheEntitysBuffOfItsTid) {
   buffs->kinds = {{11, {.type = kTime, .group = 8}}, {12, {.type = kTime, .group = 8}}};
   const Ref<Entity> entity = Subject();
   entity->BuffList()->AddItems({Buff::New(11, 1000, 5000), Buff::New(12, 1000, 3000)});
-  const Ref<FlowRunning> record = FlowRunning::New();
-  record->StartTime()->SetValue(1000);
-  record->Duration()->SetValue(2000);
-  record->AddBuff(entity->Uid(), 11);
-  entity->FlowRunningMap()->SetItem(5, record);
+  WaitHolding(entity, {11});
 
   ComputeUnitParam param(entity);
   param.nowMillisecond = 1400;
@@ -168,12 +169,7 @@ TEST_F(BuffArithmetic, ACorrectionToNothingLeavesTheBuffAsItIs) {
       {12, {.type = kTime, .group = 8}}, {13, {.type = kTime, .group = 8}}, {14, {.type = kTime, .group = 8}}};
   const Ref<Entity> entity = Subject();
   entity->BuffList()->AddItems({Buff::New(12, 1000, 3000), Buff::New(13, 1000, 5000), Buff::New(14, 1000, 5000)});
-  const Ref<FlowRunning> record = FlowRunning::New();
-  record->StartTime()->SetValue(1000);
-  record->Duration()->SetValue(2000);
-  record->AddBuff(entity->Uid(), 13);
-  record->AddBuff(entity->Uid(), 14);
-  entity->FlowRunningMap()->SetItem(5, record);
+  WaitHolding(entity, {13, 14});
 
   ComputeUnitParam param(entity);
   param.nowMillisecond = 1400;
