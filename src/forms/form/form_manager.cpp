@@ -40,12 +40,14 @@ FormList OpenFormsWhere(const std::function<bool(Ptr<Form>)>& predicate) {
 
 Ptr<Form> FirstForm(const FormList& forms) { return forms.empty() ? nullptr : forms.front(); }
 
-/// One above the highest open form of the band, as long as the band has room.
+/// One above the highest open form of the band, as long as the band has room. A band runs up from its start, below zero
+/// too: the band of -1500 is that of -1000 to -1.
 int32_t GetUniqueLayer(int32_t layer) {
   const int32_t band = FormManager::BandOf(layer);
   int32_t top = band;
   for (Ptr<Form> form : FormManager::AllForms()) {
-    if (FormManager::BandOf(form->Layer()) == band) top = std::max(top, form->Layer());
+    const int32_t held = form->Layer();
+    if (held >= band && int64_t{held} - band < FormManager::LAYER_CAPACITY) top = std::max(top, held);
   }
   return top - band + 1 < FormManager::LAYER_CAPACITY ? SaturatingAdd(top, 1) : top;
 }

@@ -121,7 +121,7 @@ bool MainMission::CheckReached(Ptr<const Task> task, Task::CounterType counterTy
     case Task::CounterType::Any:
       return CheckReachedAny(task, startValueMap, targets);
   }
-  throw Error(Format("counterType is out of range: {0}", static_cast<int32_t>(counterType)));
+  throw std::out_of_range(Format("counterType [{0}]", static_cast<int32_t>(counterType)));
 }
 
 bool MainMission::CheckReachedTotal(Ptr<const Task> task, Ptr<const Dictionary<Tid, Int64>> startValueMap,

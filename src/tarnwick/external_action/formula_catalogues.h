@@ -1,4 +1,5 @@
-// The game's crafting formulas. For a tid that a catalogue does not know, every answer is 0 or empty.
+// The game's crafting formulas. For a tid that a catalogue does not know, every answer is 0 or empty, but for the keys
+// of a composition.
 #pragma once
 
 #include "tarnwick/data_structure/entity.h"
@@ -55,7 +56,8 @@ class IResourceComposeDynamic : public virtual IExternalAction {
   virtual bool IsKey(Tid resourceTid) = 0;
   virtual std::vector<Tid> GetResourceTidesByEntity(Tid entityTid) = 0;
   virtual std::vector<Tid> GetConditions(Tid resourceTid) = 0;
-  /// Nothing when the target lists no keys at all, which is not the same as an empty list.
+  /// Nothing when the target lists no keys at all, which is not the same as an empty list. An unknown target is an
+  /// AbsentError.
   virtual std::optional<std::vector<Tid>> GetKeys(Tid resourceTid) = 0;
   /// Nothing for a resource that cannot be composed.
   virtual std::optional<IngredientInput> GetIngredientInput(Tid resourceTid) = 0;

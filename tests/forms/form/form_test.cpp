@@ -122,6 +122,17 @@ TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
   EXPECT_TRUE(Same(FormManager::GetForm(2002), hidden));
 }
 
+// A default below zero opens forms into a band that runs up from its start: that of -1500 holds -1000 to -1.
+TEST_F(Forms, ABandBelowZeroStacksAsTheOthersDo) {
+  WriteForm("a");
+  FormManager::DefaultLayer = -1500;
+  FormManager::Open("a");
+  FormManager::Open("a");
+  FormManager::DefaultLayer = kDefaultLayer;
+  FormManager::Open("a", -1);
+  EXPECT_THAT(Layers(FormManager::AllForms()), ElementsAre(-999, -998, 2001));
+}
+
 TEST_F(Forms, CloseByAliasAndByGroup) {
   WriteForm("shop");
   const Weak<Form> first = FormManager::Open("ui/shop.template", -1, {}, "trade");

@@ -202,7 +202,7 @@ TEST_F(MainMissionHandle, ComparesEachCounterWithItsOwnTarget) {
   EXPECT_TRUE(MainMission::CheckReached(nullptr, Total, nullptr, orvanta::TaskCounters()));
   EXPECT_THROW(MainMission::CheckReached(nullptr, static_cast<Task::CounterType>(7), nullptr,
                                          orvanta::TaskCounters{{kCatches, 1}}),
-               Error);
+               std::out_of_range);
 }
 
 }  // namespace

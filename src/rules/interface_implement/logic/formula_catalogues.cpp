@@ -118,8 +118,9 @@ std::vector<Tid> TarnwickResourceComposeDynamicImplement::GetConditions(Tid reso
   return ColumnOf(&TwResourceComposeDynamicTable::condition, resourceTid).ToVector();
 }
 
+// Unlike the other questions, this one is only asked of targets that the table lists, so a missing row is an error.
 std::optional<std::vector<Tid>> TarnwickResourceComposeDynamicImplement::GetKeys(Tid resourceTid) {
-  const TableArray<int64_t> keys = ColumnOf(&TwResourceComposeDynamicTable::key, resourceTid);
+  const TableArray<int64_t>& keys = TwResourceComposeDynamicTable::Get(resourceTid)->key;
   return keys ? std::optional(keys.ToVector()) : std::nullopt;
 }
 

@@ -135,6 +135,7 @@ TEST_F(LogicServices, FormulasAreListedByEntityInTheOrderOfTheirTable) {
       3
     table TwResourceComposeDynamicTable
       60  entity=7 ingredient=[1, 2] min=[1, 0] max=[3, 4] key=[9]
+      62  entity=8
     table TwResourceDecomposeTable
       61  ingredient=[1] count=[2]
   )");
@@ -149,7 +150,8 @@ TEST_F(LogicServices, FormulasAreListedByEntityInTheOrderOfTheirTable) {
   EXPECT_THAT(compositions.GetIngredientOutput(61)->ingredientCounts, ElementsAre(2));
   EXPECT_FALSE(compositions.GetIngredientInput(61) || compositions.GetIngredientOutput(60));
   EXPECT_THAT(compositions.GetKeys(60), testing::Optional(ElementsAre(9)));
-  EXPECT_FALSE(compositions.GetKeys(61));
+  EXPECT_FALSE(compositions.GetKeys(62));
+  EXPECT_THROW(compositions.GetKeys(61), AbsentError);  // it may be taken apart, but not composed
 }
 
 }  // namespace
