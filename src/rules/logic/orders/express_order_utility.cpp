@@ -51,15 +51,9 @@ void ExpressOrderUtility::ResetOrder(const DSExpressOrderData& order) {
   for (const Tid task : ToPlain(order.Tasks)) Tasks().Delete(task);
   EmptyOrder(order);
   // A generator of its own, seeded by the clock: orders reset within one tick draw the same look.
-  int32_t total = 0;
-  for (const ExpressOrderTable& look : ExpressOrderTable::Get()) total += static_cast<int32_t>(WeightOfLook(look));
-  int32_t draw = Random::SeededByLocalTicks().Int32(0, total);
-  for (const ExpressOrderTable& look : ExpressOrderTable::Get()) {
-    const auto weight = static_cast<int32_t>(WeightOfLook(look));
-    if (draw < weight) return order.Tid->SetValue(look.tid);
-    draw -= weight;
-  }
-  order.Tid->SetValue(0);
+  Random random = Random::SeededByLocalTicks();
+  const ExpressOrderTable* look = PickByWeight(ExpressOrderTable::Get(), &WeightOfLook, random);
+  order.Tid->SetValue(look ? look->tid : 0);
 }
 
 void ExpressOrderUtility::EmptyOrder(const DSExpressOrderData& order) {
