@@ -70,16 +70,26 @@ class DRRendererTexture : public RendererOf<String> {
     if (!(*dataProvider).empty()) RoutineUtility::DelayOneFrame(this, &Self::Load, "DRRendererTexture.Execute");
   }
 
-  void Load() { LoadSpriteAsync(dataProvider.Or(""), {this, &Self::Show}); }
-
-  void Show(Ref<Sprite> sprite) {
-    if (!sprite || !targetRenderer) return;
-    ShaderProperties properties;
-    properties.SetTexture(PropertyId::MainTexture(), sprite->GetTexture());
-    for (int slot = 0; const Ref<Material>& material : targetRenderer->SharedMaterials()) {
-      if (Same(material, targetMaterial)) targetRenderer->SetProperties(slot, properties);
+  /// The slots give up what they showed as the load starts, so that a sprite that is not there shows none. The
+  /// texture is the renderer's once it arrives, whatever becomes of this component meanwhile.
+  void Load() {
+    const Ptr<Renderer> target = targetRenderer;
+    if (!target) return;
+    std::vector<int> slots;
+    for (int slot = 0; const Ref<Material>& material : target->SharedMaterials()) {
+      if (Same(material, targetMaterial)) {
+        target->SetProperties(slot, {});
+        slots.push_back(slot);
+      }
       ++slot;
     }
+    if (slots.empty()) return;
+    LoadSpriteAsync(dataProvider.Or(""), {target, [renderer = Weak<Renderer>(target), slots](Ref<Sprite> sprite) {
+                                            if (!sprite || !renderer) return;
+                                            ShaderProperties properties;
+                                            properties.SetTexture(PropertyId::MainTexture(), sprite->GetTexture());
+                                            for (const int slot : slots) renderer->SetProperties(slot, properties);
+                                          }});
   }
 };
 DESCRIBE(DRRendererTexture, "Tarnwick.DataRenderer").Field(FIELD(targetRenderer)).Field(FIELD(targetMaterial));

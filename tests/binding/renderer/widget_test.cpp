@@ -110,7 +110,14 @@ TEST_F(WidgetRenderers, ATextureGoesOnlyIntoTheSlotsOfItsMaterial) {
   EXPECT_FALSE(mesh->HasTexture(0));
   EXPECT_TRUE(mesh->HasTexture(1));
 
-  // A texture that is not there, or a renderer that has gone, leaves everything as it was.
+  // A texture that is not there shows none in place of the last one.
+  Fire("DRRendererTexture",
+       {{"dataProvider", Given(String::New("no such skin"))}, {"targetRenderer", mesh}, {"targetMaterial", skin}});
+  Step(2);
+  Settle();
+  EXPECT_FALSE(mesh->HasTexture(1));
+
+  // Nor does a missing texture on a bare renderer, or a renderer that has gone, fail anything.
   const Ptr<SlotProbe> bare = SceneObject::Create("Bare")->AddComponent<SlotProbe>();
   bare->SetSharedMaterials({skin});
   Fire("DRRendererTexture",

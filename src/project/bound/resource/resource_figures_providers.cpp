@@ -265,14 +265,21 @@ class DPResourceTidListByResources : public DataProviderOf<List<Int64>> {
 
 DESCRIBE(DPResourceTidListByResources, "Project.Tarnwick.DataProvider").Relied(FIELD(dpResources));
 
-/// The names of a resource's types, joined by the separator; types without a name are left out.
-class DPResourceTypeString : public ComputedProvider<String> {
+/// The names of a resource's types, joined by the separator; types without a name are left out. It follows the
+/// resource, and takes the separator as it is then.
+class DPResourceTypeString : public DataProviderOf<String> {
   REFLECTED(DPResourceTypeString);
 
   Input<Int64> dataProvider;
   Input<String> dpSeparateText;
 
-  std::string Compute() override {
+  Ref<Object> Initialize() override {
+    Watch(dataProvider);
+    return String::New(Build());
+  }
+  void OnValueChange() override { Publish(Build()); }
+
+  std::string Build() const {
     std::string text;
     const RowPtr<ResourceTable> row = ResourceTable::Get(*dataProvider);
     const Ptr<LocalizationManager> texts = LocalizationManager::Instance();

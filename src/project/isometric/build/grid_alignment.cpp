@@ -1,6 +1,7 @@
 #include "project/isometric/build/grid_alignment.h"
 
 #include "display/physics/colliders.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/isometric/build/build_area.h"
@@ -36,10 +37,16 @@ void Aligner::Alignment(bool force) {
     }
     return;
   }
-  for (const Ptr<BuildAreaLineForIsometric>& each : BuildAreaLineForIsometric::All()) {
-    if (each->interactionTagId != interactionTagId || !Same(each->GetScene(), GetScene())) continue;
-    RoutineUtility::EndOfFrameRun(this, [this] { Alignment(false); }, "BuildGridAlignmentForIsometric.Start");
-    return;
+  // Inactive ones too: an area that has not woken yet is not listed, and it is the one to wait for.
+  const Ptr<Scene> scene = GetScene();
+  if (!scene) return;
+  for (const Ptr<SceneObject>& root : scene->Roots()) {
+    for (const Ptr<BuildAreaLineForIsometric>& each :
+         root->FindAllInChildren<BuildAreaLineForIsometric>(Inactive::Include)) {
+      if (each->interactionTagId != interactionTagId) continue;
+      RoutineUtility::EndOfFrameRun(this, [this] { Alignment(false); }, "BuildGridAlignmentForIsometric.Start");
+      return;
+    }
   }
 }
 

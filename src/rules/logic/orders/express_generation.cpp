@@ -58,10 +58,12 @@ class ExpressDealer {
     std::ranges::stable_sort(m_Candidates, {}, &Candidate::difficulty);
   }
 
-  /// Takes a task from between two fractions of the way from the easiest to the hardest.
+  /// Takes a task from between two fractions of the way from the easiest to the hardest. The draw is a generator's
+  /// own, seeded by the clock: draws within one tick fall at the same place in lists of one length.
   Tid Deal(Vec2 range) {
     const auto left = static_cast<float>(m_Candidates.size());
-    const int32_t index = Random::Shared().Int32(FloorToInt32(range.x * left), FloorToInt32(range.y * left));
+    const int32_t index =
+        Random::SeededByLocalTicks().Int32(FloorToInt32(range.x * left), FloorToInt32(range.y * left));
     const Tid task = At(m_Candidates, index).task;
     m_Candidates.erase(m_Candidates.begin() + index);
     return task;

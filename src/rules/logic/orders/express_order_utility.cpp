@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "base/system/random.h"
 #include "base/text/text.h"
 #include "rules/table/soda_making.schema.h"
 #include "rules/table/tasks.schema.h"
@@ -49,7 +50,9 @@ Ref<DSExpressOrder> ExpressOrderUtility::InitOrder(ExpressOrderMap& orders, int6
 void ExpressOrderUtility::ResetOrder(const DSExpressOrderData& order) {
   for (const Tid task : ToPlain(order.Tasks)) Tasks().Delete(task);
   EmptyOrder(order);
-  const ExpressOrderTable* look = PickByWeight(ExpressOrderTable::Get(), &WeightOfLook);
+  // A generator of its own, seeded by the clock: orders reset within one tick draw the same look.
+  Random random = Random::SeededByLocalTicks();
+  const ExpressOrderTable* look = PickByWeight(ExpressOrderTable::Get(), &WeightOfLook, random);
   order.Tid->SetValue(look ? look->tid : 0);
 }
 

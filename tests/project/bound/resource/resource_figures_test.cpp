@@ -171,6 +171,19 @@ TEST_F(ResourceFigures, AResourceNamesItsNamedTypes) {
                                                               {"dpSeparateText", Given(String::New(" / "))}})),
               c.text);
   }
+
+  // A new separator shows with the next resource.
+  const Ref<Int64> resource = Int64::New(Id("Stone"));
+  const Ref<String> separator = String::New(" / ");
+  const auto names =
+      AddBound("DPResourceTypeString", {{"dataProvider", Given(resource)}, {"dpSeparateText", Given(separator)}});
+  separator->SetValue(" + ");
+  resource->SetValue(Id("Wood"));
+  Settle();
+  EXPECT_EQ(Shown<String>(names), "wooden + heavy");
+  separator->SetValue(", ");
+  Settle();
+  EXPECT_EQ(Shown<String>(names), "wooden + heavy");
 }
 
 TEST_F(ResourceFigures, NewResourcesAndInsectCasesPulse) {

@@ -97,14 +97,15 @@ TEST_F(FootprintGrids, ASpriteGridHidesFromItsFirstFrame) {
 
 class Alignments : public FootprintGrids {
  protected:
-  static Ptr<BuildAreaLineForIsometric> AddArea() {
+  static Ptr<BuildAreaLineForIsometric> AddArea(Ptr<SceneObject> parent = nullptr) {
     SceneObject::Create("SceneManager")->AddComponent<SceneManager>([](SceneManager& manager) {
       manager.SetEnabled(false);
     });
-    return SceneObject::Create("Area")->AddComponent<BuildAreaLineForIsometric>([](BuildAreaLineForIsometric& area) {
-      area.cellSize = {1, 0.5f};
-      area.interactionTagId = 7;
-    });
+    return SceneObject::Create("Area", parent)
+        ->AddComponent<BuildAreaLineForIsometric>([](BuildAreaLineForIsometric& area) {
+          area.cellSize = {1, 0.5f};
+          area.interactionTagId = 7;
+        });
   }
   static Ptr<BuildGridAlignmentForIsometric> AddAlignment(Ptr<SceneObject> parent, Vec3 at) {
     const Ptr<SceneObject> object = SceneObject::Create("Aligned", parent);
@@ -147,6 +148,19 @@ TEST_F(Alignments, WaitsForAnAreaOfItsSceneAndGivesUpWithoutOne) {
   house->AddComponent<BuildGridAlignmentForIsometric>();
   EXPECT_FALSE(trigger->FindComponent<PolygonCollider>()->Enabled()) << "on the layer's trigger layer";
   EXPECT_TRUE(house->FindChild("Body")->FindComponent<PolygonCollider>()->Enabled());
+}
+
+TEST_F(Alignments, WaitsForAnAreaOfItsSceneThatHasNotWokenYet) {
+  const Ptr<SceneObject> asleep = SceneObject::Create("Asleep");
+  asleep->SetActive(false);
+  AddArea(asleep);
+  const auto alignment = AddAlignment(nullptr, {3.3f, 1.1f, 0});
+  Step(3);
+  EXPECT_FALSE(alignment->Initialized());
+  asleep->SetActive(true);
+  Step(2);
+  EXPECT_TRUE(alignment->Initialized());
+  EXPECT_EQ(alignment->GetTransform()->Position(), (Vec3{3, 1.5f, 0}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "orvanta/time/time.h"
 #include "rules/common.h"
 #include "rules/logic/orders/express_order_utility.h"
@@ -181,6 +183,38 @@ TEST_F(ExpressOrders, DailyTasksReplaceThoseOfTheDayBefore) {
   EXPECT_TRUE(Tasks().GetTask(111) && !Tasks().GetTask(110) && !Tasks().GetTask(101));
   ExpectRefused("F_EXPRESS_ORDER_DAILY_TASK_FLUSH TASK_LIST=[Barred]",
                 {{"it will not start", {}, ErrorCode::F_EXPRESS_ORDER_DAILY_TASK_FLUSH_START_TASK_FAIL}});
+}
+
+// A look and a task are each drawn by a generator of its own, seeded with the local clock's 100-nanosecond ticks
+// modulo 2147483647: orders filled within one tick draw alike, whatever the shared generator would give.
+TEST_F(ExpressOrders, OrdersFilledInOneTickDrawAlike) {
+  Install(R"(
+table ExpressOrderTable  weight=1
+  Third = 72
+table TaskTable  type=TaskTypeCode.SODA
+  Wide = 120
+table ExpressOrderArrayConfigTable
+  Spread = 81  config_index=[1] order_count=[1] order_difficulty_range=[[0, 1]]
+table ExpressOrderUpgradeTable  output=TenGold shipping_time_min=600 shipping_time_max=600
+  Wide  order_array_configs=[Spread] order_array_configs_weight=[1]
+)");
+  LogIn({{"Wood", 100}, {"Stone", 100}}, {MakeTask(100, TaskState::Over)});  // every task as easy: in table order
+  Finish("Wide");
+  const auto seeded = [](int32_t high) {
+    return Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(0, high);
+  };
+  const int32_t look = seeded(2), first = seeded(4), second = seeded(3);
+  // The shared generator would give another look and another first task.
+  const double other = look == 0 ? (first == 2 ? 0.875 : 0.625) : (first == 0 ? 0.375 : 0.125);
+  Random::Script(std::vector<double>(1000, other));
+
+  ASSERT_TRUE(Try("F_EXPRESS_ORDER_INIT DEFAULT_ORDER_COUNT=2"));
+  Numbers tasks{101, 102, 103, 104};
+  const int64_t firstTask = tasks[first];
+  tasks.erase(tasks.begin() + first);
+  EXPECT_EQ(TasksOf(0), (Numbers{firstTask}));
+  EXPECT_EQ(TasksOf(1), (Numbers{tasks[second]}));
+  for (const int64_t slot : {0, 1}) EXPECT_EQ(Order(slot).Tid->Value(), Id(look == 0 ? "Early" : "Third")) << slot;
 }
 
 }  // namespace
