@@ -298,6 +298,17 @@ TEST_F(AnimatorTest, SendsEachEventOnceAPass) {
   EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
+// A loop left at once, with no exit time, still sends the events of the part of its pass that the step went through.
+TEST_F(AnimatorTest, ALoopLeftWithoutAnExitTimeSendsWhatItPassedOnTheWay) {
+  Run(R"("states": {"A": {"transitions": [{"to": "B", "when": "on"}], "clip": {"loop": true, "events": [
+    [0.5, "Say", "half"], [0.9, "Say", "late"]]}}, "B": {}})");
+  animator->Update(1.25f);
+  EXPECT_THAT(TakeHeard(), ElementsAre("half", "late"));
+  animator->SetBool("on", true);
+  animator->Update(0.5f);
+  EXPECT_THAT(TakeHeard(), ElementsAre("half"));
+}
+
 TEST_F(AnimatorTest, DrivesFieldsOfEveryKindAndGivesThemBack) {
   content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
   Run(R"("states": {"A": {"clip": {"objects": {
