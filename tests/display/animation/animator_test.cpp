@@ -122,6 +122,22 @@ TEST_F(AnimatorTest, TellsBehavioursInOrderAcrossMachines) {
   EXPECT_THAT(TakeHeard(), ElementsAre("o-C", "-C", "o}", "a+A", "+A"));
 }
 
+// A parameter asked for with another type reads as zero and ignores writes; only a trigger is also a bool.
+TEST_F(AnimatorTest, AParameterIsReadAndWrittenByItsOwnTypeAndATriggerAlsoAsABool) {
+  Run(R"("states": {"A": {}})");
+  animator->SetBool("go", true);
+  EXPECT_TRUE(animator->GetBool("go"));
+  animator->SetBool("go", false);
+  EXPECT_FALSE(animator->GetBool("go"));
+
+  EXPECT_FALSE(animator->GetBool("n")) << "an integer of 3 is no bool";
+  animator->SetBool("x", true);
+  animator->SetInt("on", 1);
+  EXPECT_EQ(animator->GetFloat("x"), 0);
+  EXPECT_FALSE(animator->GetBool("on"));
+  EXPECT_EQ(animator->GetInt("n"), 3);
+}
+
 TEST_F(AnimatorTest, TransitionsWaitForConditionsAndExitTimes) {
   Run(R"("transitions": [{"to": "C", "when": "x >= 0.1 && n != 3"}], "states": {
     "A": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "B", "when": "go", "exitTime": 0.5}]},
@@ -296,6 +312,17 @@ TEST_F(AnimatorTest, SendsEachEventOnceAPass) {
   animator->Update(1);
   EXPECT_THAT(TakeHeard(), ElementsAre("added", "end")) << "the pass that the transition forestalls does not begin";
   EXPECT_THAT(log.Errors(), IsEmpty());
+}
+
+// A loop left at once, with no exit time, still sends the events of the part of its pass that the step went through.
+TEST_F(AnimatorTest, ALoopLeftWithoutAnExitTimeSendsWhatItPassedOnTheWay) {
+  Run(R"("states": {"A": {"transitions": [{"to": "B", "when": "on"}], "clip": {"loop": true, "events": [
+    [0.5, "Say", "half"], [0.9, "Say", "late"]]}}, "B": {}})");
+  animator->Update(1.25f);
+  EXPECT_THAT(TakeHeard(), ElementsAre("half", "late"));
+  animator->SetBool("on", true);
+  animator->Update(0.5f);
+  EXPECT_THAT(TakeHeard(), ElementsAre("half"));
 }
 
 TEST_F(AnimatorTest, DrivesFieldsOfEveryKindAndGivesThemBack) {

@@ -151,13 +151,16 @@ TEST_F(SoundTest, SamplesReachTheDeviceAtTheirVolume) {
   EXPECT_TRUE(StepUntil([] { return output == 0; }));
 }
 
-// A channel let go of serves the next sound, so that a game plays sounds for ever on its few channels.
+// A channel let go of serves the next sound, so that a game plays sounds for ever on its few channels, each at its
+// own volume from its first sample, whatever the one before it had.
 TEST_F(SoundTest, AChannelLetGoOfServesTheNextSound) {
   const std::shared_ptr<Speaker> speaker = Speaker::Instance();
   const Speaker::Samples samples = speaker->Decode(SteadyWave(0.1));
   for (int i = 0; i < 2 * Speaker::kChannels; ++i) {
-    const int channel = speaker->Play(samples, /*loop=*/false, 1);
+    const float volume = i % 3 == 0 ? 0.25f : 1;
+    const int channel = speaker->Play(samples, /*loop=*/false, volume);
     ASSERT_NE(channel, Speaker::kNoChannel) << "sound " << i;
+    EXPECT_EQ(Mix_Volume(channel, -1), RoundToInt32(volume * MIX_MAX_VOLUME)) << "sound " << i;
     speaker->Release(channel, /*cutOff=*/true);
   }
 }

@@ -90,6 +90,14 @@ TEST_F(BehaviourTreeTest, PausingKeepsTheRunningTaskAndItsTime) {
   EXPECT_EQ(Story(), "+b b -b");
 }
 
+// A tree written without a root has nothing to run: it fails on its first tick.
+TEST_F(BehaviourTreeTest, ATreeWithoutARootFailsAtOnce) {
+  const Ptr<BehaviourTree> tree = Grow("null");
+  StepFrames(1);
+  EXPECT_EQ(tree->GetState(), BehaviourTree::State::Completed);
+  EXPECT_EQ(tree->Status(), TaskStatus::Failure);
+}
+
 TEST_F(BehaviourTreeTest, StartsOnlyWhenAskedOrEnabled) {
   const Ptr<BehaviourTree> tree =
       Grow(R"({"$type": "Say", "word": "a"})", "{}", [](BehaviourTree& each) { each.startWhenEnabled = false; });

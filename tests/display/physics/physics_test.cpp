@@ -149,6 +149,17 @@ TEST_F(PhysicsTest, ABodyWithinASolidShapeThatStandsStillMeetsOnlyItsOutline) {
   EXPECT_THAT(heard->Take(), IsEmpty());
   Push({-30, 0}, 10);
   EXPECT_THAT(heard->Take(), testing::Contains("+!corner"));
+
+  // One that moved, and is then made to stand still, is made over by its outline as well.
+  const auto moved = Add<PolygonCollider>("moved", {20, 0});
+  moved->SetPath(0, {{-5, -5}, {5, -5}, {5, -1}, {-1, -1}, {-1, 5}, {-5, 5}});
+  const Ptr<PhysicsBody> mover = moved->Owner()->AddComponent<PhysicsBody>();
+  Place({40, 0});
+  Step();
+  mover->SetType(BodyType::Static);
+  Place({17, -3});
+  Step(3);
+  EXPECT_THAT(heard->Take(), IsEmpty());
 }
 
 TEST_F(PhysicsTest, TriggersMeetTriggersOncePerPairWhateverTheBodyType) {

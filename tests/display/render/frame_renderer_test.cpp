@@ -250,6 +250,15 @@ TEST_F(Drawing, CopyPlacesTurnsAndMirrors) {
   EXPECT_EQ(copied({0.5f, 0.25f, -0.25f, 0.5f}, -90).Pixel(21, 11), kGreen);
 }
 
+// The card keeps colours multiplied by their alpha; what is read back is the colour as it was given.
+TEST_F(Drawing, AHalfSeenColourIsReadBackAsItWasGiven) {
+  const Ref<RenderTexture> target = RenderTexture::Temporary(4, 4);
+  target->Clear({});
+  constexpr Rgba32 kHalfSeen{200, 100, 50, 128};
+  Blit(*SolidSprite(kHalfSeen, 4, 4)->GetTexture(), *target);
+  EXPECT_THAT(target->Read().Pixel(1, 1), IsAbout(kHalfSeen));
+}
+
 class BlurringPostProcess : public Component, public PostProcess {
   REFLECTED(BlurringPostProcess);
 

@@ -570,6 +570,24 @@ TEST_F(TilemapTest, OnlyRandomStartFrameRulesStartCellsPastTheFirstFrame) {
   EXPECT_THAT(startTimes(RuleOutput::RandomAnimationStartFrame, 0), ElementsAre(0));
 }
 
+// Where the noise reaches its very top, a cell starts at the last frame, not one past it.
+TEST_F(TilemapTest, ARandomStartFrameIsNeverPastTheLastFrame) {
+  const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
+  tile->tilingRules.push_back({.output = RuleOutput::RandomAnimationStartFrame,
+                               .spriteSets = {{.sprites = {NamedSprite("a"), NamedSprite("b"), NamedSprite("c")}}}});
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  std::set<float> starts;
+  // At half a cell a step, odd cells fall on the middles of the noise's squares, where its peaks are.
+  for (int x = 1; x < 200; x += 2) {
+    for (int y = 1; y < 400; y += 2) {
+      TileAnimationData data;
+      ASSERT_TRUE(tile->GetTileAnimationData({x, y, 0}, *tilemap, data));
+      starts.insert(data.startTime * data.speed);
+    }
+  }
+  EXPECT_THAT(starts, ElementsAre(0, 1, 2));
+}
+
 constexpr Rgba32 kSea{40, 90, 200, 255}, kSand{230, 200, 120, 255}, kGrass{60, 160, 70, 255};
 constexpr Rgba32 kMeadow{120, 190, 60, 255}, kBlack{0, 0, 0, 255};
 

@@ -33,5 +33,31 @@ TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheDisplayMayNeverSleep) {
   }
 }
 
+// A finger on a touch screen presses, moves and lifts as itself, at its place counted from the screen's lower left.
+TEST_F(WindowTest, AFingerOnATouchScreenPressesMovesAndLifts) {
+  // Mouse events made into touches give even a machine without a touch screen one that counts as direct.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+  ASSERT_EQ(SDL_GetTouchDeviceType(SDL_MOUSE_TOUCHID), SDL_TOUCH_DEVICE_DIRECT);
+  const auto touch = [](Uint32 type, float x, float y) {
+    SDL_Event event{.tfinger = {.type = type, .touchId = SDL_MOUSE_TOUCHID, .fingerId = 7, .x = x, .y = y}};
+    event.tfinger.pressure = 0.5f;
+    SDL_PushEvent(&event);
+    StepFrames();
+    return Input::Touches().empty() ? Touch{.phase = TouchPhase::Canceled} : Input::Touches()[0];
+  };
+  const Touch down = touch(SDL_FINGERDOWN, 0.25f, 0.25f);
+  EXPECT_EQ(down.phase, TouchPhase::Began);
+  EXPECT_EQ(down.position, (Vec2{50, 75}));
+  EXPECT_FALSE(down.isMouse);
+  EXPECT_EQ(down.pressure, 0.5f);
+  const Touch moved = touch(SDL_FINGERMOTION, 0.5f, 0.5f);
+  EXPECT_EQ(moved.phase, TouchPhase::Moved);
+  EXPECT_EQ(moved.position, (Vec2{100, 50}));
+  EXPECT_EQ(touch(SDL_FINGERUP, 0.5f, 0.5f).phase, TouchPhase::Ended);
+  StepFrames();
+  EXPECT_TRUE(Input::Touches().empty());
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
 }  // namespace
 }  // namespace display

@@ -39,6 +39,15 @@ TEST(Bitmaps, ASideRunsFromOneToTheLargestAndNoFarther) {
               testing::ThrowsMessage<Error>(testing::HasSubstr("an image cannot be 8193 by 1 pixels")));
   EXPECT_THROW(Bitmap(1, Bitmap::kMaxSide + 1), Error);
   EXPECT_THROW(Bitmap(0, 4), Error);
+
+  // A scaled drawing is held to the same sides before it is drawn.
+  constexpr char kStrip[] = R"(<svg width="4096" height="1"><rect width="4096" height="1" fill="#f00"/></svg>)";
+  EXPECT_EQ(Bitmap::Decode(kStrip, 2).Width(), Bitmap::kMaxSide);
+  for (const float scale : {2.0002f, 0.1f}) {
+    EXPECT_THAT([&] { Bitmap::Decode(kStrip, scale); },
+                testing::ThrowsMessage<Error>(testing::HasSubstr("too large or too small")))
+        << scale;
+  }
 }
 
 TEST(Bitmaps, RowsOutsideTheImageAreRefused) {

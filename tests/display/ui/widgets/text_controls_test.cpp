@@ -104,6 +104,22 @@ TEST_F(InputFieldTest, TheCaretIsDrawnWhereTheTextIsEntered) {
   EXPECT_GT(drawnAt[0], drawnAt[1] + 10);
 }
 
+// The caret blinks, shown for the first half of each blink, and an edit shows it again at once.
+TEST_F(InputFieldTest, TheCaretBlinksAndShowsAgainOnAnEdit) {
+  Click(field);
+  const Ptr<SceneObject> caret = field->label->Owner()->FindChild("Caret");
+  ASSERT_TRUE(caret);
+  const Ptr<Image> mark = caret->FindComponent<Image>();
+  std::vector<bool> culled{mark->IsCulled()};
+  for (const double seconds : {0.7, 0.5, 0.5}) {
+    StepFrames(1, seconds);
+    culled.push_back(mark->IsCulled());
+  }
+  TypeText("a");
+  culled.push_back(mark->IsCulled());
+  EXPECT_THAT(culled, testing::ElementsAre(false, true, false, true, false));
+}
+
 TEST_F(InputFieldTest, TheCaretTakesTheColourOfTheText) {
   field->label->SetColor({0.2f, 0.4f, 0.6f, 1});
   Click(field);
