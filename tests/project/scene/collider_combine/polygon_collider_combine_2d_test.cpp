@@ -162,5 +162,16 @@ TEST_F(PolygonColliderCombine, DisablingRaisesAtOnceAndWakesOnlyTheRootComposite
   Settle();
 }
 
+TEST_F(PolygonColliderCombine, AnOutlineAuthoredOnTheCombinerIsDroppedAtTheStart) {
+  const Ptr<Combine> combine = MakeCombiner(0);
+  const Ptr<PolygonCollider> own = combine->Owner()->AddComponent<PolygonCollider>();
+  own->SetPaths({Square(0, 0, 1)});
+  combine->Owner()->SetActive(true);
+  Step();
+  ASSERT_TRUE(Same(combine->OwnCollider(), own));
+  EXPECT_TRUE(own->GetPaths().empty()) << "only the merged parts make the outline";
+  Settle();
+}
+
 }  // namespace
 }  // namespace project
