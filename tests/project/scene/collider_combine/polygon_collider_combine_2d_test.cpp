@@ -96,6 +96,7 @@ TEST_F(PolygonColliderCombine, AMergeUnitesThePartsOnItsLayerAndCopiesTheOutline
   combine->Combine();
   EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 2u) << "the inputs, before the union";
   EXPECT_EQ(raised, 0) << "the output half waits for a completion pass";
+  EXPECT_TRUE(combine->Composite()->GetPaths().empty()) << "and so does the union of the inputs";
   EXPECT_FALSE(a->Enabled());
   EXPECT_FALSE(shortPaths->Enabled()) << "a collider of short paths is still switched off";
   EXPECT_TRUE(elsewhere->Enabled()) << "another layer is left alone";
