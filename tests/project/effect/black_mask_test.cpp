@@ -6,8 +6,11 @@
 #include "engine/scene/transform.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/tasks/task_notice.h"
+#include "project/fight/sprite/sprite_base.h"
+#include "project/scene/scene_manager.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_world.h"
 
 namespace project {
 namespace {
@@ -329,5 +332,25 @@ TEST_F(BlackMaskTest, TheTriggerRendererWithoutAManagerNamesItselfAndPulsesNothi
   EXPECT_FALSE(over && over->Value());
 }
 
+class BlackMaskAboard : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    WritePlayerScene("ship", SceneCode::SHIP);
+    Boot();
+    Settle(SceneCode::SHIP);
+  }
+};
+
+TEST_F(BlackMaskAboard, AnOffsetEffectMovesThePlayerByItsOffset) {
+  const Ptr<SpriteBase> player = As<SpriteBase>(Manager()->GetPlayer());
+  ASSERT_TRUE(player);
+  const Vec3 from = player->Position();
+  const auto offset = SceneObject::Create("Offset")->AddComponent<BlackMaskEffectSetSpritePositionOffset>(
+      [](BlackMaskEffectSetSpritePositionOffset& effect) { effect.offset = {2, -1, 0}; });
+  offset->Invoke();
+  EXPECT_EQ(player->Position(), (from + Vec3{2, -1, 0}));
+  EXPECT_TRUE(offset->Finished());
+}
 }  // namespace
 }  // namespace project

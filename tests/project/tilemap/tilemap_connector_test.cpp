@@ -3,6 +3,7 @@
 
 #include "display/physics/colliders.h"
 #include "engine/scene/transform.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "support/orvanta/runtime_fixture.h"
 
 namespace project {
@@ -105,6 +106,32 @@ TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("]没有连接的地形！"), std::string::npos);
   EXPECT_TRUE(lonely->Children().empty());
+}
+
+// The walls are built once every active ground layer has its outlines, so that none is built from half the ground.
+TEST_F(Connector, TheWallsWaitForEveryGroundLayerToHaveItsOutlines) {
+  const auto addBlock = [](int32_t layer, const Polygon& outline) {
+    const Ptr<SceneObject> block = SceneObject::Create("Block");
+    block->SetLayer(layer);
+    block->AddComponent<PolygonCollider>()->SetPaths({outline});
+  };
+  addBlock(8, Box(-0.5f, -0.5f, 1.5f, 0.2f));
+  addBlock(9, Box(-0.5f, 0.8f, 1.5f, 1.5f));
+  const auto ground = SceneObject::Create("Ground")->AddComponent<TilemapColliderCombineForPolygonCollider2D>();
+  const Ptr<SceneObject> object = SceneObject::Create("Ladder");
+  object->AddComponent<BoxCollider>();
+  const Ptr<PolygonCollider> scope = SceneObject::Create("Scope")->AddComponent<PolygonCollider>();
+  scope->SetPaths({kArea});
+  object->AddComponent<TilemapConnector2D>([&](TilemapConnector2D& connector) {
+    connector.ladderScope = scope;
+    connector.blockLayer = (1 << 8) | (1 << 9);
+  });
+  Step(3);
+  ASSERT_FALSE(ground->TriggerPolygons());
+  EXPECT_EQ(object->ChildCount(), 0) << "no wall yet";
+  ground->Initialize();
+  Step(3);
+  EXPECT_EQ(object->ChildCount(), 2);
 }
 
 // What enters the zone is drawn on the sprite layer while it stays, and takes its own layer back on leaving.

@@ -1,6 +1,7 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/common.h"
 
+#include "display/animation/animator.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
 #include "display/render/bitmap.h"
@@ -12,6 +13,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_manager_stand_in.h"
 
@@ -46,6 +48,13 @@ class CountingSprite : public SpriteBase, public ISpriteFrame {
 };
 
 DESCRIBE(CountingSprite, "Tests.Sprite");
+
+/// A living sprite that moves on its own.
+class WalkingSprite : public CountingSprite, public ISpriteDynamic {
+  REFLECTED(WalkingSprite);
+};
+
+DESCRIBE(WalkingSprite, "Tests.Sprite");
 
 namespace {
 
@@ -396,6 +405,44 @@ TEST_F(SpriteScene, ASecondDriverSaysSo) {
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr(
                                 Format("战斗帧推动[{0}]只允许存在一个！", BaseUtility::GetPath(driver->Owner())))));
   EXPECT_TRUE(Same(FightUpdater::Instance(), driver));
+}
+
+TEST_F(SpriteScene, AllLeavingTheViewTellsEachSpriteInViewOnce) {
+  const Ptr<CountingSprite> near = AddSprite({1, 1});
+  const Ptr<CountingSprite> far = AddSprite({100, 0});
+  Run();
+  ASSERT_TRUE(near->InView());
+  ASSERT_FALSE(far->InView());
+  const int farExits = far->exited;
+  SpriteBase::AllExitView(near->SceneHandle());
+  EXPECT_FALSE(near->InView());
+  EXPECT_EQ(near->exited, 1);
+  EXPECT_EQ(far->exited, farExits) << "one out of view is not told again";
+}
+
+// A moving sprite is measured again once its animator has played a new state for a pass, when the renderer shows
+// that state's image.
+TEST_F(SpriteScene, AWalkingSpriteIsMeasuredAgainWhenItsAnimationChanges) {
+  const engine::TempContent content;
+  content.Write("walker.controller", R"({"layers": {"Base": {"states": {
+    "Idle": {"clip": {"loop": true, "length": 1}}, "Walk": {"clip": {"loop": true, "length": 1}}}}}})");
+  const Ptr<SceneObject> object = SceneObject::Create("Walker");
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  drawn->sprite = Square();
+  const Ptr<Animator> animator = object->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("walker"));
+  const Ptr<WalkingSprite> sprite =
+      object->AddComponent<WalkingSprite>([&](WalkingSprite& made) { made.renderer = drawn; });
+  Run();
+  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
+
+  drawn->sprite =
+      Make<Sprite>(Make<Texture>(Bitmap::Filled(20, 20, Rgba32{0, 0, 255, 255})), Sprite::Shape{.pixelsPerUnit = 10});
+  Run();
+  EXPECT_EQ(sprite->CombineBounds().size.x, 1) << "while the state holds, the old bounds do";
+  animator->Play("Walk");
+  Run();
+  EXPECT_EQ(sprite->CombineBounds().size.x, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "engine/device/preferences.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -122,5 +123,32 @@ TEST_F(TerrainLayers, APlayerLeftOnNoGroundGoesBackToItsBirthPosition) {
   EXPECT_EQ(player->Position(), birth) << "no ground";
 }
 
+TEST_F(TerrainLayers, ALowerLayerEnteredWhileInAnUpperOnesTriggerLeavesThePlayerOnTheUpper) {
+  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  low->SetLayerIndex(1);
+  high->SetLayerIndex(2);
+  // A stair of the upper layer, off its ground: the one trigger that the player stands in.
+  const Ptr<SceneObject> ground = high->Owner()->Child(0);
+  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
+  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
+  stair->SetLayer(8);
+  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}}});
+  high->Initialize();
+
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({3, 0, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<fight_scene::component::TriggerAttach2D> triggers =
+      object->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(2);
+  Physics::Step(0.02f);
+  ASSERT_EQ(triggers->TriggerList().size(), 1u);
+  player->SetCombine2D(nullptr);
+  player->OnBlockEnter(low->TriggerColliderList().at(0).Get());
+  EXPECT_TRUE(Same(player->Combine2D(), high)) << "the highest layer of the triggers that it is in";
+}
 }  // namespace
 }  // namespace project

@@ -179,5 +179,17 @@ TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas)
   EXPECT_TRUE(none->FireState()) << "nothing is loaded, and the effect stays firing";
 }
 
+TEST_F(TemplateLoadTest, AHitWhoseFightWentAwayBeforeItsTemplateCameDropsNothing) {
+  content.Write("leaf.template", R"({"components": {}})");
+  const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForMultiple");
+  *static_cast<std::string*>(effect->GetTypeInfo().FindField("asset")->In(*effect)) = "leaf";
+  *static_cast<uint32_t*>(effect->GetTypeInfo().FindField("count")->In(*effect)) = 2;
+  dynamic_cast<fight_scene::IAttacked&>(*effect).AttackedBegin(nullptr);
+  ability->DoDispose();
+  Settle();
+  for (const Ptr<SceneObject>& root : Scene::AllRoots()) EXPECT_NE(root->Name(), "leaf");
+  for (const Ptr<SceneObject>& child : player->Owner()->Children()) EXPECT_NE(child->Name(), "leaf");
+}
+
 }  // namespace
 }  // namespace project

@@ -47,5 +47,27 @@ TEST_F(FootprintRegistry, TheRegistryListsEachFootprintOnceAndTellsEveryRemoval)
   EXPECT_EQ(told, (std::vector<std::string>{"+A", "+B", "-A", "-A", "-B"}));
 }
 
+// The largest size widens every search: while one footprint of it is left, the search still reaches as far.
+TEST_F(FootprintRegistry, ASearchStillReachesALargeFootprintWhenAnotherOfItsSizeGoes) {
+  const auto large = [](const char* name) {
+    const auto footprint = SceneObject::Create(name)->AddComponent<TestFootprint>();
+    footprint->size = {5, 5};
+    IBuildMultipleGridForIsometric::Register(footprint);
+    return footprint;
+  };
+  const auto a = large("A");
+  const auto b = large("B");
+  const auto near = [] {
+    // A cell of both blocks, four rows above the cell they stand on.
+    std::vector<std::string> names;
+    for (const auto& listed : IBuildMultipleGridForIsometric::Near({1, 0.5f}, {0, 5}, {1, 1}))
+      names.push_back(Ptr<Component>(listed.component)->Owner()->Name());
+    return names;
+  };
+  EXPECT_THAT(near(), testing::ElementsAre("A", "B"));
+  IBuildMultipleGridForIsometric::UnRegister(a);
+  EXPECT_THAT(near(), testing::ElementsAre("B"));
+  IBuildMultipleGridForIsometric::UnRegister(b);
+}
 }  // namespace
 }  // namespace project

@@ -1,6 +1,7 @@
 #include "project/isometric/display/display_common.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
+#include "display/ui/canvas.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
@@ -74,6 +75,19 @@ TEST_F(DisplayCommon, AnObjectDroppedFromItsTemplatesListIsNeverTakenAgain) {
   EXPECT_TRUE(Same(made.TakeHidden("tree", displayed, former), second));
   EXPECT_EQ(former, 8);
   EXPECT_FALSE(made.TakeHidden("tree", displayed, former)) << "each is taken once";
+}
+
+// The canvases of hidden parts leave the layer that the display draws for the default one.
+TEST_F(DisplayCommon, CanvasesOfPartsSetInvisibleGoBackToTheDefaultLayer) {
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  const Ptr<SceneObject> label = SceneObject::Create("Label", display);
+  label->AddComponent<display::Canvas>();
+  const int ui = Layers::Find("UI");
+  label->SetLayer(ui);
+  isometric::SetPartsVisible(display, false, false);
+  EXPECT_EQ(label->Layer(), ui) << "only when asked to";
+  isometric::SetPartsVisible(display, false, true);
+  EXPECT_EQ(label->Layer(), Layers::Find("Default"));
 }
 
 }  // namespace

@@ -421,5 +421,14 @@ TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
+TEST_F(ShipEntities, AModuleListedBeforeTheMainShipIsNotTakenForIt) {
+  Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = Display();
+  Settle();
+  EXPECT_EQ(display->MainShipEntityUid(), sloop->Uid());
+  EXPECT_EQ(display->MainShipTid(), Id("Sloop"));
+}
+
 }  // namespace
 }  // namespace project

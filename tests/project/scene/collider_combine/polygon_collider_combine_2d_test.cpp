@@ -96,6 +96,7 @@ TEST_F(PolygonColliderCombine, AMergeUnitesThePartsOnItsLayerAndCopiesTheOutline
   combine->Combine();
   EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 2u) << "the inputs, before the union";
   EXPECT_EQ(raised, 0) << "the output half waits for a completion pass";
+  EXPECT_TRUE(combine->Composite()->GetPaths().empty()) << "and so does the union of the inputs";
   EXPECT_FALSE(a->Enabled());
   EXPECT_FALSE(shortPaths->Enabled()) << "a collider of short paths is still switched off";
   EXPECT_TRUE(elsewhere->Enabled()) << "another layer is left alone";
@@ -159,6 +160,17 @@ TEST_F(PolygonColliderCombine, DisablingRaisesAtOnceAndWakesOnlyTheRootComposite
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(same->ActiveSelf());
   EXPECT_FALSE(other->ActiveSelf());
+  Settle();
+}
+
+TEST_F(PolygonColliderCombine, AnOutlineAuthoredOnTheCombinerIsDroppedAtTheStart) {
+  const Ptr<Combine> combine = MakeCombiner(0);
+  const Ptr<PolygonCollider> own = combine->Owner()->AddComponent<PolygonCollider>();
+  own->SetPaths({Square(0, 0, 1)});
+  combine->Owner()->SetActive(true);
+  Step();
+  ASSERT_TRUE(Same(combine->OwnCollider(), own));
+  EXPECT_TRUE(own->GetPaths().empty()) << "only the merged parts make the outline";
   Settle();
 }
 

@@ -225,5 +225,18 @@ TEST_F(DragFromList, APieceFromTheListCanBeDraggedOutOfTheAreaAgain) {
   EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(DragBlocks, OffAnyCanvasADragFollowsThePointerOneToOne) {
+  const Ptr<SceneObject> piece = Node("Piece");
+  BlockGroup& group = Piece();
+  piece->SetParent(nullptr);
+  PointerEvent event;
+  event.position = {500, 500};
+  group.OnBeginDrag(event);
+  const Vec3 from = piece->GetTransform()->LocalPosition();
+  event.position += Vec2{30, -20};
+  group.OnDrag(event);
+  EXPECT_EQ(piece->GetTransform()->LocalPosition(), (Vec3{from.x + 30, from.y - 20, 1}));
+}
+
 }  // namespace
 }  // namespace project

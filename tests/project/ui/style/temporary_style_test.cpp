@@ -77,5 +77,30 @@ TEST_F(TemporaryStyles, TheConfigurationTellsOfItsSwitch) {
   EXPECT_THAT(*heard, testing::ElementsAre(false, true));
 }
 
+// The backup of a sprite that took its own size gives the image its former sprite back, at the size it had, however
+// far that size is from the former sprite's.
+TEST_F(TemporaryStyles, AnImageAtItsSpritesSizeComesBackToItsFormerSpriteAndSize) {
+  Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {}}},
+    "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
+      {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "../Panel", "nativeSize": true}]}}})");
+  const auto sprite = [](int width, int height) {
+    return Make<Sprite>(Make<Texture>(Bitmap::Filled(width, height, Rgba32::White())), Sprite::Shape{});
+  };
+  auto& image = Part<Image>("Panel");
+  const Ref<Sprite> former = sprite(30, 10);
+  image.SetSprite(former);
+  const auto& item = Part<UITemporaryStyleConfig>("Style").styleItems[0];
+  SetField(*item, "sprite", sprite(40, 40));
+  std::vector<Ref<ITemporaryStyleItem>> backups = item->GetOriginalStyleBackup();
+  item->Apply();
+  ASSERT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{40, 40}));
+  for (auto each = backups.rbegin(); each != backups.rend(); ++each) {
+    (*each)->Apply();
+    (*each)->Recycle();
+  }
+  EXPECT_TRUE(Same(image.GetSprite(), former));
+  EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{50, 20}));
+}
+
 }  // namespace
 }  // namespace project
