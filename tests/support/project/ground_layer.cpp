@@ -6,15 +6,16 @@
 
 namespace project {
 
-Ptr<TilemapColliderCombineForPolygonCollider2D> AddGroundLayer(uint32_t index, std::vector<std::vector<Vec2>> paths) {
+Ptr<TilemapColliderCombineForPolygonCollider2D> AddGroundLayer(std::vector<std::vector<Vec2>> paths,
+                                                               Ptr<TilemapColliderCombineForPolygonCollider2D> front) {
   constexpr int kGroundLayer = 8;
-  const Ptr<SceneObject> root = SceneObject::Create(Format("Layer{0}", index));
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
   // Asleep while it is built, so that the layer finds its ground whole when it wakes.
   root->SetActive(false);
   const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
-      [index](TilemapColliderCombineForPolygonCollider2D& made) {
+      [&](TilemapColliderCombineForPolygonCollider2D& made) {
         made.triggerLayer = 1u << kGroundLayer;
-        made.SetLayerIndex(index);
+        made.frontTilemapColliderCombine2D = front;
       });
   const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
   ground->SetLayer(kGroundLayer);

@@ -6,8 +6,9 @@
 
 namespace project {
 
-/// A polygon layer of that index, initialised, whose ground (physics layer 8) is the given outlines; the first holds
-/// the others as holes.
-Ptr<TilemapColliderCombineForPolygonCollider2D> AddGroundLayer(uint32_t index, std::vector<std::vector<Vec2>> paths);
+/// A polygon layer, initialised, whose ground (physics layer 8) is the given outlines; the first holds the others as
+/// holes. Behind `front`, its index is one more than that layer's, as a scene authors a layer above another.
+Ptr<TilemapColliderCombineForPolygonCollider2D> AddGroundLayer(
+    std::vector<std::vector<Vec2>> paths, Ptr<TilemapColliderCombineForPolygonCollider2D> front = nullptr);
 
 }  // namespace project

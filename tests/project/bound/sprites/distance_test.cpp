@@ -32,7 +32,7 @@ TEST_F(SpriteDistances, TheDistanceInTheLevelFromThisObjectFollowsTheSpriteOnceI
 }
 
 TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheSpriteMoves) {
-  AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, {{2, -1}, {2, 1}, {3, 1}, {3, -1}}});
+  AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, {{2, -1}, {2, 1}, {3, 1}, {3, -1}}});
   const Ptr<SpriteAlive> sprite = AddSprite(1);
   sprite->SetPosition({1, 0, 0});
   Step();
@@ -54,7 +54,7 @@ TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheS
 }
 
 TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundChanges) {
-  const Ptr<Ground> ground = AddGroundLayer(1, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}});
+  const Ptr<Ground> ground = AddGroundLayer({{{0, 0}, {4, 0}, {4, 4}, {0, 4}}});
   Step();
   const auto copy = SeaOutlines::Of(ground);
   ASSERT_TRUE(copy);

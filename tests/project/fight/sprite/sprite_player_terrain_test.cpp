@@ -30,9 +30,9 @@ class TerrainLayers : public orvanta::RuntimeTest {
 };
 
 TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHoles) {
-  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
   const Ptr<Ground> high =
-      AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
+      AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}}, low);
   ASSERT_TRUE(low->TriggerPolygons() && high->TriggerPolygons());
   const int32_t scene = high->SceneHandle();
   struct Case {
@@ -47,8 +47,8 @@ TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHo
 }
 
 TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeavesTheLayerBelow) {
-  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
   // A stair off the upper ground: it belongs to the upper layer, but the player on it stands on no upper ground.
   const Ptr<SceneObject> ground = high->Owner()->Child(0);
   ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
@@ -77,8 +77,8 @@ TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeave
 }
 
 TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
-  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
   const auto player = [](Vec3 at) {
     const Ptr<SceneObject> object = SceneObject::Create("Hero");
     object->GetTransform()->SetPosition(at);
@@ -96,7 +96,7 @@ TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
 /// A restored player left on no ground goes back to its birth position a frame later, unless it finds ground again
 /// within that frame; being enabled again is no loss of ground.
 TEST_F(TerrainLayers, APlayerLeftOnNoGroundGoesBackToItsBirthPosition) {
-  const Ptr<Ground> ground = AddGroundLayer(1, {{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}});
+  const Ptr<Ground> ground = AddGroundLayer({{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}});
   const Ptr<SceneObject> object = SceneObject::Create("Hero");
   object->GetTransform()->SetPosition({3, 4, 0});
   object->AddComponent<CircleCollider>()->SetRadius(0.2f);
@@ -124,10 +124,8 @@ TEST_F(TerrainLayers, APlayerLeftOnNoGroundGoesBackToItsBirthPosition) {
 }
 
 TEST_F(TerrainLayers, ALowerLayerEnteredWhileInAnUpperOnesTriggerLeavesThePlayerOnTheUpper) {
-  const Ptr<Ground> low = AddGroundLayer(1, {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
-  const Ptr<Ground> high = AddGroundLayer(2, {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
-  low->SetLayerIndex(1);
-  high->SetLayerIndex(2);
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
   // A stair of the upper layer, off its ground: the one trigger that the player stands in.
   const Ptr<SceneObject> ground = high->Owner()->Child(0);
   ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
@@ -150,5 +148,31 @@ TEST_F(TerrainLayers, ALowerLayerEnteredWhileInAnUpperOnesTriggerLeavesThePlayer
   player->OnBlockEnter(low->TriggerColliderList().at(0).Get());
   EXPECT_TRUE(Same(player->Combine2D(), high)) << "the highest layer of the triggers that it is in";
 }
+// Entering the trigger of a layer above while standing on its ground takes the player up to it, though it still
+// stands in a trigger of its own layer.
+TEST_F(TerrainLayers, ALayerAboveEnteredOnItsGroundTakesThePlayerUp) {
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {8, -2}, {8, 2}, {-2, 2}}}, low);
+  ASSERT_GT(high->LayerIndex(), low->LayerIndex());
+  // A stair of the lower layer, where the player stands on the upper ground.
+  const Ptr<SceneObject> ground = low->Owner()->Child(0);
+  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
+  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
+  stair->SetLayer(8);
+  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{6, -1}, {7, -1}, {7, 1}, {6, 1}}});
+  low->Initialize();
+
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({6.5f, 0, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(2);
+  Physics::Step(0.02f);
+  player->SetCombine2D(low);
+  player->OnBlockEnter(high->TriggerColliderList().at(0).Get());
+  EXPECT_TRUE(Same(player->Combine2D(), high));
+}
+
 }  // namespace
 }  // namespace project
