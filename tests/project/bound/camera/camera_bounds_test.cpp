@@ -34,6 +34,18 @@ TEST_F(CameraBounds, ABoxWritesItsRectangleIgnoringScale) {
   EXPECT_THAT(Written(), ElementsAre(Vec2{9, 4}, Vec2{13, 4}, Vec2{13, 6}, Vec2{9, 6}));
 }
 
+TEST_F(CameraBounds, TheScenesOwnBoundsObjectTakesTheRectangleWithoutItsOffset) {
+  const Ptr<SceneObject> bounds = SceneObject::Create("Bounds");
+  bounds->SetTag("CameraBounds");
+  const Ptr<PolygonCollider> shape = bounds->AddComponent<PolygonCollider>();
+  shape->SetOffset({3, 1});
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  area->AddComponent<BoxCollider>()->SetSize({4, 2});
+  area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
+  EXPECT_THAT(shape->GetPaths().at(0), ElementsAre(Vec2{-2, -1}, Vec2{2, -1}, Vec2{2, 1}, Vec2{-2, 1}));
+  EXPECT_EQ(shape->Offset(), Vec2{}) << "else the camera would keep to a rectangle beside the area";
+}
+
 TEST_F(CameraBounds, AnOutlineBecomesTheMainCamerasConfinerAndWithoutACameraNothingHappens) {
   const Ptr<SceneObject> area = SceneObject::Create("Area");
   const Ptr<PolygonCollider> outline = area->AddComponent<PolygonCollider>();
