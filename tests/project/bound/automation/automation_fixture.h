@@ -1,9 +1,11 @@
 #pragma once
 
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/bound/automation/automation_task_manager.h"
 #include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
+#include "rules/logic/insects/insect.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/entity.pb.h"
 #include "rules/protobuf/net_login.pb.h"
@@ -67,15 +69,28 @@ class AutomationTest : public WholeClientTest {
   }
 
   /// An insect in the pack, placed at a building (0 for none).
-  void AddInsect(Uid uid, Uid building) {
+  void AddInsect(Uid uid, Uid building, Tid tid = 11) {
     pb::resource_container& pack =
         (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
     pack.set_capacity(30);
     pb::resource& insect = *pack.add_resources();
-    insect.set_uid(uid), insect.set_tid(11), insect.set_count(1);
+    insect.set_uid(uid), insect.set_tid(tid), insect.set_count(1);
     const Ref<DSInsectData> data = DSInsectData::New();
     data->Members().WorkEntityUid->SetValue(building);
     (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
+  }
+  static Ref<orvanta::Resource> Insect(Uid uid) {
+    return ResourceManager::Instance()->GetResourceFromContainer(uid, ResourceContainerCode::INSECT_PACK);
+  }
+  /// Moves an insect of the pack to a building (0 for none) in the running game.
+  void PlaceInsect(Uid insect, Uid building) {
+    const Ref<orvanta::Resource> resource = Insect(insect);
+    OnWorker([&] {
+      TransactionScope transaction;
+      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(building);
+      transaction.Commit(false);
+    });
+    Step(2);
   }
   /// A capsule of a box in the scene, or in the pack.
   void AddCapsule(Uid uid, Tid tid, Tid container = ResourceContainerCode::CAPSULE) {

@@ -1,4 +1,5 @@
 #include "project/bound/automation/automation_renderers.h"
+#include "automation_fixture.h"
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource.h"
 #include "project/bound/automation/building_locator.h"
@@ -13,6 +14,12 @@ namespace {
 
 using binding::AddBound;
 using binding::Given;
+
+/// Whether the manager told the insect's object to leave.
+bool Leaving(Ptr<SceneObject> insect) {
+  const auto storages = insect->FindComponents<binding::DPStorageForBool>();
+  return !storages.empty() && binding::Shown<Boolean>(storages.back());
+}
 
 class AutomationRenderers : public logic::FeatureTest {
  protected:
@@ -51,10 +58,6 @@ table ResourceTable
     for (const Ptr<SceneObject>& child : building->Children()) names.push_back(child->Name());
     return names;
   }
-  static bool Leaving(Ptr<SceneObject> insect) {
-    const auto storages = insect->FindComponents<binding::DPStorageForBool>();
-    return !storages.empty() && binding::Shown<Boolean>(storages.back());
-  }
 
   engine::TempContent content;
   Ptr<SceneObject> building;
@@ -90,6 +93,56 @@ TEST_F(AutomationRenderers, AKindWhoseObjectLeftIsShownAgainWhenOneOfItArrives) 
   Move("Beetle", kHere, kThere);  // a leave forgets the kinds whose objects are gone
   Move("Bee", kThere, kHere);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"beetle", "bee", "worker"}));
+}
+
+/// Two bees (uids 20 and 21) and a beetle (22) work at building 3 from the login, as the state keeps them.
+class InsectsStaying : public AutomationTest {
+ protected:
+  InsectsStaying() {
+    extraContent = R"(
+      table ResourceTable  db_type=8
+        Bee = 12  type=[7]
+        Beetle = 13  type=[8]
+    )";
+  }
+  void SetUp() override {
+    AutomationTest::SetUp();
+    AddInsect(20, 3, 12), AddInsect(21, 3, 12), AddInsect(22, 3, 13);
+    LogInAt(std::nullopt);
+    content.Write("bee.template", R"({"components": {"DPReference": {}}})");
+    content.Write("beetle.template", R"({"components": {"DPReference": {}}})");
+    building = SceneObject::Create("Building");
+    const auto manager = AddBound<DataRenderer>(
+        "DRBuildingAutomationManager",
+        {{"dpData", Given(Int64::New(3))},
+         {"insects",
+          std::vector<Any>{InsectData{.type = 7, .template_ = "bee"}, InsectData{.type = 8, .template_ = "beetle"}}}},
+        building);
+    AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(manager)}});
+    Step(3);
+  }
+
+  engine::TempContent content;
+  Ptr<SceneObject> building;
+};
+
+TEST_F(InsectsStaying, AKindsObjectLeavesWithTheLastInsectOfItThatTheBuildingKeeps) {
+  ASSERT_TRUE(StepUntil([&] { return building->Children().size() == 2; })) << "both kinds load";
+  const auto named = [&](std::string_view name) {
+    for (const Ptr<SceneObject>& child : building->Children()) {
+      if (child->Name() == name) return child;
+    }
+    return Ptr<SceneObject>();
+  };
+  const Ptr<SceneObject> bee = named("bee"), beetle = named("beetle");
+  ASSERT_TRUE(bee && beetle);
+  PlaceInsect(20, 0);
+  EXPECT_FALSE(Leaving(bee)) << "the other bee stays";
+  PlaceInsect(22, 0);
+  EXPECT_TRUE(Leaving(beetle)) << "the bee that stays is no beetle";
+  EXPECT_FALSE(Leaving(bee));
+  PlaceInsect(21, 0);
+  EXPECT_TRUE(Leaving(bee));
 }
 
 }  // namespace

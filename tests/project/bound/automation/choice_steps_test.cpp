@@ -122,6 +122,21 @@ TEST_F(ChoiceSteps, WithNothingThatFitsTheTaskWaitsForTheStorage) {
   EXPECT_EQ(Run("AutomationStepGetOneResource", elsewhere).first, Result::Error) << "no such container";
 }
 
+TEST_F(ChoiceSteps, AWateringCanIsTakenOnlyWithWaterLeftInIt) {
+  Store({{105, kStone}, {106, kStone}});
+  auto& stored = *(*saved.resources.mutable_resource_container_map())[kStorage].mutable_resources();
+  for (const auto& [index, soda] : {std::pair{0, 0}, std::pair{1, 3}}) {
+    (*stored[index].mutable_extra())[rules::logic::ResourcePropertyCode::WATERINGCAN_SODA] = Encoded(Int64::New(soda));
+  }
+  AddWorker({kStone});  // the first in container order, not one at random
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  EXPECT_EQ(Run("AutomationStepGetWaterTool", task).first, Result::Success);
+  int64_t uid = 0;
+  EXPECT_TRUE(task->TryGetParam(ParamCode::ResUid, uid));
+  EXPECT_EQ(uid, 106) << "the first can is empty";
+}
+
 TEST_F(ChoiceSteps, ABuildingTakesAListedResourceFromOneOfItsStoragesAndEachStorageOnce) {
   Store({{101, kClover}, {102, kHay}});
   AddWorker({});

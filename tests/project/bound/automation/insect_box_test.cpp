@@ -29,16 +29,6 @@ class InsectBoxes : public AutomationTest {
     });
     Step(2);
   }
-  void PlaceInsect(Uid insect, Uid building) {
-    const Ref<Resource> resource =
-        ResourceManager::Instance()->GetResourceFromContainer(insect, ResourceContainerCode::INSECT_PACK);
-    OnWorker([&] {
-      TransactionScope transaction;
-      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(building);
-      transaction.Commit(false);
-    });
-    Step(2);
-  }
 
  protected:
   void SetUp() override {

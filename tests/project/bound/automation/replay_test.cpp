@@ -1,4 +1,5 @@
 #include "automation_fixture.h"
+#include "base/system/fresh_start.h"
 #include "project/bound/automation/offline_calc_processor.h"
 #include "project/common.h"
 #include "rules/protobuf/net_logic.pb.h"
@@ -160,6 +161,14 @@ TEST_F(Replay, WithoutAnAutomationEntityTheLoginEndsAndTheStateStaysUnbound) {
   EXPECT_TRUE(AutomationTaskManager::OfflineCalcState());
   EXPECT_FALSE(Scheduler().IsOfflineCalcStateBound());
   EXPECT_FALSE(Scheduler().NormalUpdate());
+}
+
+// Without a scheduler the state is whatever was last set: a logout ends the replay there too.
+TEST(ReplayWithoutAScheduler, ALogoutEndsIt) {
+  AutomationTaskManager::SetOfflineCalcState(true);
+  ASSERT_TRUE(AutomationTaskManager::OfflineCalcState());
+  FreshStart::Raise();
+  EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
 }
 
 }  // namespace

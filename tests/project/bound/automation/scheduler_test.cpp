@@ -1,4 +1,5 @@
 #include "automation_fixture.h"
+#include "base/system/clock.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 
@@ -71,6 +72,26 @@ TEST_F(TaskList, APassRunsFiveDueTasksAndAStoppedOneCountsAgainstTheBudget) {
   Scheduler().StopTask(Scheduler().ListedTasks().front());
   Step(3);
   EXPECT_THAT(Ran(), ElementsAre("11", "12", "13", "14", "15", "16"));
+}
+
+TEST_F(TaskList, AStepThatPaysItsDelayAsItRunsRunsOnceTheDelayIsOver) {
+  AutomationTaskInfo::SetKinds(
+      {{.tid = kWork, .stepLists = [] {
+          return std::vector<AutomationTaskInfo::StepList>{
+              {{AutomationStepInfo::GetInstance<ScriptStep>(), AutomationStepInfo::DelayType::DelayAndRun, false}}};
+        }}});
+  ScriptStep::s_Delay = [](AutomationTask&, int64_t& delay) {
+    delay = 10;
+    return true;
+  };
+  LogInAt(std::nullopt);
+  Label();
+  Listed("a", Now());
+  OnWorker([] { Scheduler().UpdateInternal(AutomationTaskManager::k_MaxTaskCountPerFrame); });
+  EXPECT_THAT(Ran(), IsEmpty()) << "it waits first";
+  Clock::AdvanceMilliseconds(10);
+  OnWorker([] { Scheduler().UpdateInternal(AutomationTaskManager::k_MaxTaskCountPerFrame); });
+  EXPECT_THAT(Ran(), ElementsAre("a"));
 }
 
 TEST_F(TaskList, PausingStopsThePassAndPostsNoMore) {
@@ -228,6 +249,32 @@ TEST_F(TaskList, AGlobalPropertyThatAppearsWakesTheTasksWaitingForIt) {
   ScriptStep::s_Run = nullptr;
   OnWorker([&] { TarnwickManager::Instance()->GetDynamicProperties()->SetItem(kStart, Int64::New(1)); });
   EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+}
+
+TEST_F(TaskList, AGlobalPropertyThatGoesAndComesBackIsFollowedInItsNewValue) {
+  constexpr Tid kStart = rules::logic::DynamicPropertyCode::G_AUTOMATION_CALCULATION_START_TIME;
+  LogInAt(std::nullopt);
+  // Shared with the step, which the scheduler may still run as the test ends.
+  const auto runs = std::make_shared<std::atomic<int>>(0);
+  ScriptStep::s_Run = [runs](AutomationTask&) {
+    ++*runs;
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::GlobalDynamicProp, kStart);
+    return result;
+  };
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ASSERT_TRUE(WaitUntil([&] { return Scheduler().IsTaskFreezing(task); }));
+  const auto wakes = [&](const std::function<void()>& change) {
+    const int before = *runs;
+    OnWorker(change);
+    return WaitUntil([&] { return *runs > before && Scheduler().IsTaskFreezing(task); });
+  };
+  const auto properties = [] { return TarnwickManager::Instance()->GetDynamicProperties(); };
+  ASSERT_TRUE(wakes([&] { properties()->SetItem(kStart, Int64::New(1)); })) << "it comes";
+  ASSERT_TRUE(wakes([&] { properties()->DelItem(kStart); })) << "it goes";
+  const Ref<Int64> again = Int64::New(2);
+  ASSERT_TRUE(wakes([&] { properties()->SetItem(kStart, again); })) << "it comes back";
+  EXPECT_TRUE(wakes([&] { again->SetValue(3); })) << "a change of the value that came back";
 }
 
 TEST_F(TaskList, RecordsComeBackFromTheirPoolsClean) {

@@ -74,10 +74,11 @@ table ResourceSceneEditTable
     Settle();
     TakeErrors();
   }
-  Ptr<DataRenderer> BuildLoader(Uid uid) {
+  Ptr<DataRenderer> BuildLoader(Uid uid) { return BuildLoader(Int64::New(uid)); }
+  Ptr<DataRenderer> BuildLoader(Ref<Int64> uid) {
     const auto renderer = AddBound<DataRenderer>(
         "Project.Tarnwick.DataRenderer.DRBuildingTemplateBuildLoad",
-        {{"dataProvider", Given(Int64::New(uid))},
+        {{"dataProvider", Given(uid)},
          // The first tag of a type the resource has decides.
          {"interactionTags", std::vector<Any>{Any(Tag{ResourceTypeCode::MONEY, 98}), Any(Tag{kMaterial, kGround}),
                                               Any(Tag{kMaterial, 99})}}});
@@ -160,6 +161,19 @@ TEST_F(BuildLoaders, AgainTheLoaderKeepsItsBuildingAndLoadsAnotherOnlyOnceItIsGo
   ASSERT_TRUE(StepUntil([] { return Footprints() == 1; }));
   const Weak<SceneObject>* again = DRBuildingTemplateBuildLoad::LoadedResourceMap().Find(1);
   EXPECT_TRUE(again && *again);
+}
+
+TEST_F(BuildLoaders, ALoaderTurnedToAnotherResourceDestroysItsBuildingAndNoLongerListsIt) {
+  AddArea();
+  const Ref<Int64> uid = Int64::New(1);
+  const Ptr<DataRenderer> loader = BuildLoader(uid);
+  loader->Do();
+  ASSERT_TRUE(StepUntil([] { return Footprints() == 1; }));
+  uid->SetValue(2);  // stone, which has nothing to build
+  loader->Do();
+  Settle();
+  EXPECT_EQ(Footprints(), 0);
+  EXPECT_FALSE(DRBuildingTemplateBuildLoad::LoadedResourceMap().Contains(1)) << "listed, it would read as loading";
 }
 
 TEST_F(BuildLoaders, WithoutAnAreaTheLoadedObjectGoes) {

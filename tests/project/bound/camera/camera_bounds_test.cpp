@@ -1,11 +1,13 @@
 #include "project/bound/camera/camera_bounds.h"
 #include "display/camera/confiner.h"
+#include "display/camera/virtual_camera.h"
 #include "display/render/components/camera.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
 #include "support/engine/engine_test.h"
+#include "support/project/scene_world.h"
 
 namespace project {
 namespace {
@@ -30,6 +32,18 @@ TEST_F(CameraBounds, ABoxWritesItsRectangleIgnoringScale) {
   box->SetOffset({1, 0});
   area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
   EXPECT_THAT(Written(), ElementsAre(Vec2{9, 4}, Vec2{13, 4}, Vec2{13, 6}, Vec2{9, 6}));
+}
+
+TEST_F(CameraBounds, TheScenesOwnBoundsObjectTakesTheRectangleWithoutItsOffset) {
+  const Ptr<SceneObject> bounds = SceneObject::Create("Bounds");
+  bounds->SetTag("CameraBounds");
+  const Ptr<PolygonCollider> shape = bounds->AddComponent<PolygonCollider>();
+  shape->SetOffset({3, 1});
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  area->AddComponent<BoxCollider>()->SetSize({4, 2});
+  area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
+  EXPECT_THAT(shape->GetPaths().at(0), ElementsAre(Vec2{-2, -1}, Vec2{2, -1}, Vec2{2, 1}, Vec2{-2, 1}));
+  EXPECT_EQ(shape->Offset(), Vec2{}) << "else the camera would keep to a rectangle beside the area";
 }
 
 TEST_F(CameraBounds, AnOutlineBecomesTheMainCamerasConfinerAndWithoutACameraNothingHappens) {
@@ -120,6 +134,26 @@ TEST_F(CameraBounds, AnOutlineOfItsOwnCountsOnlyInTheCurrentScene) {
   SceneManager::SceneChange.Raise();
   EXPECT_THAT(enabled(), ElementsAre(true, true, false, false));
   SceneManager::SetCurrentScene(0);
+}
+
+/// Aboard, with a main camera that has no virtual camera yet.
+class CameraFollow : public SceneWorldTest {};
+
+TEST_F(CameraFollow, TheVirtualCameraIsPointedAtThePlayerAndWithoutOneNothingHappens) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> player = PlayerOf("ship.scene");
+  ASSERT_TRUE(player);
+  const Ptr<SceneObject> holder = SceneObject::Create("Follow", Scene::FindByPath("ship.scene")->Roots()[0]);
+  const Ptr<CameraFollowBySpritePlayer> follow = holder->AddComponent<CameraFollowBySpritePlayer>();
+  const Ptr<Camera> camera = Camera::Main();
+  ASSERT_TRUE(camera);
+  const Ptr<VirtualCamera> eye = SceneObject::Create("Virtual", camera->Owner())->AddComponent<VirtualCamera>();
+  follow->Do();
+  EXPECT_EQ(eye->Follow().Get(), player->GetTransform().Get());
+  EXPECT_EQ(eye->LookAt().Get(), player->GetTransform().Get());
+  DestroyNow(eye->Owner());
+  follow->Do();  // no virtual camera: nothing to point
 }
 
 }  // namespace

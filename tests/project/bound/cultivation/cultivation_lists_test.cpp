@@ -1,9 +1,11 @@
 #include "orvanta/task/task_manager.h"
 #include "project/bound/cultivation/animal.h"
 #include "project/common.h"
+#include "project/fight/sprite/sprite_living_kinds.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/rules/game_logic_test.h"
 
 namespace project {
@@ -42,6 +44,8 @@ class CultivationLists : public GameLogicTest {
         Coop = 41  buff=[31, 32, 33, 31] influence_all_type=[false, true, false, true]
           influence_animal_type=[Poultry, 0, 9, 0] influence_animal_state=[OUTPUT_STATE, OUTPUT_STATE, OUTPUT_STATE, OUTPUT_STATE]
         Pen = 42  buff=[35] influence_all_type=[true] influence_animal_type=[0] influence_animal_state=[OUTPUT_STATE]
+        Shed = 43  buff=[36] influence_all_type=[true, true] influence_animal_type=[0, 0]
+          influence_animal_state=[OUTPUT_STATE, OUTPUT_STATE]
       table TwResourceDecomposeTable
         Bread  ingredient=[1] count=[5]
         Mash  ingredient=[1, 2] count=[2, 1]
@@ -52,7 +56,12 @@ class CultivationLists : public GameLogicTest {
         72  ingredient=[2] min=[1] max=[2]
       table TaskTable
         Lesson = 90
+      table FightAttributeTypeTable
+        3001009  base_value=1 calc=1
+      table FightConstantTable
+        2  value=1
     )");
+    CompleteFightAttributeTypes();
     Step(3);
   }
   static Ref<DSAnimal> Animal(Named kind, int64_t state, double satiety = 10, int64_t held = 0) {
@@ -93,6 +102,31 @@ TEST_F(CultivationLists, TheGearGivesEveryMatchingEffectsBuffAndFollowsTheState)
       "DPCultivatePrimaryAnimalBuffListForGear",
       {{"animalDataProvider", Given(Animal(12, State::OUTPUT_STATE))}, {"gearTidDataProvider", Given(Int64::New(41))}});
   EXPECT_EQ(Numbers(pigs), (std::vector<int64_t>{32, 31}));
+  gear->SetValue(43);
+  hen->Members().State->SetValue(State::OUTPUT_STATE);
+  Step();
+  EXPECT_EQ(Numbers(buffs), (std::vector<int64_t>{36, 0})) << "an effect past the buffs has none";
+}
+
+// A copy of the record of the animal that has the uid in the provider's scene, taken anew as the uid changes.
+TEST_F(CultivationLists, AnAnimalFoundByItsUidInTheSceneIsACopyOfItsRecord) {
+  const auto animal = [](int32_t uid, Named kind) {
+    return SceneObject::Create("Animal")->AddComponent<SpriteCultivateAnimal>([&](SpriteCultivateAnimal& made) {
+      made.uidInScene = uid;
+      made.AnimalData = Animal(kind, State::OUTPUT_STATE);
+    });
+  };
+  const Ptr<SpriteCultivateAnimal> hen = animal(5, 11);
+  animal(6, 12);
+  Step();
+  const Ref<Int64> uid = Int64::New(5);
+  const auto found = AddBound("DPCultivateAnimalBySceneUid", {{"dataProvider", Given(uid)}});
+  ASSERT_TRUE(found->Value());
+  EXPECT_EQ(ValueOf(Cast<DSAnimal>(found->Value())->Members().Tid), 11);
+  EXPECT_FALSE(Same(found->Value(), hen->AnimalData)) << "a copy";
+  uid->SetValue(6);
+  Step();
+  EXPECT_EQ(ValueOf(Cast<DSAnimal>(found->Value())->Members().Tid), 12);
 }
 
 TEST_F(CultivationLists, TheStatusTextFollowsStateSpeedSatietyAndStore) {

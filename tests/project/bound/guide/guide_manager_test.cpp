@@ -70,6 +70,7 @@ class Guide : public RuntimeTest {
   }
   /// A touch begins at that point of the form root.
   static void TouchAt(Vec3 at) { TouchManager::TouchBegin(Vec3{at.x + 500, at.y + 500, 0}); }
+  static void ReleaseTouchAt(Vec3 at) { TouchManager::TouchEnd(Vec3{at.x + 500, at.y + 500, 0}); }
 
   Ref<Boolean> done;
   Weak<GuideManager> manager;
@@ -166,6 +167,22 @@ TEST_F(Guide, APressThatEndsATouchStepEndsNoStepShownBeforeItsRelease) {
   ReleaseAt(hole);
   Step();
   EXPECT_TRUE(manager->Visible()) << "the press that its release ends began before it was shown";
+}
+
+TEST_F(Guide, AReleaseStepEndsOnlyOnATouchLeavingItsHole) {
+  GuideManager::Show(first, 1, kVariable, GuideManager::TouchType::TouchUp, true);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  TouchAt({100, 100, 0});
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "a press";
+  ReleaseTouchAt({300, 300, 0});
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "a release beside the hole";
+  ReleaseTouchAt({100, 100, 0});
+  Step();
+  EXPECT_FALSE(manager->Visible());
+  EXPECT_TRUE(done->Value());
 }
 
 TEST_F(Guide, ATargetOfNoSizeWaitsUntilItHasOne) {

@@ -36,6 +36,12 @@ TEST_F(InsectTaskProgress, TheInsectsScreenFollowsItsTasksWait) {
             std::tuple(3000, 3000, 0, 3000));
   EXPECT_TRUE(Shown<Boolean>(sleeping));
 
+  // At the very ms it sets off it is awake, with nothing done yet.
+  Time::SetServerTime(RecordOf(task).StartTimePoint, 0);
+  InsectWork::Wait::OnTaskDelayChanged(task);
+  EXPECT_FALSE(Shown<Boolean>(sleeping));
+  EXPECT_EQ(Shown<Double>(progress), 0);
+
   // A task of another insect is not its own; its own without a record shows the placeholders.
   InsectWork::Wait::OnTaskDelayChanged(AutomationTask::New(logic::FindInsect(kInsect), kWork));
   Step();

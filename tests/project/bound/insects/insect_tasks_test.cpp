@@ -17,18 +17,6 @@ class InsectTasks : public AutomationTest {
     AddInsect(12, 0);
     LogInAt(kServerNow - 1'000);
   }
-  static Ref<Resource> Insect(Uid uid) {
-    return ResourceManager::Instance()->GetResourceFromContainer(uid, ResourceContainerCode::INSECT_PACK);
-  }
-  void PlaceInsect(Uid insect, Uid building) {
-    const Ref<Resource> resource = Insect(insect);
-    OnWorker([&] {
-      TransactionScope transaction;
-      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(building);
-      transaction.Commit(false);
-    });
-    Step(2);
-  }
   static std::vector<int64_t> Uids(Ptr<DataProvider> list) {
     std::vector<int64_t> uids;
     for (const Ref<Int64>& uid : *Cast<List<Int64>>(list->Value())) uids.push_back(uid->Value());

@@ -7,6 +7,7 @@
 #include "display/render/components/camera.h"
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
+#include "project/bound/orders/pelican_index.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/ui/holders/scene_holders.h"
@@ -94,6 +95,38 @@ TEST_F(PelicanFlight, AtTheStartAReturnedOrderShowsItsRewardAndOneOnItsWayItsClo
   EXPECT_FALSE(birds[1]->RenderState());
   EXPECT_TRUE(Shown(parts[1]->clockObj));
   EXPECT_FALSE(Shown(parts[1]->rewardObj));
+}
+
+// Each index below a pelican's parent is told its slot, for the screens over it.
+TEST_F(PelicanFlight, TheIndexesBelowAPelicanTakeItsSlot) {
+  const Ptr<SceneObject> holder = SceneObject::Create("Holder");
+  const Ptr<SceneObject> folded = SceneObject::Create("Folded", holder);
+  folded->SetActive(false);
+  const Ptr<PelicanIndex> index = folded->AddComponent<PelicanIndex>();
+  parts[1]->parent = holder->GetTransform();
+  Order(1, 1, 60);
+  Start();
+  EXPECT_EQ(index->value, 1);
+}
+
+// The box flies off with the order, and is set down once the pelican has jumped off with the reward taken.
+TEST_F(PelicanFlight, TheBoxFliesWithTheOrderAndIsSetDownOnceTheRewardIsTaken) {
+  const Ptr<Animator> box = SceneObject::Create("Box", parts[0]->Owner())->AddComponent<Animator>();
+  box->SetController(Assets::Require<AnimatorController>("pelican"));
+  parts[0]->boxAnim = box;
+  parts[0]->deliver = "deliver";
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  EXPECT_TRUE(box->GetBool("deliver"));
+  StepSeconds(3.3);
+  ASSERT_TRUE(Shown(parts[0]->rewardObj));
+  SetDelivery(0, 0);
+  StepSeconds(2.1);
+  EXPECT_TRUE(box->Owner()->ActiveSelf());
+  EXPECT_FALSE(box->GetBool("deliver"));
+  TakeErrors();
 }
 
 // The box waits on a pelican at home with nothing delivered; any delivery time shows the reward in its place.

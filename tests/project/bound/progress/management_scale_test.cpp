@@ -33,6 +33,7 @@ class ManagementScale : public GameLogicTest {
         402  order_count_add=1
       table DailyActivityForSodaSellTable
         1  money_min=[0, 100] money_max=[100, 200] icon=["low", "high"]
+        2  money_min=[0, 100, 200] money_max=[100, 200, 300] icon=["low", "high"]
     )");
     Step(3);
   }
@@ -164,6 +165,11 @@ TEST_F(ManagementScale, TheRankRowAndTheSalesIcon) {
   sold->SetItem(12, Int64::New(500));
   Step();
   EXPECT_FALSE(icon->Value()) << "no band holds it";
+  const Ref<Dictionary<int64_t, Int64>> past = Dictionary<int64_t, Int64>::New();
+  past->SetItem(1, Int64::New(250));
+  EXPECT_FALSE(
+      AddBound("DPManagementScaleIcon", {{"dpTableTid", Given(Int64::New(2))}, {"dpSellMap", Given(past)}})->Value())
+      << "a band past the icons has none";
 }
 
 }  // namespace

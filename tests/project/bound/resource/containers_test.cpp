@@ -1,7 +1,9 @@
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
+#include "project/bound/resource/resource_count_for_player.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
+#include "rules/table/container.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/project/singleton_fixture.h"
@@ -106,6 +108,26 @@ table TaskTable
   ASSERT_TRUE(Storage::SetAlias(2, ""));
   Step();
   EXPECT_EQ(Shown<String>(name), "a room");
+}
+
+// The warehouse is below the backpack: a count without the storages leaves it, and what it holds, out.
+TEST_F(SingletonTest, ThePlayersCountWithoutTheStoragesLeavesTheWarehouseOut) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  Wood = 10
+)");
+  for (const auto& [container, count] : {std::pair<Tid, int64_t>{ResourceContainerCode::BACKPACK, 4},
+                                         std::pair<Tid, int64_t>{ResourceContainerCode::WAREHOUSE, 6}}) {
+    pb::resource_container& held = (*saved.resources.mutable_resource_container_map())[container];
+    held.set_capacity(20);
+    pb::resource& stack = *held.add_resources();
+    stack.set_uid(container), stack.set_tid(10), stack.set_count(count);
+  }
+  LogIn();
+  Step();
+  ASSERT_TRUE(Storage::IsStorage(ResourceContainerCode::WAREHOUSE));
+  EXPECT_EQ(DPResourceCountForPlayer::GetResCount(ResourceContainerCode::BACKPACK, 10, false), 10);
+  EXPECT_EQ(DPResourceCountForPlayer::GetResCount(ResourceContainerCode::BACKPACK, 10, true), 4);
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ TEST_F(TemporaryStyleRenderer, ARestartLeavesItsConditions) {
   EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
 }
 
+// With its events closed it holds no configs: a run then undoes what it applied, until it is started again.
+TEST_F(TemporaryStyleRenderer, ARunWithItsEventsClosedUndoesItsStyle) {
+  ShowStyles(false);
+  Store("A", true);
+  ASSERT_EQ(Color(), Rgba(0, 1, 0, 1));
+  auto& renderer = Part<DataRenderer>("Styled");
+  renderer.CloseEventListen();
+  renderer.Do();
+  EXPECT_EQ(Color(), Rgba(1, 0, 0, 1));
+}
+
 /// A sprite at its own size, a touch flag with its trigger, and two items that fail: each is logged, the others apply,
 /// and the restore puts every target back.
 TEST_F(TemporaryStyleRenderer, EachItemFailsAloneAndTheRestoreUndoesAllThatWasDone) {

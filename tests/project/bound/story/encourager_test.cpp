@@ -18,6 +18,8 @@ table TaskTypeTable
 table TaskTable  type=TaskTypeCode.ENCOURAGER  counter=[Catches]  counter_value=[3]
   30
   31
+table TaskTable  counter=[Catches]  counter_value=[3]
+  32
 table EncouragerInfoTable
   30  counter_upper_range=[5]
   31  counter_upper_range=[2])");
@@ -26,7 +28,8 @@ table EncouragerInfoTable
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
     OnWorker([&] {
       LogInInventory();
-      LogInTasks({Task::New(30, TaskState::Start), Task::New(31, TaskState::Start)}, {{kCatches, 4}});
+      LogInTasks({Task::New(30, TaskState::Start), Task::New(31, TaskState::Start), Task::New(32, TaskState::Start)},
+                 {{kCatches, 4}});
     });
     GlobalVariable::Declare(kNotice, Int64::New(0));
     AddBound<Component>("Project.Tarnwick.DataControl.DCEncouragerTaskNotice", {{"globalVariableId", kNotice}});
@@ -40,6 +43,8 @@ table EncouragerInfoTable
 };
 
 TEST_F(Encourager, TheFirstToEndIsNotedAndEachStartsAgainUnlessItWentTooFar) {
+  Finish(32);
+  EXPECT_EQ(Noticed(), 0) << "a task that is no encourager";
   Finish(30);
   Finish(31);
   EXPECT_EQ(Noticed(), 30);

@@ -80,6 +80,26 @@ TEST_F(StoryResume, ATaskStatePointOfASceneFinishesAtOnceOnlyWhereThePlayerIs) {
   }
 }
 
+// Run away from its scene, as when its task comes to the state it waits for, the point waits for that scene, and
+// finishes once the wait for the scene is released with the player there.
+TEST_F(StoryResume, ATaskStatePointRunAwayFromItsSceneFinishesWhenTheSceneIsReleased) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  InstallTable<StoryTable>(Format(R"({{"8": {{"tid": 8, "nodes": [[{{
+      "customType": "Project.Story.Point.StoryPointTaskState", "parameters": {{"taskState": "2", "scene": "{0}"}}}}]]}}}})",
+                                  kShore));
+  StoryManager::CreateStoryPoints();
+  const Ptr<StoryPoint> point = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+  point->Do();
+  ASSERT_FALSE(point->IsOver());
+  EXPECT_EQ(point->WaitSceneId(), kShore);
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  ASSERT_FALSE(manager->Initialized()) << "so no scene pass has run";
+  manager->ReleaseSceneWaits(AssetManager::CurrentScene());
+  EXPECT_TRUE(point->IsOver());
+  EXPECT_EQ(point->WaitSceneId(), 0);
+}
+
 // A lost login starts the game afresh: the runs of its story are dropped with their points, and the next login brings
 // the resume pass back, as a start of the game does, not before; here in the scene that the player stayed in.
 TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {

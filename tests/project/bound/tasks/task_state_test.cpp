@@ -177,6 +177,29 @@ TEST_F(TaskStateProviders, SubTasksAreAllOverOnlyWhenTheLastUnfinishedOneIs) {
   EXPECT_FALSE(Shown<Boolean>(all)) << "no info row";
 }
 
+// The provider looks for the first instance again on a change of state, but not on one to Over or Failure: after its
+// instance left the list, the one that took its place is found only then.
+TEST_F(TaskStateProviders, TaskDataLooksAgainOnAChangeOfStateButToOverOrFailure) {
+  Start({{30, TaskState::Start}});
+  const auto data = Of("DPTaskData", {{"dataProvider", Given(Int64::New(30))}});
+  const Ptr<Object> first = data->Value();
+  CommitOnWorker([&] { Tasks().GetTaskMap()->GetItem(30)->AddItem(MakeTask(30)); });
+  Settle();
+  Step(2);
+  CommitOnWorker([&] { Tasks().GetTaskMap()->GetItem(30)->DelItem(0); });
+  Settle();
+  Step(2);
+  const Ref<Task> second = Tasks().GetTask(30);
+  ASSERT_FALSE(Same(second, first));
+  ASSERT_TRUE(Same(data->Value(), first)) << "a removal is no change of state";
+  SetState(30, TaskState::Failure);
+  EXPECT_TRUE(Same(data->Value(), first)) << "Failure";
+  SetState(30, TaskState::Over);
+  EXPECT_TRUE(Same(data->Value(), first)) << "Over";
+  SetState(30, TaskState::Complete);
+  EXPECT_TRUE(Same(data->Value(), second));
+}
+
 TEST_F(TaskStateProviders, TaskDataStaysAtFailureAndTheSmallOnes) {
   Start({{30, TaskState::Start}});
   const auto data = Of("DPTaskData", {{"dataProvider", Given(Int64::New(30))}});

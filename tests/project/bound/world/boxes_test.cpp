@@ -62,6 +62,12 @@ TEST_F(BoxProviders, ABoxIsFoundByItsSpritesUidAlsoWhenTheSpriteComesLater) {
     EXPECT_EQ(Shown<Int64>(box), expected) << value;
   }
   const Ptr<Object> waiting = box->Value();
+  const Ptr<Scene> here = Scene::Active();
+  Scene::SetActive(Scene::Create("elsewhere"));
+  AddSprite("SpriteBox", 43, 3);
+  Scene::SetActive(here);
+  Step();
+  EXPECT_EQ(Shown<Int64>(box), 0) << "one of another scene";
   AddSprite("SpriteBox", 43, 2);
   Step();
   EXPECT_EQ(Shown<Int64>(box), 2);

@@ -219,15 +219,6 @@ class BuildingTasks : public BuildingState {
       return State::IsEntityTaskExist(building, &task) ? task->ExecuteTime : 0;
     });
   }
-  void PlaceInsect(Uid insect, Uid building) {
-    const Ref<Resource> resource =
-        ResourceManager::Instance()->GetResourceFromContainer(insect, ResourceContainerCode::INSECT_PACK);
-    OnWorker([&] {
-      TransactionScope transaction;
-      logic::InsectDataOf(resource)->Members().WorkEntityUid->SetValue(building);
-      transaction.Commit(false);
-    });
-  }
 };
 
 TEST_F(BuildingTasks, AnInsectPlacedAtABuildingGivesItATaskAndMovingItReinitialisesBoth) {
