@@ -237,6 +237,19 @@ TEST_F(TcpConnection, BadAddressesAreReported) {
   Open();
 }
 
+// Without an address or without a port there is nothing to try: a connect gives up at once, and the next, given both,
+// goes through.
+TEST_F(TcpConnection, AConnectWithoutAnAddressOrAPortGivesUp) {
+  for (const auto& [ips, ports] : {std::pair<std::vector<std::string>, std::vector<int>>{{"127.0.0.1"}, {}},
+                                   std::pair<std::vector<std::string>, std::vector<int>>{{}, {peer.Port()}}}) {
+    connection->SetIpPorts(ips, ports);
+    connection->Connect();
+    EXPECT_FALSE(connection->Connected() || connection->IsConnecting());
+  }
+  connection->SetIpPorts({"127.0.0.1"}, {peer.Port()});
+  Open();
+}
+
 TEST_F(TcpConnection, TheRegistryRelaysAndDestroys) {
   Ptr<NetworkManager> registry = NetworkManager::Instance();
   EXPECT_THAT([&] { registry->CreateConnection("test", ProtocolType::Tcp); },

@@ -145,5 +145,17 @@ TEST_F(InventoryTest, LookupsChooseTheirContainers) {
   EXPECT_EQ(inventory->GetCapacity(M::kBag)->Value(), 6);
 }
 
+// Unlocking makes a container once: a second unlock of it leaves it as it is and answers as it is told to.
+TEST_F(InventoryTest, AContainerIsUnlockedOnceOfEitherKind) {
+  constexpr Tid kNewPurse = 90, kNewChest = 91;
+  EXPECT_TRUE(inventory->UnlockCurrencyContainer(kNewPurse, 50, false));
+  EXPECT_TRUE(inventory->UnlockContainer(kNewChest, 5, false));
+  for (const bool ignoreUnlocked : {false, true}) {
+    EXPECT_EQ(inventory->UnlockCurrencyContainer(kNewPurse, 70, ignoreUnlocked), ignoreUnlocked);
+    EXPECT_EQ(inventory->UnlockContainer(kNewChest, 7, ignoreUnlocked), ignoreUnlocked);
+  }
+  EXPECT_EQ(inventory->GetCapacity(kNewChest)->Value(), 5);
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -1,3 +1,4 @@
+#include "orvanta/task/handle/built_in_handles.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "support/orvanta/memory_tasks.h"
 
@@ -27,6 +28,18 @@ TEST_F(TaskLimitTest, ATaskThatStartsBeforeItsLimitsCompletesOnlyOnceTheyAreOver
   EXPECT_TRUE(OnWorker([&] { return tasks->Complete(3); }));
   EXPECT_FALSE(OnWorker([&] { return tasks->Complete(4); }));
   EXPECT_EQ(TasksText(), "1:Over 2:Start 3:Complete 4:Start");
+}
+
+// Without the game's catalogue no task's life is judged: one long past its own life still lives.
+TEST_F(TaskLimitTest, WithoutTheGamesCatalogueATaskOutlivesItsLife) {
+  const Ref<Task> task = MakeTask(1);
+  task->SetStartTime(1);
+  task->SetLife(1);
+  EXPECT_FALSE(TaskHandleLife::CheckLife(task)) << "past its life, with the catalogue";
+  TaskManager::SetExternalAction(nullptr);
+  const bool lives = TaskHandleLife::CheckLife(task);
+  TaskManager::SetExternalAction(catalogue);
+  EXPECT_TRUE(lives);
 }
 
 }  // namespace
