@@ -65,12 +65,12 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
       if (!row || row->skin_part != table::SkinPartCode::SUIT) {
         Log::Error("皮肤提供器给出的数据错误");
       } else {
-        StartRoutine(Dress(row->skin, {}, {}));
+        StartRoutine(Dress(std::string(row->skin), {}, {}));
       }
     } else {
       const std::string head = PartName(headDataProvider.Or(0), table::SkinPartCode::HEAD, defaultHeadSkinName);
       const std::string body = PartName(bodyDataProvider.Or(0), table::SkinPartCode::BODY, defaultBodySkinName);
-      StartRoutine(Dress({}, head, body));
+      StartRoutine(Dress(std::nullopt, head, body));
     }
     m_Changing = false;
   }
@@ -83,16 +83,17 @@ class DRSkeletonGraphicPlayerSkin : public DataRenderer {
     return fallback;
   }
 
-  /// Once the skeleton is built: a suit when one is named, else the head and the body.
-  Routine Dress(std::string suit, std::string head, std::string body) {
+  /// Once the skeleton is built: the suit when one is worn, else the head and the body. A suit row may name no skin,
+  /// which keeps the suit piece held before and still leaves the parts off.
+  Routine Dress(std::optional<std::string> suit, std::string head, std::string body) {
     const Weak<display::UISkeleton> figure = m_PreviewSkeleton;
     if (!figure) co_return;
     co_await Wait::Until("DRSkeletonGraphicPlayerSkin.Dress", [figure] { return !figure || figure->GetSkeleton(); });
     if (!figure) co_return;
     m_Skin.RequireSkin();
     for (const Ref<display::SkeletonSkin>* piece : {&m_SuitSkin, &m_HeadSkin, &m_BodySkin}) m_Skin.TakeOut(*piece);
-    if (!suit.empty()) {
-      Choose(*figure, m_SuitSkin, suit);
+    if (suit) {
+      Choose(*figure, m_SuitSkin, *suit);
       m_Skin.MergeIn(m_SuitSkin);
     } else {
       Choose(*figure, m_HeadSkin, head);

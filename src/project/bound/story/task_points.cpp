@@ -67,7 +67,7 @@ void StoryPointTaskChange::Do() {
     Request(Callback<void(bool)>(this, [this](bool success) { OnResult(success); }));
     return;
   }
-  RoutineUtility::DelayOneFrame(this, [this] { Do(); }, "StoryPointTaskChange.Do");
+  RoutineUtility::DelayOneFrame(this, [this] { Do(); }, orvanta::ProfilerTag::Of(Tag("Do")));
 }
 
 void StoryPointTaskChange::OnResult(bool success) {
@@ -77,7 +77,7 @@ void StoryPointTaskChange::OnResult(bool success) {
     return;
   }
   Log::Error(ErrorText(), TaskId(), taskId);
-  RoutineUtility::DelayOneFrame(this, [this] { Do(); }, "StoryPointTaskChange.Do");
+  RoutineUtility::DelayOneFrame(this, [this] { Do(); }, orvanta::ProfilerTag::Of(Tag("Do")));
 }
 
 bool StoryPointTaskStart::IsDone() { return Tasks()->IsRunning(taskId); }

@@ -22,6 +22,7 @@ table SkinStoreTable
   5  skin="shirt" skin_part=SkinPartCode.BODY
   6  skin="suit" skin_part=SkinPartCode.SUIT
   7  skin="cap" skin_part=SkinPartCode.BODY
+  8  skin="" skin_part=SkinPartCode.SUIT
 )");
     WriteLook(content);
     BindingTest::SetUp();
@@ -69,6 +70,16 @@ TEST_F(PlayerSkinOnAForm, ASuitReplacesThePartsAndThePartsComeBackWithoutIt) {
   Wear(suit, 7);
   EXPECT_EQ(TakeErrors().size(), 1u);
   EXPECT_EQ(ShownIn(*figure, kBodySlot), "shirt");
+}
+
+TEST_F(PlayerSkinOnAForm, ASuitThatNamesNoSkinStillTakesThePartsOff) {
+  Wear(body, 5);
+  ASSERT_EQ(LookOf(*figure), "cap shirt bag");
+  Wear(suit, 8);
+  EXPECT_EQ(LookOf(*figure), "head body bag");
+  Wear(suit, 6);
+  Wear(suit, 8);  // keeps the suit it wore
+  EXPECT_EQ(LookOf(*figure), "suit suit suit");
 }
 
 }  // namespace

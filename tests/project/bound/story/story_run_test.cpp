@@ -1,6 +1,7 @@
 #include "binding/base/data_provider.h"
 #include "display/timeline/timeline.h"
 #include "engine/assets/assets.h"
+#include "engine/frame/waiting.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/holds.h"
 #include "project/bound/story/story_animator.h"
@@ -22,6 +23,7 @@
 #include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
 #include "support/engine/temp_content.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/singleton_fixture.h"
 #include "support/tarnwick/tables.h"
@@ -637,6 +639,22 @@ TEST_F(StoryAlone, AWaitForATalkWithNoTalkManagerKeepsWaiting) {
   EXPECT_NO_THROW(manager->WaitTalk(9, [&](Tid) { ++called; }));
   Step(2);
   EXPECT_EQ(called, 0) << "no talk is known to be over";
+}
+
+/// Tasks in memory, and no connection to ask for them.
+class StoryUnconnected : public orvanta::TaskTest {};
+
+TEST_F(StoryUnconnected, ATaskPointAsksAgainNextFrameUnderItsOwnKind) {
+  LogIn();
+  for (const Ref<StoryPoint>& point : std::initializer_list<Ref<StoryPoint>>{
+           Make<StoryPointTaskStart>(1, 0), Make<StoryPointTaskComplete>(1, 0),
+           Make<StoryPointTaskCompleteForExcel>(1, 0), Make<StoryPointTaskCompleteInput>(1, 0)}) {
+    Cast<StoryPointTaskChange>(point)->taskId = 7;
+    point->Do();
+    const std::string tag = "deferred call " + point->Tag("Do");
+    EXPECT_THAT(Waiting::List(), testing::Contains(tag)) << tag;
+    EXPECT_FALSE(point->IsOver());
+  }
 }
 
 TEST_F(StoryAlone, EveryKindRunsWithNoManagerSceneOrController) {
