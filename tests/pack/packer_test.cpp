@@ -179,6 +179,19 @@ table EnsureTable
   EXPECT_NO_THROW(PackContent(content, package));
 }
 
+// The soda maker reads a negative factor as 100 percent, and a chance of 10000 or more as certain, of 0 or less as
+// none.
+TEST_F(PackerTest, ASodaFactorMayBeNegativeAndAQualityChanceLieBeyondItsBounds) {
+  folder.Write("content/soda.table", R"(
+table TasteProficiencyFactorTable
+  1  level_gap=[-1, 0, 1] factor=[-1, 100, 150]
+table SodaMakerHighQualityProbabilityTable
+  1  probability=12000
+  2  probability=-5
+)");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 // A character's stages and news may stop short of its thresholds: the game reads the last of them past their end. The
 // thresholds themselves cap the favour, so a character has at least one.
 TEST_F(PackerTest, AFavourRowMayListFewerStagesAndNewsThanThresholds) {

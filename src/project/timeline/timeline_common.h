@@ -7,9 +7,10 @@
 
 namespace project {
 
-/// Whether an input takes no part: its weight is zero within the engine's float tolerance.
+/// Whether an input takes no part: its weight is zero within the engine's float tolerance, whose floor is eight times
+/// the smallest subnormal, so that in practice only a weight of exactly 0 is skipped.
 inline bool IsWeightSkipped(float weight) {
-  return std::abs(weight) < std::max(1e-6f * std::abs(weight), 8 * std::numeric_limits<float>::min());
+  return std::abs(weight) < std::max(1e-6f * std::abs(weight), 8 * std::numeric_limits<float>::denorm_min());
 }
 
 /// A clip whose editor values are copied into its `template_` as the playing begins; the playable is a copy of that

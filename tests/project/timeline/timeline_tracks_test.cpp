@@ -43,6 +43,8 @@ TEST_F(TimelineTracks, TheWeightRuleSkipsOnlyZero) {
   EXPECT_TRUE(IsWeightSkipped(0));
   EXPECT_TRUE(IsWeightSkipped(-0.0f));
   EXPECT_FALSE(IsWeightSkipped(1e-30f));
+  EXPECT_FALSE(IsWeightSkipped(1e-40f)) << "a subnormal weight still takes part";
+  EXPECT_TRUE(IsWeightSkipped(std::numeric_limits<float>::denorm_min()));
   EXPECT_FALSE(IsWeightSkipped(0.5f));
 }
 
