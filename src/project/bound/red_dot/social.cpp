@@ -52,23 +52,10 @@ template class RedDotForBillboardEntry<RedDotForBillboardLevelEntry>;
 template class RedDotForBillboardEntry<RedDotForBillboardSellEntry>;
 
 bool RedDotSign::Initialize() {
-  constexpr Tid kSignDays = logic::DynamicPropertyCode::G_SIGN_DAY;
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  const Ptr<PropertyMap> properties = logic ? logic->GetDynamicProperties() : nullptr;
-  if (!properties) return true;
-  if (properties->GetItem(kSignDays)) {
-    if (const Ref<Int64> signDays = PropertyOf<Int64>(properties, kSignDays)) Follow(signDays);
-    return true;
-  }
-  // Kept after the first one: a count that a rolled-back flow made goes away, and the next flow makes another.
-  m_OnPropertyAdd =
-      properties->OnGenericItemAdd.Subscribe(this, [this](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
-        if (key != kSignDays) return;
-        const Ref<Int64> signDays = As<Int64>(value);
-        if (!signDays) return LogWrongPropertyClass(kSignDays, TypeOf<Int64>(), value);
-        Follow(signDays);
-        UpdateState();
-      });
+  // Followed until released: a count that a rolled-back flow made goes away, and the next flow makes another.
+  WaitToFollow(m_Follow, logic ? logic->GetDynamicProperties() : nullptr, logic::DynamicPropertyCode::G_SIGN_DAY,
+               &RedDotSign::Follow);
   return true;
 }
 
