@@ -61,6 +61,8 @@ class EntityWait {
   Subscription m_Subscription;
 };
 
+void LogWrongPropertyClass(Tid propertyTid, const TypeInfo& expected, const Ref<Object>& value);
+
 /// Calls `found` once when the property map holds that tid: at once if it does, else when the map announces it; the
 /// subscription is dropped then. A value of another class is logged by name, and the wait ends.
 template <class T>
@@ -80,18 +82,31 @@ class PropertyWait {
   void Stop() { m_Subscription = {}; }
   bool Waiting() const { return static_cast<bool>(m_Subscription); }
 
- private:
+ protected:
   static void Deliver(Tid propertyTid, const Ref<Object>& value, const std::function<void(Ptr<T>)>& found) {
     const Ref<T> typed = As<T>(value);
-    if (!typed) return LogWrongClass(propertyTid, value);
+    if (!typed) return LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
     found(typed);
   }
-  static void LogWrongClass(Tid propertyTid, const Ref<Object>& value);
 
   Subscription m_Subscription;
 };
 
-void LogWrongPropertyClass(Tid propertyTid, const TypeInfo& expected, const Ref<Object>& value);
+/// As PropertyWait, but it stays until stopped: `found` takes the property that the map holds, and each one that the
+/// map is given anew (a count that a rolled-back flow made goes, and the next flow makes another).
+template <class T>
+class PropertyFollow : public PropertyWait<T> {
+ public:
+  void Start(Ptr<PropertyMap> map, Tid propertyTid, std::function<void(Ptr<T>)> found) {
+    this->Stop();
+    if (!map) return;
+    this->m_Subscription = map->OnGenericItemAdd.Subscribe(
+        [propertyTid, found](Ptr<Object>, const int64_t& key, const Ref<Object>& value) {
+          if (key == propertyTid) PropertyWait<T>::Deliver(propertyTid, value, found);
+        });
+    if (Ref<Object> value = map->GetItem(propertyTid)) PropertyWait<T>::Deliver(propertyTid, value, found);
+  }
+};
 
 /// The property, or none; one of another class is logged by name and gives none.
 template <class T>
@@ -101,11 +116,6 @@ Ref<T> PropertyOf(Ptr<PropertyMap> map, Tid propertyTid) {
   Ref<T> typed = As<T>(value);
   if (!typed) LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
   return typed;
-}
-
-template <class T>
-void PropertyWait<T>::LogWrongClass(Tid propertyTid, const Ref<Object>& value) {
-  LogWrongPropertyClass(propertyTid, TypeOf<T>(), value);
 }
 
 /// Takes the key's list out of the map; empty when the map has none. A caller that tells an absent key from an empty

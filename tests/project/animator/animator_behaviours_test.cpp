@@ -172,6 +172,19 @@ TEST_F(AnimatorBehaviours, AFavourRiseFiresTheTriggerOfItsSizeOnceTheRowExists) 
   EXPECT_TRUE(animator->GetBool("significantly"));
 }
 
+TEST_F(AnimatorBehaviours, LeavingTheStateBeforeTheRowExistsCancelsTheReaction) {
+  const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterForFavor": {"paramFavorValue": "favor",
+      "paramOldValue": "old", "paramSpriteTid": "tid", "paramSlight": "slight", "paramModest": "modest",
+      "paramSignificantly": "significantly"})");
+  animator->SetInt("tid", 6);
+  animator->SetFloat("favor", 60);
+  Through(*animator);
+  Back(*animator);
+  InstallTable<NPCFavorTable>(R"({"6": {"tid": 6, "favor_value": [100]}})");
+  Step(2);
+  for (const char* name : {"slight", "modest", "significantly"}) EXPECT_FALSE(animator->GetBool(name)) << name;
+}
+
 TEST_F(AnimatorBehaviours, EffectsComeFromThePoolLastRecycledFirst) {
   content.Write("b.controller", R"({"layers": {"Base": {"states": {"Burst": {"clip": {"length": 0.1}}}}}})");
   content.Write("hit.template", R"({"components": {"Animator": {"controller": "b"},

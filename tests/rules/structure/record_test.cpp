@@ -111,7 +111,7 @@ TEST_F(RecordTest, AWrapperNeverUsedTakesNoCollectionAsNoChange) {
   const auto fresh = DSExtensionIntArray::New();
   Listen(fresh);
   const int32_t before = fresh->EventVersion();
-  fresh->SetValue(DSExtensionIntArray::Data{});
+  fresh->SetValue(DSExtensionIntArrayData{});
   static_cast<Object&>(*fresh).SetValue(Any());
   EXPECT_EQ(Heard(), "");
   EXPECT_EQ(fresh->EventVersion(), before);
@@ -120,16 +120,16 @@ TEST_F(RecordTest, AWrapperNeverUsedTakesNoCollectionAsNoChange) {
   const auto read = DSExtensionIntArray::New();
   Listen(read);
   Listen(read->Value().Value);
-  read->SetValue(DSExtensionIntArray::Data{});
+  read->SetValue(DSExtensionIntArrayData{});
   EXPECT_EQ(Heard(), "changed");
 
   const auto filled = DSExtensionIntArray::New(Written<pb::int_array>("value: [4, 5]"));
   filled->Clear();
-  filled->SetValue(DSExtensionIntArray::Data{});
+  filled->SetValue(DSExtensionIntArrayData{});
   EXPECT_EQ(filled->ToProtobuf().value_size(), 0);
   filled->Members().Value->AddItem(Int64::New(6));
   Listen(filled);
-  filled->SetValue(DSExtensionIntArray::Data{});
+  filled->SetValue(DSExtensionIntArrayData{});
   EXPECT_EQ(Heard(), "changed");
   EXPECT_EQ(filled->Members().Value->Count(), 0);
 }

@@ -53,7 +53,8 @@ template class RedDotForBillboardEntry<RedDotForBillboardSellEntry>;
 
 bool RedDotSign::Initialize() {
   const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
-  WaitToFollow(m_Wait, logic ? logic->GetDynamicProperties() : nullptr, logic::DynamicPropertyCode::G_SIGN_DAY,
+  // Followed until released: a count that a rolled-back flow made goes away, and the next flow makes another.
+  WaitToFollow(m_Follow, logic ? logic->GetDynamicProperties() : nullptr, logic::DynamicPropertyCode::G_SIGN_DAY,
                &RedDotSign::Follow);
   return true;
 }

@@ -44,7 +44,7 @@ class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
  protected:
   bool Initialize() override;
   void OnRelease() override {
-    m_Wait.Stop();
+    m_Follow.Stop();
     m_OnValueChange.End();
     m_SignDays = nullptr;  // the next life may find none yet
   }
@@ -53,7 +53,7 @@ class RedDotSign : public RedDotNodeBaseOf<RedDotSign> {
   void Follow(Ptr<Int64> signDays);
 
   Ref<Int64> m_SignDays;
-  PropertyWait<Int64> m_Wait;
+  PropertyFollow<Int64> m_Follow;
   Subscription m_OnValueChange;
 };
 

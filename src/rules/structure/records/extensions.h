@@ -59,7 +59,9 @@ namespace rules {
   DO(DSExtensionExpressIndexOrderMap, express_index_order_map, Dictionary<int64_t, DSExpressOrder>)                  \
   DO(DSExtensionSellTasklines, sell_tasklines, List<DSSellTaskline>)
 
-#define PROJECT_DECLARE_EXTENSION(Class, message, ...) MESSAGE_STRUCTURE(Class, message, DSExtension, __VA_ARGS__);
+#define PROJECT_DECLARE_EXTENSION(Class, message, ...)         \
+  MESSAGE_STRUCTURE(Class, message, DSExtension, __VA_ARGS__); \
+  using Class##Data = Class::Data;
 PROJECT_FOR_EACH_EXTENSION(PROJECT_DECLARE_EXTENSION)
 #undef PROJECT_DECLARE_EXTENSION
 

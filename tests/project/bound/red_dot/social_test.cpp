@@ -54,6 +54,9 @@ TEST_F(SocialDots, SigningInIsDueWhileFewerDaysAreSignedThanActive) {
     Cast<Int64>(logic.GetDynamicProperties()->GetItem(Prop::G_SIGN_DAY))->SetValue(2);
   });
   EXPECT_EQ(sign->RedDotState(), State::None);
+  Change([](TarnwickManager& logic) { logic.GetDynamicProperties()->DelItem(Prop::G_SIGN_DAY); });
+  Change([](TarnwickManager& logic) { logic.GetDynamicProperties()->SetItem(Prop::G_SIGN_DAY, Int64::New(1)); });
+  EXPECT_EQ(sign->RedDotState(), State::Weak) << "a count made anew is followed";
 }
 
 TEST_F(SocialDots, WithoutAFriendEntityThereIsNoFriendDot) {
