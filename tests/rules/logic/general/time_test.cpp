@@ -175,6 +175,15 @@ TEST_F(TimeUnitTest, ABatchIsPricedByItsSizeAndAChosenTimeMayBeFree) {
   EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.3"), "{5: 1}");  // the least price is charged too
 }
 
+TEST_F(TimeUnitTest, TheTimeCheckPassesAfterAWaitOfWhichEvenAMillisecondWasSkipped) {
+  for (const int64_t skipped : {1, 0}) {
+    ASSERT_TRUE(RunSteps("Wait static.1=60000\nTIME_ACCELERATE_TIME_CHECK"));
+    OnWorker([&] { Suspended()->SkipDuration()->SetValue(skipped); });
+    Clock::AdvanceMilliseconds(60'000);
+    EXPECT_EQ(RunAgain(), skipped > 0) << skipped;
+  }
+}
+
 TEST_F(TimeUnitTest, DurabilityGrowsWithTheTimePassedAndPassesItsCheckAtTheThreshold) {
   Give({kStartTime - 60'000, 0.002});
   EXPECT_TRUE(RunSteps(
