@@ -220,6 +220,7 @@ TEST_F(AnimalFarmTest, ASatietyOnABoundIsOfThatLevelOnTheScreensAndOfTheNextOneO
       "satiety_level_value=[30] dirty_output_cost_satiety=50");
   EXPECT_EQ(SatietyToNextEvent(RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Swan")), 100, 20), 100)
       << "hunger without its bound stops nothing";
+  EXPECT_EQ(SatietyToNextEvent(hen, 100, 0), 70) << "the Hen's first level is hunger, and its bound stops her";
   // On the bound of hunger the Hen lays at her full speed: 20 points in 20 minutes, where hungry she would make 10.
   Hatch("Hen");
   SetSatiety(30);
