@@ -189,6 +189,13 @@ TEST_F(PlotTest, APauseBuffBoundsTheWindowOnlyOnceItHasEnded) {
     ASSERT_TRUE(RunAgain()) << start;
     EXPECT_EQ(reached->record->Duration()->Value(), 3 * kHour) << start;
   }
+
+  // Without one the crop resumes, its clock started again a millisecond ago.
+  OnWorker([&] { plot->BuffList()->Clear(); });
+  ASSERT_TRUE(RunSteps(std::string(kWindow) + " GROWTH_STATE_TID=PlantStateCode.GROWING"));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_EQ(reached->record->StartTime()->Value(), kStartTime + 4 * kHour - 1);
+  EXPECT_EQ(reached->record->Duration()->Value(), 1);
 }
 
 TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
