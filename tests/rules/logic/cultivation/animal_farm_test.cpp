@@ -245,6 +245,19 @@ TEST_F(AnimalFarmTest, GearLetsADuckLiveAndGivesTheFirstBuffThatFitsItsState) {
   EXPECT_EQ(Animal().OutputValue->Value(), 0);
 }
 
+TEST_F(AnimalFarmTest, AGearEntryBeyondAShorterColumnReadsItAsAbsent) {
+  Install(R"(
+    table CultivateGearInfoTable
+      Candle = 42  type=[Lamp] buff=[Warmth] influence_all_type=[true]
+        influence_animal_type=[9, Poultry] influence_animal_state=[INCUBATE_STATE, OUTPUT_STATE]
+  )");
+  const auto& candle = RequireRow<CultivateGearInfoTable>(Id("Candle"));
+  const auto& duck = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Duck"));
+  EXPECT_EQ(GearBuffFor(candle, duck, State::INCUBATE_STATE), Id("Warmth"));
+  EXPECT_EQ(GearEntriesFor(candle, &duck, State::OUTPUT_STATE), std::vector<int>{1}) << "for its type alone";
+  EXPECT_EQ(GearBuffFor(candle, duck, State::OUTPUT_STATE), 0) << "the entry has no buff";
+}
+
 TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) {
   constexpr Tid kUnit = ComputeUnitCode::F_CULTIVATE_PRIMARY_ACCELERATE_OUTPUT_ANIMAL_DATA;
   const auto skip = [&](int64_t time) -> int64_t {
