@@ -127,6 +127,33 @@ TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
                                  Id("Subject"))));
 }
 
+TEST_F(TimeUnitTest, AFlowWhoseWaitHasNotStartedOrHasNoLengthHasNothingToSkip) {
+  InstallPrices();
+  Install("extend Subject\n  flow Work = 501\n    Wait static.1=60000");
+  Run(Subject(), "Subject.Work");
+  const Ref<FlowRunning> wait = Subject()->FlowRunningMap()->GetItem(501);
+  Give({int64_t{30'000}});
+  for (const auto& [start, duration] : {std::pair{int64_t{0}, int64_t{60'000}}, {kStartTime, int64_t{0}}}) {
+    OnWorker([&] {
+      wait->StartTime()->SetValue(start);
+      wait->Duration()->SetValue(duration);
+    });
+    EXPECT_TRUE(
+        RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_CUSTOM_TIME_FOR_FLOW FLOW=Work CURRENCY=Sand TIME=given.1"))
+        << start;
+    EXPECT_EQ(Dump(reached->record->ResourceTidCountMap()), "{}") << start;
+    EXPECT_EQ(wait->SkipDuration()->Value(), 0) << start;
+  }
+}
+
+TEST_F(TimeUnitTest, WithoutAQueueOnlyTheWaitIsPriced) {
+  InstallPrices();
+  Install("extend Subject\n  flow Work = 501\n    Wait static.1=60000");
+  Run(Subject(), "Subject.Work");
+  EXPECT_TRUE(RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION FLOW=Work CURRENCY=Sand"));
+  EXPECT_EQ(Dump(reached->record->ResourceTidCountMap()), "{5: 10}");
+}
+
 TEST_F(TimeUnitTest, QueuedConversionsAddTheirTime) {
   InstallPrices();
   Install(R"(
