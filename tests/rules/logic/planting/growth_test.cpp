@@ -390,6 +390,13 @@ TEST_F(PlotTest, FertilityJustAtTheNeedKeepsTheWindowOpen) {
     ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
     EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE), depleted) << fertility;
   }
+  // A seed that needs none is never short of it, whatever the plot holds.
+  Install("table SeedFertilityInfoTable\n  Weed  fertility_need=0");
+  SetSubject(AddEntity("Subject"));
+  ASSERT_TRUE(Sow("Weed"));
+  Set(Plot::PLANTING_FERTILITY, -1.0);
+  ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
+  EXPECT_FALSE(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE));
 }
 
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
