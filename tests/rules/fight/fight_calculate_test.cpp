@@ -194,7 +194,9 @@ TEST_F(FightCalculateTest, ResetKeepsWhatAPoolHasSpent) {
   struct Case {
     int64_t oldMax, current, newMax, expected;
   };
-  for (const Case& each : {Case{1000, 400, 1200, 600}, Case{1000, 400, 300, 300}, Case{1000, 0, 1200, 0}}) {
+  // A pool down to its last point still gains what the maximum gains; only an empty one stays empty.
+  for (const Case& each :
+       {Case{1000, 400, 1200, 600}, Case{1000, 400, 300, 300}, Case{1000, 1, 1200, 201}, Case{1000, 0, 1200, 0}}) {
     fight::Attribute attr;
     attr.BaseAttributeMap->SetItem(Code::HP, each.oldMax);
     FightCalculate::Reset(attr);

@@ -55,6 +55,13 @@ entity Shed = 710  infinitely
   static Broken = ["12:00"]
   flow Daily = 711  autoFlush
     FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Broken
+entity Coop = 740  infinitely
+  static Noon = [0, 43200]
+  flow Daily = 741  autoFlush
+    when LEVEL=1
+      FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
+    when LEVEL=2
+      FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=Noon
 entity Loft = 730  infinitely
   static Monday = [0]
   flow Both = 731  autoFlush
@@ -117,6 +124,11 @@ TEST_F(AutoRefreshTest, NextMomentsFollowThePointsAndTheLastRefresh) {
             -1);
   EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
                 999, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, farm, 5),
+            -1);
+  // An entity at a level that the flow has no variant for.
+  const Ref<Entity> coop = AddEntity("Coop", {{tarnwick::DynamicPropertyCode::LEVEL, Int64::New(3)}});
+  EXPECT_EQ(TarnwickAutoRefresh::GetNextRefreshTimeForDay(
+                741, logic::ComputeUnitCode::FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY, coop, 5),
             -1);
 }
 

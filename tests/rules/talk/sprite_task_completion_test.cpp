@@ -10,7 +10,7 @@ namespace {
 /// 1 and 2 count 3 catches, and 2 is deemed completed; 3 waits for a talk with character 4; 10 is held by its running
 /// sub task 11, which asks for no input, and 12 by the same sub task though it is deemed completed. 14 is held by sub
 /// task 13, which waits for the talk with 4 that the main mission counts as held and for its input, at hand. Only the
-/// main mission's handle watches them.
+/// main mission's handle watches them. The input is package 1: the least tid names a package like any other.
 class SpriteTaskCompletionTest : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
@@ -29,7 +29,7 @@ table TaskTable
 table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
   Wood = 11
 table ResourcePackageTable
-  Pack = 60  resource=[Wood] count=[1]
+  Pack = 1  resource=[Wood] count=[1]
 table TaskInfoTable
   2  deemed_completed
   10  sub_task=[11]

@@ -9,7 +9,8 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-/// A tower may learn Watering, for plots of levels 1 and 2, or Feeding, for pens.
+/// A tower may learn Watering, for plots of levels 1 and 2, or Feeding, for pens; Sprinkling is a Watering whose
+/// second level costs nothing.
 class BuffBuildingTest : public GameLogicTest {
  public:
   /// Shown, and for two targets at most.
@@ -60,6 +61,7 @@ class BuffBuildingTest : public GameLogicTest {
         Feeding = 2  entity=[Pens]
         Aimless = 3  entity=[Plots, Pens]
         Secret = 4  entity=[Pens]
+        Sprinkling = 5  entity=[Plots] input=[61]
       table ResourceTable
         Wood = 7  db_type=2 type=[777]
       table ResourcePackageTable  resource=[Wood]
@@ -88,7 +90,7 @@ class BuffBuildingTest : public GameLogicTest {
           F_BUFF_BUILDING_MOVE_HANDLE_BUFF  OWNER=former
         flow Learn = 104
           entry = CLIENT_PARAM_INT64
-          cost = F_BUFF_BUILDING_UPGRADE  BUFF=entry COUNT=1 UNLOCK_LIST=[Watering, Feeding, Aimless]
+          cost = F_BUFF_BUILDING_UPGRADE  BUFF=entry COUNT=1 UNLOCK_LIST=[Watering, Feeding, Aimless, Sprinkling]
           RESOURCE_PACKAGE_PARSE_FOR_MEMORY  PACKAGE_ID=cost
           RESOURCE_HANDLE_INPUT  CONTAINER=0
         flow Grow = 105
@@ -103,6 +105,7 @@ TEST_F(BuffBuildingTest, APutBuffsTheNearestOfThoseThatQualify) {
   const auto tooHigh = AddPlot(0), shown = AddPlot(0), foreign = AddPlot(0), pen = AddEntity("Pen");
   Set(shifted, DynamicPropertyCode::OFFSET_IN_SCENE_FOR_MESH, Vec3{-18, 0, 100});
   Set(tooHigh, tarnwick::DynamicPropertyCode::LEVEL, 3);
+  Set(near, tarnwick::DynamicPropertyCode::LEVEL, 2);  // the top of the range qualifies
   Set(shown, DynamicPropertyCode::SHOW_IN_SCENE, true);
   SetOwner(foreign, 77);
   OnWorker([&] { near->BuffList()->AddItem(Buff::New(kDrizzle, kStartTime - 5, 60'000)); });
@@ -185,6 +188,22 @@ TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
   Settle();
   EXPECT_THAT(analytics->Take(),
               ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})"));
+}
+
+TEST_F(BuffBuildingTest, ALevelThatTheEntryNamesNoCostForIsFree) {
+  const auto tower = AddTower(1, 0), plot = AddPlot(1);
+  ASSERT_TRUE(Learn(tower, "Sprinkling"));
+  ASSERT_TRUE(Learn(tower, "Sprinkling"));
+  EXPECT_THAT(BuffsOn(plot), ElementsAre(kRain));
+  EXPECT_EQ(Owned("Wood"), 9);
+}
+
+TEST_F(BuffBuildingTest, ATowerThatHasLearntNothingIsPutAndPickedUp) {
+  const auto tower = AddTower(1, 0), plot = AddPlot(1);
+  ASSERT_TRUE(Run(tower, "Tower.Put"));
+  ASSERT_TRUE(Run(tower, "Tower.PickUp"));
+  EXPECT_THAT(Active(tower), IsEmpty());
+  EXPECT_THAT(BuffsOn(plot), IsEmpty());
 }
 
 TEST_F(BuffBuildingTest, AGrownBuildingReachesMoreTargetsOnlyIfItIsGiving) {

@@ -220,6 +220,7 @@ TEST_F(AnimalFarmTest, ASatietyOnABoundIsOfThatLevelOnTheScreensAndOfTheNextOneO
       "satiety_level_value=[30] dirty_output_cost_satiety=50");
   EXPECT_EQ(SatietyToNextEvent(RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Swan")), 100, 20), 100)
       << "hunger without its bound stops nothing";
+  EXPECT_EQ(SatietyToNextEvent(hen, 100, 0), 70) << "the Hen's first level is hunger, and its bound stops her";
   // On the bound of hunger the Hen lays at her full speed: 20 points in 20 minutes, where hungry she would make 10.
   Hatch("Hen");
   SetSatiety(30);
@@ -242,6 +243,19 @@ TEST_F(AnimalFarmTest, GearLetsADuckLiveAndGivesTheFirstBuffThatFitsItsState) {
   NextEvent(1);
   EXPECT_EQ(Animal().State->Value(), State::OUTPUT_PAUSE_STATE);
   EXPECT_EQ(Animal().OutputValue->Value(), 0);
+}
+
+TEST_F(AnimalFarmTest, AGearEntryBeyondAShorterColumnReadsItAsAbsent) {
+  Install(R"(
+    table CultivateGearInfoTable
+      Candle = 42  type=[Lamp] buff=[Warmth] influence_all_type=[true]
+        influence_animal_type=[9, Poultry] influence_animal_state=[INCUBATE_STATE, OUTPUT_STATE]
+  )");
+  const auto& candle = RequireRow<CultivateGearInfoTable>(Id("Candle"));
+  const auto& duck = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Duck"));
+  EXPECT_EQ(GearBuffFor(candle, duck, State::INCUBATE_STATE), Id("Warmth"));
+  EXPECT_EQ(GearEntriesFor(candle, &duck, State::OUTPUT_STATE), std::vector<int>{1}) << "for its type alone";
+  EXPECT_EQ(GearBuffFor(candle, duck, State::OUTPUT_STATE), 0) << "the entry has no buff";
 }
 
 TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) {

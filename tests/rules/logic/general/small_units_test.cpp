@@ -187,5 +187,28 @@ TEST_F(SmallUnitTest, BuffsAreChosenByTidOrConditionAndReachAChildsWaitingFlow) 
   EXPECT_TRUE(Subject()->FindBuff(2));
 }
 
+TEST_F(SmallUnitTest, AValueIsRaisedByTheStepsStaticBuffsAndNothingIsWrittenForNone) {
+  Install(R"(
+    table TwBuffTable  style=BuffStyleCode.PER_HUNDRED life=3600
+      Swift = 45  type=BuffTypeCode.STATIC_PROPERTY value=100
+  )");
+  const Ref<Entity> subject = Subject();
+  OnWorker([&] { subject->BuffList()->AddItem(Buff::New(Id("Swift"), kStartTime, 3'600'000)); });
+  constexpr std::string_view kRaise = R"(
+    BUFF_EXTRACT_BY_TYPE  ID=BuffTypeCode.STATIC_PROPERTY LEVEL=1
+    HANDLE_VALUE_DOUBLE_BUFF_STATIC_PROP  INPUT_VALUE=given.1)";
+  const auto written = [&] {
+    return reached->memory.contains(MemoryKey(ComputeUnitCode::HANDLE_VALUE_DOUBLE_BUFF_STATIC_PROP, 1));
+  };
+  Give({2.5});
+  ASSERT_TRUE(RunSteps(kRaise));
+  EXPECT_EQ(Output<double>(ComputeUnitCode::HANDLE_VALUE_DOUBLE_BUFF_STATIC_PROP), 5);
+  for (const double none : {0.0, -1.0}) {
+    Give({none});
+    ASSERT_TRUE(RunSteps(kRaise)) << none;
+    EXPECT_FALSE(written()) << none;
+  }
+}
+
 }  // namespace
 }  // namespace rules::logic

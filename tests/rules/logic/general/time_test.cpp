@@ -127,6 +127,33 @@ TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
                                  Id("Subject"))));
 }
 
+TEST_F(TimeUnitTest, AFlowWhoseWaitHasNotStartedOrHasNoLengthHasNothingToSkip) {
+  InstallPrices();
+  Install("extend Subject\n  flow Work = 501\n    Wait static.1=60000");
+  Run(Subject(), "Subject.Work");
+  const Ref<FlowRunning> wait = Subject()->FlowRunningMap()->GetItem(501);
+  Give({int64_t{30'000}});
+  for (const auto& [start, duration] : {std::pair{int64_t{0}, int64_t{60'000}}, {kStartTime, int64_t{0}}}) {
+    OnWorker([&] {
+      wait->StartTime()->SetValue(start);
+      wait->Duration()->SetValue(duration);
+    });
+    EXPECT_TRUE(
+        RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_CUSTOM_TIME_FOR_FLOW FLOW=Work CURRENCY=Sand TIME=given.1"))
+        << start;
+    EXPECT_EQ(Dump(reached->record->ResourceTidCountMap()), "{}") << start;
+    EXPECT_EQ(wait->SkipDuration()->Value(), 0) << start;
+  }
+}
+
+TEST_F(TimeUnitTest, WithoutAQueueOnlyTheWaitIsPriced) {
+  InstallPrices();
+  Install("extend Subject\n  flow Work = 501\n    Wait static.1=60000");
+  Run(Subject(), "Subject.Work");
+  EXPECT_TRUE(RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY_FOR_FLOW_TO_CONVERSION FLOW=Work CURRENCY=Sand"));
+  EXPECT_EQ(Dump(reached->record->ResourceTidCountMap()), "{5: 10}");
+}
+
 TEST_F(TimeUnitTest, QueuedConversionsAddTheirTime) {
   InstallPrices();
   Install(R"(
@@ -173,6 +200,15 @@ TEST_F(TimeUnitTest, ABatchIsPricedByItsSizeAndAChosenTimeMayBeFree) {
   EXPECT_EQ(priceOf("FOR_FLOW_TO_CONVERSION_FOR_ACCOUNT"), "{5: 20}");
   EXPECT_EQ(Subject()->FlowRunningMap()->GetItem(501)->SkipDuration()->Value(), 150'000);
   EXPECT_EQ(priceOf("CUSTOM_TIME_FOR_FLOW TIME=given.3"), "{5: 1}");  // the least price is charged too
+}
+
+TEST_F(TimeUnitTest, TheTimeCheckPassesAfterAWaitOfWhichEvenAMillisecondWasSkipped) {
+  for (const int64_t skipped : {1, 0}) {
+    ASSERT_TRUE(RunSteps("Wait static.1=60000\nTIME_ACCELERATE_TIME_CHECK"));
+    OnWorker([&] { Suspended()->SkipDuration()->SetValue(skipped); });
+    Clock::AdvanceMilliseconds(60'000);
+    EXPECT_EQ(RunAgain(), skipped > 0) << skipped;
+  }
 }
 
 TEST_F(TimeUnitTest, DurabilityGrowsWithTheTimePassedAndPassesItsCheckAtTheThreshold) {

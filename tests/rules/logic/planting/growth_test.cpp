@@ -151,6 +151,53 @@ TEST_F(PlotTest, AcceleratedTimeIsLimitedByRipenessAndWaterAndIsUsedUpByGrowing)
   }
 }
 
+TEST_F(PlotTest, WaterHoldsBackAcceleratedTimeOnlyOfASeedThatBothNeedsAndLosesIt) {
+  for (const auto& [seed, water] : {std::pair<Named, double>{"Melon", 10}, {"Lily", 10}}) {
+    SetSubject(AddEntity("Subject"));
+    ASSERT_TRUE(Sow(seed));
+    Set(Plot::PLANTING_WATER, water);
+    ASSERT_TRUE(RunSteps(kSkippableTime));
+    EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_PLANTING_ACCELERATE_TIME), 4 * kHour) << Id(seed);
+  }
+}
+
+/// A paused crop's window runs to now while its pause lasts, and to just past the pause's end once it is over.
+TEST_F(PlotTest, APauseBuffBoundsTheWindowOnlyOnceItHasEnded) {
+  ASSERT_TRUE(Sow("Weed"));
+  ASSERT_TRUE(GrowFor(kHour));
+  Set(Plot::PLANTING_STATE, PlantStateCode::SUSPENDED);
+  PutBuff("Frozen", kHour, 2 * kHour);
+  constexpr std::string_view kWindow = R"(
+    now = NOW_TIME
+    F_PLANTING_GROW_TIME  TIME=now PAUSE_STATE_TID=PlantStateCode.SUSPENDED)";
+  Clock::AdvanceMilliseconds(kHour);
+  ASSERT_TRUE(RunSteps(kWindow));
+  EXPECT_EQ(reached->record->StartTime()->Value(), kStartTime + kHour);
+  EXPECT_EQ(reached->record->Duration()->Value(), kHour);
+
+  Clock::AdvanceMilliseconds(2 * kHour);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(reached->record->Duration()->Value(), 2 * kHour + 1);
+
+  // One that ends just now is not over yet, and one that was never given a time bounds nothing.
+  const Ref<Entity> plot = Subject();
+  for (const auto& [start, life] : {std::pair{kStartTime + 3 * kHour, kHour}, {int64_t{0}, int64_t{0}}}) {
+    OnWorker([&] {
+      plot->BuffList()->Clear();
+      plot->BuffList()->AddItem(Buff::New(Id("Frozen"), start, life));
+    });
+    ASSERT_TRUE(RunAgain()) << start;
+    EXPECT_EQ(reached->record->Duration()->Value(), 3 * kHour) << start;
+  }
+
+  // Without one the crop resumes, its clock started again a millisecond ago.
+  OnWorker([&] { plot->BuffList()->Clear(); });
+  ASSERT_TRUE(RunSteps(std::string(kWindow) + " GROWTH_STATE_TID=PlantStateCode.GROWING"));
+  EXPECT_EQ(State(), PlantStateCode::GROWING);
+  EXPECT_EQ(reached->record->StartTime()->Value(), kStartTime + 4 * kHour - 1);
+  EXPECT_EQ(reached->record->Duration()->Value(), 1);
+}
+
 TEST_F(PlotTest, WateringEmptiesTheCanAndStopsAtThePlotsCapacity) {
   Install("table CounterTable  type=PLANTATION_ADD_WATER_TOTAL_TIMES\n  Pours = 1");
   LogIn({{"Hay", 1}});
@@ -343,6 +390,13 @@ TEST_F(PlotTest, FertilityJustAtTheNeedKeepsTheWindowOpen) {
     ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
     EXPECT_EQ(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE), depleted) << fertility;
   }
+  // A seed that needs none is never short of it, whatever the plot holds.
+  Install("table SeedFertilityInfoTable\n  Weed  fertility_need=0");
+  SetSubject(AddEntity("Subject"));
+  ASSERT_TRUE(Sow("Weed"));
+  Set(Plot::PLANTING_FERTILITY, -1.0);
+  ASSERT_TRUE(RunSteps("F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE"));
+  EXPECT_FALSE(Output<bool>(ComputeUnitCode::F_PLANTING_GROWTH_FERTILITY_BUFF_CALCULATE));
 }
 
 TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
