@@ -697,6 +697,13 @@ TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   DataProvider::RemoveRecycleReference(number);
   Step();
   EXPECT_EQ(number->Value(), 0);
+
+  const Ref<Int64> released = Int64::New(3);
+  DataProvider::AddRecycleReference(released);
+  DataProvider::RemoveRecycleReference(released);
+  DataProvider::Recycle(released);
+  Step();
+  EXPECT_EQ(released->Value(), 0) << "a value whose references are all gone is recycled as any other";
 }
 
 TEST_F(Binding, AQueuedValueIsRecycledOnceWhateverElseRecyclesIt) {

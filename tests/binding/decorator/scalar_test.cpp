@@ -142,6 +142,19 @@ TEST_F(ScalarDecorators, ACollectionOfAnyElementTakesACollectionOfParticularOnes
   EXPECT_FALSE(passes(TypeOf<List<Object>>(), Dictionary<int64_t, Object>::New()));
 }
 
+TEST_F(ScalarDecorators, AValueOfAnotherClassGivesADefaultOnlyOfABasicClassThatAsksForIt) {
+  const auto shown = [](const std::string& typeName, bool baseTypeNotNull) {
+    return AddBound("DDAnyToTargetType", {{"dataProvider", Given(String::New("5"))},
+                                          {"typeName", typeName},
+                                          {"baseTypeNotNull", baseTypeNotNull}})
+        ->Value();
+  };
+  const std::string number = "Orvanta|Orvanta.DataStructure.Int64";
+  EXPECT_EQ(Format("{0}", shown(number, true)), "0");
+  EXPECT_FALSE(shown(number, false));
+  EXPECT_FALSE(shown("orvanta|" + TypeOf<List<Int64>>().FullName(), true)) << "a list has no such value";
+}
+
 TEST_F(ScalarDecorators, OptionalSourcesAreFollowedAcrossRebuilds) {
   Ptr<GivenProvider> source = Given(nullptr);
   Ptr<DataProvider> isNull = AddBound("DDAssertNull", {{"dataProvider", source}});

@@ -62,6 +62,17 @@ TEST_F(ValueRenderers, AListShowsItsElementsInOrderOnRowsThatItKeeps) {
   EXPECT_EQ(Labels(), "");
 }
 
+TEST_F(ValueRenderers, AListWithoutItsRootOrItsElementShowsNothing) {
+  for (const char* field : {R"("root": ".")", R"("element": "Row")"}) {
+    SCOPED_TRACE(field);
+    ShowIt("DPStorageForList", std::string(R"("DRList": {"dataProvider": ".", )") + field + "}", R"("Row": )" + kRow);
+    StoreNumbers({1, 2});
+    EXPECT_EQ(Node("It")->ChildCount(), 1);
+    EXPECT_TRUE(Node("It/Row")->ActiveSelf());
+    DestroyNow(Node("It"));
+  }
+}
+
 TEST_F(ValueRenderers, AFixedSetOfChildrenShowsWhatItHasRoomFor) {
   ShowIt("DPStorageForList", R"("DRSceneObjectChildrenEnableByList": {"dataProvider": "."})",
          R"("A": )" + kRow + R"(, "B": )" + kRow);
@@ -186,6 +197,12 @@ TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
     EXPECT_FALSE(image.Enabled() || image.GetSprite());
     DestroyNow(Node("It"));
   }
+  // Without being told to, an image keeps the size that its layout gave it.
+  ShowIt("DPStorageForString", R"("Image": {}, "DRImageSprite": {"dataProvider": ".", "targetImage": "."})");
+  const Vec2 laidOut = Part<Image>("It").GetRectTransform()->Size();
+  ASSERT_NE(laidOut, (Vec2{16, 16}));
+  Store("It", "s16");
+  EXPECT_EQ(Part<Image>("It").GetRectTransform()->Size(), laidOut);
 }
 
 TEST_F(ValueRenderers, ColoursLeaveSharedMaterialsAlone) {
@@ -254,6 +271,21 @@ TEST_F(ValueRenderers, AWholeNumberReachesAnIntegerParameterWithinItsRange) {
   Part<Animator>("It/Hen").SetInt("Count", 2);
   Step(2);
   EXPECT_EQ(Part<Animator>("It/Hen").GetInt("Count"), 2) << "it has stopped trying";
+}
+
+TEST_F(ValueRenderers, AFlagReachesABoolParameterOnce) {
+  content.Write("gate.controller", R"({"parameters": {"Open": "Bool"}, "layers": {"Base": {"states": {"Idle": {}}}}})");
+  ShowIt("DPStorageForBool",
+         R"("DRAnimatorParameter": {"dataProvider": ".", "animator": "Hen", "parameterName": "Open"})",
+         R"("Hen": {"components": {"Animator": {"controller": "gate"}}})");
+  for (const bool flag : {true, false, true}) {
+    Store("It", flag);
+    Step(2);
+    EXPECT_EQ(Part<Animator>("It/Hen").GetBool("Open"), flag);
+  }
+  Part<Animator>("It/Hen").SetBool("Open", false);
+  Step(2);
+  EXPECT_FALSE(Part<Animator>("It/Hen").GetBool("Open")) << "it has stopped trying";
 }
 
 TEST_F(ValueRenderers, EachTransformRendererWritesItsOwnProperty) {

@@ -57,6 +57,25 @@ TEST_F(EntityProviderTest, AFirstOfAKindChoosesAgainForEachOfTheKindThatArrives)
   EXPECT_FALSE(Same(uid->Value(), before));
 }
 
+TEST_F(EntityProviderTest, APickByUidWaitsForItsEntityAndThenHeedsNoOther) {
+  Put(11, kPlot, 1);
+  for (const int64_t kind : {kPlot, int64_t{0}}) {
+    SCOPED_TRACE(kind);
+    auto uid = AddBound(
+        "DPEntityUid",
+        {{"dataProvider", AddBound("DPEntityByUid", {{"entityTid", kind}, {"dataProvider", Given(Int64::New(11))}})}});
+    const Ref<Object> before = uid->Value();
+    Put(12 + kind, kPlot, 2);
+    EXPECT_TRUE(Same(uid->Value(), before)) << "its readers do not rebuild";
+  }
+  auto awaited = AddBound(
+      "DPEntityUid",
+      {{"dataProvider", AddBound("DPEntityByUid", {{"entityTid", kPlot}, {"dataProvider", Given(Int64::New(30))}})}});
+  EXPECT_EQ(ValueOf(Cast<Int64>(awaited->Value())), 0);
+  Put(30, kPlot, 3);
+  EXPECT_EQ(ValueOf(Cast<Int64>(awaited->Value())), 30);
+}
+
 TEST_F(EntityProviderTest, ListsDropEntitiesThatWereRecycledBeforeTheyHeard) {
   Put(11, kPlot, 1);
   Put(12, kPlot, 1);

@@ -128,5 +128,64 @@ TEST_F(TaskProviderTest, ATaskWithAStartOrALifeAloneStaysInItsList) {
   EXPECT_EQ(NumbersIn(running), (Numbers{12, 13})) << "neither runs out without both";
 }
 
+TEST_F(TaskProviderTest, AnInstanceWhoseLifeWasCutTakesNoOtherOfItsTidWithItLater) {
+  catalogue->rows[8] = {.type = 1, .counters = {{kFish, 99}}};
+  Ref<Task> brief = MakeTask(8, TaskState::Start, 1), lasting = MakeTask(8, TaskState::Start, 2);
+  for (const auto& [task, life] : {std::pair{brief, 3}, {lasting, 60}}) {
+    task->SetStartTime(Time::Now());
+    task->SetLife(life);
+  }
+  LogIn({brief, lasting});
+  Ptr<Object> running = AddBound("DPTasksByTypeAndState",
+                                 {{"taskState", DDAssertTaskState::TaskState::Running}, {"taskType", Numbers{1}}})
+                            ->Value();
+  EXPECT_EQ(NumbersIn(running), (Numbers{8, 8}));
+  OnWorker([&] { tasks->GetTask(8, 1)->SetLife(1); });
+  StepSeconds(1.5);
+  EXPECT_EQ(NumbersIn(running), Numbers{8});
+  StepSeconds(2);
+  EXPECT_EQ(NumbersIn(running), Numbers{8}) << "the wait for its first life is over";
+}
+
+TEST_F(TaskProviderTest, EachAskedStateTakesTheTaskStatesThatItNames) {
+  using Asked = TaskStateRule::TaskState;
+  catalogue->rows[7] = {.counters = {{kFish, 3}}, .input = 1};
+  catalogue->rows[9] = {.counters = {{kFish, 3}}};
+  LogIn();
+  Task::State current = Task::State::Start;
+  TaskStateRule::GetTaskStateCallback =
+      Callback<int64_t(Ptr<Component>, Tid, Uid)>([&current] { return static_cast<int64_t>(current); });
+  ScopeExit unhook([] { TaskStateRule::GetTaskStateCallback = nullptr; });
+  const Ptr<Component> asker = Given(nullptr);  // the lookup answers only on behalf of a component
+  // Answers for Start, Complete, CompleteInput, Over and Failure in turn. Task 9 takes no input, so that for it the
+  // input is handed in once it is complete.
+  const auto answers = [&](Asked asked, Tid tid) {
+    std::string answers;
+    for (const Task::State state : {Task::State::Start, Task::State::Complete, Task::State::CompleteInput,
+                                    Task::State::Over, Task::State::Failure}) {
+      current = state;
+      answers += TaskStateRule::CalcTaskState(asker, asked, tid, 0) ? 'T' : 'F';
+    }
+    return answers;
+  };
+  const std::tuple<Asked, const char*, const char*> cases[] = {
+      {Asked::Running, "TFFFF", "TFFFF"},
+      {Asked::Complete, "FTFFF", "FTFFF"},
+      {Asked::Failure, "FFFFT", "FFFFT"},
+      {Asked::Over, "FFFTF", "FFFTF"},
+      {Asked::RunningOrComplete, "TTTFF", "TTTFF"},
+      {Asked::CompleteOrOver, "FTTTF", "FTTTF"},
+      {Asked::CompleteInput, "FFTFF", "FTFFF"},
+      {Asked::CompleteNoInput, "FTFFF", "FTFFF"},
+      {Asked::RunningOrCompleteNoInput, "TTFFF", "TTFFF"},
+      {Asked::CompleteOrOverNoInput, "FTFTF", "FTFTF"},
+      {Asked::CompleteInputOrOver, "FFTTF", "FTFTF"},
+  };
+  for (const auto& [asked, withInput, withoutInput] : cases) {
+    EXPECT_EQ(answers(asked, 7), withInput) << static_cast<int>(asked);
+    EXPECT_EQ(answers(asked, 9), withoutInput) << static_cast<int>(asked);
+  }
+}
+
 }  // namespace
 }  // namespace binding
