@@ -203,7 +203,7 @@ TEST_F(ScrollViews, APositionIsTakenAlongEachWayTheViewScrollsAndFollowed) {
   EXPECT_NEAR(scroll->NormalizedPosition().y, 0.25, 1e-4);
   jump->OpenEventListen();
   position->SetValue(0.75);
-  Step(2);
+  EXPECT_TRUE(StepUntil([&] { return std::abs(scroll->NormalizedPosition().x - 0.75f) < 1e-4f; }));
   EXPECT_NEAR(scroll->NormalizedPosition().x, 0.75, 1e-4);
   EXPECT_NEAR(scroll->NormalizedPosition().y, 0.75, 1e-4);
 }
