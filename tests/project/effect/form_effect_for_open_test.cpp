@@ -2,6 +2,7 @@
 #include "project/common.h"
 
 #include "display/ui/canvas.h"
+#include "display/ui/widgets/scroll_rect.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form_manager.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -86,6 +87,33 @@ TEST_F(FormOpenEffect, ASlideCoversTheCanvasUntilItEndsAndTellsEachChange) {
   EXPECT_FALSE(effect->Completed()) << "disabled during its slide";
   StepSeconds(0.4);
   EXPECT_TRUE(effect->Completed()) << "the slide that was started runs to its end";
+}
+
+// Opened again before its first opening ends, a panel holds its scroll views where they stood at the second start.
+TEST_F(FormOpenEffect, AWideningOpenedAgainHoldsItsScrollViewsWhereTheyStoodAtTheSecondStart) {
+  const Ptr<SceneObject> panel = Panel("Panel");
+  const auto effect = panel->AddComponent<FormEffectForOpen>([&](FormEffectForOpen& each) {
+    each.asset = asset;
+    each.direction = FormEffectDirection::Middle;
+  });
+  const Ptr<SceneObject> view = SceneObject::Create("View", panel);
+  view->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+  const Ptr<display::ScrollRect> scroll = view->AddComponent<display::ScrollRect>();
+  const Ptr<RectTransform> content = SceneObject::Create("Content", view)->AddComponent<RectTransform>();
+  content->SetSizeDelta({400, 100});
+  scroll->content = content;
+  scroll->vertical = false;
+  panel->SetActive(true);
+  Step(5);
+  const float first = scroll->NormalizedPosition().x;
+  panel->SetActive(false);
+  scroll->SetNormalizedPosition(Axis::Horizontal, 0.75f);
+  ASSERT_NE(scroll->NormalizedPosition().x, first);
+  panel->SetActive(true);
+  StepSeconds(0.4);
+  EXPECT_TRUE(effect->Completed());
+  EXPECT_FLOAT_EQ(panel->GetTransform()->LocalScale().x, 1);
+  EXPECT_NEAR(scroll->NormalizedPosition().x, 0.75f, 1e-4);
 }
 
 TEST_F(FormOpenEffect, TwoPanelsSlideOneAfterTheOtherAndWithoutAnAssetNothingHappens) {

@@ -29,18 +29,25 @@ table StoryBookSeaAreaInfoTable
 TEST_F(WorldPieces, TheSeedSliderSnapsUpToAStepAndStopsBelowTheLimit) {
   const Ptr<SliderForDrag> slider = SceneObject::Create("Slider")->AddComponent<SliderForDrag>();
   const Ref<Boolean> status = Boolean::New(false);
-  Listening("DRSliderForSeedChoose", {{"countDataProvider", Given(Int64::New(4))},
-                                      {"chooseCountLimitDataProvider", Given(Int64::New(10))},
-                                      {"countMaxDataProvider", Given(Int64::New(11))},
-                                      {"countMinDataProvider", Given(Int64::New(1))},
-                                      {"statusDataProvider", Given(status)},
-                                      {"targetSlider", Ptr<Component>(slider)}});
+  const Ptr<DataRenderer> renderer =
+      Listening("DRSliderForSeedChoose", {{"countDataProvider", Given(Int64::New(4))},
+                                          {"chooseCountLimitDataProvider", Given(Int64::New(10))},
+                                          {"countMaxDataProvider", Given(Int64::New(11))},
+                                          {"countMinDataProvider", Given(Int64::New(1))},
+                                          {"statusDataProvider", Given(status)},
+                                          {"targetSlider", Ptr<Component>(slider)}});
   Set(status, true);
   EXPECT_FLOAT_EQ(slider->Value(), 0.3f);
   for (const auto& [released, shown] : {std::pair{0.25f, 0.3f}, {0.95f, 0.9f}, {0.f, 0.f}}) {
     slider->DragEndEvent(released);
     EXPECT_FLOAT_EQ(slider->Value(), shown) << released;
   }
+
+  // Shown again, the slider starts from nothing rather than where it was left.
+  slider->DragEndEvent(0.95f);
+  renderer->Owner()->SetActive(false);
+  renderer->Owner()->SetActive(true);
+  EXPECT_FLOAT_EQ(slider->Value(), 0);
 }
 
 TEST_F(WorldPieces, WithNoSeedToChooseTheSeedSliderStaysAndWithoutASliderNothingIsMoved) {

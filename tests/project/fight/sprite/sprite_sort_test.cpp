@@ -340,6 +340,21 @@ TEST_F(SpriteSorting, AMovingSpriteStandsBetweenWhatItIsInFrontOfAndBehind) {
   EXPECT_GT(Orders(moving)[0], Orders(inFront)[0]);
 }
 
+TEST_F(SpriteSorting, AWalkingSpriteOfAFixedSortTypeKeepsItsOrders) {
+  const Ptr<MovingSprite> lowest = AddSprite<MovingSprite>({0, 0}, Sort::Lowest, 2);
+  lowest->InitializeSortingLayer();
+  const Ptr<MovingSprite> untouched = AddSprite<MovingSprite>({1, 0}, Sort::None, 1);
+  untouched->Renderers()[0]->sortingOrder = 7;
+  Step(3);
+  const std::vector<int32_t> orders = Orders(lowest);
+  lowest->SetPosition({0, -2, 0});
+  untouched->SetPosition({1, -2, 0});
+  Step(3);
+  EXPECT_EQ(Orders(lowest), orders);
+  EXPECT_LT(orders[0], 0) << "still at the bottom of its layer";
+  EXPECT_EQ(Orders(untouched), std::vector<int32_t>{7});
+}
+
 TEST_F(SpriteSorting, PausedSortingFreezesOrders) {
   SpriteBase::LayerSortPause = true;
   const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1);

@@ -5,6 +5,7 @@
 #include "engine/assets/asset_kinds.h"
 #include "engine/scene/scene.h"
 #include "fight_scene/ability/ability.h"
+#include "fight_scene/ability/fight_effect.h"
 #include "fight_scene/asset/nodes_asset.h"
 #include "fight_scene/fight.h"
 #include "orvanta/asset/asset_manager.h"
@@ -13,6 +14,7 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
+#include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
@@ -25,6 +27,28 @@
 #include "support/tarnwick/tables.h"
 
 namespace project {
+
+/// A blow struck as it fires, at the sprite numbered `target`.
+class StrikeOnFire : public fight_scene::effect::FightEffect {
+  REFLECTED(StrikeOnFire);
+
+ public:
+  bool Fire(int64_t nowTime) override {
+    if (!FightEffect::Fire(nowTime)) return false;
+    for (const Ptr<SpriteBase>& sprite : SpriteBase::SpriteList()) {
+      const Ptr<SpriteFight> struck = As<SpriteFight>(sprite);
+      if (!struck || struck->uidInScene != target) continue;
+      Fight()->AttackBegin(struck->Fight());
+      Fight()->AttackEnd(struck->Fight());
+    }
+    return true;
+  }
+
+  int32_t target = 0;
+};
+
+DESCRIBE(StrikeOnFire, "Test").Field(FIELD(target));
+
 namespace {
 
 using Code = FightAttributeTypeCode;
@@ -118,6 +142,28 @@ TEST_F(SubDurabilityTest, OneRunsHitsGoInOneReportAndASecondHitOnATreeStartsAnot
   EXPECT_EQ(Reported(), (std::vector<int64_t>{1})) << "sent when the second hit began";
   ability->Over();
   EXPECT_EQ(Reported(), (std::vector<int64_t>{1}));
+}
+
+// A blow struck as the run fires is sent as the run fires, though the run goes on.
+TEST_F(SubDurabilityTest, HitsStruckAsTheRunFiresAreSentAtOnceAndACancelSendsTheRest) {
+  auto asset =
+      fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"blow.abilities", R"({"abilityIds": [2], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 2, "children": [20, 21, 22]},
+    {"$type": "Project.Fight.Effect.FightEffectSubDurability", "id": 20},
+    {"$type": "Test.StrikeOnFire", "id": 21, "target": 2},
+    {"$type": "Fight.Effect.FightEffectForever", "id": 22}]})"});
+  const Ref<Ability> blow =
+      Cast<Ability>(Cast<fight_scene::asset::AbilitiesAsset>(asset)->Abilities().front()->Clone());
+  blow->AddToTarget(player->Fight());
+  blow->DoInitialize();
+  blow->Fire(orvanta::Time::NowMillisecond());
+  EXPECT_TRUE(blow->FireState());
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{2}));
+  Hit(0);
+  blow->Cancel();
+  EXPECT_EQ(Reported(), (std::vector<int64_t>{1})) << "what the run struck after its start, sent as it is cut";
+  blow->DoDispose();
+  blow->RemoveFromTarget();
 }
 
 TEST_F(SubDurabilityTest, TheAnswerKnocksOutAPlacedTree) {

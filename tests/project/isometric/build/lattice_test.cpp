@@ -37,6 +37,10 @@ TEST(IsometricLattice, CellLookupTable) {
       {"nearest: the left vertex", {2.2f, 2}, true, {}, true, {2, 5}},
       {"nearest: the right vertex", {3.8f, 2}, true, {}, true, {4, 5}},
       {"nearest: the bottom vertex", {3, 1.6f}, true, {}, true, {3, 4}},
+      // Ties between vertices go left, then right, then top, then bottom.
+      {"nearest: left ties top and bottom", {0.625f, 0}, true, {}, true, {0, 1}},
+      {"nearest: right ties top and bottom", {1.375f, 0}, true, {}, true, {2, 1}},
+      {"nearest: top ties bottom", {1, 0}, true, {}, true, {1, 2}},
   };
   for (const Case& each : cases) {
     const Lattice::Cell got = Lattice::GetCellPosition(kCell, each.point, each.nearest, each.origin);

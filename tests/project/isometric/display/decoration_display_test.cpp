@@ -135,6 +135,35 @@ TEST_F(DecorationDisplays, DecorationsStandOnTheirShipOrInTheirSceneAndFollowThe
   EXPECT_EQ(Made("lamp"), 0) << "destroyed a frame later";
 }
 
+// A decoration on a ship other than the main one waits until its place comes into view, is made once, and goes when
+// it is taken away.
+TEST_F(DecorationDisplays, ADecorationOutOfViewIsMadeOnceItComesIntoViewAndGoesWhenRemoved) {
+  const Ref<Entity> raft = Ship("Raft", {50, 50, 0});
+  const Ref<Resource> lamp = Decoration("Wood", raft->Uid(), {});
+  const auto display = Display();
+  Settle();
+  EXPECT_FALSE(Shown(display, lamp)) << "out of view";
+  EXPECT_TRUE(display->InviewCheckSet().Contains(lamp->Uid()));
+
+  shipObject->GetTransform()->SetPosition({0, 0, 0});
+  Settle();
+  const Ptr<SceneObject> shown = Shown(display, lamp);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->IsActive());
+  EXPECT_FALSE(display->InviewCheckSet().Contains(lamp->Uid())) << "no longer waited for";
+  Step(3);
+  EXPECT_FALSE(display->IsLoading()) << "made once, not asked for again each frame";
+  EXPECT_EQ(Made("lamp"), 1);
+
+  OnWorker([&] {
+    const Ref<List<Resource>> list = Inventory().GetResourceContainer(Id("Deck"))->Resources();
+    list->DelItem(list->GetItemIndex(lamp));
+  });
+  Settle();
+  EXPECT_FALSE(Shown(display, lamp));
+  EXPECT_FALSE(shown && shown->IsActive());
+}
+
 TEST_F(DecorationDisplays, ADecorationRemovedWhileLoadingNeverShowsAndAMissingContainerIsAwaited) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const auto display = root->AddComponent<DecorationDisplayForIsometric>(

@@ -1,5 +1,7 @@
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
 #include "display/physics/physics_body.h"
+#include "engine/scene/scene.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -32,7 +34,7 @@ TEST(PolygonColliderCombineMapping, PointsLandInTheCombinersSpaceWithScaleAndOff
 
 class PolygonColliderCombine : public RuntimeTest {
  protected:
-  void SetUp() override { Start<>(); }
+  void SetUp() override { Start<orvanta::AssetManager>(); }
   void TearDown() override {
     OtherPlayerDisplayManager::EntityUidSet.Clear();
     RuntimeTest::TearDown();
@@ -132,6 +134,25 @@ TEST_F(PolygonColliderCombine, NothingMergesWhileAnotherPlayersShipIsShownOrTheS
   Settle();
   EXPECT_FALSE(combine->LoadOver());
   EXPECT_TRUE(combine->OwnCollider()->GetPaths().empty());
+}
+
+// A merge asked for once loading is over runs in the scene in front, and only there.
+TEST_F(PolygonColliderCombine, AMergeAfterLoadingRunsOnlyInTheSceneInFront) {
+  const Ptr<Combine> front = MakeCombiner(0);
+  const Ptr<Combine> away = MakeCombiner(0);
+  for (const Ptr<Combine>& combine : {front, away}) combine->Owner()->SetActive(true);
+  Step();
+  Settle();
+  Part(front->Owner(), "A", 3, {Square(0, 0, 1)});
+  const Ptr<PolygonCollider> part = Part(away->Owner(), "B", 3, {Square(0, 0, 1)});
+  away->Owner()->MoveToScene(Scene::Create("elsewhere"));
+  orvanta::AssetManager::Instance()->SetCurrentScene(front->GetScene()->Path());
+  front->Combine(true);
+  away->Combine(true);
+  Settle();
+  EXPECT_EQ(front->OwnCollider()->GetPaths().size(), 1u);
+  EXPECT_TRUE(away->OwnCollider()->GetPaths().empty());
+  EXPECT_TRUE(part->Enabled()) << "its parts are left as they are";
 }
 
 TEST_F(PolygonColliderCombine, DisablingRaisesAtOnceAndWakesOnlyTheRootCompositesOnItsLayer) {
