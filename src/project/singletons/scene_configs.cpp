@@ -2,7 +2,7 @@
 
 namespace project {
 
-DESCRIBE(EquipmentStaticProps, "Project.EntityStaticPropertyId")
+DESCRIBE(EquipmentStaticProps, "Project.Runtime.EntityStaticPropertyId")
     .Field(FIELD(entity), "实体数据提供器")
     .Field(FIELD(entityLevel))
     .Field(FIELD(propIdForTypeList), "装备类型静态属性")

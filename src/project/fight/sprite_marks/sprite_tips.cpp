@@ -195,9 +195,9 @@ void SpriteNameTipExtension::SetNameTipRenderState(Ptr<SpriteBase> sprite, bool 
 
 DESCRIBE(SpriteNameTip, "Project.Runtime.Fight.Sprite.Extension").Field(FIELD(tipPoint)).Field(FIELD(nameTipTemplate));
 DESCRIBE(SpriteFavorTip, "Project.Runtime.Fight.Sprite.Extension").Field(FIELD(tipPoint)).Field(FIELD(favorTemplate));
-DESCRIBE(SpriteFavorHelper, "Project.Runtime.Fight.Sprite.Extension")
-    .Field(FIELD(favorValue))
+DESCRIBE(SpriteFavorHelper, "Project.Runtime.Function")
     .Field(FIELD(favorOldValue))
+    .Field(FIELD(favorValue))
     .Field(FIELD(spriteTid));
 
 }  // namespace project

@@ -55,8 +55,8 @@ class SpriteFavorHelper : public Component {
   REFLECTED(SpriteFavorHelper);
 
  public:
-  Weak<binding::DPStorageForDouble> favorValue;
   Weak<binding::DPStorageForDouble> favorOldValue;
+  Weak<binding::DPStorageForDouble> favorValue;
   Weak<binding::DPStorageForInt64> spriteTid;
 };
 

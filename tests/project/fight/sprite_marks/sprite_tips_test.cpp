@@ -125,6 +125,15 @@ class FavorTips : public orvanta::RuntimeTest {
   engine::TempContent content;
 };
 
+// Templates name the helper among the small scene components, and tools list its storages old value first.
+TEST(FavorTipHelper, IsKnownByItsSceneNameWithTheOldValueFirst) {
+  const TypeInfo* type = TypeRegistry::Find("Project.Runtime.Function.SpriteFavorHelper");
+  ASSERT_NE(type, nullptr);
+  std::string fields;
+  for (const FieldInfo& field : type->OwnFields()) fields += Format("{0} ", field.name);
+  EXPECT_EQ(fields, "favorOldValue favorValue spriteTid ");
+}
+
 TEST_F(FavorTips, TheFavourBindsAsItsPiecesArriveAndShowsOnlyAtTheTarget) {
   const Ptr<SpriteFavorTip> tip = AddNpc(4, 12);
   const Ref<tarnwick::EntityMap> entities = tarnwick::TarnwickManager::Instance()->GetEntities();

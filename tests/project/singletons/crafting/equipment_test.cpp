@@ -8,6 +8,15 @@
 namespace project {
 namespace {
 
+// Scenes name the three holders of static-property ids by one namespace.
+TEST(EquipmentStaticPropsTest, StandsWithTheOtherHoldersOfStaticPropertyIds) {
+  for (const char* name : {"Project.Runtime.EntityStaticPropertyId.EquipmentStaticProps",
+                           "Project.Runtime.EntityStaticPropertyId.AutomationUnlockTaskStaticProps",
+                           "Project.Runtime.EntityStaticPropertyId.MaterialsProcessingStaticProps"}) {
+    EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
+  }
+}
+
 TEST_F(SingletonTest, AToolIsAvailableWhenItsFirstLevelledTypeIsHighEnoughAndLevelsFollowTheAdditions) {
   StartSingletons(R"(
 entity PlayerBase = 5505
