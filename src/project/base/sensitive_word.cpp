@@ -12,7 +12,11 @@ DESCRIBE(SensitiveWord, "Project.Base").Field(FIELD(textAsset), AssetNameOf<Text
 
 void SensitiveWord::OnCreated() {
   if (s_WordMap) return;
-  if (textAsset.empty()) return Install("");
+  if (textAsset.empty()) {
+    // Checks that already wait are left for the list that another filter is loading.
+    s_WordMap.emplace();
+    return;
+  }
 
   const std::string roleName = PlayerRole::Name();
   Verify(roleName, [roleName](bool clean) {
@@ -38,8 +42,9 @@ void SensitiveWord::Install(std::string_view list) {
 void SensitiveWord::Verify(const std::string& text, Callback<void(bool)> callback) {
   if (!callback) return;
   if (text.empty() || s_WordMap) return callback(IsClean(ToUtf32(text)));
+  // Asking again with the callback that waits alone is one question; any other repeat is answered once for each time.
   auto& waiting = s_Callback[text];
-  if (std::ranges::count(waiting, callback) == 0) waiting.push_back(std::move(callback));
+  if (waiting.size() != 1 || waiting.front() != callback) waiting.push_back(std::move(callback));
 }
 
 void SensitiveWord::Forget() {

@@ -37,5 +37,26 @@ TEST_F(SensitiveName, ACleanNameStays) { EXPECT_EQ(NameOnceListed("Dory"), "Dory
 
 TEST_F(SensitiveName, ANameGivenWhileTheListLoadsStays) { EXPECT_EQ(NameOnceListed("Crab", "Cod"), "Cod"); }
 
+// A filter without a list passes what is asked after it, but what already waits is answered by the list that loads.
+TEST_F(SensitiveName, WaitingChecksAreAnsweredByTheListThatLoads) {
+  std::vector<std::string> answers;
+  const auto note = [&](std::string who) {
+    return Callback<void(bool)>(
+        [&answers, who](bool clean) { answers.push_back(who + (clean ? " clean" : " blocked")); });
+  };
+  const Callback<void(bool)> first = note("first"), second = note("second");
+  for (const Callback<void(bool)>& asking : {first, first, second, first}) SensitiveWord::Verify("xaby", asking);
+  SensitiveWord::Verify("c", second);
+  content.Write("filter.template", R"({"components": {"SensitiveWord": {"textAsset": "words"}}})");
+  content.Write("open.template", R"({"components": {"SensitiveWord": {}}})");
+  AssetManager::InstantiateAsset("filter", root);
+  AssetManager::InstantiateAsset("open", root);
+  SensitiveWord::Verify("c", first);
+  EXPECT_THAT(answers, testing::ElementsAre("first clean"));
+  Settle();
+  EXPECT_THAT(answers, testing::ElementsAre("first clean", "first blocked", "second blocked", "first blocked",
+                                            "second blocked"));
+}
+
 }  // namespace
 }  // namespace project

@@ -145,6 +145,7 @@ class StoryPointBlackMaskEnd : public StoryPoint {
 
 class StoryPointFormOpen : public StoryPoint {
   STORY_POINT(StoryPointFormOpen, StoryPoint)
+  /// The story table calls it "template".
   std::string formTemplate;
   void Do() override;
 };
@@ -155,6 +156,7 @@ class StoryPointFormClose : public StoryPoint {
 };
 class StoryPointFormWaitOpen : public StoryPoint, public StoryPoint::IWait {
   STORY_POINT(StoryPointFormWaitOpen, StoryPoint)
+  /// The story table calls it "template".
   std::string formTemplate;
   void Do() override;
 };

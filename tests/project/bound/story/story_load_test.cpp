@@ -75,11 +75,12 @@ TEST_F(StoryLoad, AResetForgetsTheLoadUntilTheStoryLoadsAgain) {
 
 TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
   Load({{1, "[[" + Node("StoryPointTaskState", R"("scene": "7", "taskState": "2", "doInOver": "FALSE")") + "," +
-                Node("StoryPointFormOpen", R"("formTemplate": "\"Shop\"", "nothing": "1")") + "," +
+                Node("StoryPointFormOpen", R"("template": "\"Shop\"", "nothing": "1")") + "," +
                 Node("StoryPointWait", R"("time": "4000000000")") + "," +
-                Node("StoryPointTaskState", R"("scene": "8")") + "]]"}});
+                Node("StoryPointTaskState", R"("scene": "8")") + "," +
+                Node("StoryPointFormWaitOpen", R"("template": "\"Bag\"")") + "]]"}});
   const auto& sequence = Row(1)[0];
-  ASSERT_EQ(sequence.size(), 4u);
+  ASSERT_EQ(sequence.size(), 5u);
   const auto state = Cast<StoryPointTaskState>(sequence[0]);
   EXPECT_EQ(state->taskState, StoryPointTaskState::TaskState::Over);
   EXPECT_EQ(state->scene, 7);
@@ -87,11 +88,12 @@ TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
   EXPECT_EQ(Cast<StoryPointFormOpen>(sequence[1])->formTemplate, "Shop");
   EXPECT_EQ(Cast<StoryPointWait>(sequence[2])->time, 4000000000u);
   EXPECT_TRUE(Cast<StoryPointTaskState>(sequence[3])->doInOver) << "a parameter left out keeps the default";
+  EXPECT_EQ(Cast<StoryPointFormWaitOpen>(sequence[4])->formTemplate, "Bag");
 }
 
 TEST_F(StoryLoad, AnUnknownKindIsSkippedAndABadParameterLosesOnlyItsRow) {
   Load({{1, "[[" + Node("StoryPointWiat") + "," + Node("StoryPointWait") + "],[],null]"},
-        {2, "[[" + Node("StoryPointFormOpen", R"("formTemplate": "Shop")") + "]]"},
+        {2, "[[" + Node("StoryPointFormOpen", R"("template": "Shop")") + "]]"},
         {3, "[[" + Node("StoryPointWait", R"("time": "-1")") + "]]"},
         {4, "[[" + Node("StoryPointTaskState") + "]]"},
         {5, "[[" + Node("StoryPointTalk", R"("talkId": "9")") + "]]"},
