@@ -38,6 +38,7 @@ TEST(Events, ClearingDropsEveryHandler) {
   event.Clear();
   event.Raise(1);
   EXPECT_TRUE(event.Empty());
+  EXPECT_FALSE(event.Remove(diary, &Diary::Note));
   EXPECT_EQ(diary->text, "");
 }
 

@@ -329,7 +329,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
         Format(R"(, "Post{0}": {{"position": [{0}, 0], "components": {{"Shade": {{}}}}, "children": {{"Top": {{}}}}}})",
                index);
   }
-  objects += R"(, "Last": {"components": {"Lantern": {"post": "/Lamp"}}})";
+  objects += R"(, "Last": {"components": {"Lantern": {"post": "/Lamp", "small": 7}}})";
   content.Write("big.scene", "{\"objects\": {" + objects + "}}");
   ASSERT_GT(objects.size(), 64u * 1024);
   content.Write("broken.scene", "{\"objects\": {" + objects + R"(, "Bad": {"components": {"Nothing": {}}}}})");
@@ -348,6 +348,7 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_TRUE(scene->Roots()[count]->FindComponent<Lantern>()) << "what the last post's shade requires is there too";
   EXPECT_TRUE(Same(scene->Roots().back()->FindComponent<Lantern>()->post, scene->Roots().front()))
       << "a reference reaches an object read in an earlier frame";
+  EXPECT_EQ(scene->Roots().back()->FindComponent<Lantern>()->smallWhenRead, 7) << "the last object read hears it too";
   // What the reading kept goes over the next frames, and the scene stays as it was placed.
   EXPECT_THAT(Waiting::List(), testing::Contains("the release of the scene big.scene"));
   int releasing = 0;

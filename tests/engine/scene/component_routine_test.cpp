@@ -35,5 +35,23 @@ TEST_F(ComponentRoutines, StartOnlyOnAnActiveObject) {
   EXPECT_EQ(active->steps, 2);
 }
 
+// Going inactive ends a component's routines for good; disabling the component alone leaves them running.
+TEST_F(ComponentRoutines, StopWhenTheirObjectGoesInactive) {
+  const Ptr<SceneObject> object = SceneObject::Create("post");
+  const Ref<Stepper> disabled = object->AddComponent<Stepper>(), slept = object->AddComponent<Stepper>();
+  const RoutineHandle kept = disabled->StartRoutine(disabled->Step());
+  disabled->SetEnabled(false);
+  StepFrames();
+  EXPECT_FALSE(kept.IsRunning());
+  EXPECT_EQ(disabled->steps, 2);
+
+  const RoutineHandle stopped = slept->StartRoutine(slept->Step());
+  object->SetActive(false);
+  object->SetActive(true);
+  StepFrames(2);
+  EXPECT_FALSE(stopped.IsRunning());
+  EXPECT_EQ(slept->steps, 1);
+}
+
 }  // namespace
 }  // namespace engine
