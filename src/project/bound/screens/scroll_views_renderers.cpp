@@ -76,6 +76,8 @@ class DRScrollRectJumpPosition : public DataRenderer {
     SetScrollPosition(*targetScrollRect, Axis::Vertical, position);
     SetScrollPosition(*targetScrollRect, Axis::Horizontal, position);
   }
+  // Heard only while the listening is on.
+  void Initialize() override { Watch(dpPosition); }
   void OnValueChange() override { Execute(); }
 };
 DESCRIBE(DRScrollRectJumpPosition, kUiRenderers).Field(FIELD(targetScrollRect)).Relied(FIELD(dpPosition));

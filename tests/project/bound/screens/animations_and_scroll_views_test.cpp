@@ -201,9 +201,11 @@ TEST_F(ScrollViews, APositionIsTakenAlongEachWayTheViewScrollsAndFollowed) {
   Step();
   EXPECT_NEAR(scroll->NormalizedPosition().x, 0.25, 1e-4);
   EXPECT_NEAR(scroll->NormalizedPosition().y, 0.25, 1e-4);
+  // As a trigger does: opening the listening leaves the renderer to initialize again on its next Do.
   jump->OpenEventListen();
+  jump->Do();
   position->SetValue(0.75);
-  EXPECT_TRUE(StepUntil([&] { return std::abs(scroll->NormalizedPosition().x - 0.75f) < 1e-4f; }));
+  Step(2);
   EXPECT_NEAR(scroll->NormalizedPosition().x, 0.75, 1e-4);
   EXPECT_NEAR(scroll->NormalizedPosition().y, 0.75, 1e-4);
 }
