@@ -1244,6 +1244,21 @@ TEST_F(PackerTest, AMistakeInASceneLeavesTheLastPackageAlone) {
   EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
 }
 
+// A scene's file that cannot be read is told of as it is, by the reading of the scenes: the rows of the sprites that
+// stand in the scene are not held to it as to a file that places none of them.
+TEST_F(PackerTest, AScenesFileThatCannotBeReadIsToldOfAsItIs) {
+  folder.Write("content/farm.scene", R"({"objects": )");
+  folder.Write("content/texts/en.txt", "2300=Farm\n");
+  folder.Write("content/farm.table",
+               "table SceneTable\n  Farm = 5  engine=\"farm.scene\"\ntable IslandTable\n  1  name=2300 scene=Farm "
+               "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n  Hen = 3001\n"
+               "table SceneSpriteTable\n  1  scene=Farm sprite=Hen uid=1\n");
+  ChildProcess packer("island-pack", {content, package});
+  EXPECT_EQ(packer.Wait(), 1);
+  EXPECT_THAT(packer.Output(), HasSubstr("farm.scene:1: parse error")) << packer.Output();
+  EXPECT_THAT(packer.Output(), testing::Not(HasSubstr("places no sprite"))) << packer.Output();
+}
+
 // A package that is a link cannot be swapped for the new one, so it is written where the link leads.
 TEST_F(PackerTest, APackageThatIsALinkIsPackedWhereItLeads) {
   const Path real = folder / "builds/7";
