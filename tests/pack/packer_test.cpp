@@ -210,7 +210,8 @@ table NPCFavorTable
 
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
 // island, places no character that a task waits for, asks no entity to trade and ties an error's text to no flow;
-// nor, beside a row 0, does it name that row as an island's sea or a package that a flow takes.
+// nor, beside a row 0, does it name that row as an island's sea, or as a package that a flow takes, a task asks for
+// or a trade pays: not even one that leaves out the counts of its items.
 TEST_F(PackerTest, AZeroNamesNoRow) {
   folder.Write("content/texts/en.txt", "2300=Cove\n2301=Shell\n");
   folder.Write("content/art/cove.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
@@ -227,11 +228,15 @@ TEST_F(PackerTest, AZeroNamesNoRow) {
       "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
       "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
       "  Seed = 9  db_type=2 name=2300 desc=2300 icon=\"wood\"\n  Shell = 10  db_type=2 name=2301 desc=2301 "
-      "icon=\"wood\"\ntable ResourcePackageTable\n  0  resource=[Shell] count=[1]\n  1  resource=[Seed] count=[2]\n"
+      "icon=\"wood\"\ntable ResourcePackageTable\n  0  resource=[Shell]\n  1  resource=[Seed] count=[2]\n"
       "  2  resource=[Seed] count=[3]\nentity Stall = 900\n  flow Create = 901\n    UPGRADE\n"
       "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=1\n    RESOURCE_HANDLE_OUTPUT  CONTAINER=0\n  flow Buy = 902\n"
       "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=0\n    RESOURCE_HANDLE_INPUT  CONTAINER=0\n"
-      "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[0]",
+      "table TwResourceConversionTable\n  1  input=[1] output=2 study=0 entities=[0]",
+      "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
+      "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
+      "  Shell = 10  db_type=2 name=2301 desc=2301 icon=\"wood\"\ntable ResourcePackageTable\n"
+      "  0  resource=[Shell] count=[1]\ntable TaskTable\n  Fetch = 703  input=0",
   };
   for (const char* const fixture : fixtures) {
     folder.Write("content/zero.table", fixture);
@@ -1237,6 +1242,21 @@ TEST_F(PackerTest, AMistakeInASceneLeavesTheLastPackageAlone) {
     beside.push_back(entry.path().filename().string());
   }
   EXPECT_THAT(beside, testing::UnorderedElementsAre("content", "package"));
+}
+
+// A scene's file that cannot be read is told of as it is, by the reading of the scenes: the rows of the sprites that
+// stand in the scene are not held to it as to a file that places none of them.
+TEST_F(PackerTest, AScenesFileThatCannotBeReadIsToldOfAsItIs) {
+  folder.Write("content/farm.scene", R"({"objects": )");
+  folder.Write("content/texts/en.txt", "2300=Farm\n");
+  folder.Write("content/farm.table",
+               "table SceneTable\n  Farm = 5  engine=\"farm.scene\"\ntable IslandTable\n  1  name=2300 scene=Farm "
+               "sea_area=1\ntable SeaAreaTable\n  1  islands=[1]\ntable SpriteTable\n  Hen = 3001\n"
+               "table SceneSpriteTable\n  1  scene=Farm sprite=Hen uid=1\n");
+  ChildProcess packer("island-pack", {content, package});
+  EXPECT_EQ(packer.Wait(), 1);
+  EXPECT_THAT(packer.Output(), HasSubstr("farm.scene:1: parse error")) << packer.Output();
+  EXPECT_THAT(packer.Output(), testing::Not(HasSubstr("places no sprite"))) << packer.Output();
 }
 
 // A package that is a link cannot be swapped for the new one, so it is written where the link leads.

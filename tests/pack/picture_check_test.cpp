@@ -19,8 +19,9 @@ TEST(PictureCheck, APictureHasAWidthAndAHeightAbove0) {
   const auto svg = [](std::string_view size) {
     return Format(R"(<svg xmlns="http://www.w3.org/2000/svg" {0}><path d="M0 0L1 1Z"/></svg>)", size);
   };
-  for (const char* size : {R"(viewBox="0 0 0 9")", R"(viewBox="0,0,9,0")", R"(viewBox="0 0 9")",
-                           R"(width="0" height="4")", R"(width="4" height="-1")", R"(width="4")", ""}) {
+  for (const char* size :
+       {R"(viewBox="0 0 0 9")", R"(viewBox="0,0,9,0")", R"(viewBox="0 0 9")", R"(width="0" height="4")",
+        R"(width="4" height="0")", R"(width="4" height="-1")", R"(width="4")", ""}) {
     EXPECT_THAT([&] { CheckSvgPicture("a.svg", svg(size)); },
                 testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("<svg>")))
         << size;

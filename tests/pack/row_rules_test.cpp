@@ -102,6 +102,20 @@ TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
   }
 }
 
+// A package that a trade pays or is paid with holds a stack: one that names its items but leaves out their counts
+// holds none of them.
+TEST(Storage, APackageThatLeavesOutItsCountsHoldsNoStack) {
+  const std::string table =
+      "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
+      "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
+      "  Seed = 9  db_type=2 icon=\"fish\"\n  Corn = 10  db_type=2 icon=\"fish\"\ntable ResourcePackageTable\n"
+      "  1  resource=[Seed] count=[1]\n  2  resource=[Corn]\ntable TwResourceConversionTable\n  1  input=[2] "
+      "output=1\n";
+  ExpectMistake(PackMistake("trade.table", table),
+                "trade.table:10: the package 2 holds no stack that a container keeps, of a count of at least 1, and "
+                "input of ");
+}
+
 /// A column whose name says that it holds the tids of rows (`next`, `front`, `prev_...`, `..._tid`) says of which
 /// table, so that the packer looks them up: else a row that names one that is not there packs, and the game finds
 /// nothing.

@@ -274,5 +274,13 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
   EXPECT_NO_THROW(CompileContent({&most, 1}));
 }
 
+// A name that a list holds twice, as two assets of one name with different endings, is offered once, among the nearest
+// three.
+TEST(NearestNames, OffersEachNameOnceNearestFirst) {
+  const std::vector<std::string_view> names{"Word", "Wood", "Stone", "Wood", "Wool"};
+  EXPECT_EQ(NearestNames("Wod", names), "; the nearest: Wood, Word");
+  EXPECT_EQ(NearestNames("Granite", names), "");
+}
+
 }  // namespace
 }  // namespace tarnwick

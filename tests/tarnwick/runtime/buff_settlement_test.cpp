@@ -150,6 +150,30 @@ TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
   EXPECT_EQ(Dump(entity->BuffList()), "[(1, 1400, 4600)]");
 }
 
+// A buff whose life is over stays while a wait that names it lasts: from the millisecond it began to the one before it
+// ends. A wait that has not begun, or has ended, keeps nothing.
+TEST_F(BuffArithmetic, AnEndedBuffStaysOnlyWhileAWaitThatNamesItLasts) {
+  buffs->kinds = {{1, {kTime, 100}}};
+  const struct {
+    int64_t start, duration, now;
+    bool kept;
+  } cases[] = {{1, 1, 1, true}, {1, 1, 2, false}, {0, 5, 1, false}};
+  for (const auto& [start, duration, now, kept] : cases) {
+    const Ref<Entity> entity = AddEntity("Subject");
+    entity->BuffList()->AddItem(Buff::New(1, 0, 1));
+    const Ref<FlowRunning> record = FlowRunning::New();
+    record->StartTime()->SetValue(start);
+    record->Duration()->SetValue(duration);
+    record->AddBuff(entity->Uid(), 1);
+    entity->FlowRunningMap()->SetItem(5, record);
+
+    ComputeUnitParam param(entity);
+    param.nowMillisecond = now;
+    BuffMath::RemoveAllExpireBuff(param);
+    EXPECT_EQ(entity->BuffList()->Count(), kept ? 1 : 0) << start << "+" << duration << " at " << now;
+  }
+}
+
 // What a settlement makes of a buff goes to the entity's buff of the tid it ends with, and to no other.
 TEST_F(BuffArithmetic, ASettledBuffGoesToTheEntitysBuffOfItsTid) {
   buffs->kinds = {{11, {.type = kTime, .group = 8}}, {12, {.type = kTime, .group = 8}}};

@@ -346,6 +346,25 @@ TEST_F(Runs, StoringAPropertyChangesItsObjectInPlace) {
   EXPECT_TRUE(Same(Property("Water"), water));
 }
 
+// A property that a run deletes and makes anew goes back as the new object to an entity, but into the object that a
+// global property already has, which whatever shows it holds.
+TEST_F(Runs, AGlobalPropertyThatARunMakesAnewKeepsItsObject) {
+  Set("Water", 1);
+  Set("Days", 1);
+  const Ref<Object> water = Property("Water"), days = Property("Days");
+  script = [](ComputeUnitParam& param) {
+    param.DeleteDynamicProperty(kAnyProperty);
+    param.SetDynamicProperty(kAnyProperty, Int64::New(5));
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(RunSteps("Script on=Water"));
+  ASSERT_TRUE(RunSteps("Script on=Days"));
+  EXPECT_EQ(Get<Int64>("Water"), 5);
+  EXPECT_EQ(Get<Int64>("Days"), 5);
+  EXPECT_FALSE(Same(Property("Water"), water));
+  EXPECT_TRUE(Same(Property("Days"), days));
+}
+
 TEST_F(Runs, CallerAndNestedRunSeeEachOthersPropertiesUnlessThatFails) {
   Install(R"(
     extend Subject

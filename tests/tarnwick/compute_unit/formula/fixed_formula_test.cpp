@@ -163,6 +163,14 @@ TEST_P(FixedFormulas, ACollectedCompositionHandsItsProductToTheNextStep) {
   EXPECT_EQ(Bag(), "102x1");
 }
 
+// A collection of every completed task names all their products, as a list, for the next step to put away.
+TEST_P(FixedFormulas, ACollectionOfAllHandsTheProductsToTheNextStep) {
+  Own({});
+  Complete({kStoneFormula, kAxeFormula, kStoneFormula});
+  ASSERT_TRUE(Play("made = " + collectAll + "RESOURCE_HANDLE_OUTPUT_FOR_RESOURCES CONTAINER=Bag RESOURCES=made"));
+  EXPECT_EQ(Bag(), "102x2 103x1");
+}
+
 TEST_P(FixedFormulas, ABuffAtTheCompletionCountsHoweverLateTheCollection) {
   Own({});
   buffs->kinds[1] = {.type = BuffTypeCode::RESOURCE_OUTPUT, .value = 200, .life = 5000};
