@@ -75,7 +75,14 @@ Ref<Object> ICollectionList::SetItem(int index, Ptr<Object> element) {
 Ref<Object> ICollectionList::Put(int index, const ItemSource& source) {
   const Reference key = Reference::New(index);
   Edit edit(*this);
-  if (index < 0 || index > edit.Store().Count()) return nullptr;
+  const int count = edit.Store().Count();
+  if (index < 0 || index > count) return nullptr;
+  if (index == count) {
+    // An append, as AddItem makes it: the factory runs outside the lock, and the thread and class tests follow.
+    edit.Unlock();
+    AddItem(source.Make(0));
+    return nullptr;
+  }
   edit.CheckHistoryThread();
 
   const Ref<Object>* place = edit.Store().Find(key);

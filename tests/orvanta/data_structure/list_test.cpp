@@ -30,6 +30,24 @@ TEST_F(ListTest, SetItemAppendsCopiesEmptiesAndFills) {
   EXPECT_EQ(Heard(), "+0=-1 changed");
 }
 
+TEST_F(ListTest, AnAppendMakesItsElementBeforeTheThreadIsTested) {
+  const auto list = Heeded({5});
+  int made = 0;
+  const auto factory = [&](int64_t value) {
+    ++made;
+    return Int64::New(value);
+  };
+  manager->Start();
+  list->SetItem(0, 6);
+  // Appending is AddItem's work, which another thread's transaction refuses only once the element exists.
+  EXPECT_THROW(Elsewhere([&] { list->SetItem(1, int64_t{7}, factory); }), Error);
+  EXPECT_EQ(made, 1);
+  EXPECT_THROW(Elsewhere([&] { list->SetItem(0, int64_t{7}, factory); }), Error);
+  EXPECT_EQ(made, 1) << "a position held already is refused first";
+  manager->Commit(true);
+  EXPECT_EQ(Contents(list), "0=6");
+}
+
 TEST_F(ListTest, SeveralItemsRaiseOneChange) {
   const auto list = Heeded({1});
   list->AddItems({Int64::New(2), nullptr});

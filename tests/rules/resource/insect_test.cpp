@@ -71,6 +71,28 @@ TEST_F(RecycledInsects, AreThoseThatTheOwnCaseShipsMachineHasHeld) {
   EXPECT_TRUE(Recycled(40));
 }
 
+TEST_F(RecycledInsects, AShipWhoseMachineListComesLaterIsFollowedOnceItArrives) {
+  pb::entity bare;
+  bare.set_uid(3);
+  bare.set_tid(EntityCodeCode::INSECT_CASE_SHIP);
+  bare.set_index(3);
+  (*saved.logic.mutable_entity_map())[3] = bare;
+  LogIn();
+  Await([] { return Recycled(40); });
+  const Ref<tarnwick::PropertyMap> properties = TarnwickManager::Instance()->GetEntity(3)->DynamicPropertyMap();
+  OnWorker([&] { properties->SetItem(kRecycling, Insects({70})); });
+  Settle();
+  EXPECT_TRUE(Recycled(70));
+
+  // The wait for the list ended with its arrival: a list put in its place later is not followed.
+  OnWorker([&] {
+    properties->DelItem(kRecycling);
+    properties->SetItem(kRecycling, Insects({71}));
+  });
+  Settle();
+  EXPECT_FALSE(Recycled(71));
+}
+
 TEST_F(RecycledInsects, AreNotTakenFromAnotherPlayersShipOnDisplay) {
   VisitedEntities::EntityUids.Add(1);
   (*saved.logic.mutable_entity_map())[3] = Holding(3, EntityCodeCode::INSECT_CASE_SHIP, Insects({60}));
