@@ -19,31 +19,83 @@ std::string TableName(Tid containerTid) {
 
 }  // namespace
 
-/// The unlocked storage containers but the excluded one, ascending by tid.
-class DPDisplayResContainerList : public ComputedProvider<List<Int64>> {
+/// The unlocked storage containers but the excluded one, ascending by tid. The list keeps its elements: a change of the
+/// excluded container rewrites or removes the element concerned, so a renderer of an element sees it change in place.
+class DPDisplayResContainerList : public DataProviderOf<List<Int64>> {
   REFLECTED(DPDisplayResContainerList);
 
   /// Optional.
   Input<Int64> dpExcludedContainerTid;
 
-  void Subscribe() override {
-    Follow(dpExcludedContainerTid.Provider());
-    Listen(Storage::OnStorageUnlocked, &Self::Refresh);
-  }
-  // The excluded provider starting afresh brings the list up to date with its new value; midway, while it has none,
-  // the list stays as it is.
-  void OnFollowedChange() override {
-    if (dpExcludedContainerTid.Value()) Refresh();
-  }
-  std::vector<int64_t> Compute() override {
-    const int64_t excluded = ValueOf(Track(dpExcludedContainerTid.Value()));
-    std::vector<int64_t> tids;
-    for (const Tid tid : Storage::UnlockedStorageList()) {
-      if (tid != excluded) tids.push_back(tid);
+  Ref<Object> Initialize() override {
+    m_OldExcludedContainerTid = 0;
+    if (const Ptr<DataProvider> excluded = dpExcludedContainerTid.Provider()) {
+      // Its starting afresh is answered below, by the same steps as a change of its value.
+      Follow(excluded);
+      RegisterChangeEvent(dpExcludedContainerTid.Value());
+      m_OldExcludedContainerTid = dpExcludedContainerTid.Or(0);
     }
-    std::ranges::sort(tids);
+    Ref<List<Int64>> tids = List<Int64>::New();
+    for (const Tid tid : Storage::UnlockedStorageList()) {
+      if (tid != m_OldExcludedContainerTid) tids->AddItem(Int64::New(tid));
+    }
+    SortInPlace(*tids);
+    Listen(Storage::OnStorageUnlocked, &Self::OnStorageUnlocked);
     return tids;
   }
+  void Dispose() override { RecycleElements(Result()); }
+
+  void OnValueChange() override { OnExcludedChanged(); }
+  // Midway through the excluded provider starting afresh it has no value, and the list stays as it is.
+  void OnFollowedChange() override {
+    const Ptr<Int64> excluded = dpExcludedContainerTid.Value();
+    if (!excluded) return;
+    UnRegisterChangeEvent();
+    RegisterChangeEvent(excluded);
+    OnExcludedChanged();
+  }
+
+  void OnStorageUnlocked(Tid containerTid) {
+    const Ptr<List<Int64>> tids = Result();
+    if (!tids) return;
+    if (const Ptr<Int64> excluded = dpExcludedContainerTid.Value(); excluded && excluded->Value() == containerTid) {
+      return;
+    }
+    tids->AddItem(Int64::New(containerTid));
+    SortInPlace(*tids);
+  }
+
+  void OnExcludedChanged() {
+    const Ptr<List<Int64>> tids = Result();
+    const Ptr<Int64> excluded = dpExcludedContainerTid.Value();
+    if (!tids || !excluded || excluded->Value() == m_OldExcludedContainerTid) return;
+    const int64_t old = std::exchange(m_OldExcludedContainerTid, excluded->Value());
+    const std::vector<Tid>& unlocked = Storage::UnlockedStorageList();
+    const bool oldIsUnlocked = std::ranges::find(unlocked, old) != unlocked.end();
+    const int index = tids->IndexOfValue(m_OldExcludedContainerTid);
+    if (index >= 0 && oldIsUnlocked) {
+      tids->GetItem(index)->SetValue(old);
+    } else if (index >= 0) {
+      Recycle(tids->DelItem(index));
+      return;
+    } else if (oldIsUnlocked) {
+      tids->AddItem(Int64::New(old));
+    } else {
+      return;
+    }
+    SortInPlace(*tids);
+  }
+
+  /// Orders the values, writing them back into the elements by position: no element is replaced or moved.
+  static void SortInPlace(List<Int64>& tids) {
+    std::vector<int64_t> values;
+    for (const Ref<Int64>& each : tids) values.push_back(each->Value());
+    std::ranges::sort(values);
+    for (int i = 0; i < tids.Count(); ++i) tids.GetItem(i)->SetValue(values[i]);
+  }
+
+  /// The excluded tid last applied; 0 when none.
+  int64_t m_OldExcludedContainerTid = 0;
 };
 
 DESCRIBE(DPDisplayResContainerList, "Project.Tarnwick.DataProvider").Field(FIELD(dpExcludedContainerTid));

@@ -3,6 +3,7 @@
 #include "project/bound/resource/resource_count_for_player.h"
 #include "project/common.h"
 #include "project/singletons/storage.h"
+#include "rules/logic/properties.schema.h"
 #include "rules/table/container.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "support/binding/binding_test.h"
@@ -108,6 +109,54 @@ table TaskTable
   ASSERT_TRUE(Storage::SetAlias(2, ""));
   Step();
   EXPECT_EQ(Shown<String>(name), "a room");
+}
+
+// Two repaired ship holds are unlocked; the warehouse is not.
+TEST_F(SingletonTest, TheExcludedStorageLeavesTheListAsTheElementThatHeldIt) {
+  StartSingletons(R"(
+entity Ship = 7809
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  2
+  20
+  30
+table ShipModuleStorageTable
+  801
+table TaskTable
+  1500000003
+)");
+  using Prop = logic::DynamicPropertyCode;
+  for (const auto& [uid, container] : {std::pair<Uid, Tid>{3, 20}, std::pair<Uid, Tid>{4, 30}}) {
+    (*saved.logic.mutable_entity_map())[uid] = EntityMessage(uid, EntityCodeCode::SHIP,
+                                                             {{Prop::F_SHIP_TID, Int64::New(801)},
+                                                              {Prop::F_SHIP_RESOURCE_CONTAINER, Int64::New(container)},
+                                                              {Prop::SHIP_DAMAGE_STATE, Boolean::New(false)}});
+  }
+  Held(TaskCode::FACILITY_UNLOCK_TASK_FOR_WAREHOUSE, kStart);
+  LogIn();
+  Step();
+  ASSERT_EQ(Storage::UnlockedStorageList(), (std::vector<Tid>{20, 30}));
+  const Ref<Int64> excluded = Int64::New(99);
+  const auto list = AddBound("DPDisplayResContainerList", {{"dpExcludedContainerTid", Given(excluded)}});
+  const Ref<List<Int64>> tids = Cast<List<Int64>>(list->Value());
+  ASSERT_EQ(tids->Count(), 2) << "a tid that is not unlocked leaves nothing out";
+  const Ref<Int64> kept = tids->GetItem(1);
+  std::vector<int> deleted;
+  tids->OnGenericItemDeletedRealTime.Add([&](Ptr<Object>, const int& index, const auto&) { deleted.push_back(index); });
+
+  // The tid excluded before was never listed, so nothing takes its place.
+  excluded->SetValue(20);
+  Step();
+  ASSERT_EQ(tids->Count(), 1);
+  EXPECT_EQ(tids->GetItem(0)->Value(), 30);
+  EXPECT_EQ(tids->GetItem(0).Get(), kept.Get()) << "the element of 30 stays";
+  EXPECT_EQ(deleted, std::vector<int>{0}) << "the element of 20 goes";
+
+  // A storage excluded before comes back, and the list stays ascending.
+  excluded->SetValue(30);
+  Step();
+  ASSERT_EQ(tids->Count(), 1);
+  EXPECT_EQ(tids->GetItem(0)->Value(), 20);
+  EXPECT_EQ(tids->GetItem(0).Get(), kept.Get()) << "it takes over the element of the tid now excluded";
 }
 
 // The warehouse is below the backpack: a count without the storages leaves it, and what it holds, out.
