@@ -169,6 +169,37 @@ TEST(Hostile, OneThatStopsInItsHandshakeIsClosedAsOneWhoseHandshakeIsNotOver) {
   server.Process().AwaitOutput("closes a connection whose handshake is not over");
 }
 
+// Two handshakes that end at once are handed to two new processes, the second after the first has forked: the first
+// must not hold the second's connection open once the second's own process has closed it.
+TEST(Hostile, EachConnectionIsClosedWhenItsOwnProcessClosesIt) {
+  LocalServer server(SmallGame(), {"--silence", "1.5"});
+  WireClient player(server.Port(), std::nullopt), idle(server.Port(), std::nullopt);
+  for (WireClient* client : {&player, &idle}) client->SendProof(handshake::kDefaultProofText);
+  // Stalled, the listener finds both handshakes over in one look.
+  server.Process().Pause();
+  for (WireClient* client : {&player, &idle}) client->AnswerServerTime();
+  server.Process().Resume();
+  player.LogIn("ann");
+  const std::jthread heartbeats([&](const std::stop_token& stop) {
+    try {
+      while (!stop.stop_requested()) player.SendPayload(""), usleep(200'000);
+    } catch (const Error&) {  // the test has failed already
+    }
+  });
+  // The one that does not log in is closed by its process. Its end of the connection has gone, not only its writing:
+  // what the client sends then is refused.
+  idle.AwaitClose();
+  bool refused = false;
+  for (const double end = Clock::Seconds() + 20; !refused && Clock::Seconds() < end; usleep(50'000)) {
+    try {
+      idle.SendPayload("");
+    } catch (const Error&) {
+      refused = true;
+    }
+  }
+  EXPECT_TRUE(refused) << "a connection that its process has closed is held open by another";
+}
+
 // Past the deadline, bytes that are always waiting count once: a client that talks without pause gains no time.
 TEST(Hostile, OneThatKeepsOnTalkingIsClosedAtTheHandshakesTimeAllTheSame) {
   LocalServer server(SmallGame(), {"--silence", "1.5"});

@@ -309,6 +309,21 @@ TEST(ServerProcess, NamesTheKindOfProcessThatHasCrashedAndStopsAllTheSame) {
   }
 }
 
+// Started from a script, the server shares the script's process group: stopping it signals its own processes only.
+TEST(ServerProcess, AStopSignalsNoneButItsOwnProcesses) {
+  LocalServer running;
+  const TempFolder data;
+  ChildProcess script(
+      "/bin/sh", {"-c", "\"$0\" \"$@\"; echo the script goes on", Format("{0}/bin/island-server", ISLAND_BINARY_DIR),
+                  "--content", running.Package(), "--port", "0", "--data", data.Root(), "--redemption-port", "-1"});
+  script.AwaitOutput("Listening on");
+  const std::vector<pid_t> started = script.Children();
+  ASSERT_EQ(started.size(), 1u);
+  kill(started[0], SIGTERM);
+  EXPECT_EQ(script.Wait(), 0);
+  EXPECT_THAT(script.Output(), HasSubstr("the script goes on"));
+}
+
 // A second server on the folder would remove the first one's spare files and take its roles from under it.
 TEST(ServerProcess, ASecondServerOnAFolderInUseIsRefusedAndTheFirstPlaysOn) {
   LocalServer server;
