@@ -266,6 +266,7 @@ TEST_F(FightTest, InvincibilityLastsItsTimeAndAnEarlyEndStopsTheOldTimer) {
   fight->InvincibleSetter = [&](Fight::Attribute&, bool state) { states.push_back(state); };
   Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
   EXPECT_TRUE(effect->Fire(Now())) << "it says that it fired";
+  EXPECT_FALSE(effect->Fire(Now())) << "and, on already, that it did not fire again";
   StepSeconds(1.2);
   EXPECT_EQ(states, (std::vector<bool>{true, false}));
   effect->Fire(Now());

@@ -542,6 +542,30 @@ TEST_F(MoveEffectsTest, PressedIntoACornerTheOverlookWalkTriesEachWallInTurn) {
   EXPECT_EQ(slides, (std::set<std::pair<float, float>>{{0, -kSpeed}, {kSpeed, 0}}));
 }
 
+// Walked into a wedge, the walk's slide along one wall would point back along the other: it stops instead of
+// zigzagging from wall to wall every frame.
+TEST_F(MoveEffectsTest, WalkedIntoAWedgeTheOverlookWalkDoesNotZigzag) {
+  constexpr float kSpeed = 0.5f;  // the probe reaches 0.525 from the walker, the walls' faces stand at 0.51
+  fight->MoveVelocityGetter = [](const AttributeMap&) { return kSpeed; };
+  AsAPlayer();
+  for (const float turn : {45.0f, -45.0f}) {
+    const float r = 0.61f * std::sqrt(0.5f);
+    Barrier({r, turn > 0 ? r : -r}, {0.2f, 10}, BodyType::Static)->GetTransform()->SetAngles({0, 0, turn});
+  }
+  auto walk = Attach("Fight.Effect.FightEffectMoveForPlayerControl2DOverlook");
+  ASSERT_TRUE(walk->Fire(orvanta::Time::NowMillisecond()));
+  fight->SetMoveDirection({1, 0, 0});
+  Run(1);  // the probe meets the walls
+  bool up = false, down = false;
+  for (int frame = 0; frame < 4; ++frame) {
+    Run(1);
+    const Vec2 velocity = walker->FindComponent<PhysicsBody>()->Velocity();
+    up = up || velocity.y > 1e-3f;
+    down = down || velocity.y < -1e-3f;
+  }
+  EXPECT_FALSE(up && down);
+}
+
 // A turn of the walk's direction on the ground, by as little as 1e-5, makes it ask the probe afresh: pressed into a
 // corner, it then names the same wall every frame instead of turning through them.
 TEST_F(MoveEffectsTest, ATurnByTheToleranceItselfMakesTheOverlookWalkAskItsProbeAfresh) {

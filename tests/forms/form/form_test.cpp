@@ -274,6 +274,9 @@ TEST_F(Forms, SafeRootsFollowTheScreen) {
   EXPECT_EQ(FormManager::Resolution, (Vec2{1600, 720}));
   EXPECT_EQ(safe->OffsetMin(), (Vec2{60, 20}));
   EXPECT_EQ(safe->OffsetMax(), (Vec2{-40, 0}));
+  safe->SetOffsetMin({});
+  Step();
+  EXPECT_EQ(safe->OffsetMin(), Vec2{}) << "it is fitted again only when the safe area changes, not every frame";
 
   Screen::SetSize(2560, 1920);
   Step();
