@@ -147,8 +147,10 @@ class DRSailing : public SourceRenderer<Int64> {
     }
     // Past the last point nothing is left to walk; past the end time the next frame stops the walk.
     if (static_cast<size_t>(m_PointIndex) + 1 >= points.size()) m_PointIndex = -1;
-    Show(true);
+    // The state says shown only once the ship is in place.
+    if (const Ptr<SceneObject> ship = targetSceneObject) ship->SetActive(true);
     Place(at);
+    if (const Ptr<DPStorageForBool> state = targetStateStorage) state->SetValue(true);
   }
 
   void Place(Vec2 at) {

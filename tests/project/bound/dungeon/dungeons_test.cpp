@@ -110,6 +110,14 @@ TEST_F(DungeonProviders, TheDungeonUnderWayListsTheTasksThatThePlayerHolds) {
   EXPECT_THAT(NumbersOf(tasks), IsEmpty()) << "none of 41, 42 and 99 is held";
   Push(41, kStart);
   EXPECT_THAT(NumbersOf(tasks), ElementsAre(41));
+  Push(41, kOver);
+  EXPECT_THAT(NumbersOf(tasks), ElementsAre(41)) << "a finished task stays";
+
+  tarnwick::TarnwickManager::Instance()->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_DUNGEON)->SetValue(2);
+  Step();
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty());
+  Push(42, kStart);
+  EXPECT_THAT(NumbersOf(tasks), IsEmpty()) << "the tasks of the dungeon left behind";
 }
 
 TEST_F(DungeonProviders, AnEntranceSaysWhereItLeadsAndWhetherItIsOpen) {

@@ -64,9 +64,13 @@ TEST_F(VoyagePlayback, TheShipStartsWhereTheClockPutsItAndStaysAfterTheEnd) {
 // A voyage that ended while the map was closed, or before a restart: the ship lies at the end of the route, shown.
 TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEnd) {
   const int64_t now = orvanta::Time::NowMillisecond();
+  std::optional<Vec3> whenShown;
+  const Subscription heard =
+      Cast<Boolean>(state->Value())->OnValueChangedRealTime.Subscribe([&](auto&&...) { whenShown = At(); });
   Sail(now - 60'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});
   EXPECT_TRUE(ship->ActiveSelf());
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
+  EXPECT_EQ(whenShown, (Vec3{10, 10, 0})) << "the state says shown once the ship is in place";
   EXPECT_TRUE(binding::Shown<Boolean>(state));
   StepSeconds(1);
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));

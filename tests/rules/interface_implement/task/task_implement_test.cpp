@@ -251,8 +251,12 @@ TEST_F(TaskClient, CounterRequestsNameTheCounterAndNeverLowerAMaximum) {
   counters->SetMaxForDynamic(kPetType, 42, 5, Noting("dynamic"));
   counters->SetMax(kCatchType, 9, Noting("none"), {8});
   counters->Reset(kCatchType, 5, Noting("same"));
+  // Raised to the value it holds, a counter is answered all the same: a caller that waits for the answer (a black
+  // mask ending a scene logic done before) would wait for ever.
+  counters->SetMax(kCatchType, 5, Noting("held"));
+  counters->SetMaxForDynamic(kPetType, 42, 6, Noting("held"));
   counters->Add(kCatchType, 1, Noting("none"), {8});
-  EXPECT_EQ(Answers(), "lower+ dynamic+ none+ ");
+  EXPECT_EQ(Answers(), "lower+ dynamic+ none+ held+ held+ ");
 }
 
 TEST_F(TaskClient, PushesCompleteATaskAndAreNeverSentBack) {
