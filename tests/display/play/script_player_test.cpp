@@ -281,8 +281,8 @@ constexpr PlayCase kPlayCases[] = {
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"TheRowThatSaysSo",
      "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
-     "expect gone text Jam in 2nd Row",
-     nullptr, "shop.play: 4 steps played, 0 screenshots"},
+     "expect gone text Jam in 2nd Row\nexpect text \"Tomato soup\" in 2nd Row",
+     nullptr, "shop.play: 5 steps played, 0 screenshots"},
     // Each row holds a Cook, so only the row that shows the text chooses one.
     {"NoRowSaysSo", "timeout 0.1\nclick Cook in row Pie", "shop.play:2: click Cook in row Pie: after 0.1 seconds"},
     // The shop shows "Buy it", and holds both.
