@@ -277,6 +277,8 @@ constexpr PlayCase kPlayCases[] = {
     {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"CoveringEdgeToEdge", "expect Pane covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},
+    {"NotCoveringTheSecond", "expect 2nd Coin covers the screen",
+     "expect 2nd Coin covers the screen: Shop/Coin covers (190, 310) to (290, 410)"},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"TheRowThatSaysSo",
