@@ -33,6 +33,12 @@ class PressEar : public Ear, public IPointerDown, public IPointerUp, public IPoi
   void OnPointerClick(PointerEvent& event) override { Hear("click", event); }
 };
 
+/// Acts on the release alone, and takes no press or click.
+class ReleaseEar : public Ear, public IPointerUp {
+  REFLECTED(ReleaseEar);
+  void OnPointerUp(PointerEvent& event) override { Hear("up", event); }
+};
+
 class DragEar : public Ear, public IInitializePotentialDrag, public IBeginDrag, public IDrag, public IEndDrag {
   REFLECTED(DragEar);
   void OnInitializePotentialDrag(PointerEvent& event) override { Hear("potential", event); }
@@ -97,6 +103,17 @@ TEST_F(EventSystemTest, AClickGoesToTheNearestReceiverAndMustEndOnIt) {
   button->SetEnabled(false);
   ClickAt(kCenter);
   EXPECT_THAT(TakeHeard(), IsEmpty());
+}
+
+TEST_F(EventSystemTest, AReceiverOfTheReleaseAloneIsPressedAndLetGo) {
+  const auto button = Add<PressEar>(canvas, "button");
+  Add<ReleaseEar>(button, "knob");
+  ClickAt(kCenter);
+  EXPECT_THAT(TakeHeard(), ElementsAre("button down", "button up", "button click")) << "a press is taken first";
+
+  button->SetEnabled(false);
+  ClickAt(kCenter);
+  EXPECT_THAT(TakeHeard(), ElementsAre("knob up"));
 }
 
 TEST_F(EventSystemTest, ADragStaysWithItsObjectAndTakesThePressFromAChild) {

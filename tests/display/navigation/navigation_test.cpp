@@ -129,6 +129,12 @@ TEST_F(NavigationTest, PathGoesAroundABuildingAndKeepsTheAgentsRadiusFromIt) {
   ASSERT_TRUE(agent->CalculatePath({0, 1.5f, 0}, path));
   EXPECT_EQ(path.Status(), PathStatus::Complete);
   EXPECT_NEAR(path.Corners().back().y, 2.5f, 0.2f);
+
+  // An agent of no width passes close by the face in a straight line.
+  EXPECT_GE(Plan({-8, 2.2f, 0}, {8, 2.2f, 0}).size(), 3u);
+  surface->agentRadius = 0;
+  Build(surface);
+  EXPECT_EQ(Plan({-8, 2.2f, 0}, {8, 2.2f, 0}).size(), 2u);
 }
 
 TEST_F(NavigationTest, ABuildingsRoundedEdgeWidensWhatThePathKeepsClearOf) {

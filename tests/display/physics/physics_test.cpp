@@ -162,6 +162,14 @@ TEST_F(PhysicsTest, ABodyWithinASolidShapeThatStandsStillMeetsOnlyItsOutline) {
   EXPECT_THAT(heard->Take(), IsEmpty());
 }
 
+TEST_F(PhysicsTest, AStaticColliderMovedOntoABodyLongAtRestMeetsIt) {
+  const auto wall = Add<BoxCollider>("wall", {10, 0});
+  Step(100);
+  wall->GetTransform()->SetPosition({0.5f, 0, 0});
+  Step(3);
+  EXPECT_THAT(heard->Take(), ElementsAre("+!wall"));
+}
+
 TEST_F(PhysicsTest, TriggersMeetTriggersOncePerPairWhateverTheBodyType) {
   const auto area = Add<PolygonCollider>("area", {}, true);
   area->SetPaths({Box(-0.4f, -1, -0.1f, 1), Box(0.1f, -1, 0.4f, 1)});

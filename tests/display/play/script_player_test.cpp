@@ -137,7 +137,8 @@ struct PlayCase {
 /// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
 /// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
 /// screen; the pane is as large as the screen. The notice holds a text of 40 bytes and one of 41. Of the tiny texts,
-/// none is seen: one is transparent, one beyond the screen, one culled, one on the hidden dialog.
+/// none is seen: one is transparent, one beyond the screen, one culled, one on the hidden dialog, and the plaque out in
+/// the world, on a layer that the camera leaves out.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -165,7 +166,8 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Dialog": {"components": {"RectTransform": {"sizeDelta": [2000, 2000]}, "Canvas": {"enabled": false},
                               "CanvasRaycaster": {}, "Image": {}},
                "children": {"Note": {"components": {"UIText": {"text": "Sold out", "fontSize": 5, "raycastTarget": false}}}}}}},
-  "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6}}},
+  "Eye": {"tag": "MainCamera", "components": {"Camera": {"orthographicSize": 3.6, "cullingMask": -3}}},
+  "Plaque": {"layer": "TransparentFX", "position": [0, -2, 0], "components": {"WorldText": {"text": "plaque", "fontSize": 0.1}}},
   "Sign": {"components": {"SpriteRenderer": {"enabled": false}}},
   "Flag": {"components": {"SpriteRenderer": {"sortingOrder": 5}}},
   "Sail": {"components": {"SpriteRenderer": {"sortingOrder": 5}}},
@@ -275,12 +277,14 @@ constexpr PlayCase kPlayCases[] = {
     {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"CoveringEdgeToEdge", "expect Pane covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},
+    {"NotCoveringTheSecond", "expect 2nd Coin covers the screen",
+     "expect 2nd Coin covers the screen: Shop/Coin covers (190, 310) to (290, 410)"},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
     {"TheRowThatSaysSo",
      "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
-     "expect gone text Jam in 2nd Row",
-     nullptr, "shop.play: 4 steps played, 0 screenshots"},
+     "expect gone text Jam in 2nd Row\nexpect text \"Tomato soup\" in 2nd Row",
+     nullptr, "shop.play: 5 steps played, 0 screenshots"},
     // Each row holds a Cook, so only the row that shows the text chooses one.
     {"NoRowSaysSo", "timeout 0.1\nclick Cook in row Pie", "shop.play:2: click Cook in row Pie: after 0.1 seconds"},
     // The shop shows "Buy it", and holds both.

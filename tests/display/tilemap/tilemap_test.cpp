@@ -257,6 +257,21 @@ TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
   }
 }
 
+TEST_F(TilemapTest, BothMirrorsTurnOverAtTheSameNoiseAsOneMirrorAlone) {
+  // At the noise's lattice points the value is exactly a half; there, as everywhere, the mirrors agree.
+  std::set<bool> seen;
+  for (int32_t x = 0; x < 6; ++x) {
+    for (int32_t y = 0; y < 6; ++y) {
+      const Vec3i cell{x, y, 0};
+      const Affine one = IsometricRuleTile::RandomTransform(RuleTransform::MirrorX, {}, 0.5f, cell);
+      const Affine both = IsometricRuleTile::RandomTransform(RuleTransform::MirrorXY, {}, 0.5f, cell);
+      EXPECT_EQ(both.x, one.x) << cell.ToString();
+      seen.insert(one.x.x < 0);
+    }
+  }
+  EXPECT_EQ(seen.size(), 2u) << "some cells are mirrored and some are not";
+}
+
 TEST_F(TilemapTest, ACellsOwnTransformStandsUnlessItsTileLocksIt) {
   const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
   const Ref<Tile> locked = PlainTile(NamedSprite("locked"));

@@ -71,6 +71,17 @@ TEST_F(Loading, SettingsShapeSpritesAndScaleKeepsTheirSizeInTheWorld) {
   EXPECT_EQ(Assets::Require<Sprite>("flag#right")->Uv(), (Rect{0.75f, 0, 0.25f, 1}));
 }
 
+TEST_F(Loading, ASpriteIsRefusedARectThatIsEmptyOrLeavesItsImage) {
+  const Ref<Texture> image = Make<Texture>(Bitmap(40, 20));
+  EXPECT_EQ(Make<Sprite>(image, Sprite::Shape{.rect = Rect{30, 10, 10, 10}})->Uv(), (Rect{0.75f, 0.5f, 0.25f, 0.5f}));
+  for (const Rect rect : {Rect{0, 0, 0, 20}, Rect{0, 0, 40, 0}, Rect{-1, 0, 10, 10}, Rect{0, -1, 10, 10},
+                          Rect{31, 0, 10, 20}, Rect{0, 11, 10, 10}}) {
+    EXPECT_THAT([&] { Make<Sprite>(image, Sprite::Shape{.rect = rect}); },
+                testing::ThrowsMessage<Error>(HasSubstr("empty or leaves the image")))
+        << Format("{0}", rect);
+  }
+}
+
 TEST_F(Loading, AMaterialFileSetsNumbersColoursAndTextures) {
   content.Write("flag.svg", kFlagSvg);
   content.Write("glow.material",

@@ -146,6 +146,8 @@ TEST_F(PaintedImages, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {
   EXPECT_EQ(UIUpdate::workDone.meshes, 1);
 
   canvas->FindComponent<CanvasGroup>()->SetAlpha(1);
+  image->SetPreserveAspect(false);
+  EXPECT_EQ(PixelAt(10, 13), kRed) << "the sprite stretches over the whole rectangle again";
   image->SetSprite(nullptr);
   EXPECT_EQ(PixelAt(10, 19), kRed);
   EXPECT_EQ(PixelAt(10, 22), kBlue);

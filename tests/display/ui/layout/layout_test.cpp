@@ -77,6 +77,16 @@ class LayoutTest : public UITest {
   }
 };
 
+TEST_F(LayoutTest, TheHighestPriorityThatGivesASizeDecidesItEvenWhenItIsNothing) {
+  const Ptr<RectTransform> rect = AddRect(canvas, "text");
+  rect->Owner()->AddComponent<Paragraph>();
+  const auto element = rect->Owner()->AddComponent<LayoutElement>();
+  EXPECT_EQ(Layout::Measure(*rect, Axis::Horizontal).preferred, 600) << "the element gives no size of its own";
+  element->SetSizes(Axis::Horizontal, {.preferred = 0});
+  UIUpdate::Flush();
+  EXPECT_EQ(Layout::Measure(*rect, Axis::Horizontal).preferred, 0);
+}
+
 TEST_F(LayoutTest, ALineDealsOutMinimumThenPreferredThenFlexibleRoom) {
   const auto row = AddGroup<HorizontalGroup>(canvas, {0, 10});
   row->SetSpacing(10);
