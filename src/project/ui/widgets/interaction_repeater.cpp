@@ -3,52 +3,30 @@
 #include "project/common.h"
 
 namespace project {
-namespace {
 
-/// Turns an interface's one method into Received.
-template <class Interface>
-struct ReceiverOf;
-
-#define ISLAND_POINTER_RECEIVER(Interface, Method)              \
-  template <>                                                   \
-  struct ReceiverOf<Interface> : Interface {                    \
-    void Method(PointerEvent& event) final { Received(event); } \
-    virtual void Received(PointerEvent& event) = 0;             \
+/// Each handler raises what the UI reports of one kind on its object as a plain event, when anyone listens.
+#define ISLAND_POINTER_HANDLER(Handler, Interface, Method, Raised) \
+  class Handler : public Component, public Interface {             \
+    REFLECTED(Handler);                                            \
+                                                                   \
+   public:                                                         \
+    Event<PointerEvent&> Raised;                                   \
+                                                                   \
+   private:                                                        \
+    void Method(PointerEvent& event) final {                       \
+      if (!Raised.Empty()) Raised.Raise(event);                    \
+    }                                                              \
+    static void Describe(DescriptionOf<Self> type) {}              \
   };
-ISLAND_POINTER_RECEIVER(IPointerClick, OnPointerClick)
-ISLAND_POINTER_RECEIVER(IPointerDown, OnPointerDown)
-ISLAND_POINTER_RECEIVER(IPointerUp, OnPointerUp)
-ISLAND_POINTER_RECEIVER(IInitializePotentialDrag, OnInitializePotentialDrag)
-ISLAND_POINTER_RECEIVER(IBeginDrag, OnBeginDrag)
-ISLAND_POINTER_RECEIVER(IDrag, OnDrag)
-ISLAND_POINTER_RECEIVER(IEndDrag, OnEndDrag)
-#undef ISLAND_POINTER_RECEIVER
-
-}  // namespace
-
-/// Raises what the UI reports of one kind on its object as a plain event.
-template <class Interface>
-class PointerHandler : public Component, public ReceiverOf<Interface> {
-  REFLECTED(PointerHandler);
-
- public:
-  Event<PointerEvent&> OnPointerEvent;
-
- private:
-  void Received(PointerEvent& event) override {
-    if (!OnPointerEvent.Empty()) OnPointerEvent.Raise(event);
-  }
-
-  static void Describe(DescriptionOf<Self> type) {}
-};
-
-using PointerClickHandler = PointerHandler<IPointerClick>;
-using PointerDownHandler = PointerHandler<IPointerDown>;
-using PointerUpHandler = PointerHandler<IPointerUp>;
-using InitializePotentialDragHandler = PointerHandler<IInitializePotentialDrag>;
-using BeginDragHandler = PointerHandler<IBeginDrag>;
-using DragHandler = PointerHandler<IDrag>;
-using EndDragHandler = PointerHandler<IEndDrag>;
+ISLAND_POINTER_HANDLER(PointerClickHandler, IPointerClick, OnPointerClick, PointerClick)
+ISLAND_POINTER_HANDLER(PointerDownHandler, IPointerDown, OnPointerDown, PointerDown)
+ISLAND_POINTER_HANDLER(PointerUpHandler, IPointerUp, OnPointerUp, PointerUp)
+ISLAND_POINTER_HANDLER(InitializePotentialDragHandler, IInitializePotentialDrag, OnInitializePotentialDrag,
+                       InitializePotentialDrag)
+ISLAND_POINTER_HANDLER(BeginDragHandler, IBeginDrag, OnBeginDrag, BeginDrag)
+ISLAND_POINTER_HANDLER(DragHandler, IDrag, OnDrag, Drag)
+ISLAND_POINTER_HANDLER(EndDragHandler, IEndDrag, OnEndDrag, EndDrag)
+#undef ISLAND_POINTER_HANDLER
 
 ON_LOAD(PointerHandlers) {
   DescribeAs<PointerClickHandler>("Project.Runtime.EventRepeat.PointerClickHandler");
@@ -101,24 +79,24 @@ class InteractionRepeater : public Component {
   };
 
   void OnCreated() override {
-    Subscribe<PointerClickHandler>({Events::PointerClick, EventKind::PointerClick, false});
-    Subscribe<PointerDownHandler>({Events::PointerDown, EventKind::PointerDown, true});
-    Subscribe<PointerUpHandler>({Events::PointerUp, EventKind::PointerUp, false});
-    Subscribe<InitializePotentialDragHandler>(
-        {Events::InitializePotentialDragHandler, EventKind::InitializePotentialDrag, true});
-    Subscribe<DragHandler>({Events::DragHandler, EventKind::Drag, false});
-    Subscribe<BeginDragHandler>({Events::BeginDragHandler, EventKind::BeginDrag, true});
-    Subscribe<EndDragHandler>({Events::EndDragHandler, EventKind::EndDrag, false});
+    Subscribe(&PointerClickHandler::PointerClick, {Events::PointerClick, EventKind::PointerClick, false});
+    Subscribe(&PointerDownHandler::PointerDown, {Events::PointerDown, EventKind::PointerDown, true});
+    Subscribe(&PointerUpHandler::PointerUp, {Events::PointerUp, EventKind::PointerUp, false});
+    Subscribe(&InitializePotentialDragHandler::InitializePotentialDrag,
+              {Events::InitializePotentialDragHandler, EventKind::InitializePotentialDrag, true});
+    Subscribe(&DragHandler::Drag, {Events::DragHandler, EventKind::Drag, false});
+    Subscribe(&BeginDragHandler::BeginDrag, {Events::BeginDragHandler, EventKind::BeginDrag, true});
+    Subscribe(&EndDragHandler::EndDrag, {Events::EndDragHandler, EventKind::EndDrag, false});
   }
   /// The handlers stay on the object.
   void OnDestroyed() override { m_Subscriptions.clear(); }
 
   template <class Handler>
-  void Subscribe(Kind kind) {
+  void Subscribe(Event<PointerEvent&> Handler::* raised, Kind kind) {
     if ((static_cast<uint32_t>(events) & static_cast<uint32_t>(kind.flag)) == 0) return;
     const Ptr<Handler> handler = Owner()->FindOrAddComponent<Handler>();
     m_Subscriptions.push_back(
-        handler->OnPointerEvent.Subscribe(this, [this, kind](PointerEvent& event) { Repeat(kind, event); }));
+        ((*handler).*raised).Subscribe(this, [this, kind](PointerEvent& event) { Repeat(kind, event); }));
   }
 
   void Repeat(Kind kind, PointerEvent& event) {

@@ -13,12 +13,22 @@ class ExpressOrders : public WorldTest {
  protected:
   void SetUp() override {
     StartSingletons(R"(
+table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
+  Lemon = 12
+  Sugar = 11
+  Ginger = 13
+table ResourcePackageTable
+  LemonSugar = 41  resource=[Lemon, Sugar] count=[1, 1]
+  GingerOnly = 42  resource=[Ginger] count=[2]
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   51
   52
   53
+  54  input=LemonSugar
+  55  input=GingerOnly
 )");
     Held(51, kOver);
+    Held(54, kOver);
     LogIn();
     Step();
   }
@@ -64,6 +74,16 @@ TEST_F(ExpressOrders, AnOrderWithAMillisecondLeftHasNotArrived) {
     EXPECT_EQ(Shown<Boolean>(AddBound("DPExpressOrderIsCompleted", {{"orderMapDataProvider", Given(orders)}})), arrived)
         << shipped << " ms of 10 s";
   }
+}
+
+TEST_F(ExpressOrders, TheSodasHandedInAreTheFirstResourceOfEachTasksPackage) {
+  const Ref<DSExpressOrder> order = Order(0, 5);
+  order->Members().Tasks->AddItem(Int64::New(54));
+  order->Members().Tasks->AddItem(Int64::New(55));
+  const auto inputs = AddBound("DPExpressOrderInputList", {{"orderDataProvider", Given(order)}});
+  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12));
+  Push(55, TaskState::CompleteInput);
+  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12, 13));
 }
 
 TEST_F(ExpressOrders, DailyTasksOrdersAndStamina) {
