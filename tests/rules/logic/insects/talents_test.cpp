@@ -65,6 +65,9 @@ TEST_F(InsectTalentTest, StrengthsForThePresentWorkAreRolledInOrder) {
   Write(Work(kAnt).WorkTypeTid, AutomationTaskTypeCode::INSECT_FEED);
   ASSERT_TRUE(RunAgain());
   EXPECT_THAT(offsets(), ElementsAre(0, -0.5, 0));
+  Write(Work(kAnt).WorkTypeTid, AutomationTaskTypeCode::INSECT_HARVEST);  // a work that no strength is for
+  ASSERT_TRUE(RunAgain());
+  EXPECT_THAT(offsets(), ElementsAre(0, 0, 0));
 }
 
 TEST_F(InsectTalentTest, ATalentThatTakesEffectReplacesTheBuffsOfItsConditions) {

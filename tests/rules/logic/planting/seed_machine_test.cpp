@@ -69,6 +69,7 @@ TEST_F(SeedMachineTest, RefusesBadFeedAndHandsBackWhatItCannotMachine) {
   ASSERT_EQ(handedBack.size(), 1u);
   EXPECT_EQ(std::pair(handedBack[0]->Tid(), handedBack[0]->Count()), std::pair(Id("Stone"), int64_t{4}));
   EXPECT_EQ(Staged(), "{}");
+  EXPECT_TRUE(Feed({{2, 2}}));  // the whole of a stack is not too much
 }
 
 TEST_F(SeedMachineTest, AnUpgradeStagesThePriceOfThePresentLevel) {
