@@ -11,6 +11,7 @@
 #include "support/orvanta/memory_tasks.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_world.h"
+#include "support/rules/game_logic_test.h"
 
 namespace project {
 namespace {
@@ -351,6 +352,29 @@ TEST_F(BlackMaskAboard, AnOffsetEffectMovesThePlayerByItsOffset) {
   offset->Invoke();
   EXPECT_EQ(player->Position(), (from + Vec3{2, -1, 0}));
   EXPECT_TRUE(offset->Finished());
+}
+
+/// Scene logic 55 is task 5's counter.
+class BlackMaskSceneLogic : public GameLogicTest {
+ protected:
+  std::string BaseContent() const override {
+    return GameLogicTest::BaseContent().append(R"(
+table CounterTable
+  Logic55 = 7701  type=CounterTypeCode.COMPLETE_SCENE_LOGIC link=["55"]
+table TaskTable
+  5  counter=[Logic55] counter_value=[1]
+    )");
+  }
+};
+
+TEST_F(BlackMaskSceneLogic, FinishingASceneLogicFinishesTheEffectOnceItIsCounted) {
+  LogIn({}, {MakeTask(5)});
+  Step(2);
+  const auto logic = SceneObject::Create("Logic")->AddComponent<BlackMaskEffectFinishSceneLogic>(
+      [](BlackMaskEffectFinishSceneLogic& effect) { effect.sceneLogicTid = 55; });
+  logic->Execute();
+  Settle();
+  EXPECT_TRUE(logic->Finished());
 }
 }  // namespace
 }  // namespace project

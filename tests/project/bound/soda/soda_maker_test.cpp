@@ -72,6 +72,8 @@ TEST_F(SodaMaker, FormulasTheirInputsAndWhatOrdersNeed) {
   const auto inputs = AddBound("DPInputResMapForConversionFormulaByFormulaList", {{"dpFormulaList", Given(chosen)}});
   EXPECT_EQ(Dump(inputs->Value()), "{11: 3, 12: 3}");
   chosen->DelItem(0);
+  Step();
+  EXPECT_EQ(Dump(inputs->Value()), "{11: 1, 12: 3}") << "a count of one is still needed";
   chosen->GetItem(0)->SetValue(33);
   Step();
   EXPECT_EQ(Dump(inputs->Value()), "{13: 1}");

@@ -223,6 +223,18 @@ TEST_F(SpriteMovement, APositionIsSetOnceOrHeldWhileTheStatusIsTrue) {
   EXPECT_EQ(late->Position(), (Vec3{1, 1, 0}));
 }
 
+TEST_F(SpriteMovement, ASpriteIsPutBackAtItsBirthPosition) {
+  const Ptr<SpriteAlive> sprite = Numbered(5);
+  ASSERT_TRUE(sprite->BirthPositionInitialized());
+  const Vec3 born = sprite->BirthPosition();
+  sprite->SetPosition(born + Vec3{7, 8, 0});
+  const auto renderer =
+      AddBound<DataRenderer>("DRSpriteMoveToBirthPosition", {{"spriteDataProvider", Given(Int64::New(5))}});
+  Settle();
+  renderer->Do();
+  EXPECT_EQ(sprite->Position(), born);
+}
+
 TEST_F(SpriteMovement, AFollowerOverTheScreensCentreStandsAtItsOffset) {
   FormManager::Resolution = {1334, 750};
   const Ptr<SceneObject> view = SceneObject::Create("Camera");

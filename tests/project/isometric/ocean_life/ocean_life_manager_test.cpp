@@ -75,6 +75,7 @@ TEST_F(OceanLifeTest, TheHullDropsInnerAndCollinearPointsAndTheBoxGrowsAroundIt)
   EXPECT_FALSE(manager->IsValidForMidType(-6.5f, 0)) << "sailing would run it into the hull";
   manager->shipExpansionDistance = 1;
   EXPECT_TRUE(manager->IsValidForMidType(6.5f, 3.5f));
+  EXPECT_FALSE(manager->IsValidForMidType(0, 3)) << "exactly the expansion distance from the hull is too near";
 }
 
 TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {

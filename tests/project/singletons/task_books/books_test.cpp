@@ -108,6 +108,8 @@ table AnswerBookPageAdditionalInfoTable
   Play(steps);
   EXPECT_THAT(AnswerBook::UnlockedPageTidList(), ElementsAre(101, 102, 103, 104));
   EXPECT_TRUE(AnswerBook::IsPageGuideBonusClaimed(103) && !AnswerBook::IsPageGuideBonusAvailable(101));
+  AnswerBook::Instance()->Rederive();
+  EXPECT_THAT(AnswerBook::UnlockedPageTidList(), ElementsAre(101, 102, 103, 104)) << "each page once after a new start";
 }
 
 TEST_F(Books, TaskBooksUnlockAtOverOrAtTheCompletionOfAConditionTask) {
