@@ -16,7 +16,11 @@ TEST_F(SpriteVariableTest, TheFirstDeclarationOfAnIdWinsOnceItsAssetHasLoaded) {
   content.Write("first.asset", R"({"$type": "Project.Asset.SpriteVariableAsset", "variables": [
       {"id": 5, "name": "hit", "typeName": "orvanta|Orvanta.DataStructure.Boolean"},
       {"id": 6, "name": "untyped", "typeName": ""},
-      {"id": 7, "name": "unknown", "typeName": "orvanta|Orvanta.DataStructure.Nothing"}]})");
+      {"id": 7, "name": "unknown", "typeName": "orvanta|Orvanta.DataStructure.Nothing"},
+      {"id": 10, "name": "nomodule", "typeName": "Orvanta.DataStructure.Boolean"},
+      {"id": 11, "name": "lostmodule", "typeName": "Nowhere|Orvanta.DataStructure.Boolean"},
+      {"id": 12, "name": "emptymodule", "typeName": "|Orvanta.DataStructure.Boolean"},
+      {"id": 13, "name": "anycase", "typeName": "Orvanta|Orvanta.DataStructure.Boolean"}]})");
   content.Write("second.asset", R"({"$type": "Project.Asset.SpriteVariableAsset", "variables": [
       {"id": 5, "name": "count", "typeName": "orvanta|Orvanta.DataStructure.Int64"},
       {"id": 8, "name": "score", "typeName": "orvanta|Orvanta.DataStructure.Int64"}]})");
@@ -28,7 +32,8 @@ TEST_F(SpriteVariableTest, TheFirstDeclarationOfAnIdWinsOnceItsAssetHasLoaded) {
   Settle();
   EXPECT_EQ(variables->GetVariableType(5), &TypeOf<Boolean>());
   EXPECT_EQ(variables->GetVariableType(8), &TypeOf<Int64>());
-  for (const int64_t id : {6, 7, 9}) EXPECT_EQ(variables->GetVariableType(id), nullptr) << id;
+  EXPECT_EQ(variables->GetVariableType(13), &TypeOf<Boolean>());
+  for (const int64_t id : {6, 7, 9, 10, 11, 12}) EXPECT_EQ(variables->GetVariableType(id), nullptr) << id;
   const auto errors = TakeErrors();
   EXPECT_EQ(std::ranges::count(errors, "精灵变量[count<5>]编号重复！"), 1);
 

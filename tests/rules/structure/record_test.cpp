@@ -175,6 +175,43 @@ TEST_F(RecordTest, RecyclingReachesWhatARecordOwnsAndNothingElse) {
   }
 }
 
+// An insect's work record hands back every element of its lists, and answers to its own member names only.
+TEST_F(RecordTest, AnInsectRecordRecyclesItsElementsAndKnowsItsOwnNames) {
+  const auto work = DSInsectWorkData::New(Written<pb::insect_work_data>(
+      R"(work_building_data_list: [1, 2] work_building_type_list: [1, 2] work_building_distance_list: [1.5, 2.5]
+         specified_resource_tid_list: [9])"));
+  const DSInsectWorkDataData data = work->Value();
+  const Ref<Object> elements[] = {data.WorkBuildingDataList->GetItem(1), data.WorkBuildingTypeList->GetItem(0),
+                                  data.WorkBuildingDistanceList->GetItem(1), data.SpecifiedResourceTidList->GetItem(0)};
+  const auto insect = DSInsectData::New();
+  const Ref<Object> sleeping = insect->Value().IsSleeping;
+  EXPECT_TRUE(Same(insect->GetMember("IsSleeping"), sleeping));
+  for (const std::string_view name : {"isSleeping", "WorkTypeTid", "InitializeState"})
+    EXPECT_FALSE(insect->GetMember(name)) << name;
+
+  work->Recycle();
+  for (const Ref<Object>& element : elements) EXPECT_TRUE(IsRecycled(element));
+  EXPECT_FALSE(IsRecycled(sleeping)) << "the sibling record keeps its members";
+}
+
+// A record keeps no history of its own, and refuses to be recycled while a transaction can still restore it.
+TEST_F(RecordTest, ARecordInATransactionHasNoHistoryAndIsNotRecycled) {
+  const auto resource = Registered(DSResource::New(Written<pb::resource>("tid: 5 count: 3")));
+  int changes = 0;
+  resource->OnValueChangedRealTime.Add([&changes] { ++changes; });
+  {
+    TransactionScope transaction;
+    resource->Members().Count->SetValue(4);
+    EXPECT_EQ(resource->GetHistoryCount(), 0);
+    EXPECT_THAT([&] { resource->Recycle(); },
+                testing::ThrowsMessage<Error>(testing::EndsWith("！[Project.Structure.DSResource]")));
+    static_cast<Object&>(*resource).SetValue(Any());
+    EXPECT_EQ(resource->Members().Tid->Value(), 0);
+    EXPECT_EQ(changes, 1);
+  }
+  EXPECT_EQ(resource->GetHistoryCount(), 0);
+}
+
 TEST_F(RecordTest, RefusesAnotherMessageAndOneThatLacksAPart) {
   const Ref<IProtobufSerialize> buffs = DSExtensionBuffArray::New();
   EXPECT_THROW(buffs->FromProtobuf(pb::buff()), CastError);
