@@ -71,7 +71,10 @@ TEST_F(RecycledInsects, AreThoseThatTheOwnCaseShipsMachineHasHeld) {
   EXPECT_TRUE(Recycled(40));
 }
 
-TEST_F(RecycledInsects, AShipWhoseMachineListComesLaterIsFollowedOnceItArrives) {
+// What the insect tracker keeps of a login outlives the test in its process.
+using RecycledInsectsInItsOwnProcess = RecycledInsects;
+
+TEST_F(RecycledInsectsInItsOwnProcess, AShipWhoseMachineListComesLaterIsFollowedOnceItArrives) {
   pb::entity bare;
   bare.set_uid(3);
   bare.set_tid(EntityCodeCode::INSECT_CASE_SHIP);
@@ -85,12 +88,14 @@ TEST_F(RecycledInsects, AShipWhoseMachineListComesLaterIsFollowedOnceItArrives) 
   EXPECT_TRUE(Recycled(70));
 
   // The wait for the list ended with its arrival: a list put in its place later is not followed.
+  Ref<Object> replaced;
   OnWorker([&] {
-    properties->DelItem(kRecycling);
+    replaced = properties->DelItem(kRecycling);
     properties->SetItem(kRecycling, Insects({71}));
   });
   Settle();
   EXPECT_FALSE(Recycled(71));
+  replaced->Recycle();
 }
 
 TEST_F(RecycledInsects, AreNotTakenFromAnotherPlayersShipOnDisplay) {

@@ -147,7 +147,7 @@ TEST_F(DecorationDisplays, ADecorationOutOfViewIsMadeOnceItComesIntoViewAndGoesW
 
   shipObject->GetTransform()->SetPosition({0, 0, 0});
   Settle();
-  const Ptr<SceneObject> shown = Shown(display, lamp);
+  const Weak<SceneObject> shown = Shown(display, lamp);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->IsActive());
   EXPECT_FALSE(display->InviewCheckSet().Contains(lamp->Uid())) << "no longer waited for";
