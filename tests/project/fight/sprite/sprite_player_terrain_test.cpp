@@ -27,6 +27,17 @@ class TerrainLayers : public orvanta::RuntimeTest {
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}})");
   }
+
+  /// A stair of the layer, a trigger apart from its ground, on the layer's physics layer; the layer takes it in.
+  static Ptr<SceneObject> AddStair(const Ptr<Ground>& layer, Contour outline) {
+    const Ptr<SceneObject> ground = layer->Owner()->Child(0);
+    ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
+    const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
+    stair->SetLayer(8);
+    stair->AddComponent<PolygonCollider>()->SetPaths({std::move(outline)});
+    layer->Initialize();
+    return stair;
+  }
 };
 
 TEST_F(TerrainLayers, ThePositionFindsTheLastLayerWhoseGroundHoldsItOutsideItsHoles) {
@@ -50,12 +61,7 @@ TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeave
   const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
   const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
   // A stair off the upper ground: it belongs to the upper layer, but the player on it stands on no upper ground.
-  const Ptr<SceneObject> ground = high->Owner()->Child(0);
-  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
-  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
-  stair->SetLayer(8);
-  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}}});
-  high->Initialize();
+  const Ptr<SceneObject> stair = AddStair(high, Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}});
   ASSERT_EQ(high->TriggerColliderList().size(), 2u);
 
   const Ptr<SceneObject> object = SceneObject::Create("Hero");
@@ -127,12 +133,7 @@ TEST_F(TerrainLayers, ALowerLayerEnteredWhileInAnUpperOnesTriggerLeavesThePlayer
   const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
   const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
   // A stair of the upper layer, off its ground: the one trigger that the player stands in.
-  const Ptr<SceneObject> ground = high->Owner()->Child(0);
-  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
-  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
-  stair->SetLayer(8);
-  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}}});
-  high->Initialize();
+  AddStair(high, Contour{{2, -1}, {4, -1}, {4, 1}, {2, 1}});
 
   const Ptr<SceneObject> object = SceneObject::Create("Hero");
   object->GetTransform()->SetPosition({3, 0, 0});
@@ -155,12 +156,7 @@ TEST_F(TerrainLayers, ALayerAboveEnteredOnItsGroundTakesThePlayerUp) {
   const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {8, -2}, {8, 2}, {-2, 2}}}, low);
   ASSERT_GT(high->LayerIndex(), low->LayerIndex());
   // A stair of the lower layer, where the player stands on the upper ground.
-  const Ptr<SceneObject> ground = low->Owner()->Child(0);
-  ground->FindComponent<PhysicsBody>()->SetType(BodyType::Static);
-  const Ptr<SceneObject> stair = SceneObject::Create("Stair", ground);
-  stair->SetLayer(8);
-  stair->AddComponent<PolygonCollider>()->SetPaths({Contour{{6, -1}, {7, -1}, {7, 1}, {6, 1}}});
-  low->Initialize();
+  AddStair(low, Contour{{6, -1}, {7, -1}, {7, 1}, {6, 1}});
 
   const Ptr<SceneObject> object = SceneObject::Create("Hero");
   object->GetTransform()->SetPosition({6.5f, 0, 0});
