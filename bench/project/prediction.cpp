@@ -20,7 +20,7 @@ class Farm : public GameLogicTest {
       table ResourceTable  db_type=2 level=1
         Rice = 12
         Bean = 13
-      table SeedInfoTable  grow_speed=100 lifecycle_value=[0, 100, 400]
+      table SeedInfoTable  grow_speed=100 lifecycle=[1, 2, 3] lifecycle_value=[0, 100, 400]
         Rice
         Bean
       table SeedWaterInfoTable  water_cost_per_hour=10 water_need=20

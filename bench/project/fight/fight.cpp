@@ -15,6 +15,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/figure.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -35,6 +36,7 @@ class FightingSprites : public RuntimeTest {
       "1003002": {"tid": 1003002, "base_value": 10000, "calc": 1},
       "3001009": {"tid": 3001009, "base_value": 1, "calc": 1}
     })");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
     InstallTable<FightAttributeTable>(
         R"({"40": {"tid": 40, "attributes": [1001001, 1002001, 1003001], "values": [100000000000, 300, 200]}})");
