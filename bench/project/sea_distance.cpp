@@ -14,6 +14,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -25,6 +26,7 @@ struct SeaRuntime : BindingTest {
   SeaRuntime() {
     SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
     SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
     const Ptr<SceneObject> view = SceneObject::Create("Camera");

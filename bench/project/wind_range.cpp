@@ -10,6 +10,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/figure.h"
+#include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -21,6 +22,7 @@ struct WindRuntime : BindingTest {
   WindRuntime() {
     SetUp();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   }
   ~WindRuntime() override { TearDown(); }
