@@ -67,6 +67,13 @@ std::vector<Ref<Object>> ICollection::HeldObjectsBefore() const {
   return ElementsOf(*items);
 }
 
+std::vector<Ref<Object>> ICollection::HeldObjectsWhere(bool (*keep)(const Object&)) const {
+  std::vector<Ref<Object>> held;
+  std::lock_guard lock(m_Mutex);
+  GetCollection().AppendElementsWhere(held, keep);
+  return held;
+}
+
 bool ICollection::Equals(const Any& other) const { return Same(other.Object(), this); }
 
 // Changing.

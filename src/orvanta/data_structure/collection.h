@@ -127,6 +127,7 @@ class ICollection : public Object {
 
   std::vector<Ref<Object>> HeldObjects() const override;
   std::vector<Ref<Object>> HeldObjectsBefore() const override;
+  std::vector<Ref<Object>> HeldObjectsWhere(bool (*keep)(const Object&)) const override;
   void DropHandlers() override;
 
   /// Re-entrant, since element factories and comparisons run under it. Events never do.

@@ -187,10 +187,29 @@ void Journal::RollBackLayer(std::span<const Ptr<Object>> roots) {
 
 /// One round of restores, in the order of a walk down from the roots: a collection takes back its own steps, newest
 /// first, before what it then holds is restored, and an object met twice is restored where it was met first.
+///
+/// The walk enters an object that its own restore has not just changed only where a change lies below it: `leads`
+/// holds, for each known holder above a saved state, the known objects in it that the climb from those states passed.
+/// An object with no entry leads to no change, and one with a single lead is entered there alone, so that a large
+/// collection is not read for the one element that changed. Where it has more, its order tells which comes first.
 struct Journal::Restore {
   std::unordered_map<uint32_t, const SavedState*> due;  ///< By place in the journal.
+  std::unordered_map<uint32_t, std::vector<Ref<Object>>> leads;
   std::unordered_set<uint32_t> met;
   bool announce;
+
+  /// Under the slots' lock.
+  void ClimbFrom(const Object& object) {
+    for (const Slot* slot = object.m_Slots; slot; slot = slot->m_Next) {
+      Object& holder = *slot->m_Holder;
+      if (!IsKnown(holder)) continue;
+      const auto [entry, fresh] = leads.try_emplace(PlaceOf(holder));
+      if (std::ranges::find(entry->second, &object, &Ref<Object>::Get) == entry->second.end()) {
+        entry->second.emplace_back(const_cast<Object*>(&object));
+      }
+      if (fresh) ClimbFrom(holder);
+    }
+  }
 };
 
 void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept) {
@@ -211,6 +230,10 @@ void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, s
     restore.due.emplace(state.enlistment, &state);
     if (state.savedBefore < outer) kept.push_back(state);
   }
+  {
+    std::lock_guard lock(Slot::s_LinkLock);
+    for (const auto& [place, state] : restore.due) restore.ClimbFrom(*m_Enlistments[place].object);
+  }
   for (const Ptr<Object>& root : roots) RestoreFrom(*root, restore);
   // What no holder leads to any more, such as an element taken out of the state in an earlier layer.
   for (const SavedState& state : states) {
@@ -221,12 +244,23 @@ void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, s
 void Journal::RestoreFrom(Object& object, Restore& restore) {
   // Nothing that the transaction has changed lies below an object that it does not know.
   if (!IsKnown(object) || !restore.met.insert(PlaceOf(object)).second) return;
+  bool restored = false;
   if (const auto due = restore.due.find(PlaceOf(object)); due != restore.due.end()) {
     const SavedState& state = *due->second;
     restore.due.erase(due);
     RestoreOne(state, restore.announce);
+    restored = true;
   }
-  for (const Ref<Object>& held : object.HeldObjects()) RestoreFrom(*held, restore);
+  if (!restored) {
+    const auto leads = restore.leads.find(PlaceOf(object));
+    if (leads == restore.leads.end()) return;
+    if (leads->second.size() == 1) {
+      const Ref<Object> only = leads->second.front();
+      if (Holds(object, *only)) RestoreFrom(*only, restore);
+      return;
+    }
+  }
+  for (const Ref<Object>& held : object.HeldObjectsWhere(&IsKnown)) RestoreFrom(*held, restore);
 }
 
 void Journal::RestoreOne(const SavedState& state, bool announce) {

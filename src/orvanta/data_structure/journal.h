@@ -5,8 +5,9 @@
 namespace orvanta {
 
 /// What the open transaction has touched, layer by layer. A commit costs what was touched, however much state is
-/// registered; a rollback also reads what the roots and collections on the way down to a change hold. Internal to the
-/// observables and their TransactionManager; see docs/framework/observables.md.
+/// registered; a rollback also reads, on the way down to a change, each collection that its own restore changed or that
+/// leads to more than one change. Internal to the observables and their TransactionManager; see
+/// docs/framework/observables.md.
 ///
 /// An object is *enlisted* when a chain of holders leads from it to a registered root, or to an object that entered or
 /// left such a chain during the transaction. The answer is looked up on first need and kept until the history closes.

@@ -45,6 +45,12 @@ void Object::Assign(Ptr<const Object> source) { source ? TakeValueOf(*source) : 
 
 std::string Object::ToString() const { return GetTypeInfo().FullName(); }
 
+std::vector<Ref<Object>> Object::HeldObjectsWhere(bool (*keep)(const Object&)) const {
+  std::vector<Ref<Object>> held = HeldObjects();
+  std::erase_if(held, [keep](const Ref<Object>& each) { return !keep(*each); });
+  return held;
+}
+
 bool AreEqual(Ptr<const Object> a, Ptr<const Object> b) { return a ? a->Equals(b) : !b; }
 
 // Statistics.

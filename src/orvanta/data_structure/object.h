@@ -152,6 +152,9 @@ class Object : public Reflected {
   virtual std::vector<Ref<Object>> HeldObjects() const { return {}; }
   /// The same as they were before the open transaction, in their order then.
   virtual std::vector<Ref<Object>> HeldObjectsBefore() const { return HeldObjects(); }
+  /// Those of HeldObjects that `keep` takes, in their order: a walk that enters few of a large collection's elements
+  /// then costs a look at each, not a copy of them all.
+  virtual std::vector<Ref<Object>> HeldObjectsWhere(bool (*keep)(const Object&)) const;
   /// The outermost commit, with the state saved for it. Says whether the object has changed since.
   virtual bool PopHistory(const Reference& saved) { return false; }
   /// A rollback to the saved state.

@@ -72,6 +72,35 @@ TEST_F(JournalTest, ARollbackUndoesStepByStepFromTheFirstRootDown) {
   EXPECT_EQ(keys(), "12");
 }
 
+// A collection that the layer left as it was is entered only where something below it changed, yet its elements still
+// come back in its order, and ahead of a root registered after it.
+TEST_F(JournalTest, ARollbackKeepsTheWalksOrderThroughACollectionThatItDidNotChange) {
+  const auto map = Registered(Dictionary<int64_t, Int64>::New());
+  const Ref<Int64> later = Registered(Int64::New(1));
+  for (int64_t key = 1; key <= 100; ++key) map->SetItem(key, key);
+  const auto hear = [&](std::string name) {
+    return [=, this](Ptr<Object>, int64_t a, int64_t b) { heard.push_back(Format("{0}:{1}>{2}", name, a, b)); };
+  };
+  later->OnValueChangedRealTime.Add(hear("later"));
+  for (const int64_t key : {40, 70}) map->GetItem(key)->OnValueChangedRealTime.Add(hear(ToText(key)));
+
+  manager->Start();
+  later->SetValue(2);
+  map->GetItem(70)->SetValue(71);
+  heard.clear();
+  manager->Break();
+  EXPECT_EQ(Heard(), "70:71>70 later:2>1");
+
+  manager->Start();
+  later->SetValue(2);
+  map->GetItem(70)->SetValue(71);
+  map->GetItem(40)->SetValue(41);
+  heard.clear();
+  manager->Break();
+  EXPECT_EQ(Heard(), "40:41>40 70:71>70 later:2>1");
+  EXPECT_EQ(map->GetItem(40)->Value() + map->GetItem(70)->Value() + later->Value(), 111);
+}
+
 // A value first changed in an inner layer was unchanged in the layers around it, so a rollback of that layer leaves it
 // with theirs: it can be rolled back again from there, and counts them.
 TEST_F(JournalTest, WhatARollbackRestoresStaysSavedForTheLayersAround) {

@@ -52,6 +52,11 @@ class ListStore final : public ItemStore {
   void AppendTo(CollectionItems& items) const override {
     for (int index = 0; index < Count(); ++index) items.push_back({Reference::New(index), m_Slots[index]->Element()});
   }
+  void AppendElementsWhere(std::vector<Ref<Object>>& elements, bool (*keep)(const Object&)) const override {
+    for (const Slot* slot : m_Slots) {
+      if (const Ref<Object>& element = slot->Element(); element && keep(*element)) elements.push_back(element);
+    }
+  }
 
   Slots m_Slots;
 };
@@ -222,6 +227,12 @@ class DictionaryStore final : public ItemStore {
   void AppendTo(CollectionItems& items) const override {
     for (Link* link = m_End.next; link != &m_End; link = link->next) {
       items.push_back({EntryOf(link).key, EntryOf(link).slot.Element()});
+    }
+  }
+  void AppendElementsWhere(std::vector<Ref<Object>>& elements, bool (*keep)(const Object&)) const override {
+    for (const Link* link = m_End.next; link != &m_End; link = link->next) {
+      const Ref<Object>& element = static_cast<const Entry*>(link)->slot.Element();
+      if (element && keep(*element)) elements.push_back(element);
     }
   }
 

@@ -52,6 +52,8 @@ class ItemStore {
   void ApplyRemovals(std::span<ItemChange> removals);
   /// The contents in order. Made once after each change, and never changed, so a walk needs no lock.
   const std::shared_ptr<const CollectionItems>& Items();
+  /// The elements in order that `keep` takes, read in place: no snapshot is made.
+  virtual void AppendElementsWhere(std::vector<Ref<Object>>& elements, bool (*keep)(const Object&)) const = 0;
   std::unique_ptr<ItemStore> CopyForReaders();
   std::unique_ptr<ItemStore> NewEmpty() const { return NewLike(m_Holder); }
 
