@@ -121,7 +121,6 @@ class DPIslandAreaForArea : public DataProviderOf<List<Int64>> {
     }
     return List<Int64>::New(islands);
   }
-  void Dispose() override { RecycleElements(Result()); }
   void OnValueChange() override { ReDoInitialize(); }
   void OnEachItemAdd(const ItemEvent& item) override {
     const int64_t island = item.Element<Int64>()->Value();

@@ -155,9 +155,11 @@ TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
   Step();
   EXPECT_THAT(NumbersOf(unlockedAreas), ElementsAre(1));
   EXPECT_EQ(shownArea->Value(), 3);
+  const Ref<Int64> listedIsland = Cast<List<Int64>>(ofArea->Value())->GetItem(0);
   area->SetValue(8);
-  Step();
+  Step(2);
   EXPECT_THAT(NumbersOf(ofArea), IsEmpty());
+  EXPECT_EQ(listedIsland->Value(), 1) << "another area leaves the old list's islands whole";
 }
 
 TEST_F(IslandProviders, VisitedSeaAreasStayInAscendingOrderAndOnlyGrowAtTheEnd) {
