@@ -88,11 +88,12 @@ pb::entity TarnwickUtility::ToEntity(Ptr<const Entity> entity) {
 }
 
 std::optional<pb::any_value> TarnwickUtility::ToDynamicProperty(Tid propertyTid, Ptr<Object> value) {
+  // The log names the row's structure, also when a value of any type travels under its own.
   int64_t structureId = 0;
   try {
     structureId = logic::DynamicPropertyTable::Get(propertyTid)->structure;
-    if (structureId == DataStructureCode::DS_ANY_VALUE) structureId = ProtobufUtility::ToCode(value);
-    return ProtobufUtility::Encode(structureId, value);
+    const int64_t code = structureId == DataStructureCode::DS_ANY_VALUE ? ProtobufUtility::ToCode(value) : structureId;
+    return ProtobufUtility::Encode(code, value);
   } catch (const Error& error) {
     Log::Error("动态属性[{0}]数据类型[{1}][{2}]配置错误！[{3}]", propertyTid, structureId,
                value ? value->GetTypeInfo().FullName() : "", error.what());

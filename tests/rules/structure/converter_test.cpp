@@ -68,6 +68,12 @@ TEST_F(ConverterTest, APropertyTravelsAsItsRowSays) {
   EXPECT_SAME_MESSAGE(TarnwickUtility::ToEntity(entity),
                       Written<pb::entity>(R"(dynamic_property {key: 5 value {id: 9 string_value: "a"}})"));
   EXPECT_TRUE(log.Contains("动态属性[3]数据类型[2][Orvanta.DataStructure.Boolean]配置错误！["));
+
+  // A property of any type that holds something with no type code of its own.
+  entity->DynamicPropertyMap()->DelItem(5);
+  entity->DynamicPropertyMap()->SetItem(5, Entity::New(7, 8, 0, 0));
+  EXPECT_SAME_MESSAGE(TarnwickUtility::ToEntity(entity), Written<pb::entity>(""));
+  EXPECT_TRUE(log.Contains("动态属性[5]数据类型[1308][Tarnwick.DataStructure.Entity]配置错误！["));
 }
 
 TEST_F(ConverterTest, AResourcesOwnRowComesBeforeItsTypes) {

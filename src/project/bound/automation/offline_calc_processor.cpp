@@ -6,6 +6,7 @@
 #include "rules/base/data_sync_manager.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/entities.schema.h"
+#include "tarnwick/external_action/host_interfaces.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -36,7 +37,9 @@ void FlowOfflineCalcProcessor::AddFlow(Uid entityUid, Tid flowTid, std::optional
 FlowOfflineCalcProcessor::ParamMapOfFlow FlowOfflineCalcProcessor::GetNewParamMap(
     const std::vector<std::pair<Tid, Ref<Object>>>& clientParams) {
   ParamMapOfFlow map;
-  for (const auto& [unitTid, value] : clientParams) AddRequestParam(map, unitTid, value);
+  // Without a codec each value still takes its place in its unit's queue, as none.
+  const Ptr<ICodec> codec = GetExternalAction<ICodec>();
+  for (const auto& [unitTid, value] : clientParams) map[unitTid].push_back(codec ? codec->EncodeServer(value) : "");
   return map;
 }
 

@@ -171,5 +171,15 @@ TEST(ReplayWithoutAScheduler, ALogoutEndsIt) {
   EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
 }
 
+// A process without the game's codec still records the flow: each value keeps its place, as none.
+TEST(ParamsWithoutACodecInItsOwnProcess, EachValueIsQueuedAsNone) {
+  ForgetExternalActions();
+  const FlowOfflineCalcProcessor::ParamMapOfFlow map =
+      FlowOfflineCalcProcessor::GetNewParamMap({{7, Int64::New(1)}, {9, Int64::New(2)}, {7, Int64::New(3)}});
+  ASSERT_EQ(map.Size(), 2u);
+  EXPECT_THAT(map.At(7), ElementsAre("", ""));
+  EXPECT_THAT(map.At(9), ElementsAre(""));
+}
+
 }  // namespace
 }  // namespace project
