@@ -316,11 +316,16 @@ void StoryManager::WaitScene(const std::string& scenePath, std::function<void()>
 }
 
 void StoryManager::ReleaseSceneWaits(const std::string& scenePath) {
-  auto* callbacks = m_WaitSceneList.Find(scenePath);
-  if (!callbacks) return;
-  const auto taken = std::exchange(*callbacks, {});
+  const auto* waiting = m_WaitSceneList.Find(scenePath);
+  if (!waiting) return;
+  // The waits are forgotten only once they have all run: when one throws, every one of them is still there for the
+  // scene's next load. A wait that a callback registers meanwhile is not among them, and stays too.
+  const auto taken = *waiting;
   for (const auto& callback : taken) {
     if (callback) callback();
+  }
+  if (auto* callbacks = m_WaitSceneList.Find(scenePath)) {
+    callbacks->erase(callbacks->begin(), callbacks->begin() + std::min(taken.size(), callbacks->size()));
   }
 }
 

@@ -100,6 +100,30 @@ TEST_F(StoryResume, ATaskStatePointRunAwayFromItsSceneFinishesWhenTheSceneIsRele
   EXPECT_EQ(point->WaitSceneId(), 0);
 }
 
+// A wait that throws ends the release, as the scene pass that it belongs to; the waits are then all kept for the next
+// load of the scene, and forgotten once they have all run. One that a callback adds stays for the load after.
+TEST_F(StoryResume, SceneWaitsAreForgottenOnlyOnceTheyHaveAllRun) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  std::vector<std::string> ran;
+  bool fails = true;
+  manager->WaitScene("shore", [&] {
+    ran.push_back("first");
+    if (std::exchange(fails, false)) throw std::runtime_error("a point that cannot run");
+  });
+  manager->WaitScene("shore", [&] {
+    ran.push_back("second");
+    manager->WaitScene("shore", [&] { ran.push_back("added"); });
+  });
+  EXPECT_THROW(manager->ReleaseSceneWaits("shore"), std::runtime_error);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "first", "second"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "first", "second", "added"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran.size(), 4U);
+}
+
 // A lost login starts the game afresh: the runs of its story are dropped with their points, and the next login brings
 // the resume pass back, as a start of the game does, not before; here in the scene that the player stayed in.
 TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {
