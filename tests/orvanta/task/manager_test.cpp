@@ -15,6 +15,7 @@ class Spy : public TaskHandle {
   std::string steps;
   std::function<bool(std::string_view, TaskChange&)> act = [](auto, auto&) { return true; };
   std::function<void()> up = [] {};
+  std::function<void()> down = [] {};
 
   int32_t Priority() const override {
     return TaskManager::Instance()->GetTaskHandlePriority<TaskHandleAutoReceive>() + 1;
@@ -23,7 +24,10 @@ class Spy : public TaskHandle {
     steps += "up ";
     up();
   }
-  void Shutdown() override { steps += "down "; }
+  void Shutdown() override {
+    steps += "down ";
+    down();
+  }
   void OnLogin(TaskChange& change) override { Note("Login", change); }
   bool OnDelete(TaskChange& change) override { return Note("Delete", change); }
   bool OnStart(TaskChange& change) override { return Note("Start", change); }
@@ -343,6 +347,19 @@ TEST_F(TaskManagerTest, ALoginReplacesTheTasksAndWithAServerUndoesWhatTheHandles
     outer.Commit(/*requireSync=*/false);
   });
   EXPECT_EQ(catalogue->writes, 1);
+}
+
+// A login that a handle's shutdown breaks off leaves the handles counted as up, so the next login takes them all down.
+TEST_F(TaskManagerTest, AHandleThatFailsToGoDownAtALoginIsTakenDownAgainAtTheNext) {
+  Begin({MakeTask(1)});
+  bool fails = true;
+  spy->down = [&] {
+    if (std::exchange(fails, false)) throw std::runtime_error("stuck");
+  };
+  EXPECT_THROW(OnWorker([&] { catalogue->Login({MakeTask(2)}); }), std::runtime_error);
+  LogIn({MakeTask(3)});
+  EXPECT_EQ(spy->steps, "down down Login3 up ");
+  EXPECT_EQ(TasksText(), "3:Start");
 }
 
 TEST_F(TaskManagerTest, HandlesMayMoveDropOrVetoInTheReviewAfterALogin) {
