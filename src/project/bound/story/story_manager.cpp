@@ -318,15 +318,26 @@ void StoryManager::WaitScene(const std::string& scenePath, std::function<void()>
 void StoryManager::ReleaseSceneWaits(const std::string& scenePath) {
   const auto* waiting = m_WaitSceneList.Find(scenePath);
   if (!waiting) return;
-  // The waits are forgotten only once they have all run: when one throws, every one of them is still there for the
-  // scene's next load. A wait that a callback registers meanwhile is not among them, and stays too.
+  // A wait is forgotten once it has run: when one throws, it and those after it are still there for the scene's next
+  // load, and those before it do not run again. A wait that a callback registers meanwhile is not among them, and
+  // stays.
   const auto taken = *waiting;
-  for (const auto& callback : taken) {
-    if (callback) callback();
+  size_t ran = 0;
+  const auto forgetRan = [&] {
+    if (auto* callbacks = m_WaitSceneList.Find(scenePath)) {
+      callbacks->erase(callbacks->begin(), callbacks->begin() + std::min(ran, callbacks->size()));
+    }
+  };
+  try {
+    for (const auto& callback : taken) {
+      if (callback) callback();
+      ++ran;
+    }
+  } catch (...) {
+    forgetRan();
+    throw;
   }
-  if (auto* callbacks = m_WaitSceneList.Find(scenePath)) {
-    callbacks->erase(callbacks->begin(), callbacks->begin() + std::min(taken.size(), callbacks->size()));
-  }
+  forgetRan();
 }
 
 bool StoryManager::DisplayHeldBack() const {
