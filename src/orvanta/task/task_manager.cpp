@@ -51,6 +51,7 @@ void TaskManager::Initialize() {
 }
 
 void TaskManager::Shutdown() {
+  m_HandlerInitialized = false;
   ShutDownHandles();
   m_TaskMap->Clear();
   SetChain({});
@@ -187,6 +188,8 @@ void TaskManager::AsyncDoInternal(ResultCallback callback, Order order) {
 // Logins and pushes
 
 void TaskManager::OnLogin(Ptr<TaskMap> taskMap) {
+  // The handles count as up until the new data has brought them up again: a shutdown that throws leaves them so, and
+  // the next login takes them all down once more.
   if (m_HandlerInitialized) ShutDownHandles();
   m_TaskMap->Assign(taskMap);
   if (taskMap) taskMap->Recycle();
@@ -217,7 +220,6 @@ void TaskManager::ReviewAll() {
 }
 
 void TaskManager::ShutDownHandles() {
-  m_HandlerInitialized = false;
   for (const auto chain = Chain(); const Ref<TaskHandle>& handle : *chain) handle->Shutdown();
 }
 

@@ -14,12 +14,20 @@ class Spy : public TaskHandle {
  public:
   std::string steps;
   std::function<bool(std::string_view, TaskChange&)> act = [](auto, auto&) { return true; };
+  std::function<void()> up = [] {};
+  std::function<void()> down = [] {};
 
   int32_t Priority() const override {
     return TaskManager::Instance()->GetTaskHandlePriority<TaskHandleAutoReceive>() + 1;
   }
-  void Initialize() override { steps += "up "; }
-  void Shutdown() override { steps += "down "; }
+  void Initialize() override {
+    steps += "up ";
+    up();
+  }
+  void Shutdown() override {
+    steps += "down ";
+    down();
+  }
   void OnLogin(TaskChange& change) override { Note("Login", change); }
   bool OnDelete(TaskChange& change) override { return Note("Delete", change); }
   bool OnStart(TaskChange& change) override { return Note("Start", change); }
@@ -314,6 +322,44 @@ TEST_F(TaskManagerTest, APushDeletesThenCopiesOrAppendsWithoutAskingAnyHandle) {
   EXPECT_EQ(pushed->Tid(), 0);
   EXPECT_EQ(spy->steps, "");
   EXPECT_EQ(catalogue->writes, 1);
+}
+
+TEST_F(TaskManagerTest, ALoginReplacesTheTasksAndWithAServerUndoesWhatTheHandlesChangeOnTheirWayUp) {
+  Begin({MakeTask(1), MakeTask(2)});
+  OnWorker([&] { catalogue->login(nullptr); });
+  Settle();
+  EXPECT_EQ(TasksText(), "");
+  EXPECT_EQ(spy->steps, "down up ") << "a login without tasks still brings the handles up";
+
+  catalogue->hasServer = true;
+  spy->up = [&] {
+    if (const Ref<Task> task = tasks->GetTask(1)) task->SetState(Over);
+  };
+  LogIn({MakeTask(1)});
+  EXPECT_EQ(TasksText(), "1:Start") << "the server's tasks stand as it sent them";
+
+  catalogue->writes = 0;
+  OnWorker([&] {
+    TransactionScope outer;
+    TransactionScope inner;
+    inner.Commit(/*requireSync=*/false);
+    EXPECT_EQ(catalogue->writes, 0) << "not for an inner layer";
+    outer.Commit(/*requireSync=*/false);
+  });
+  EXPECT_EQ(catalogue->writes, 1);
+}
+
+// A login that a handle's shutdown breaks off leaves the handles counted as up, so the next login takes them all down.
+TEST_F(TaskManagerTest, AHandleThatFailsToGoDownAtALoginIsTakenDownAgainAtTheNext) {
+  Begin({MakeTask(1)});
+  bool fails = true;
+  spy->down = [&] {
+    if (std::exchange(fails, false)) throw std::runtime_error("stuck");
+  };
+  EXPECT_THROW(OnWorker([&] { catalogue->Login({MakeTask(2)}); }), std::runtime_error);
+  LogIn({MakeTask(3)});
+  EXPECT_EQ(spy->steps, "down down Login3 up ");
+  EXPECT_EQ(TasksText(), "3:Start");
 }
 
 TEST_F(TaskManagerTest, HandlesMayMoveDropOrVetoInTheReviewAfterALogin) {

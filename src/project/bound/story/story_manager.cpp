@@ -316,12 +316,28 @@ void StoryManager::WaitScene(const std::string& scenePath, std::function<void()>
 }
 
 void StoryManager::ReleaseSceneWaits(const std::string& scenePath) {
-  auto* callbacks = m_WaitSceneList.Find(scenePath);
-  if (!callbacks) return;
-  const auto taken = std::exchange(*callbacks, {});
-  for (const auto& callback : taken) {
-    if (callback) callback();
+  const auto* waiting = m_WaitSceneList.Find(scenePath);
+  if (!waiting) return;
+  // A wait is forgotten once it has run: when one throws, it and those after it are still there for the scene's next
+  // load, and those before it do not run again. A wait that a callback registers meanwhile is not among them, and
+  // stays.
+  const auto taken = *waiting;
+  size_t ran = 0;
+  const auto forgetRan = [&] {
+    if (auto* callbacks = m_WaitSceneList.Find(scenePath)) {
+      callbacks->erase(callbacks->begin(), callbacks->begin() + std::min(ran, callbacks->size()));
+    }
+  };
+  try {
+    for (const auto& callback : taken) {
+      if (callback) callback();
+      ++ran;
+    }
+  } catch (...) {
+    forgetRan();
+    throw;
   }
+  forgetRan();
 }
 
 bool StoryManager::DisplayHeldBack() const {

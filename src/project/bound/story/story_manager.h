@@ -89,7 +89,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   void OnLoadSceneCompleted();
   /// The part of the pass that needs the player sprite, in the current scene.
   void ScenePass(Ptr<Component> player);
-  /// Runs the callbacks waiting for the scene at that path, then forgets them.
+  /// Runs the callbacks waiting for the scene at that path, forgetting each once it has run.
   void ReleaseSceneWaits(const std::string& scenePath);
 
   /// The scene whose load the manager handled last.

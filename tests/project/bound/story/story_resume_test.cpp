@@ -100,6 +100,31 @@ TEST_F(StoryResume, ATaskStatePointRunAwayFromItsSceneFinishesWhenTheSceneIsRele
   EXPECT_EQ(point->WaitSceneId(), 0);
 }
 
+// A wait that throws ends the release, as the scene pass that it belongs to; it and those after it are kept for the
+// next load of the scene, those before it are not run again. One that a callback adds stays for the load after.
+TEST_F(StoryResume, SceneWaitsAreForgottenEachOnceItHasRun) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  std::vector<std::string> ran;
+  bool fails = true;
+  manager->WaitScene("shore", [&] { ran.push_back("first"); });
+  manager->WaitScene("shore", [&] {
+    ran.push_back("second");
+    if (std::exchange(fails, false)) throw std::runtime_error("a point that cannot run");
+  });
+  manager->WaitScene("shore", [&] {
+    ran.push_back("third");
+    manager->WaitScene("shore", [&] { ran.push_back("added"); });
+  });
+  EXPECT_THROW(manager->ReleaseSceneWaits("shore"), std::runtime_error);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "second", "third"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "second", "third", "added"}));
+  manager->ReleaseSceneWaits("shore");
+  EXPECT_EQ(ran.size(), 5U);
+}
+
 // A lost login starts the game afresh: the runs of its story are dropped with their points, and the next login brings
 // the resume pass back, as a start of the game does, not before; here in the scene that the player stayed in.
 TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {
