@@ -79,14 +79,18 @@ bool Journal::Discover(Object& object, const Path* below) {
   if (IsKnown(object)) return true;
   if (Path::Contains(below, object)) return false;
   // Only what is enlisted gets a reference here. Any other holder may be in its destructor on another thread.
-  std::vector<uint32_t> holders;
+  // Each depth of the climb keeps its list of holders from one discovery to the next.
+  if (m_HolderLists.size() == m_HolderDepth) m_HolderLists.emplace_back();
+  std::vector<uint32_t>& holders = m_HolderLists[m_HolderDepth++];
+  const ScopeExit up([this] { --m_HolderDepth; });
+  holders.clear();
   std::optional<Stamp> joined = JoinedThroughHolders(object, below, &holders);
   // A root may yet be met from a root registered before it, which is settled with the rest.
   if (object.m_IsRoot) joined = Stamp();
   if (!joined) return false;
   Enlist(object, *joined, holders.empty() || object.m_IsRoot ? 0 : holders.front() + 1);
   if (holders.size() > 1 || (object.m_IsRoot && !holders.empty())) {
-    m_Undecided.push_back({PlaceOf(object), std::move(holders)});
+    m_Undecided.push_back({PlaceOf(object), holders});
   }
   return true;
 }
@@ -315,6 +319,7 @@ void Journal::Tell(Object& object) {
 // Parents.
 
 void Journal::SettleParents(std::span<const Ptr<Object>> roots) {
+  if (m_Undecided.empty()) return;
   const std::vector<Ref<Object>> order(roots.begin(), roots.end());
   // A holder is settled before what it holds, so the chains compared are final.
   for (const Undecided& undecided : m_Undecided) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+
 #include "orvanta/data_structure/object.h"
 
 namespace orvanta {
@@ -148,6 +150,10 @@ class Journal {
   std::vector<SavedState> m_States;  ///< At most one for an object in each layer.
   std::vector<Layer> m_Layers;
   std::vector<Undecided> m_Undecided;  ///< In the order enlisted, so a holder comes before what it holds.
+  /// The holders that Discover finds, a list for each depth of its climb; a deque, so that a deeper one added does not
+  /// move those above it.
+  std::deque<std::vector<uint32_t>> m_HolderLists;
+  size_t m_HolderDepth = 0;
   std::vector<Note> m_Notes;
   bool m_NotesSorted = false;
   Stamp m_LastStamp = 0;

@@ -62,6 +62,7 @@ void TransactionManager::Register(ITransaction* transaction, Ptr<Object> data) {
   if (std::ranges::any_of(participant->data, [&](const Ref<Object>& root) { return Same(root, data); })) return;
   participant->data.emplace_back(data);
   Journal::SetRoot(*data, true);
+  ListRoots();
 }
 
 // Layers.
@@ -97,7 +98,7 @@ void TransactionManager::Commit(bool requireSync) {
 
   const bool outermost = m_Layer == 1;
   if (outermost) OnCommitBegin.Raise();
-  m_Journal->CommitLayer(Roots());
+  m_Journal->CommitLayer(*std::shared_ptr(m_Roots));
   CallParticipants(&ITransaction::Commit, "类型{0}在执行事务提交时出现异常{1}！");
   m_LayerStarts.pop_back();
   --m_Layer;
@@ -122,7 +123,7 @@ void TransactionManager::EndCommit() {
 
 void TransactionManager::Break() {
   if (!MayCloseLayer()) return;
-  m_Journal->RollBackLayer(Roots());
+  m_Journal->RollBackLayer(*std::shared_ptr(m_Roots));
   CallParticipants(&ITransaction::Rollback, "类型{0}在执行事务回滚时出现异常{1}！");
   m_ChangeCallbackList.resize(m_LayerStarts.back());
   m_LayerStarts.pop_back();
@@ -131,12 +132,12 @@ void TransactionManager::Break() {
   m_CurrentThreadId = 0;
 }
 
-std::vector<Ptr<Object>> TransactionManager::Roots() const {
-  std::vector<Ptr<Object>> roots;
+void TransactionManager::ListRoots() {
+  auto roots = std::make_shared<std::vector<Ptr<Object>>>();
   for (const Participant& participant : m_TransactionDataMap) {
-    roots.insert(roots.end(), participant.data.begin(), participant.data.end());
+    roots->insert(roots->end(), participant.data.begin(), participant.data.end());
   }
-  return roots;
+  m_Roots = std::move(roots);
 }
 
 void TransactionManager::OnWorkDoOver(std::string_view profilerTag) {

@@ -95,8 +95,8 @@ class TransactionManager : public SingletonOf<TransactionManager> {
 
   bool CallerHasLayer() const;
   bool MayCloseLayer() const;
-  /// The registered objects, in the order of their registration.
-  std::vector<Ptr<Object>> Roots() const;
+  /// Lists the registered objects in the order of their registration, for the journal's walks.
+  void ListRoots();
   void CallParticipants(void (ITransaction::*step)(), std::string_view failure);
   void EndCommit();
   void DoChangeCallback(std::span<Parameter> callbacks);
@@ -104,6 +104,8 @@ class TransactionManager : public SingletonOf<TransactionManager> {
   void Route(Fields&&... fields);
 
   std::vector<Participant> m_TransactionDataMap;
+  /// Made anew at each registration, so that a walk holding the old list is not disturbed by one.
+  std::shared_ptr<const std::vector<Ptr<Object>>> m_Roots = std::make_shared<std::vector<Ptr<Object>>>();
   Ref<ChangeOutbox> m_Outbox;
   std::atomic<int32_t> m_CurrentThreadId = 0;
   std::atomic<int32_t> m_Layer = 0;
