@@ -435,7 +435,8 @@ std::vector<Ptr<Fight>> Fight::FightsOf(const display::Animator& animator) {
 
 namespace {
 
-/// Tells every fight of the animator: its event first, then its listeners.
+/// Tells every fight of the animator: its event first, then those of its listeners that are its effects and limits;
+/// anything else that registered is passed over.
 template <class Raised, class Listener, class... Params, class... Args>
 void DispatchState(const display::Animator& animator, Raised Fight::* event, std::vector<Listener*> Fight::* list,
                    void (Listener::*hook)(Params...), Args&... args) {
@@ -445,7 +446,13 @@ void DispatchState(const display::Animator& animator, Raised Fight::* event, std
   for (Fight* fight : fights) {
     Ref<Fight> keep(fight);
     if (!(fight->*event).Empty()) (fight->*event).Raise(args...);
-    CallBackwards(fight->*list, hook, args...);
+    const std::vector<Listener*>& listeners = fight->*list;
+    for (size_t i = listeners.size(); i-- > 0;) {
+      if (i >= listeners.size()) continue;
+      const Reflected* node = NodeOf(listeners[i]);
+      if (dynamic_cast<const effect::FightEffect*>(node) || dynamic_cast<const limit::FightLimit*>(node))
+        (listeners[i]->*hook)(args...);
+    }
   }
 }
 

@@ -363,28 +363,28 @@ TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
 }
 
 TEST_F(FightTest, AStateMachineListenerHearsItsAnimatorUntilItLeaves) {
-  struct Heard : IStateMachineInitialize {
-    void OnStateMachineEnter(display::Animator&, int32_t hash) override {
-      told.push_back("enter " + std::to_string(hash));
-    }
-    void OnStateMachineExit(display::Animator&, int32_t hash) override {
-      told.push_back("exit " + std::to_string(hash));
-    }
-    std::vector<std::string> told;
-  } heard;
+  // Only the fight's own nodes hear the animator; any other listener is passed over.
+  struct Stranger : IStateMachineInitialize {
+    void OnStateMachineEnter(display::Animator&, int32_t) override { ++told; }
+    void OnStateMachineExit(display::Animator&, int32_t) override { ++told; }
+    int told = 0;
+  } stranger;
   const Ptr<SceneObject> slime = SceneObject::Create("slime");
   const Ptr<display::Animator> body = slime->AddComponent<display::Animator>();
   const Ref<Fight> fight = Make<Fight>();
   fight->Initialize(slime, nullptr, nullptr);
   std::vector<int32_t> raised;
   fight->OnStateMachineEnter.Add([&](display::Animator&, int32_t hash) { raised.push_back(hash); });
-  fight->RegisterStateMachineInitialize(&heard);
-  fight->RegisterStateMachineInitialize(&heard);  // a second time changes nothing
+  const Ref<MachineProbe> heard = NodeOf<MachineProbe>(3, &journal);
+  fight->RegisterStateMachineInitialize(heard.Get());
+  fight->RegisterStateMachineInitialize(heard.Get());  // a second time changes nothing
+  fight->RegisterStateMachineInitialize(&stranger);
   Fight::StateMachineEnter(*body, 7);
   Fight::StateMachineExit(*body, 7);
-  fight->UnRegisterStateMachineInitialize(&heard);
+  fight->UnRegisterStateMachineInitialize(heard.Get());
   Fight::StateMachineEnter(*body, 8);
-  EXPECT_THAT(heard.told, testing::ElementsAre("enter 7", "exit 7"));
+  EXPECT_THAT(journal, testing::ElementsAre("enter 7:3", "exit 7:3"));
+  EXPECT_EQ(stranger.told, 0);
   EXPECT_THAT(raised, testing::ElementsAre(7, 8)) << "the fight's own event hears every entry";
   fight->Dispose();
   DestroyNow(slime);

@@ -301,16 +301,18 @@ class AfterFire : public Base {
 
  private:
   void OnFire(Ptr<FightEffect>) {
-    if (time == 0) return;
-    StopTimer();
-    // The timer holds the limit weakly: a limit that has left its fight does nothing.
+    // A fire while the clock runs leaves it running: the release still comes `time` ms after the first fire, and the
+    // effect's end stops the one clock there is.
+    if (time == 0 || m_Timer != 0) return;
+    // The timer holds the limit weakly: a limit that has left its fight does nothing. The act may fire the effect
+    // again, within the clock's own run, so that the clock stopped after it is still this one: one release a fire.
     m_Timer = orvanta::TimerManager::Add(
         nullptr, time, time, 1,
         [weak = Weak<AfterFire>(this)](uint32_t) {
           Ref<AfterFire> limit = weak.Lock();
-          if (!limit || !limit->Fight()) return;
-          limit->m_Timer = 0;
-          limit->Act();
+          if (!limit) return;
+          if (limit->Fight()) limit->Act();
+          limit->StopTimer();
         },
         orvanta::ProfilerTag::Of(Tag()));
   }

@@ -85,6 +85,28 @@ TEST_F(FightTest, TimedLimitsEndAndReleaseEffects) {
   EXPECT_FALSE(ability->FireState()) << "its main effect was aborted, and so it ended";
 }
 
+// A clock starts at the first fire and is not started again by later ones while it runs, nor by the fire that its own
+// release makes: one release, not one every period.
+TEST_F(FightTest, AWaitClockReleasesOnceForEachFireFromOutside) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitWaitTime", "id": 11, "time": 200}]})");
+  const auto effect = Cast<ProbeEffect>(fight->AbilityList()[0]->Effects()[0]);
+  effect->refires = true;
+  int fires = 0;
+  effect->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
+  effect->WaitFire();  // as an effect is that waits for its limits
+  StepSeconds(0.1);
+  effect->Fire(Now());
+  StepSeconds(0.15);
+  EXPECT_EQ(fires, 3) << "released 200 ms after the first fire, though it fired again since";
+  StepSeconds(1);
+  EXPECT_TRUE(effect->FireState());
+  EXPECT_EQ(fires, 3) << "the fires, then one release";
+}
+
 TEST_F(FightTest, AnAbortClockStopsWhenItsRunEnds) {
   auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},

@@ -13,6 +13,7 @@ DESCRIBE(ProbeEffect, "Tests.Fight")
     .Field(FIELD(hold))
     .Field(FIELD(holds));
 DESCRIBE(AttackedProbe, "Tests.Fight");
+DESCRIBE(MachineProbe, "Tests.Fight");
 DESCRIBE(MainEffect, "Tests.Fight");
 DESCRIBE(LastEffect, "Tests.Fight");
 DESCRIBE(BeforeProbe, "Tests.Fight");

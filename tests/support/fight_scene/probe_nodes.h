@@ -34,10 +34,12 @@ class ProbeEffect : public FightEffect, public IUpdate, public IAttack {
   std::vector<std::string>* journal = nullptr;
   bool refuse = false;
   bool noteTries = false;
+  /// Fires again while it fires, as an effect does that keeps the plain fire.
+  bool refires = false;
 
   bool Fire(int64_t now) override {
     if (noteTries) Note("try");
-    if (refuse || !CanFire()) return false;
+    if (refuse || (!refires && !CanFire())) return false;
     return FightEffect::Fire(now);
   }
   void Update() override { Note("update"); }
@@ -62,6 +64,15 @@ class AttackedProbe : public ProbeEffect, public IAttacked {
  public:
   void AttackedBegin(Ptr<fight_scene::Fight>) override { Note("attacked"); }
   void AttackedEnd(Ptr<fight_scene::Fight>) override { Note("let go"); }
+};
+
+/// Notes, besides, the sub-state machines its animator enters and leaves.
+class MachineProbe : public ProbeEffect, public IStateMachineInitialize {
+  REFLECTED(MachineProbe);
+
+ public:
+  void OnStateMachineEnter(display::Animator&, int32_t hash) override { Note(Format("enter {0}", hash)); }
+  void OnStateMachineExit(display::Animator&, int32_t hash) override { Note(Format("exit {0}", hash)); }
 };
 
 class MainEffect : public ProbeEffect {

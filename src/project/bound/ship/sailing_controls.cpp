@@ -186,6 +186,17 @@ class DCIslandStoreFirstItemForSpecifiedResource : public DataControl {
   }
   void OnValueChange() override { Refresh(); }
   void Dispose() override { Write(0, 0, 0, 0); }
+  // The resource's provider is followed, not relied on: a rebuild of it is a resource to look up, and no new life of
+  // this control, so the outputs go straight from the old offer to the new one.
+  void ReInitializing(Ptr<DataProvider> source) override {
+    if (!Same(source, dpResourceTid.Get())) DataControl::ReInitializing(source);
+  }
+  void ReDoInitializeFrom(Ptr<DataProvider> source) override {
+    if (!Initialized() || !Same(source, dpResourceTid.Get())) return DataControl::ReDoInitializeFrom(source);
+    UnRegisterChangeEvent();
+    RegisterChangeEvent(dpResourceTid->Value());
+    Refresh();
+  }
 
   void Refresh() {
     const Ptr<Int64> tid = dpResourceTid ? As<Int64>(dpResourceTid->Value()) : nullptr;

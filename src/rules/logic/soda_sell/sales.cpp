@@ -57,11 +57,13 @@ class CUFSodaSellTaskAddCheck : public ComputeUnit {
     if (param.entity->FlowRunningMap()->ContainsKey(updateFlow)) {
       return Refuse(role::ENTITY_UPDATING);
     }
-    if (!param.GetDynamicProperty(kQueuedSales)) param.SetDynamicProperty(kQueuedSales, List<Object>::New());
-    const auto queue = param.GetDynamicProperty<ICollectionList>(kQueuedSales);
-    if (BusySellingSlots(*param.entity) + queue->Count() >= capacity) {
+    // The queue is made only once there is room: a refusal on a condition fails no flow, and leaves the shop as it was.
+    const auto held = param.GetDynamicProperty<ICollectionList>(kQueuedSales);
+    if (BusySellingSlots(*param.entity) + (held ? held->Count() : 0) >= capacity) {
       return Refuse(role::NOT_ENOUGH_CAPACITY);
     }
+    if (!held) param.SetDynamicProperty(kQueuedSales, List<Object>::New());
+    const auto queue = param.GetDynamicProperty<ICollectionList>(kQueuedSales);
 
     const auto sodas = param.GetMemory<std::vector<Tid>>(role::TASK_LIST);
     // In the first pass the loop has not yet set its count.
@@ -134,11 +136,14 @@ class CUFSodaSellGetSpecificReward : public ComputeUnit {
     const auto wasHot = param.GetDynamicProperty<List<Boolean>>(kSaleWasHot);
     const auto soda = param.GetDynamicProperty<Int64>(kCurrentSale);
     const bool inStep = queue && rewards && wasHot && wasHot->Count() > 0 && rewards->Count() == queue->Count() + 1;
-    if (!inStep || !soda) return Refuse(role::QUEUE_DATA_INVALID);
+    if (!inStep) return Refuse(role::QUEUE_DATA_INVALID);
+    // Made before the sale is looked for, so that a shop whose lists are in step has takings, if only 0.
+    const auto takings = param.GetOrCreateDynamicProperty<Int64>(kTakings);
+    if (!soda) return Refuse(role::QUEUE_DATA_INVALID);
 
     Counters().Add(CounterTypeCode::SELL_TARGET_TID, 1, nullptr, {soda->Value()});
     const int64_t reward = ValueOf(rewards->DelItem(0));
-    AddToProperty(param, kTakings, reward);
+    takings->SetValue(SaturatingAdd(takings->Value(), reward));
     param.SetMemory(role::REWARD_VALUE, reward);
     param.SetMemory(role::IS_HOT_TASTE, ValueOf(wasHot->DelItem(0)));
     return Success;

@@ -51,6 +51,30 @@ table IslandStoreItemTable
   EXPECT_EQ(first(801), (std::vector<int64_t>{1, 8, 71, 2}));
   EXPECT_EQ(first(802), (std::vector<int64_t>{1, 7, 72, 1}));
   EXPECT_EQ(first(803), (std::vector<int64_t>{0, 0, 0, 0})) << "offered nowhere";
+
+  // A new resource from a provider that rebuilds is looked up anew, with no clearing of the outputs on the way.
+  std::vector<Ptr<DPStorageForInt64>> storages;
+  for (int i = 0; i < 4; ++i) storages.push_back(AddBound<DPStorageForInt64>("DPStorageForInt64"));
+  const Ptr<binding::GivenProvider> resource = binding::Given(Int64::New(801));
+  AddBound<DataControl>("DCIslandStoreFirstItemForSpecifiedResource", {{"dpResourceTid", resource},
+                                                                       {"dpsStoreTid", storages[0]},
+                                                                       {"dpsGroupTid", storages[1]},
+                                                                       {"dpsItemTid", storages[2]},
+                                                                       {"dpsStockCount", storages[3]}});
+  Step();
+  Settle();
+  std::vector<int64_t> written;
+  const Ptr<Int64> item = Cast<Int64>(storages[2]->Value());
+  const Subscription heard = item->OnValueChangedRealTime.Subscribe(
+      [&](Ptr<Object>, const int64_t&, const int64_t& value) { written.push_back(value); });
+  resource->Give(Int64::New(802));
+  Step();
+  Settle();
+  EXPECT_EQ(written, (std::vector<int64_t>{72}));
+  Cast<Int64>(resource->Value())->SetValue(801);
+  Step();
+  Settle();
+  EXPECT_EQ(written, (std::vector<int64_t>{72, 71})) << "the new value is watched";
 }
 
 }  // namespace

@@ -224,6 +224,28 @@ TEST_F(SodaSelling, BusySlotsCountTowardsTheCapacityAndHoldUpARebuild) {
   ExpectRefused(kOffer, {{"being rebuilt", {CountMap{{1, 1}}}, ErrorCode::F_SODA_SELL_TASK_ADD_CHECK_ENTITY_UPDATING}});
 }
 
+// As a condition the refusal fails no flow, and so must leave the shop as it found it: without a queue, if it had none.
+TEST_F(SodaSelling, AFullShopIsLeftWithoutAQueueItDidNotHave) {
+  ASSERT_TRUE(Try(R"(
+    sodas = F_SODA_SELL_CAL_TASK_LIST_BY_UID_COUNT_MAP RESOURCE_UID_COUNT_MAP=given.1
+    if not F_SODA_SELL_TASK_ADD_CHECK FLOW_TID=Subject.Rebuild CAPACITY=0 TASK_LIST=sodas.TASK_LIST
+      F_SODA_SELL_UPDATE_CHECK CONDITIONAL_TASK=0)",
+                  {CountMap{{1, 1}}}));
+  EXPECT_EQ(Stored(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK), "none");
+}
+
+// The takings are there to be added to before the current sale is looked for: a shop whose lists are in step keeps
+// them, at 0, though it has no sale to pay.
+TEST_F(SodaSelling, TheTakingsAreSetUpBeforeTheCurrentSaleIsAskedFor) {
+  ASSERT_TRUE(Try(kOffer, {CountMap{{1, 2}}}));
+  Set(tarnwick::DynamicPropertyCode::QUEUE_ALL_TASK, IdList::New(Numbers{40}));
+  ASSERT_TRUE(Try(R"(
+    if not F_SODA_SELL_GET_SPECIFIC_REWARD
+      F_SODA_SELL_UPDATE_CHECK CONDITIONAL_TASK=0)"));
+  EXPECT_EQ(Stored(Prop::F_SODA_SELL_REWARD_TO_CLAIM), "0");
+  EXPECT_EQ(Stored(Prop::F_SODA_SELL_TASK_REWARD_LIST), "[15, 15]");
+}
+
 TEST_F(SodaSelling, TheDailyActivityRewardsTheLatestDaysMoney) {
   constexpr std::string_view kSold =
       "F_DAILY_ACTIVITY_ADD_BY_SODA_SELL SODA_TID=given.1 REWARD=given.2 IS_TASTE=given.3";
