@@ -124,8 +124,7 @@ TEST_F(Placements, ARandomFlushShowsAnAvailableSpriteWhenTheTicksRollBelowItsCha
   }
   EXPECT_EQ(seen.size(), 2u);
   // A change of scene draws again, and a sprite that is down comes back.
-  const Ptr<SpriteAlive> down =
-      AddSprite<SpriteRandomFlush>([](SpriteRandomFlush& made) { made.probability = 10000; });
+  const Ptr<SpriteAlive> down = AddSprite<SpriteRandomFlush>([](SpriteRandomFlush& made) { made.probability = 10000; });
   down->SetActive(false);
   SceneManager::SceneChange.Raise();
   EXPECT_TRUE(down->Active());
