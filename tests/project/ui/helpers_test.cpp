@@ -8,7 +8,6 @@
 #include "project/ui/main_form_visible_manager.h"
 #include "support/forms/form_fixture.h"
 #include "toolkit/gesture/touch_gestures_manager.h"
-#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {
