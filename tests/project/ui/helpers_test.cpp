@@ -8,7 +8,6 @@
 #include "project/ui/main_form_visible_manager.h"
 #include "support/forms/form_fixture.h"
 #include "toolkit/gesture/touch_gestures_manager.h"
-#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {
@@ -36,24 +35,6 @@ class SceneHelpers : public FormTest {
  private:
   Weak<SceneObject> m_All;
 };
-
-TEST_F(SceneHelpers, RectanglesFollowAChanger) {
-  Build(R"("Source": {"components": {"RectTransform": {"sizeDelta": [500, 50]}, "RectSizeChanger": {},
-                      "RectTransformSizeControllerForUnit": {"rectTransform": "../Tiles", "unitWidth": 64}}},
-    "Tiles": {"components": {"RectTransform": {}}},
-    "Copy": {"components": {"RectTransform": {},
-             "RectSizeChangeListener": {"changer": "../Source", "hasMaxWidth": true, "maxWidth": 300}}},
-    "Scaled": {"components": {"RectScaleController": {"parent": "../Source"}}},
-    "Label": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
-              "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}})");
-  EXPECT_EQ(Box("Copy")->Size(), (Vec2{300, 50}));
-  EXPECT_EQ(Pose("Scaled")->LocalScale(), (Vec3{5, 0.5f, 1}));
-  EXPECT_EQ(Box("Label")->Size().x, Find("Label")->FindComponent<UIText>()->PreferredSize().x);
-
-  Box("Source")->SetSize({200, 70});
-  EXPECT_EQ(Box("Copy")->Size(), (Vec2{200, 70}));
-  EXPECT_EQ(Box("Tiles")->Size(), (Vec2{192, 100}));
-}
 
 TEST_F(SceneHelpers, ClicksArePassedOnEvenInACircle) {
   Build(R"("Door": {"components": {"Button": {}, "ClickPass": {"target": "../Bell"}}},

@@ -110,6 +110,7 @@ TEST_F(BuildingAnimations, AStatePlaysTheStartAnimationEachTimeItRises) {
       "uidDataProvider": "/Uid"})");
   Store("State", true);
   Enable(true);
+  Settle();  // the trigger hears the state only once its binding has started: before, a fall would go unheard
   EXPECT_EQ(Played(), "");  // the state it starts with plays nothing
   Store("State", false);
   EXPECT_EQ(Played(), "");

@@ -19,6 +19,8 @@ table TwResourceConversionTable  entities=[SodaMaker]
   Step();
   EXPECT_TRUE(RedDotSodaFormulaIsNew::Get(21));
   EXPECT_FALSE(RedDotSodaFormulaIsNew::Get(22)) << "another machine's formula";
+  ForgetExternalActions();
+  EXPECT_FALSE(RedDotSodaFormulaIsNew::Exists(21)) << "with no conversions to ask, no formula is known";
 }
 
 }  // namespace

@@ -326,6 +326,12 @@ TEST_F(SeaMap, StartingTheVoyageCommitsTheRouteToTheTarget) {
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));  // (3, 2) from (1, 1)
   EXPECT_EQ(SailingRoute::Load().size(), 3u);
   EXPECT_TRUE(binding::Shown<Boolean>(committed));
+  // Only the rise starts a voyage: taking the flag down commits nothing.
+  committed->SetValue(false);
+  OnWorker([&] { start->SetValue(false); });
+  Settle();
+  EXPECT_FALSE(binding::Shown<Boolean>(committed));
+  EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));
 }
 
 using SeaMapFullScreen = binding::BindingTest;

@@ -146,6 +146,16 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   EXPECT_EQ(next->GetTransform()->Position(), (Vec3{9, 0.5f, 0}));
 }
 
+TEST_F(ShipModules, AShipConnectorThatAModuleAlreadyJoinsTakesNoOther) {
+  Connector(nullptr, 41, Direction::Up, {0, 0, 0});
+  Connector(nullptr, 41, Direction::Down, {-1, 0.5f, 0});  // a module's, joined to it from the next cells
+  Connector(nullptr, 41, Direction::Up, {10, 0, 0});
+  const Ptr<SceneObject> module = Module(Direction::Down);
+  Step();
+  DRShipModuleTemplateBuildLoad::CalculateShipPosition(module);
+  EXPECT_EQ(module->GetTransform()->Position(), (Vec3{9, 0.5f, 0})) << "the nearer connector is taken";
+}
+
 TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
   const Ref<Int64> count = Int64::New(0);
   const Ref<Boolean> status = Boolean::New(true);

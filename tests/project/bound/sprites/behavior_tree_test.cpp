@@ -121,6 +121,24 @@ TEST_F(TreeVariables, TheSyncWritesEachKindIntoItsOwnVariableOnly) {
   EXPECT_EQ(value("calm"), "bool false") << "a restarted tree gets the value again";
 }
 
+TEST_F(TreeVariables, ASyncWaitsForATreeThatComesLaterAndThenWrites) {
+  const Ptr<SpriteAlive> sprite = AddTreeSprite();
+  sprite->Owner()->SetActive(false);  // its tree waits until it runs
+  const auto sync = AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRBehaviorTreeVariableSync",
+                                           {{"spriteAlive", sprite},
+                                            {"variableName", std::string("count")},
+                                            {"dataProvider", binding::Given(Int64::New(5))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(sync)}});
+  Step(3);
+  ASSERT_FALSE(sprite->BehaviorTree());
+  sprite->Owner()->SetActive(true);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(sprite->BehaviorTree()); }));
+  Step(2);
+  const Any held = sprite->BehaviorTree()->GetVariable("count")->Value();
+  ASSERT_TRUE(held.TryGet<int32_t>());
+  EXPECT_EQ(*held.TryGet<int32_t>(), 5);
+}
+
 // A wait that could not start, or that stopped with its component, does not keep the provider from waiting again.
 TEST_F(TreeVariables, AWaitRunsWheneverTheProviderLacksItsTree) {
   const auto waits = [] {

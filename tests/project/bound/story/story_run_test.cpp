@@ -17,6 +17,7 @@
 #include "project/scene/story_load_over.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/protobuf/net_task.pb.h"
+#include "rules/table/scenes.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
@@ -173,6 +174,34 @@ TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
   EXPECT_FALSE(nine->RenderState()) << "hidden where it stands";
   EXPECT_FALSE(nine->BehaviorTreeState()) << "its own start leaves the tree off";
   TakeErrors();  // of its fight, whose tables are not here
+}
+
+TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene) {
+  Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
+              Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "," +
+              Point("StoryPointNpcTransform", R"("npc": "8", "scene": "0")") + "]]");
+  const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+  std::vector<Ptr<SceneObject>> sprites;
+  for (const Tid npc : {9, 8}) {
+    const Ptr<SceneObject> holder = SceneObject::Create("Npc", characters);
+    holder->AddComponent<StoryNpcTransform>()->npc = npc;
+    const Ptr<SceneObject> at = SceneObject::Create("At", holder);
+    at->GetTransform()->SetPosition({static_cast<float>(npc), 2, 0});
+    at->AddComponent<StoryNpcTransformChild>([](StoryNpcTransformChild& child) {
+      child.task = 1;
+      child.modify = true;
+    });
+    sprites.push_back(SceneObject::Create("Sprite"));
+    sprites.back()->AddComponent<SpriteNpc>([&](SpriteNpc& made) { made.spriteId = static_cast<int32_t>(npc); });
+  }
+  InstallTable<SceneTable>(R"({"0": {"tid": 0}})");  // the scene that is loaded, with no file of its own
+  Step();
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  EXPECT_EQ(sprites[0]->GetTransform()->Position(), (Vec3{9, 2, 0}));
+  EXPECT_EQ(sprites[1]->GetTransform()->Position(), (Vec3{8, 2, 0})) << "each by its own character's placement";
+  TakeErrors();  // of their fights, whose tables are not here
 }
 
 // A scene entered after a sequence's task is over picks its black-mask run up again: from the run's begin, before the

@@ -149,7 +149,7 @@ TEST_F(WearLimitsTest, TheLimitsFindTheWornItemAndTestIt) {
 
 /// While a ball is worn, the player wears the ball and carries the attributes of the toolkit loaded into it.
 TEST_F(WearLimitsTest, AToolBallCarriesTheToolkitInside) {
-  Own({{kBall, 1}, {kKit, 1}, {kSeed, 1}});
+  Own({{kBall, 1}, {kKit, 1}, {kSeed, 1}, {kSword, 1}});
   const Ptr<orvanta::Resource> ball = ResourceManager::Instance()->GetResourceByTid(kBall, kEquipment);
   Wear(kBall);
   const auto checked = [&] {
@@ -178,6 +178,15 @@ TEST_F(WearLimitsTest, AToolBallCarriesTheToolkitInside) {
 
   OnWorker([&] { ball->SetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY, int64_t{0}); });
   EXPECT_FALSE(checked()) << "a spent ball";
+
+  // A sword with durability and an item loaded the same way is still no ball.
+  const Ptr<orvanta::Resource> sword = ResourceManager::Instance()->GetResourceByTid(kSword, kEquipment);
+  OnWorker([&] {
+    sword->SetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY, int64_t{3});
+    sword->SetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID, UidOf(kKit, kBallSpace));
+  });
+  Wear(kSword);
+  EXPECT_FALSE(checked()) << "a loaded sword";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/system/random.h"
 #include "display/render/components/camera.h"
 #include "project/fight/sprite/fight_updater.h"
+#include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
 #include "project/scene/scene_tid.h"
 #include "rules/table/fight.schema.h"
@@ -122,6 +123,11 @@ TEST_F(Placements, ARandomFlushShowsAnAvailableSpriteWhenTheTicksRollBelowItsCha
     seen.insert(below);
   }
   EXPECT_EQ(seen.size(), 2u);
+  // A change of scene draws again, and a sprite that is down comes back.
+  const Ptr<SpriteAlive> down = AddSprite<SpriteRandomFlush>([](SpriteRandomFlush& made) { made.probability = 10000; });
+  down->SetActive(false);
+  SceneManager::SceneChange.Raise();
+  EXPECT_TRUE(down->Active());
 }
 
 /// Only the marker of its own scene says where a flush stands: with none there, the sprite is left as it is.

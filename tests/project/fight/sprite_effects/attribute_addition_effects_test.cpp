@@ -30,13 +30,13 @@ class AttributeAdditionEffectsTest : public orvanta::RuntimeTest {
     CompleteFightAttributeTypes();
   }
 
-  /// A fight whose first ability holds the effect and a forever effect, with ATTACK at 200.
-  Ref<fight_scene::Fight> FightWith(std::string_view type, std::string_view fields) {
+  /// A fight whose first ability holds the effect and a forever effect, with ATTACK at 200; `more` adds nodes.
+  Ref<fight_scene::Fight> FightWith(std::string_view type, std::string_view fields, std::string_view more = "") {
     const std::string text = Format(R"({{"abilityIds": [1], "nodes": [
       {{"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]}},
       {{"$type": "Project.Fight.Effect.{0}", "id": 10, {1}}},
-      {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}]}})",
-                                    type, fields);
+      {{"$type": "Fight.Effect.FightEffectForever", "id": 11}}{2}]}})",
+                                    type, fields, more);
     auto asset = fight_scene::asset::AbilitiesAsset::Read(engine::AssetFile{"test.abilities", text});
     auto made = Make<fight_scene::Fight>();
     made->Initialize(nullptr, Cast<fight_scene::asset::AbilitiesAsset>(asset), nullptr);
@@ -163,6 +163,19 @@ TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFire
     ability->Over();
     EXPECT_EQ(Base(*fight, each.attribute), 0);
   }
+}
+
+TEST_F(AttributeAdditionEffectsTest, AResourceTypeAdditionThatStartsAtOnceLeavesItsAbilityWaitingForNothing) {
+  auto fight =
+      FightWith("FightEffectAttributeAdditionForSelfExcludeResourceType",
+                Format(R"("attributeType": {0}, "additionValue": 50, "children": [12])", Code::VELOCITY_ADDITION),
+                R"(, {"$type": "Fight.Limit.FightLimitWaitTime", "id": 12, "time": 100})");
+  fight->Attr().BaseAttributeMap->SetItem(Code::VELOCITY_ADDITION, int64_t{0});
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_FALSE(ability->WaitingState());
+  EXPECT_EQ(Base(*fight, Code::VELOCITY_ADDITION), 50);
+  ability->Over();
 }
 
 /// A holder entity whose property names the resource that the player holds: a sword of type 901 (uid 1) or a stick of

@@ -84,11 +84,19 @@ TEST_F(EnemyAdditionTest, AnEnemyAdditionStaysInTheOwnersScene) {
   EXPECT_EQ(Attack(far), 200);
   far->Owner()->SetActive(true);
   EXPECT_EQ(Attack(far), 200);
+  // One of the owner's scene loses the addition as it leaves and gets it again as it comes back.
+  near->Owner()->SetActive(false);
+  EXPECT_EQ(Attack(near), 200);
+  near->Owner()->SetActive(true);
+  EXPECT_EQ(Attack(near), 250);
 
   ability->Over();
   EXPECT_EQ(Attack(owner), 200);
   EXPECT_EQ(Attack(near), 200);
   EXPECT_EQ(Attack(far), 200);
+  near->Owner()->SetActive(false);
+  near->Owner()->SetActive(true);
+  EXPECT_EQ(Attack(near), 200) << "once it is over, one that comes gets nothing";
   fight->Dispose();
 }
 

@@ -1,4 +1,5 @@
 #include "display/ui/rect_transform.h"
+#include "display/ui/ui_text.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 
@@ -16,6 +17,24 @@ TEST_F(RectSizes, AChildSizesItsParentUntilItIsDisabled) {
   EXPECT_EQ(Part<RectTransform>("Frame").Size(), (Vec2{110, 100}));
   Node("Frame/Text")->SetActive(false);
   EXPECT_EQ(Part<RectTransform>("Frame").Size(), (Vec2{0, 100}));
+}
+
+TEST_F(RectSizes, RectanglesFollowAChanger) {
+  Show(R"("Source": {"components": {"RectTransform": {"sizeDelta": [500, 50]}, "RectSizeChanger": {},
+                      "RectTransformSizeControllerForUnit": {"rectTransform": "../Tiles", "unitWidth": 64}}},
+    "Tiles": {"components": {"RectTransform": {}}},
+    "Copy": {"components": {"RectTransform": {},
+             "RectSizeChangeListener": {"changer": "../Source", "hasMaxWidth": true, "maxWidth": 300}}},
+    "Scaled": {"components": {"RectScaleController": {"parent": "../Source"}}},
+    "Label": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
+              "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}})");
+  EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{300, 50}));
+  EXPECT_EQ(Node("Scaled")->GetTransform()->LocalScale(), (Vec3{5, 0.5f, 1}));
+  EXPECT_EQ(Part<RectTransform>("Label").Size().x, Part<UIText>("Label").PreferredSize().x);
+
+  Part<RectTransform>("Source").SetSize({200, 70});
+  EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{200, 70}));
+  EXPECT_EQ(Part<RectTransform>("Tiles").Size(), (Vec2{192, 100}));
 }
 
 }  // namespace
