@@ -214,6 +214,15 @@ TEST_F(TilemapTest, ACellsDataIsMadeOnceForEachChange) {
   tilemap->SetTile({0, 0, 0}, grass);
   for (int look = 0; look < 3; ++look) EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "grass");
   EXPECT_EQ(grass->made, made);
+
+  // A tile changed in place is asked again once the cells are told to.
+  tilemap->SetTile({5, 0, 0}, grass);
+  EXPECT_EQ(SpriteName(*tilemap, {5, 0, 0}), "grass");
+  grass->sprite = NamedSprite("meadow");
+  EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "grass");
+  tilemap->RefreshAllTiles();
+  EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "meadow");
+  EXPECT_EQ(SpriteName(*tilemap, {5, 0, 0}), "meadow");
 }
 
 TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
@@ -283,6 +292,21 @@ TEST_F(TilemapTest, ACellsOwnTransformStandsUnlessItsTileLocksIt) {
   tilemap->SetTransformMatrix({1, 0, 0}, turned);
   EXPECT_EQ(tilemap->GetTileData({0, 0, 0})->transform.x, turned.x);
   EXPECT_EQ(tilemap->GetTileData({1, 0, 0})->transform.x, (Vec3{1, 0, 0}));
+}
+
+// A rule that matches stands even without sprites: the cell shows none, not the default.
+TEST_F(TilemapTest, ARuleWithoutSpritesShowsNone) {
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric);
+  for (const RuleOutput output : {RuleOutput::Single, RuleOutput::Random, RuleOutput::RandomAnimation}) {
+    for (const std::vector<TileSpriteSet>& sets : {std::vector<TileSpriteSet>{}, std::vector<TileSpriteSet>(1)}) {
+      SCOPED_TRACE(Format("output {0}, {1} sets", static_cast<int>(output), sets.size()));
+      const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
+      tile->defaultSprite = NamedSprite("still");
+      tile->tilingRules.push_back({.output = output, .spriteSets = sets});
+      tilemap->SetTile({}, tile);
+      EXPECT_EQ(SpriteName(*tilemap, {}), "-");
+    }
+  }
 }
 
 /// Picks by weight, from the shared generator seeded by the cell, as a game's own rule tile does.
