@@ -8,6 +8,7 @@
 #include "display/audio/sound_components.h"
 #include "display/audio/speaker.h"
 #include "engine/assets/template.h"
+#include "support/base/temp_folder.h"
 #include "support/display/steady_wave.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
@@ -188,6 +189,18 @@ TEST_F(SoundTestInItsOwnProcess, WithoutADeviceOrAFreeChannelSoundsRunTheirCours
   StepSeconds(0.6);
   EXPECT_THAT(Heard(), IsEmpty());
   EXPECT_THAT(log.Errors(), IsEmpty());
+  EXPECT_TRUE(log.Contains("no sound"));
+}
+
+TEST_F(SoundTestInItsOwnProcess, ADeviceThatWillNotOpenGivesWayToOneThatPlaysToNobody) {
+  // The driver is there, but its device writes to a file in a folder that is not.
+  const TempFolder folder;
+  setenv("SDL_AUDIODRIVER", "disk", true);
+  setenv("SDL_DISKAUDIOFILE", (folder / "gone" / "speaker.raw").c_str(), true);
+  AddEmitter("step")->Post();
+  EXPECT_THAT(Heard(), ElementsAre("grass 1"));
+  StepSeconds(0.6);
+  EXPECT_THAT(Heard(), IsEmpty()) << "the sound ends when its samples do";
   EXPECT_TRUE(log.Contains("no sound"));
 }
 

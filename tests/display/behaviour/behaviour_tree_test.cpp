@@ -64,9 +64,10 @@ TEST_F(BehaviourTreeTest, AGamesCompositesNeedOnlyTheParentProtocol) {
     TaskStatus status;
   };
   const Case cases[] = {
-      {R"({"$type": "EverySequence", "children": [{"$type": "Say", "word": "a"}, {"$type": "Say", "word": "b", "fail": true},
-         {"$type": "Say", "word": "c", "ticks": 1}]})",
-       "+a a -a +b b -b +c c c -c", TaskStatus::Failure},
+      // A child that runs for several ticks is started once.
+      {R"({"$type": "EverySequence", "children": [{"$type": "Say", "word": "a", "ticks": 1},
+         {"$type": "Say", "word": "b", "fail": true}, {"$type": "Say", "word": "c", "ticks": 1}]})",
+       "#0 +a a a -a #1 +b b -b #2 +c c c -c", TaskStatus::Failure},
       {R"({"$type": "EveryParallel", "children": [{"$type": "Say", "word": "a"}, {"$type": "Say", "word": "b", "ticks": 1}]})",
        "+a a -a +b b b -b", TaskStatus::Failure},
       {R"({"$type": "EveryParallel"})", "", TaskStatus::Failure},

@@ -84,12 +84,14 @@ class Counter : public ActionTask {
 };
 DESCRIBE(Counter, "Test").Field(FIELD(into));
 
-/// Runs every child, one after another; fails when any failed. A game's composite, on the parent protocol alone.
+/// Runs every child, one after another; fails when any failed. A game's composite, on the parent protocol alone. It
+/// tells "#index" as it hears of a child's start.
 class EverySequence : public Composite {
   REFLECTED(EverySequence);
 
   int CurrentChildIndex() const override { return m_Index; }
   bool CanExecute() const override { return m_Index < std::ssize(Children()); }
+  void OnChildStarted(int childIndex) override { Tell(Format("#{0}", childIndex)); }
   void OnChildExecuted(int, TaskStatus status) override {
     ++m_Index;
     if (m_Status != TaskStatus::Failure) m_Status = status;

@@ -126,6 +126,30 @@ TEST_F(CameraTest, ATransposerFollowsWithItsOffsetAndDamping) {
   EXPECT_EQ(CameraPosition(), (Vec3{0, 0, -10}));
 }
 
+// A damped camera that takes over again cuts to where it should be, and does not glide there from where it was left.
+TEST_F(CameraTest, ACameraThatTakesOverAgainCutsToItsPlace) {
+  const Ptr<SceneObject> player = SceneObject::Create("Player");
+  const Ptr<VirtualCamera> follow = AddVirtualCamera("Follow");
+  const Ptr<Transposer> body = follow->Owner()->AddComponent<Transposer>();
+  body->followOffset = {0, 0, -10};
+  body->damping = {1, 1, 0};
+  follow->follow = player->GetTransform();
+  StepFrames(1);
+  EXPECT_EQ(CameraPosition(), (Vec3{0, 0, -10}));
+
+  const Ptr<VirtualCamera> overview = AddVirtualCamera("Overview", 20);
+  overview->GetTransform()->SetPosition({0, 50, -10});
+  StepFrames(1);
+  EXPECT_EQ(CameraPosition(), (Vec3{0, 50, -10}));
+  player->GetTransform()->SetPosition({10, 0, 0});
+  overview->SetEnabled(false);
+  StepFrames(1);
+  EXPECT_EQ(CameraPosition(), (Vec3{10, 0, -10}));
+  player->GetTransform()->SetPosition({20, 0, 0});
+  StepFrames(1);
+  EXPECT_LT(CameraPosition().x, 19) << "and damps again from there";
+}
+
 // Hung under the camera that it leads, a virtual camera is not carried along when the camera moves to it: one that
 // follows nothing holds the camera where it was put.
 TEST_F(CameraTest, AVirtualCameraUnderItsCameraHoldsItWhereItWasPut) {

@@ -364,6 +364,22 @@ TEST_F(NavigationTest, TheModeDecidesWhichObjectsASurfaceCollects) {
   }
 }
 
+// Two grounds side by side, each its own surface's: between them both meshes are within a warp's reach, and the nearer
+// one is taken, whichever surface came first.
+TEST_F(NavigationTest, AWarpBetweenTwoSurfacesTakesTheNearerMesh) {
+  surface->collectObjects = CollectObjects::Children;
+  Box("West", {-10, -5, 10, 10}, surface->Owner());
+  const auto east = SceneObject::Create("East")->AddComponent<NavigationSurface>();
+  east->collectObjects = CollectObjects::Children;
+  Box("Ground", {0, -5, 10, 10}, east->Owner());
+  Build(surface);
+  Build(east);
+  for (const float x : {-0.2f, 0.2f}) {
+    ASSERT_TRUE(agent->Warp({x, 0, 0}));
+    EXPECT_NEAR(agent->NextPosition().x, x < 0 ? -0.5f : 0.5f, 0.05f) << x;
+  }
+}
+
 TEST_F(NavigationTest, ACollectorDecidesTheBoundsOfABuild) {
   Box("Ground", {-10, -5, 20, 10});
   Build(surface);

@@ -88,6 +88,8 @@ TEST_F(PhysicsTest, BodiesMoveByVelocityDragAndDestination) {
 
   body->MoveTo({-7, 5});
   Physics::Step(0);
+  const std::vector<Ptr<Collider>> here = Physics::CollidersAt({3, 1});
+  EXPECT_TRUE(here.size() == 1 && Same(here[0], ball)) << "a step of no time only looks for contacts";
   Step();
   EXPECT_NEAR(Distance(body->Position(), {-7, 5}), 0, 0.001);
   EXPECT_EQ(body->Velocity(), (Vec2{2, 0}));

@@ -262,6 +262,13 @@ TEST_F(Wandering, KeepsWhatItHasSaidToEachTalkForTheNextStart) {
   const Ptr<UIText> who = SceneObject::Create("Who", board)->AddComponent<UIText>();
   who->SetText("Keeper");
   who->SetRaycastTarget(false);
+  // Who speaks is told by the running text of that name alone: not by a hint beside it, nor by a speaker turned off.
+  const Ptr<UIText> hint = SceneObject::Create("Hint", board)->AddComponent<UIText>();
+  hint->SetText("Pick one.");
+  hint->SetRaycastTarget(false);
+  const Ptr<UIText> silent = SceneObject::Create("Who", board)->AddComponent<UIText>();
+  silent->SetText("Trader");
+  silent->SetEnabled(false);
   AddPixelCamera();
   const TempFolder folder;
   const Path said = folder / "said";

@@ -214,6 +214,15 @@ TEST_F(TilemapTest, ACellsDataIsMadeOnceForEachChange) {
   tilemap->SetTile({0, 0, 0}, grass);
   for (int look = 0; look < 3; ++look) EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "grass");
   EXPECT_EQ(grass->made, made);
+
+  // A tile changed in place is asked again once the cells are told to.
+  tilemap->SetTile({5, 0, 0}, grass);
+  EXPECT_EQ(SpriteName(*tilemap, {5, 0, 0}), "grass");
+  grass->sprite = NamedSprite("meadow");
+  EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "grass");
+  tilemap->RefreshAllTiles();
+  EXPECT_EQ(SpriteName(*tilemap, {0, 0, 0}), "meadow");
+  EXPECT_EQ(SpriteName(*tilemap, {5, 0, 0}), "meadow");
 }
 
 TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
@@ -258,31 +267,55 @@ TEST_F(TilemapTest, RulesMatchTurnedAndMirroredAndTurnTheirSprites) {
 }
 
 TEST_F(TilemapTest, BothMirrorsTurnOverAtTheSameNoiseAsOneMirrorAlone) {
-  // At the noise's lattice points the value is exactly a half; there, as everywhere, the mirrors agree.
+  // At the noise's lattice points the value is exactly a half; there, as everywhere, the mirrors agree, and a mirror
+  // alone turns over at the same noise across either axis.
   std::set<bool> seen;
   for (int32_t x = 0; x < 6; ++x) {
     for (int32_t y = 0; y < 6; ++y) {
       const Vec3i cell{x, y, 0};
       const Affine one = IsometricRuleTile::RandomTransform(RuleTransform::MirrorX, {}, 0.5f, cell);
       const Affine both = IsometricRuleTile::RandomTransform(RuleTransform::MirrorXY, {}, 0.5f, cell);
+      const Affine upright = IsometricRuleTile::RandomTransform(RuleTransform::MirrorY, {}, 0.5f, cell);
       EXPECT_EQ(both.x, one.x) << cell.ToString();
+      EXPECT_EQ(upright.y.y < 0, one.x.x < 0) << cell.ToString();
       seen.insert(one.x.x < 0);
     }
   }
   EXPECT_EQ(seen.size(), 2u) << "some cells are mirrored and some are not";
 }
 
-TEST_F(TilemapTest, ACellsOwnTransformStandsUnlessItsTileLocksIt) {
+TEST_F(TilemapTest, ACellsOwnTransformAndColourStandUnlessItsTileLocksThem) {
   const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
-  const Ref<Tile> locked = PlainTile(NamedSprite("locked"));
-  locked->flags = TileFlags::LockTransform;
-  tilemap->SetTile({0, 0, 0}, PlainTile(NamedSprite("plain")));
+  const Ref<Tile> plain = PlainTile(NamedSprite("plain")), locked = PlainTile(NamedSprite("locked"));
+  plain->flags = TileFlags::None;
+  locked->flags = TileFlags::LockTransform | TileFlags::LockColor;
+  locked->color = Rgba{1, 0, 0, 1};
+  tilemap->SetTile({0, 0, 0}, plain);
   tilemap->SetTile({1, 0, 0}, locked);
   const Affine turned{.x = {0, 1, 0}, .y = {-1, 0, 0}};
-  tilemap->SetTransformMatrix({0, 0, 0}, turned);
-  tilemap->SetTransformMatrix({1, 0, 0}, turned);
+  for (const Vec3i cell : {Vec3i{0, 0, 0}, Vec3i{1, 0, 0}}) {
+    tilemap->SetTransformMatrix(cell, turned);
+    tilemap->SetColor(cell, Rgba{0, 1, 0, 1});
+  }
   EXPECT_EQ(tilemap->GetTileData({0, 0, 0})->transform.x, turned.x);
+  EXPECT_EQ(tilemap->GetTileData({0, 0, 0})->color, (Rgba{0, 1, 0, 1}));
   EXPECT_EQ(tilemap->GetTileData({1, 0, 0})->transform.x, (Vec3{1, 0, 0}));
+  EXPECT_EQ(tilemap->GetTileData({1, 0, 0})->color, (Rgba{1, 0, 0, 1}));
+}
+
+// A rule that matches stands even without sprites: the cell shows none, not the default.
+TEST_F(TilemapTest, ARuleWithoutSpritesShowsNone) {
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric);
+  for (const RuleOutput output : {RuleOutput::Single, RuleOutput::Random, RuleOutput::RandomAnimation}) {
+    for (const std::vector<TileSpriteSet>& sets : {std::vector<TileSpriteSet>{}, std::vector<TileSpriteSet>(1)}) {
+      SCOPED_TRACE(Format("output {0}, {1} sets", static_cast<int>(output), sets.size()));
+      const Ref<IsometricRuleTile> tile = Make<IsometricRuleTile>();
+      tile->defaultSprite = NamedSprite("still");
+      tile->tilingRules.push_back({.output = output, .spriteSets = sets});
+      tilemap->SetTile({}, tile);
+      EXPECT_EQ(SpriteName(*tilemap, {}), "-");
+    }
+  }
 }
 
 /// Picks by weight, from the shared generator seeded by the cell, as a game's own rule tile does.
