@@ -28,9 +28,6 @@ class BusyIsland : public SceneWorldTest {
   }
   void TestBody() override {}
 
-  /// The game draws every frame, the idle one too: off screen, at the game's size.
-  display::Window window{{.width = 1280, .height = 720, .headless = true}};
-
   /// The longest frame from the ship's uncovering, when the island's load begins behind it, until the island has come
   /// up, and the longest of as many idle frames after that. A frame is the main thread's own time: what it waited for
   /// a processor while it could run is left out, and so is the fixture's wait for the worker, which the game does not
@@ -68,6 +65,9 @@ class BusyIsland : public SceneWorldTest {
 /// and idle in turns: what a busy machine does to a frame now and then, it does to either side in some of the loads,
 /// while the longest frame that the load itself makes shows in every one of them.
 FIGURE("world.hitch", 4) {
+  // The game draws every frame, the idle one too: off screen, at the game's size, in the one window that the game
+  // keeps from its start, whatever it loads.
+  const display::Window window{{.width = 1280, .height = 720, .headless = true}};
   std::vector<double> loading, idle;
   for (int round = 0; round < 9; ++round) {
     base::CleanSlate();  // as before each test
