@@ -158,7 +158,7 @@ int Journal::SavedDepth(const Object& object) const {
   return static_cast<int>(std::ranges::count_if(m_Layers, [&](const Layer& layer) { return layer.stamp <= saved; }));
 }
 
-void Journal::CommitLayer(std::span<const Ptr<Object>> roots) {
+void Journal::CommitLayer(std::span<const Ref<Object>> roots) {
   const size_t first = m_Layers.back().firstState;
   m_Layers.pop_back();
   if (m_Layers.empty()) {
@@ -169,7 +169,7 @@ void Journal::CommitLayer(std::span<const Ptr<Object>> roots) {
   m_States.erase(std::remove_if(m_States.begin() + first, m_States.end(), savedInOuterLayer), m_States.end());
 }
 
-void Journal::RollBackLayer(std::span<const Ptr<Object>> roots) {
+void Journal::RollBackLayer(std::span<const Ref<Object>> roots) {
   // Handlers that hear a restore may change more, which is then restored in turn. Should they never settle, the last
   // round is silent.
   constexpr int kAnnouncedRounds = 8;
@@ -216,7 +216,7 @@ struct Journal::Restore {
   }
 };
 
-void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept) {
+void Journal::RestoreStates(std::span<const Ref<Object>> roots, bool announce, std::vector<SavedState>& kept) {
   const Layer layer = m_Layers.back();
   const Stamp outer = m_Layers.size() > 1 ? m_Layers.end()[-2].stamp : 0;
   const auto first = m_States.begin() + layer.firstState;
@@ -238,7 +238,7 @@ void Journal::RestoreStates(std::span<const Ptr<Object>> roots, bool announce, s
     std::lock_guard lock(Slot::s_LinkLock);
     for (const auto& [place, state] : restore.due) restore.ClimbFrom(*m_Enlistments[place].object);
   }
-  for (const Ptr<Object>& root : roots) RestoreFrom(*root, restore);
+  for (const Ref<Object>& root : roots) RestoreFrom(*root, restore);
   // What no holder leads to any more, such as an element taken out of the state in an earlier layer.
   for (const SavedState& state : states) {
     if (restore.due.erase(state.enlistment)) RestoreOne(state, announce);
@@ -286,7 +286,7 @@ void Journal::Close() {
 
 // Versions.
 
-void Journal::CommitVersions(std::span<const Ptr<Object>> roots) {
+void Journal::CommitVersions(std::span<const Ref<Object>> roots) {
   SettleParents(roots);
   for (const SavedState& state : m_States) {
     Object* object = m_Enlistments[state.enlistment].object.Get();
@@ -318,9 +318,9 @@ void Journal::Tell(Object& object) {
 
 // Parents.
 
-void Journal::SettleParents(std::span<const Ptr<Object>> roots) {
+void Journal::SettleParents(std::span<const Ref<Object>> roots) {
   if (m_Undecided.empty()) return;
-  const std::vector<Ref<Object>> order(roots.begin(), roots.end());
+  const std::span<const Ref<Object>> order = roots;
   // A holder is settled before what it holds, so the chains compared are final.
   for (const Undecided& undecided : m_Undecided) {
     Enlistment& enlistment = m_Enlistments[undecided.place];

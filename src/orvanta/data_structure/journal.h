@@ -53,10 +53,10 @@ class Journal {
   void Open();
   /// Hands the layer to the enclosing one; at the outermost layer raises the versions and closes the history. `roots`
   /// in the order of their registration, which is the order of the walk that finds parents.
-  void CommitLayer(std::span<const Ptr<Object>> roots);
+  void CommitLayer(std::span<const Ref<Object>> roots);
   /// Restores what was enlisted when the layer began; at the outermost layer closes the history. `roots` in the order
   /// of their registration, which is the order of the restores.
-  void RollBackLayer(std::span<const Ptr<Object>> roots);
+  void RollBackLayer(std::span<const Ref<Object>> roots);
 
   /// Whether `object` is enlisted; if so, the journal knows it from now on.
   bool TryEnlist(Object& object) { return IsKnown(object) || EnlistThroughHolders(object); }
@@ -123,7 +123,7 @@ class Journal {
                                             std::vector<uint32_t>* holders = nullptr);
   void Tell(Object& object);
 
-  void SettleParents(std::span<const Ptr<Object>> roots);
+  void SettleParents(std::span<const Ref<Object>> roots);
   /// From the top down to `place`.
   std::vector<uint32_t> ChainTo(uint32_t place) const;
   uint64_t Rank(std::span<const Ref<Object>> order, uint32_t place) const;
@@ -136,10 +136,10 @@ class Journal {
 
   struct Restore;
   /// The restores of one round; states that hold for the enclosing layer too go to `kept`.
-  void RestoreStates(std::span<const Ptr<Object>> roots, bool announce, std::vector<SavedState>& kept);
+  void RestoreStates(std::span<const Ref<Object>> roots, bool announce, std::vector<SavedState>& kept);
   void RestoreFrom(Object& object, Restore& restore);
   void RestoreOne(const SavedState& state, bool announce);
-  void CommitVersions(std::span<const Ptr<Object>> roots);
+  void CommitVersions(std::span<const Ref<Object>> roots);
   void Close();
 
   static std::atomic<int> s_HistoryThread;

@@ -133,7 +133,7 @@ void TransactionManager::Break() {
 }
 
 void TransactionManager::ListRoots() {
-  auto roots = std::make_shared<std::vector<Ptr<Object>>>();
+  auto roots = std::make_shared<std::vector<Ref<Object>>>();
   for (const Participant& participant : m_TransactionDataMap) {
     roots->insert(roots->end(), participant.data.begin(), participant.data.end());
   }

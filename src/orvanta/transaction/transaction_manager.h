@@ -105,7 +105,7 @@ class TransactionManager : public SingletonOf<TransactionManager> {
 
   std::vector<Participant> m_TransactionDataMap;
   /// Made anew at each registration, so that a walk holding the old list is not disturbed by one.
-  std::shared_ptr<const std::vector<Ptr<Object>>> m_Roots = std::make_shared<std::vector<Ptr<Object>>>();
+  std::shared_ptr<const std::vector<Ref<Object>>> m_Roots = std::make_shared<std::vector<Ref<Object>>>();
   Ref<ChangeOutbox> m_Outbox;
   std::atomic<int32_t> m_CurrentThreadId = 0;
   std::atomic<int32_t> m_Layer = 0;
