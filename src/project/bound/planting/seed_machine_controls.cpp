@@ -116,7 +116,10 @@ class DCSeedMachineCalcPacketUpgradeInfo : public DataControl {
     RegisterChangeEvent(item.Element());
     OnUpgradeTimeMapChanged();
   }
-  void OnItemDeleted() override { OnUpgradeTimeMapChanged(); }
+  // While it waits for the times, it hears the machine's properties only for the one that brings them.
+  void OnItemDeleted() override {
+    if (m_UpgradeTimeMap) OnUpgradeTimeMapChanged();
+  }
   void OnValueChange() override { OnUpgradeTimeMapChanged(); }
 
   /// The machine has just got its upgrade times.

@@ -77,5 +77,34 @@ TEST_F(SeedMachineUpgrades, TheFirstUpgradeToEndIsShownWhileTheControlRuns) {
       << "none once stopped";
 }
 
+TEST_F(SeedMachineUpgrades, AMachineWithoutUpgradeTimesIsWaitedForAndThenFollowed) {
+  const Ref<Entity> machine = Entity::New(5, 1, 1, 0);
+  const Ptr<DataProvider> time = AddBound("DPStorageForInt64"), packet = AddBound("DPStorageForInt64");
+  Cast<DPStorage>(time)->SetValue(int64_t{9});
+  Cast<DPStorage>(packet)->SetValue(int64_t{9});
+  AddBound<Component>("Project.Tarnwick.DataControl.DCSeedMachineCalcPacketUpgradeInfo",
+                      {{"dpEntity", Given(machine)},
+                       {"dpsUpgradeTimeForFirstComplete", time},
+                       {"dpsPacketTidForFirstComplete", packet}});
+  Step(3);
+  const auto shown = [&] { return std::pair(Shown<Int64>(packet), Shown<Int64>(time)); };
+  EXPECT_EQ(shown(), std::pair(int64_t{9}, int64_t{9})) << "nothing is written while the times are missing";
+  constexpr int64_t kOther = logic::DynamicPropertyCode::SEED_MACHINE_UPGRADE_TIME_MAP + 1;
+  machine->DynamicPropertyMap()->SetItem(kOther, Int64::New(1));
+  Step();
+  machine->DynamicPropertyMap()->DelItem(kOther);
+  Step();
+  EXPECT_EQ(shown(), std::pair(int64_t{9}, int64_t{9})) << "other properties come and go unheeded";
+
+  const auto times = orvanta::Dictionary<int64_t, Int64>::New();
+  times->SetItem(21, Int64::New(6000));
+  machine->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::SEED_MACHINE_UPGRADE_TIME_MAP, times);
+  Step();
+  EXPECT_EQ(shown(), std::pair(int64_t{21}, int64_t{6000}));
+  times->SetItem(22, Int64::New(2000));
+  Step();
+  EXPECT_EQ(shown(), std::pair(int64_t{22}, int64_t{2000}));
+}
+
 }  // namespace
 }  // namespace project
