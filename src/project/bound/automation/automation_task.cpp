@@ -272,15 +272,20 @@ void AutomationTaskInfo::Run(AutomationTask& task) {
 }
 
 void AutomationTaskInfo::RunEndProcess(const Step& step, AutomationTask& task, Ref<StepResultInfo> result) {
+  using Code = StepResultInfo::ResultCode;
+  if (result->Result != Code::Error && result->Result != Code::Success && result->Result != Code::Failure) {
+    // A programming error: the result stays out of the pool, as it was, for whoever catches this.
+    throw std::out_of_range(Format("自动化步骤结果[{0}]无法处理", static_cast<int32_t>(result->Result)));
+  }
   const Ptr<AutomationTaskManager> scheduler = Scheduler();
   const ScopeExit recycle([&] { result->Recycle(); });
   switch (result->Result) {
-    case StepResultInfo::ResultCode::Error:
+    case Code::Error:
       scheduler->StopTask(&task);
       break;
-    case StepResultInfo::ResultCode::Success:
+    case Code::Success:
       break;
-    case StepResultInfo::ResultCode::Failure:
+    case Code::Failure:
       task.FailedLastTime = true;
       if (step.IgnoreFailure) {
         MoveStep(task, 0, 1);
@@ -289,7 +294,7 @@ void AutomationTaskInfo::RunEndProcess(const Step& step, AutomationTask& task, R
       }
       break;
     default:
-      throw std::out_of_range(Format("自动化步骤结果[{0}]无法处理", static_cast<int32_t>(result->Result)));
+      break;
   }
 }
 

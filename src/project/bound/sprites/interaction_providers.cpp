@@ -38,15 +38,19 @@ Ref<Object> DPSpriteInteractionInstanceId::Initialize() {
   const Ptr<SpriteAlive> player = FindPlayer();
   m_Sprite = player;
   if (!player) {
-    // The per-frame update makes the choice once the player is there; this only binds its trigger.
+    // The per-frame update makes the choice once the player is there, and only it takes the player as tracked; this
+    // only binds its trigger, so that the hooks choose nothing until the update has seen the player in the current
+    // scene.
+    const auto waited = std::make_shared<Weak<SpriteAlive>>();
     m_DelayInitializing.Start(
         *this,
-        [this] {
-          if (!m_Sprite) m_Sprite = FindPlayer();
-          return m_Sprite && m_Sprite->InteractionAttach2D();
+        [this, waited] {
+          if (!*waited) *waited = FindPlayer();
+          const Ptr<SpriteAlive> sprite = *waited;
+          return sprite && sprite->InteractionAttach2D();
         },
-        [this] {
-          const Ptr<SpriteAlive> sprite = m_Sprite;
+        [this, waited] {
+          const Ptr<SpriteAlive> sprite = *waited;
           const Ptr<TriggerAttach2D> trigger = SpriteTrigger(sprite, ColliderType::Interaction);
           if (!trigger || !CurrentValue()) return;
           Listen(trigger->OnTriggerEnter, &Self::OnSpriteTriggerEnter2D);

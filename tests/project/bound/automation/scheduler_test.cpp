@@ -131,6 +131,28 @@ TEST_F(TaskList, AnErrorThatEscapesARunStopsThatTaskAndAutomationGoesOn) {
   EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
 }
 
+TEST_F(TaskList, AResultOfNoKnownCodeStopsTheTaskAndStaysOutOfThePool) {
+  LogInAt(std::nullopt);
+  Listed("a", Now());
+  Ref<StepResultInfo> odd;
+  ScriptStep::s_Run = [&odd](AutomationTask&) {
+    odd = StepResultInfo::New();
+    odd->Result = static_cast<StepResultInfo::ResultCode>(7);
+    return odd;
+  };
+  const size_t pooled = StepResultInfo::PoolSize();
+  std::vector<Ptr<AutomationTask>> stopped;
+  const Subscription hearing =
+      AutomationTaskManager::OnTaskStop.Subscribe([&](Ptr<AutomationTask> task) { stopped.push_back(task); });
+  Step(3);
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("自动化步骤结果[7]无法处理")));
+  EXPECT_EQ(stopped.size(), 1u);
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(static_cast<int32_t>(odd->Result), 7) << "left as it was";
+  EXPECT_EQ(StepResultInfo::PoolSize(), pooled - (pooled > 0 ? 1 : 0));
+}
+
 TEST_F(TaskList, AFailureRestartsFrozenAndTheFirstOfItsConditionsWakesIt) {
   LogInAt(std::nullopt);
   const Ref<AutomationTask> task = Listed("a", Now());

@@ -118,6 +118,32 @@ TEST_F(SpriteInteraction, AChooserBoundBeforeThePlayerFollowsThePlayersTriggerOn
   EXPECT_EQ(Shown<Int64>(target), 3);
 }
 
+TEST_F(SpriteInteraction, AChooserBoundLateChoosesNothingOutsideTheCurrentScene) {
+  SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
+  const auto target =
+      AddBound("Project.Tarnwick.DataProvider.DPSpriteInteractionInstanceId",
+               {{"spriteDataProvider", Given(Int64::New(1))}, {"spriteTypes", std::vector<Any>{int64_t{7}}}});
+  EXPECT_EQ(Shown<Int64>(target), 0);
+  Step(2);
+  const Ptr<SceneObject> object = SceneObject::Create("Body1");
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  object->AddComponent<CircleCollider>()->SetRadius(0.5f);
+  const Ptr<SpriteAlive> player = object->AddComponent<SpriteAlive>([&](SpriteAlive& made) {
+    made.uidInScene = 1;
+    made.allowCheckInView = false;
+  });
+  player->InteractionAttach2D()->Owner()->FindOrAddComponent<fight_scene::component::TriggerAttach2D>();
+  Step();
+  player->SetVisible(true);
+  StepPhysics();
+  AddBodySprite(3, {0.6f, 0, 0}, 61);
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 0) << "its trigger is bound, but its scene is not the current one";
+  SceneManager::SetCurrentScene(player->GetScene()->Handle());
+  StepPhysics();
+  EXPECT_EQ(Chosen(), 3);
+}
+
 TEST_F(SpriteInteraction, TheChoiceIsMadeWhileNothingReadsTheValue) {
   SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
   const Ptr<SpriteAlive> player = AddBodySprite(1, {0, 0, 0});
