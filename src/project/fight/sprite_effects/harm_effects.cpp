@@ -220,7 +220,8 @@ void FightEffectHarmCollection::OnReply(const pb::net_scene_sub_durability_back&
       SetResourceOfFly(fly, tid);
     });
   }
-  if (sprite && !OnCollectEnd.Empty())
+  // The gains are the player's also when the point has gone meanwhile: the listeners hear them, with no sprite.
+  if (!OnCollectEnd.Empty())
     OnCollectEnd.Raise(sprite, std::vector<pb::resource>(back.temp_resources().begin(), back.temp_resources().end()));
 }
 

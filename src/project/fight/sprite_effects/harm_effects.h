@@ -65,7 +65,7 @@ class FightEffectHarmCollection : public FightEffectHarm {
  public:
   std::string resourceFlyTemplate;
 
-  /// The collected sprite and what the hit yields.
+  /// The collected sprite, none when it went before the reply came, and what the hit yields.
   static inline Event<Ptr<SpriteAlive>, const std::vector<pb::resource>&> OnCollectEnd;
 
   void AttackEnd(Ptr<fight_scene::Fight> target) override;

@@ -255,13 +255,15 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   EXPECT_TRUE(other->Active());
   EXPECT_EQ(collected.size(), 2u);
 
-  // A point gone before its reply leaves no sprite to name: the listeners hear nothing.
+  // A point gone before its reply leaves no sprite to name, and its gains are still heard.
   Hit(other);
   const pb::c2s late = NextRequest();
   DestroyNow(other->Owner());
   server.Reply(late, back);
   Drain();
-  EXPECT_EQ(collected.size(), 2u);
+  ASSERT_EQ(collected.size(), 3u);
+  EXPECT_FALSE(collected[2].first);
+  EXPECT_EQ(collected[2].second, 1u);
 }
 
 /// Taking a scene down can destroy its marker before a hit in it has ended: that hit is not reported and nothing is
