@@ -50,6 +50,14 @@ TEST(FlowSteps, GiveAsManyOfTwoSlotsThatAreReadTogether) {
       HasSubstr("flow Fisher.Catch: a step gives 2 RESOURCE_TID and 1 RESOURCE_COUNT"));
 }
 
+// An entity written as its rows may give a variant no statics at all: a step's static slot then reads nothing there.
+TEST(FlowSteps, AVariantWithoutStaticsGivesAStepNone) {
+  EXPECT_EQ(PackMistake("table EntityTable\n  900  entities=[[{tid: 900}]]\ntable EntityFlowTable\n"
+                        "  901  entityTid=900 flows=[[{tid: 901, entityTid: 900, computeUnits: [{computeUnitTid: "
+                        "RESOURCE_CHECK_LIMIT_BY_TID_COUNT, staticPropertyMap: {1: 1, 2: 2, 3: 3}}]}]]\n"),
+            "");
+}
+
 // An error's text is held to its flow only where the error is a unit's: one below 64 belongs to no unit, so no step
 // of the flow is looked for to raise it.
 TEST(FlowSteps, AnErrorTextIsHeldToItsFlowOnlyWhereAUnitRaisesTheError) {

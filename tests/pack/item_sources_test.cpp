@@ -134,5 +134,18 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
   EXPECT_EQ(PackWithItems("table SeedPacketTable\n  1  seed=[Seed]\ntable SceneSpriteTable\n  1  resource=Seed"), "");
 }
 
+// A shop may buy back what it sells for what it sells it for: only a dearer buy-back pays a player without end.
+TEST(Trades, AShopMayBuyBackAtThePriceThatItSellsFor) {
+  const std::string shop =
+      "table SceneSpriteTable\n  1  resource=Shell\n  2  resource=Pearl\n"
+      "entity Stall = 900\n  flow Buy = 902\n    offer = CLIENT_PARAM_INT64\n"
+      "    RESOURCE_CONVERSION_RESOURCE_INPUT_BY_MEMORY  FORMULA_TID=offer\n"
+      "table ResourcePackageTable\n  TwoShells = 4  resource=[Shell] count=[2]\n"
+      "table TwResourceConversionTable  entities=[Stall]\n  1  input=[OneShell] output=OnePearl\n"
+      "  2  input=[OnePearl] output=";
+  EXPECT_EQ(PackWithItems(shop + "OneShell"), "");
+  EXPECT_THAT(PackWithItems(shop + "TwoShells"), HasSubstr("it gives 2 of 10 for 1 of 9, and the offer 1"));
+}
+
 }  // namespace
 }  // namespace pack

@@ -33,5 +33,12 @@ TEST(RankedNumbers, AnEntryIsBoundedOnlyWhereBothListsGiveIt) {
   EXPECT_THAT(Packed(properties + "max_values=[10]"), testing::HasSubstr("values has 0 entries, properties 1"));
 }
 
+// A buff by hundredths may take the whole of what it changes, and no more.
+TEST(Buffs, OneByHundredthsLowersByAHundredAtMost) {
+  const std::string buff = "table TwBuffTable\n  1  style=BuffStyleCode.PER_HUNDRED life=10 value=";
+  EXPECT_EQ(Packed(buff + "-100"), "packed");
+  EXPECT_THAT(Packed(buff + "-101"), testing::HasSubstr("items.table:2: TwBuffTable row 1: value=-101"));
+}
+
 }  // namespace
 }  // namespace pack

@@ -31,6 +31,16 @@ TEST(PictureCheck, APictureHasAWidthAndAHeightAbove0) {
   }
 }
 
+// A file cut off within a tag, or within a quote of one, is told of as such, and read no further than it goes.
+TEST(PictureCheck, ATagThatTheFileCutsOffIsRefused) {
+  for (const char* cut : {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"><path d="M0 0L1 1Z")",
+                          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"><path d="M0 0)"}) {
+    EXPECT_THAT([&] { CheckSvgPicture("a.svg", cut); },
+                testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("a tag is not closed by >")))
+        << cut;
+  }
+}
+
 TEST(PictureCheck, APathBeginsWithAMove) {
   const auto picture = [](std::string_view data) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"><path d=")" + std::string(data) +

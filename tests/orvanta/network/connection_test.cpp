@@ -237,11 +237,12 @@ TEST_F(TcpConnection, BadAddressesAreReported) {
   Open();
 }
 
-// Without an address or without a port there is nothing to try: a connect gives up at once, and the next, given both,
-// goes through.
+// Without an address or without a port, or where the one given is blank or 0, there is nothing to try: a connect gives
+// up at once, and the next, given both, goes through.
 TEST_F(TcpConnection, AConnectWithoutAnAddressOrAPortGivesUp) {
-  for (const auto& [ips, ports] : {std::pair<std::vector<std::string>, std::vector<int>>{{"127.0.0.1"}, {}},
-                                   std::pair<std::vector<std::string>, std::vector<int>>{{}, {peer.Port()}}}) {
+  using Entries = std::pair<std::vector<std::string>, std::vector<int>>;
+  for (const auto& [ips, ports] : {Entries{{"127.0.0.1"}, {}}, Entries{{}, {peer.Port()}}, Entries{{""}, {peer.Port()}},
+                                   Entries{{"127.0.0.1"}, {0}}}) {
     connection->SetIpPorts(ips, ports);
     connection->Connect();
     EXPECT_FALSE(connection->Connected() || connection->IsConnecting());

@@ -8,7 +8,9 @@ using TaskRecordTest = TransactionTest;
 
 TEST_F(TaskRecordTest, KeepsItsMembersThroughCopiesAndRefusesAnotherTid) {
   EXPECT_EQ(Task::New()->GetState(), TaskState::Start);
-  const Ref<Task> task = Task::New(8, TaskState::Start, {{1, Int64::New(4)}}, {{5, String::New("note")}});
+  const Ref<Int64> start = Int64::New(4);
+  const Ref<Task> task = Task::New(8, TaskState::Start, {{1, start}}, {{5, String::New("note")}});
+  EXPECT_EQ(task->StartValueMap()->GetItem(1).Get(), start.Get());
   EXPECT_EQ(Contents(task->ExtraMap()), "5=note");
   EXPECT_FALSE(task->SetStartTime(10));
   const Ref<Int64> holder = task->GetStartTime();
