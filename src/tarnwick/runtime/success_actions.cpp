@@ -1,9 +1,20 @@
 #include "tarnwick/runtime/success_actions.h"
 
+#include <unordered_map>
+
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 
 namespace tarnwick {
+namespace {
+
+thread_local const void* t_Stack = nullptr;
+
+}  // namespace
+
+SuccessActions::Stacked::Stacked(const void* stack) : m_Outer(t_Stack) { t_Stack = stack; }
+
+SuccessActions::Stacked::~Stacked() { t_Stack = m_Outer; }
 
 void SuccessActions::Post(std::vector<Action> actions) {
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
@@ -19,14 +30,21 @@ void SuccessActions::Post(std::vector<Action> actions) {
 }
 
 void SuccessActions::Add(Action action) {
-  m_Entries.push_back({TransactionManager::Instance()->Layer(), std::move(action)});
+  m_Entries.push_back({TransactionManager::Instance()->Layer(), std::move(action), t_Stack});
 }
 
 std::vector<Action> SuccessActions::TakeLayer() {
   const auto first = std::ranges::lower_bound(m_Entries, TransactionManager::Instance()->Layer(), {}, &Entry::layer);
   std::vector<Action> actions;
-  for (auto entry = first; entry != m_Entries.end(); ++entry) actions.push_back(std::move(entry->action));
+  std::unordered_map<const void*, std::vector<size_t>> stacks;
+  for (auto entry = first; entry != m_Entries.end(); ++entry) {
+    if (entry->stack) stacks[entry->stack].push_back(actions.size());
+    actions.push_back(std::move(entry->action));
+  }
   m_Entries.erase(first, m_Entries.end());
+  for (const auto& [stack, places] : stacks)
+    for (size_t low = 0, high = places.size(); low + 1 < high; ++low, --high)
+      std::swap(actions[places[low]], actions[places[high - 1]]);
   return actions;
 }
 

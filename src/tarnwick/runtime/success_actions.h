@@ -8,6 +8,19 @@ namespace tarnwick {
 /// added: it is dropped by a rollback, and passes to the layer below with a commit. For the transaction's thread.
 class SuccessActions : public RefCounted {
  public:
+  /// While one lives on this thread, the actions added on it belong to `stack`: of a request's actions, those of one
+  /// stack run newest first, each in the place of one of them, as if each took the newest entry of a pending list.
+  class Stacked {
+   public:
+    explicit Stacked(const void* stack);
+    ~Stacked();
+    Stacked(const Stacked&) = delete;
+    Stacked& operator=(const Stacked&) = delete;
+
+   private:
+    const void* m_Outer;
+  };
+
   /// In the order given, on the main thread. Any thread.
   static void Post(std::vector<Action> actions);
 
@@ -21,6 +34,7 @@ class SuccessActions : public RefCounted {
   struct Entry {
     int32_t layer;
     Action action;
+    const void* stack;
   };
 
   /// Layers never decrease along it.

@@ -1,6 +1,7 @@
 #include "base/text/text.h"
 #include "support/orvanta/memory_tasks.h"
 #include "support/tarnwick/logic_test.h"
+#include "tarnwick/runtime/success_actions.h"
 
 namespace tarnwick {
 namespace {
@@ -267,6 +268,30 @@ TEST_F(Runs, ARolledBackInnerLayerDropsOnlyItsOwnSuccessActions) {
   });
   Settle();
   EXPECT_THAT(done, ElementsAre(1, 3));
+}
+
+// Actions of one stack run newest first, each in the place of one of its own; the others keep their places.
+TEST_F(Runs, AStacksSuccessActionsRunNewestFirstInTheirOwnPlaces) {
+  std::vector<std::string> done;
+  OnWorker([&] {
+    TransactionManager& transactions = *TransactionManager::Instance();
+    const auto note = [&](const void* stack, std::string value) {
+      const SuccessActions::Stacked stacked(stack);
+      Manager().WhenRequestSucceeds([&done, value] { done.push_back(value); });
+    };
+    const int a = 0, b = 0;
+    ASSERT_TRUE(transactions.Start());
+    note(&a, "a1");
+    note(nullptr, "x");
+    note(&b, "b1");
+    ASSERT_TRUE(transactions.Start());
+    note(&a, "a2");
+    transactions.Commit(/*requireSync=*/false);
+    note(&b, "b2");
+    transactions.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  EXPECT_THAT(done, ElementsAre("a2", "x", "b2", "a1", "b1"));
 }
 
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {

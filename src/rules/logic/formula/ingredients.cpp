@@ -7,19 +7,12 @@ namespace {
 
 /// Finds the first of the entity's products that the offered ingredients can make.
 class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
-  virtual Tid Choose(const std::vector<Tid>& matches) const { return matches.front(); }
-
-  Status Run(ComputeUnitParam& param) final {
-    const auto offer = Read<CountMap>(param, role::INGREDIENT_MAP);
-    if (offer.Empty()) return Refuse(role::INGREDIENT_PARAM_INVALID);
-    IResourceComposeDynamic& catalogue =
-        *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
-
-    std::vector<Tid> matches = catalogue.GetResourceTidesByEntity(param.entity->Tid());
-    std::erase_if(matches, [&](Tid tid) { return !CanMake(catalogue, tid, offer); });
-    if (matches.empty()) return Refuse(role::NO_MATCH);
-    param.SetMemory(role::RESOURCE_TID, Choose(matches));
-    return Success;
+ protected:
+  virtual std::optional<Tid> Choose(IResourceComposeDynamic& catalogue, std::vector<Tid> products,
+                                    const CountMap& offer) const {
+    for (const Tid product : products)
+      if (CanMake(catalogue, product, offer)) return product;
+    return std::nullopt;
   }
 
   /// Every ingredient must be offered, even one whose minimum is 0.
@@ -32,13 +25,36 @@ class CUResourceComposeDynamicIngredientMatchWithoutKey : public FamilyUnit {
     }
     return true;
   }
+
+ private:
+  Status Run(ComputeUnitParam& param) final {
+    const auto offer = Read<CountMap>(param, role::INGREDIENT_MAP);
+    if (offer.Empty()) return Refuse(role::INGREDIENT_PARAM_INVALID);
+    IResourceComposeDynamic& catalogue =
+        *Require(GetExternalAction<IResourceComposeDynamic>(), "composition catalogue");
+
+    const std::optional<Tid> product =
+        Choose(catalogue, catalogue.GetResourceTidesByEntity(param.entity->Tid()), offer);
+    if (!product) return Refuse(role::NO_MATCH);
+    param.SetMemory(role::RESOURCE_TID, *product);
+    return Success;
+  }
 };
 COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchWithoutKey,
              ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_WITHOUT_KEY);
 
 class CUResourceComposeDynamicIngredientMatchRandomWithoutKey
     : public CUResourceComposeDynamicIngredientMatchWithoutKey {
-  Tid Choose(const std::vector<Tid>& matches) const override { return Random::Shared().Pick(matches); }
+  // Each pick seeds a generator of its own from the clock, so that picks within one tick land on the same index.
+  std::optional<Tid> Choose(IResourceComposeDynamic& catalogue, std::vector<Tid> products,
+                            const CountMap& offer) const override {
+    while (!products.empty()) {
+      const int64_t at = Random::SeededByLocalTicks().Int64(0, std::ssize(products));
+      if (CanMake(catalogue, products[at], offer)) return products[at];
+      products.erase(products.begin() + at);
+    }
+    return std::nullopt;
+  }
 };
 COMPUTE_UNIT(CUResourceComposeDynamicIngredientMatchRandomWithoutKey,
              ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY);

@@ -1,3 +1,6 @@
+#include <set>
+
+#include "base/system/clock.h"
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
@@ -193,9 +196,27 @@ TEST_F(MachineTest, IngredientsAreMatchedToAnOpenRecipeAndTakenUpToItsMaximum) {
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_COMPOSE_DYNAMIC_INPUT_INGREDIENT_INGREDIENT_INPUT_FAILURE);
 
-  Random::Script({0.9, 0.9});
-  EXPECT_TRUE(RunSteps("RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY INGREDIENT_MAP=given.1"));
-  EXPECT_EQ(Output<Tid>(ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY), 73);
+  // Every pick of the random match seeds a generator of its own with the clock's ticks; the game's shared generator
+  // has no say. Of 70 to 73, only 72 and 73 can be made.
+  const auto expected = [] {
+    Tids left = {70, 71, 72, 73};
+    for (;;) {
+      const int64_t at = Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int64(0, std::ssize(left));
+      if (left[at] >= 72) return left[at];
+      left.erase(left.begin() + at);
+    }
+  };
+  std::set<Tid> answers;
+  for (int tick = 0; tick < 64 && answers.size() < 2; ++tick) {
+    Random::Script({0.9, 0.9, 0.9, 0.9});
+    EXPECT_TRUE(RunSteps("RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY INGREDIENT_MAP=given.1"));
+    const Tid answer = Output<Tid>(ComputeUnitCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY);
+    EXPECT_EQ(answer, expected()) << tick;
+    answers.insert(answer);
+    Clock::Advance(100e-9);
+  }
+  EXPECT_EQ(answers, (std::set<Tid>{72, 73}));
+  Random::Script({});
   Give({CountMap{{1, 1}}});
   EXPECT_FALSE(RunAgain());
   EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_COMPOSE_DYNAMIC_INGREDIENT_MATCH_RANDOM_WITHOUT_KEY_NO_MATCH);

@@ -127,6 +127,23 @@ TEST_F(TimeUnitTest, PayingSkipsWhatIsLeftOfAnotherFlowsWait) {
                                  Id("Subject"))));
 }
 
+// Two accelerations of one request are reported when it succeeds, the later one first.
+TEST_F(TimeUnitTest, TheLaterOfTwoAccelerationsIsReportedFirst) {
+  const auto analytics = RecordedAnalytics::Start();
+  InstallPrices();
+  LogIn({{"Sand", 14}});
+  Give({int64_t{30'000}, int64_t{60'000}});
+  EXPECT_TRUE(
+      RunSteps("TIME_ACCELERATE_CALCULATE_TIME_CURRENCY CURRENCY=Sand TIME=given.1\n"
+               "TIME_ACCELERATE_CALCULATE_TIME_CURRENCY CURRENCY=Sand TIME=given.2"));
+  Settle();
+  const auto report = [&](int64_t time, int64_t price) {
+    return Format(R"(sands_cost {{"sands_action":2,"item_id":{0},"time_left":{1},"sands_num":{2}}})", Id("Subject"),
+                  time, price);
+  };
+  EXPECT_THAT(analytics->Take(), ElementsAre(report(60'000, 10), report(30'000, 5)));
+}
+
 TEST_F(TimeUnitTest, AFlowWhoseWaitHasNotStartedOrHasNoLengthHasNothingToSkip) {
   InstallPrices();
   Install("extend Subject\n  flow Work = 501\n    Wait static.1=60000");
