@@ -81,8 +81,9 @@ DESCRIBE(DPSpriteEntityUid, kProviderSpace)
     .Menu(" 数据提供器/精灵-精灵的Tarnwick唯一编号")
     .Field(FIELD(sprite), "目标精灵");
 
-/// The entity uid of the sprite that a uid names; 0 while there is none. It waits for such a sprite to join a scene,
-/// and takes up each later one with that uid. It follows only the entity uid of the sprite it took up last.
+/// The entity uid of the sprite that a uid names; 0 while there is none. When the uid named no sprite as it was read,
+/// it waits for one to join a scene and takes up each later one with that uid, until the uid is read again; a uid that
+/// named a sprite when read keeps to it. It follows only the entity uid of the sprite it took up last.
 class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
   REFLECTED(DPSpriteEntityUidBySpriteUid);
 
@@ -93,6 +94,7 @@ class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
     Watch(dataProvider);
     Listen(SpriteBase::OnSpriteAdd, &Self::OnSpriteAdd);
     const Ptr<Int64> uid = LinkedEntityUid(FindSpriteByUid(*this, *dataProvider));
+    m_Waiting = !uid;
     if (uid) TakeUp(uid);
     return Int64::New(uid ? uid->Value() : 0);
   }
@@ -103,6 +105,7 @@ class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
       return;
     }
     const Ptr<Int64> uid = LinkedEntityUid(FindSpriteByUid(*this, *dataProvider));
+    m_Waiting = !uid;
     if (uid) return TakeUp(uid);
     if (const Ptr<Int64> old = m_EntityUid) UnRegisterChangeEvent(old);
     m_EntityUid = nullptr;
@@ -110,6 +113,7 @@ class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
   }
 
   void OnSpriteAdd(Ptr<SpriteBase> added) {
+    if (!m_Waiting) return;
     const Ptr<SpriteAlive> sprite = As<SpriteAlive>(added);
     const Ptr<Int64> uid = LinkedEntityUid(sprite);
     if (uid && CurrentValue() && dataProvider.Value() && sprite->uidInScene == *dataProvider) TakeUp(uid);
@@ -123,6 +127,8 @@ class DPSpriteEntityUidBySpriteUid : public DataProviderOf<Int64> {
   }
 
   Weak<Int64> m_EntityUid;
+  /// The uid named no sprite when it was last read.
+  bool m_Waiting = false;
 };
 DESCRIBE(DPSpriteEntityUidBySpriteUid, kProviderSpace)
     .Menu(" 数据提供器/精灵-精灵的Tarnwick唯一编号（通过精灵唯一编号）")

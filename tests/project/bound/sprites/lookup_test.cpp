@@ -66,6 +66,40 @@ TEST_F(SpriteLookup, EntityUidsFollowTheSpriteThatTheUidNamesAndOnlyThatOne) {
   EXPECT_EQ(Shown<Int64>(waitingSecond), 501);
 }
 
+TEST_F(SpriteLookup, OnlyAProviderWhoseUidNamedNoSpriteTakesUpASpriteThatJoinsLater) {
+  const Ptr<SpriteBuilding> first = AddSprite<SpriteBuilding>(7);
+  first->EntityUid()->SetValue(701);
+  Step();
+  const auto found = Of("DPSpriteEntityUidBySpriteUid", {{"dataProvider", Given(Int64::New(7))}});
+  const auto waiting = Of("DPSpriteEntityUidBySpriteUid", {{"dataProvider", Given(Int64::New(8))}});
+  const auto movedTo = Given(Int64::New(9));
+  const auto moved = Of("DPSpriteEntityUidBySpriteUid", {{"dataProvider", movedTo}});
+  EXPECT_EQ(Shown<Int64>(found), 701);
+  EXPECT_EQ(Shown<Int64>(waiting), 0);
+  SetUid(movedTo, 7);
+  Step();
+  EXPECT_EQ(Shown<Int64>(moved), 701);
+
+  // A later sprite of the same uid: the providers that found theirs keep to the one they found.
+  Destroy(first->Owner());
+  Step();
+  const Ptr<SpriteBuilding> successor = AddSprite<SpriteBuilding>(7);
+  successor->EntityUid()->SetValue(702);
+  Step();
+  EXPECT_EQ(Shown<Int64>(found), 701);
+  EXPECT_EQ(Shown<Int64>(moved), 701);
+
+  // One that waited takes up every sprite of its uid that joins, not only the first.
+  for (const int64_t entityUid : {801, 802}) {
+    const Ptr<SpriteBuilding> joined = AddSprite<SpriteBuilding>(8);
+    joined->EntityUid()->SetValue(entityUid);
+    Step();
+    EXPECT_EQ(Shown<Int64>(waiting), entityUid);
+    Destroy(joined->Owner());
+    Step();
+  }
+}
+
 TEST_F(SpriteLookup, AnEntityUidOfASpriteBoundToNoEntityIsACastError) {
   const Ptr<SpriteAlive> plain = AddSprite(5);
   Step();
