@@ -52,6 +52,10 @@ double Allocations(const std::function<void()>& work);
 /// How many bytes it asks for in all.
 double AllocatedBytes(const std::function<void()>& work);
 
+/// With ISLAND_BENCH_ONCE set, each side runs once and no figure is held to its limit: a run that only shows that every
+/// figure can still be taken, as the content and the code it measures change, in any build.
+bool OnceEach();
+
 /// Keeps the optimiser from dropping the computation of `value`.
 template <class T>
 void Keep(const T& value) {

@@ -47,7 +47,7 @@ int Measure(const std::string& name, const Figure& figure) {
   base::Log::SetEcho(false);
   if (std::getenv("ISLAND_BENCH_SAMPLES")) std::fprintf(stderr, "figure %s\n", name.c_str());
   const double value = figure.measure();
-  const bool ok = value <= figure.limit;
+  const bool ok = OnceEach() || value <= figure.limit;
   // A small figure shows two more decimals, or one step of its last would be a fifth of it.
   const char* shown = std::abs(value) >= 0.1 || value == 0 ? "{0} {1:0.###} {2} {3}" : "{0} {1:0.#####} {2} {3}";
   std::puts(base::Format(shown, name, value, figure.limit, ok ? "ok" : "MISS").c_str());

@@ -22,6 +22,15 @@ constexpr double kPatience = 5;
 
 double Best(const std::vector<double>& samples) { return std::ranges::min(samples); }
 
+}  // namespace
+
+bool OnceEach() {
+  static const bool once = std::getenv("ISLAND_BENCH_ONCE") != nullptr;
+  return once;
+}
+
+namespace {
+
 /// With ISLAND_BENCH_SAMPLES set, each side's samples go to the error stream in the order taken, for a look at how
 /// they spread.
 void ShowSamples(const char* side, const std::vector<double>& samples) {
@@ -41,7 +50,7 @@ std::function<double()> Sampler(const std::function<void()>& work) {
   };
   work();
   int calls = 1;
-  while (batch(calls) < kShortestSample) calls *= 2;
+  while (!OnceEach() && batch(calls) < kShortestSample) calls *= 2;
   return [=] { return batch(calls) / calls; };
 }
 
@@ -133,6 +142,7 @@ double RunningSeconds(const std::function<void()>& work) {
 }
 
 Bests BestsOfTimes(const std::function<double()>& work, const std::function<double()>& baseline, double share) {
+  if (OnceEach()) return {work(), baseline()};
   // A first round of each, untimed as in `Sampler`: it alone meets a heap that nothing has been freed into yet, laid
   // out in the order of its making, which no later round of the same work sees again.
   work();
