@@ -18,7 +18,8 @@ void DoAll(std::span<const Weak<DataRenderer>> renderers) {
 
 void RTMessageBoxResultHandle::OnMessageBoxClose(Result result) {
   Unbind();
-  if (!IsRunning()) return;
+  // Only the trigger's own switch counts: a box may be handed to a trigger whose object is not active yet.
+  if (!Enabled()) return;
   if (result == Result::Yes) DoAll(drListForYes);
   if (result == Result::No) DoAll(drListForNo);
   if (result == Result::Cancel) DoAll(drListForCancel);

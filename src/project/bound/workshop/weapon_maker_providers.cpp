@@ -245,8 +245,7 @@ class DPWeaponMakerProbArray : public RebuiltProvider<List<Double>> {
   std::vector<double> CalcProb(Tid formula) const {
     const RowPtr<WeaponFormulaTable> row = WeaponFormulaTable::Get(formula);
     if (!row || row->weight.Count() < 3) {
-      Log::Error("配置不允许: the weapon formula {0} {1}", formula,
-                 row ? "gives fewer than 3 quality weights" : "has no row in WeaponFormulaTable");
+      Log::Error("配置不允许");
       return {};
     }
     int64_t total = 0;

@@ -48,5 +48,24 @@ TEST_F(OutsideEvents, AMessageBoxRunsTheRenderersOfItsResultOncePerBinding) {
   EXPECT_EQ(Played(), "");
 }
 
+TEST_F(OutsideEvents, AnEnabledTriggerOnAnInactiveObjectStillHearsItsBox) {
+  Show(std::string(kNotes) + R"("Handle": {"active": false, "components": {"RTMessageBoxResultHandle": {
+        "drListForYes": ["/y"]}}}, "Box": {"components": {"MessageBox": {}}})");
+  auto& handle = Part<RTMessageBoxResultHandle>("Handle");
+  const auto closeWithYes = [&] {
+    Node("Box")->SetActive(true);
+    Part<MessageBox>("Box").SetResult(MessageBox::MessageBoxResult::Yes);
+    Node("Box")->SetActive(false);
+  };
+  handle.SetMessageBox(&Part<MessageBox>("Box"));
+  closeWithYes();
+  EXPECT_EQ(Played(), "y");
+
+  handle.SetEnabled(false);
+  handle.SetMessageBox(&Part<MessageBox>("Box"));
+  closeWithYes();
+  EXPECT_EQ(Played(), "");  // a disabled trigger drops the result
+}
+
 }  // namespace
 }  // namespace project

@@ -59,15 +59,12 @@ TEST_F(WeaponMaker, QualityChancesRoundHalvesAwayFromZeroAndShareWhatBuffsLeave)
   for (const auto& c : cases) EXPECT_EQ(Dump(Chances(c.formula)->Value()), c.chances) << c.formula;
   EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "a zero total is not logged";
   EXPECT_EQ(Dump(Chances(65)->Value()), "[]");
-  EXPECT_THAT(TakeErrors(),
-              testing::ElementsAre("配置不允许: the weapon formula 65 gives fewer than 3 quality weights"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("配置不允许"));
 
   const auto chances = Chances(61);
   PutBuff("Fine");
   EXPECT_EQ(Dump(chances->Value()), "[0, 0.27, 0.73]") << "high 0.8 and middle 0.3 share the whole";
-  EXPECT_THAT(TakeErrors(),
-              testing::ElementsAre("配置不允许: the weapon formula 65 gives fewer than 3 quality weights"))
-      << "65 started afresh with the buff";
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("配置不允许")) << "65 started afresh with the buff";
 }
 
 TEST_F(WeaponMaker, TheBuffListPutsTheActiveFirstAndTellsTheStorage) {
