@@ -105,6 +105,9 @@ void TarnwickAssetImplement::Deliver(const Job& job) {
     if (job.callback) job.callback(DecodedTable::Decode(job.text, *job.rowType));
   } catch (const std::exception& error) {
     Log::Exception(TableError(Format("{0}: {1}", job.entryName, error.what())));
+  } catch (...) {
+    // Whatever a callback throws, the load is over, or login would wait for it for ever.
+    Log::CurrentException();
   }
   Complete(job.rowType);
 }

@@ -52,6 +52,15 @@ TEST_F(TarnwickAssetTest, AMissingTableIsDeliveredEmptyAndAMalformedOneNotAtAll)
                                                           testing::HasSubstr("Bag.txt: row 1, column skin")));
 }
 
+TEST_F(TarnwickAssetTest, ACallbackThatThrowsAnythingStillEndsItsLoad) {
+  loader->LoadTableData("a/Bag.txt", BagTable::s_Table.RowType(), [](DecodedTable) { throw 7; });
+  Startup::Tables().Add("Bag.txt", R"({"1": {}})");
+  TarnwickAssetImplement::AddTaskOver();
+  WaitUntil(&TarnwickAssetImplement::LoadOver);
+  loader->Shutdown();
+  EXPECT_EQ(TakeErrors().size(), 1u);
+}
+
 TEST_F(TarnwickAssetTest, ATextThatComesAfterTheShutdownIsDropped) {
   // One table's text arrives after the loader was shut down, the other's never does and is answered by the end of
   // the archive: neither reaches its callback, and neither counts as loading any more.
