@@ -1,3 +1,4 @@
+#include "display/skeleton/world_skeleton.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/tables.h"
@@ -33,6 +34,32 @@ table ResourceTable
   };
   EXPECT_TRUE(is(0, 0));
   EXPECT_FALSE(is(3, 4));
+}
+
+TEST_F(TableAssertions, AnAnimationIsAskedForByNameAsItChanges) {
+  const Ptr<WorldSkeleton> figure = SceneObject::Create("Figure")->AddComponent<WorldSkeleton>();
+  figure->Play("wave", true);
+  const Ref<String> name = String::New("wave");
+  const Ptr<DataProvider> plays = AddBound("Project.Tarnwick.DataDecorator.DDAssertSkeletonAnimation",
+                                           {{"dataProvider", Given(name)}, {"skeletonAnimation", figure}});
+  EXPECT_TRUE(Shown<Boolean>(plays));
+  // The skeleton's own change is heard without a change of the name.
+  figure->Play("bow", false);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(plays));
+  name->SetValue("bow");
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(plays));
+  name->SetValue("Bow");
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(plays)) << "names are compared as they stand";
+  figure->Play("", false);
+  name->SetValue("");
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(plays)) << "no animation is none, also against an empty name";
+
+  EXPECT_FALSE(Shown<Boolean>(AddBound("Project.Tarnwick.DataDecorator.DDAssertSkeletonAnimation",
+                                       {{"dataProvider", Given(String::New("wave"))}})));
 }
 
 }  // namespace
