@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/component/trigger_attach_2d.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
@@ -89,7 +90,9 @@ class AssertInteractionTagForTag : public display::ConditionalTask {
 
   std::optional<std::vector<Weak<fight_scene::component::TriggerAttach2D>>> m_TriggerAttach2Ds;
 };
-DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour").Field(FIELD(tag)).Field(FIELD(interactionTagId), "交互标签");
+DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour")
+    .Field(FIELD(tag), TagFieldAttribute{})
+    .Field(FIELD(interactionTagId), "交互标签");
 
 /// When a target that the sprite still touches stays the target.
 enum class WorkMode : int32_t { Any = 0, DontChangeTarget = 1, DontChangeTargetInDontMove = 2 };
