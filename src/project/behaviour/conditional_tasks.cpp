@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "fight_scene/component/trigger_attach_2d.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/task/task_inputs.h"
 #include "orvanta/task/task_manager.h"
 #include "project/behaviour/shared_long.h"
@@ -20,12 +21,14 @@
 namespace project::behaviour {
 namespace {
 
-/// Whether one of the colliders, walked from last to first, carries the interaction tag. Reads the components in
-/// place, so that a tick makes no list.
-bool CheckInteractionTag(std::span<const Ptr<Collider>> colliders, int64_t interactionTagId) {
+/// Whether one of the colliders, walked from last to first, carries the interaction tag. Reads the colliders and
+/// their components in place, so that a tick makes no list.
+template <class Colliders>
+bool CheckInteractionTag(const Colliders& colliders, int64_t interactionTagId) {
   for (auto each = colliders.rbegin(); each != colliders.rend(); ++each) {
-    if (!*each || !(*each)->Owner()) continue;
-    const auto components = (*each)->Owner()->ComponentsView();
+    const Ptr<Collider> collider = *each;
+    if (!collider || !collider->Owner()) continue;
+    const auto components = collider->Owner()->ComponentsView();
     for (auto component = components.rbegin(); component != components.rend(); ++component) {
       const Ptr<InteractionTag> tag = As<InteractionTag>(component->Get());
       if (tag && tag->interactionTagId == interactionTagId) return true;
@@ -76,20 +79,19 @@ class AssertInteractionTagForTag : public display::ConditionalTask {
         m_TriggerAttach2Ds->emplace_back(object->FindOrAddComponent<fight_scene::component::TriggerAttach2D>());
       }
     }
-    std::vector<Ptr<Collider>> touching;
     for (auto each = m_TriggerAttach2Ds->rbegin(); each != m_TriggerAttach2Ds->rend(); ++each) {
       const Ptr<fight_scene::component::TriggerAttach2D> trigger = each->Get();
       if (!trigger || trigger->TriggerList().empty()) continue;
-      touching.clear();
-      for (const Weak<Collider>& collider : trigger->TriggerList()) touching.emplace_back(collider.Get());
-      if (CheckInteractionTag(touching, interactionTagId)) return TaskStatus::Success;
+      if (CheckInteractionTag(trigger->TriggerList(), interactionTagId)) return TaskStatus::Success;
     }
     return TaskStatus::Failure;
   }
 
   std::optional<std::vector<Weak<fight_scene::component::TriggerAttach2D>>> m_TriggerAttach2Ds;
 };
-DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour").Field(FIELD(tag)).Field(FIELD(interactionTagId), "交互标签");
+DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour")
+    .Field(FIELD(tag), TagFieldAttribute{})
+    .Field(FIELD(interactionTagId), "交互标签");
 
 /// When a target that the sprite still touches stays the target.
 enum class WorkMode : int32_t { Any = 0, DontChangeTarget = 1, DontChangeTargetInDontMove = 2 };

@@ -1,7 +1,9 @@
+#include "base/reflect/type_info.h"
 #include "base/system/clock.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "orvanta/drawer/attributes.h"
 #include "orvanta/resource/resource.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
@@ -168,6 +170,8 @@ TEST_F(TouchTest, AnInteractionTagIsFoundByTheObjectsOfAnEngineTag) {
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
   DestroyNow(far);
   EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  const FieldInfo* tag = TypeRegistry::Find("Project.Behaviour.AssertInteractionTagForTag")->FindField("tag");
+  EXPECT_TRUE(tag->annotations.Find<TagFieldAttribute>()) << "the editor offers the engine's tags";
 }
 
 TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays) {
