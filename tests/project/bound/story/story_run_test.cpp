@@ -373,6 +373,18 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
 }
 
+// The end of a run finishes once its black point is over and the mask has faded.
+TEST_F(StoryRun, ABlackMaskEndFinishesOnceTheMaskHasFaded) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "4")") + "," + Point("StoryPointBlackMaskEnd") + "]]");
+  sequence[1]->Do();
+  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
+}
+
 TEST_F(StoryRun, ABlackPointsTaskThatCannotEndStillReleasesTheMaskAndSaysSo) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "3")") + "]]");
   const Ptr<StoryPointBlackMask> black = Cast<StoryPointBlackMask>(sequence[0]);
