@@ -245,6 +245,15 @@ TEST_F(MapGridTest, AnUnlockingAreaLetsPointersThroughToTheMapBeneath) {
   EXPECT_TRUE(display::IsReachable(island));
 }
 
+TEST_F(MapGridTest, AnEffectMeshWithNoAreaToUnlockDrawsNothing) {
+  const Ptr<MapGridEffectRenderer> effect =
+      SceneObject::Create("EffectMesh", canvas->Owner())->AddComponent<MapGridEffectRenderer>();
+  EXPECT_TRUE(effect->GetMesh().vertices.empty());
+  effect->DoUnlock(Make<MapGridSet>());
+  engine::StepFrames();
+  EXPECT_TRUE(effect->GetMesh().vertices.empty());
+}
+
 TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
   EXPECT_FALSE(MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {0, 0}));
   const auto across = MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {1, 0});

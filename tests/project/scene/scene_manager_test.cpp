@@ -56,6 +56,16 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
 }
 
+// The scene table names each scene by its asset id, while a loaded scene goes by its path: both find its tid.
+TEST_F(SceneChoice, ASceneIsKnownByItsAssetIdAndByItsPath) {
+  content.Write("asset_ids.json", R"({"stone.scene": "rock.scene"})");
+  content.Write("stone.scene", R"({"objects": {}})");
+  Boot();
+  Settle(SceneCode::SHIP);
+  EXPECT_EQ(SceneManager::GetSceneTid("rock.scene"), 56);
+  EXPECT_EQ(SceneManager::GetSceneTid("stone.scene"), 56);
+}
+
 TEST_F(SceneChoice, ALargeBackgroundSceneHandsAllItsWakeUpsOverAtOnce) {
   // 2,000 props behind the ship, each woken by a call of its own. The worker manager's budget is what spreads the calls
   // over frames, and the test's clock stands still, so it sets them no limit: all of them wake in one frame.

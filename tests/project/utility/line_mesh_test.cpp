@@ -64,6 +64,16 @@ TEST(LineMeshes, CurvesJoinSmoothly) {
   EXPECT_EQ(Pen::CreateBeziers(Polyline{{0, 0}, {0, 10}, {10, 10}})[1].p1, (Vec2{0, 22}));
 }
 
+// Each segment is one quad, and the last ends on the curve's end rather than past it.
+TEST(LineMeshes, ACurveOfNSegmentsIsNQuadsFromEndToEnd) {
+  const auto curve = Pen::CreateBeziers(Polyline{{0, 0}, {0, 10}, {10, 10}})[0];
+  Mesh mesh;
+  Pen::DrawBezier(mesh, curve, 4, 2, kInk);
+  ASSERT_EQ(mesh.vertices.size(), 16u);
+  const Vec2 end = (mesh.vertices[14].position.XY() + mesh.vertices[13].position.XY()) / 2;
+  EXPECT_LT(Distance(end, curve.Bezier(1)), 1e-3);
+}
+
 class LineSampler : public Graphic {
   REFLECTED(LineSampler);
 

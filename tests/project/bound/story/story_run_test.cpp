@@ -251,6 +251,19 @@ TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
   EXPECT_TRUE(sequence[0]->IsOver());
 }
 
+// A character's placement reaches no sprite while the scene that it names is not the one loaded.
+TEST_F(StoryRun, ACharacterPlacementForAnotherSceneLeavesTheSpriteAlone) {
+  InstallTable<SceneTable>(R"({"5": {"tid": 5, "engine": "there.scene"}})");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "5")") + "]]");
+  const Ptr<SceneObject> sprite = SceneObject::Create("Nine");
+  const Ptr<SpriteNpc> nine = sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+  const bool shown = nine->RenderState();
+  Cast<StoryPointNpcTransform>(sequence[0])->Execute(nullptr, !shown, true, {5, 5, 0}, {2, 2, 2});
+  EXPECT_EQ(sprite->GetTransform()->Position(), Vec3{});
+  EXPECT_EQ(nine->RenderState(), shown);
+  TakeErrors();  // of its fight, whose tables are not here
+}
+
 // With a bound timeline the end point finishes once the timeline has, even one that ended before the end point ran.
 TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
   StoryPlayableDirectorPlay::ResetPlaying();
@@ -358,6 +371,18 @@ TEST_F(StoryRun, ABlackMaskEndWithoutABlackPointFinishesAtOnce) {
                                      "," + Point("StoryPointTalkChildBegin") + "]]");
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true, true}));
+}
+
+// The end of a run finishes once its black point is over and the mask has faded.
+TEST_F(StoryRun, ABlackMaskEndFinishesOnceTheMaskHasFaded) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "4")") + "," + Point("StoryPointBlackMaskEnd") + "]]");
+  sequence[1]->Do();
+  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
 }
 
 TEST_F(StoryRun, ABlackPointsTaskThatCannotEndStillReleasesTheMaskAndSaysSo) {

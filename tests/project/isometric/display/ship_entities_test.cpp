@@ -335,6 +335,27 @@ TEST_F(ShipEntities, AShipObjectAskedTwiceForItsDetailWhileItLoadsGetsOne) {
   EXPECT_EQ(module->ChildCount(), 1);
 }
 
+// A ship object that goes before its detail's template has loaded may be asked for its detail again.
+TEST_F(ShipEntities, AShipObjectGoneWhileItsDetailLoadsCanAskAgain) {
+  HoldOutOfView("");
+  const Uid uid = held.hold->Uid();
+  const auto standIn = [&] {
+    const Ptr<SceneObject> object = SceneObject::Create("StandIn", root);
+    object->AddComponent<ShipDisplayInfo>([](ShipDisplayInfo& info) { info.template_ = "deck"; });
+    return object;
+  };
+  const Ptr<SceneObject> gone = standIn();
+  held.display->LoadDisplay(uid, gone);
+  DestroyNow(gone);
+  Settle();
+  ASSERT_TRUE(held.loaded.empty());
+  const Ptr<SceneObject> again = standIn();
+  held.display->LoadDisplay(uid, again);
+  Settle();
+  ASSERT_EQ(held.loaded.size(), 1u);
+  EXPECT_TRUE(Same(held.loaded[0]->Parent(), again));
+}
+
 TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
   constexpr int64_t kSimple = 900;
   const Ref<Boolean> simple = Boolean::New(false);

@@ -163,6 +163,17 @@ TEST_F(BuildingState, BubblesThatComeOnlyAfterTheShutdownAreNotWatched) {
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
+TEST_F(BuildingState, BubblesThatComeOnlyAfterTheLoginAreWatched) {
+  saved.logic.mutable_dynamic_property_map()->erase(Code::G_AUTOMATION_BUBBLE_CURRENT);
+  LogInAt(std::nullopt);
+  EXPECT_TRUE(State::BubbleNoEnough()) << "none yet";
+  PushBubbles(3);
+  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_TRUE(State::AddBubblePreDeduct(5, 3, Now(), 1000)) << "reserved against the bubbles that came";
+  PushBubbles(0);
+  EXPECT_TRUE(State::BubbleNoEnough());
+}
+
 TEST_F(BuildingState, BubblesThatRunOutAfterTheShutdownAreNotWatched) {
   LogInAt(std::nullopt);
   PushBubbles(5);
