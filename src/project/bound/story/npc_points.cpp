@@ -95,7 +95,7 @@ void StoryPointNpcTransform::Do() {
 void StoryPointNpcTransform::Execute(Ptr<SpriteAlive> targetSprite, bool show, bool modify, Vec3 position,
                                      Vec3 localScale) {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  if (scenes && scenes->GetPlayer() && scene != SceneCode::SHIP && !InScene(scene)) return;
+  if (scenes && scenes->GetPlayer() && !InScene(scene)) return;
   std::vector<Ptr<SpriteAlive>> targets;
   if (targetSprite) {
     targets.push_back(targetSprite);

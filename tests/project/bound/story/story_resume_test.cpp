@@ -197,5 +197,19 @@ TEST_F(StoryResume, ATalkPointWaitsForItsTalkUntilAChainRecordsIt) {
   EXPECT_TRUE(talk->IsRunning() || talk->IsOver()) << "the talk is recorded";
 }
 
+// With a player about, a placement acts only in its own scene: the ship's, made ashore, neither reaches a character
+// nor is kept for one that registers later.
+TEST_F(StoryResume, APlacementForTheShipMadeAshoreChangesNothing) {
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  ASSERT_TRUE(SceneManager::Instance()->GetPlayer());
+  StoryPointNpcTransform::ResetNpcTransforms();
+  const Ref<StoryPointNpcTransform> point = Make<StoryPointNpcTransform>(8, SceneCode::SHIP);
+  point->npc = 9;
+  point->scene = SceneCode::SHIP;
+  point->Execute(nullptr, false, false, {}, {});
+  EXPECT_EQ(StoryPointNpcTransform::GetNpcState(9), nullptr);
+}
+
 }  // namespace
 }  // namespace project
