@@ -13,6 +13,8 @@
 
 // Set to a log's path, the next making of that log finds that another process made it a moment before.
 static std::string g_MadeMeanwhile;
+// Set to a log's path, the next making of that log finds the disk full.
+static std::string g_NoRoomFor;
 
 // Stands in for the C library's for every opening of the program.
 extern "C" int open(const char* path, int flags, ...) {
@@ -26,6 +28,11 @@ extern "C" int open(const char* path, int flags, ...) {
   if ((flags & O_EXCL) != 0 && !g_MadeMeanwhile.empty() && g_MadeMeanwhile == path) {
     const std::string log = std::exchange(g_MadeMeanwhile, {});
     server::MakeLog(log.substr(0, log.size() - std::string_view("-wal").size()));
+  }
+  if ((flags & O_EXCL) != 0 && !g_NoRoomFor.empty() && g_NoRoomFor == path) {
+    g_NoRoomFor.clear();
+    errno = ENOSPC;
+    return -1;
   }
   return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
@@ -209,6 +216,16 @@ TEST(DiskWaits, ALogThatAnotherProcessMakesMeanwhileIsOpenedAsFound) {
   EXPECT_FALSE(IsMarked(log));
   EXPECT_EQ(libraryWaits.Count(), 0);
   EXPECT_EQ(again.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"1"}});
+}
+
+// A new file whose log cannot be made says why, rather than that the log is missing, and leaves no draft behind.
+TEST(DiskWaits, ANewFileWhoseLogFindsTheDiskFullSaysSoAndLeavesNothing) {
+  const TempFolder folder;
+  g_NoRoomFor = (folder / "made.sqlite-wal").string();
+  EXPECT_THAT([&] { StoreFile made(folder / "made.sqlite", StoreFile::Users::AllProcesses, {kTable}); },
+              testing::ThrowsMessage<SqLiteError>(testing::HasSubstr(std::strerror(ENOSPC))));
+  EXPECT_EQ(g_NoRoomFor, "") << "the log was not made";
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
 }
 
 // The roles' folders are made at a start with one wait for the folder that holds them; a start that finds them all

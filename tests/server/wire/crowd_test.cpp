@@ -1,5 +1,8 @@
 // Logins while other processes write the accounts file, which every connection's process shares, and one after
 // another in the same process.
+#include <poll.h>
+#include <sys/syscall.h>
+
 #include <fstream>
 #include <latch>
 #include <thread>
@@ -172,6 +175,64 @@ TEST(Crowds, AConnectionHandedToAProcessThatIsKilledBeforeItTakesItIsServedByAno
   bob.LogIn("bob");
   EXPECT_NE(server.Holder(bob.roleId), process);
   server.Process().AwaitOutput("has ended with signal 9");
+  EXPECT_EQ(server.Process().Stop(), 1);
+}
+
+/// A copy of the socket on which the process, which waits for a connection, is handed its next one; or -1 where this
+/// system lets no process take a copy of another's.
+Descriptor ChannelOf(pid_t process) {
+  const Descriptor handle(static_cast<int>(syscall(SYS_pidfd_open, process, 0)));
+  for (const auto& entry : std::filesystem::directory_iterator(Format("/proc/{0}/fd", process))) {
+    std::error_code gone;
+    if (!std::filesystem::read_symlink(entry, gone).string().starts_with("socket:")) continue;
+    const int number = std::stoi(entry.path().filename().string());
+    return Descriptor(static_cast<int>(syscall(SYS_pidfd_getfd, static_cast<int>(handle), number, 0)));
+  }
+  return Descriptor(-1);
+}
+
+// Where every process that a connection is handed to ends before it takes it, the connection is closed after so many,
+// rather than handed on for good.
+TEST(Crowds, AConnectionThatSoManyProcessesEndBeforeTheyTakeItIsClosed) {
+  constexpr int kLosses = Listener::kMostLosses;
+  LocalServer server(SmallGame(), {"--idle", std::to_string(kLosses)});
+  std::vector<std::pair<pid_t, Uid>> waiting;
+  {
+    // Each in a process of its own, as none waits while they are all there.
+    std::deque<WireClient> players;
+    for (int i = 0; i < kLosses; ++i) {
+      players.emplace_back(server.Port()).LogIn(Format("player{0}", i));
+      waiting.emplace_back(server.Holder(players.back().roleId), players.back().roleId);
+    }
+  }
+  std::vector<Descriptor> channels;
+  for (const auto& [process, roleId] : waiting) {
+    AwaitIdle(server, process, roleId);
+    channels.push_back(ChannelOf(process));
+    if (channels.back() < 0) GTEST_SKIP() << "No copy of another process's socket can be taken here";
+  }
+  std::vector<pollfd> sources;
+  for (const Descriptor& channel : channels) sources.push_back({channel, POLLIN});
+  // Stopped, none can take what it is handed; and none is left stopped, whatever happens below.
+  for (const auto& [process, roleId] : waiting) ASSERT_EQ(kill(process, SIGSTOP), 0);
+  const ScopeExit ended([&] {
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (sources[i].fd >= 0) kill(waiting[i].first, SIGKILL);
+    }
+  });
+  WireClient bob(server.Port());
+  // Each is killed once it has been handed the connection, and the listener hands it to the next.
+  for (int lost = 0; lost < kLosses; ++lost) {
+    ASSERT_EQ(poll(sources.data(), sources.size(), 30'000), 1) << "no process is handed the connection";
+    const auto handed = std::ranges::find_if(sources, [](const pollfd& source) { return source.revents != 0; });
+    const auto index = handed - sources.begin();
+    ASSERT_EQ(kill(waiting[index].first, SIGKILL), 0);
+    // The copy would keep the connection that is on its way to the process open.
+    channels[index].Close();
+    handed->fd = -1;
+  }
+  ASSERT_THROW(bob.LogIn("bob"), Error);
+  server.Process().AwaitOutput(Format("{0} processes have ended before they could take it", kLosses));
   EXPECT_EQ(server.Process().Stop(), 1);
 }
 

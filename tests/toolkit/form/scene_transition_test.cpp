@@ -102,6 +102,7 @@ TEST_F(SceneTransition, OfTwoChangesOnlyTheLastOpensTheCircle) {
   GoHome();
   content.Write("cave.scene", R"({"objects": {}})");
   AssetManager::Instance()->LoadScene("farm.scene");
+  EXPECT_FALSE(Transition::IsFastSwitch) << "a change that loads its scene is no fast switch";
   AssetManager::Instance()->LoadScene("cave.scene");
   EXPECT_EQ(Radius(), 0);
   // Covered at once, around half a canvas unit right of and above the middle.

@@ -126,9 +126,12 @@ TEST_P(Carousel, AListOfOneDoesNotGlide) {
 }
 
 // A snap starts at the speed that, decaying by the scroll rectangle's own rate each frame, covers half a step in the
-// snap's time: for any rate between 0 and 1, however near either end.
+// snap's time: for any rate between 0 and 1, however near either end. A rate of 1 or beyond, which never slows, snaps
+// as the nearest usable one does.
 TEST_P(Carousel, ASnapStartsAtTheSpeedThatCoversHalfAStepInItsTime) {
-  for (const float rate : {0.135f, 0.0005f, 0.9995f}) {
+  const std::pair<float, double> rates[] = {
+      {0.135f, 0.135f}, {0.0005f, 0.0005f}, {0.9995f, 0.9995f}, {1, 0.999}, {2, 0.999}};
+  for (const auto& [rate, usable] : rates) {
     SCOPED_TRACE(rate);
     view->GetScrollRect()->decelerationRate = rate;
     ExpectFocusOn(0);
@@ -136,7 +139,7 @@ TEST_P(Carousel, ASnapStartsAtTheSpeedThatCoversHalfAStepInItsTime) {
     const Vec2 off = With(Content().LocalPosition().XY(), m_Axis, slot + (m_Axis == Axis::Horizontal ? -20 : 20));
     Content().SetLocalPosition(Vec3{off.x, off.y, 0});
     Step();
-    const double dt = Frame::SmoothDelta(), b = std::pow(double{rate}, dt);
+    const double dt = Frame::SmoothDelta(), b = std::pow(usable, dt);
     const double frames = std::ceil(0.2 / dt);
     const double speed = 60 / (dt * b * (1 - std::pow(b, frames)) / (1 - b));
     EXPECT_NEAR(std::abs(Along(view->GetScrollRect()->Velocity(), m_Axis)), speed, speed * 1e-4);
