@@ -135,6 +135,10 @@ class DCTalkTaskInfo : public DataControl {
     Compute();
   }
   void OnValueChange() override { Compute(); }
+  // An input that rebuilds is read again at once, also while it has no value, so that the button never keeps the
+  // talk of a task or character that is gone.
+  void ReInitializing(Ptr<DataProvider>) override { Initialize(); }
+  void ReDoInitializeFrom(Ptr<DataProvider>) override { Initialize(); }
 
   void Compute() {
     const int64_t sprite = spriteIdDataProvider.Value() ? spriteIdDataProvider->Value() : 0;

@@ -1,3 +1,4 @@
+#include "binding/provider/general/reference.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
@@ -48,6 +49,24 @@ table TaskConnectedTalkTable
   EXPECT_EQ(Stored<Int64>("Index"), 2);
   Store("Sprite", int64_t{3});
   EXPECT_EQ(Stored<Int64>("Talk"), 0);
+  EXPECT_EQ(Stored<Int64>("Index"), -1);
+}
+
+TEST_F(StoryAndTasks, ATaskButtonIsWorkedOutAgainAsSoonAsAnInputLosesItsValue) {
+  InstallGameContent(R"(
+table TaskConnectedTalkTable
+  5  task_status=[TaskStatusTypeCode.NOT_ACCEPTED] sprite=[1] start_talk=[100])");
+  Show(R"("Sprite": {"components": {"DPStorageForInt64": {}}}, "Held": {"components": {"DPStorageForInt64": {}}},
+      "Task": {"components": {"DPReference": {"dataProvider": "/Held"}}},
+      "Index": {"components": {"DPStorageForInt64": {}}}, "Talk": {"components": {"DPStorageForInt64": {}}},
+      "Info": {"components": {"DCTalkTaskInfo": {"spriteIdDataProvider": "/Sprite", "taskIdDataProvider": "/Task",
+        "indexStorage": "/Index", "taskIdStorage": "/Talk"}}})");
+  Store("Held", int64_t{5});
+  Store("Sprite", int64_t{1});
+  ASSERT_EQ(Stored<Int64>("Talk"), 100);
+  Part<DPReference>("Task").SetDataProvider(nullptr);
+  Step();
+  EXPECT_EQ(Stored<Int64>("Talk"), 0) << "no talk is kept for a task that is gone";
   EXPECT_EQ(Stored<Int64>("Index"), -1);
 }
 
