@@ -97,7 +97,7 @@ TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   std::vector<bool> announced;
   auto subscription = DataSyncManager::LoginSuccessEvent.Subscribe([&] { announced.push_back(sync->LoginSuccess()); });
   EXPECT_FALSE(sync->IsConnected());
-  OnWorker([&] { sync->Login(LoginReply()); });
+  OnWorker([&] { EXPECT_TRUE(sync->Login(LoginReply())) << "applied, so what waits for it goes on"; });
   EXPECT_EQ(sync->DataLogin().active_days(), 3);
   EXPECT_EQ(PlayerRole::Name(), "Ming");
   EXPECT_FALSE(sync->DataSyncComplete());

@@ -77,6 +77,36 @@ TEST_F(ModuleShipHandle, AnotherContainerAddedLaterNeitherStartsTheFlowNorStopsT
   EXPECT_EQ(flowRuns, 1);
 }
 
+TEST_F(ModuleShipHandle, OnlyTheModuleShipsRemovalStopsTheFlow) {
+  const auto remove = [this](Tid containerTid) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      ResourceManager::Instance()->GetAllResourceContainers()->DelItem(containerTid);
+      transaction.Commit(false);
+    });
+    Settle();
+  };
+  OnWorker([] {
+    TransactionScope transaction;
+    ResourceManager::Instance()->GetAllResourceContainers()->SetItem(kChest, ResourceContainer::New(20, {}));
+    transaction.Commit(false);
+  });
+  remove(kChest);
+  Arrive(kModuleShip, 401);
+  EXPECT_EQ(flowRuns, 1);
+
+  Ref<ResourceContainer> ship;
+  OnWorker([&] { ship = ResourceManager::Instance()->GetResourceContainer(kModuleShip); });
+  remove(kModuleShip);
+  OnWorker([&] {
+    TransactionScope transaction;
+    ship->Resources()->AddItem(Resource::New(402, kMast, 1));
+    transaction.Commit(false);
+  });
+  Settle();
+  EXPECT_EQ(flowRuns, 1) << "the removed ship's list is no longer followed";
+}
+
 TEST_F(ModuleShipHandle, AVisitedPlayersModulesCopiedInStartTheFlowLikeAnyOther) {
   VisitedEntities::ResourceUids.Set(201, kModuleShip);
   Arrive(kModuleShip, 201);

@@ -57,6 +57,12 @@ TEST_F(ConverterTest, ABadExtraCostsOnlyItself) {
   const auto task = TaskUtility::NewTask(
       Written<pb::task>("extra {key: -4 value {id: 2 int64_value: 8}} extra {key: 1 value {id: 999}}"));
   EXPECT_EQ(Contents(task->ExtraMap()), "-4=8");
+
+  // 2^32 + 1 narrows to 1: one of the two stands whole, though the other holds a value of another class. A message's
+  // map has no order, so either may come last.
+  const auto narrowed = TaskUtility::NewTask(Written<pb::task>(
+      "extra {key: 1 value {id: 2 int64_value: 5}} extra {key: 4294967297 value {id: 6 double_value: 0.5}}"));
+  EXPECT_THAT(Contents(narrowed->ExtraMap()), testing::AnyOf("1=0.5", "1=5"));
 }
 
 TEST_F(ConverterTest, APropertyTravelsAsItsRowSays) {

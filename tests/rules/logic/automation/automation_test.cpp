@@ -111,6 +111,7 @@ TEST_F(InsectWorkTimeTest, TheTimeMustLieInTheAutomationsWindow) {
   Set(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE, false);
   Set(DynamicPropertyCode::G_AUTOMATION_LAST_TASK_EXECUTE_TIME, kStartTime + 90'000);
   EXPECT_FALSE(DoneAt(89'999, 1));
+  EXPECT_TRUE(DoneAt(90'000, 1)) << "a work may be done at the moment of the last one";
   EXPECT_FALSE(DoneAt(kNow + 1, 1));
   EXPECT_TRUE(DoneAt(kNow, 1));
 }

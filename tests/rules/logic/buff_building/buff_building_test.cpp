@@ -124,6 +124,9 @@ TEST_F(BuffBuildingTest, ANearerTargetDisplacesTheFarthestAndAGoneOneFreesItsPla
   ASSERT_TRUE(Run(near, "Plot.Put"));
   EXPECT_THAT(Active(tower), ElementsAre(middle->Uid(), near->Uid()));
   EXPECT_THAT(BuffsOn(far), IsEmpty());
+  ASSERT_TRUE(Run(far, "Plot.Put"));
+  EXPECT_THAT(Active(tower), ElementsAre(middle->Uid(), near->Uid()));
+  EXPECT_THAT(BuffsOn(middle), ElementsAre(kDrizzle)) << "a target held already is not weighed again";
 
   ASSERT_TRUE(Run(near, "Plot.PickUp"));
   EXPECT_THAT(Active(tower), ElementsAre(middle->Uid()));
