@@ -87,6 +87,33 @@ TEST_F(SpriteMovement, LostHitPointsAreAskedForAsSodaNoMoreThanIsLeft) {
   EXPECT_EQ(requests, 2);
 }
 
+// The soda maximum is set as the maximum hit points before they are worked out, so the soda alone sets the hit
+// points: a maximum that rose only then would add the rise to them as healing.
+TEST_F(SpriteMovement, ARisingSodaMaximumLeavesTheHitPointsAtTheSoda) {
+  const Ptr<SpritePlayer> player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
+  StepUntil([&] { return player->Fight()->IsInitialized(); });
+  player->SetCombine2DInitialized(true);
+  const fight_scene::Fight::Attribute& attr = player->Fight()->Attr();
+  const Ref<Int64> ownMax = attr.MaxAttributeMap->GetItem(FightAttributeTypeCode::HP);
+  const Ref<Int64> max = Int64::New((ownMax ? ownMax->Value() : 0) + 100);
+  const Ptr<DataRenderer> sync =
+      Listening("DRSpriteFightAttributeSync", {{"dataProvider", Given(Int64::New(10))},
+                                               {"maxValueDataProvider", Given(max)},
+                                               {"sodaDeductValueDataProvider", Given(Int64::New(0))},
+                                               {"sodaDeductStateDataProvider", Given(Boolean::New(false))}});
+  const auto hp = [](const auto& map) { return map.GetItem(FightAttributeTypeCode::HP)->Value(); };
+  EXPECT_EQ(hp(*attr.MaxAttributeMap), max->Value());
+  EXPECT_EQ(hp(*attr.AttributeMap), 10);
+  // Off while the maximum rises, then on again: it is set up afresh.
+  sync->SetEnabled(false);
+  Settle();
+  Set(max, max->Value() + 50);
+  sync->SetEnabled(true);
+  Settle();
+  EXPECT_EQ(hp(*attr.MaxAttributeMap), max->Value());
+  EXPECT_EQ(hp(*attr.AttributeMap), 10);
+}
+
 TEST_F(SpriteMovement, AnAbilityIsFiredWhileTheFlagHoldsTheFirstOfThePriorityListThatTheSpriteHas) {
   const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
   StepUntil([&] { return sprite->Fight()->IsInitialized(); });

@@ -445,5 +445,37 @@ TEST_F(SpriteScene, AWalkingSpriteIsMeasuredAgainWhenItsAnimationChanges) {
   EXPECT_EQ(sprite->CombineBounds().size.x, 2);
 }
 
+// Each change of state is measured a pass after it is first seen, not only the first one: the renderer shows the
+// new state's image only by then. The first frame sees the new state, the second measures it and the third takes
+// the measure into the bounds.
+TEST_F(SpriteScene, EachAnimationChangeIsMeasuredAPassAfterItIsSeen) {
+  const engine::TempContent content;
+  content.Write("walker.controller", R"({"layers": {"Base": {"states": {
+    "Idle": {"clip": {"loop": true, "length": 1}}, "Walk": {"clip": {"loop": true, "length": 1}}}}}})");
+  const Ptr<SceneObject> object = SceneObject::Create("Walker");
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  drawn->sprite = Square();
+  const Ptr<Animator> animator = object->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("walker"));
+  const Ptr<WalkingSprite> sprite =
+      object->AddComponent<WalkingSprite>([&](WalkingSprite& made) { made.renderer = drawn; });
+  Run();
+  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
+
+  const auto framesUntilMeasured = [&](const char* state, int pixels) {
+    drawn->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(pixels, pixels, Rgba32{0, 0, 255, 255})),
+                                 Sprite::Shape{.pixelsPerUnit = 10});
+    animator->Play(state);
+    for (int frames = 1; frames <= 5; ++frames) {
+      Step();
+      if (sprite->CombineBounds().size.x == pixels / 10) return frames;
+    }
+    return 0;
+  };
+  EXPECT_EQ(framesUntilMeasured("Walk", 20), 3);
+  EXPECT_EQ(framesUntilMeasured("Idle", 30), 3);
+  EXPECT_EQ(framesUntilMeasured("Walk", 40), 3);
+}
+
 }  // namespace
 }  // namespace project

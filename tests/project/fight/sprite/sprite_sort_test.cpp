@@ -150,6 +150,30 @@ TEST(SortShapes, BoundsThatOnlyTouchDoNotOverlap) {
   }
 }
 
+// Footprints that meet end to end at one point give no order, whichever way each slopes from that point; the
+// y-ranges alone would put the one reaching lower in front.
+TEST(SortShapes, FootprintsThatMeetAtOneEndPointHaveNoOrder) {
+  const auto footprint = [](Vec2 left, Vec2 right) {
+    SortShape shape;
+    shape.left = left;
+    shape.right = right;
+    shape.hasFootprint = true;
+    shape.merged = base::Bounds{{0, 0, 0}, {10, 10, 0}};
+    return shape;
+  };
+  struct Case {
+    Vec2 bLeft, aRight;
+    const char* what;
+  };
+  const Vec2 meet{2, 1};
+  for (const Case& each : std::vector<Case>{{{0, 3}, {4, 0}, "the left one above, the right one below"},
+                                            {{0, -1}, {4, 3}, "the left one below, the right one above"}}) {
+    const SortShape a = footprint(meet, each.aRight), b = footprint(each.bLeft, meet);
+    EXPECT_EQ(SortShape::CompareTransparencySort(a, b), 0) << each.what;
+    EXPECT_EQ(SortShape::CompareTransparencySort(b, a), 0) << each.what;
+  }
+}
+
 TEST_F(SpriteSorting, ThePaintersComparison) {
   struct Case {
     Vec3 a, b;
