@@ -197,7 +197,7 @@ constexpr SpeedKind kSatietySpeed{{State::OUTPUT_STATE, State::OUTPUT_PAUSE_STAT
 
 /// One animal's speed an hour under the farm's buffs, the gear's and its hunger, as it is at the calculation.
 template <const SpeedKind& kKind>
-class DPCultivatePrimaryAnimalSpeed : public ComputedProvider<Double> {
+class DPCultivatePrimaryAnimalSpeed : public DataProviderOf<Double> {
   REFLECTED(DPCultivatePrimaryAnimalSpeed);
 
  public:
@@ -232,11 +232,16 @@ class DPCultivatePrimaryAnimalSpeed : public ComputedProvider<Double> {
   }
 
  private:
-  double Compute() override {
-    const Ref<Entity> farm = entityDataProvider.Provider()->GetEntity(entityLevel);
-    if (farm) Track(farm->DynamicPropertyMap()->GetItem(AnimalCode::CULTIVATE_LAST_CALCULATE_TIME));
-    return SpeedByBuff();
+  // The gear's buff list is read but not followed: the speed is the one of the farm's calculation, and the next one
+  // comes with a new calculation time or a change of the animal.
+  Ref<Object> Initialize() override {
+    Watch(animalProvider);
+    if constexpr (kKind.heedsHunger) Watch(isHungryProvider);
+    if (const Ref<Entity> farm = entityDataProvider.Provider()->GetEntity(entityLevel))
+      RegisterChangeEvent(farm->DynamicPropertyMap()->GetItem(AnimalCode::CULTIVATE_LAST_CALCULATE_TIME));
+    return Double::New(SpeedByBuff());
   }
+  void OnValueChange() override { Publish(SpeedByBuff()); }
 
   /// The speed as the buffs make it now; no input is followed by asking.
   double SpeedByBuff() {

@@ -225,6 +225,20 @@ TEST_F(CultivationPrediction, SpeedsCountTheFarmsTheGearsAndTheHungerBuffs) {
                                                          {"animalProvider", Given(AnimalAt(0))},
                                                          {"gearBuffListProvider", Given(List<Int64>::New())}});
   EXPECT_EQ(Shown<Double>(uncalculated), 0) << "no calculation yet";
+
+  // A speed is the one of the farm's calculation: a change of the gear's buffs shows with the next calculation.
+  Stock({{.state = State::INCUBATE_STATE}});
+  const Ref<List<Int64>> gearBuffs = List<Int64>::New();
+  const auto speed = AddBound("DPCultivatePrimaryAnimalIncubateSpeed", {{"entityDataProvider", FarmProvider()},
+                                                                        {"animalProvider", Given(AnimalAt(0))},
+                                                                        {"gearBuffListProvider", Given(gearBuffs)}});
+  EXPECT_EQ(Shown<Double>(speed), 100);
+  gearBuffs->AddItem(Int64::New(32));
+  Step(3);
+  EXPECT_EQ(Cast<Double>(speed->Value())->Value(), 100) << "the gear's buffs changed";
+  Set(Farm::CULTIVATE_LAST_CALCULATE_TIME, Time::NowMillisecond() + 1);
+  Step(3);
+  EXPECT_EQ(Cast<Double>(speed->Value())->Value(), 200) << "the farm was calculated";
 }
 
 TEST_F(CultivationPrediction, ValuesMoveOnAtTheirSpeedToTheirBounds) {

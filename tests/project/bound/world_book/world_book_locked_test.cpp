@@ -76,11 +76,26 @@ TEST_F(WorldBookLocks, ABookIsAnnouncedOnceItsTaskIsOverAndShownOldestFirst) {
   EXPECT_EQ(DCWorldBookLocked::GetWorldBookShowedState(), 3);
   DCWorldBookLocked::SetWorldBookShowedState(3);
   EXPECT_EQ(DCWorldBookLocked::GetWorldBookShowedState(), 0);
+
+  // The condition task met earlier is now over: its book is announced again, but stays shown.
+  TaskHandleAutoComplete::TaskStateChangeEvent.Raise(Task::New(8, TaskState::Over), TaskState::Complete,
+                                                     TaskState::Over);
+  Settle();
+  EXPECT_EQ(Held(book), 9);
+  EXPECT_EQ(DCWorldBookLocked::GetWorldBookShowedState(), 0);
 }
 
 TEST_F(WorldBookLocks, APageOfALockedBookWaitsAndAnImageComesFirst) {
   Finish(7);
   EXPECT_EQ(Held(image), 12);  // page 11's book is locked still
+  EXPECT_EQ(Held(unlock), 0);
+
+  // Once its book unlocks, a page that both shows an image and announces itself goes to the image alone.
+  Finish(6);
+  TaskHandleAutoComplete::TaskStateChangeEvent.Raise(Task::New(7, TaskState::Over), TaskState::Complete,
+                                                     TaskState::Over);
+  Settle();
+  EXPECT_EQ(Held(image), 11);
   EXPECT_EQ(Held(unlock), 0);
 }
 
