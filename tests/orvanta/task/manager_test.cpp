@@ -352,8 +352,8 @@ TEST_F(TaskManagerTest, ALoginReplacesTheTasksAndWithAServerUndoesWhatTheHandles
 // A login that a handle's shutdown breaks off leaves the handles counted as up, so the next login takes them all down.
 TEST_F(TaskManagerTest, AHandleThatFailsToGoDownAtALoginIsTakenDownAgainAtTheNext) {
   Begin({MakeTask(1)});
-  bool fails = true;
-  spy->down = [&] {
+  // The spy outlives the test's body: the manager's own shutdown calls it again at the end.
+  spy->down = [fails = true]() mutable {
     if (std::exchange(fails, false)) throw std::runtime_error("stuck");
   };
   EXPECT_THROW(OnWorker([&] { catalogue->Login({MakeTask(2)}); }), std::runtime_error);
