@@ -420,24 +420,39 @@ TEST_F(SpriteScene, AllLeavingTheViewTellsEachSpriteInViewOnce) {
   EXPECT_EQ(far->exited, farExits) << "one out of view is not told again";
 }
 
+/// A moving sprite whose animator has two states, Idle and Walk, drawn a unit wide to begin with.
+class WalkingSpriteScene : public SpriteScene {
+ protected:
+  void SetUp() override {
+    SpriteScene::SetUp();
+    content.Write("walker.controller", R"({"layers": {"Base": {"states": {
+      "Idle": {"clip": {"loop": true, "length": 1}}, "Walk": {"clip": {"loop": true, "length": 1}}}}}})");
+    const Ptr<SceneObject> object = SceneObject::Create("Walker");
+    drawn = object->AddComponent<SpriteRenderer>();
+    drawn->sprite = Square();
+    animator = object->AddComponent<Animator>();
+    animator->SetController(Assets::Require<AnimatorController>("walker"));
+    sprite = object->AddComponent<WalkingSprite>([&](WalkingSprite& made) { made.renderer = drawn; });
+    Run();
+    ASSERT_EQ(sprite->CombineBounds().size.x, 1);
+  }
+
+  /// Shows a square of the given side, ten pixels a unit.
+  void Draw(int pixels) const {
+    drawn->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(pixels, pixels, Rgba32{0, 0, 255, 255})),
+                                 Sprite::Shape{.pixelsPerUnit = 10});
+  }
+
+  const engine::TempContent content;
+  Ptr<SpriteRenderer> drawn;
+  Ptr<Animator> animator;
+  Ptr<WalkingSprite> sprite;
+};
+
 // A moving sprite is measured again once its animator has played a new state for a pass, when the renderer shows
 // that state's image.
-TEST_F(SpriteScene, AWalkingSpriteIsMeasuredAgainWhenItsAnimationChanges) {
-  const engine::TempContent content;
-  content.Write("walker.controller", R"({"layers": {"Base": {"states": {
-    "Idle": {"clip": {"loop": true, "length": 1}}, "Walk": {"clip": {"loop": true, "length": 1}}}}}})");
-  const Ptr<SceneObject> object = SceneObject::Create("Walker");
-  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
-  drawn->sprite = Square();
-  const Ptr<Animator> animator = object->AddComponent<Animator>();
-  animator->SetController(Assets::Require<AnimatorController>("walker"));
-  const Ptr<WalkingSprite> sprite =
-      object->AddComponent<WalkingSprite>([&](WalkingSprite& made) { made.renderer = drawn; });
-  Run();
-  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
-
-  drawn->sprite =
-      Make<Sprite>(Make<Texture>(Bitmap::Filled(20, 20, Rgba32{0, 0, 255, 255})), Sprite::Shape{.pixelsPerUnit = 10});
+TEST_F(WalkingSpriteScene, AWalkingSpriteIsMeasuredAgainWhenItsAnimationChanges) {
+  Draw(20);
   Run();
   EXPECT_EQ(sprite->CombineBounds().size.x, 1) << "while the state holds, the old bounds do";
   animator->Play("Walk");
@@ -448,23 +463,9 @@ TEST_F(SpriteScene, AWalkingSpriteIsMeasuredAgainWhenItsAnimationChanges) {
 // Each change of state is measured a pass after it is first seen, not only the first one: the renderer shows the
 // new state's image only by then. The first frame sees the new state, the second measures it and the third takes
 // the measure into the bounds.
-TEST_F(SpriteScene, EachAnimationChangeIsMeasuredAPassAfterItIsSeen) {
-  const engine::TempContent content;
-  content.Write("walker.controller", R"({"layers": {"Base": {"states": {
-    "Idle": {"clip": {"loop": true, "length": 1}}, "Walk": {"clip": {"loop": true, "length": 1}}}}}})");
-  const Ptr<SceneObject> object = SceneObject::Create("Walker");
-  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
-  drawn->sprite = Square();
-  const Ptr<Animator> animator = object->AddComponent<Animator>();
-  animator->SetController(Assets::Require<AnimatorController>("walker"));
-  const Ptr<WalkingSprite> sprite =
-      object->AddComponent<WalkingSprite>([&](WalkingSprite& made) { made.renderer = drawn; });
-  Run();
-  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
-
+TEST_F(WalkingSpriteScene, EachAnimationChangeIsMeasuredAPassAfterItIsSeen) {
   const auto framesUntilMeasured = [&](const char* state, int pixels) {
-    drawn->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(pixels, pixels, Rgba32{0, 0, 255, 255})),
-                                 Sprite::Shape{.pixelsPerUnit = 10});
+    Draw(pixels);
     animator->Play(state);
     for (int frames = 1; frames <= 5; ++frames) {
       Step();
