@@ -55,8 +55,8 @@ void RedDotDataManager::Write(std::string_view key, const IdSet& set) {
   }
   text += ']';
   Preferences::SetString(key, text);
-  // Written whole in the background, off the frame; the end of the process writes what is left.
-  Preferences::Save();
+  // On the disk before the mark is taken for done: a mark only in memory is lost with the process.
+  Preferences::Flush();
 }
 
 void RedDotDataManager::Change(std::string_view key, std::span<const int64_t> tides, bool add) {

@@ -448,13 +448,8 @@ TEST_F(RedDots, APersistedLeafFollowsItsSetAcrossARestart) {
   EXPECT_EQ(TestSeen::s_Updates, 3) << "each mark refreshes, changed or not";
   EXPECT_EQ(TestSeen::Get(4)->RedDotState(), State::None);
   EXPECT_EQ(Preferences::GetString("TestSeen"), "[4]");
-  // The mark reaches the file by itself, with no flush or end of the process behind it.
-  const Path file = Device::DataFolder() / "preferences.json";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ReadFileIfExists(file).value_or("").find("[4]") == std::string::npos) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the mark was never written";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The mark is in the file once it is made, with no later save or end of the process behind it.
+  EXPECT_THAT(ReadFileIfExists(Device::DataFolder() / "preferences.json").value_or(""), testing::HasSubstr("[4]"));
 
   Stop();
   Preferences::Close();
