@@ -4,6 +4,7 @@
 #include "rules/table/counters.schema.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/structure.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "tarnwick/table/decoded_table.h"
 
@@ -20,7 +21,12 @@ std::vector<ConfigTable*> PreloadedTablesOf(std::string_view prefix) {
 
 }  // namespace
 
-std::vector<ConfigTable*> TableLoad::Load() { return PreloadedTablesOf("Project.Table."); }
+std::vector<ConfigTable*> TableLoad::Load() {
+  std::vector<ConfigTable*> tables = PreloadedTablesOf("Project.Table.");
+  // The registry of value kinds closes the list, wherever its schema stands among the others.
+  std::ranges::stable_partition(tables, [](const ConfigTable* table) { return table != &DataStructureTable::s_Table; });
+  return tables;
+}
 
 void TableLoad::RequestAll() {
   auto request = [](const std::vector<ConfigTable*>& tables) { std::ranges::for_each(tables, &ConfigTable::Request); };

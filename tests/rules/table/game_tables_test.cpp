@@ -74,6 +74,7 @@ TEST(GameTables, ThePreloadListHasAllButTheTwoThatAreAskedForApart) {
   EXPECT_GT(list.size(), 250u);
   EXPECT_EQ(static_cast<std::ptrdiff_t>(list.size()), games - 2);
   EXPECT_THAT(list, testing::Not(testing::Contains(testing::AnyOf(&StoryTable::s_Table, &CounterIndexTable::s_Table))));
+  EXPECT_EQ(list.back(), &DataStructureTable::s_Table);
 }
 
 }  // namespace

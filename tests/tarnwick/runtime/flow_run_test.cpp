@@ -531,6 +531,32 @@ TEST_F(Runs, AManagerThatIsShutDownHoldsNothingAndRefusesFlows) {
   EXPECT_THAT(TakeErrors(), testing::ElementsAre("Tarnwick管理器数据未初始化完成！[11]"));
 }
 
+// Only a commit of the outermost layer, or a call outside any, hands the data on: entities first.
+TEST_F(Runs, TheDataIsHandedOnOnlyWhenNoOuterLayerIsOpen) {
+  struct Keeper : IDataPersistent {
+    void OnLogin(LoginCallback) override {}
+    void WriteEntities(Ptr<EntityMap>) override { writes.push_back("entities"); }
+    void WriteDynamicProperties(Ptr<PropertyMap>) override { writes.push_back("properties"); }
+    std::vector<std::string> writes;
+  };
+  const auto keeper = std::make_shared<Keeper>();
+  RegisterExternalAction(keeper);
+  OnWorker([&] {
+    TransactionScope outer;
+    {
+      TransactionScope inner;
+      Manager().AddEntity(Entity::New(7, Id("Subject"), 7, 0));
+      Manager().HandleDataPersistent();
+      inner.Commit(false);
+    }
+    EXPECT_THAT(keeper->writes, testing::IsEmpty());
+    outer.Commit(false);
+  });
+  EXPECT_THAT(keeper->writes, ElementsAre("entities", "properties"));
+  OnWorker([&] { Manager().HandleDataPersistent(); });
+  EXPECT_EQ(keeper->writes.size(), 4u);
+}
+
 struct RunsBeforeStart : LogicTest {
   void SetUp() override {}
 };

@@ -22,6 +22,8 @@ class FormulaList : public DataProviderOf<List<Int64>> {
 
   Ref<Object> Initialize() override {
     if (!TarnwickManager::Instance()) return nullptr;
+    // The map even while the list is there: a run that replaces the list or deletes it would leave this one reading
+    // a list that is no longer the entity's.
     RegisterCollectionEvent(Properties());
     RegisterCollectionEvent(Researched());
     m_FormulaOf.Clear();

@@ -72,6 +72,23 @@ TEST_F(FormulaProviders, ListsGrowWithResearch) {
   EXPECT_EQ(Dump(AddBound("DPResourceComposeStaticAllFormulas", fields)->Value()), "[]") << "it has no catalogue";
 }
 
+TEST_F(FormulaProviders, AListFollowsAResearchListThatIsReplacedOrDeleted) {
+  Install("properties Lore = 50\n  Researched = 900032\n");
+  Set("Researched", std::vector<int64_t>{4});
+  const Ptr<DataProvider> all =
+      AddBound("DPResourceConversionAllFormulas", {{"dataProvider", machine}, {"propertyTid", Id("Researched")}});
+  const auto shown = [&] {
+    Settle();
+    Step();
+    return Dump(all->Value());
+  };
+  EXPECT_EQ(shown(), "[1, 4]");
+  Set("Researched", List<Int64>::New(std::vector<Tid>{2}));
+  EXPECT_EQ(shown(), "[1, 2]");
+  OnWorker([&] { Subject()->DynamicPropertyMap()->DelItem(Id("Researched")); });
+  EXPECT_EQ(shown(), "[1]");
+}
+
 TEST_F(FormulaProviders, AResearchedFormulaJoinsOnlyTheListOfTheEntityThatMakesIt) {
   const auto catalogue = std::make_shared<TestCompositions>();
   catalogue->owner = Subject()->Tid();
