@@ -44,6 +44,13 @@ TEST_F(VariableProviders, AGlobalVariableIsTheStoresOwnObject) {
   EXPECT_TRUE(Same(dynamic->Value(), five));
   const Ptr<DataProvider> rebuilt = AddBound("DPGlobalVariableForString", {{"dataProvider", Given(Int64::New(5))}});
   EXPECT_THROW(rebuilt->Value(), CastError);
+  // An id that names no variable gives nothing, and the next id is bound all the same.
+  const Ref<Int64> later = Int64::New(6);
+  const Ptr<DataProvider> waiting = AddBound("DPGlobalVariableForString", {{"dataProvider", Given(later)}});
+  EXPECT_FALSE(waiting->Value());
+  later->SetValue(7);
+  Step();
+  EXPECT_TRUE(Same(waiting->Value(), seven));
   Cast<Int64>(id->Value())->SetValue(6);
   Cast<Int64>(id->Value())->SetValue(7);
   Step();

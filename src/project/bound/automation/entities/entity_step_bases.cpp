@@ -9,7 +9,6 @@
 namespace project {
 
 DESCRIBE(RunFlowBaseForEntity, "Project.Runtime.Automation");
-DESCRIBE(EntityRunFlowStepOfRow, "Project.Runtime.Automation");
 DESCRIBE(TaskInfoChangerStepBase, "Project.Runtime.Automation");
 
 std::optional<ClientParams> RunFlowBaseForEntity::GetClientParams(AutomationTask& task, Ptr<Entity> entity) {
@@ -44,12 +43,6 @@ void RunFlowBaseForEntity::OnFlowEnd(AutomationTask& task, const Step& step, Uid
 
 void RunFlowBaseForEntity::OnFlowSucceededMeanwhile(Uid entityUid, Tid workTid) {
   EntityAutomationState::PlusExecuteCount(entityUid, workTid);
-}
-
-std::optional<ClientParams> EntityRunFlowStepOfRow::GetClientParamsForEntity(AutomationTask& task) {
-  Ref<Entity> entity;
-  task.TryGetParam(ParamCode::Entity, entity);
-  return m_Row.ParamsFor(task, entity);
 }
 
 Ref<StepResultInfo> TaskInfoChangerStepBase::Run(AutomationTask& task, const Step&) {

@@ -22,22 +22,6 @@ class RunFlowBaseForEntity : public AutomationStepInfoRunFlow {
   virtual std::optional<ClientParams> GetClientParamsForEntity(AutomationTask& task) = 0;
 };
 
-/// A building's run-flow step that a row describes completely.
-class EntityRunFlowStepOfRow : public RunFlowBaseForEntity {
-  REFLECTED(EntityRunFlowStepOfRow);
-
- public:
-  explicit EntityRunFlowStepOfRow(const RunFlowRow& row) : m_Row(row) {}
-
-  bool TryGetFlowTid(const AutomationTask& task, Tid& flowTid) override {
-    return AutomationStepInfoRunFlow::TryGetFlowTid(task, m_Row.flowRow, flowTid);
-  }
-  std::optional<ClientParams> GetClientParamsForEntity(AutomationTask& task) override;
-
- private:
-  const RunFlowRow& m_Row;
-};
-
 /// A work selector's decision: switches the task in place to the work that the member names, at the task's own
 /// execute time, or moves on when there is none.
 class TaskInfoChangerStepBase : public AutomationStepInfo {
