@@ -153,7 +153,7 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
     }
   }
 
-  // One call an object; the worker manager spreads them over frames within its budget.
+  // One call an object, with no work for the worker: the manager spreads the calls over frames within its budget.
   const auto threads = ThreadManager::Instance();
   const auto wake = [queue] {
     if (queue->empty()) return;
@@ -165,9 +165,9 @@ Routine SceneManager::Activate(Ref<SceneManager> manager, std::string sceneName,
   };
   for (size_t i = 0, calls = queue->size(); i < calls; ++i) {
     if (isCache) {
-      threads->DoIdle(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      threads->DoIdle(manager, nullptr, Action(manager, wake), "SceneManager.DoLoadCompleted");
     } else {
-      threads->Do(manager, [] {}, Action(manager, wake), "SceneManager.DoLoadCompleted");
+      threads->Do(manager, nullptr, Action(manager, wake), "SceneManager.DoLoadCompleted");
     }
   }
 

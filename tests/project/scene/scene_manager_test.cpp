@@ -78,6 +78,11 @@ TEST_F(SceneChoice, ALargeBackgroundSceneHandsAllItsWakeUpsOverAtOnce) {
   }
   content.Write("shore.scene", "{\"objects\": {" + objects + "}}");
   Boot();
+  // The calls are the main thread's alone: none of them waits for the worker.
+  const auto onWorker = std::make_shared<std::atomic<int>>(0);
+  const Subscription counted = ThreadManager::Instance()->WorkDoOverEvent.Subscribe([onWorker](std::string_view tag) {
+    if (tag == "SceneManager.DoLoadCompleted") ++*onWorker;
+  });
   const auto awake = [] {
     const Ptr<Scene> shore = Scene::FindByPath("shore.scene");
     size_t count = 0;
@@ -94,6 +99,7 @@ TEST_F(SceneChoice, ALargeBackgroundSceneHandsAllItsWakeUpsOverAtOnce) {
     return awake() == 2'000 && !Manager()->IsLoading() && !Transition::IsLoading;
   });
   EXPECT_THAT(woken, ElementsAre(2'000));
+  EXPECT_EQ(onWorker->load(), 0);
   EXPECT_FALSE(Shown("shore.scene"));
 }
 
