@@ -13,11 +13,25 @@ bool RedDotAnyLetterOf<T, Leaf>::Initialize() {
   m_Entity = FirstEntityOf(EntityCodeCode::LETTER);
   if (!m_Entity) return false;
   const Ptr<PropertyMap> properties = m_Entity->DynamicPropertyMap();
-  m_ListWait.Start(properties, logic::DynamicPropertyCode::LETTER_LIST,
-                   [this](Ptr<List<DSLetter>> letters) { AttachList(letters); });
-  m_MapWait.Start(properties, T::kStatusMap,
-                  [this](Ptr<Dictionary<int64_t, Boolean>> statuses) { AttachMap(statuses); });
+  m_ListMissing = m_MapMissing = true;
+  m_ListWait.Start(properties, logic::DynamicPropertyCode::LETTER_LIST, [this](Ptr<List<DSLetter>> letters) {
+    m_ListMissing = false;
+    AttachList(letters);
+    StopWaitingOnceBothCame();
+  });
+  m_MapWait.Start(properties, T::kStatusMap, [this](Ptr<Dictionary<int64_t, Boolean>> statuses) {
+    m_MapMissing = false;
+    AttachMap(statuses);
+    StopWaitingOnceBothCame();
+  });
   return true;
+}
+
+template <class T, class Leaf>
+void RedDotAnyLetterOf<T, Leaf>::StopWaitingOnceBothCame() {
+  if (m_ListMissing || m_MapMissing) return;
+  m_ListWait.Stop();
+  m_MapWait.Stop();
 }
 
 template <class T, class Leaf>
@@ -68,6 +82,7 @@ void RedDotAnyLetterOf<T, Leaf>::OnStatusDeleted(int64_t id) {
 
 template <class T, class Leaf>
 void RedDotAnyLetterOf<T, Leaf>::OnRelease() {
+  m_ListMissing = m_MapMissing = true;
   m_ListWait.Stop();
   m_MapWait.Stop();
   m_OnStatusAdd.End();

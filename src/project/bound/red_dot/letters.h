@@ -38,9 +38,13 @@ class RedDotAnyLetterOf : public RedDotContainerBase<T> {
   static inline std::map<int64_t, bool> s_LetterStatMap;
   static inline std::map<int64_t, Subscription> s_Callbacks;
 
+  /// Until both have come, each one that the entity is given anew is attached too.
+  void StopWaitingOnceBothCame();
+
   Ref<Entity> m_Entity;
-  PropertyWait<List<DSLetter>> m_ListWait;
-  PropertyWait<Dictionary<int64_t, Boolean>> m_MapWait;
+  bool m_ListMissing = true, m_MapMissing = true;
+  PropertyFollow<List<DSLetter>> m_ListWait;
+  PropertyFollow<Dictionary<int64_t, Boolean>> m_MapWait;
   Subscription m_OnLetterAdd, m_OnStatusAdd, m_OnStatusDelete;
 };
 

@@ -40,7 +40,7 @@ class DPFormIsOpen : public DataProviderOf<Boolean> {
 };
 
 DESCRIBE(DPFormIsOpen, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/基础功能-界面是否打开")
+    .Menu(" 数据提供器/基础功能-界面是否打开")
     .Field(FIELD(formName), "目标界面", AssetNameOf<Template>());
 
 /// Whether any open form is in the band of the default layer.
@@ -59,7 +59,7 @@ class DPFormIsOpenForDefaultLayer : public ComputedProvider<Boolean> {
 };
 
 DESCRIBE(DPFormIsOpenForDefaultLayer, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/基础功能-界面是否打开（默认层级）");
+    .Menu(" 数据提供器/基础功能-界面是否打开（默认层级）");
 
 /// UI units to a screen pixel, per axis, as they are when it initialises.
 class DPFormScaling : public ComputedProvider<Vector2> {
@@ -71,7 +71,7 @@ class DPFormScaling : public ComputedProvider<Vector2> {
   }
 };
 
-DESCRIBE(DPFormScaling, "Project.Tarnwick.DataProvider").Menu("数据提供器/基础功能-界面缩放比率");
+DESCRIBE(DPFormScaling, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/基础功能-界面缩放比率");
 
 /// The text of a field, as it is typed. Without a field there is no value.
 class DPInputFieldText : public DataProviderOf<String> {
@@ -89,7 +89,7 @@ class DPInputFieldText : public DataProviderOf<String> {
 };
 
 DESCRIBE(DPInputFieldText, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/文本输入-文本")
+    .Menu(" 数据提供器/文本输入-文本")
     .Field(FIELD(inputField), "文本输入组件");
 
 /// The same, for a field whose label is rich text.
@@ -97,7 +97,7 @@ class DPInputFieldTextForRichText : public DPInputFieldText {
   REFLECTED(DPInputFieldTextForRichText);
 };
 
-DESCRIBE(DPInputFieldTextForRichText, "Project.Tarnwick.DataProvider").Menu("数据提供器/文本输入-文本[富文本]");
+DESCRIBE(DPInputFieldTextForRichText, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/文本输入-文本[富文本]");
 
 /// Whether some key or button is held. Polled once a frame.
 class DPInputForAnyKey : public ComputedProvider<Boolean> {
@@ -107,7 +107,7 @@ class DPInputForAnyKey : public ComputedProvider<Boolean> {
   void OnUpdate() override { Refresh(); }
 };
 
-DESCRIBE(DPInputForAnyKey, "Project.Tarnwick.DataProvider").Menu("数据提供器/输入-任何键按下");
+DESCRIBE(DPInputForAnyKey, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/输入-任何键按下");
 
 /// Whether the list is being dragged. Polled once a frame.
 class DPScrollRectDragging : public ComputedProvider<Boolean> {
@@ -122,7 +122,7 @@ class DPScrollRectDragging : public ComputedProvider<Boolean> {
 };
 
 DESCRIBE(DPScrollRectDragging, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/滑动列表-是否拖拽中")
+    .Menu(" 数据提供器/滑动列表-是否拖拽中")
     .Field(FIELD(targetScrollRect), "目标组件");
 
 /// True from the start of a drag until the content has come to rest: it moved less than 0.2 world units since the last
@@ -173,7 +173,7 @@ class DPScrollRectScrolling : public DataProviderOf<Boolean> {
 };
 
 DESCRIBE(DPScrollRectScrolling, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/滑动列表-是否滑动中")
+    .Menu(" 数据提供器/滑动列表-是否滑动中")
     .Field(FIELD(targetScrollRect), "目标组件");
 
 /// Whether a timeline plays. Looked at in every late pass.
@@ -194,7 +194,7 @@ class DPPlayableDirectorPlaying : public DataProviderOf<Boolean> {
 };
 
 DESCRIBE(DPPlayableDirectorPlaying, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/时间轴播放器-是否播放中")
+    .Menu(" 数据提供器/时间轴播放器-是否播放中")
     .Field(FIELD(playableDirector), "时间轴播放器");
 
 /// The key that a list view's item shows; the view sets it and the index as it reuses the item.
@@ -221,7 +221,7 @@ class DPListItemDataForInt64 : public DataProviderOf<Int64>, public IItemListIte
   Ref<Object> Initialize() override { return Int64::New(_data); }
 };
 
-DESCRIBE(DPListItemDataForInt64, "Project.Tarnwick.DataProvider").Menu("数据提供器/列表item数据[整数]");
+DESCRIBE(DPListItemDataForInt64, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/列表item数据[整数]");
 
 /// A list item's index; -1 for a component that is no list item.
 class DPListItemDataIndex : public DataProviderOf<Int64> {
@@ -238,7 +238,7 @@ class DPListItemDataIndex : public DataProviderOf<Int64> {
 };
 
 DESCRIBE(DPListItemDataIndex, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/列表item数据-索引")
+    .Menu(" 数据提供器/列表item数据-索引")
     .Field(FIELD(component), "目标组件");
 
 /// The first key of a list view's source; 0 for an empty list or a source of other keys.
@@ -267,7 +267,7 @@ class DPListItemFirstDataForInt64 : public DataProviderOf<Int64> {
 };
 
 DESCRIBE(DPListItemFirstDataForInt64, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/列表首个item数据[整数]")
+    .Menu(" 数据提供器/列表首个item数据[整数]")
     .Field(FIELD(listView));
 
 }  // namespace project

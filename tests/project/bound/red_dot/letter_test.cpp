@@ -92,5 +92,31 @@ TEST_F(LetterDots, ALetterShowsUntilItIsReadAndItsResourcesAreTaken) {
   EXPECT_EQ(RedDotLetterNotViewed::Get(6)->RedDotState(), State::None);
 }
 
+// Until the read marks come, a list that the mailbox is given anew is followed too; once both are there, neither is.
+TEST_F(LetterDots, ListsAreFollowedAsTheyComeUntilTheMarksHaveCome) {
+  LogInWithMailbox();
+  const auto newList = [this](int64_t id) {
+    Change([](PropertyMap& properties) { properties.DelItem(Prop::LETTER_LIST); });
+    Change([id](PropertyMap& properties) {
+      const auto letters = List<DSLetter>::New();
+      letters->AddItem(Letter(id));
+      properties.SetItem(Prop::LETTER_LIST, letters);
+    });
+  };
+  const Ptr<RedDotAnyLetterNotViewed> unread = RedDotAnyLetterNotViewed::Get();
+  newList(5);
+  newList(7);
+  ASSERT_TRUE(RedDotLetterNotViewed::Live(7)) << "the second list is followed";
+  EXPECT_EQ(RedDotLetterNotViewed::Live(7)->RedDotState(), State::Strong);
+  Change([](PropertyMap& properties) { Letters(properties)->AddItem(Letter(8)); });
+  EXPECT_TRUE(RedDotLetterNotViewed::Live(8));
+
+  Change([](PropertyMap& properties) { properties.SetItem(Prop::LETTER_VIEW_STATUS_MAP, Flags::New()); });
+  newList(9);
+  EXPECT_FALSE(RedDotLetterNotViewed::Live(9)) << "with both there the entity is no longer watched";
+  EXPECT_FALSE(RedDotAnyLetterNotViewed::LetterStatMap().contains(9));
+  EXPECT_EQ(unread->RedDotState(), State::Strong);
+}
+
 }  // namespace
 }  // namespace project

@@ -14,6 +14,27 @@ namespace {
 
 using UIState = ScreenTest;
 
+TEST(UIStateMenus, EachIsListedUnderTheProvidersFolder) {
+  const std::pair<std::string_view, std::string_view> entries[] = {
+      {"DPFormIsOpen", " 数据提供器/基础功能-界面是否打开"},
+      {"DPFormIsOpenForDefaultLayer", " 数据提供器/基础功能-界面是否打开（默认层级）"},
+      {"DPFormScaling", " 数据提供器/基础功能-界面缩放比率"},
+      {"DPInputFieldText", " 数据提供器/文本输入-文本"},
+      {"DPInputForAnyKey", " 数据提供器/输入-任何键按下"},
+      {"DPScrollRectDragging", " 数据提供器/滑动列表-是否拖拽中"},
+      {"DPScrollRectScrolling", " 数据提供器/滑动列表-是否滑动中"},
+      {"DPListItemDataForInt64", " 数据提供器/列表item数据[整数]"},
+      {"DPListItemDataIndex", " 数据提供器/列表item数据-索引"},
+      {"DPListItemFirstDataForInt64", " 数据提供器/列表首个item数据[整数]"},
+      {"DPPlayableDirectorPlaying", " 数据提供器/时间轴播放器-是否播放中"},
+  };
+  for (const auto& [name, menu] : entries) {
+    const TypeInfo* type = TypeRegistry::Find(Format("Project.Tarnwick.DataProvider.{0}", name));
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_EQ(type->Menu(), menu) << name;
+  }
+}
+
 TEST_F(UIState, AFormIsOpenUntilItsLastInstanceCloses) {
   content.Write("ui/Bag.template", R"({"components": {"UI.Form": {}}})");
   content.Write("ui/Map.template", R"({"components": {"UI.Form": {}}})");
