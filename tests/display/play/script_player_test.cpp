@@ -137,8 +137,8 @@ struct PlayCase {
 /// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
 /// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
 /// screen; the pane is as large as the screen. The notice holds a text of 40 bytes and one of 41. Of the tiny texts,
-/// none is seen: one is transparent, one beyond the screen, one culled, one on the hidden dialog, and the plaque out in
-/// the world, on a layer that the camera leaves out.
+/// none is seen: one is transparent, one beyond the screen, one culled, one switched off, one blank, one on the hidden
+/// dialog, and the plaque out in the world, on a layer that the camera leaves out.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -159,6 +159,8 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
     "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
     "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
     "Culled": {"components": {"RectTransform": {"anchoredPosition": [0, -300]}, "UIText": {"text": "culled", "fontSize": 5, "raycastTarget": false}}},
+    "Off": {"components": {"RectTransform": {}, "UIText": {"enabled": false, "text": "off", "fontSize": 5, "raycastTarget": false}}},
+    "Blank": {"components": {"RectTransform": {}, "UIText": {"text": " \n ", "fontSize": 5, "raycastTarget": false}}},
     "Pane": {"components": {"RectTransform": {"sizeDelta": [1280, 720]}}},
     "Notice": {"components": {"RectTransform": {"anchoredPosition": [0, 250]}}, "children": {
       "Whole": {"components": {"UIText": {"text": "Fresh bread each morning at the bakehous", "fontSize": 30, "raycastTarget": false}}},

@@ -229,6 +229,21 @@ TEST_F(TweenTest, RestartGoesBackToTheStartAndWaitsOutTheDelayAgain) {
   EXPECT_EQ(swatch->value, 2);
 }
 
+// Completed before its first frame, a tween has begun all the same: restarted in its completion, it goes back to where
+// it stood and runs from there.
+TEST_F(TweenTest, ATweenCompletedBeforeItsFirstFrameRestartsFromWhereItStood) {
+  swatch->value = 3;
+  const Ref<Tween> early = Count(13, 1);
+  bool restarted = false;
+  early->SetEase(Curve::Linear(0, 0, 1, 1)).OnComplete([&] {
+    if (!std::exchange(restarted, true)) early->Restart();
+  });
+  early->Complete();
+  EXPECT_EQ(swatch->value, 3);
+  StepSeconds(0.5);
+  EXPECT_NEAR(swatch->value, 8, 1e-3f);
+}
+
 // A leg of an endless flicker starts the next leg when it completes; it is killed after that, and its kill action
 // must see that it no longer owns the flicker, or the shared material list would go back to its pool under the
 // running leg.

@@ -122,6 +122,13 @@ TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
   EXPECT_TRUE(Same(FormManager::GetForm(2002), hidden));
 }
 
+// A form on the first layer of the band above belongs to that band: the next form of this one still opens at its foot.
+TEST_F(Forms, TheFirstLayerOfTheBandAboveIsNoneOfThisBand) {
+  WriteForm("a");
+  FormManager::Open("a")->SetLayer(3000);
+  EXPECT_EQ(FormManager::Open("a")->Layer(), 2001);
+}
+
 // A default below zero opens forms into a band that runs up from its start: that of -1500 holds -1000 to -1.
 TEST_F(Forms, ABandBelowZeroStacksAsTheOthersDo) {
   WriteForm("a");

@@ -308,6 +308,30 @@ TEST_F(ScrollViews, AFreeLayoutFramesAnItemAddedWithinItsBounds) {
   EXPECT_EQ(positionOf(2) - positionOf(0), (Vec3{100, -50, 0})) << "and the new item is in it";
 }
 
+// An item counts as moved from a tenth of a canvas unit off where the layout put it; less is rounding, and leaves the
+// layout as it is. With no room round them, the items span more than the view, so the first one is laid out at zero,
+// where a tenth is exact.
+TEST_F(ScrollViews, AFreeLayoutLaysOutAgainForAMoveOfATenthOfAUnit) {
+  const auto view = AddView<ScrollViewForFree>(R"("m_Padding": [-0.5, -0.5, -0.5, -0.5], "m_PaddingUsePercent": true)",
+                                               R"("vertical": true)", "[0, 0]");
+  int changes = 0;
+  view->ItemPositionChangedEvent.Add([&] { ++changes; });
+  view->ReloadData(2);
+  Step(2);
+  const Ptr<Transform> first = view->GetItem(0)->GetTransform();
+  first->SetLocalPosition({-100, 50, 0});
+  view->GetItem(1)->GetTransform()->SetLocalPosition({1300, 650, 0});
+  Step();
+  ASSERT_EQ(first->LocalPosition(), Vec3());
+  changes = 0;
+  first->SetLocalPosition({0.09f, 0, 0});
+  Step();
+  EXPECT_EQ(changes, 0);
+  first->SetLocalPosition({0.1f, 0, 0});
+  Step();
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(ScrollViews, AFreeLayoutCanTakeTheViewportsShape) {
   const auto view = AddView<ScrollViewForFree>(
       R"("m_Padding": [-0.5, -0.5, -0.5, -0.5], "m_PaddingUsePercent": true, "m_AspectRatioFitter": true)",

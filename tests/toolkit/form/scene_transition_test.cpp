@@ -119,6 +119,28 @@ TEST_F(SceneTransition, OfTwoChangesOnlyTheLastOpensTheCircle) {
   EXPECT_EQ(CenterX(), 0.5f);
 }
 
+// Begun once the first change has covered the screen, a second one takes over its wait: the screen opens once, when
+// the second is ready, however soon the first is.
+TEST_F(SceneTransition, ASecondChangeBegunUnderCoverKeepsTheScreenCoveredUntilItIsReady) {
+  GoHome();
+  content.Write("cave.scene", R"({"objects": {}})");
+  std::set<std::string> held = {"farm.scene", "cave.scene"};
+  Transition::WaitEffectOuterCallback = [&](const std::string& scene) { return held.contains(scene); };
+  AssetManager::Instance()->LoadScene("farm.scene");
+  ASSERT_TRUE(StepUntil([&] { return events.size() == 2; }));
+  AssetManager::Instance()->LoadScene("cave.scene");
+  held.erase("farm.scene");
+  StepSeconds(2);
+  EXPECT_THAT(events, ElementsAre("start", "covered", "start", "covered"));
+  EXPECT_TRUE(Transition::IsAssetLoading && mask->Enabled());
+
+  held.clear();
+  Finish();
+  StepSeconds(1);
+  EXPECT_THAT(events, ElementsAre("start", "covered", "start", "covered", "loaded", "done"));
+  EXPECT_FALSE(mask->Enabled());
+}
+
 TEST_F(SceneTransition, AskingAgainForTheSceneThatIsLoadingStartsNoSecondTransition) {
   GoHome();
   AssetManager::Instance()->LoadScene("farm.scene");

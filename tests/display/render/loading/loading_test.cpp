@@ -157,6 +157,28 @@ TEST(TexturePacker, TexturesThatFillARowExactlyShareItsShelf) {
   EXPECT_EQ(left->PackedAt().page->Size(), (Vec2{2048, 102}));
 }
 
+// A sample filtered at the rim of a copy reads the copy's own edge, never the page's background or a neighbour.
+TEST(TexturePacker, FramesEachCopyWithARepeatOfItsEdge) {
+  const Rgba32 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white = Rgba32::White();
+  Bitmap pixels(2, 2);
+  pixels.SetPixel(0, 0, red);
+  pixels.SetPixel(1, 0, green);
+  pixels.SetPixel(0, 1, blue);
+  pixels.SetPixel(1, 1, white);
+  const Ref<Texture> texture = Make<Texture>(std::move(pixels));
+  PackTextures({texture});
+  ASSERT_TRUE(texture->PackedAt().page);
+  const Bitmap& page = texture->PackedAt().page->Pixels();
+  ASSERT_EQ(page.Width(), 4);
+  ASSERT_EQ(page.Height(), 4);
+  // From the bottom row up.
+  const Rgba32 expected[4][4] = {
+      {red, red, green, green}, {red, red, green, green}, {blue, blue, white, white}, {blue, blue, white, white}};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(page.Pixel(x, y), expected[y][x]) << x << ", " << y;
+  }
+}
+
 // A texture that would not draw the same from a page stays as it is: one drawn into, which has no pixels to copy,
 // one that repeats or is not filtered, one too large for a page.
 TEST(TexturePacker, LeavesWhatWouldNotDrawTheSameFromAPage) {
