@@ -25,12 +25,14 @@ class DDAssertTaskStateForMainMission : public binding::DDAssertTaskState {
                                [&](int64_t talk) { return TalkManager::HasOverTalk(talk, taskTid, sprite); });
   }
 
+  // Without a component: the lookups that showing another player's ship puts in place are the plain decorator's, and
+  // would answer for every task by the framework's handle.
   bool CalcOne(TaskState state, Tid taskTid, Uid taskUid) override {
     if (IsTalkConcluded(taskTid)) {
-      return CalcTaskState(this, state, taskTid, taskUid,
+      return CalcTaskState(nullptr, state, taskTid, taskUid,
                            [](Tid tid, Uid uid) { return MainMission::IsComplete(tid, uid); });
     }
-    return CalcTaskState(this, state, taskTid, taskUid);
+    return CalcTaskState(nullptr, state, taskTid, taskUid);
   }
 
   void Subscribe() override {

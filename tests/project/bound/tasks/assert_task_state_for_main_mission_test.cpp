@@ -75,6 +75,26 @@ TEST_F(MainMissionTaskState, ATaskThatTheCharactersTalkEndsIsJudgedByTheMainMiss
   }
 }
 
+// While another player's ship is shown, the plain decorator's lookups are replaced; this one keeps its own handles and
+// the local task states, or a task that the talk ends would read as the framework's handle has it.
+TEST_F(MainMissionTaskState, TheReplacedLookupsOfThePlainDecoratorDoNotApply) {
+  using Plain = binding::DDAssertTaskState;
+  Plain::IsComplete1Callback = Callback<bool(Ptr<Component>, Tid)>([](Ptr<Component>, Tid) { return true; });
+  Plain::IsComplete2Callback = Callback<bool(Ptr<Component>, Tid, Uid)>([](Ptr<Component>, Tid, Uid) { return false; });
+  Plain::GetTaskStateCallback = Callback<int64_t(Ptr<Component>, Tid, Uid)>(
+      [](Ptr<Component>, Tid, Uid) { return static_cast<int64_t>(TaskState::Failure); });
+  ScopeExit unhook([] {
+    Plain::IsComplete1Callback = nullptr;
+    Plain::IsComplete2Callback = nullptr;
+    Plain::GetTaskStateCallback = nullptr;
+  });
+  EXPECT_TRUE(Shown<Boolean>(Ask(Int64::New(4), Int64::New(3), Asked::CompleteAndInputEnough)));
+  EXPECT_TRUE(Shown<Boolean>(Ask(Int64::New(4), Int64::New(1), Asked::Running)));
+  EXPECT_FALSE(Shown<Boolean>(Ask(Int64::New(4), Int64::New(1), Asked::Failure)));
+  EXPECT_TRUE(Shown<Boolean>(Ask(Int64::New(4), Int64::New(5), Asked::Running)))
+      << "a condition task that no handle finds met";
+}
+
 TEST_F(MainMissionTaskState, ReadsTheCharacterAtEachComputationWithoutWatchingIt) {
   const Ref<Int64> sprite = Int64::New(5);
   const Ptr<DataProvider> done = Ask(sprite, Int64::New(3), Asked::CompleteAndInputEnough);
