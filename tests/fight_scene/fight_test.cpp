@@ -527,6 +527,32 @@ TEST_F(FightTest, AWaitingEffectStartsWhenItsSiblingEndsAndTheAbilityWaitsForIt)
   EXPECT_FALSE(ability->FireState()) << "nothing is left to wait for, and no main effect fires";
 }
 
+// Each time the sibling ends, the waiting effect that fires is ended and fired afresh, not left running.
+TEST_F(FightTest, AWaitingEffectEndsAndFiresAgainEachTimeItsSiblingEnds) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 20, 30]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 20, "children": [21]},
+    {"$type": "Fight.Limit.FightLimitWaitAnyEffectOver", "id": 21, "effectIds": [30]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 30}]})");
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  Ptr<FightEffect> waiting = Cast<FightEffect>(ability->GetChild(20)),
+                   sibling = Cast<FightEffect>(ability->GetChild(30));
+  int fires = 0, overs = 0;
+  waiting->FireEvent.Add([&](Ptr<FightEffect>) { ++fires; });
+  waiting->OverEvent.Add([&](Ptr<FightEffect>) { ++overs; });
+  ability->Fire(Now());
+  ASSERT_TRUE(sibling->FireState());
+  sibling->Over();
+  ASSERT_EQ(fires, 1);
+  ASSERT_TRUE(ability->FireState()) << "its main effect still fires";
+  sibling->Fire(Now());
+  sibling->Over();
+  EXPECT_EQ(overs, 1) << "the run that the sibling's second end found was ended";
+  EXPECT_EQ(fires, 2);
+  EXPECT_TRUE(waiting->FireState());
+}
+
 TEST_F(FightTest, EveryNodeClassRunsItsLifeWithNothingConfigured) {
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<Node>())) {
     if (!type->CanCreate() || type->IsAbstract()) continue;

@@ -98,6 +98,7 @@ TEST_F(BootTest, ASecondCopyOnTheFolderSharesItWithoutAWord) {
   DataFolderUse first(Device::DataFolder());
   ASSERT_TRUE(first.Alone());
   first.Share();
+  EXPECT_FALSE(first.Alone());
   const int input = dup(0);
   ASSERT_GE(input, 0);
   close(0);
@@ -106,10 +107,32 @@ TEST_F(BootTest, ASecondCopyOnTheFolderSharesItWithoutAWord) {
     EXPECT_FALSE(second.Alone());
   }
   // Standard input comes back only once the mark has let its file go: put back over it, it would be closed with it.
+  const bool released = fcntl(0, F_GETFD) == -1;
   dup2(input, 0);
   close(input);
+  EXPECT_TRUE(released);
   EXPECT_FALSE(DataFolderUse(Device::DataFolder()).Alone());
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+}
+
+// The first copy's mark shares the folder even on the first file number: other copies may then start beside it.
+TEST_F(BootTest, AMarkOnTheFirstFileNumberSharesTheFolder) {
+  const int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  bool onFirstNumber = false, shared = false;
+  {
+    DataFolderUse first(Device::DataFolder());
+    onFirstNumber = fcntl(0, F_GETFD) != -1;
+    first.Share();
+    const int other = open((Device::DataFolder() / DataFolderUse::kFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    shared = other >= 0 && flock(other, LOCK_SH | LOCK_NB) == 0;
+    if (other >= 0) close(other);
+  }
+  dup2(input, 0);
+  close(input);
+  EXPECT_TRUE(onFirstNumber);
+  EXPECT_TRUE(shared);
 }
 
 // A mark that cannot be locked lets its file go at once, even where it got the first file number.
@@ -165,6 +188,17 @@ TEST_F(BootTest, AFailedCopyEndsTheStartAndLeavesNoFile) {
   Boot();
   ExpectFailedStart("Table.bytes");
   EXPECT_THAT(ListFiles(Device::DownloadFolder()), IsEmpty());
+}
+
+// A copy that cannot be written, as on a full storage, does not stop the start: the tables are read where they stand.
+TEST_F(BootTest, ATableCopyThatCannotBeWrittenIsReadWhereItStands) {
+  KeepDeviceData();
+  std::filesystem::create_directories(tableCopy / "in the way");
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "built in");
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_FALSE(Application::IsQuitting());
+  EXPECT_THAT(log.Warnings(), testing::Contains(HasSubstr("read where it stands")));
 }
 
 TEST_F(BootTest, ADamagedArchiveEndsTheStart) {
@@ -319,6 +353,24 @@ TEST(TableArchive, AnswersEveryCallbackOnceInOrder) {
   archive.Clear();
   ask("wide.txt", "cleared");
   EXPECT_THAT(answers, ElementsAre("first=a", "second=a", "wide=岛", "meta=", "cleared="));
+}
+
+// The mark at the start of a table names its encoding and byte order; a table without one is UTF-8.
+TEST(TableArchive, ReadsEachEncodingThatItsMarkNames) {
+  const std::pair<std::string, std::string> tables[] = {{"utf8.txt", "\xE5\xB2\x9B!"},
+                                                        {"utf16le.txt", "\xFF\xFE\x9B\x5C!\0"s},
+                                                        {"utf16be.txt", "\xFE\xFF\x5C\x9B\0!"s},
+                                                        {"utf32le.txt", "\xFF\xFE\0\0\x9B\x5C\0\0!\0\0\0"s},
+                                                        {"utf32be.txt", "\0\0\xFE\xFF\0\0\x5C\x9B\0\0\0!"s}};
+  const TempFolder folder;
+  WriteZip(folder / "t.zip", {std::begin(tables), std::end(tables)});
+  TableArchive archive;
+  archive.Read(folder / "t.zip");
+  for (const auto& [name, bytes] : tables) {
+    std::string text;
+    archive.Load(name, [&text](const std::string& loaded) { text = loaded; });
+    EXPECT_EQ(text, "岛!") << name;
+  }
 }
 
 }  // namespace

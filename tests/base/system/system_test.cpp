@@ -50,7 +50,8 @@ TEST(Log, TheConsoleShowsEachEntryAtItsOwnLevel) {
                                                          {LogLevel::Warning, "warning"},
                                                          {LogLevel::Error, "error"},
                                                          {LogLevel::Exception, "error"}};
-  const bool former = Log::SetEcho(true);
+  // Echo is on until someone turns it off: a program that never asks still shows its log.
+  EXPECT_TRUE(Log::SetEcho(true));
   for (const auto& [level, name] : cases) {
     testing::internal::CaptureStderr();
     Log::Write(level, "the entry");
@@ -58,7 +59,6 @@ TEST(Log, TheConsoleShowsEachEntryAtItsOwnLevel) {
     EXPECT_THAT(line, testing::HasSubstr(std::string(name))) << name;
     EXPECT_THAT(line, testing::HasSubstr("the entry")) << name;
   }
-  Log::SetEcho(former);
 }
 
 TEST(Clock, AnOffsetIsReadInHoursMinutesSecondsAndMilliseconds) {

@@ -382,6 +382,34 @@ TEST_F(AnimatorBindingTest, AFightLetGoOfInTheFrameItsBindingLeftAStateIsNotTouc
   StepFrames(2);  // the look at the frame's end finds no binding
 }
 
+// A state of its name left on another layer is not the binding's state.
+TEST_F(AnimatorBindingTest, ABindingHearsOnlyItsOwnLayerLeaveItsState) {
+  Ptr<Ability> attack = fight->AbilityList()[0];
+  const auto binding = Cast<FightEffectAnimatorBindingBase>(attack->Effects()[0]);
+  StepFrames(2);
+  attack->Fire(orvanta::Time::NowMillisecond());
+  StepFrames(2);
+  ASSERT_TRUE(animator->CurrentState().Is("Attack"));
+  binding->OnStateExit(*animator, animator->CurrentState(), 1);
+  EXPECT_TRUE(binding->FireState());
+  binding->OnStateExit(*animator, animator->CurrentState(), 0);
+  EXPECT_FALSE(binding->FireState());
+}
+
+// A disposed binding is as a new one: placed in another ability that fires, it waits for its controller to load.
+TEST_F(AnimatorBindingTest, ADisposedBindingFiresAsOneWhoseControllerHasYetToLoad) {
+  StepFrames(2);
+  const Ref<FightEffect> combo = fight->AbilityList()[1]->Effects()[0];
+  combo->DoDispose();
+  Ptr<Ability> lasting = fight->AbilityList()[4];
+  lasting->Fire(orvanta::Time::NowMillisecond());
+  ASSERT_TRUE(lasting->FireState()) << "its other effect lasts for ever";
+  lasting->AddChild(combo);
+  EXPECT_TRUE(combo->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(combo->FireState());
+  lasting->Cancel();
+}
+
 // Bound to the finish of the combo, the binding passes through another state on the way. It waits on through it
 // while it may still fire, and gives up there once it may not.
 TEST_F(AnimatorBindingTest, ABindingWaitingForItsStateGivesUpInAnotherOnceItMayNoLongerFire) {
