@@ -687,6 +687,14 @@ TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
   EXPECT_TRUE(plain->builds == 2 && kept->builds == 1);
 }
 
+TEST_F(Binding, ADestroyedProviderBuildsNoValueAgain) {
+  const Ref<Sum> sum = SumOf({Given(number)});
+  Show(sum);
+  DestroyNow(sum->Owner());
+  EXPECT_FALSE(sum->Value());
+  EXPECT_EQ(sum->builds, 1);
+}
+
 TEST_F(Binding, AReferenceHoldsRecyclingBack) {
   DataProvider::AddRecycleReference(number);
   DataProvider::AddRecycleReference(number);

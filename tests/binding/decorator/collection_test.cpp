@@ -307,7 +307,11 @@ TEST_P(ListQueries, PutOffCreationsAreTaggedByTheQueryAndTheirCause) {
         AddBound(type, {{"dataProvider", source}, {field, templates()}, {"listeningFilter", GetParam()}});
     query->Value();
     // One that does not listen puts off only the arrivals.
-    if (GetParam()) EXPECT_THAT(ThreadManager::Instance()->Waiting(), waiting(type, "Initialize"));
+    if (GetParam()) {
+      EXPECT_THAT(ThreadManager::Instance()->Waiting(), waiting(type, "Initialize"));
+    } else {
+      EXPECT_THAT(ThreadManager::Instance()->Waiting(), testing::Not(waiting(type, "Initialize")));
+    }
     Settle();
     list->AddItem(Int64::New(9));
     Step();

@@ -22,6 +22,25 @@ TEST_F(JournalTest, AnElementDeepInTheStateBelongsToTheTransactionBeforeItIsTouc
   EXPECT_EQ(loose->Value(), 6);
 }
 
+TEST_F(JournalTest, CloseHistoryFreesOnlyWhatTheStateNoLongerHolds) {
+  const auto state = Registered(List<Object>::New());
+  const Ref<Int64> shared = Int64::New(1), scratch = Int64::New(1);
+  const auto workingSet = List<Int64>::New(std::vector{shared, scratch});
+  state->AddItem(shared);
+
+  TransactionScope transaction;
+  state->AddItem(workingSet);
+  workingSet->SetValue(std::vector{2, 2});
+  state->DelItem(1);
+  EXPECT_EQ(scratch->GetHistoryCount(), 1);
+  workingSet->CloseHistory();
+  EXPECT_FALSE(workingSet->IsEnlisted() || scratch->IsEnlisted());
+  EXPECT_EQ(Elsewhere([&] { return Contents(workingSet); }), "0=1 1=2");
+  scratch->Recycle();
+  transaction.Break();
+  EXPECT_EQ(Contents(state), "0=1");
+}
+
 // What a commit tells its participants is that commit's alone, not the sum of all since the start.
 TEST_F(JournalTest, EachCommitTellsOnlyItsOwnChanges) {
   struct WriteBack : ITransaction {

@@ -4,6 +4,7 @@
 #include <latch>
 
 #include "engine/frame/application.h"
+#include "orvanta/base/singleton_manager.h"
 #include "orvanta/data_structure/scalar.h"
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -317,6 +318,22 @@ TEST_F(DataSync, TheLossTimerCountsFromTheLastLookAtTheConnection) {
   EXPECT_TRUE(sync->HasDataLogin()) << "twenty seconds after the first look, ten after the last";
   StaySilent(6);
   EXPECT_FALSE(sync->HasDataLogin());
+}
+
+// Shut down while the game shows as disconnected, the manager leaves no loss timer behind to abandon a login later.
+TEST_F(DataSync, AShutDownManagerAbandonsNothingAfterwards) {
+  LogIn();
+  Change(1);
+  ExpectChange(1);
+  StaySilent(3.5);
+  ASSERT_FALSE(sync->IsConnected());
+  const Ref<DataSyncManager> kept = sync;
+  SingletonManager::Shutdown({kept});
+  int changes = 0;
+  auto subscription = DataSyncManager::ConnectedChangedEvent.Subscribe([&] { ++changes; });
+  StepSeconds(20);
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(kept->IsConnected()) << "an abandoned login shows as connected, on its way to the login screen";
 }
 
 TEST_F(DataSync, ARefusedChangeIsShownAndEndsTheLogin) {

@@ -92,6 +92,15 @@ TEST_F(EntityProviderTest, ListsDropEntitiesThatWereRecycledBeforeTheyHeard) {
   EXPECT_EQ(entities->Count(), 3);
 }
 
+TEST_F(EntityProviderTest, AnIndexThatArrivedLaterLeavesWithItsEntity) {
+  Put(11, kPlot, 1);
+  Ptr<Object> indexes = AddBound("DPEntityIndexes", {{"entityTid", kPlot}})->Value();
+  Put(12, kPlot, 4);
+  EXPECT_EQ(NumbersIn(indexes), (Numbers{1, 4}));
+  Remove(12);
+  EXPECT_EQ(NumbersIn(indexes), (Numbers{1}));
+}
+
 TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   auto childList = [&](std::string_view type, std::optional<bool> clip = {}) {
     auto provider = AddBound(type, {{"entity", ProviderOf(farm)}, {"childrenEntityTid", kPlot}});

@@ -153,7 +153,7 @@ class ComplexListTest : public BindingTest {
     for (Ptr<SceneObject> child :
          {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
           AddBound("DPComplexListElementDefaultValueForInt64", {{"value", int64_t{7}}})->Owner(),
-          AddBound("DPComplexListElementDefaultValueForListIndex")->Owner()}) {
+          (indexes = AddBound("DPComplexListElementDefaultValueForListIndex"))->Owner()}) {
       child->SetParent(table->Owner());
     }
     table->Value();
@@ -167,7 +167,7 @@ class ComplexListTest : public BindingTest {
 
   Ref<List<Int64>> main = NumberList({1, 2, 3}), second = NumberList({10, 20, 30});
   Ptr<GivenProvider> mainColumn;
-  Ptr<DataProvider> table;
+  Ptr<DataProvider> table, indexes;
 };
 
 TEST_F(ComplexListTest, RowsKeepTheirCellsThroughDeletionsAndWaitForShortColumns) {
@@ -188,6 +188,19 @@ TEST_F(ComplexListTest, RowsKeepTheirCellsThroughDeletionsAndWaitForShortColumns
   EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 31, -1, 7, 1}, {4, 40, -1, 7, 2}, {5, 50, -1, 7, 3}}));
   EXPECT_EQ(Shown<Int64>(cell), 31);
   EXPECT_EQ(NumbersIn(second), (Numbers{10, 31, 40, 50}));
+}
+
+TEST_F(ComplexListTest, TheIndexColumnHoldsOneCellForEachRow) {
+  Build(false);
+  const auto cells = [&] {
+    Rows();
+    return NumbersIn(indexes->Value());
+  };
+  EXPECT_EQ(cells(), (Numbers{0, 1, 2}));
+  main->DelItem(0);
+  EXPECT_EQ(cells(), (Numbers{0, 1}));
+  main->AddItem(Int64::New(4));
+  EXPECT_EQ(cells(), (Numbers{0, 1, 2}));
 }
 
 TEST_F(ComplexListTest, AnotherMainListIsReadWithTheSameColumns) {

@@ -30,6 +30,16 @@ TEST_F(TaskLimitTest, ATaskThatStartsBeforeItsLimitsCompletesOnlyOnceTheyAreOver
   EXPECT_EQ(TasksText(), "1:Over 2:Start 3:Complete 4:Start");
 }
 
+// A condition task is judged by its counters alone: an instance of one is never deleted.
+TEST_F(TaskLimitTest, OnlyATaskThatIsNoConditionMayBeDeleted) {
+  catalogue->rows[1] = {};
+  catalogue->rows[2] = {.isCondition = true};
+  LogIn({MakeTask(1), MakeTask(2)});
+  EXPECT_TRUE(OnWorker([&] { return tasks->Delete(1); }));
+  EXPECT_FALSE(OnWorker([&] { return tasks->Delete(2); }));
+  EXPECT_EQ(TasksText(), "2:Start");
+}
+
 // Without the game's catalogue no task's life is judged: one long past its own life still lives.
 TEST_F(TaskLimitTest, WithoutTheGamesCatalogueATaskOutlivesItsLife) {
   const Ref<Task> task = MakeTask(1);

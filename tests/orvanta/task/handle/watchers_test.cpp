@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/handle/task_handle_auto_start.h"
 #include "support/base/heard_events.h"
 #include "support/orvanta/memory_tasks.h"
 
@@ -295,6 +296,20 @@ TEST_F(AutoStartTest, TasksWaitingOnOneLimitAreAskedForOnceEach) {
   LogIn();
   Count(MemoryCounters::kFish, 2);
   EXPECT_EQ(catalogue->requests, (std::vector<std::string>{"Start 13/0", "Start 12/0", "Start 11/0"}));
+}
+
+// Removed while a start it asked for is still unanswered, the handle lets the answer be: it has no watch left.
+TEST_F(AutoStartTest, AStartAnsweredAfterTheHandleWasRemovedIsLetBe) {
+  catalogue->hasServer = true;
+  catalogue->rows[1] = {.counters = {{MemoryCounters::kFish, 2}}, .isCondition = true};
+  AddAutomatic(11, {.limits = {1}});
+  LogIn();
+  Count(MemoryCounters::kFish, 2);
+  ASSERT_EQ(catalogue->requests, (std::vector<std::string>{"Start 11/0"}));
+  const Ref<TaskHandleAutoStart> removed = tasks->RemoveTaskHandle<TaskHandleAutoStart>();  // kept for the answer
+  catalogue->reply(true);
+  Settle();
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 }  // namespace
