@@ -97,6 +97,46 @@ TEST_F(MachineTest, AFullQueueTakesAnotherFormulaOnceItIsExtended) {
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::EXTEND_QUEUE_COUNT)), "0");
 }
 
+TEST_F(MachineTest, LevelChecksWeighOnlyTheFormulaQueuedLastAndPassAtTheLevelItself) {
+  Install(R"(
+    table CapsuleConversionFormulaInfoTable  capsule=Mill
+      40  level=4 rank_limit=3
+    table CapsuleStaticFormulaInfoTable  capsule=Mill
+      41  level=4 rank_limit=3
+  )");
+  struct Check {
+    const char* unit;
+    Tid first, last;  // the first would pass at any level here
+    int64_t lowest, emptyError, levelError;
+  };
+  const Check checks[] = {
+      {"RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST", 1, 40, 4,
+       ErrorCode::RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST_ALL_TASK_QUEUE_EMPTY,
+       ErrorCode::RESOURCE_CONVERSION_LEVEL_CHECK_BY_QUEUE_ALL_LAST_ENTITY_LEVEL_NOT_MATCH},
+      {"RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST", 1, 40, 3,
+       ErrorCode::RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST_ALL_TASK_QUEUE_EMPTY,
+       ErrorCode::RESOURCE_CONVERSION_RANK_CHECK_BY_QUEUE_ALL_LAST_ENTITY_LEVEL_NOT_MATCH},
+      {"RESOURCE_COMPOSE_STATIC_LEVEL_CHECK_BY_QUEUE_ALL_LAST", 6, 41, 4,
+       ErrorCode::RESOURCE_COMPOSE_STATIC_LEVEL_CHECK_BY_QUEUE_ALL_LAST_ALL_TASK_QUEUE_EMPTY,
+       ErrorCode::RESOURCE_COMPOSE_STATIC_LEVEL_CHECK_BY_QUEUE_ALL_LAST_ENTITY_LEVEL_NOT_MATCH},
+      {"RESOURCE_COMPOSE_STATIC_RANK_CHECK_BY_QUEUE_ALL_LAST", 6, 41, 3,
+       ErrorCode::RESOURCE_COMPOSE_STATIC_RANK_CHECK_BY_QUEUE_ALL_LAST_ALL_TASK_QUEUE_EMPTY,
+       ErrorCode::RESOURCE_COMPOSE_STATIC_RANK_CHECK_BY_QUEUE_ALL_LAST_ENTITY_LEVEL_NOT_MATCH},
+  };
+  for (const Check& check : checks) {
+    Set(tarnwick::DynamicPropertyCode::LEVEL, check.lowest);
+    Set(PackageProperty::QUEUE_ALL_TASK, Tids{});
+    EXPECT_FALSE(RunSteps(check.unit)) << check.unit;
+    EXPECT_EQ(ErrorId(), check.emptyError) << check.unit;
+
+    Set(PackageProperty::QUEUE_ALL_TASK, Tids{check.first, check.last});
+    EXPECT_TRUE(RunSteps(check.unit)) << check.unit << " at the level itself";
+    Set(tarnwick::DynamicPropertyCode::LEVEL, check.lowest - 1);
+    EXPECT_FALSE(RunSteps(check.unit)) << check.unit;
+    EXPECT_EQ(ErrorId(), check.levelError) << check.unit;
+  }
+}
+
 TEST_F(MachineTest, ACompletedConversionIsCollectedByItsIndex) {
   Set(PackageProperty::QUEUE_COMPLETED_TASK, Tids{1});
   Set(PackageProperty::QUEUE_COMPLETED_TASK_TIME, Tids{kStartTime});
