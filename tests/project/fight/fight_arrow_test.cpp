@@ -265,6 +265,8 @@ TEST_F(FightArrowTest, ABlastIsRemovedOnceItsAnimationHasPlayedThrough) {
 TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   content.Write("blast.template", R"({"components": {"CircleCollider": {}, "TriggerAttach2D": {},
     "FightHarmForBomb": {"spriteTypes": [6]}}})");
+  constexpr int64_t kCave = 1001200201;
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([&](SceneTid& made) { made.sceneTid = kCave; });
   player->Resource = Resource::New(kBow, 9, 1);
   const Ptr<SceneObject> bomb = SceneObject::Create("Bomb");
   bomb->GetTransform()->SetPosition({3, 1, 0});
@@ -288,7 +290,9 @@ TEST_F(FightArrowTest, ABombBlastsAfterItsTimeAndItsBlastReports) {
   DestroyNow(blast->Owner());
   const pb::c2s sent = NextRequest();
   ASSERT_EQ(sent.cmd(), Cmd::SceneSubDurability.id);
-  EXPECT_EQ(ParseMessage<pb::net_scene_sub_durability>(sent.data()).resource_uid(), kBow);
+  const auto report = ParseMessage<pb::net_scene_sub_durability>(sent.data());
+  EXPECT_EQ(report.resource_uid(), kBow);
+  EXPECT_EQ(report.scene_id(), kCave) << "a blast that hit nothing reports for the scene it stands in";
   server.Refuse(sent, "worn out");
   Drain();
   EXPECT_EQ(PreSub(), 0);

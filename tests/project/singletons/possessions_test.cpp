@@ -192,6 +192,7 @@ table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
   30
   40
   50
+  60
 table ShipModuleStorageTable
   801
   802
@@ -240,12 +241,25 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
       {[&] { PushEntity(ship(6, 802, 10, false)); }, {"unlocked 10"}, {2, 10, 20, 30}},
       {[&] { repair(5, false); }, {"unlocked 40"}, {2, 10, 20, 30, 40}},
       {[&] { repair(5, true), repair(5, false); }, {}, {2, 10, 20, 30, 40}},
+      // A ship that comes without its container is a storage once the container arrives.
+      {[&] {
+         PushEntity(EntityMessage(7, EntityCodeCode::SHIP, {{Prop::F_SHIP_TID, Int64::New(802)}}));
+         OnWorker([&] {
+           TransactionScope transaction;
+           TarnwickManager::Instance()->GetEntity(7)->DynamicPropertyMap()->SetItem(Prop::F_SHIP_RESOURCE_CONTAINER,
+                                                                                    Int64::New(60));
+           transaction.Commit(false);
+         });
+         Digest();
+       },
+       {"unlocked 60"},
+       {2, 10, 20, 30, 40, 60}},
       {[&] {
          OtherPlayerDisplayManager::EntityUidSet.Add(9);
          PushEntity(ship(9, 802, 50, false));
        },
        {},
-       {2, 10, 20, 30, 40}},
+       {2, 10, 20, 30, 40, 60}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(Format("change {0}", i));
@@ -253,7 +267,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
     EXPECT_EQ(Heard(), cases[i].heard);
     EXPECT_EQ(Storage::UnlockedStorageList(), cases[i].unlocked);
   }
-  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10)) << "a later one goes at the end";
+  EXPECT_THAT(Storage::AllStorageList(), ElementsAre(2, 20, 30, 40, 10, 60)) << "a later one goes at the end";
   EXPECT_FALSE(Storage::IsStorage(50)) << "another player's ship";
   Storage::Instance()->Rederive();
   const std::vector<Tid>& again = Storage::UnlockedStorageList();

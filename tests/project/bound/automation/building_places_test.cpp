@@ -111,7 +111,7 @@ TEST_F(BuildingProviders, AnInsectsWorkTypesAndItsActiveStrength) {
   OnWorker([&] { work.WorkBuildingTypeList->SetValue(std::vector<int64_t>{BuildingDataTypeCode::ENTITY}); });
   Step(2);
   EXPECT_EQ(Numbers(allowed->Value()), (std::vector<int64_t>{0, 0, 0}));
-  OnWorker([&] { work.LastExecuteTimeMs->SetValue(kStartTime); });
+  OnWorker([&] { work.LastExecuteTimeMs->SetValue(1); });  // the first millisecond there is
   Step(2);
   EXPECT_EQ(Numbers(allowed->Value()), (std::vector<int64_t>{1, 1, 1})) << "one that has worked may do anything";
 

@@ -104,5 +104,33 @@ TEST_F(CutFlows, AFlowThatTheServerRefusedIsNoCutFlowAtALaterCut) {
   EXPECT_EQ(CountedFlow::s_Meanwhile, before) << "it was answered, so the login settles nothing for it";
 }
 
+/// A flow step that says whether a failure in the replay parks its task.
+class ParkingFlow final : public AutomationStepInfoRunFlow {
+ public:
+  explicit ParkingFlow(bool parksInReplay) : m_ParksInReplay(parksInReplay) {}
+  bool m_FreezeOnOfflineCalcFail() const override { return m_ParksInReplay; }
+  bool TryGetFlowTid(const AutomationTask&, Tid&) override { return false; }
+  using AutomationStepInfoRunFlow::FailureOf;
+
+ private:
+  bool m_ParksInReplay;
+};
+
+TEST(FlowFailure, AFailedFlowParksItsEntityUnlessTheReplayRunsAndTheStepSaysNot) {
+  const struct {
+    bool replay, parksInReplay;
+    FreezeData parked;
+  } cases[] = {{false, false, {{FreezeType::Entity, 42}}}, {true, true, {{FreezeType::Entity, 42}}}, {true, false, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Format("replay {0}, parks in replay {1}", c.replay, c.parksInReplay));
+    AutomationTaskManager::SetOfflineCalcState(c.replay);
+    const Ref<StepResultInfo> result = ParkingFlow(c.parksInReplay).FailureOf(42);
+    EXPECT_EQ(result->Result, StepResultInfo::ResultCode::Failure);
+    EXPECT_EQ(result->GetFreezeData() ? *result->GetFreezeData() : FreezeData(), c.parked);
+    result->Recycle();
+  }
+  AutomationTaskManager::SetOfflineCalcState(false);
+}
+
 }  // namespace
 }  // namespace project

@@ -1,6 +1,9 @@
 #include "project/bound/guide/guide_fade_in.h"
 
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "display/ui/canvas_raycaster.h"
+#include "engine/assets/assets.h"
 #include "forms/form/form.h"
 #include "forms/form/form_root.h"
 #include "project/base/global_variable.h"
@@ -56,6 +59,24 @@ TEST_F(GuideFadeIn, AShownGuideIsRaisedUnderTheMaskBlocksClicksAndIsMarkedSeenWh
   EXPECT_EQ(form->Layer(), layer);
   EXPECT_FALSE(ClicksBlocked());
   EXPECT_TRUE(Stored<Boolean>("Status"));
+}
+
+// Whatever else resets the parameter before the state is reached, the guide sets it again until it is shown.
+TEST_F(GuideFadeIn, WhileItWaitsForItsStateItKeepsItsParameterSet) {
+  content.Write("gated.controller", R"({"parameters": {"show": "Bool", "ready": "Bool"}, "layers": {"Base": {"states": {
+      "Wait": {"transitions": [{"to": "Shown", "when": "show && ready"}]},
+      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
+  Animator& guide = Part<Animator>("Guide");
+  guide.SetController(Assets::Require<AnimatorController>("gated"));
+  Part<DataRenderer>("Fade").Do();
+  for (int frame = 0; !guide.GetBool("show"); ++frame) {
+    ASSERT_LT(frame, 60);
+    Step();
+  }
+  Step(3);
+  guide.SetBool("show", false);
+  guide.SetBool("ready", true);
+  StepUntilShown();
 }
 
 TEST_F(GuideFadeIn, DisposingWhileItShowsGivesBackTheLayerAndTheClicks) {

@@ -5,6 +5,8 @@
 #include "display/animation/animator.h"
 #include "display/animation/animator_controller.h"
 #include "display/render/components/camera.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/sorting_layer.h"
 #include "engine/assets/assets.h"
 #include "orvanta/time/time.h"
 #include "project/bound/orders/pelican_index.h"
@@ -183,6 +185,22 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
+  TakeErrors();
+}
+
+// In the air the pelican draws on the layer after its own, over what stands on the ground, and at home on its own.
+TEST_F(PelicanFlight, AFlyingPelicanDrawsOnTheLayerAfterItsOwnAndLandsBackOnIt) {
+  const Ptr<SpriteRenderer> drawn = SceneObject::Create("Drawn", birds[0]->Owner())->AddComponent<SpriteRenderer>();
+  drawn->sortingLayer = display::SortingLayerId("Default");
+  birds[0]->SetRenderers({drawn});
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+  EXPECT_EQ(drawn->sortingLayer, display::SortingLayerId("Sprite")) << "taking off";
+  StepSeconds(3.3);
+  ASSERT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_EQ(drawn->sortingLayer, display::SortingLayerId("Default")) << "landed";
   TakeErrors();
 }
 

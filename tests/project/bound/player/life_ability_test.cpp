@@ -166,6 +166,14 @@ TEST_F(LifeAbilityTree, LinesAreStudiedOnceTheAbilityTheyLeadToIsLearned) {
   Step();
   // The link 1 to 2 does not touch 3, and keeps its look.
   EXPECT_THAT(In("StudiedLinesContainer"), testing::ElementsAre("LeftLine 0"));
+
+  learned->AddItem(Int64::New(3));
+  learned->AddItem(Int64::New(2));
+  Step();
+  learned->DelItem(1);
+  Step();
+  // 2 forgotten: the line out of 1 that it shares with 1 to 3 stays lit, as 3 is still learned.
+  EXPECT_THAT(In("StudiedLinesContainer"), testing::ElementsAre("LeftLine 0", "LeftLine 0", "RightLine 0"));
 }
 
 /// 1 and 5 both lead to 2, and 1 also to 3: the links run 1 to 2, 5 to 2, 1 to 3.

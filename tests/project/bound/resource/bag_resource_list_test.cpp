@@ -231,6 +231,7 @@ TEST_F(EquipmentSwitch, OnShowsOnlyTheFilterWithoutBlanksAndDisposingLeavesTheSu
 TEST_F(EquipmentSwitch, ASwitchWhoseListWentFirstLetsGoQuietly) {
   Store("On", true);
   DestroyNow(Node("Bag"));
+  Store("On", false);  // heard with the list gone
   Node("Switch")->SetActive(false);
   Step();
   EXPECT_THAT(TakeErrors(), testing::IsEmpty());

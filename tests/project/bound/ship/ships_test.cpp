@@ -18,12 +18,13 @@ using testing::Pair;
 constexpr Tid kPart = 7809;
 
 /// Parts 11, 12 and 13 are of ship 5 (weight 30), 14 of ship 6 (weight 50), 10 is the main ship 500. 11, 14 and 10
-/// stand on the ship.
+/// stand on the ship. 15, of another kind, names ship 6 and stands on it too: no provider of kPart counts it.
 class ShipProviders : public WorldTest {
  protected:
   void SetUp() override {
     StartSingletons(R"(
 entity Part = 7809
+entity Other = 7810
 table ShipInfoTable
   500  type=[10101]
   5    type=[2]
@@ -39,9 +40,10 @@ table ShipMainInfoTable
              {10, 500, true}, {11, 5, true}, {12, 5, false}, {13, 5, false}, {14, 6, true}}) {
       LoggedInEntity(uid, kPart, {{Prop::F_SHIP_TID, Int64::New(ship)}, {Prop::F_SHIP_STATE, Boolean::New(state)}});
     }
+    LoggedInEntity(15, kPart + 1, {{Prop::F_SHIP_TID, Int64::New(6)}, {Prop::F_SHIP_STATE, Boolean::New(true)}});
     LogIn();
     Step();
-    for (const Uid uid : {10, 11, 14}) ShipDisplayForIsometric::PickUpStateMap()->SetItem(uid, true);
+    for (const Uid uid : {10, 11, 14, 15}) ShipDisplayForIsometric::PickUpStateMap()->SetItem(uid, true);
   }
 
   /// A provider of the ship editor, over the parts of kPart and the edited list.

@@ -185,6 +185,9 @@ TEST_F(SodaBook, SellingListsSodasTimesAndTheTaskLine) {
   Over(71);
   Over(72);
   EXPECT_EQ(Shown<Int64>(line), 3);
+  CommitOnWorker([&] { Tasks().GetTask(72)->SetState(TaskState::Start); });
+  Over(72);
+  EXPECT_EQ(Shown<Int64>(line), 3) << "a task is counted once, however often it ends";
   EXPECT_FALSE(AddBound("DPSodaSellTaskLineOverCount", {{"taskLineTidProvider", Given(Int64::New(2))}})->Value());
 }
 

@@ -71,6 +71,9 @@ TEST_F(SpriteFightProviders, AnAttributeExistsWhileItsBaseValueIsAboveZero) {
   base->GetItem(1005004)->SetValue(-1);
   Step();
   EXPECT_FALSE(Shown<Boolean>(exists));
+  base->GetItem(1005004)->SetValue(0);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(exists)) << "nothing of it is none of it";
 }
 
 // The live attribute, once the sprite is active and has it; given up when the sprite dies, and taken again.

@@ -42,6 +42,10 @@ TEST_F(TalkStartEntry, TheEntryStartsTheCharactersTalkWithAButtonForEachTaskItHa
     return tasks;
   };
   EXPECT_THAT(shown(), ElementsAre(5));
+  // Executed again while open, it keeps the button that the task has, though hidden ones wait to be taken.
+  form->Owner()->FindChild("Start")->FindComponent<DataRenderer>()->Do();
+  Settle();
+  EXPECT_THAT(shown(), ElementsAre(5));
   // The buttons belong to the start line: they stay while the talk shown is that line, and go once it moves on.
   const auto showTalk = [&](int64_t talk) {
     Cast<Int64>(form->Owner()->FindChild("Shown")->FindComponent<DPStorageForInt64>()->Value())->SetValue(talk);

@@ -331,12 +331,13 @@ TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
   const Ptr<BoxCollider> body = sprite->Owner()->AddComponent<BoxCollider>();
   body->SetSize({2, 3});
   body->SetUsedByEffector(true);
+  SceneObject::Create("Shadow", sprite->Owner());
   Run();
   const Ptr<Collider> trigger = sprite->InteractionAttach2D();
   ASSERT_TRUE(trigger);
   EXPECT_FALSE(trigger->UsedByEffector()) << "the shape alone is copied";
   EXPECT_EQ(trigger->Owner()->Name(), "Interaction");
-  EXPECT_EQ(trigger->Owner()->SiblingIndex(), 0);
+  EXPECT_EQ(trigger->Owner()->SiblingIndex(), 0) << "before the root's other children";
   EXPECT_TRUE(trigger->IsTrigger());
   EXPECT_EQ(Cast<BoxCollider>(trigger)->Size(), (Vec2{2, 3}));
   EXPECT_TRUE(Same(sprite->InteractionAttach2D(), trigger)) << "made once";

@@ -312,6 +312,32 @@ TEST_F(SpriteSorting, ARequestedReSortPutsEachUpperSpriteOverItsLowerOneAndKeeps
   EXPECT_GT(Orders(high)[0], Orders(low)[0]);
 }
 
+// A re-sort asked for while a full sort goes out runs after it, on its order: a over b and b over c, which the full
+// sort's one pass leaves unmet, hold after it. The orders applied are the re-sort's alone: no order of the full sort
+// stands beside them, as if two textures shared one order.
+TEST_F(SpriteSorting, AReSortThatFollowsAFullSortInItsJobMeetsEveryPairWithItsOwnOrders) {
+  const Ptr<SortedSprite> a = AddSprite({0, 6}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> b = AddSprite({10, 3}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> c = AddSprite({20, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return a->SortState() && b->SortState() && c->SortState(); }));
+  Step();
+  const std::vector<int32_t> aFirst = Orders(a), bFirst = Orders(b), cFirst = Orders(c);
+  ASSERT_TRUE(aFirst < bFirst && bFirst < cFirst) << "the higher drawn first";
+
+  using Sorting = ::project::SpriteSorting;
+  auto& pairs = Sorting::s_CustomPairs[a->SceneHandle()];
+  pairs.Set(Weak<SpriteBase>(a.Get()), Weak<SpriteBase>(b.Get()));
+  pairs.Set(Weak<SpriteBase>(b.Get()), Weak<SpriteBase>(c.Get()));
+  Sorting::s_PairScene = a->SceneHandle();
+  Sorting::s_CustomRequested = true;
+  SpriteBase::LayerSortDirtyState = true;
+  SortOut();
+  EXPECT_EQ(Orders(a), cFirst);
+  EXPECT_EQ(Orders(b), bFirst);
+  EXPECT_EQ(Orders(c), aFirst);
+  Sorting::s_CustomPairs.Remove(a->SceneHandle());
+}
+
 TEST_F(SpriteSorting, ACycleThatSortsNothingForgetsWhoseScenesPairsToApply) {
   const Ptr<SortedSprite> high = AddSprite({0, 3}, Sort::Auto, 1, 2);
   const Ptr<SortedSprite> low = AddSprite({10, 0}, Sort::Auto, 1, 2);

@@ -107,13 +107,13 @@ TEST_F(BindingEffectsTest, TheParameterGoesToTheAnimatorOfItsOwnControllerThough
   both->Dispose();
 }
 
-// The combined list lasts the effect's life: disposed and used again, a direction that matches none keeps the
-// parameter of the last one that did.
+// The combined list lasts the effect's life: disposed and used again, a direction that matches none, or one listed
+// without a parameter of its own, keeps the parameter of the last one that did.
 TEST_F(BindingEffectsTest, ADirectionBindingKeepsItsLastDirectionThroughADisposal) {
   content.Write("mover.abilities", R"({"animatorController": "walker", "abilityIds": [3], "nodes": [
       {"$type": "Fight.Container.Ability", "id": 3, "children": [30]},
       {"$type": "Fight.Effect.FightEffectAnimatorBindingsByDirection", "id": 30, "animatorAsset": "walker",
-       "stateNames": ["Idle"], "parameters": [{"name": "speed", "value": "2"}], "directions": [2],
+       "stateNames": ["Idle"], "parameters": [{"name": "speed", "value": "2"}], "directions": [2, 4],
        "directionParameters": [{"name": "run", "value": "true"}]}]})");
   const Ref<fight_scene::Fight> mover = Make<fight_scene::Fight>();
   mover->Initialize(walker, Assets::Require<fight_scene::asset::AbilitiesAsset>("mover"), nullptr);
@@ -127,8 +127,10 @@ TEST_F(BindingEffectsTest, ADirectionBindingKeepsItsLastDirectionThroughADisposa
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "the common one, then the direction's";
   mover->Dispose();
+  binding->CalcDirection({0, -1, 0});
+  EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "down matches none: the right-hand one stays";
   binding->CalcDirection({0, 1, 0});
-  EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "up matches none: the right-hand one stays";
+  EXPECT_EQ(names(), (std::vector<std::string>{"speed", "run"})) << "up has no parameter: the right-hand one stays";
 }
 
 TEST_F(BindingEffectsTest, AnAnimationIsMovedToItsTargetOnlyOnceItHasOne) {

@@ -72,5 +72,24 @@ TEST_F(FollowQueue, TheFollowerWalksTheTrailStopsNearItsEndAndJumpsWhenLeftFarBe
   EXPECT_EQ(follower->Position(), (Vec3{2.5f, 0, 0})) << "its next point more than 10 away: put on the leader";
 }
 
+TEST_F(FollowQueue, AFollowerThatIsNotAwakeYetStandsUntilItWakes) {
+  const Ptr<SceneObject> asleep = SceneObject::Create("Asleep");
+  asleep->SetActive(false);
+  const Ptr<QueueSprite> late = asleep->AddComponent<QueueSprite>();
+  ASSERT_FALSE(late->Fight()) << "its fight is made when its object first wakes";
+  binding::AddComponentByName("Project.Runtime.Function.SpriteFollowQueue",
+                              {{"sprite", Any(Weak<Component>(late))}, {"targetSprite", Any(Weak<Component>(leader))}},
+                              SceneObject::Create("Queue"));
+  Step();
+  for (const float x : {0.5f, 1.f, 1.5f, 2.f}) Lead({x, 0, 0});
+  StepSeconds(0.5);
+  EXPECT_EQ(late->Position(), Vec3{}) << "no fight to walk with";
+
+  asleep->SetActive(true);
+  for (const float x : {2.5f, 3.f, 3.5f, 4.f}) Lead({x, 0, 0});
+  StepSeconds(0.5);
+  EXPECT_GT(late->Position().x, 0.f) << "awake, it takes the trail";
+}
+
 }  // namespace
 }  // namespace project

@@ -365,7 +365,10 @@ TEST_F(BuildArea, TheOutlineSortsAboveTheLayerThatItsFirstConfigurationNames) {
       layer->AddComponent<TilemapColliderCombine2D>([](TilemapColliderCombine2D& each) { each.sortingLayer = 2; });
   const Ptr<Config> config = AddConfig(kAreaDiamond, false, layer);
   config->Owner()->AddComponent<TilemapColliderCombine2DReference>();
-  const Ptr<Area> area = SceneObject::Create("Area", layer)->AddComponent<Area>([](Area& each) {
+  // The area's own layer is only the fallback for a configuration that names none.
+  const Ptr<SceneObject> deck = SceneObject::Create("Deck");
+  deck->AddComponent<TilemapColliderCombine2D>([](TilemapColliderCombine2D& each) { each.sortingLayer = 1; });
+  const Ptr<Area> area = SceneObject::Create("Area", deck)->AddComponent<Area>([](Area& each) {
     each.cellSize = kAreaCell;
     each.interactionTagId = kGround;
     each.sortingLayerOffset = 5;

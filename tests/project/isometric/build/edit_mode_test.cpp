@@ -9,6 +9,7 @@
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
+#include "support/rules/feature_test.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -173,6 +174,47 @@ TEST_F(EditModes, InBuildModeASpriteOfTheBuildingStaysHiddenThoughItShowsItselfA
   Step();
   EXPECT_TRUE(drawn->Enabled()) << "out of build mode nothing hides it";
   EXPECT_TRUE(sprite->RenderState());
+}
+
+/// Wood, uid 1, names the icon that stands over it in build mode, and another for while it is edited.
+class EditModeIcons : public logic::FeatureTest {
+ protected:
+  void SetUp() override {
+    StartFeature("", R"(
+table ResourceSceneEditTable
+  Wood  size=[2, 3] icon="plain" icon_edit="edited"
+)");
+    LogIn({{"Wood", 1}});
+    content.Write("plain.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+    content.Write("edited.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)");
+  }
+
+  engine::TempContent content;
+};
+
+TEST_F(EditModeIcons, InBuildModeTheIconIsTheRowsOwnAndWhileEditedItsEditedOne) {
+  GlobalVariable::Declare(kBuildMode, Boolean::New(false));
+  GlobalVariable::Declare(kEditing, Int64::New(0));
+  const Ref<Boolean> mode = Cast<Boolean>(GlobalVariable::GetVariable(kBuildMode));
+  const Ref<Int64> editing = Cast<Int64>(GlobalVariable::GetVariable(kEditing));
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon");
+  const Ptr<SpriteRenderer> shown = icon->AddComponent<SpriteRenderer>();
+  icon->AddComponent<BuildEditMode>([&](BuildEditMode& each) {
+    each.buildIdStorage = binding::Given(Int64::New(1));
+    each.iconGlobalVariableId = kBuildMode;
+    each.editingGlobalVariableId = kEditing;
+  });
+  const auto width = [&] { return shown->sprite ? shown->sprite->TextureRect().width : 0.f; };
+  OnWorker([&] {
+    editing->SetValue(0);
+    mode->SetValue(true);
+  });
+  ASSERT_TRUE(StepUntil([&] { return width() != 0; }));
+  EXPECT_EQ(width(), 4);
+  OnWorker([&] { editing->SetValue(1); });
+  EXPECT_TRUE(StepUntil([&] { return width() == 8; }));
+  OnWorker([&] { mode->SetValue(false); });
+  Settle();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 #include "binding/provider/storage/storage.h"
+#include "display/physics/colliders.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/device/preferences.h"
 #include "engine/frame/waiting.h"
 #include "engine/scene/scene.h"
@@ -304,6 +306,33 @@ TEST_F(ShipBridges, WithNoPiecesNamedTheTemplatesHaveArrivedAndNothingRetries) {
   EXPECT_TRUE(display->ConnectingBridgeLoadOver());
   EXPECT_FALSE(display->ExistBridge(PortOf(display, bow->Uid())));
   EXPECT_TRUE(Waiting::Report().find("RebuildBridge") == std::string::npos) << Waiting::Report();
+}
+
+// A connection point is used where the connector of its own tid has a bridge; the dock's point, without one, is free.
+TEST_F(ShipBridges, AConnectionPointIsUsedWhereTheConnectorOfItsTidHasABridge) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  const auto point = [&](int64_t tid) {
+    const Ptr<SceneObject> object = SceneObject::Create("Point", root);
+    const Ptr<SpriteRenderer> renderer = object->AddComponent<SpriteRenderer>();
+    const Ptr<Collider> collider = object->AddComponent<BoxCollider>();
+    object->AddComponent<ShipConnectionInfo>([&](ShipConnectionInfo& made) {
+      made.tid = tid;
+      made.renderer = renderer;
+      made.collider = collider;
+    });
+    return collider;
+  };
+  const Ptr<Collider> dock = point(5), bridged = point(90);
+  binding::AddListening("DRShipConnectionShow",
+                        {{"dataProvider", binding::Given(Dictionary<int64_t, Int64>::New())},
+                         {"inBuildDataProvider", binding::Given(Boolean::New(false))},
+                         {"root", root->GetTransform()}},
+                        SceneObject::Create("Points", root));
+  Settle();
+  ASSERT_TRUE(display->ExistBridge(PortOf(display, bow->Uid())));
+  EXPECT_FALSE(bridged->Enabled()) << "its connectors are bridged";
+  EXPECT_TRUE(dock->Enabled());
 }
 
 }  // namespace

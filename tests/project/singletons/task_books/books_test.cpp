@@ -226,6 +226,10 @@ table StoryBookSeaAreaInfoTable
   };
   Play(steps);
   EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
+  StoryBook::Instance()->Rederive();
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(501, 502, 504))
+      << "derived afresh, in table order";
+  EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
 }
 
 TEST_F(Books, StoriesWhoseTaskWasOverAtTheLoginAreCompletedAtOnce) {
