@@ -9,7 +9,7 @@ namespace rules {
 /// The tables that are loaded in the background at start-up.
 class TableLoad {
  public:
-  /// The game's tables, but for those whose schema says `nopreload`.
+  /// The game's tables, but for those whose schema says `nopreload`, in the order that they are asked for.
   static std::vector<ConfigTable*> Load();
   /// What the preload thread does: asks for the tables that the story waits for, for those of Load, and for the
   /// counter index and the logic tables. Waits for none of them.

@@ -107,6 +107,36 @@ TEST_F(RecordTest, AnEqualMessageRewritesEachInnerCollectionWhichThenFindsNothin
   EXPECT_EQ(Contents(first), "0=1 1=2");
 }
 
+// A slot that stays keeps its animal, which takes the message's values with elements of its own; one that goes lives
+// on.
+TEST_F(RecordTest, AWrapperUpdateKeepsTheRecordsOfKeysThatStay) {
+  const auto farm = DSExtensionCultivateSlotAnimMap::New(Written<pb::cultivate_slot_anim_map>(
+      R"(value {key: 1 value {slot: 1 tid: 5}} value {key: 2 value {slot: 2 tid: 6}})"));
+  const auto map = farm->Members().Value;
+  const Ref<DSAnimal> kept = map->GetItem(1);
+  const Ref<DSAnimal> dropped = map->GetItem(2);
+  const Ref<Int64> tid = kept->Value().Tid;
+  Listen(kept);
+  Listen(tid);
+
+  farm->FromProtobuf(Written<pb::cultivate_slot_anim_map>(
+      R"(value {key: 1 value {slot: 1 tid: 5 output_tid_count_map {key: 9 value: 4}}} value {key: 3 value {slot: 3}})"));
+  EXPECT_TRUE(Same(map->GetItem(1), kept));
+  EXPECT_TRUE(Same(kept->Value().Tid, tid));
+  EXPECT_EQ(Heard(), "changed");  // its collection is another object, so the animal always counts as changed
+  EXPECT_FALSE(IsRecycled(dropped));
+  EXPECT_EQ(dropped->Value().Tid->Value(), 6);
+  const Ref<Int64> count = kept->Value().OutputTidCountMap->GetItem(9);
+  EXPECT_EQ(count->Value(), 4);
+
+  farm->Recycle();
+  EXPECT_FALSE(IsRecycled(kept));
+  EXPECT_FALSE(IsRecycled(count));
+  EXPECT_EQ(kept->ToProtobuf().output_tid_count_map().at(9), 4);
+  kept->Recycle();
+  EXPECT_TRUE(IsRecycled(count));
+}
+
 TEST_F(RecordTest, AWrapperNeverUsedTakesNoCollectionAsNoChange) {
   const auto fresh = DSExtensionIntArray::New();
   Listen(fresh);

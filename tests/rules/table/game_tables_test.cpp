@@ -67,14 +67,23 @@ TEST(GameTables, CodeMapsGoBothWays) {
   EXPECT_FALSE(TargetTrackingCode::CodeNameMap().Contains(6));
 }
 
-TEST(GameTables, ThePreloadListHasAllButTheTwoThatAreAskedForApart) {
-  std::vector<ConfigTable*> list = TableLoad::Load();
-  const auto games = std::ranges::count_if(
-      ConfigTable::All(), [](const ConfigTable* table) { return table->DottedName().starts_with("Project.Table."); });
-  EXPECT_GT(list.size(), 250u);
-  EXPECT_EQ(static_cast<std::ptrdiff_t>(list.size()), games - 2);
-  EXPECT_THAT(list, testing::Not(testing::Contains(testing::AnyOf(&StoryTable::s_Table, &CounterIndexTable::s_Table))));
-  EXPECT_EQ(list.back(), &DataStructureTable::s_Table);
+TEST(GameTables, ThePreloadListHoldsEveryPreloadedTableOnceInItsOwnOrder) {
+  std::vector<std::string_view> listed;
+  for (const ConfigTable* table : TableLoad::Load()) listed.push_back(table->Name());
+  std::vector<std::string_view> preloaded;
+  for (const ConfigTable* table : ConfigTable::All()) {
+    if (table->IsPreloaded() && table->DottedName().starts_with("Project.Table.")) preloaded.push_back(table->Name());
+  }
+  EXPECT_EQ(listed.size(), 297u);
+  EXPECT_THAT(listed, testing::UnorderedElementsAreArray(preloaded));
+  EXPECT_THAT(listed,
+              testing::Not(testing::Contains(testing::AnyOf("StoryTable", "CounterIndexTable", "GiftCodeTable"))));
+  // The order is the list's, not that of the schemas.
+  EXPECT_THAT(std::vector(listed.begin(), listed.begin() + 4),
+              testing::ElementsAre("AchievementsTable", "AchievementsTypeTable", "ShipMainInfoTable",
+                                   "ShipModuleStorageTable"));
+  EXPECT_THAT(std::vector(listed.end() - 3, listed.end()),
+              testing::ElementsAre("MultilingualTextLanguageTable", "MultilingualTextTable", "DataStructureTable"));
 }
 
 }  // namespace
