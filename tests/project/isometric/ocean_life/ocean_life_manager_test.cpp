@@ -49,9 +49,14 @@ TEST_F(OceanLifeTest, TemplatesAreChosenByWholeWeightsAndADrawPastThemAllTakesTh
         Case{{0.9f, 2}, {0.9 / 2.9, 2 / 2.9}}}) {
     manager->assets.clear();
     for (const float weight : weights) manager->assets.push_back({.asset = "plain", .weight = weight});
+    // Draws spread evenly over the range, so that each template's share is its own to within a draw.
+    constexpr int kDraws = 4000;
+    std::vector<double> fractions;
+    for (int i = 0; i < kDraws; ++i) fractions.push_back((i + 0.5) / kDraws);
+    Random::Script(fractions);
     std::vector<int> counts(weights.size());
-    for (int i = 0; i < 4000; ++i) ++counts[manager->ChooseAsset()];
-    for (size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(counts[i] / 4000.0, expected[i], 0.03) << i;
+    for (int i = 0; i < kDraws; ++i) ++counts[manager->ChooseAsset()];
+    for (size_t i = 0; i < weights.size(); ++i) EXPECT_NEAR(counts[i] / double(kDraws), expected[i], 0.001) << i;
   }
 }
 
