@@ -139,7 +139,13 @@ void NetworkConnection::ReportOrThrow(NetworkError error, std::string_view messa
 
 // The handshake
 
-void NetworkConnection::LaunchVerify() { SendBinary(handshake::MakeProof(m_ProofText, Time::NowMillisecond()), false); }
+void NetworkConnection::LaunchVerify() {
+  try {
+    SendBinary(handshake::MakeProof(m_ProofText, Time::NowMillisecond()), false);
+  } catch (const std::exception& exception) {
+    VerifyFail(exception);
+  }
+}
 
 void NetworkConnection::Verify(std::string_view payload) {
   try {
@@ -149,9 +155,7 @@ void NetworkConnection::Verify(std::string_view payload) {
     Verifying();
     VerifySuccess();
   } catch (const std::exception& exception) {
-    VerifyFail();
-    Log::Error(exception.what());
-    ErrorEvent(NetworkError::ConnectError, "认证失败！");
+    VerifyFail(exception);
   }
 }
 
@@ -172,6 +176,12 @@ void NetworkConnection::VerifyFail() {
   Log::Error("链接服务器认证失败!");
   Close();
   m_ReConnectTimes = 0;
+}
+
+void NetworkConnection::VerifyFail(const std::exception& exception) {
+  VerifyFail();
+  Log::Error(exception.what());
+  ErrorEvent(NetworkError::ConnectError, "认证失败！");
 }
 
 // Sending

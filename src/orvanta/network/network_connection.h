@@ -149,6 +149,8 @@ class NetworkConnection : public RefCounted {
   void Verifying();
   void VerifySuccess();
   void VerifyFail();
+  /// The same for a step that threw, which is reported as well.
+  void VerifyFail(const std::exception& exception);
   void ResetHeartBeat();
 
   // Main thread, without the lock.

@@ -212,6 +212,17 @@ TEST_F(TcpConnection, AServerTimeThatIsNoNumberFailsWithoutRetry) {
   EXPECT_THAT(recorder->events, IsEmpty());
 }
 
+TEST_F(TcpConnection, AProofThatCannotBeMadeFailsWithoutRetry) {
+  connection->SetProofText(std::string(33, 'x'));
+  connection->Connect();
+  EXPECT_THAT(Events(2), ElementsAre("error 4 链接关闭", "error 4 认证失败！"));
+  EXPECT_THAT(TakeErrors(), ElementsAre("链接服务器认证失败!", HasSubstr("longer than 32")));
+  EXPECT_FALSE(connection->IsConnecting());
+  StepSeconds(4);
+  EXPECT_THAT(recorder->events, IsEmpty());
+  EXPECT_EQ(peer.AcceptedCount(), 1);
+}
+
 TEST_F(TcpConnection, AnyCompleteHeaderAnswersTheReceiveTimeout) {
   Open();
   connection->Send("ask", true);
