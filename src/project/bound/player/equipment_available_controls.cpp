@@ -18,17 +18,22 @@ class DCCalcEquipmentAvailable : public DataControl {
   void Initialize() override {
     Listen(Equipment::OnAvailableLevelChanged, &Self::Calculate);
     Follow(dpResTid.Provider());
-    Calculate();
+    if (!Calculate()) Write(false, 0);
   }
   void OnValueChange() override { Calculate(); }
+  // While the resource tid has gone, the last answer stands; a new tid is answered at once.
+  void ReInitializing(Ptr<DataProvider>) override {}
+  void ReDoInitializeFrom(Ptr<DataProvider>) override { Calculate(); }
 
-  void Calculate() {
+  /// False, and nothing written, without a resource tid.
+  bool Calculate() {
     const Ptr<Int64> tid = As<Int64>(dpResTid.Value());
-    if (!tid) return Write(false, 0);
+    if (!tid) return false;
     Watch(dpResTid);
     int64_t level = 0;
     const bool available = Equipment::IsEquipmentAvailable(tid->Value(), level);
     Write(available, level);
+    return true;
   }
   void Write(bool available, int64_t level) {
     if (dpsAvailable) dpsAvailable->SetValue(available);
