@@ -91,6 +91,8 @@ class RoleNameCheck : public Component {
 };
 
 DESCRIBE(RoleNameCheck, "Project.Tarnwick.DataRenderer")
+    .With(Requires<InputField>())
+    .With(OnePerObject{})
     .Field(FIELD(dataProvider), "角色名称合法状态暂存器")
     .Field(FIELD(lengthDataProvider), "长度不对状态暂存器")
     .Field(FIELD(sensitiveDataProvider), "包含敏感词状态暂存器")

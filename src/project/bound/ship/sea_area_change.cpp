@@ -114,9 +114,8 @@ class RTSeaAreaChange : public RendererTrigger {
       const Ptr<LocalizationManager> localization = LocalizationManager::Instance();
       const int64_t id = texts[static_cast<size_t>(m_TextIndex)];
       if (const Ptr<DPStorageForString> text = textStorage) {
-        text->SetValue(localization ? localization->GetString(id).value_or(std::to_string(id)) : std::to_string(id));
+        text->SetValue(localization ? localization->GetString(id).value_or("") : "");
       }
-      m_Running = true;
       typing->Do();
       return true;
     }

@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "display/ui/widgets/input_field.h"
+#include "engine/scene/scene_object.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
 
@@ -69,6 +70,14 @@ TEST_F(RoleName, EditingKeepsWhatWasAcceptedAndRechecksTheWhole) {
   EXPECT_EQ(Type("abc!d"), "abcd");
   EXPECT_EQ(Type("abxd"), "abxd");
   EXPECT_EQ(Type("abxdef一"), "abxdef");
+}
+
+TEST_F(RoleName, ItBringsItsFieldAndIsAloneOnItsObject) {
+  const TypeInfo& check = *TypeRegistry::Find("Project.Tarnwick.DataRenderer.RoleNameCheck");
+  const Ptr<SceneObject> object = SceneObject::Create("Bare");
+  object->AddComponent(check);
+  EXPECT_TRUE(object->FindComponent<InputField>());
+  EXPECT_THROW(object->AddComponent(check), Error);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ class SeaAreaChange : public ScreenTest {
     texts.AddRawString(9002, "Fair winds");
     texts.AddRawString(9011, "Welcome");
     tarnwick::InstallTable<table::SeaAreaTable>(R"({"1": {"tid": 1, "end_prologue": [9001, 9002], "prologue": [9]},
-        "2": {"tid": 2, "end_prologue": [8], "prologue": [9011]}})");
+        "2": {"tid": 2, "end_prologue": [8], "prologue": [9011]},
+        "3": {"tid": 3, "end_prologue": [9013, 9001, 9014]}})");
     Show(R"("Front": {"components": {"DPStorageForInt64": {}}}, "Area": {"components": {"DPStorageForInt64": {}}},
       "Text": {"components": {"DPStorageForString": {}}}, "Over": {"components": {"DPStorageForBool": {}}},
       "TextBox": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
@@ -62,6 +63,23 @@ TEST_F(SeaAreaChange, TheAreaLeftSaysGoodbyeThenTheAreaEnteredSaysHelloAndEachEn
 
   Node("Change")->SetActive(false);
   Store("Over", false);
+  EXPECT_EQ(SailThrough(), (std::vector<std::string>{"Farewell", "Fair winds", "Welcome"}));
+  EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
+TEST_F(SeaAreaChange, ATextMissingFromTheLanguageShowsNothingAndTheSequenceGoesOn) {
+  Store("Front", int64_t{3});
+  EXPECT_EQ(SailThrough(), (std::vector<std::string>{"Farewell", "Welcome"}));
+  EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
+TEST_F(SeaAreaChange, APrinterSwitchedOffAtFirstIsAskedAgainUntilItPrints) {
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  printer.SetEnabled(false);
+  Node("Change")->SetActive(true);
+  Step(3);
+  EXPECT_EQ(Stored<String>("Text"), "Farewell");
+  printer.SetEnabled(true);
   EXPECT_EQ(SailThrough(), (std::vector<std::string>{"Farewell", "Fair winds", "Welcome"}));
   EXPECT_TRUE(Stored<Boolean>("Over"));
 }
