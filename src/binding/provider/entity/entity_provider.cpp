@@ -137,7 +137,8 @@ class DPEntities : public DataProviderOf<List<Entity>, DPEntityBase> {
 };
 DESCRIBE(DPEntities, "Tarnwick.DataProvider").Field(FIELD(entityTid), "目标对象编号", EntityTidAttribute{});
 
-/// Starts with one index for each entity; one that arrives later adds its index only if that is not listed.
+/// Starts with one index for each entity; one that arrives later adds its index only if that is not listed. An index
+/// is listed no more often than the entities that still hold it.
 class DPEntityIndexes : public DataProviderOf<List<Int64>> {
   REFLECTED(DPEntityIndexes);
 
@@ -162,10 +163,16 @@ class DPEntityIndexes : public DataProviderOf<List<Int64>> {
     AddIfAbsent(*Result(), entity->Index());
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
-    const int64_t* index = m_IndexByUid.Find(item.key.int64Value());
-    if (!index) return;
-    Recycle(Result()->DelItem(Result()->GetItemIndexByValue(*index)));
+    const int64_t* found = m_IndexByUid.Find(item.key.int64Value());
+    if (!found) return;
+    const int64_t index = *found;
     m_IndexByUid.Remove(item.key.int64Value());
+    // A newcomer whose index was listed already added no copy, so its leaving must not take the copy that the
+    // entities still here are shown by.
+    int listed = 0, holding = 0;
+    for (const Ref<Int64>& each : *Result()) listed += ValueOf(each) == index;
+    for (const auto& [uid, held] : m_IndexByUid) holding += held == index;
+    if (listed > holding) Recycle(Result()->DelItem(Result()->GetItemIndexByValue(index)));
   }
 
   /// A deleted entity may have been recycled before its event is heard.

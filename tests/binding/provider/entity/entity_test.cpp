@@ -101,6 +101,24 @@ TEST_F(EntityProviderTest, AnIndexThatArrivedLaterLeavesWithItsEntity) {
   EXPECT_EQ(NumbersIn(indexes), (Numbers{1}));
 }
 
+TEST_F(EntityProviderTest, ALaterEntitySharingAnIndexLeavesItListedForTheOthers) {
+  Put(11, kPlot, 1);
+  Put(12, kPlot, 1);
+  Put(13, kPlot, 2);
+  Ptr<Object> indexes = AddBound("DPEntityIndexes", {{"entityTid", kPlot}})->Value();
+  Put(14, kPlot, 2);
+  Put(15, kPlot, 1);
+  EXPECT_EQ(NumbersIn(indexes), (Numbers{1, 1, 2})) << "a newcomer adds no copy of a listed index";
+  Remove(14);
+  Remove(15);
+  EXPECT_EQ(NumbersIn(indexes), (Numbers{1, 1, 2})) << "the first holders are still here";
+  Remove(13);
+  Remove(11);
+  EXPECT_EQ(NumbersIn(indexes), (Numbers{1}));
+  Remove(12);
+  EXPECT_EQ(NumbersIn(indexes), Numbers{});
+}
+
 TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   auto childList = [&](std::string_view type, std::optional<bool> clip = {}) {
     auto provider = AddBound(type, {{"entity", ProviderOf(farm)}, {"childrenEntityTid", kPlot}});
