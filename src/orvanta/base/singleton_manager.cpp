@@ -14,6 +14,11 @@ struct SingletonLists {
     m_LateUpdateSingletons = Implementing<Singleton::ILateUpdate>();
   }
 
+  void StopTicking(Singleton* singleton) {
+    std::erase(m_UpdateSingletons, dynamic_cast<Singleton::IUpdate*>(singleton));
+    std::erase(m_LateUpdateSingletons, dynamic_cast<Singleton::ILateUpdate*>(singleton));
+  }
+
   template <class Interface>
   std::vector<Interface*> Implementing() const {
     std::vector<Interface*> found;
@@ -45,7 +50,12 @@ Ptr<Singleton> SingletonManager::CreateModule(const TypeInfo& moduleType) {
   }
   const Ref<Singleton> singleton = moduleType.CanCreate() ? Cast<Singleton>(moduleType.Create()) : nullptr;
   if (!singleton) throw Error("Can not create module '" + moduleType.FullName() + "'.");
-  return Lists().m_Singletons.emplace_back(singleton);
+  // One created after Initialize is ticked from the next frame all the same, though nothing initialises it.
+  SingletonLists& lists = Lists();
+  if (auto* ticker = dynamic_cast<Singleton::IUpdate*>(singleton.Get())) lists.m_UpdateSingletons.push_back(ticker);
+  if (auto* ticker = dynamic_cast<Singleton::ILateUpdate*>(singleton.Get()))
+    lists.m_LateUpdateSingletons.push_back(ticker);
+  return lists.m_Singletons.emplace_back(singleton);
 }
 
 void SingletonManager::Initialize() {
@@ -77,7 +87,11 @@ void SingletonManager::Shutdown(std::vector<Ref<Singleton>> singletons) {
   if (!Initialized()) return;
   if (singletons.empty()) singletons = Singletons();
   std::ranges::reverse(singletons);
-  for (const Ref<Singleton>& singleton : singletons) singleton->DoShutdown();
+  for (const Ref<Singleton>& singleton : singletons) {
+    singleton->DoShutdown();
+    // At once: should a later one fail, those already stopped are ticked no more.
+    Lists().StopTicking(singleton.Get());
+  }
   Withdraw(singletons);
 }
 

@@ -44,6 +44,10 @@ struct Plain : Noting<Plain> {
   static constexpr char kName[] = "plain";
 };
 
+struct Latecomer : Noting<Latecomer> {
+  static constexpr char kName[] = "latecomer";
+};
+
 class SingletonTest : public testing::Test {
  protected:
   SingletonTest() {
@@ -83,6 +87,29 @@ TEST_F(SingletonTest, PartialShutdownWithdrawsOnlyThoseButStopsAllTicks) {
   EXPECT_THAT(TakeCalls(), ElementsAre("stop follower"));
   EXPECT_FALSE(Follower::Instance());
   EXPECT_TRUE(Plain::Instance());
+}
+
+TEST_F(SingletonTest, OneCreatedAfterTheStartIsTickedButNeverInitialised) {
+  SingletonManager::Initialize();
+  SingletonManager::CreateModule<Latecomer>();
+  SingletonManager::Initialize();
+  SingletonManager::Update(1, 1);
+  EXPECT_THAT(TakeCalls(), ElementsAre("init early", "init follower", "init plain", "tick early", "tick follower",
+                                       "tick plain", "tick latecomer"));
+  EXPECT_FALSE(Latecomer::Instance());
+}
+
+TEST_F(SingletonTest, AFailedShutdownStopsTickingThoseAlreadyStopped) {
+  SingletonManager::Initialize();
+  TakeCalls();
+  s_FailAt = "stop follower";
+  EXPECT_THROW(SingletonManager::Shutdown(), Error);
+  s_FailAt.clear();
+  EXPECT_TRUE(SingletonManager::Initialized());
+  SingletonManager::Update(1, 1);
+  SingletonManager::LateUpdate(1, 1);
+  // The one that failed has not stopped, and ticks on.
+  EXPECT_THAT(TakeCalls(), ElementsAre("stop plain", "stop follower", "tick early", "tick follower", "late 1 1"));
 }
 
 TEST_F(SingletonTest, AFailedStartTicksNothingAndCanStillBeReleased) {

@@ -257,6 +257,42 @@ TEST_F(RecordTest, RefusesAnotherMessageAndOneThatLacksAPart) {
   EXPECT_TRUE(log.Contains("两个Resource的Uid[5, 4]、Tid[6, 6]不同却进行复制操作"));
 }
 
+// A message refreshes the elements that are there in place, by key or by position.
+TEST_F(RecordTest, ACollectionOfRecordsKeepsTheElementsItStillHas) {
+  const auto letters = DSExtensionLetters::New(Written<pb::letters>("value {id: 1} value {id: 2} value {id: 3}"));
+  const Ref<DSLetter> first = letters->Members().Value->GetItem(0), second = letters->Members().Value->GetItem(1);
+  letters->FromProtobuf(Written<pb::letters>(R"(value {id: 7 title: "a"} value {id: 8})"));
+  ASSERT_EQ(letters->Members().Value->Count(), 2);
+  EXPECT_TRUE(Same(letters->Members().Value->GetItem(0), first));
+  EXPECT_TRUE(Same(letters->Members().Value->GetItem(1), second));
+  EXPECT_SAME_MESSAGE(letters->ToProtobuf(), Written<pb::letters>(R"(value {id: 7 title: "a"} value {id: 8})"));
+
+  const auto currencies = DSExtensionCurrencyContainerMap::New(
+      Written<pb::currency_container_map>("value {key: 5 value {capacity: 1}} value {key: 6 value {}}"));
+  const Ref<DSResourceCurrencyContainer> held = currencies->Members().Value->GetItem(5);
+  currencies->FromProtobuf(Written<pb::currency_container_map>("value {key: 5 value {capacity: 100 value: 30}}"));
+  EXPECT_EQ(currencies->Members().Value->Count(), 1);
+  EXPECT_TRUE(Same(currencies->Members().Value->GetItem(5), held));
+  EXPECT_EQ(held->Members().Capacity->Value(), 100);
+  EXPECT_EQ(held->Members().Value->Value(), 30);
+
+  const auto stacks =
+      DSExtensionIntResourceMap::New(Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 1}}"));
+  const Ref<Resource> stack = stacks->Members().Value->GetItem(2);
+  stacks->FromProtobuf(Written<pb::int_resource_map>("value {key: 2 value {uid: 5 tid: 6 count: 9}}"));
+  EXPECT_TRUE(log.Contains("两个Resource的Uid[4, 5]、Tid[6, 6]不同却进行复制操作"));
+  EXPECT_EQ(stack->Count(), 1);
+  stacks->FromProtobuf(Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 9}}"));
+  EXPECT_TRUE(Same(stacks->Members().Value->GetItem(2), stack));
+  EXPECT_EQ(stack->Count(), 9);
+
+  // An extra property that no table describes is left out, and the stack written all the same.
+  stack->ExtraMap()->SetItem(77, Int64::New(3));
+  EXPECT_SAME_MESSAGE(stacks->ToProtobuf(),
+                      Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 9}}"));
+  EXPECT_TRUE(log.Contains("资源扩展属性[77]数据类型[0]"));
+}
+
 TEST_F(RecordTest, AnAccessorGivesTheRecordThatAReferenceCarries) {
   const Ref<DSAnimal> animal = DSAnimal::New();
   EXPECT_TRUE(Same(DSAnimalExtension::GetDSAnimal(Reference::New(animal)), animal));
