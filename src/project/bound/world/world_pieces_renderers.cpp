@@ -63,17 +63,13 @@ class DRSliderForSeedChoose : public SourceRenderer<Boolean> {
   }
 
  private:
-  /// 0 for a range of one count, which leaves nothing to choose.
-  float Step() const {
-    const int64_t range = countMaxDataProvider.Or(0) - countMinDataProvider.Or(0);
-    return range == 0 ? 0.f : 1.f / static_cast<float>(range);
-  }
+  /// Infinite for a range of one count: every value it gives then is not a number, and the slider is left alone.
+  float Step() const { return 1.f / static_cast<float>(countMaxDataProvider.Or(0) - countMinDataProvider.Or(0)); }
   int64_t Limit() const { return chooseCountLimitDataProvider.Or(0); }
 
   void OnDragEnd(float value) {
     const float step = Step();
-    if (step <= 0) return;
-    m_Value = ValueOf(step, std::min(static_cast<int64_t>(std::ceil(value / step)), Limit() - 1));
+    m_Value = ValueOf(step, std::min(CeilToInt64(value / step), Limit() - 1));
     Execute();
   }
 

@@ -1,4 +1,5 @@
 // Units that carry an express order from filled to claimed.
+#include "base/system/random.h"
 #include "rules/logic/orders/express_order_utility.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/soda_making.schema.h"
@@ -71,7 +72,10 @@ class CUFExpressOrderComplete : public ComputeUnit {
       for (const auto& [tid, count] : drawn)
         AddToEntry(*order.OutputTidCountMap, tid, SaturatingMultiply(boxes, count));
     }
-    order.ShippingTime->SetValue(Random::Shared().Int64(level.shipping_time_min, level.shipping_time_max));
+    // Like an order's look, drawn by a generator of its own seeded by the clock; the table holds 32-bit seconds.
+    Random random = Random::SeededByLocalTicks();
+    order.ShippingTime->SetValue(
+        random.Int32(static_cast<int32_t>(level.shipping_time_min), static_cast<int32_t>(level.shipping_time_max)));
     order.DeliveryTime->SetValue(param.GetMemory<int64_t>(role::NOW_TIME));
     ExpressOrderUtility::Report(order, ExpressOrderEventReporter::EventType::Complete);
     return Success;

@@ -71,6 +71,23 @@ TEST_F(WorldPieces, WithNoSeedToChooseTheSeedSliderStaysAndWithoutASliderNothing
   EXPECT_FLOAT_EQ(slider->Value(), 0.3f) << "no seed: nothing to show";
 }
 
+TEST_F(WorldPieces, ARangeOfOneCountLeavesTheSeedSliderWhereItIs) {
+  const Ptr<SliderForDrag> slider = SceneObject::Create("Slider")->AddComponent<SliderForDrag>();
+  const Ref<Boolean> status = Boolean::New(false);
+  Listening("DRSliderForSeedChoose", {{"countDataProvider", Given(Int64::New(1))},
+                                      {"chooseCountLimitDataProvider", Given(Int64::New(10))},
+                                      {"countMaxDataProvider", Given(Int64::New(5))},
+                                      {"countMinDataProvider", Given(Int64::New(5))},
+                                      {"statusDataProvider", Given(status)},
+                                      {"targetSlider", Ptr<Component>(slider)}});
+  slider->SetValue(0.5f);
+  Set(status, true);
+  EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+  slider->SetValue(0.7f);
+  slider->DragEndEvent(0.7f);
+  EXPECT_FLOAT_EQ(slider->Value(), 0.7f);
+}
+
 TEST_F(WorldPieces, TheStoryBookReusesThePageOfASeaArea) {
   const Ptr<SceneObject> book = SceneObject::Create("Book");
   const Ref<Int64> area = Int64::New(Id("North"));

@@ -177,6 +177,23 @@ TEST_F(ExpressOrders, ArriveAtOnceIfTheClientKnowsHowLongIsLeft) {
   EXPECT_TRUE(Try(kClaim, {0}));
 }
 
+// The shipping time too is drawn by a generator of its own, seeded with the local clock.
+TEST_F(ExpressOrders, ShippingTimeIsDrawnByTheClock) {
+  Install(R"(
+table TaskTable  type=TaskTypeCode.SODA
+  Slow = 120
+table ExpressOrderUpgradeTable  output=TenGold shipping_time_min=600 shipping_time_max=1600
+  Slow  order_array_configs=[Shapes] order_array_configs_weight=[1]
+)");
+  LogIn({{"Cola", 4}, {"Wood", 2}}, {MakeTask(100, TaskState::Over)});
+  Finish("Slow");
+  ASSERT_TRUE(Try(kInit) && Try(kHandInOnly, {0}, Naming(101)));
+  const int64_t seeded = Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(600, 1600);
+  Random::Script(std::vector<double>(1000, seeded < 1100 ? 0.9 : 0.1));  // what the shared generator would give
+  ASSERT_TRUE(Try(kHandIn, {0}, Naming(102)));
+  EXPECT_EQ(Order(0).ShippingTime->Value(), seeded);
+}
+
 TEST_F(ExpressOrders, DailyTasksReplaceThoseOfTheDayBefore) {
   ASSERT_TRUE(Try("F_EXPRESS_ORDER_DAILY_TASK_FLUSH TASK_LIST=[Monday, 101]"));
   ASSERT_TRUE(Try("F_EXPRESS_ORDER_DAILY_TASK_FLUSH TASK_LIST=[Tuesday]"));
