@@ -5,6 +5,7 @@
 #include "display/ui/ui_update.h"
 #include "engine/assets/template.h"
 #include "forms/ui_extension/scroll_view_for_free.h"
+#include "orvanta/utility/routine_utility.h"
 #include "support/binding/binding_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
@@ -34,7 +35,8 @@ class MapGridTest : public display::UITest {
  protected:
   void SetUp() override { InstallGameContent("table IslandTable\ntable IslandAreaTable\n"); }
 
-  Ptr<MapGridManager> AddManager(Vec2 contentSize) {
+  /// The manager, over a scroll view of the islands if given: it listens to the view it has at its first frame.
+  Ptr<MapGridManager> AddManager(Vec2 contentSize, Ptr<forms::ScrollViewForFree> view = nullptr) {
     const Ptr<RectTransform> grid = display::AddRect(canvas, "Grid", {}, contentSize);
     const Ptr<MapGridManager> manager = SceneObject::Create("Map")->AddComponent<MapGridManager>();
     manager->cellSize = {20, 20};
@@ -42,6 +44,7 @@ class MapGridTest : public display::UITest {
     manager->textureCount = 4;
     manager->content = grid;
     manager->textureAtlas = Atlas();
+    manager->scrollViewBase = view;
     engine::StepFrames();
     return manager;
   }
@@ -98,6 +101,25 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
 
   manager->scrollViewBase = AddIslands({{4, {10, 10}}});
   EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";
+}
+
+TEST_F(MapGridTest, IslandItemsThatMoveRebuildTheGridAtTheNextFrame) {
+  InstallGameContent("table IslandAreaTable\n  10\ntable IslandTable\n  1  island_area=10\n");
+  // The calls put off to the next frame are served as the game's entry serves them.
+  RoutineUtility::Init(SceneObject::Create("Routines")->GetTransform());
+  const Ptr<forms::ScrollViewForFree> view = AddIslands({{1, {10, 10}}});
+  const Ptr<MapGridManager> manager = AddManager({100, 60}, view);
+  engine::StepFrames(2);  // the view's first layout places its items
+  int reloads = 0;
+  const Subscription heard = manager->GridReloadCompleteEvent.Subscribe([&] { ++reloads; });
+  engine::StepFrames(2);
+  ASSERT_EQ(reloads, 0) << "items that stay put";
+  view->ItemPositionChangedEvent.Raise();
+  EXPECT_EQ(reloads, 0);
+  engine::StepFrames();
+  EXPECT_EQ(reloads, 1);
+  ASSERT_TRUE(manager->GetMapGrids());
+  EXPECT_THAT(manager->GetMapGrids()->Keys(), ElementsAre(10));
 }
 
 TEST_F(MapGridTest, UnlockingAnAreaCentresTheViewOnItWithoutLeavingTheMap) {

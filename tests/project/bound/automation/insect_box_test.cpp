@@ -31,6 +31,9 @@ class InsectBoxes : public AutomationTest {
   }
 
  protected:
+  /// Where an insect already works when the game logs in; the others work nowhere.
+  std::map<Uid, Uid> workAtLogin;
+
   void SetUp() override {
     AutomationTest::SetUp();
     for (Uid uid : {101, 103}) AddCapsule(uid, 50);
@@ -40,7 +43,7 @@ class InsectBoxes : public AutomationTest {
     AddBox(12, false, 102);
     AddBox(13, true, 103);
     AddBox(15, true, 105);
-    for (Uid insect = 201; insect <= 220; ++insect) AddInsect(insect, 0);
+    for (Uid insect = 201; insect <= 220; ++insect) AddInsect(insect, workAtLogin[insect]);
     LogInAt(kServerNow);
     ASSERT_TRUE(WaitUntil([] { return EntityAutomationState::Initialized(); }));
     Step(2);
@@ -59,6 +62,16 @@ TEST_F(InsectBoxes, WorkingInsectsFillTheShownBoxesInUidOrder) {
   }
   EXPECT_TRUE(InsectBox::IsInsectBoxWorking(13));
   EXPECT_FALSE(InsectBox::IsInsectBoxWorking(15));
+}
+
+// At login an insect counts as working only where its building has a task: the box has none.
+class InsectBoxesAtLogin : public InsectBoxes {
+ public:
+  InsectBoxesAtLogin() { workAtLogin = {{201, kFieldUid}, {202, 13}, {203, kFieldUid}}; }
+};
+
+TEST_F(InsectBoxesAtLogin, OnlyTheInsectsOfABuildingWithATaskWork) {
+  EXPECT_THAT(InsectBox::WorkingInsects(), testing::UnorderedElementsAre(201, 203));
 }
 
 TEST_F(InsectBoxes, AShownBoxTakesItsPlaceInUidOrderAndAHiddenOneLeaves) {

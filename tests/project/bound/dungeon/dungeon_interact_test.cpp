@@ -11,7 +11,8 @@
 namespace project {
 namespace {
 
-/// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources.
+/// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources; dungeon 3 is behind task 71, which asks
+/// for none.
 class DungeonInteract : public ScreenTest {
  protected:
   DungeonInteract() { loadedScene = "island"; }  // where the entrance is looked up by its uid
@@ -21,8 +22,9 @@ class DungeonInteract : public ScreenTest {
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     CompleteFightAttributeTypes();
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-    InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70}})");
-    InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}})");
+    InstallTable<DungeonTable>(R"({"1": {"tid": 1, "condition": 0}, "2": {"tid": 2, "condition": 70},
+                                      "3": {"tid": 3, "condition": 71}})");
+    InstallTable<TaskTable>(R"({"70": {"tid": 70, "input": 5}, "71": {"tid": 71, "input": 0}})");
   }
   void TearDown() override {
     SpriteInInteraction::Set(0);
@@ -52,6 +54,7 @@ TEST_F(DungeonInteract, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatI
       R"("drOpenForm": "/a", "drUnlock": "/b", "drUnlockInput": "/c", "drQuitDungeon": "/b")";
   EXPECT_EQ(RanAt(1, kAll), "a");
   EXPECT_EQ(RanAt(2, kAll), "c");
+  EXPECT_EQ(RanAt(3, kAll), "b");
 }
 
 TEST_F(DungeonInteract, WithoutAFormToOpenTheTriggerDoesNothing) {

@@ -106,6 +106,23 @@ table TwResourceComposeStaticTable  entity=5633
   EXPECT_THAT(CapsuleFormula::UnLockedFormulaList(), ElementsAre(31, 32, 33, 34));
 }
 
+// The studied list that the login brings unlocks its own formulas, and no other that waits for its study.
+TEST_F(SingletonTest, CapsuleFormulasStudiedBeforeTheLoginUnlockAndTheOthersWait) {
+  StartSingletons(R"(
+entity CapsuleMaker = 5633
+table TwResourceComposeStaticTable  entity=5633  study=900
+  33
+  35
+)");
+  const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{33});
+  (*saved.logic.mutable_dynamic_property_map())[Prop::G_STUDIED_STATIC_FORMULA] =
+      ProtobufUtility::Encode(ProtobufUtility::ToCode(studied), studied);
+  LoggedInEntity(kMakerUid, EntityCodeCode::CAPSULE_MAKER);
+  LogIn();
+  Step();
+  EXPECT_THAT(CapsuleFormula::UnLockedFormulaList(), ElementsAre(33));
+}
+
 TEST_F(SingletonTest, CookingTypesUnlockedAtTheLoginWhenCompleteAndLaterOnlyAtOver) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
