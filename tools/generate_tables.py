@@ -230,7 +230,7 @@ class Generator:
                 f"{row_type}, {preloaded}}};")
 
     def code_maps(self, codes):
-        pairs = [(m.value, f'"{m.code_name}"') for m in reversed(codes.members.values())]
+        pairs = [(m.value, f'"{m.code_name}"') for m in codes.members.values()]
         lines = []
         for function, map_type, entries in (("CodeNameMap", "TableMap<int64_t, std::string_view>", pairs),
                                             ("CodeMap", "TableMap<std::string_view, int64_t>", [p[::-1] for p in pairs])):

@@ -65,6 +65,9 @@ TEST(GameTables, CodeMapsGoBothWays) {
   EXPECT_EQ(DataStructureCode::CodeNameMap()[1308], "ds_any_value");
   EXPECT_EQ(ColorCode::CodeMap()["BLUE"], 2);
   EXPECT_FALSE(TargetTrackingCode::CodeNameMap().Contains(6));
+  // In the order of the constants, as a reader that walks them expects.
+  EXPECT_EQ(DataStructureCode::CodeNameMap().begin()->first, DataStructureCode::INT64);
+  EXPECT_EQ(DataStructureCode::CodeMap().begin()->first, "int64");
 }
 
 TEST(GameTables, ThePreloadListHoldsEveryPreloadedTableOnceInItsOwnOrder) {
