@@ -54,8 +54,12 @@ class DPInViewForRenderer : public DataProviderOf<Boolean> {
     return InView(bounds, rangeCamera.x, rangeCamera.y);
   }
   Ref<Object> Initialize() override { return Boolean::New(!HasScene() || IsInView()); }
+  /// Written only on a change: every assignment, even of the same value, is announced to whoever records them.
   void OnUpdate() override {
-    if (HasScene() && CurrentValue()) Publish(IsInView());
+    if (!HasScene()) return;
+    const Ptr<Boolean> value = Result();
+    if (!value) return;
+    if (const bool inView = IsInView(); inView != value->Value()) value->SetValue(inView);
   }
 };
 

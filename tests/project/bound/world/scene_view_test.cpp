@@ -59,6 +59,14 @@ TEST_F(SceneView, ARendererIsInViewWhileItsBoundsTouchTheCamerasScaledView) {
   EXPECT_FALSE(Shown<Boolean>(halved));
   EXPECT_TRUE(Shown<Boolean>(doubled)) << "twice as wide reaches back into view";
   EXPECT_TRUE(Shown<Boolean>(none));
+  // Frames that change nothing assign nothing: each assignment, even of the same value, is announced.
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool) {
+    for (const auto& provider : {inView, halved, doubled, none}) assigned += Same(target, provider->Value());
+  });
+  Step();
+  Step();
+  EXPECT_EQ(assigned, 0);
   moving->SetPoints({{halfWidth - 0.3f, 0, 0}, {halfWidth + 0.7f, 0, 0}});
   Step();
   EXPECT_TRUE(Shown<Boolean>(inView));
