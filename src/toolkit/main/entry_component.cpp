@@ -51,8 +51,9 @@ void EntryComponent::InitializeSingletons() {
   SingletonManager::Initialize();
 }
 
-void EntryComponent::RouteOwnSceneFirst() const {
-  const int32_t own = GetScene() ? GetScene()->Handle() : 0;
+void EntryComponent::RouteOwnSceneFirst() const { RouteSceneFirst(GetScene() ? GetScene()->Handle() : 0); }
+
+void EntryComponent::RouteSceneFirst(int32_t own) {
   ThreadManager::Instance()->CheckIdle([own](int32_t scene) { return scene == own ? 1 : 0; });
 }
 

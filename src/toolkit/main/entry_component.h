@@ -34,6 +34,8 @@ class EntryComponent : public Component {
   static void InitializeSingletons();
   /// Has the worker put the work of this component's scene first.
   void RouteOwnSceneFirst() const;
+  /// The same for the scene of that handle; 0 for none.
+  static void RouteSceneFirst(int32_t scene);
 
   /// The asset name of the game's root template.
   std::string m_Template;

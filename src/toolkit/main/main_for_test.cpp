@@ -19,17 +19,22 @@ class MainForTest : public EntryComponent {
       "Orvanta.Transaction.TransactionManager",
   };
 
-  void OnFirstFrame() override { AssetPackage::Initialize()->Then({this, &Self::LoadRoot}); }
+  // The start goes on if this component is destroyed meanwhile: a trial scene without its managers would stay blank.
+  void OnFirstFrame() override {
+    AssetPackage::Initialize()->Then([self = Weak<MainForTest>(this), rootName = m_Template] {
+      const Ptr<MainForTest> alive = self.Get();
+      const int32_t scene = alive && alive->GetScene() ? alive->GetScene()->Handle() : 0;
+      AssetManager::LoadAssetAsync<Template>(rootName, [scene](Ref<Template> root) { OnRootLoaded(root, scene); });
+    });
+  }
 
-  void LoadRoot() { AssetManager::LoadAssetAsync<Template>(m_Template, {this, &Self::OnRootLoaded}); }
-
-  void OnRootLoaded(Ref<Template> root) {
+  static void OnRootLoaded(Ref<Template> root, int32_t scene) {
     if (!root) return;
     root->Instantiate();
     CreateModules(kModules);
     InitializeSingletons();
     DataBinding::InitializeRelyHandlers();
-    RouteOwnSceneFirst();
+    RouteSceneFirst(scene);
   }
 };
 

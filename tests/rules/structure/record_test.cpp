@@ -2,6 +2,8 @@
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/creature.pb.h"
 #include "rules/protobuf/record.pb.h"
+#include "rules/protobuf/resource.pb.h"
+#include "rules/structure/resource_utility.h"
 #include "support/rules/structure_fixture.h"
 
 namespace rules {
@@ -291,6 +293,53 @@ TEST_F(RecordTest, ACollectionOfRecordsKeepsTheElementsItStillHas) {
   EXPECT_SAME_MESSAGE(stacks->ToProtobuf(),
                       Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 9}}"));
   EXPECT_TRUE(log.Contains("资源扩展属性[77]数据类型[0]"));
+}
+
+// A container record owns its stacks until they are handed on; a currency container is a pair of numbers.
+TEST_F(RecordTest, AContainerRecordOwnsItsStacksAndCurrencyContainersCompareByValue) {
+  const auto message = Written<pb::resource_container>(
+      "capacity: 30 resources {uid: 1 tid: 6 count: 2} resources {uid: 2 tid: 7 count: 1} resources {uid: 3 tid: 6}");
+  const auto container = DSResourceContainer::New(message);
+  const auto stacks = container->Members().Resources;
+  EXPECT_EQ(container->Members().Capacity->Value(), 30);
+  ASSERT_EQ(stacks->Count(), 3);
+  EXPECT_EQ(stacks->GetItem(1)->Uid(), 2);
+  EXPECT_SAME_MESSAGE(container->ToProtobuf(), message);
+  EXPECT_TRUE(Same(container->GetMember("Resources"), stacks));
+  EXPECT_FALSE(container->GetMember("Value"));
+  EXPECT_FALSE(container->Equals(DSResourceContainer::New(message)));
+
+  const Ref<Resource> dropped = stacks->GetItem(0);
+  container->FromProtobuf(Written<pb::resource_container>("capacity: 30"));
+  EXPECT_EQ(stacks->Count(), 0);
+  EXPECT_FALSE(IsRecycled(dropped));
+
+  // A copy appends the stacks that it lacks as they are, so that both records hold them.
+  const auto full = DSResourceContainer::New(message);
+  const auto copy = DSResourceContainer::New(Written<pb::resource_container>("capacity: 5"));
+  copy->SetValue(full->Value());
+  EXPECT_EQ(copy->Members().Capacity->Value(), 30);
+  ASSERT_EQ(copy->Members().Resources->Count(), 3);
+  EXPECT_TRUE(Same(copy->Members().Resources->GetItem(2), full->Members().Resources->GetItem(2)));
+
+  std::vector<Ref<Resource>> held;
+  for (int index = 0; index < 3; ++index) held.push_back(full->Members().Resources->GetItem(index));
+  full->Recycle();
+  for (const Ref<Resource>& stack : held) EXPECT_TRUE(IsRecycled(stack));
+
+  const auto handed = DSResourceContainer::New(message);
+  const Ref<ResourceContainer> converted = ResourceUtility::ToResourceContainer(handed);
+  EXPECT_EQ(handed->Members().Resources->Count(), 0);
+  handed->Recycle();
+  EXPECT_FALSE(IsRecycled(converted->Resources()->GetItem(0)));
+
+  const auto amount = Written<pb::resource_currency_container>("capacity: 100 value: 30");
+  const auto currency = DSResourceCurrencyContainer::New(amount);
+  EXPECT_TRUE(Same(currency->GetMember("Value"), currency->Members().Value));
+  EXPECT_TRUE(currency->Equals(DSResourceCurrencyContainer::New(amount)));
+  Listen(currency);
+  currency->SetValue(DSResourceCurrencyContainer::New(amount)->Value());
+  EXPECT_EQ(Heard(), "");
 }
 
 TEST_F(RecordTest, AnAccessorGivesTheRecordThatAReferenceCarries) {

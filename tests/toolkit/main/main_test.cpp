@@ -133,5 +133,17 @@ TEST_F(MainTest, ATrialSceneGetsOnlyTheBasicManagers) {
   EXPECT_FALSE(Lighthouse::Instance() || TimeManager::Instance());
 }
 
+TEST_F(MainTest, ATrialSceneStartsEvenIfItsEntryGoesWhileTheRootLoads) {
+  content.Write("Trial.scene",
+                R"({"objects": {"Main": {"tag": "entry", "components": {"MainForTest": {"m_Template": "Game"}}}}})");
+  Scenes::Load("Trial");
+  ASSERT_TRUE(StepUntil([] { return static_cast<bool>(Scene::FindWithTag("entry")); }));
+  StepFrames();
+  ASSERT_FALSE(SingletonManager::Initialized());
+  Destroy(Scene::FindWithTag("entry"));
+  ASSERT_TRUE(StepUntil(&SingletonManager::Initialized));
+  EXPECT_TRUE(Scene::FindWithTag("root"));
+}
+
 }  // namespace
 }  // namespace toolkit

@@ -43,10 +43,22 @@ class RefreshIsDue : public FamilyUnit {
       param.SetDynamicProperty(m_Target, param.nowMillisecond);
       return Success;
     }
-    const int64_t moment =
-        LatestMoment(points->empty() ? std::vector<int64_t>{0} : *points, param.nowMillisecond, m_Period);
-    if (last->Value() >= moment) return Fail();
-    last->SetValue(moment);
+    // Each point is weighed on its own, latest first, so that a point set beyond the day (or before it) still counts
+    // for the moment it names; then the period before gets its last moment.
+    std::vector<int64_t> descending = points->empty() ? std::vector<int64_t>{0} : *points;
+    std::ranges::sort(descending, std::greater());
+    const int64_t now = param.nowMillisecond, start = m_Period.startAt(now);
+    for (const int64_t point : descending) {
+      const int64_t moment = MomentOf(start, point);
+      if (now >= moment && last->Value() < moment) return Note(*last, moment);
+    }
+    const int64_t before = MomentOf(start - m_Period.seconds, descending.front());
+    return last->Value() < before ? Note(*last, before) : Fail();
+  }
+
+  static int64_t MomentOf(int64_t from, int64_t point) { return SaturatingMultiply(SaturatingAdd(from, point), 1000); }
+  static Status Note(Int64& last, int64_t moment) {
+    last.SetValue(moment);
     return Success;
   }
 

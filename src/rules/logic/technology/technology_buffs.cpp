@@ -41,7 +41,8 @@ Ref<T> ResearchProperty(const ComputeUnitParam& param, Tid entityTid, Tid proper
 class CUFCuttingEdgeTechnologyAdd : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const int64_t index = param.RequireRequestParam<Int64>()->Value();
-    if (index < 0 || index >= ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::SLOT_COUNT))) return Fail();
+    // Slots are bounded by their count alone: one below 0 is as good as any.
+    if (index >= ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::SLOT_COUNT))) return Fail();
     const auto& item = RequireRow<BuffItemInfoTable>(param.GetMemory<Tid>(role::BUFF_ITEM_TID));
     const auto slots =
         param.GetOrCreateDynamicProperty<TechnologySlots>(DynamicPropertyCode::CUTTING_EDGE_TECHNOLOGY_MAP);

@@ -48,6 +48,16 @@ TEST_F(TimeUnitTest, ARefreshPassesOnceForEachMomentEvenIfItIsLate) {
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK), Hour(168));
 }
 
+TEST_F(TimeUnitTest, ARefreshPointPastTheEndOfTheDayCountsForTheMomentItNames) {
+  // 90000 s is one in the morning of the next day, so yesterday's such point is one this morning.
+  Install("properties Own = 1\n  LAST_TIME_FOR_FIXED_EVERYDAY");
+  Time::SetServerTime(Hour(0), 0);
+  EXPECT_TRUE(RunSteps("FLUSH_TIME_CHECK_FOR_FIXED_EVERYDAY TIME=[0, 90000]"));
+  EXPECT_TRUE(PassesAt(10));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERYDAY), Hour(1));
+  EXPECT_FALSE(PassesAt(11));
+}
+
 TEST_F(TimeUnitTest, WindowsExcludeTheirBoundsAndMayCrossMidnight) {
   RunSteps("FLUSH_TIME_CHECK_IN_RANGE START_TIME=[36000, 79200] END_TIME=[43200, 7200]");
   for (const double hour : {10.001, 11.999, 23.0, 25.0}) EXPECT_TRUE(PassesAt(hour)) << hour;

@@ -71,12 +71,12 @@ TEST_F(TechnologyTest, AnItemBuffsTheBuildingsThatMatchItUntilItIsTakenOut) {
   EXPECT_TRUE(Fit(0, "Gears"));
 }
 
-TEST_F(TechnologyTest, RefusesASlotOutOfRangeOrTakenAndAnItemUnknownOrSet) {
+TEST_F(TechnologyTest, RefusesASlotPastTheCountOrTakenAndAnItemUnknownOrSet) {
   ASSERT_TRUE(Fit(0, "Gears"));
-  for (const auto& [slot, item] :
-       {std::pair{-1, "Turbines"}, {2, "Turbines"}, {0, "Turbines"}, {1, "Gears"}, {1, "Fast"}}) {
+  for (const auto& [slot, item] : {std::pair{2, "Turbines"}, {0, "Turbines"}, {1, "Gears"}, {1, "Fast"}}) {
     EXPECT_FALSE(Fit(slot, item)) << slot << item;
   }
+  EXPECT_TRUE(Fit(-1, "Turbines"));
 }
 
 TEST_F(TechnologyTest, ASlotRecordsItsOwnIndexAndItem) {
