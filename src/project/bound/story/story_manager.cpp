@@ -64,6 +64,9 @@ void StoryManager::OnCreated() {
     for (const auto& [start, list] : *map) OnTalkAdd(start, list);
     m_Subscriptions.push_back(map->OnGenericItemAdd.Subscribe(
         this, [this](Ptr<Object>, const Tid& start, const Ref<List<Int64>>& list) { OnTalkAdd(start, list); }));
+    m_Subscriptions.push_back(map->OnGenericItemDeleted.Subscribe(
+        this,
+        [this](Ptr<Object>, const Tid&, const Ref<List<Int64>>& list) { m_TalkListSubscriptions.erase(list.Get()); }));
   }
   m_Subscriptions.push_back(
       SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
@@ -78,6 +81,7 @@ void StoryManager::OnDestroyed() {
   StoryLoadOver::SetStoryRuns(false);
   m_Subscriptions.clear();
   m_TaskListSubscriptions.clear();
+  m_TalkListSubscriptions.clear();
   m_TaskChangeCallbackMap.clear();
   m_TalkWaitingMap = {};
   m_TaskWaitingMap = {};
@@ -166,8 +170,8 @@ void StoryManager::OnTaskStateChange(Ptr<Task> task, TaskState state) {
 }
 
 void StoryManager::OnTalkAdd(Tid, Ptr<List<Int64>> talks) {
-  m_Subscriptions.push_back(talks->OnGenericItemAdd.Subscribe(
-      this, [this](Ptr<Object>, const int32_t&, const Ref<Int64>& talk) { OnTalkItemAdd(talk->Value()); }));
+  m_TalkListSubscriptions[talks.Get()] = talks->OnGenericItemAdd.Subscribe(
+      this, [this](Ptr<Object>, const int32_t&, const Ref<Int64>& talk) { OnTalkItemAdd(talk->Value()); });
   std::vector<Ref<Int64>> all;
   for (const Ref<Int64>& talk : *talks) all.push_back(talk);
   for (auto it = all.rbegin(); it != all.rend(); ++it) OnTalkItemAdd((*it)->Value());

@@ -134,6 +134,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
 
   std::vector<Subscription> m_Subscriptions;
   std::unordered_map<const List<Task>*, std::vector<Subscription>> m_TaskListSubscriptions;
+  std::unordered_map<const List<Int64>*, Subscription> m_TalkListSubscriptions;
   std::unordered_map<const Task*, Subscription> m_TaskChangeCallbackMap;
   OrderedMap<Tid, std::vector<TaskWait>> m_TaskWaitingMap;
   OrderedMap<Tid, std::vector<Weak<StoryPoint>>> m_TalkWaitingMap;

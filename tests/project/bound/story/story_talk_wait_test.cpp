@@ -46,5 +46,28 @@ TEST_F(StoryTalkWait, EveryWaitForATalkHearsOfItOnceItIsRecorded) {
   EXPECT_EQ(heard.back(), "late 9") << "a wait for a talk already had ends at once";
 }
 
+// A chain that leaves the talk map is no longer heard: what is added to it later ends no wait.
+TEST_F(StoryTalkWait, AChainThatLeavesTheTalkMapIsHeardNoMore) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  Record(8, {8});
+  const Ref<List<Int64>> gone = TalkManager::Instance()->GetTalkMap()->GetItem(8);
+  ASSERT_TRUE(gone);
+  OnWorker([&] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->DelItem(8);
+    transaction.Commit(false);
+  });
+  Step(2);
+  std::vector<Tid> heard;
+  manager->WaitTalk(9, [&](Tid talk) { heard.push_back(talk); });
+  gone->AddItem(Int64::New(9));
+  Step(2);
+  EXPECT_THAT(heard, testing::IsEmpty());
+
+  Record(10, {10, 9});
+  EXPECT_THAT(heard, testing::ElementsAre(9)) << "a chain in the map still is";
+}
+
 }  // namespace
 }  // namespace project

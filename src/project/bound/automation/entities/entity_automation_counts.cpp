@@ -1,12 +1,11 @@
-// The execute counts and start times of the buildings' work, kept on the device: read once, stored at most once a
-// frame on the main thread, and written out at once before the game goes.
+// The execute counts and start times of the buildings' work, kept on the device: read once, and stored on the main
+// thread by each change before it returns.
 #include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/bound/automation/entities/entity_automation_store.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/device/preferences.h"
-#include "engine/frame/frame.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
 #include "project/bound/automation/automation_task_manager.h"
@@ -139,51 +138,36 @@ void EntityAutomationState::DelStartTime(Uid entityUid) {
 }
 
 void EntityAutomationState::SaveExecuteCount() {
-  if (!S().countSavePending.exchange(true)) Frame::Post(&FlushSaves);
+  std::string text;
+  {
+    const std::lock_guard lock(S().countMutex);
+    if (!S().counts) return;
+    // Works that never ran are not stored, nor buildings left without any.
+    for (auto& [uid, works] : *S().counts) works.RemoveIf([](const auto& item) { return item.second <= 0; });
+    S().counts->RemoveIf([](const auto& item) { return item.second.Empty(); });
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [uid, works] : *S().counts) {
+      nlohmann::json inner = nlohmann::json::object();
+      for (const auto& [work, count] : works) inner[std::to_string(work)] = count;
+      json[std::to_string(uid)] = std::move(inner);
+    }
+    text = json.dump();
+  }
+  Preferences::SetString(kExecuteCountPrefsKey, text);
+  Preferences::Save();
 }
 
 void EntityAutomationState::SaveStartTime() {
-  if (!S().startSavePending.exchange(true)) Frame::Post(&FlushSaves);
-}
-
-void EntityAutomationState::FlushSaves() {
-  if (S().countSavePending.exchange(false)) {
-    std::optional<std::string> text;
-    {
-      const std::lock_guard lock(S().countMutex);
-      if (S().counts) {
-        // Works that never ran are not stored, nor buildings left without any.
-        nlohmann::json json = nlohmann::json::object();
-        for (auto& [uid, works] : *S().counts) works.RemoveIf([](const auto& item) { return item.second <= 0; });
-        S().counts->RemoveIf([](const auto& item) { return item.second.Empty(); });
-        for (const auto& [uid, works] : *S().counts) {
-          nlohmann::json inner = nlohmann::json::object();
-          for (const auto& [work, count] : works) inner[std::to_string(work)] = count;
-          json[std::to_string(uid)] = std::move(inner);
-        }
-        text = json.dump();
-      }
-    }
-    if (text) {
-      Preferences::SetString(kExecuteCountPrefsKey, *text);
-      Preferences::Save();
-    }
+  std::string text;
+  {
+    const std::lock_guard lock(S().startMutex);
+    if (!S().starts) return;
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [uid, time] : *S().starts) json[std::to_string(uid)] = time;
+    text = json.dump();
   }
-  if (S().startSavePending.exchange(false)) {
-    std::optional<std::string> text;
-    {
-      const std::lock_guard lock(S().startMutex);
-      if (S().starts) {
-        nlohmann::json json = nlohmann::json::object();
-        for (const auto& [uid, time] : *S().starts) json[std::to_string(uid)] = time;
-        text = json.dump();
-      }
-    }
-    if (text) {
-      Preferences::SetString(kStartTimePrefsKey, *text);
-      Preferences::Save();
-    }
-  }
+  Preferences::SetString(kStartTimePrefsKey, text);
+  Preferences::Save();
 }
 
 void EntityAutomationState::LoadPersistedMaps() {

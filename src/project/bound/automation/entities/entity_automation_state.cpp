@@ -359,8 +359,6 @@ void EntityAutomationState::ListenEntityExecuteTimeChange(Uid entityUid) {
 
 void EntityAutomationState::ShutdownState() {
   s_Initialized = false;
-  // What changed in this frame is stored now: the maps go with the session, and the posted store would find nothing.
-  FlushSaves();
   std::vector<Subscription> ended;
   std::vector<Ref<AutomationTask>> tasks;
   {
@@ -393,7 +391,6 @@ void EntityAutomationState::ShutdownState() {
     const std::lock_guard lock(S().startMutex);
     S().starts.reset();
   }
-  S().countSavePending = S().startSavePending = false;
   AutomationStepInfoRunFlow::DropCutFlows();
   for (const Ref<AutomationTask>& task : tasks) task->Recycle();
 }

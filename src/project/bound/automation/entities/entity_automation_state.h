@@ -74,11 +74,9 @@ class EntityAutomationState : public SingletonOf<EntityAutomationState> {
   static int64_t GetStartTime(Uid entityUid);
   static void SetStartTime(Uid entityUid, int64_t time);
   static void DelStartTime(Uid entityUid);
-  /// Both store at most once a frame, on the main thread.
+  /// Each stores its map at once; the changes above call them on the main thread.
   static void SaveExecuteCount();
   static void SaveStartTime();
-  /// Writes what is waiting to be stored. Main thread.
-  static void FlushSaves();
 
   /// False when the bubbles do not cover it, which sets BubbleNoEnough.
   static bool AddBubblePreDeduct(Uid entityUid, int64_t count, int64_t startTime, int64_t duration);

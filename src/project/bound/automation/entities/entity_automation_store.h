@@ -1,7 +1,6 @@
 // The store behind EntityAutomationState, which its files share: one for the process, dropped at each logout.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -42,8 +41,6 @@ struct Store {
   std::optional<Counts> counts;
   std::mutex startMutex;
   std::optional<StartTimes> starts;
-  std::atomic<bool> countSavePending = false;
-  std::atomic<bool> startSavePending = false;
 };
 
 /// The one store.

@@ -59,7 +59,7 @@ class BuildingState : public AutomationTest {
   std::vector<Subscription> m_Hearing;
 };
 
-TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredOnceAFramePruned) {
+TEST_F(BuildingState, ExecuteCountsAreAnnouncedAndStoredPruned) {
   Preferences::SetString(State::kExecuteCountPrefsKey, "{not json");
   LogInAt(std::nullopt);
   EXPECT_EQ(State::GetExecuteCount(5, kWork), 0);
@@ -98,6 +98,19 @@ TEST_F(BuildingState, StartTimesSurviveALogout) {
   State::ShutdownState();
   EXPECT_EQ(State::GetStartTime(9), 0);
   EXPECT_FALSE(State::Initialized());
+}
+
+// A change on the main thread is on the device by the time the call returns.
+TEST_F(BuildingState, ChangesOnTheMainThreadAreStoredBeforeTheyReturn) {
+  LogInAt(std::nullopt);
+  State::PlusExecuteCount(5, kWork);
+  EXPECT_EQ(Preferences::GetString(State::kExecuteCountPrefsKey), R"({"5":{"200001001":1}})");
+  State::ClearExecuteCount(5);
+  EXPECT_EQ(Preferences::GetString(State::kExecuteCountPrefsKey), "{}");
+  State::SetStartTime(9, 55);
+  EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), R"({"9":55})");
+  State::DelStartTime(9);
+  EXPECT_EQ(Preferences::GetString(State::kStartTimePrefsKey), "{}");
 }
 
 TEST_F(BuildingState, WhatChangesInTheFrameOfALogoutIsStoredAll) {
