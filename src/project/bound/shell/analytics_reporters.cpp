@@ -1,7 +1,7 @@
 // Renderers that send an analytics event each time they run: a return to the ship, a building interaction, a button
 // click, a click in the map, a look at a crop or a seed, and the use of the time-accelerate currency.
 #include "binding/provider/entity/entity_provider.h"
-#include "orvanta/asset/asset_manager.h"
+#include "engine/scene/scene.h"
 #include "project/common.h"
 #include "project/scene/scene_manager.h"
 #include "project/zendik_sdk/reporter/reporter_drivers.h"
@@ -13,11 +13,15 @@
 
 namespace project {
 
-/// Reports the scene that is current as the one that the player leaves.
+/// Reports the scene that the game plays as the one that the player leaves. That is the scene manager's, not the asset
+/// manager's, which names the ship as soon as its load begins.
 class DRReportBackToShipSceneEvent : public DRReporterDriverBase<BackToShipSceneEventReport> {
   REFLECTED(DRReportBackToShipSceneEvent);
 
-  void Execute() override { Reporter.ReportEvent({SceneManager::GetSceneTid(AssetManager::CurrentScene())}); }
+  void Execute() override {
+    const Ptr<Scene> played = Scene::FindByHandle(SceneManager::CurrentScene());
+    Reporter.ReportEvent({SceneManager::GetSceneTid(played ? played->Path() : std::string())});
+  }
 };
 DESCRIBE(DRReportBackToShipSceneEvent, "Project.Tarnwick.DataRenderer.ZendikSdk");
 

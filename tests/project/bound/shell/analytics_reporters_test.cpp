@@ -1,4 +1,8 @@
+#include "engine/scene/scene.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
+#include "rules/table/scenes.schema.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
@@ -41,6 +45,24 @@ TEST_F(AnalyticsRenderers, EachSendsItsEventWithItsPropertiesInOrder) {
                           R"(seed_info {"crop_id":7})",
                           R"(sands_cost {"sands_action":1,"item_id":3001,"time_left":100,"sands_num":2})",
                           R"(back_toship {"island_id":0})"));
+}
+
+class BackToShip : public AnalyticsRenderers {
+ protected:
+  void SetUp() override { StartGame<AssetManager>(); }
+};
+
+TEST_F(BackToShip, TheReportNamesTheSceneThatTheGameStillPlays) {
+  InstallTable<SceneTable>(R"({"11": {"tid": 11, "engine": "island"}, "12": {"tid": 12, "engine": "ship"}})");
+  const Ptr<Scene> island = Scene::Create("island");
+  Scene::Create("ship");
+  // Only its scene table is needed, not its start-up.
+  SceneObject::Create("Scenes")->AddComponent<SceneManager>([](SceneManager& scenes) { scenes.SetEnabled(false); });
+  SceneManager::SetCurrentScene(island->Handle());
+  AssetManager::Instance()->SetCurrentScene("ship");  // as once the ship's load has begun
+  Fire("DRReportBackToShipSceneEvent", {});
+  SceneManager::SetCurrentScene(0);
+  EXPECT_THAT(analytics->Take(), ElementsAre(R"(back_toship {"island_id":11})"));
 }
 
 TEST_F(AnalyticsRenderers, ABuildingIsReportedByItsTidOffsetByItsLevel) {
