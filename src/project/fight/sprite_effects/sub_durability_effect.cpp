@@ -138,12 +138,16 @@ class FightEffectSubDurability : public fight_scene::effect::FightEffect, public
     const pb::net_scene_sub_durability& report = pending.report;
     if (const Ptr<FightPersistenceDataManager> persistence = FightPersistenceDataManager::Instance())
       persistence->SetResourceDurability(report.resource_uid(), back.value());
-    if (SceneManager::GetSceneTid(AssetManager::CurrentScene()) != report.scene_id()) return;
+    // The scene the game plays, which the asset manager stops naming as soon as the next one begins to load: its
+    // sprites are the ones the answer speaks of.
+    const Ptr<Scene> played = Scene::FindByHandle(SceneManager::CurrentScene());
+    if (!played || SceneManager::GetSceneTid(played->Path()) != report.scene_id()) return;
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     const Ref<orvanta::Resource> tool = resources ? resources->GetResource(report.resource_uid()) : nullptr;
     const std::vector<pb::resource> gains(back.temp_resources().begin(), back.temp_resources().end());
     for (const pb::net_scene_sub_durability_sprite_back& entry : back.sprites()) {
-      const Ptr<SpriteAlive> sprite = SpriteAlive::GetSpriteByUid(static_cast<int32_t>(entry.sprite_id()));
+      const Ptr<SpriteAlive> sprite =
+          SpriteAlive::GetSpriteByUid(played->Handle(), static_cast<int32_t>(entry.sprite_id()));
       if (!sprite) continue;
       if (sprite->uidInScene >= 1) {
         const Ptr<fight_scene::Fight> fight = sprite->Fight();

@@ -187,6 +187,25 @@ TEST_F(SubDurabilityTest, TheAnswerKnocksOutAPlacedTree) {
   EXPECT_TRUE(trees[0]->Active());
 }
 
+// While the next scene loads, the answer still reaches the sprites of the scene that the game plays.
+TEST_F(SubDurabilityTest, TheAnswerReachesThePlayedSceneWhileTheNextLoads) {
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(1);
+  ability->Over();
+  Reported();
+  AssetManager::Instance()->SetCurrentScene("ship");
+  pb::net_scene_sub_durability_back back;
+  back.set_state(true);
+  back.set_value(7);
+  auto* entry = back.add_sprites();
+  entry->set_sprite_id(2);
+  entry->set_hp(0);
+  entry->set_birth_time(orvanta::Time::NowMillisecond() + 60'000);
+  server.Reply(last, back);
+  Drain();
+  EXPECT_FALSE(trees[1]->Active());
+}
+
 TEST_F(SubDurabilityTest, NothingIsReportedWithoutATool) {
   player->Resource = nullptr;
   ability->Fire(orvanta::Time::NowMillisecond());
