@@ -10,6 +10,8 @@ DESCRIBE_ENUM(DDAssertTaskState::TaskState, "Tarnwick.DataDecorator.DDAssertTask
 DESCRIBE(DDAssertTaskState, "Tarnwick.DataDecorator").Relied(FIELD(dataProvider)).Field(FIELD(taskState));
 
 void DDAssertTaskState::Subscribe() {
+  // A completion is computed again even while the value is true, and an uncompletion while it is false: a condition
+  // that is met stops running.
   Listen(TaskHandleAutoComplete::TaskStateChangeEvent,
          [this](Ptr<Task> task, Task::State, Task::State) { OnTaskChanged(task); });
   Listen(TaskHandleAutoComplete::TaskCompleteEvent, &Self::OnTaskChanged);

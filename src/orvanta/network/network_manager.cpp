@@ -69,10 +69,12 @@ void NetworkManager::Update(float elapseSeconds, float) {
 void NetworkManager::SampleReachability() {
   const NetWorkReachLevel level = NowNetWorkReachAbility();
   const NetWorkReachLevel former = std::exchange(m_OldNetWorkReachAbility, level);
+  if (level != former) {
+    if (former == NetWorkReachLevel::NotReachable) NetWorkedOnline();
+    NetWorkReachAbilityChanged(level);
+  }
+  // Only once the subscribers are through: after one that throws, the next frame samples again.
   m_PassTime = 0;
-  if (level == former) return;
-  if (former == NetWorkReachLevel::NotReachable) NetWorkedOnline();
-  NetWorkReachAbilityChanged(level);
 }
 
 void NetworkManager::Shutdown() {

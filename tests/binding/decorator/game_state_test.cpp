@@ -177,5 +177,17 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   EXPECT_FALSE(DDAssertTaskState::CheckTaskInputEnough(std::vector<Tid>{7, 8}));
 }
 
+TEST_F(TaskStateDecorator, AConditionStopsRunningOnceItIsMet) {
+  using Asked = DDAssertTaskState::TaskState;
+  catalogue->rows[11] = {.counters = {{MemoryCounters::kFish, 3}}, .isCondition = true};
+  singletons = {&TypeOf<BindingDriver>()};
+  LogIn();
+  Ptr<DataProvider> running =
+      AddBound("DDAssertTaskState", {{"dataProvider", Given(Int64::New(11))}, {"taskState", Asked::Running}});
+  ASSERT_TRUE(Shown<Boolean>(running));
+  Count(MemoryCounters::kFish, 3);
+  EXPECT_FALSE(Shown<Boolean>(running)) << "told of the completion while it still said running";
+}
+
 }  // namespace
 }  // namespace binding

@@ -330,6 +330,23 @@ TEST_F(TcpConnection, ReachabilityIsSampledEachSecondOfGameTime) {
   EXPECT_THAT(seen, ElementsAre("0", "online", "1", "2"));
 }
 
+TEST_F(TcpConnection, ASampleThatASubscriberCutsShortIsTakenAgainNextFrame) {
+  auto platform = Platform::Install<LocalPlatform>();
+  Ptr<NetworkManager> registry = NetworkManager::Instance();
+  platform->reachability = Reachability::LocalNetwork;
+  registry->Update(1, 9);
+  std::vector<std::string> seen;
+  registry->NetWorkReachAbilityChanged.Add([&](auto level) {
+    seen.push_back(ToText(level));
+    if (seen.size() == 1) throw Error("busy");
+  });
+  platform->reachability = Reachability::Carrier;
+  EXPECT_THROW(registry->Update(1, 9), Error);
+  platform->reachability = Reachability::None;
+  registry->Update(0, 9);
+  EXPECT_THAT(seen, ElementsAre("1", "0")) << "no game time has passed, but the second is still due";
+}
+
 class Pipeline : public testing::Test {
  protected:
   static std::string Framed(const std::string& payload) { return GenHeader(payload.size(), 4) + payload; }
