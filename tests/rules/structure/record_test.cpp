@@ -3,6 +3,7 @@
 #include "rules/protobuf/creature.pb.h"
 #include "rules/protobuf/record.pb.h"
 #include "rules/protobuf/resource.pb.h"
+#include "rules/protobuf/task.pb.h"
 #include "rules/structure/resource_utility.h"
 #include "support/rules/structure_fixture.h"
 
@@ -293,6 +294,44 @@ TEST_F(RecordTest, ACollectionOfRecordsKeepsTheElementsItStillHas) {
   EXPECT_SAME_MESSAGE(stacks->ToProtobuf(),
                       Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 9}}"));
   EXPECT_TRUE(log.Contains("资源扩展属性[77]数据类型[0]"));
+}
+
+// A key that stays keeps its list; an empty array still stands under its key; recycling reaches the tasks only.
+TEST_F(RecordTest, ATaskMapKeepsItsListsAndRecyclesOnlyTheirTasks) {
+  const auto tasks = DSExtensionTaskMap::New(
+      Written<pb::task_map>("value {key: 1 value {value {tid: 1 state: 1}}} value {key: 2 value {}}"));
+  const auto map = tasks->Members().Value;
+  const Ref<List<DSTask>> list = map->GetItem(1);
+  ASSERT_EQ(map->GetItem(2)->Count(), 0);
+  EXPECT_SAME_MESSAGE(tasks->ToProtobuf(),
+                      Written<pb::task_map>("value {key: 1 value {value {tid: 1 state: 1}}} value {key: 2 value {}}"));
+
+  tasks->FromProtobuf(
+      Written<pb::task_map>("value {key: 1 value {value {tid: 1 state: 2} value {tid: 1 state: 4 start_value {key: 3 "
+                            "value: 0}}}}"));
+  EXPECT_FALSE(map->ContainsKey(2));
+  EXPECT_TRUE(Same(map->GetItem(1), list));
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->GetItem(0)->Members().State->Value(), 2);
+  EXPECT_EQ(list->GetItem(1)->Members().State->Value(), 4);
+  EXPECT_EQ(list->GetItem(1)->Members().StartValue->GetItem(3)->Value(), 0);
+
+  const Ref<DSTask> task = list->GetItem(1);
+  tasks->Recycle();
+  EXPECT_TRUE(IsRecycled(task));
+  EXPECT_FALSE(IsRecycled(list));
+}
+
+// The start values follow the message by key: a key that stays keeps its element.
+TEST_F(RecordTest, ATaskRecordSynchronisesItsStartValuesByKey) {
+  const auto task =
+      DSTask::New(Written<pb::task>("tid: 5 start_value {key: 1 value: 10} start_value {key: 2 value: 20}"));
+  const Ref<Int64> kept = task->Members().StartValue->GetItem(2);
+  task->FromProtobuf(Written<pb::task>("tid: 5 start_value {key: 2 value: 21} start_value {key: 3 value: 30}"));
+  EXPECT_FALSE(task->Members().StartValue->ContainsKey(1));
+  EXPECT_TRUE(Same(task->Members().StartValue->GetItem(2), kept));
+  EXPECT_EQ(kept->Value(), 21);
+  EXPECT_EQ(task->Members().StartValue->GetItem(3)->Value(), 30);
 }
 
 // A container record owns its stacks until they are handed on; a currency container is a pair of numbers.
