@@ -4,8 +4,8 @@
 
 namespace project {
 
-/// Follows the guide chain: one line of tasks from the guide table's head along the first guide row among each task's
-/// next tasks. The entry shows while DisplayState is true and TaskCompleted false.
+/// Follows the guide chain: one line of tasks from the guide table's head, each leading to the first of its task's next
+/// tasks when that has a guide row. The entry shows while DisplayState is true and TaskCompleted false.
 class GuideTask : public StateSingletonOf<GuideTask> {
   REFLECTED(GuideTask);
 

@@ -151,6 +151,9 @@ TEST_F(EntityUnits, OwnershipIsKeptOnBothSides) {
 TEST_F(EntityUnits, Durability) {
   EXPECT_FALSE(RunSteps("DURABILITY_INCREASE VALUE=1"));
   EXPECT_EQ(ErrorId(), Errors::DURABILITY_INCREASE_ENTITY_NOT_EXIST_DURABILITY_DYNAMIC_PROPERTY);
+  // Without any durability there is nothing to lower either, which is the same shortfall.
+  EXPECT_FALSE(RunSteps("DURABILITY_REDUCE VALUE=1"));
+  EXPECT_EQ(ErrorId(), Errors::DURABILITY_REDUCE_ENTITY_DURABILITY_DEFICIENCY);
   EXPECT_TRUE(RunSteps("DURABILITY_INITIALIZE VALUE=3\nDURABILITY_INCREASE VALUE=2\nDURABILITY_REDUCE VALUE=5"));
   EXPECT_EQ(Dump(Property(DynamicPropertyCode::DURABILITY)), "0");
   EXPECT_FALSE(RunSteps("DURABILITY_REDUCE VALUE=1"));
@@ -178,6 +181,9 @@ TEST_F(EntityUnits, PropertyReadersGivePlainCopies) {
   EXPECT_EQ(Output<double>(Unit::STATIC_PROPERTY_FOR_DOUBLE), 0.5);
 
   EXPECT_FALSE(RunSteps(R"(STATIC_PROPERTY_FOR_BOOL BOOL="yes")"));
+  // Authors write flags as digits too.
+  ASSERT_TRUE(RunSteps(R"(STATIC_PROPERTY_FOR_BOOL BOOL="0")"));
+  EXPECT_FALSE(Output<bool>(Unit::STATIC_PROPERTY_FOR_BOOL));
   EXPECT_FALSE(RunSteps("DYNAMIC_PROPERTY_FOR_BOOL on=INT64_ARRAY"));
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("failed at CUDynamicPropertyForBool")));
 }
