@@ -73,7 +73,10 @@ class CUFSeedMachineCalculateOutput : public ComputeUnit {
                                  packet.weight3[level], packet.weight4[level], packet.weight5[level]};
     int64_t experience = 0;
     for (int64_t draws = SaturatingMultiply(fedCount, packet.count[level]); draws > 0; --draws) {
-      const SeedInfoTable& seed = SeedWithStars(recipe, PickIndexByWeight(oddsOfStars).value_or(0));
+      // Not the shared generator: each draw seeds its own from the clock, and draws within one tick are equal.
+      Random random = Random::SeededByLocalTicks();
+      const SeedInfoTable& seed =
+          SeedWithStars(recipe, PickIndexByWeight(std::span<const int64_t>(oddsOfStars), random).value_or(0));
       StageCount(param, seed.tid, 1);
       experience = SaturatingAdd(experience, seed.ship_main_exp);
     }

@@ -1,3 +1,7 @@
+#include <map>
+#include <set>
+
+#include "base/system/clock.h"
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
@@ -46,13 +50,28 @@ class SeedMachineTest : public GameLogicTest {
   }
 };
 
-TEST_F(SeedMachineTest, EachDrawFindsTheSeedWithTheMostStarsUpToItsOwn) {
-  Random::Script({0, 0.4, 0.7, 0.9, 0, 0.4, 0.7, 0.9});
+TEST_F(SeedMachineTest, EachDrawSeedsAGeneratorOfItsOwnFromTheClocksTicks) {
+  constexpr double kTick = 100e-9;
+  Clock::SetWallMilliseconds(1'767'225'600'000);
   ASSERT_TRUE(Feed({{1, 1}, {2, 1}}));
-  EXPECT_EQ(Staged(), "{11: 1, 12: 2, 15: 1}");
+  const std::string first = Staged();
+  EXPECT_THAT(first, testing::MatchesRegex("\\{1[125]: 4\\}")) << "four draws in one tick are equal";
   EXPECT_EQ(Result<int64_t>(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_COUNT), 2);
   EXPECT_EQ(Result<int64_t>(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_DURABILITY), 14);
-  EXPECT_EQ(Result<int64_t>(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_EXP), 121);
+  const std::map<std::string, int64_t> experience{{"{11: 4}", 4}, {"{12: 4}", 40}, {"{15: 4}", 400}};
+  EXPECT_EQ(Result<int64_t>(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_EXP), experience.at(first));
+  Random::Script({0, 0.4, 0.7, 0.9});
+  ASSERT_TRUE(Feed({{1, 1}, {2, 1}}));
+  EXPECT_EQ(Staged(), first) << "the shared generator plays no part";
+
+  // Stars 0 and 1 give the plainest seed; 2 to 4 the seed of 2 stars, as 3 and 4 have none; 5 the best.
+  std::set<std::string> seen;
+  for (int i = 0; i < 60; ++i) {
+    Clock::Advance(kTick);
+    ASSERT_TRUE(Feed({{1, 1}}));
+    seen.insert(Staged());
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"{11: 2}", "{12: 2}", "{15: 2}"})) << "draws of other ticks differ";
 
   Set(DynamicPropertyCode::SEED_MACHINE_SEED_PACKET_LEVEL, Dictionary<int64_t, Int64>::New(CountMap{{Id("Grain"), 2}}));
   ASSERT_TRUE(Feed({{1, 3}}));
