@@ -34,6 +34,8 @@ class RedDotGuideControl : public RedDotControlDRBase<Node> {
     RedDotControlDRBase<Node>::OnRedDotStateChange(state);
   }
   void OnValueChange() override { ShowAgain(); }
+  /// Both kinds take up the rebuilt provider's new flag: one left on the old flag would never hear the dot switched on
+  /// or off again.
   void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
     if (m_RegistedChangeEvent && dpEnable) this->RegisterChangeEvent(dpEnable.Value());
     ShowAgain();

@@ -86,36 +86,42 @@ table GuideTaskTable
 }
 
 /// A guide control shows its node's dot only while its enabling flag is true, and follows the flag that a rebuilt
-/// provider brings in its place.
+/// provider brings in its place: both kinds, the character's as much as the category's.
 TEST_F(SingletonTest, AGuideControlFollowsItsEnablingFlagAndTheOneThatReplacesIt) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   70
 table GuideTaskTypeTable
   1
+table SpriteTable
+  501
 table GuideTaskTable
-  70  guide_task_type=1
+  70  guide_task_type=1 reddot_sprite=501
 )",
                   {&TypeOf<RedDotDataManager>()});
   Held(70, kStart);
   LogIn();
   Step();
-  const Ptr<GivenFlag> flag = binding::AddBound<GivenFlag>("GivenFlag");
-  const auto control = binding::AddBound<RedDotControlDataRenderingBase>(
-      "RDCGuideTaskTypeActivated", {{"taskTypeTid", int64_t{1}}, {"dpEnable", Ptr<Component>(flag)}});
-  Step(2);
-  ASSERT_EQ(control->state(), IRedDot::State::Weak);
-  const Ref<Boolean> first = Cast<Boolean>(flag->Value());
-  OnWorker([&] { first->SetValue(false); });
-  Step(2);
-  EXPECT_EQ(control->state(), IRedDot::State::None) << "not enabled";
-  const Ref<Boolean> second = Boolean::New(true);
-  flag->Give(second);
-  Step(2);
-  EXPECT_EQ(control->state(), IRedDot::State::Weak) << "the new flag";
-  OnWorker([&] { second->SetValue(false); });
-  Step(2);
-  EXPECT_EQ(control->state(), IRedDot::State::None) << "the new flag is followed";
+  for (const auto& [control, field, param] : {std::tuple{"RDCGuideTaskTypeActivated", "taskTypeTid", int64_t{1}},
+                                              {"RDCGuideTaskReddotSpriteMatched", "spriteTid", int64_t{501}}}) {
+    SCOPED_TRACE(control);
+    const Ptr<GivenFlag> flag = binding::AddBound<GivenFlag>("GivenFlag");
+    const auto shown = binding::AddBound<RedDotControlDataRenderingBase>(
+        control, {{field, param}, {"dpEnable", Ptr<Component>(flag)}});
+    Step(2);
+    ASSERT_EQ(shown->state(), IRedDot::State::Weak);
+    const Ref<Boolean> first = Cast<Boolean>(flag->Value());
+    OnWorker([&] { first->SetValue(false); });
+    Step(2);
+    EXPECT_EQ(shown->state(), IRedDot::State::None) << "not enabled";
+    const Ref<Boolean> second = Boolean::New(true);
+    flag->Give(second);
+    Step(2);
+    EXPECT_EQ(shown->state(), IRedDot::State::Weak) << "the new flag";
+    OnWorker([&] { second->SetValue(false); });
+    Step(2);
+    EXPECT_EQ(shown->state(), IRedDot::State::None) << "the new flag is followed";
+  }
 }
 
 }  // namespace
