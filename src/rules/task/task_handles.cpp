@@ -140,8 +140,10 @@ class TaskHandlePlanting final : public TaskHandleByType {
     const Ptr<Entity> entity = BoundEntity(change.task);
     const RowPtr<PlantingEventTable> row = PlantingEventTable::Get(change.taskTid);
     if (!entity || !row) return false;
+    // Every running buff starts at the same moment, so that they all end together.
+    const int64_t start = Time::NowMillisecond();
     const int64_t life = row->death > 0 ? row->death * 1000 : kPermanent;
-    for (const Tid buff : row->running_buff) PlaceBuff(*entity, buff, Time::NowMillisecond(), life);
+    for (const Tid buff : row->running_buff) PlaceBuff(*entity, buff, start, life);
     return true;
   }
   bool OnOver(TaskChange& change) override {

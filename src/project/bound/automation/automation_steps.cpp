@@ -74,9 +74,10 @@ Ref<StepResultInfo> AutomationStepCalculateFeedFoodAndAnimal::Run(AutomationTask
     if (!kind) return StepResultInfo::Error();
     const auto eats = [&](const Ref<Resource>& resource) {
       const auto feed = FeedInfoTable::Get(resource->Tid());
-      return resource->Uid() != 0 && feed && kind->eat_feed_type.IndexOf(feed->type) >= 0;
+      return feed && kind->eat_feed_type.IndexOf(feed->type) >= 0;
     };
-    if (const auto feed = std::ranges::find_if(feeds, eats); feed != feeds.end()) {
+    // The feeding step names the stack by its uid, so a first fit without one leaves this animal without feed.
+    if (const auto feed = std::ranges::find_if(feeds, eats); feed != feeds.end() && (*feed)->Uid() != 0) {
       const Ref<Dictionary<int64_t, Int64>> chosen = Dictionary<int64_t, Int64>::New();
       chosen->SetItem((*feed)->Uid(), 1);
       task.SetTempParam(ParamCode::ResUidCountMap, chosen);

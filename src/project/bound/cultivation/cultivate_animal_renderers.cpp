@@ -46,8 +46,11 @@ class DRCultivateLoadAnimal : public SourceRenderer<Dictionary<int64_t, DSAnimal
     // The load outlives this renderer: it names its owner and the life it was asked in.
     const Weak<DRCultivateLoadAnimal> owner(this);
     const uint64_t life = m_Life;
-    AssetManager::LoadAssetAsync<Template>(asset, [owner, life, slot, dead, point](Ref<Template> original) {
-      if (const Ptr<DRCultivateLoadAnimal> self = owner.Get()) self->OnLoaded(life, slot, dead, point, original);
+    // The object belongs to the record asked for, even when the slot has lost or changed it by the time it arrives.
+    AssetManager::LoadAssetAsync<Template>(asset, [owner, life, slot, animal, dead, point](Ref<Template> original) {
+      if (const Ptr<DRCultivateLoadAnimal> self = owner.Get()) {
+        self->OnLoaded(life, slot, animal, dead, point, original);
+      }
     });
   }
 
@@ -118,15 +121,14 @@ class DRCultivateLoadAnimal : public SourceRenderer<Dictionary<int64_t, DSAnimal
     m_SceneObjectMap.Remove(slot);
   }
 
-  void OnLoaded(uint64_t life, int64_t slot, bool dead, Vec2 point, Ref<Template> original) {
+  void OnLoaded(uint64_t life, int64_t slot, const Ref<DSAnimal>& animal, bool dead, Vec2 point,
+                Ref<Template> original) {
     // Every arrival ends the load, so that a failed one may be asked for again.
     if (life == m_Life) m_LoadingSlotList.erase(slot);
     if (!original) return;
     const Ptr<SceneObject> made = original->Instantiate(Owner());
     if (life != m_Life || IsDestroyed() || !Enabled()) return DestroyNow(made);  // disposed meanwhile
-    const Ptr<Animals> animals = dataProvider.Value();
-    const Ref<DSAnimal> animal = animals ? animals->GetItem(slot) : nullptr;
-    if (dead && animal) {
+    if (dead) {
       if (const Ptr<SpriteBuildHighlightExt> highlight = made->FindInChildren<SpriteBuildHighlightExt>()) {
         highlight->SetHighlightId(animal->Members().Owner->Value(), true);
       }
@@ -138,7 +140,7 @@ class DRCultivateLoadAnimal : public SourceRenderer<Dictionary<int64_t, DSAnimal
     }
     made->GetTransform()->SetPosition(position);
     m_SceneObjectMap.Set(slot, made);
-    if (const Ptr<SpriteCultivateAnimal> sprite = made->FindInChildren<SpriteCultivateAnimal>(); sprite && animal) {
+    if (const Ptr<SpriteCultivateAnimal> sprite = made->FindInChildren<SpriteCultivateAnimal>()) {
       sprite->AnimalData = animal;
     }
   }

@@ -115,6 +115,13 @@ TEST_F(FeedStep, ItFreezesOnTheFarmOrTheStorageAndErrsWithoutAStorage) {
   EXPECT_EQ(Feed(Farm({{kCow, 10}}), 4242).first, Result::Error);
 }
 
+TEST_F(FeedStep, AFirstFitWithoutAUidIsNoFeedEvenWithAnotherFitBehindIt) {
+  Store({{0, 60}, {102, 61}});
+  LogInAt(std::nullopt);
+  EXPECT_EQ(Feed(Farm({{kCow, 10}})).first, Result::Failure);
+  EXPECT_THAT(frozenOn, ElementsAre(Pair(FreezeType::ResContainer, kStorage)));
+}
+
 /// The collect check, beside the scenes' state that runs and records the range collections.
 class CollectCheck : public FeedStep {
  public:

@@ -1,4 +1,7 @@
+#include "engine/assets/assets.h"
+#include "engine/assets/load_queue.h"
 #include "project/common.h"
+#include "project/fight/sprite_marks/sprite_build_highlight.h"
 #include "rules/structure/records/creatures.h"
 #include "rules/table/animals.schema.h"
 #include "support/binding/binding_test.h"
@@ -103,6 +106,27 @@ TEST_F(CultivatedAnimals, AFailedLoadMayBeAskedForAgainAndWhatArrivesAfterDispos
   EXPECT_TRUE(Shown().empty()) << "disposal destroys what was placed";
   StepFrames(10);
   EXPECT_TRUE(Shown().empty()) << "and what arrives afterwards";
+}
+
+TEST_F(CultivatedAnimals, ARecordRemovedWhileItLoadsStillMarksItsObject) {
+  content.Write("dead.template", R"({"components": {"SpriteBuildHighlightExt": {}}})");
+  Arrive();
+  // One load a frame, so that the dead chick's comes a frame after its removal is heard.
+  const double budget = engine::LoadQueue::Budget();
+  ScopeExit restore([budget] { engine::Assets::SetLoadBudget(budget); });
+  engine::Assets::SetLoadBudget(-1);
+  Animal(1, "Chick", State::OUTPUT_STATE);
+  const Ref<DSAnimal> dead = Animal(2, "Chick", State::DEAD_STATE);
+  OnWorker([&] { dead->Members().Owner->SetValue(77); });
+  StepFrames(1);  // heard: both start loading
+  OnWorker([&] { animals->DelItem(2); });
+  StepFrames(1);  // the live chick arrives; the removal finds no object
+  ASSERT_EQ(Shown().size(), 1u);
+  Arrive();
+  ASSERT_EQ(Shown().size(), 2u) << "what arrives after the removal is placed";
+  const Ptr<SpriteBuildHighlightExt> highlight = pen->Child(1)->FindInChildren<SpriteBuildHighlightExt>();
+  ASSERT_TRUE(highlight);
+  EXPECT_EQ(highlight->HighlightId(), 77) << "the building of the record it was asked for";
 }
 
 // A slot heard of again while its animal loads is not loaded twice.
