@@ -334,5 +334,41 @@ TEST(Crowds, AConnectionThatMakesRoomIsServedByTheProcessOfTheOneThatGivesWay) {
   EXPECT_EQ(server.Process().Children().size(), Listener::kMaxWaiting);
 }
 
+// Processes that wait for a connection are not connections that wait for their logins: however many of them there are,
+// a new connection asks none of them to give way, and each stays to serve one.
+TEST(Crowds, ProcessesThatWaitForAConnectionAreNotAskedToGiveWay) {
+  LocalServer server;
+  std::vector<pid_t> processes;
+  {
+    std::deque<WireClient> silent;
+    for (size_t i = 0; i < Listener::kMaxWaiting; ++i) silent.emplace_back(server.Port());
+    processes = AwaitProcesses(server, Listener::kMaxWaiting);
+    ASSERT_EQ(processes.size(), Listener::kMaxWaiting);
+  }
+  const Path spares = Database::SpareFolderIn(server.Data() / "server");
+  for (const pid_t process : processes) {
+    const Path spare = StoreFile::SpareFileIn(spares, process).string() + "-shm";
+    for (const double end = Clock::Seconds() + 10; SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
+      ASSERT_LT(Clock::Seconds(), end) << "a process whose client has left does not wait for the next connection";
+      usleep(10'000);
+    }
+  }
+  usleep(200'000);  // for their word that they wait to reach the listener
+  // Stopped, a process keeps a signal that it is sent.
+  for (const pid_t process : processes) ASSERT_EQ(kill(process, SIGSTOP), 0);
+  const ScopeExit resume([&] {
+    for (const pid_t process : processes) kill(process, SIGCONT);
+  });
+
+  WireClient late(server.Port());
+  usleep(300'000);  // for the listener to hand it on
+  EXPECT_THAT(processes,
+              testing::Each(testing::Truly([](pid_t process) { return !IsPending(process, kGiveWaySignal); })))
+      << "a process that waits for a connection was asked to give way";
+  for (const pid_t process : processes) kill(process, SIGCONT);
+  late.LogIn("ann");
+  EXPECT_THAT(processes, testing::Contains(server.Holder(late.roleId)));
+}
+
 }  // namespace
 }  // namespace server
