@@ -130,12 +130,16 @@ class DCShowStateRecord : public DataControl {
   /// The item it has shown; 0 before the first.
   int64_t m_CurrentPageTid = 0;
 
+  // It stays initialized while disabled, so that showing it again needs no new initialization; only one that was
+  // dropped while it was disabled is asked for again.
   void OnEnabled() override {
-    DataControl::OnEnabled();
+    if (!m_Initialized) DataControl::OnEnabled();
     m_Canvas = Owner()->FindInParents<Canvas>(Inactive::Include);
     if (m_Canvas) m_Canvas->SetEnabled(false);
     RoutineUtility::StartRoutine(this, WaitAndReveal(this));
   }
+
+  void OnDisabled() override {}
 
   void Initialize() override { m_Initialized = true; }
   void Dispose() override { m_Initialized = false; }

@@ -16,6 +16,7 @@
 #include "forms/touch/triggers.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "orvanta/asset/asset_manager.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/singletons/tracking/tracking_list.h"
 #include "project/ui/widgets/gray_custom_for_image.h"
 #include "project/ui/widgets/ignore_gray.h"
@@ -45,19 +46,23 @@ class DRButtonInteractableCustom : public RendererOf<Boolean> {
 
   void Execute() override {
     if (!targetSceneObject) return;
-    ApplyNow();
+    m_Interactable = dataProvider.Or(false);
+    if (targetSceneObject->FindComponent<BaseTrigger>()) return ApplyLatest();
     // Triggers bound in this very frame do not exist yet.
-    ApplyOnceNoneWaits([this] { ApplyNow(); }, "DRButtonInteractableCustom.Execute");
+    RoutineUtility::DelayOneFrame(this, &Self::ApplyLatest, "DRButtonInteractableCustom.Execute");
   }
 
-  void ApplyNow() {
-    if (targetSceneObject) Apply(targetSceneObject, !dataProvider.Or(false));
+  void ApplyLatest() {
+    if (targetSceneObject) Apply(targetSceneObject, !m_Interactable);
   }
   void Apply(const Ptr<SceneObject>& object, bool gray) {
     if (isGray && !object->FindComponent<IgnoreGray>()) GrayOut(object->FindComponent<Graphic>(), gray, true, true);
     TouchUtil::SetButtonDisableAndInteractable(object, gray);
     for (const Ptr<SceneObject>& child : object->Children()) Apply(child, gray);
   }
+
+  /// As of the latest execution, so that a delayed apply cannot undo a later one that went through at once.
+  bool m_Interactable = true;
 };
 DESCRIBE(DRButtonInteractableCustom, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(targetSceneObject))

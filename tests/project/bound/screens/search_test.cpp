@@ -93,9 +93,9 @@ TEST_F(Search, APanelShowsOnceItsItemIsKnownAndAFirstShowingIsRecorded) {
   EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
 
   Node("Panel")->SetActive(false);
+  EXPECT_TRUE(Node("Panel")->FindComponent<DataControl>()->Initialized()) << "torn down on disabling";
   Node("Panel")->SetActive(true);
-  EXPECT_FALSE(shown());
-  Step(3);
+  Step();
   EXPECT_TRUE(shown());
   EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
 }

@@ -156,6 +156,22 @@ TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAll
       ->Do();
   EXPECT_TRUE(Same(face->GetMaterial(), grey));
   EXPECT_FALSE(Same(icon->FindComponent<Image>()->GetMaterial(), grey)) << "the icon ignores grey";
+
+  // Without a trigger nothing changes before the next frame, and then only to what the latest execution said.
+  const Ptr<SceneObject> later = SceneObject::Create("Later");
+  const Ptr<Image> laterFace = later->AddComponent<Image>();
+  const Ref<Boolean> laterOpen = Boolean::New(false);
+  const Ptr<DataRenderer> delayed =
+      Add("DRButtonInteractableCustom",
+          {{"dataProvider", Given(laterOpen)}, {"targetSceneObject", later}, {"isGray", true}});
+  delayed->Do();
+  EXPECT_FALSE(Same(laterFace->GetMaterial(), grey)) << "greyed before the frame was over";
+  TouchUtil::OnClick(later, {later, [](Ptr<SceneObject>, PointerEvent&, const Any&) { return false; }});
+  laterOpen->SetValue(true);
+  delayed->Do();
+  Step();
+  EXPECT_FALSE(later->FindComponent<BaseTrigger>()->IsDisable()) << "an older delayed state undid a newer one";
+  EXPECT_FALSE(Same(laterFace->GetMaterial(), grey));
 }
 
 TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
