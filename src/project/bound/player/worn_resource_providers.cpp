@@ -30,7 +30,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
   Input<Double> percentVelocityDataProvider;
   Input<Double> tempValueDataProvider;
   uint32_t m_Timer = 0;
-  int64_t m_StepStartMs = 0;
+  int64_t m_StepStartTime = 0;
   double m_StepValue = 0;
 
  public:
@@ -111,7 +111,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
       value.SetValue(0);
       return StopTimer();
     }
-    m_StepStartMs = now;
+    m_StepStartTime = now;
     StopTimer();
     value.SetValue(candidate);
     m_Timer = StartTimer(500, 500, 0, &Self::OnTick, "DPGlobalPlayerWearResourcePropertyHandleForAuto");
@@ -122,7 +122,7 @@ class DPGlobalPlayerWearResourcePropertyHandleForAuto : public DataProviderOf<In
     if (!value) return;
     const int64_t limit = *maxValueDataProvider;
     const double moved =
-        m_StepValue + Velocity() * static_cast<double>(Time::NowMillisecond() - m_StepStartMs) / kHourMs;
+        m_StepValue + Velocity() * static_cast<double>(Time::NowMillisecond() - m_StepStartTime) / kHourMs;
     const int64_t next = std::clamp<int64_t>(ToInt64(moved), 0, std::max<int64_t>(limit, 0));
     value->SetValue(next);
     if (next <= 0 || next >= limit) Calculate(*value);

@@ -41,6 +41,19 @@ TEST_F(DailyRefresh, ARefreshIsDueOncePassedUntilTheLastOneIsPastIt) {
   }
 }
 
+TEST_F(DailyRefresh, AfterTodaysPointsTheLastRefreshIsWeighedAgainstYesterdaysLatest) {
+  // A point past the day's end has not come today; its moment a day earlier has, and the last refresh is older.
+  Points({100000, 0});
+  const int64_t today = Time::GetZeroTime(Time::Now()) + 2 * 86400;
+  const std::tuple<double, double, bool> cases[] = {{12, 1, true}, {12, 4, false}, {12, -1, true}};
+  for (const auto& [nowHours, lastHours, due] : cases) {
+    Time::SetServerTime(At(today, nowHours), 0);
+    Store("Last", int64_t{-1});
+    Store("Last", At(today, lastHours));
+    EXPECT_EQ(Stored<Boolean>("Due"), due) << nowHours << " " << lastHours;
+  }
+}
+
 TEST_F(DailyRefresh, NoRefreshTimeMeansNoneIsDue) {
   Points({});
   Store("Last", int64_t{0});
