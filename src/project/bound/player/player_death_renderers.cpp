@@ -43,6 +43,12 @@ bool InDungeon() {
   return dungeon && DungeonTable::Get(dungeon->Value());
 }
 
+/// A talk is on while the window shows and has a line: an open window with none holds nothing back.
+bool TalkOn() {
+  const Ptr<TalkController> talk = TalkController::Instance();
+  return TalkController::IsShowing() && talk && talk->GetCurrentTalk() != 0;
+}
+
 }  // namespace
 
 /// Notices the player's death, reports it, and revives the player: on board at once, elsewhere after a wait and, when
@@ -67,7 +73,7 @@ class DRPlayerDeathHandle : public DataRenderer {
     const Ptr<SpritePlayer> player = spritePlayer;
     if (!player || player->Active() || !player->BehaviorTree()) return;
     const bool timelinePlays = PlayerRevivalHolds::storyTimelinePlaying && PlayerRevivalHolds::storyTimelinePlaying();
-    if (timelinePlays || TalkController::IsShowing()) {
+    if (timelinePlays || TalkOn()) {
       m_DoReviveCounter = 0;
       return RetryNextFrame();
     }

@@ -75,7 +75,7 @@ TEST_F(PlayerDeath, OffBoardAPlayerWithoutABehaviourTreeStaysDead) {
   EXPECT_EQ(soda->Value(), 0);
 }
 
-TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
+TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileATalkIsOn) {
   engine::TempContent content;
   content.Write("idle.tree", R"({"root": {"$type": "Wait", "waitTime": 100000}})");
   SceneObject::Create("Trees")->AddComponent(*TypeRegistry::Find("Project.Behaviour.ProjectBehaviorManager"));
@@ -85,7 +85,10 @@ TEST_F(PlayerDeath, OffBoardTheRevivalWaitsWhileTheTalkWindowShows) {
   player->SetCombine2DInitialized(true);
   const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
   Handle(false);
-  player->SetActive(false);  // the retries go on while the window shows, so nothing settles
+  player->SetActive(false);
+  EXPECT_TRUE(player->Active()) << "a window without a line holds nothing back";
+  window->EnterNPCActivatedTalk(9);
+  player->SetActive(false);  // the retries go on while the window shows a line, so nothing settles
   StepFrames(90);
   EXPECT_FALSE(player->Active()) << "held while the window shows";
   window->Owner()->SetActive(false);
