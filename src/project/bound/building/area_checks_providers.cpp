@@ -77,7 +77,8 @@ void WhenMoved(Ptr<const PolygonCollider> collider, std::optional<Vec3>& last, P
   const Vec3 position = collider->GetTransform()->Position();
   if (last && *last == position) return;
   last = position;
-  value->SetValue(test());
+  // Written only on a change: every assignment, even of the same value, is announced to whoever records them.
+  if (const bool now = test(); now != value->Value()) value->SetValue(now);
 }
 
 }  // namespace

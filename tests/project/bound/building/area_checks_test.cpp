@@ -59,6 +59,27 @@ TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
   EXPECT_FALSE(Shown<Boolean>(unset)) << "frame after frame";
 }
 
+// An area that moves and keeps its answer assigns nothing: each assignment, even of the same value, is announced.
+TEST_F(AreaChecks, AnAreaThatMovesAndKeepsItsAnswerAssignsNothing) {
+  const Ptr<PolygonCollider> area = Area("Area", Square(0, 0, 4));
+  AddSprite(1, {2, 2, 0});
+  Step();
+  const Ptr<DataProvider> check =
+      AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", area}});
+  ASSERT_TRUE(Shown<Boolean>(check));
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, check->Value()); });
+  area->GetTransform()->SetPosition({0.5f, 0, 0});
+  Step(2);
+  EXPECT_TRUE(Shown<Boolean>(check));
+  EXPECT_EQ(assigned, 0);
+  area->GetTransform()->SetPosition({10, 0, 0});
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(check));
+  EXPECT_EQ(assigned, 1);
+}
+
 TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
   const Ptr<PolygonCollider> zone = Area("Zone", Square(0, 0, 10));
   zone->Owner()->AddComponent<InteractionTag>()->SetTag(5);
