@@ -159,14 +159,16 @@ DESCRIBE(DPResourceFightAttribute, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dataProvider), "资源数据提供器");
 
 /// An equipment's stars, from its attack and critical ratios and what is left of its durability; at least 1 while it
-/// has durability, and 0 without.
-class DPResourceStar : public WithSourceType<ComputedProvider<Int64>, Resource> {
+/// has durability, and 0 without. Reckoned from the stack as it is when built; a later change of the stack is not
+/// heard.
+class DPResourceStar : public WithSourceType<DataProviderOf<Int64>, Resource> {
   REFLECTED(DPResourceStar);
 
  private:
   Input<Resource> dataProvider;
 
-  int64_t Compute() override {
+  Ref<Object> Initialize() override { return Int64::New(Stars()); }
+  int64_t Stars() const {
     const auto rules = ResourceManager::ExternalAction();
     if (!rules) return 0;
     const Ptr<Resource> stack = dataProvider.Value();

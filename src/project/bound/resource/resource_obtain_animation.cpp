@@ -28,18 +28,25 @@ void DRResourceObtainAnimation::Initialize() {
 }
 
 void DRResourceObtainAnimation::ReInitializing(Ptr<DataProvider> sourceProvider) {
-  DataRenderer::ReInitializing(sourceProvider);
-  Initialize();
-  Execute();
+  AgainAfter([&] { DataRenderer::ReInitializing(sourceProvider); });
 }
 
 void DRResourceObtainAnimation::ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) {
-  DataRenderer::ReDoInitializeFrom(sourceProvider);
+  AgainAfter([&] { DataRenderer::ReDoInitializeFrom(sourceProvider); });
+}
+
+void DRResourceObtainAnimation::AgainAfter(const std::function<void()>& step) {
+  const uint64_t executed = m_Executions;
+  step();
+  // While listening, the step has already initialised and executed it: a second round would hide the target of the
+  // effect it just started, or pulse the storage twice.
+  if (m_Executions != executed) return;
   Initialize();
   Execute();
 }
 
 void DRResourceObtainAnimation::Execute() {
+  ++m_Executions;
   if (!dataProvider) return;
   const Ptr<Object> value = ProvidedValue(dataProvider);
   if (!value) return dataProvider->RegisterDoInitialize(this);

@@ -54,6 +54,8 @@ class DRResourceObtainAnimation : public DataRenderer {
   void OnDisabled() override;
   void Dispose() override { m_ResourceTidList.clear(); }
 
+  /// Runs the binding layer's `step`, then Initialize and Execute unless the step executed already.
+  void AgainAfter(const std::function<void()>& step);
   /// Where the phase is, from 0 to 1; past 1 once its time is up.
   float Progress(float duration) const;
   void PulseState();
@@ -66,6 +68,8 @@ class DRResourceObtainAnimation : public DataRenderer {
   bool m_FlyEffectRunning = false;
   bool m_ScaleEffectRunning = false;
   int64_t m_EffectStartTime = 0;
+  /// Counts the executions, so that a re-initialisation that executed by itself is not executed twice.
+  uint64_t m_Executions = 0;
 };
 
 }  // namespace project

@@ -267,9 +267,11 @@ class DRAudioPlayByScrollingForAudioEvent : public DataRenderer {
     if (m_Scroll) m_Scrolled = m_Scroll->OnValueChanged.Subscribe(this, &Self::OnScrolled);
   }
   void Execute() override {}
+  // Going away silences the event whoever posted it, unlike a slow scroll.
   void Dispose() override {
     if (!audioEvent) return;
-    Silence();
+    m_State = false;
+    audioEvent->Stop();
     m_Scrolled = {};
     m_Scroll = nullptr;
   }

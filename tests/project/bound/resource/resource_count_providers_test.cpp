@@ -228,6 +228,19 @@ TEST_F(ResourceCountProviders, AStarComesFromAttackCriticalAndWear) {
     EXPECT_EQ(Shown<Int64>(AddBound("DPResourceStar", {{"dataProvider", Given(stack)}})), star) << tid;
     EXPECT_EQ(TakeErrors().size(), errors) << tid;
   }
+  // It follows nothing: a stack that wears while shown keeps its stars until the star is built again.
+  const Ref<Resource> worn = Resource::New(1, 30, 1);
+  worn->SetExtra(ResourcePropertyCode::DURABILITY, Int64::New(100));
+  const Ptr<DataProvider> stars = AddBound("DPResourceStar", {{"dataProvider", Given(worn)}});
+  ASSERT_EQ(Shown<Int64>(stars), 4);
+  ResourceData halfWorn = worn->Value();
+  halfWorn.ExtraMap = Dictionary<int64_t, Object>::New();
+  halfWorn.ExtraMap->SetItem(ResourcePropertyCode::DURABILITY, Int64::New(50));
+  worn->SetValue(halfWorn);
+  Step();
+  EXPECT_EQ(Shown<Int64>(stars), 4);
+  stars->ReDoInitialize();
+  EXPECT_EQ(Shown<Int64>(stars), 2);
   EXPECT_EQ(Shown<Int64>(AddBound("DPResourceStarCount", {{"dpResourceTid", Given(Int64::New(30))}})), 3);
   EXPECT_EQ(Shown<Int64>(AddBound("DPResourceStarCount", {{"dpResourceTid", Given(Int64::New(31))}})), 0);
   const Ptr<DataProvider> attributes = Count("DPResourceFightAttribute", 30);

@@ -112,5 +112,17 @@ TEST_F(ResourceObtain, DisablingMidFlightHidesEveryIconAndTheNextRunStartsFresh)
   EXPECT_EQ(Icons().size(), 1u);
 }
 
+TEST_F(ResourceObtain, AListeningEffectMadeAgainRunsOnce) {
+  ShowEffect();
+  effect->OpenEventListen();
+  Obtain({1, 2});
+  StepSeconds(1);
+  ASSERT_FALSE(Target()->ActiveSelf());
+  pulses.clear();
+  Part<DPStorageForList>("Obtained").ReDoInitialize();  // empty again: one pulse, not two
+  Settle();
+  EXPECT_EQ(pulses, (std::vector<bool>{false, true}));
+}
+
 }  // namespace
 }  // namespace project

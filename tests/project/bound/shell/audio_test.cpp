@@ -50,6 +50,9 @@ TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
 
   Part<SoundEmitter>("List").Post();
   EXPECT_EQ(playingAt({1, 1}), 1u) << "a slow scroll stops only what the scrolling started";
+  DestroyNow(&Part<DataRenderer>("List"));
+  Step();
+  EXPECT_EQ(Sound::NowPlaying().size(), 0u) << "going, it stops the event all the same";
 }
 
 // A clip played on a group plays once unless the renderer says it loops; an event on the object takes its place.
