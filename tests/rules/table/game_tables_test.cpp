@@ -1,3 +1,4 @@
+#include "base/system/files.h"
 #include "rules/common.h"
 #include "rules/table/counters.schema.h"
 #include "rules/table/settings.schema.h"
@@ -5,6 +6,7 @@
 #include "rules/table/structure.schema.h"
 #include "rules/table/table_load.h"
 #include "rules/table/table_value.h"
+#include "rules/table/text.schema.h"
 #include "support/common.h"
 #include "support/rules/tables.h"
 
@@ -32,6 +34,22 @@ TEST(GameTables, ValuesAreFoundByTableAndColumnName) {
   EXPECT_FALSE(FindTableValue("ResourceTable", kGold, "Price").has_value());
   EXPECT_FALSE(FindTableValue("ResourceTable", 1, "price").has_value());
   for (std::string_view name : {"", "EntityTable", "CounterIndexTable"}) EXPECT_FALSE(FindGameTable(name)) << name;
+}
+
+// The error dialog shows only a message, so a code that the client raises itself and the sample's tables leave out
+// would open no dialog at all, and nothing would wait on its closing.
+TEST(GameTables, EveryErrorThatTheClientRaisesItselfHasAMessageInTheSample) {
+  const Path content = Path(ISLAND_SOURCE_DIR) / "content";
+  InstallContent(ReadFile(content / "tables/errors.table"));
+  for (const int64_t code : {ErrorCode::NET_CONNECT_ERROR, ErrorCode::SERVER_ERROR, ErrorCode::LOGIN_OTHER,
+                             ErrorCode::RESOURCE_FULL, ErrorCode::HALVEX_SDK_LOGIN_FAILED}) {
+    const RowPtr<ErrorTable> row = ErrorTable::Get(code);
+    ASSERT_TRUE(row) << code;
+    for (const char* language : {"en", "zh"}) {
+      const std::string texts = "\n" + ReadFile(content / "texts" / (std::string(language) + ".txt"));
+      EXPECT_THAT(texts, testing::HasSubstr(Format("\n{0}=", row->desc))) << code << " " << language;
+    }
+  }
 }
 
 TEST(GameTables, NestedRecordsAndTextMapsAreWritten) {
