@@ -208,6 +208,13 @@ table NPCFavorTable
   EXPECT_THAT([&] { PackContent(content, package); }, testing::ThrowsMessage<ContentError>(HasSubstr("favor_value")));
 }
 
+// Thresholds that the rules take from the lowest up may repeat one: the level between the two is one that no value
+// reaches, which the rules step over.
+TEST_F(PackerTest, AThresholdMayEqualTheOneBelowIt) {
+  folder.Write("content/likes.table", "table FriendLikesTable\n  1  get_likes=[5, 5, 9] reward=[0, 0, 0]\n");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
 // island, places no character that a task waits for, asks no entity to trade and ties an error's text to no flow;
 // nor, beside a row 0, does it name that row as an island's sea, or as a package that a flow takes, a task asks for
