@@ -59,6 +59,19 @@ TEST_F(PackerTest, AnAssetMayBeNamedByTheIdThatTheContentPinsToIt) {
   EXPECT_EQ(PackageIndex::Current()->FindId("pinned-wood")->path, "art/wood.png");
 }
 
+// The names of an updated package take the place of the last one's: a name that it dropped names nothing.
+TEST_F(PackerTest, ANameThatAnUpdateDropsNamesNothing) {
+  PackContent(content, package);
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(FindNamedNumber("Wood"), 7);
+  folder.Write("content/items/wood.table", "table ResourceTable\n  Oak = 7  price=Cheap icon=\"wood\"\n");
+  PackContent(content, package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(FindNamedNumber("Oak"), 7);
+  EXPECT_EQ(FindNamedNumber("Wood"), std::nullopt);
+}
+
 TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
   PackContent(content, package);
   const std::string versions = ReadFile(package / "versions.json");
