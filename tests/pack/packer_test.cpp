@@ -59,6 +59,19 @@ TEST_F(PackerTest, AnAssetMayBeNamedByTheIdThatTheContentPinsToIt) {
   EXPECT_EQ(PackageIndex::Current()->FindId("pinned-wood")->path, "art/wood.png");
 }
 
+// The names of an updated package take the place of the last one's: a name that it dropped names nothing.
+TEST_F(PackerTest, ANameThatAnUpdateDropsNamesNothing) {
+  PackContent(content, package);
+  Device::SetContentFolder(package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(FindNamedNumber("Wood"), 7);
+  folder.Write("content/items/wood.table", "table ResourceTable\n  Oak = 7  price=Cheap icon=\"wood\"\n");
+  PackContent(content, package);
+  PackageIndex::Invalidate();
+  EXPECT_EQ(FindNamedNumber("Oak"), 7);
+  EXPECT_EQ(FindNamedNumber("Wood"), std::nullopt);
+}
+
 TEST_F(PackerTest, PacksAgainAlikeAndDropsWhatIsGone) {
   PackContent(content, package);
   const std::string versions = ReadFile(package / "versions.json");
@@ -206,6 +219,13 @@ table NPCFavorTable
   EXPECT_NO_THROW(PackContent(content, package));
   folder.Write("content/favor.table", std::string(stages) + "  7  favor_value=[] favor_stage=[1, 2]\n");
   EXPECT_THAT([&] { PackContent(content, package); }, testing::ThrowsMessage<ContentError>(HasSubstr("favor_value")));
+}
+
+// Thresholds that the rules take from the lowest up may repeat one: the level between the two is one that no value
+// reaches, which the rules step over.
+TEST_F(PackerTest, AThresholdMayEqualTheOneBelowIt) {
+  folder.Write("content/likes.table", "table FriendLikesTable\n  1  get_likes=[5, 5, 9] reward=[0, 0, 0]\n");
+  EXPECT_NO_THROW(PackContent(content, package));
 }
 
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no

@@ -50,5 +50,22 @@ TEST(ConfigTable, FindsEveryRowOfALargeTableAndNoOther) {
   EXPECT_TRUE(ComputeUnitTable::Get() && ComputeUnitTable::Get().empty());
 }
 
+/// A table that maps a text key to a tid, like the counters' index.
+struct KeysTable : IndexTable<KeysTable> {
+  static ConfigTable s_Table;
+};
+ConfigTable KeysTable::s_Table{"Test.KeysTable", "KeysTable.txt", column_types::kInt64, false};
+
+// A table of keys is found by each key, and whole, with every key and its tid.
+TEST(ConfigTable, AKeysTableGivesEachKeyAndTheWholeMap) {
+  KeysTable::s_Table.Replace(DecodedTable::Decode(R"({"1000023-7": 41, "5": 42})", column_types::kInt64));
+  EXPECT_EQ(KeysTable::Get(1000023, std::array<int64_t, 1>{7}), 41);
+  EXPECT_EQ(KeysTable::Get("6"), 0);
+  std::map<std::string, int64_t> whole;
+  for (const auto& [key, tid] : KeysTable::Get()) whole[std::string(key)] = tid;
+  EXPECT_THAT(whole, testing::ElementsAre(testing::Pair("1000023-7", 41), testing::Pair("5", 42)));
+  KeysTable::s_Table.Replace({});
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -333,6 +333,7 @@ TEST_F(ResourceUnits, AHeldResourcesExtraStaysWithinItsLimits) {
   const std::pair<const char*, const char*> changes[] = {
       {"DEDUCT_FOR_MEMORY PROPERTY_ID=5 VALUE=given.1", "{5: 70}"},
       {"ADD PROPERTY_ID=5 VALUE=-9", "{5: 70}"},
+      {"ADD PROPERTY_ID=7 VALUE=0", "{5: 70}"},
       {"ADD PROPERTY_ID=5 VALUE=31", "{5: 100}"},
       {"ADD_FOR_MEMORY PROPERTY_ID=6 VALUE=given.1", "{5: 100, 6: 30}"},
       {"DEDUCT PROPERTY_ID=6 VALUE=31", "{5: 100, 6: 0}"},
