@@ -1,8 +1,11 @@
 #include "support/server/local_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <regex>
+#include <thread>
 
 #include "base/text/text.h"
 #include "engine/sdk/zip_reader.h"
@@ -19,6 +22,21 @@ void Pack(const Path& content, const Path& package) {
   ChildProcess packer("island-pack", {content.string(), package.string()});
   if (const int code = packer.Wait(); code != 0) {
     throw Error(Format("island-pack ended with {0}:\n{1}", code, packer.Output()));
+  }
+}
+
+/// Waits, for a few seconds at most, until the port can be listened on again: a server killed a moment ago may still
+/// hold it in a process of its pool that is on its way out. What still holds it then, the server's start reports.
+void AwaitPortFree(int port) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Descriptor probe(socket(AF_INET, SOCK_STREAM, 0));
+    const int on = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
@@ -144,6 +162,7 @@ LocalServer::~LocalServer() {
 
 void LocalServer::Start(const std::vector<std::string>& moreOptions, bool keepPort) {
   if (!keepPort) m_Port = 0;
+  if (m_Port != 0) AwaitPortFree(m_Port);
   std::vector<std::string> arguments{"--port", ToText(m_Port), "--data", Data(), "--content", Package()};
   arguments.insert(arguments.end(), m_Options.begin(), m_Options.end());
   arguments.insert(arguments.end(), moreOptions.begin(), moreOptions.end());
