@@ -1,8 +1,8 @@
 // The daily refresh, and the first of a list's tids that a table's targets name.
-#include "base/math/numbers.h"
 #include "binding/base/data_provider_of.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
+#include "rules/logic/general/flush_time.h"
 
 namespace project {
 
@@ -34,21 +34,10 @@ class DPCanFlushForEveryTime : public ComputedProvider<Boolean> {
     const Ptr<Int64> lastValue =
         lastFlushTimeDataProvider ? As<Int64>(Track(lastFlushTimeDataProvider->Value())) : nullptr;
     const int64_t last = lastValue ? lastValue->Value() : 0;
-    const int64_t now = Time::NowMillisecond();
-    const int64_t day = Time::GetZeroTime(now / 1000);
-    const auto momentOf = [day](const Ref<Int64>& point) {
-      return SaturatingMultiply(SaturatingAdd(day, point->Value()), 1000);
-    };
-    // Latest first: a point that has come today and that the last refresh has not reached.
-    for (auto point = points.rbegin(); point != points.rend(); ++point) {
-      const int64_t moment = momentOf(*point);
-      if (now >= moment && last < moment) return true;
-    }
-    // Else the last refresh may be older than yesterday's latest point.
-    return last < momentOf(points.back()) - kDayMs;
+    std::vector<int64_t> timesOfDay;
+    for (const Ref<Int64>& point : points) timesOfDay.push_back(point->Value());
+    return rules::logic::DueDailyRefresh(std::move(timesOfDay), last, Time::NowMillisecond()).has_value();
   }
-
-  static constexpr int64_t kDayMs = 86'400'000;
 };
 
 DESCRIBE(DPCanFlushForEveryTime, "Project.Tarnwick.DataProvider")

@@ -16,17 +16,28 @@ struct Period {
 constexpr Period kDaily{Time::DAY, [](int64_t millisecond) { return Time::GetZeroTime(millisecond / 1000); }};
 constexpr Period kWeekly{Time::WEEK, [](int64_t millisecond) { return Time::GetWeekZeroTime(millisecond) / 1000; }};
 
+int64_t MomentOf(int64_t from, int64_t point) { return SaturatingMultiply(SaturatingAdd(from, point), 1000); }
+
 /// The last of this period's moments that has come, or else the last of the period before. Not for no points.
 int64_t LatestMoment(std::vector<int64_t> points, int64_t now, const Period& period) {
   std::ranges::sort(points, std::greater());
   const int64_t start = period.startAt(now);
-  const auto momentOf = [](int64_t from, int64_t point) {
-    return SaturatingMultiply(SaturatingAdd(from, point), 1000);
-  };
   for (const int64_t point : points) {
-    if (now >= momentOf(start, point)) return momentOf(start, point);
+    if (now >= MomentOf(start, point)) return MomentOf(start, point);
   }
-  return momentOf(start - period.seconds, points.front());
+  return MomentOf(start - period.seconds, points.front());
+}
+
+/// The moment that a refresh last made at `last` has not reached, if one has come. Not for no points.
+std::optional<int64_t> DueMoment(std::vector<int64_t> points, int64_t last, int64_t now, const Period& period) {
+  std::ranges::sort(points, std::greater());
+  const int64_t start = period.startAt(now);
+  for (const int64_t point : points) {
+    const int64_t moment = MomentOf(start, point);
+    if (now >= moment && last < moment) return moment;
+  }
+  const int64_t before = MomentOf(start - period.seconds, points.front());
+  return last < before ? std::optional(before) : std::nullopt;
 }
 
 /// Passes once after each refresh moment. Its property holds that moment, and not the time of the test; but the first
@@ -43,22 +54,10 @@ class RefreshIsDue : public FamilyUnit {
       param.SetDynamicProperty(m_Target, param.nowMillisecond);
       return Success;
     }
-    // Each point is weighed on its own, latest first, so that a point set beyond the day (or before it) still counts
-    // for the moment it names; then the period before gets its last moment.
-    std::vector<int64_t> descending = points->empty() ? std::vector<int64_t>{0} : *points;
-    std::ranges::sort(descending, std::greater());
-    const int64_t now = param.nowMillisecond, start = m_Period.startAt(now);
-    for (const int64_t point : descending) {
-      const int64_t moment = MomentOf(start, point);
-      if (now >= moment && last->Value() < moment) return Note(*last, moment);
-    }
-    const int64_t before = MomentOf(start - m_Period.seconds, descending.front());
-    return last->Value() < before ? Note(*last, before) : Fail();
-  }
-
-  static int64_t MomentOf(int64_t from, int64_t point) { return SaturatingMultiply(SaturatingAdd(from, point), 1000); }
-  static Status Note(Int64& last, int64_t moment) {
-    last.SetValue(moment);
+    const std::optional<int64_t> due =
+        DueMoment(points->empty() ? std::vector<int64_t>{0} : *points, last->Value(), param.nowMillisecond, m_Period);
+    if (!due) return Fail();
+    last->SetValue(*due);
     return Success;
   }
 
@@ -70,6 +69,12 @@ class RefreshIsDue : public FamilyUnit {
 int64_t LatestDailyRefresh(std::vector<int64_t> timesOfDay, int64_t nowMillisecond) {
   if (timesOfDay.empty()) ThrowAbsent("refresh times of day");
   return LatestMoment(std::move(timesOfDay), nowMillisecond, kDaily);
+}
+
+std::optional<int64_t> DueDailyRefresh(std::vector<int64_t> timesOfDay, int64_t lastMillisecond,
+                                       int64_t nowMillisecond) {
+  if (timesOfDay.empty()) ThrowAbsent("refresh times of day");
+  return DueMoment(std::move(timesOfDay), lastMillisecond, nowMillisecond, kDaily);
 }
 
 bool IsInWindow(int64_t start, int64_t end, int64_t offset) {
