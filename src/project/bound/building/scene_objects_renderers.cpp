@@ -11,8 +11,8 @@
 
 namespace project {
 
-/// Mirrors the targets along x while their entity's OVERTURN_X is set. A target that already has the wanted scale is
-/// left alone, and the rest are still brought to theirs.
+/// Mirrors the targets along x while their entity's OVERTURN_X is set. The targets turn together, so the first one that
+/// already has the wanted scale ends the pass: it and those after it are left alone.
 class DRBuildingXOverturn : public WithSourceType<DRTransform, Int64> {
   REFLECTED(DRBuildingXOverturn);
 
@@ -50,7 +50,7 @@ class DRBuildingXOverturn : public WithSourceType<DRTransform, Int64> {
       if (!target) continue;
       const Vec3 scale = target->LocalScale();
       const Vec3 wanted{mirrored ? -std::abs(scale.x) : std::abs(scale.x), scale.y, scale.z};
-      if (wanted == (*m_LastScale)[i]) continue;
+      if (wanted == (*m_LastScale)[i]) break;
       (*m_LastScale)[i] = wanted;
       target->SetLocalScale(wanted);
       TransformChanged(target);
@@ -125,11 +125,9 @@ class DRTransformPositionForScreenPosition : public WithSourceType<DRTransform, 
     } else {
       return;
     }
-    if (m_LastPosition) {
-      const Vec3 now = targetTransform->Position();
-      if (std::abs(now.x - m_LastPosition->x) >= kMovedBy || std::abs(now.y - m_LastPosition->y) >= kMovedBy) {
-        m_LastPosition.reset();
-      }
+    // Measured in the plane, as the transform renderers measure a drift.
+    if (m_LastPosition && Distance(targetTransform->Position().XY(), m_LastPosition->XY()) >= kMovedBy) {
+      m_LastPosition.reset();
     }
     m_Follow.Stop();
     m_Follow = StartRoutine(Follow(point));

@@ -15,7 +15,10 @@ Ref<DSAnimal> CUFCultivatePrimaryAddAnimal::AnimInit(Uid animalUid, Uid entityUi
   egg.Tid->SetValue(animalTid);
   egg.Uid->SetValue(animalUid);
   egg.Owner->SetValue(entityUid);
-  egg.LifeInit->SetValue(Random::Shared().Int64(kind.life_min, kind.life_max + 1));
+  // Not the shared generator: each egg seeds its own from the clock, so eggs laid within one tick live alike. The
+  // table's bounds are 32-bit.
+  Random random = Random::SeededByLocalTicks();
+  egg.LifeInit->SetValue(random.Int32(static_cast<int32_t>(kind.life_min), static_cast<int32_t>(kind.life_max) + 1));
   egg.State->SetValue(CultivateAnimalStateCode::INCUBATE_STATE);
   return animal;
 }

@@ -72,6 +72,13 @@ TEST_F(PlayerProviders, TheListAndItsTablesFollowThePlayersBuffs) {
   EXPECT_EQ(Entries(most), "{20: 3}");
   EXPECT_EQ(Entries(tids), "{10: 100, 20: 200, 30: 300}");
   EXPECT_LT(Cast<BuffTable>(times->Value())->GetItem(10)->Value(), 5000);  // refreshed twice a second
+  // A use is pushed by the limit itself, into the entry that is there.
+  const Ref<Int64> usesLeft = Cast<BuffTable>(left->Value())->GetItem(20);
+  const auto uses = As<FightLimitBuffLifeForTimes>(limited->Effects()[0]->Limits()[0]);
+  uses->AttackBegin(fight);
+  uses->AttackEnd(fight);
+  EXPECT_EQ(usesLeft->Value(), 2);
+  EXPECT_EQ(Entries(left), "{20: 2}");
 
   // The key that leaves the list is dropped whole: whoever still holds it reads the buff it stood for.
   const Ref<Int64> first = Cast<Int64>(Cast<ICollectionList>(buffs->Value())->GetItem(0));

@@ -10,12 +10,12 @@ using testing::ElementsAre;
 
 class SceneRenderers : public ScreenTest {};
 
-TEST_F(SceneRenderers, AMirroredBuildingSkipsATargetThatIsMirroredAlreadyAndGoesOn) {
+TEST_F(SceneRenderers, AMirroredBuildingStopsAtTheFirstTargetThatHasItsScaleAlready) {
   Install("properties Shown = 1\n  Overturn = 268501312");
   const Ref<Entity> building = AddEntity("Subject");
   Set(building, "Overturn", false);
   Show(Format(R"("Uid": {{"components": {{"DPDefaultForInt64": {{"value": {0}}}}}}},
-      "Front": {{"scale": [-1, 1, 1]}}, "Back": {{"scale": [2, 3, 1]}},
+      "Front": {{"scale": [1, 1, 1]}}, "Back": {{"scale": [-2, 3, 1]}},
       "Mirror": {{"components": {{"DRBuildingXOverturn": {{"dataProvider": "/Uid", "targetTransforms": ["/Front", "/Back"]}},
         "RTEventListener": {{"dataRenderer": "."}}}}}})",
               building->Uid()));
@@ -23,18 +23,18 @@ TEST_F(SceneRenderers, AMirroredBuildingSkipsATargetThatIsMirroredAlreadyAndGoes
     return Format("{0} {1}", Node("Front")->GetTransform()->LocalScale().x,
                   Node("Back")->GetTransform()->LocalScale().x);
   };
-  EXPECT_EQ(scales(), "1 2");
+  EXPECT_EQ(scales(), "1 -2") << "the first target is as wanted, so the second is not looked at";
   Set(building, "Overturn", true);
   Step();
   EXPECT_EQ(scales(), "-1 -2");
-  // Only the second still lacks its scale.
-  Node("Front")->GetTransform()->SetLocalScale({-1, 1, 1});
-  Node("Back")->GetTransform()->SetLocalScale({5, 1, 1});
   Set(building, "Overturn", false);
   Step();
-  Set(building, "Overturn", true);
+  EXPECT_EQ(scales(), "1 2");
+  // Moved by something else, the second target keeps its scale while the first needs no change.
+  Node("Back")->GetTransform()->SetLocalScale({-5, 1, 1});
+  Part<DataRenderer>("Mirror").Do();
   Step();
-  EXPECT_EQ(scales(), "-1 -5");
+  EXPECT_EQ(scales(), "1 -5");
 }
 
 TEST_F(SceneRenderers, SeveralComponentsAreSwitchedTogether) {
@@ -80,6 +80,11 @@ TEST_F(SceneRenderers, AFormObjectIsKeptOverAWorldPointAndMovedBackWhenPushed) {
   marker->SetPosition({100, 100, 0});
   Step(2);
   EXPECT_EQ(marker->Position(), (Vec3{100, 100, 0}));
+  follow->Do();
+  Step(2);
+  EXPECT_EQ(marker->Position(), (Vec3{30, -20, 0}));
+  // A drift is measured in the plane: under 0.005 along each axis, but not in all.
+  marker->SetPosition({30.004f, -19.996f, 0});
   follow->Do();
   Step(2);
   EXPECT_EQ(marker->Position(), (Vec3{30, -20, 0}));

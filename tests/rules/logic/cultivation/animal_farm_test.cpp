@@ -1,3 +1,4 @@
+#include "base/system/clock.h"
 #include "rules/common.h"
 #include "rules/logic/cultivation/animal_care.h"
 #include "rules/logic/cultivation/animal_progress.h"
@@ -315,6 +316,19 @@ TEST_F(AnimalFarmTest, AnAnimalThatLaysWithoutPauseIsTakenToBeStuck) {
   // Three steps of no length in a row end the calculation, each with its output.
   EXPECT_EQ(Dump(Animal().OutputTidCountMap), "{2: 3}");
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME), end);
+}
+
+// An egg's length of life is drawn by a generator of its own, seeded with the local clock.
+TEST_F(AnimalFarmTest, AnEggsLifeIsDrawnByTheClock) {
+  Install(R"(
+    table CultivatePrimaryAnimalInfoTable  life_min=1000 life_max=2000 incubate_value=10 output_value=20 ship_main_exp=5 normal_output=Egg special_output=Feather dirty_output=Dung dirty_output_cost_satiety=50 satiety_value_init=100 satiety_value_max=120 satiety_level=[HUNGRY, CultivateSatietyLevelCode.NORMAL, FULL] satiety_level_value=[30, 70, 120] eat_feed_type=[1]
+      Goose = 13
+  )");
+  const int64_t seeded = Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(1000, 2001);
+  Random::Script(std::vector<double>(10, seeded < 1500 ? 0.9 : 0.1));  // what the shared generator would give
+  ASSERT_TRUE(Add(0, "Goose") && Add(1, "Goose"));
+  EXPECT_EQ(Animal(0).LifeInit->Value(), seeded);
+  EXPECT_EQ(Animal(1).LifeInit->Value(), seeded) << "laid within one tick";
 }
 
 TEST_F(AnimalFarmTest, RefusesWhatDoesNotFit) {
