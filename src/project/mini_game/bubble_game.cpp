@@ -293,7 +293,7 @@ void BubbleGame::Initialize() {
   gameConfig = BubbleGameConfigTable::Get(tid ? tid->Value() : 0);
   m_Score = 0;
   m_Settled = false;
-  m_TimeLeftMs = gameConfig ? gameConfig->game_time * 1000 : 0;
+  m_TimeCounter = gameConfig ? gameConfig->game_time * 1000 : 0;
   if (progressControl) progressControl->ResetProcess();
   ShowStar(0);
 }
@@ -334,7 +334,7 @@ void BubbleGame::CountDown() {
     second = 4;
     const Ptr<Boolean> scoreShown = showScorePanel ? As<Boolean>(showScorePanel->Value()) : nullptr;
     if (!scoreShown || !scoreShown->Value()) {
-      m_TimeLeftMs = gameConfig ? gameConfig->game_time * 1000 : 0;
+      m_TimeCounter = gameConfig ? gameConfig->game_time * 1000 : 0;
       UpdateTimeText();
       m_Score = 0;
       UpdateScoreText();
@@ -361,9 +361,9 @@ void BubbleGame::CountDown() {
 }
 
 void BubbleGame::GameTimer(uint32_t) {
-  m_TimeLeftMs -= 1000;
+  m_TimeCounter -= 1000;
   UpdateTimeText();
-  if (m_TimeLeftMs < 1) GameOver();
+  if (m_TimeCounter < 1) GameOver();
 }
 
 void BubbleGame::StopTimer() {
@@ -431,7 +431,7 @@ void BubbleGame::ShowGameResultStar() {
 }
 
 void BubbleGame::UpdateTimeText() {
-  if (timeText) timeText->SetText(m_TimeLeftMs / 1000);
+  if (timeText) timeText->SetText(m_TimeCounter / 1000);
 }
 
 void BubbleGame::UpdateScoreText() {

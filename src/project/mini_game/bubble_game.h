@@ -162,7 +162,8 @@ class BubbleGame : public Component {
   Rgba m_OriginTextColor = Rgba::White();
   float m_FinalRushTimer = 0;
   bool m_FinalRushStart = false;
-  int64_t m_TimeLeftMs = 0;
+  /// ms of play left.
+  int64_t m_TimeCounter = 0;
   uint32_t m_GameTimer = 0;
   int64_t m_Score = 0;
   bool m_Playing = false;
