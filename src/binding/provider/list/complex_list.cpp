@@ -134,7 +134,8 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
     return cells;
   }
 
-  /// Keeps the row objects, so that the items on screen which show them survive.
+  /// Keeps the row objects, so that the items on screen which show them survive: the row at a main element's
+  /// position is refilled, and a clipped element takes the row at its position out with it.
   void Build(List<Row>& rows) {
     // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
     UnRegisterCollectionEvent();
@@ -144,18 +145,24 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
     for (const Column& column : m_Columns) {
       if (Ptr<IndexColumn> indexes = As<IndexColumn>(column.provider)) indexes->ResetLength(length);
     }
-    int filled = 0;
+    while (rows.Count() > length) Recycle(rows.DelItem(rows.Count() - 1));
+    const int reused = rows.Count();
+    std::vector<int> clipped;
+    std::vector<Cells> added;
     for (int index = 0; index < length; ++index) {
-      const Cells cells = CellsAt(index);
+      Cells cells = CellsAt(index);
       if (clipNullElement && m_MainColumn && IsEmptyValue(cells[*m_MainColumn])) {
         RegisterChangeEvent(As<String>(cells[*m_MainColumn]));
-      } else if (Ref<Row> row = rows.GetItem(filled++)) {
-        ShareElements(*row, cells);
+        if (index < reused) clipped.push_back(index);
+      } else if (index < reused) {
+        ShareElements(*rows.GetItem(index), cells);
       } else {
-        rows.AddItem(Row::New(cells));
+        added.push_back(std::move(cells));
       }
     }
-    while (rows.Count() > filled) Recycle(rows.DelItem(rows.Count() - 1));
+    // From the last, so that taking a row out leaves the positions of those still to go alone.
+    for (auto index = clipped.rbegin(); index != clipped.rend(); ++index) Recycle(rows.DelItem(*index));
+    for (const Cells& cells : added) rows.AddItem(Row::New(cells));
   }
 
   std::vector<Column> m_Columns;

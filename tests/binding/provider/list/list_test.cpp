@@ -268,5 +268,21 @@ TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
   EXPECT_TRUE(Same(lastIndexCell(), before)) << "a row that stays keeps the object that shows its index";
 }
 
+// The rows of a rebuild are the old rows of the same main elements: the one whose element became empty goes, and
+// the ones after it move up with their cells.
+TEST_F(ComplexListTest, AnEmptiedMainElementTakesItsOwnRowOut) {
+  Build(true);
+  Rows();
+  std::vector<Ref<Object>> before;
+  for (const Ref<Object>& row : Cast<ICollectionList>(table->Value())) before.push_back(row);
+  ASSERT_EQ(before.size(), 3u);
+
+  main->SetValue(Numbers{1, 0, 3});  // written in place, element by element
+  EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 30, -1, 7, 2}}));
+  const auto rows = Cast<ICollectionList>(table->Value());
+  EXPECT_TRUE(Same(rows->GetItem(0), before[0]));
+  EXPECT_TRUE(Same(rows->GetItem(1), before[2])) << "the third element's row, not the second's refilled";
+}
+
 }  // namespace
 }  // namespace binding
