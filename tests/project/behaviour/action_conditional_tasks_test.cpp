@@ -194,6 +194,14 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   EXPECT_TRUE(Same(TargetOf(any), farther)) << "the inactive one is passed over";
 }
 
+// The enumerations are known by the classes they belong to, as a scene's editor names them.
+TEST(ConditionalTaskTypes, TheModesAreNamedWithinTheirTasks) {
+  for (const char* name :
+       {"Project.Behaviour.AssertSpriteTargetTypeNearest.WorkMode", "Project.Behaviour.AssertTaskState.TaskState"}) {
+    EXPECT_TRUE(TypeRegistry::Find(name)) << name;
+  }
+}
+
 TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
   const Ptr<SpriteFight> sprite = Toucher("sprite");
   const Ptr<SpriteFight> nearer = Toucher("nearer", {-0.5f, 0, 0});
