@@ -5,6 +5,10 @@
 #include "display/physics/physics_body.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/resource/resource.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/fight/sprite_components/sprite_markers.h"
@@ -12,6 +16,7 @@
 #include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/workshop.schema.h"
+#include "support/rules/game_tasks.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -242,6 +247,46 @@ TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
   DestroyNow(resource->Owner());
   Settle();
   EXPECT_EQ(Tick(tree), TaskStatus::Failure);
+}
+
+/// Task 7 is under way, 8 has reached its counters and 9 is over; 6 is none of the player's.
+class TaskStateTest : public TaskTest {
+ protected:
+  void StartSingletons() override {
+    rules::InstallGameContent(std::string(rules::kTaskContent) +
+                              "table TaskTable  type=TaskTypeCode.MAIN\n  6\n  7\n  8\n  9\n");
+    rules::InstallGameTasks();
+    Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, PlayerControlManager>();
+    OnWorker([] {
+      rules::LogInTasks(
+          {MakeTask(7), MakeTask(8, orvanta::TaskState::Complete), MakeTask(9, orvanta::TaskState::Over)});
+    });
+  }
+  TaskStatus Ask(Tid task, std::string_view state) {
+    return Tick(Run(nullptr, Format(R"({{"$type": "AssertTaskState", "taskId": "task", "taskState": "{0}"}})", state),
+                    Format(R"({{"task": {{"$type": "SharedLong", "value": {0}}}}})", task)));
+  }
+};
+
+TEST_F(TaskStateTest, EachStateAsksTheTaskManagersQuestion) {
+  struct Case {
+    Tid task;
+    const char* state;
+    TaskStatus result;
+  };
+  const Case cases[] = {
+      {7, "Running", TaskStatus::Success},
+      {8, "Running", TaskStatus::Failure},
+      {8, "Complete", TaskStatus::Success},
+      {9, "Over", TaskStatus::Success},
+      {7, "CompleteOrOver", TaskStatus::Failure},
+      {9, "CompleteOrOver", TaskStatus::Success},
+      {7, "RunningOrComplete", TaskStatus::Success},
+      {6, "RunningOrComplete", TaskStatus::Failure},
+      {8, "CompleteAndInputEnough", TaskStatus::Success},
+      {7, "CompleteAndInputEnough", TaskStatus::Failure},
+  };
+  for (const Case& each : cases) EXPECT_EQ(Ask(each.task, each.state), each.result) << each.task << " " << each.state;
 }
 
 }  // namespace
