@@ -11,9 +11,11 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
+#include "project/player_control/player_control_manager.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/workshop.schema.h"
 #include "support/rules/game_tasks.h"
@@ -197,6 +199,35 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   nearer->SetActive(false);
   EXPECT_EQ(Tick(any), TaskStatus::Success);
   EXPECT_TRUE(Same(TargetOf(any), farther)) << "the inactive one is passed over";
+}
+
+// A kept target stays while its chooser holds still: the player by its controls, any other sprite by its place.
+TEST_F(TouchTest, AKeptTargetGoesOnceTheChooserHasMoved) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
+  const Ptr<SpritePlayer> player = Toucher<SpritePlayer>("player");
+  const Ptr<SpriteFight> walker = Toucher("walker", {0, 0.2f, 0});
+  const Ptr<SpriteFight> farther = Toucher("farther", {1.5f, 0, 0}, 7);
+  const Ptr<SpriteFight> nearer = Toucher("nearer", {-1, 0, 0}, 7);
+  Settle();
+  constexpr std::string_view kStill =
+      R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3, "workMode": "DontChangeTargetInDontMove"})";
+  for (const Ptr<SpriteFight> chooser : {Ptr<SpriteFight>(player), walker}) {
+    SCOPED_TRACE(chooser->Owner()->Name());
+    const Ptr<display::BehaviourTree> tree = Run(chooser, kStill);
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), nearer));
+    SetTarget(tree, farther);
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), farther)) << "held still, so it stays";
+    if (Same(chooser, player)) {
+      PlayerControlManager::Instance()->SetRealControlFrameCount(
+          PlayerControlManager::Instance()->RealControlFrameCount() + 1);
+    } else {
+      chooser->Owner()->GetTransform()->SetPosition({0, 0.25f, 0});
+    }
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), nearer)) << "moved, so the nearest is chosen again";
+  }
 }
 
 // The enumerations are known by the classes they belong to, as a scene's editor names them.
