@@ -67,8 +67,6 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   }
 
   Ref<Object> Initialize() override {
-    FindColumns();
-    if (m_MainColumn) Watch(mainDataProvider);
     auto rows = List<Row>::New();
     Build(*rows);
     return rows;
@@ -89,14 +87,19 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   /// Builds nothing: the other columns may not have lost their element, and the later rows must keep theirs.
   void OnEachItemDeleted(const ItemEvent& item) override {
     const int index = item.key.int32Value();
-    auto showsIt = [&](const Ref<Row>& row) { return row && Same(row->GetItem(*m_MainColumn), item.Element()); };
+    FindColumns();
+    auto showsIt = [&](const Ref<Row>& row) {
+      return row && m_MainColumn && Same(row->GetItem(*m_MainColumn), item.Element());
+    };
     // Clipping moves rows up.
-    Recycle(Result()->DelItem(showsIt(Result()->GetItem(index)) ? index : Result()->GetItemIndexWhere(showsIt)));
+    const bool inPlace = !m_MainColumn || showsIt(Result()->GetItem(index));
+    Recycle(Result()->DelItem(inPlace ? index : Result()->GetItemIndexWhere(showsIt)));
     for (const Column& column : m_Columns) {
       if (Ptr<IndexColumn> indexes = As<IndexColumn>(column.provider)) indexes->Delete(index);
     }
   }
 
+  /// The children are read afresh each time, so that a column added or taken away counts from then on.
   void FindColumns() {
     m_Columns.clear();
     m_MainColumn.reset();
@@ -117,7 +120,8 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
     return Cast<ICollectionList>(ProvidedValue(column.provider));
   }
 
-  bool ColumnsAreLongEnough() const {
+  bool ColumnsAreLongEnough() {
+    FindColumns();
     return std::ranges::all_of(m_Columns, [&](const Column& column) {
       return Is<DPComplexListElementDefaultValue>(column.provider) ||
              (ListOf(column) && ListOf(column)->Count() >= mainDataProvider->Count());
@@ -138,8 +142,12 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   /// position is refilled, and a clipped element takes the row at its position out with it.
   void Build(List<Row>& rows) {
     // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
+    FindColumns();
     UnRegisterCollectionEvent();
-    if (m_MainColumn) WatchItems(mainDataProvider);
+    if (m_MainColumn) {
+      Watch(mainDataProvider);
+      WatchItems(mainDataProvider);
+    }
 
     const int length = mainDataProvider->Count();
     for (const Column& column : m_Columns) {

@@ -268,6 +268,17 @@ TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
   EXPECT_TRUE(Same(lastIndexCell(), before)) << "a row that stays keeps the object that shows its index";
 }
 
+// Each build reads the columns afresh from the children that the table has then.
+TEST_F(ComplexListTest, AColumnAddedLaterIsReadAtTheNextBuild) {
+  Build(false);
+  Rows();
+  Given(NumberList({100, 200, 300, 400}))->Owner()->SetParent(table->Owner());
+  second->AddItem(Int64::New(40));
+  main->AddItem(Int64::New(4));
+  EXPECT_EQ(Rows(),
+            (Table{{1, 10, -1, 7, 0, 100}, {2, 20, -1, 7, 1, 200}, {3, 30, -1, 7, 2, 300}, {4, 40, -1, 7, 3, 400}}));
+}
+
 // The rows of a rebuild are the old rows of the same main elements: the one whose element became empty goes, and
 // the ones after it move up with their cells.
 TEST_F(ComplexListTest, AnEmptiedMainElementTakesItsOwnRowOut) {
