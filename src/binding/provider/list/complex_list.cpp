@@ -131,9 +131,11 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   Cells CellsAt(int index) const {
     Cells cells;
     for (const Column& column : m_Columns) {
+      // A column whose provider has no value is left out; the columns after it pad the row past it.
       Ptr<Object> value = ProvidedValue(column.provider);
+      if (!value) continue;
       cells.resize(column.position + 1);
-      if (value) cells.back() = column.isConstant ? Ref<Object>(value) : ListOf(column)->GetItem(index);
+      cells.back() = column.isConstant ? Ref<Object>(value) : ListOf(column)->GetItem(index);
     }
     return cells;
   }

@@ -244,9 +244,13 @@ TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
   table = AddBound("DPComplexList", {{"mainDataProvider", column}, {"clipNullElement", true}});
   column->Owner()->SetParent(table->Owner());
   EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 0);
+  // The rebuild waits for no column: one whose provider has no value is left out, and pads no row.
+  AddBound("DPComplexList")->Owner()->SetParent(table->Owner());  // a list, with no main list of its own
   name->SetValue("Ada");
   Step();
-  EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 1);
+  const auto rows = Cast<ICollectionList>(table->Value());
+  ASSERT_EQ(rows->Count(), 1);
+  EXPECT_EQ(Cast<ICollection>(rows->GetItem(0))->Count(), 1);
 }
 
 TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
