@@ -143,8 +143,8 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   /// Keeps the row objects, so that the items on screen which show them survive: the row at a main element's
   /// position is refilled, and a clipped element takes the row at its position out with it.
   void Build(List<Row>& rows) {
-    // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
     FindColumns();
+    // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
     UnRegisterCollectionEvent();
     if (m_MainColumn) {
       Watch(mainDataProvider);
