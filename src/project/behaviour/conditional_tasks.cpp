@@ -95,7 +95,8 @@ DESCRIBE(AssertInteractionTagForTag, "Project.Behaviour")
 
 /// When a target that the sprite still touches stays the target.
 enum class WorkMode : int32_t { Any = 0, DontChangeTarget = 1, DontChangeTargetInDontMove = 2 };
-DESCRIBE_ENUM(WorkMode, "Project.Behaviour", Any, DontChangeTarget, DontChangeTargetInDontMove);
+DESCRIBE_ENUM(WorkMode, "Project.Behaviour.AssertSpriteTargetTypeNearest", Any, DontChangeTarget,
+              DontChangeTargetInDontMove);
 constexpr std::string_view kWorkModeLabels[] = {"任何情况", "不改变已有的目标", "仅在没有移动时不改变已有的目标"};
 
 /// Picks the nearest touched sprite of a kind as the target; with a work mode, a still-touched target may stay.
@@ -198,9 +199,9 @@ enum class TaskState : int32_t {
   CompleteInputOrOver = 10,
   CompleteAndInputEnough = 11,
 };
-DESCRIBE_ENUM(TaskState, "Project.Behaviour", Running, Complete, Failure, Over, RunningOrComplete, CompleteOrOver,
-              CompleteInput, CompleteNoInput, RunningOrCompleteNoInput, CompleteOrOverNoInput, CompleteInputOrOver,
-              CompleteAndInputEnough);
+DESCRIBE_ENUM(TaskState, "Project.Behaviour.AssertTaskState", Running, Complete, Failure, Over, RunningOrComplete,
+              CompleteOrOver, CompleteInput, CompleteNoInput, RunningOrCompleteNoInput, CompleteOrOverNoInput,
+              CompleteInputOrOver, CompleteAndInputEnough);
 constexpr std::string_view kTaskStateLabels[] = {
     "进行中",
     "已达成（包含完成资源投入状态）",

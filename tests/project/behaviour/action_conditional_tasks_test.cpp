@@ -5,13 +5,20 @@
 #include "display/physics/physics_body.h"
 #include "orvanta/drawer/attributes.h"
 #include "orvanta/resource/resource.h"
+#include "orvanta/resource/resource_manager.h"
+#include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/task/task_manager.h"
+#include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_components/sprite_markers.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
+#include "project/player_control/player_control_manager.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/workshop.schema.h"
+#include "support/rules/game_tasks.h"
 #include "task_fixture.h"
 
 namespace project::behaviour {
@@ -194,6 +201,43 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   EXPECT_TRUE(Same(TargetOf(any), farther)) << "the inactive one is passed over";
 }
 
+// A kept target stays while its chooser holds still: the player by its controls, any other sprite by its place.
+TEST_F(TouchTest, AKeptTargetGoesOnceTheChooserHasMoved) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
+  const Ptr<SpritePlayer> player = Toucher<SpritePlayer>("player");
+  const Ptr<SpriteFight> walker = Toucher("walker", {0, 0.2f, 0});
+  const Ptr<SpriteFight> farther = Toucher("farther", {1.5f, 0, 0}, 7);
+  const Ptr<SpriteFight> nearer = Toucher("nearer", {-1, 0, 0}, 7);
+  Settle();
+  constexpr std::string_view kStill =
+      R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3, "workMode": "DontChangeTargetInDontMove"})";
+  for (const Ptr<SpriteFight> chooser : {Ptr<SpriteFight>(player), walker}) {
+    SCOPED_TRACE(chooser->Owner()->Name());
+    const Ptr<display::BehaviourTree> tree = Run(chooser, kStill);
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), nearer));
+    SetTarget(tree, farther);
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), farther)) << "held still, so it stays";
+    if (Same(chooser, player)) {
+      PlayerControlManager::Instance()->SetRealControlFrameCount(
+          PlayerControlManager::Instance()->RealControlFrameCount() + 1);
+    } else {
+      chooser->Owner()->GetTransform()->SetPosition({0, 0.25f, 0});
+    }
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    EXPECT_TRUE(Same(TargetOf(tree), nearer)) << "moved, so the nearest is chosen again";
+  }
+}
+
+// The enumerations are known by the classes they belong to, as a scene's editor names them.
+TEST(ConditionalTaskTypes, TheModesAreNamedWithinTheirTasks) {
+  for (const char* name :
+       {"Project.Behaviour.AssertSpriteTargetTypeNearest.WorkMode", "Project.Behaviour.AssertTaskState.TaskState"}) {
+    EXPECT_TRUE(TypeRegistry::Find(name)) << name;
+  }
+}
+
 TEST_F(TouchTest, TheNearestTouchedGatheringIsTakenOnlyWhenItIsOfTheTasksMode) {
   const Ptr<SpriteFight> sprite = Toucher("sprite");
   const Ptr<SpriteFight> nearer = Toucher("nearer", {-0.5f, 0, 0});
@@ -234,6 +278,46 @@ TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
   DestroyNow(resource->Owner());
   Settle();
   EXPECT_EQ(Tick(tree), TaskStatus::Failure);
+}
+
+/// Task 7 is under way, 8 has reached its counters and 9 is over; 6 is none of the player's.
+class TaskStateTest : public TaskTest {
+ protected:
+  void StartSingletons() override {
+    rules::InstallGameContent(std::string(rules::kTaskContent) +
+                              "table TaskTable  type=TaskTypeCode.MAIN\n  6\n  7\n  8\n  9\n");
+    rules::InstallGameTasks();
+    Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, PlayerControlManager>();
+    OnWorker([] {
+      rules::LogInTasks(
+          {MakeTask(7), MakeTask(8, orvanta::TaskState::Complete), MakeTask(9, orvanta::TaskState::Over)});
+    });
+  }
+  TaskStatus Ask(Tid task, std::string_view state) {
+    return Tick(Run(nullptr, Format(R"({{"$type": "AssertTaskState", "taskId": "task", "taskState": "{0}"}})", state),
+                    Format(R"({{"task": {{"$type": "SharedLong", "value": {0}}}}})", task)));
+  }
+};
+
+TEST_F(TaskStateTest, EachStateAsksTheTaskManagersQuestion) {
+  struct Case {
+    Tid task;
+    const char* state;
+    TaskStatus result;
+  };
+  const Case cases[] = {
+      {7, "Running", TaskStatus::Success},
+      {8, "Running", TaskStatus::Failure},
+      {8, "Complete", TaskStatus::Success},
+      {9, "Over", TaskStatus::Success},
+      {7, "CompleteOrOver", TaskStatus::Failure},
+      {9, "CompleteOrOver", TaskStatus::Success},
+      {7, "RunningOrComplete", TaskStatus::Success},
+      {6, "RunningOrComplete", TaskStatus::Failure},
+      {8, "CompleteAndInputEnough", TaskStatus::Success},
+      {7, "CompleteAndInputEnough", TaskStatus::Failure},
+  };
+  for (const Case& each : cases) EXPECT_EQ(Ask(each.task, each.state), each.result) << each.task << " " << each.state;
 }
 
 }  // namespace

@@ -67,8 +67,6 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   }
 
   Ref<Object> Initialize() override {
-    FindColumns();
-    if (m_MainColumn) Watch(mainDataProvider);
     auto rows = List<Row>::New();
     Build(*rows);
     return rows;
@@ -89,14 +87,19 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   /// Builds nothing: the other columns may not have lost their element, and the later rows must keep theirs.
   void OnEachItemDeleted(const ItemEvent& item) override {
     const int index = item.key.int32Value();
-    auto showsIt = [&](const Ref<Row>& row) { return row && Same(row->GetItem(*m_MainColumn), item.Element()); };
+    FindColumns();
+    auto showsIt = [&](const Ref<Row>& row) {
+      return row && m_MainColumn && Same(row->GetItem(*m_MainColumn), item.Element());
+    };
     // Clipping moves rows up.
-    Recycle(Result()->DelItem(showsIt(Result()->GetItem(index)) ? index : Result()->GetItemIndexWhere(showsIt)));
+    const bool inPlace = !m_MainColumn || showsIt(Result()->GetItem(index));
+    Recycle(Result()->DelItem(inPlace ? index : Result()->GetItemIndexWhere(showsIt)));
     for (const Column& column : m_Columns) {
       if (Ptr<IndexColumn> indexes = As<IndexColumn>(column.provider)) indexes->Delete(index);
     }
   }
 
+  /// The children are read afresh each time, so that a column added or taken away counts from then on.
   void FindColumns() {
     m_Columns.clear();
     m_MainColumn.reset();
@@ -117,7 +120,8 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
     return Cast<ICollectionList>(ProvidedValue(column.provider));
   }
 
-  bool ColumnsAreLongEnough() const {
+  bool ColumnsAreLongEnough() {
+    FindColumns();
     return std::ranges::all_of(m_Columns, [&](const Column& column) {
       return Is<DPComplexListElementDefaultValue>(column.provider) ||
              (ListOf(column) && ListOf(column)->Count() >= mainDataProvider->Count());
@@ -127,35 +131,48 @@ class DPComplexList : public DataProviderOf<List<List<Object>>> {
   Cells CellsAt(int index) const {
     Cells cells;
     for (const Column& column : m_Columns) {
+      // A column whose provider has no value is left out; the columns after it pad the row past it.
       Ptr<Object> value = ProvidedValue(column.provider);
+      if (!value) continue;
       cells.resize(column.position + 1);
-      if (value) cells.back() = column.isConstant ? Ref<Object>(value) : ListOf(column)->GetItem(index);
+      cells.back() = column.isConstant ? Ref<Object>(value) : ListOf(column)->GetItem(index);
     }
     return cells;
   }
 
-  /// Keeps the row objects, so that the items on screen which show them survive.
+  /// Keeps the row objects, so that the items on screen which show them survive: the row at a main element's
+  /// position is refilled, and a clipped element takes the row at its position out with it.
   void Build(List<Row>& rows) {
+    FindColumns();
     // Watching afresh voids the deletions that are still to be heard: the new rows reflect them already.
     UnRegisterCollectionEvent();
-    if (m_MainColumn) WatchItems(mainDataProvider);
+    if (m_MainColumn) {
+      Watch(mainDataProvider);
+      WatchItems(mainDataProvider);
+    }
 
     const int length = mainDataProvider->Count();
     for (const Column& column : m_Columns) {
       if (Ptr<IndexColumn> indexes = As<IndexColumn>(column.provider)) indexes->ResetLength(length);
     }
-    int filled = 0;
+    while (rows.Count() > length) Recycle(rows.DelItem(rows.Count() - 1));
+    const int reused = rows.Count();
+    std::vector<int> clipped;
+    std::vector<Cells> added;
     for (int index = 0; index < length; ++index) {
-      const Cells cells = CellsAt(index);
+      Cells cells = CellsAt(index);
       if (clipNullElement && m_MainColumn && IsEmptyValue(cells[*m_MainColumn])) {
         RegisterChangeEvent(As<String>(cells[*m_MainColumn]));
-      } else if (Ref<Row> row = rows.GetItem(filled++)) {
-        ShareElements(*row, cells);
+        if (index < reused) clipped.push_back(index);
+      } else if (index < reused) {
+        ShareElements(*rows.GetItem(index), cells);
       } else {
-        rows.AddItem(Row::New(cells));
+        added.push_back(std::move(cells));
       }
     }
-    while (rows.Count() > filled) Recycle(rows.DelItem(rows.Count() - 1));
+    // From the last, so that taking a row out leaves the positions of those still to go alone.
+    for (auto index = clipped.rbegin(); index != clipped.rend(); ++index) Recycle(rows.DelItem(*index));
+    for (const Cells& cells : added) rows.AddItem(Row::New(cells));
   }
 
   std::vector<Column> m_Columns;

@@ -244,9 +244,13 @@ TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
   table = AddBound("DPComplexList", {{"mainDataProvider", column}, {"clipNullElement", true}});
   column->Owner()->SetParent(table->Owner());
   EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 0);
+  // The rebuild waits for no column: one whose provider has no value is left out, and pads no row.
+  AddBound("DPComplexList")->Owner()->SetParent(table->Owner());  // a list, with no main list of its own
   name->SetValue("Ada");
   Step();
-  EXPECT_EQ(Cast<ICollection>(table->Value())->Count(), 1);
+  const auto rows = Cast<ICollectionList>(table->Value());
+  ASSERT_EQ(rows->Count(), 1);
+  EXPECT_EQ(Cast<ICollection>(rows->GetItem(0))->Count(), 1);
 }
 
 TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
@@ -266,6 +270,33 @@ TEST_F(ComplexListTest, ARebuildOfTheSameLengthKeepsEachRowsIndexCell) {
   mainColumn->Give(NumberList({4, 5, 6}));  // another main list of as many rows
   EXPECT_EQ(Rows(), (Table{{4, 10, -1, 7, 0}, {5, 20, -1, 7, 1}, {6, 30, -1, 7, 2}}));
   EXPECT_TRUE(Same(lastIndexCell(), before)) << "a row that stays keeps the object that shows its index";
+}
+
+// Each build reads the columns afresh from the children that the table has then.
+TEST_F(ComplexListTest, AColumnAddedLaterIsReadAtTheNextBuild) {
+  Build(false);
+  Rows();
+  Given(NumberList({100, 200, 300, 400}))->Owner()->SetParent(table->Owner());
+  second->AddItem(Int64::New(40));
+  main->AddItem(Int64::New(4));
+  EXPECT_EQ(Rows(),
+            (Table{{1, 10, -1, 7, 0, 100}, {2, 20, -1, 7, 1, 200}, {3, 30, -1, 7, 2, 300}, {4, 40, -1, 7, 3, 400}}));
+}
+
+// The rows of a rebuild are the old rows of the same main elements: the one whose element became empty goes, and
+// the ones after it move up with their cells.
+TEST_F(ComplexListTest, AnEmptiedMainElementTakesItsOwnRowOut) {
+  Build(true);
+  Rows();
+  std::vector<Ref<Object>> before;
+  for (const Ref<Object>& row : Cast<ICollectionList>(table->Value())) before.push_back(row);
+  ASSERT_EQ(before.size(), 3u);
+
+  main->SetValue(Numbers{1, 0, 3});  // written in place, element by element
+  EXPECT_EQ(Rows(), (Table{{1, 10, -1, 7, 0}, {3, 30, -1, 7, 2}}));
+  const auto rows = Cast<ICollectionList>(table->Value());
+  EXPECT_TRUE(Same(rows->GetItem(0), before[0]));
+  EXPECT_TRUE(Same(rows->GetItem(1), before[2])) << "the third element's row, not the second's refilled";
 }
 
 }  // namespace
