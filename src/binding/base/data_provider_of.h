@@ -89,6 +89,13 @@ class DataProviderOf : public Base {
   void Publish(const PlainOf<T>& value) {
     if (Ptr<T> result = Result()) UpdateInPlace(*result, value);
   }
+  /// The same, but only when that differs from it: every assignment, even of the same value, is announced to whoever
+  /// records them, which a value polled frame after frame must not flood.
+  void PublishIfChanged(const PlainOf<T>& value)
+    requires(!std::derived_from<T, ICollection>)
+  {
+    if (Ptr<T> result = Result(); result && result->Value() != value) result->SetValue(value);
+  }
 };
 
 /// A provider that makes its value afresh whenever what it watches changes, a value or a collection's items: its
@@ -154,6 +161,12 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   virtual void Subscribe() {}
 
   void Refresh() { this->Publish(ComputeTracked()); }
+  /// The same, written only when it differs.
+  void RefreshIfChanged()
+    requires(!std::derived_from<T, ICollection>)
+  {
+    this->PublishIfChanged(ComputeTracked());
+  }
 
   /// Whether a change makes a new value object, which the dependents hear of as a rebuild, rather than bringing this
   /// one up to date in place: for a value that they keep by identity.

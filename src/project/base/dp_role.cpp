@@ -3,7 +3,7 @@
 
 namespace project {
 
-DESCRIBE(DPRoleUid, "Project.Tarnwick.DataProvider").Menu("数据提供器/玩家角色uid");
-DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu("数据提供器/玩家角色名称");
+DESCRIBE(DPRoleUid, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/玩家角色uid");
+DESCRIBE(DPRoleName, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/玩家角色名称");
 
 }  // namespace project

@@ -82,13 +82,23 @@ pb::net_login_back WholeClientTest::LoginReply() const {
 }
 
 void WholeClientTest::LogIn() {
+  AnswerLogin();
+  Digest();
+  Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+}
+
+void WholeClientTest::LogInUnsettled() {
+  AnswerLogin();
+  Drain();
+  Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+}
+
+void WholeClientTest::AnswerLogin() {
   Cmd::Login({}, [](const pb::net_login_back& login) {
     ThreadManager::Instance()->Do(nullptr, [login] { DataSyncManager::Instance()->Login(login); }, "Test.LogIn");
   });
   Expect(Cmd::Login);
   server.Reply(request, LoginReply());
-  Digest();
-  Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
 }
 
 pb::data_sync WholeClientTest::TakeSync(std::source_location where) {

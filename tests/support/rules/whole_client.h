@@ -37,6 +37,9 @@ class WholeClientTest : public GameClientTest {
   pb::net_login_back LoginReply() const;
   /// Does what the login screen does, and answers with that.
   void LogIn();
+  /// The same, but leaves what the login sets going to run in the frames that follow: for a test that holds some of
+  /// the game back meanwhile.
+  void LogInUnsettled();
   /// Waits for the next request, which must be this command, and decodes it. Answer `request`. Heartbeats are passed
   /// over: the connection sends one after 30 s of frames without traffic, and a long wait's frames add up to that.
   template <class Command>
@@ -58,6 +61,8 @@ class WholeClientTest : public GameClientTest {
   /// Before the managers start, as the game's composition root does: plugs the game's services into them and the
   /// table loader into the logic runtime. A fixture over the screen names the screen's root in their place.
   virtual void Compose(std::vector<const TypeInfo*>& managers);
+  /// Sends the login and answers it with `saved`.
+  void AnswerLogin();
 
   CompiledContent m_Content;
   /// Composed here, and not by the screen's root.

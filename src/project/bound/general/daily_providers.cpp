@@ -41,7 +41,7 @@ class DPCanFlushForEveryTime : public ComputedProvider<Boolean> {
 };
 
 DESCRIBE(DPCanFlushForEveryTime, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/时间-是否能刷新（每天刷新）")
+    .Menu(" 数据提供器/时间-是否能刷新（每天刷新）")
     .Relied(FIELD(flushTimePointDataProvider), "刷新时间点数据提供器")
     .Field(FIELD(lastFlushTimeDataProvider), "上次刷新时间数据提供器");
 
@@ -65,7 +65,7 @@ class DPFirstMatchTableTidInList : public RebuiltProvider<Int64> {
 };
 
 DESCRIBE(DPFirstMatchTableTidInList, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/业务功能/表格-表格编号列表中首个匹配项")
+    .Menu(" 数据提供器/业务功能/表格-表格编号列表中首个匹配项")
     .Relied(FIELD(dpTidList), "表格编号列表")
     .Field(FIELD(tableName), "目标表格", TableAttribute{})
     .Field(FIELD(targetTides), "目标表格编号");

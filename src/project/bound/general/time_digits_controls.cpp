@@ -41,7 +41,7 @@ class DCTimeHourMinute : public WithSourceType<DataControl, Int64> {
 };
 
 DESCRIBE(DCTimeHourMinute, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/时间展示-时分模式显示总时间")
+    .Menu(" 数据控制器/时间展示-时分模式显示总时间")
     .Relied(FIELD(dataProvider), "时间数据提供器")
     .Relied(FIELD(totalTimeStorage), "总时间暂存器")
     .Relied(FIELD(minuteUnitsDigitStorage), "分钟个位暂存器")

@@ -34,7 +34,7 @@ int32_t NumberOfAccount(const std::string& name) {
 
 }  // namespace
 
-DESCRIBE(DPAccountsForDev, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-账号列表（开发环境）");
+DESCRIBE(DPAccountsForDev, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/登录-账号列表（开发环境）");
 
 std::string DPAccountsForDev::GetCurrentAccount() { return Preferences::GetString(kCurrentAccountKey); }
 

@@ -21,7 +21,7 @@ class DPLoginEnterState : public DataProviderOf<Boolean> {
   }
 };
 
-DESCRIBE(DPLoginEnterState, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-进入登录流程状态");
+DESCRIBE(DPLoginEnterState, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/登录-进入登录流程状态");
 
 /// Whether the player is logged in, with all data applied.
 class DPLoginState : public ComputedProvider<Boolean> {
@@ -31,7 +31,7 @@ class DPLoginState : public ComputedProvider<Boolean> {
   bool Compute() override { return DataSyncManager::Instance() && DataSyncManager::Instance()->LoginSuccess(); }
 };
 
-DESCRIBE(DPLoginState, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-登录成功状态");
+DESCRIBE(DPLoginState, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/登录-登录成功状态");
 
 /// Whether the last login ended as another device logged in with the same account, so that the login screen says so
 /// rather than that the connection was lost.
@@ -51,7 +51,7 @@ class DPNetworkConnected : public ComputedProvider<Boolean> {
   bool Compute() override { return DataSyncManager::Instance() && DataSyncManager::Instance()->IsConnected(); }
 };
 
-DESCRIBE(DPNetworkConnected, "Project.Tarnwick.DataProvider").Menu("数据提供器/网络-是否连通");
+DESCRIBE(DPNetworkConnected, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/网络-是否连通");
 
 /// Turns true anew at each failure to connect once every address has failed, and false with a connection.
 class DPNetworkExceptionState : public DataProviderOf<Boolean> {
@@ -75,7 +75,7 @@ class DPNetworkExceptionState : public DataProviderOf<Boolean> {
   }
 };
 
-DESCRIBE(DPNetworkExceptionState, "Project.Tarnwick.DataProvider").Menu("数据提供器/网络-链接异常状态");
+DESCRIBE(DPNetworkExceptionState, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/网络-链接异常状态");
 
 /// When the server will close; 0 until it has named a time.
 class DPServerCloseTime : public DataProviderOf<Int64> {
@@ -89,7 +89,7 @@ class DPServerCloseTime : public DataProviderOf<Int64> {
   }
 };
 
-DESCRIBE(DPServerCloseTime, "Project.Tarnwick.DataProvider").Menu("数据提供器/网络-停服时间");
+DESCRIBE(DPServerCloseTime, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/网络-停服时间");
 
 /// The servers to choose from: name to address.
 class DPServersForDev : public ComputedProvider<Dictionary<std::string, String>> {
@@ -102,6 +102,6 @@ class DPServersForDev : public ComputedProvider<Dictionary<std::string, String>>
   }
 };
 
-DESCRIBE(DPServersForDev, "Project.Tarnwick.DataProvider").Menu("数据提供器/服务器列表（开发环境）");
+DESCRIBE(DPServersForDev, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/服务器列表（开发环境）");
 
 }  // namespace project

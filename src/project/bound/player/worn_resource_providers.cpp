@@ -140,7 +140,7 @@ ON_FRESH_START(WornResourceSpeed) {
 }
 
 DESCRIBE(DPGlobalPlayerWearResourcePropertyHandleForAuto, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/玩家-穿戴的资源属性自动计算")
+    .Menu(" 数据提供器/玩家-穿戴的资源属性自动计算")
     .Relied(FIELD(dataProvider), "穿戴资源属性数据提供器")
     .Relied(FIELD(maxValueDataProvider), "属性上限数据提供器")
     .Relied(FIELD(startTimeDataProvider), "自动变化计算开始时间数据提供器")

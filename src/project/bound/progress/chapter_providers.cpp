@@ -18,7 +18,7 @@ class DPChapterLastTaskTid : public ComputedProvider<Int64> {
 };
 
 DESCRIBE(DPChapterLastTaskTid, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/任务-指定章节的最后一个任务")
+    .Menu(" 数据提供器/任务-指定章节的最后一个任务")
     .Relied(FIELD(dpChapterTid), "章节编号");
 
 }  // namespace project

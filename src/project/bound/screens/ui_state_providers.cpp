@@ -104,7 +104,7 @@ class DPInputForAnyKey : public ComputedProvider<Boolean> {
   REFLECTED(DPInputForAnyKey);
 
   bool Compute() override { return display::Input::IsAnyKeyHeld(); }
-  void OnUpdate() override { Refresh(); }
+  void OnUpdate() override { RefreshIfChanged(); }
 };
 
 DESCRIBE(DPInputForAnyKey, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/输入-任何键按下");
@@ -117,7 +117,7 @@ class DPScrollRectDragging : public ComputedProvider<Boolean> {
 
   bool Compute() override { return targetScrollRect && targetScrollRect->IsDragging(); }
   void OnUpdate() override {
-    if (targetScrollRect) Refresh();
+    if (targetScrollRect) RefreshIfChanged();
   }
 };
 
@@ -189,7 +189,7 @@ class DPPlayableDirectorPlaying : public DataProviderOf<Boolean> {
   }
   void Dispose() override { m_Initialized = false; }
   void OnLateUpdate() override {
-    if (m_Initialized && playableDirector) Publish(playableDirector->IsPlaying());
+    if (m_Initialized && playableDirector) PublishIfChanged(playableDirector->IsPlaying());
   }
 };
 

@@ -15,7 +15,7 @@ class DPIsDebugBuild : public ComputedProvider<Boolean> {
   bool Compute() override { return kIsDebugBuild; }
 };
 
-DESCRIBE(DPIsDebugBuild, "Project.Tarnwick.DataProvider").Menu("数据提供器/是否为调试构建");
+DESCRIBE(DPIsDebugBuild, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/是否为调试构建");
 
 /// No build runs inside an editor.
 class DPIsEditorBuild : public ComputedProvider<Boolean> {
@@ -24,7 +24,7 @@ class DPIsEditorBuild : public ComputedProvider<Boolean> {
   bool Compute() override { return false; }
 };
 
-DESCRIBE(DPIsEditorBuild, "Project.Tarnwick.DataProvider").Menu("数据提供器/是否为编辑器构建");
+DESCRIBE(DPIsEditorBuild, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/是否为编辑器构建");
 
 /// Every build has the analytics service.
 class DPIsTaBuild : public ComputedProvider<Boolean> {
@@ -33,6 +33,6 @@ class DPIsTaBuild : public ComputedProvider<Boolean> {
   bool Compute() override { return true; }
 };
 
-DESCRIBE(DPIsTaBuild, "Project.Tarnwick.DataProvider").Menu("数据提供器/是否为数据分析构建");
+DESCRIBE(DPIsTaBuild, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/是否为数据分析构建");
 
 }  // namespace project

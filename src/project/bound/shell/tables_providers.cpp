@@ -18,7 +18,7 @@ class DPTableTid : public DataProviderOf<Int64> {
   Ref<Object> Initialize() override { return Int64::New(tid); }
 };
 DESCRIBE(DPTableTid, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/表格-编号")
+    .Menu(" 数据提供器/表格-编号")
     .Field(FIELD(tableName), "目标表格")
     .Field(FIELD(tid), "表格数据编号");
 
@@ -39,7 +39,7 @@ class DPTableTides : public DataProviderOf<List<Int64>> {
   void Dispose() override { RecycleElements(Result()); }
 };
 DESCRIBE(DPTableTides, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/表格-所有编号列表")
+    .Menu(" 数据提供器/表格-所有编号列表")
     .Field(FIELD(tableName), "目标表格");
 
 /// Names a row for the editor only: it never has a value.
@@ -55,7 +55,7 @@ class DPTick : public DataProviderOf<String> {
   }
 };
 DESCRIBE(DPTick, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/表格-索引名")
+    .Menu(" 数据提供器/表格-索引名")
     .Relied(FIELD(dataProvider), "表格编号数据提供器")
     .Field(FIELD(tableName), "目标表格");
 
@@ -69,7 +69,7 @@ class DPVersionOfApplication : public DataProviderOf<String> {
  private:
   Ref<Object> Initialize() override { return String::New(Version()); }
 };
-DESCRIBE(DPVersionOfApplication, "Project.Tarnwick.DataProvider").Menu("数据提供器/ 客户端信息/应用版本号");
+DESCRIBE(DPVersionOfApplication, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/ 客户端信息/应用版本号");
 
 /// The version of the resources as built, which the login request sends too.
 class DPVersionOfResource : public DataProviderOf<String> {
@@ -77,6 +77,6 @@ class DPVersionOfResource : public DataProviderOf<String> {
 
   Ref<Object> Initialize() override { return String::New(NetworkSettings{}.resourceVersion); }
 };
-DESCRIBE(DPVersionOfResource, "Project.Tarnwick.DataProvider").Menu("数据提供器/ 客户端信息/资源版本号");
+DESCRIBE(DPVersionOfResource, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/ 客户端信息/资源版本号");
 
 }  // namespace project

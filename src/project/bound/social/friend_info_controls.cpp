@@ -12,7 +12,7 @@ class DCFriendInfo : public DataControl {
 };
 
 DESCRIBE(DCFriendInfo, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/好友-获取角色信息")
+    .Menu(" 数据控制器/好友-获取角色信息")
     .Relied(FIELD(roleDataProvider), "角色编号");
 
 }  // namespace project

@@ -13,7 +13,7 @@ class DPRoleUidForOther : public ComputedProvider<Int64> {
   int64_t Compute() override { return OtherPlayerDisplayManager::RoleUid; }
 };
 
-DESCRIBE(DPRoleUidForOther, "Project.Tarnwick.DataProvider").Menu("数据提供器/玩家角色uid-其他玩家");
+DESCRIBE(DPRoleUidForOther, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/玩家角色uid-其他玩家");
 
 /// On how many days the role has logged in. For screens that exist only after a login.
 class DPRoleActiveDays : public ComputedProvider<Int64> {
@@ -22,6 +22,6 @@ class DPRoleActiveDays : public ComputedProvider<Int64> {
   int64_t Compute() override { return DataSyncManager::Instance()->DataLogin().active_days(); }
 };
 
-DESCRIBE(DPRoleActiveDays, "Project.Tarnwick.DataProvider").Menu("数据提供器/活跃天数");
+DESCRIBE(DPRoleActiveDays, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/活跃天数");
 
 }  // namespace project

@@ -54,7 +54,7 @@ class DCStoryBookCalcStoryState : public DataControl {
 };
 
 DESCRIBE(DCStoryBookCalcStoryState, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/海域故事-计算故事状态")
+    .Menu(" 数据控制器/海域故事-计算故事状态")
     .Field(FIELD(dpStoryTid), "故事编号")
     .Field(FIELD(dpsCompleted), "状态暂存器-已完成")
     .Field(FIELD(dpsLocking), "状态暂存器-未解锁")
@@ -74,7 +74,7 @@ class DCTaskAchievementsComplete : public DataControl {
 };
 
 DESCRIBE(DCTaskAchievementsComplete, "Project.Tarnwick.DataRenderer")
-    .Menu("数据控制器/任务-成就任务弹窗")
+    .Menu(" 数据控制器/任务-成就任务弹窗")
     .Field(FIELD(taskTidStorage), "任务编号暂存器");
 
 /// Notes the first encourager task that ends in a global variable, for a notice, and starts it again for a new round,
@@ -118,7 +118,7 @@ class DCEncouragerTaskNotice : public DataControl {
 };
 
 DESCRIBE(DCEncouragerTaskNotice, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/鼓励师-表格任务完成监控")
+    .Menu(" 数据控制器/鼓励师-表格任务完成监控")
     .Field(FIELD(globalVariableId), "全局变量（输出）", GlobalVariableIdAttribute{});
 
 /// The talk that a character's task button opens, for the task as it stands, and its entry in the task's talk table.
@@ -151,7 +151,7 @@ class DCTalkTaskInfo : public DataControl {
 };
 
 DESCRIBE(DCTalkTaskInfo, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/对话-设置任务对话按钮信息")
+    .Menu(" 数据控制器/对话-设置任务对话按钮信息")
     .Relied(FIELD(spriteIdDataProvider), "精灵编号")
     .Relied(FIELD(taskIdDataProvider), "任务编号")
     .Relied(FIELD(indexStorage), "任务关联对话表数组下标暂存器")

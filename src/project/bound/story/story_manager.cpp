@@ -120,7 +120,7 @@ void StoryManager::OnLoginChanged() {
   const Ptr<DataSyncManager> sync = DataSyncManager::Instance();
   if (!m_ResumeAtNextLogin || !sync || !sync->LoginSuccess()) return;
   m_ResumeAtNextLogin = false;
-  m_WaitInitialized = m_InitializePending = true;
+  m_WaitInitialized = m_InitializePending = m_ResumeAfterRelogin = true;
 }
 
 void StoryManager::OnTaskContainerAdd(Tid, Ptr<List<Task>> tasks) {

@@ -144,6 +144,7 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   bool m_WaitInitialized = false;
   bool m_InitializePending = false;
   bool m_ResumeAtNextLogin = false;
+  bool m_ResumeAfterRelogin = false;
 };
 
 }  // namespace project

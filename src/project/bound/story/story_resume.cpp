@@ -48,13 +48,15 @@ bool HasWork(Ptr<StoryPoint> point) {
 
 void StoryManager::Initialize() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  // Not while a scene loads: the pass would go over the scene that is about to go.
-  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() || scenes->IsLoading() ||
-      !DRTaskNotice::Instance() || SceneLoadingForCircularForm::IsAssetLoading) {
+  // After a later login, not while a scene is being woken either: the pass would go over the scene that is about to
+  // go. The first login's pass need not wait: the game has not yet left the scene that it starts in.
+  if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() ||
+      (m_ResumeAfterRelogin && scenes->IsLoading()) || !DRTaskNotice::Instance() ||
+      SceneLoadingForCircularForm::IsAssetLoading) {
     m_InitializePending = true;  // OnUpdate asks again next frame
     return;
   }
-  m_InitializePending = false;
+  m_InitializePending = m_ResumeAfterRelogin = false;
   for (const auto& [rowTask, sequences] : s_StoryPointsMap) {
     for (const Sequence& sequence : sequences) {
       if (!sequence.empty()) ResumeSequence(rowTask, sequence);

@@ -186,7 +186,7 @@ class DCSpriteConnectTaskList : public DataControl {
 };
 
 DESCRIBE(DCSpriteConnectTaskList, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/对话-精灵任务状态计算")
+    .Menu(" 数据控制器/对话-精灵任务状态计算")
     .Relied(FIELD(dataProvider), "精灵编号目标数据提供器")
     .Relied(FIELD(storageForMainCompeteList), "是否存在已达成任务数据暂存器")
     .Relied(FIELD(storageForMainStartList), "是否存在未达成任务数据暂存器")
@@ -226,7 +226,7 @@ class DPSpriteConnectTaskList : public DataProviderOf<orvanta::List<Int64>> {
 };
 
 DESCRIBE(DPSpriteConnectTaskList, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/对话-NPC相关任务列表")
+    .Menu(" 数据提供器/对话-NPC相关任务列表")
     .Relied(FIELD(dataProvider), "精灵编号目标数据提供器");
 
 }  // namespace project

@@ -36,7 +36,7 @@ class DPTaskCounterTid : public ComputedProvider<Int64> {
   }
 };
 DESCRIBE(DPTaskCounterTid, kSpace)
-    .Menu("数据提供器/计数器-编号")
+    .Menu(" 数据提供器/计数器-编号")
     .Relied(FIELD(dataProvider), "计数器类型")
     .Relied(FIELD(extensionDataProviders), "计数器扩展值");
 
@@ -54,7 +54,7 @@ class DPTaskCounterValue : public ComputedProvider<Int64> {
     return counter ? counter->Value() : 0;
   }
 };
-DESCRIBE(DPTaskCounterValue, kSpace).Menu("数据提供器/计数器-当前值").Relied(FIELD(dataProvider), "计数器编号");
+DESCRIBE(DPTaskCounterValue, kSpace).Menu(" 数据提供器/计数器-当前值").Relied(FIELD(dataProvider), "计数器编号");
 
 /// A task's first counter of a kind; 0 for none.
 class DPTaskFirstSpecifiedTypeCounter : public ComputedProvider<Int64> {
@@ -78,7 +78,7 @@ class DPTaskFirstSpecifiedTypeCounter : public ComputedProvider<Int64> {
   int64_t Compute() override { return GetCounterTid(*dpTaskTid, *dpCounterType); }
 };
 DESCRIBE(DPTaskFirstSpecifiedTypeCounter, kSpace)
-    .Menu("数据提供器/计数器-任务中指定类型的首个计数器")
+    .Menu(" 数据提供器/计数器-任务中指定类型的首个计数器")
     .Relied(FIELD(dpTaskTid), "任务编号")
     .Relied(FIELD(dpCounterType), "计数器类型");
 
@@ -99,7 +99,7 @@ class DPTaskIsTargetCounterRelation : public ComputedProvider<Boolean> {
   bool Compute() override { return Check(*dataProvider); }
 };
 DESCRIBE(DPTaskIsTargetCounterRelation, kSpace)
-    .Menu("数据提供器/任务-是否是目标计数器关系类型")
+    .Menu(" 数据提供器/任务-是否是目标计数器关系类型")
     .Relied(FIELD(dataProvider), "任务编号数据提供器")
     .Field(FIELD(counterRelation), "计数器关系", ExcelTidAttribute{"任务计数器关系表"});
 
@@ -117,7 +117,9 @@ class DPTaskLineName : public DataProviderOf<String> {
     return String::New(TextOf(chapter ? chapter->title : 0) + "-" + TextOf(task ? task->name : 0));
   }
 };
-DESCRIBE(DPTaskLineName, kSpace).Menu("数据提供器/任务-任务线名称").Relied(FIELD(dataProvider), "任务线编号数据提供器");
+DESCRIBE(DPTaskLineName, kSpace)
+    .Menu(" 数据提供器/任务-任务线名称")
+    .Relied(FIELD(dataProvider), "任务线编号数据提供器");
 
 /// A chapter's main-line tasks in story order, up to the one that runs; the whole chapter when none of its runs.
 /// Each task that starts later is added. Empty without a chapter.
@@ -168,7 +170,7 @@ class DPTaskTidesByChapter : public DataProviderOf<List<Int64>> {
   }
 };
 DESCRIBE(DPTaskTidesByChapter, kSpace)
-    .Menu("数据提供器/任务-指定章节的任务编号列表")
+    .Menu(" 数据提供器/任务-指定章节的任务编号列表")
     .Field(FIELD(dpChapterTid), "章节编号");
 
 /// Every task of a line, breadth first from the given one along the next links, which it lists first. A task that two
@@ -214,7 +216,7 @@ class DPTaskTidesByTaskLine : public ComputedProvider<List<Int64>> {
   }
 };
 DESCRIBE(DPTaskTidesByTaskLine, kSpace)
-    .Menu("数据提供器/任务-指定任务线所有任务编号列表")
+    .Menu(" 数据提供器/任务-指定任务线所有任务编号列表")
     .Relied(FIELD(dataProvider), "任务章节数据提供器");
 
 /// Every task of a type, in table order; another type makes a new list.
@@ -233,7 +235,7 @@ class DPTaskTidesByTaskType : public ComputedProvider<List<Int64>> {
   }
 };
 DESCRIBE(DPTaskTidesByTaskType, kSpace)
-    .Menu("数据提供器/任务-指定类型的所有任务编号列表")
+    .Menu(" 数据提供器/任务-指定类型的所有任务编号列表")
     .Relied(FIELD(dataProvider), "任务类型数据提供器");
 
 /// The first task of every main and branch line, by chapter and then by tid.
@@ -264,6 +266,6 @@ class DPTaskTidesForTaskLine : public ComputedProvider<List<Int64>> {
     return tids;
   }
 };
-DESCRIBE(DPTaskTidesForTaskLine, kSpace).Menu("数据提供器/任务-所有任务线编号列表");
+DESCRIBE(DPTaskTidesForTaskLine, kSpace).Menu(" 数据提供器/任务-所有任务线编号列表");
 
 }  // namespace project

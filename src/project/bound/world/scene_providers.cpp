@@ -32,7 +32,7 @@ class DPSceneTid : public ComputedProvider<Int64> {
   }
 };
 
-DESCRIBE(DPSceneTid, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-当前场景的编号");
+DESCRIBE(DPSceneTid, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-当前场景的编号");
 
 /// The tid of the scene that this object is in, from its first marker; 0 without one.
 class DPSceneTidForSelf : public ComputedProvider<Int64> {
@@ -46,7 +46,7 @@ class DPSceneTidForSelf : public ComputedProvider<Int64> {
   }
 };
 
-DESCRIBE(DPSceneTidForSelf, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-当前场景的编号（自身所在场景）");
+DESCRIBE(DPSceneTidForSelf, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-当前场景的编号（自身所在场景）");
 
 /// Whether the active player is in this object's scene.
 class DPSceneIsCurrent : public ComputedProvider<Boolean> {
@@ -60,7 +60,7 @@ class DPSceneIsCurrent : public ComputedProvider<Boolean> {
   }
 };
 
-DESCRIBE(DPSceneIsCurrent, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-是否当前场景");
+DESCRIBE(DPSceneIsCurrent, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-是否当前场景");
 
 /// A flag of the change of scene: its start value, the event that raises it and the one that lowers it.
 class SceneSwitchPhase : public DataProviderOf<Boolean> {
@@ -91,7 +91,7 @@ class DPSceneSwitchEffectStart : public SceneSwitchPhase {
   Event<>& LoweredBy() const override { return Transition::LoadSceneCompleted; }
 };
 
-DESCRIBE(DPSceneSwitchEffectStart, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-场景切换效果开始");
+DESCRIBE(DPSceneSwitchEffectStart, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-场景切换效果开始");
 
 class DPSceneSwitchEffectCompleted : public SceneSwitchPhase {
   REFLECTED(DPSceneSwitchEffectCompleted);
@@ -101,7 +101,7 @@ class DPSceneSwitchEffectCompleted : public SceneSwitchPhase {
   Event<>& LoweredBy() const override { return Transition::LoadSceneStart; }
 };
 
-DESCRIBE(DPSceneSwitchEffectCompleted, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-场景切换效果完成");
+DESCRIBE(DPSceneSwitchEffectCompleted, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-场景切换效果完成");
 
 class DPSceneSwitchLoadingUIStart : public SceneSwitchPhase {
   REFLECTED(DPSceneSwitchLoadingUIStart);
@@ -111,7 +111,7 @@ class DPSceneSwitchLoadingUIStart : public SceneSwitchPhase {
   Event<>& LoweredBy() const override { return Transition::LoadSceneAssetLoadCompleted; }
 };
 
-DESCRIBE(DPSceneSwitchLoadingUIStart, "Project.Tarnwick.DataProvider").Menu("数据提供器/场景-场景加载页面显示开始");
+DESCRIBE(DPSceneSwitchLoadingUIStart, "Project.Tarnwick.DataProvider").Menu(" 数据提供器/场景-场景加载页面显示开始");
 
 /// Whether some collider that carries the interaction tag touches an active object of the engine tag. Until such an
 /// object exists it is false, and looks again once a frame.
@@ -176,7 +176,7 @@ class DPInteractionTag : public DataProviderOf<Boolean> {
 };
 
 DESCRIBE(DPInteractionTag, "Project.Tarnwick.DataProvider")
-    .Menu("数据提供器/2D物理-指定标签与交互标签是否有碰撞")
+    .Menu(" 数据提供器/2D物理-指定标签与交互标签是否有碰撞")
     .Field(FIELD(gameObjectTag), "对象标签", TagFieldAttribute{})
     .Field(FIELD(interactionTagId), "交互标签");
 

@@ -70,7 +70,7 @@ void DCWorldBookLocked::Report(int64_t taskTid) {
 }
 
 DESCRIBE(DCWorldBookLocked, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/世界之书-存储解锁的世界之书编号")
+    .Menu(" 数据控制器/世界之书-存储解锁的世界之书编号")
     .Field(FIELD(storageProvider), "世界之书暂存器");
 
 /// Writes the tid of a page that has just unlocked: into the image storage if it shows an image, else into the unlock
@@ -110,7 +110,7 @@ class DCWorldBookPageLocked : public DataControl {
 };
 
 DESCRIBE(DCWorldBookPageLocked, "Project.Tarnwick.DataControl")
-    .Menu("数据控制器/世界之书-存储解锁的世界之书书页编号")
+    .Menu(" 数据控制器/世界之书-存储解锁的世界之书书页编号")
     .Field(FIELD(showImageStorageProvider), "展示世界之书书页暂存器")
     .Field(FIELD(showUnlockStorageProvider), "吃书世界之书书页暂存器");
 

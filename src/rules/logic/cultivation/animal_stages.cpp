@@ -70,8 +70,6 @@ class CUFCultivatePrimaryCalcAnimData : public ComputeUnit {
                 CUFCultivatePrimaryCalcStageTime::TimeToNextEvent(param, *animal, start))
           duration = std::max<int64_t>(std::min(duration, *next), 0);
       }
-      // What is left short of the next event goes uncalculated, as in a run that reaches no event.
-      if (duration == rest) break;
       emptySteps = duration == 0 ? emptySteps + 1 : 0;
     }
     last->SetValue(time);

@@ -196,12 +196,13 @@ TEST_F(PenScreen, TheHenHatchesLaysHungersAndIsFedAsTheScreenForesees) {
   };
   using Level = CultivateSatietyLevelCode;
   // One hen throughout: each case goes on from the one before. Satiety and life go in whole points, so a calculation
-  // asked for just short of the moment would never get her there: hungry and starved show that none is.
+  // asked for just short of the moment would never get her there: hungry and starved show that none is. Each
+  // calculation takes whole points of its own stretch: asked a frame after each egg, it leaves her hungry at 32.
   const Case cases[] = {
       {"half hatched", {"Subject.Hatch"}, 5, {"hatching", 0, 0}},
       {"hatched when foreseen, and full", {}, 8, {"laying", Level::FULL, 0}},
       {"an egg laid, and fed", {}, 9, {"laying", Level::NORMAL, 1}},
-      {"hungry, she lays slowly", {}, 10, {"slow", Level::HUNGRY, 2}},
+      {"hungry, she lays slowly", {}, 11, {"slow", Level::HUNGRY, 2}},
       {"her store full, she stops", {}, 4, {"full", Level::HUNGRY, 3}},
       {"collected, she lays again", {"Subject.Collect"}, 0, {"slow", Level::HUNGRY, 0}},
       {"starved, she stops", {}, 9, {"starved", Level::EMPTY, 0}},
@@ -229,12 +230,14 @@ TEST_F(PenScreen, BetweenTwoCalculationsTheValuesRunOnByThemselves) {
   EXPECT_NEAR(Seen<Double>("Output"), 1, 0.15);
   EXPECT_NEAR(Seen<Double>("Satiety"), 29, 0.5);  // refreshed every half second
   EXPECT_DOUBLE_EQ(Seen<Double>("OutputSpeed"), 3600);
-  // Hungry, she lays at half the speed, and the output value follows.
-  Pass(20 * kSecond);
+  // Hungry, she lays at half the speed, and the output value follows. Calculated a frame after each egg, the stretch
+  // from there to the next egg falls short of whole points: she is hungry at 32, not at 30, until the next calculation
+  // at 34.
+  Pass(21 * kSecond + kSecond / 2);
   EXPECT_DOUBLE_EQ(Seen<Double>("OutputSpeed"), 1800);
   const double before = Seen<Double>("Output");
-  Pass(2 * kSecond);
-  EXPECT_NEAR(Seen<Double>("Output") - before, 1, 0.1);
+  Pass(kSecond);
+  EXPECT_NEAR(Seen<Double>("Output") - before, 0.5, 0.1);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/ui/list/item_list.h"
+#include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 
 namespace project {
 namespace {
 
 using UIState = ScreenTest;
+using PolledUIState = BindingTest;
 
 TEST(UIStateMenus, EachIsListedUnderTheProvidersFolder) {
   const std::pair<std::string_view, std::string_view> entries[] = {
@@ -128,6 +130,32 @@ TEST_F(UIState, AScrollIsMovingUntilItsContentRests) {
   view.OnEndDrag(*finger);
   scrollTo(2.15f);
   EXPECT_FALSE(moving()) << "an event that moved it less than 0.2";
+}
+
+// What is polled frame after frame is assigned only when it changes: every assignment, even of the same value, is
+// announced.
+TEST_F(PolledUIState, IsAssignedOnlyWhenItChanges) {
+  const Ptr<forms::ScrollRect> view = SceneObject::Create("View")->AddComponent<forms::ScrollRect>();
+  const Ptr<TimelineDirector> clip = SceneObject::Create("Clip")->AddComponent<TimelineDirector>();
+  const std::map<std::string, Ptr<DataProvider>> providers = {
+      {"dragged",
+       AddBound("Project.Tarnwick.DataProvider.DPScrollRectDragging", {{"targetScrollRect", Ref<Component>(view)}})},
+      {"key", AddBound("Project.Tarnwick.DataProvider.DPInputForAnyKey")},
+      {"playing", AddBound("Project.Tarnwick.DataProvider.DPPlayableDirectorPlaying",
+                           {{"playableDirector", Ref<Component>(clip)}})},
+  };
+  for (const auto& [name, provider] : providers) ASSERT_FALSE(Shown<Boolean>(provider)) << name;
+  std::map<std::string, int> assigned = {{"dragged", 0}, {"key", 0}, {"playing", 0}};
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool) {
+    for (const auto& [name, provider] : providers) assigned[name] += Same(target, provider->Value());
+  });
+  Step(3);
+  EXPECT_EQ(assigned, (std::map<std::string, int>{{"dragged", 0}, {"key", 0}, {"playing", 0}}));
+
+  view->OnBeginDrag(*Make<PointerEvent>());
+  Step(3);
+  EXPECT_TRUE(Shown<Boolean>(providers.at("dragged")));
+  EXPECT_EQ(assigned, (std::map<std::string, int>{{"dragged", 1}, {"key", 0}, {"playing", 0}}));
 }
 
 TEST_F(UIState, ListItemsShowTheirKeysAndIndexesAndTheListItsFirstKey) {

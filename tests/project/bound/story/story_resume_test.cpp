@@ -1,3 +1,4 @@
+#include "base/object/scope_exit.h"
 #include "base/system/fresh_start.h"
 #include "engine/frame/waiting.h"
 #include "project/bound/story/story_manager.h"
@@ -9,9 +10,12 @@
 #include "support/base/clean_slate.h"
 #include "support/project/scene_world.h"
 #include "support/tarnwick/tables.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
+
+using Transition = toolkit::SceneLoadingForCircularForm;
 
 ON_EACH_TEST(StoryResumeStory) { StoryManager::ResetStory(); }
 
@@ -148,6 +152,39 @@ TEST_F(StoryResume, AFreshStartDropsThePointsAndTheNextLoginResumesAnew) {
   Step(2);
   EXPECT_TRUE(manager->Initialized());
   EXPECT_TRUE(fresh->IsOver()) << "the row's task is over: it starts again";
+}
+
+// A scene woken in the background does not hold back the first login's pass: nothing is left yet. After a later
+// login the game may be leaving the scene that the player stayed in, and the pass waits until the scene is awake.
+TEST_F(StoryResume, OnlyALaterLoginWaitsForASceneBeingWoken) {
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  // The scene is held before its objects are put away, for as long as the test needs it.
+  std::optional<base::ScopedValue<bool>> held(std::in_place, Transition::IsEffectOuter, true);
+  Transition::SetForbidLoadingScene("cove.scene");
+  AssetManager::Instance()->SetCacheScene("cove.scene");
+  AssetManager::Instance()->LoadScene("cove.scene");
+  StepUntil([] { return static_cast<bool>(Scene::FindByPath("cove.scene")); });
+  Step(2);
+  ASSERT_TRUE(Manager()->IsLoading());
+  ASSERT_FALSE(Transition::IsAssetLoading);
+
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  EXPECT_TRUE(manager->Initialized());
+
+  FreshStart::Raise();
+  Step();
+  LogInUnsettled();
+  Step(3);
+  EXPECT_FALSE(manager->Initialized());
+  const Ptr<StoryPoint> fresh = StoryManager::GetStoryPoints().Find(8)->at(0).at(0);
+  EXPECT_FALSE(fresh->IsOver());
+
+  held.reset();
+  StepUntil([] { return !Manager()->IsLoading(); });
+  Step(2);
+  EXPECT_TRUE(manager->Initialized());
+  EXPECT_TRUE(fresh->IsOver());
 }
 
 // The old points end with their runs: a parameter pass that reached no component, which comes again each frame, stops

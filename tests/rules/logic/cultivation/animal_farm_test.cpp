@@ -145,6 +145,22 @@ TEST_F(AnimalFarmTest, OneCalculationAfterALongAbsenceGoesFromEventToEventToItsE
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME), end);
 }
 
+// The time after the last event of such a run is calculated too, as a run that reaches no event calculates its whole.
+TEST_F(AnimalFarmTest, ALongCalculationAlsoCoversTheTimeAfterItsLastEvent) {
+  Hatch("Hen");
+  const int64_t end = Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME) + 30 * kMinute;
+  Give({end});
+  ASSERT_TRUE(RunSteps(R"(
+    F_CULTIVATE_PRIMARY_CALC_STAGE_TIME  FLOW_EXECUTE_TIME=given.1
+    F_CULTIVATE_PRIMARY_CALC_ANIM_DATA  FLOW_EXECUTE_TIME=given.1 OUTPUT_COUNT_MAX=10
+  )"));
+  // The eggs of the twentieth minute are laid, and ten minutes of the next ones are done.
+  EXPECT_EQ(Animal().OutputTidCountMap->GetItem(Id("Egg"))->Value(), 4);
+  EXPECT_NEAR(Animal().OutputValue->Value(), 10, 0.001);
+  EXPECT_NEAR(Animal().SatietyValue->Value(), 70, 1);  // each stretch drops its fraction of a point
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::CULTIVATE_LAST_CALCULATE_TIME), end);
+}
+
 TEST_F(AnimalFarmTest, ClaimsInOneFlowAddUp) {
   ASSERT_TRUE(Add(0, "Hen") && Add(1, "Hen"));
   OnWorker([&] {
