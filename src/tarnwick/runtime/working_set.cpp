@@ -34,8 +34,12 @@ Ref<Entity> AncestorAtLevel(Ref<Entity> entity, int32_t level) {
   return entity;
 }
 
+const DynamicPropertyGroupTable& GroupOf(Tid propertyTid) {
+  return LogicRow<DynamicPropertyGroupTable>(LogicRow<DynamicPropertyTable>(propertyTid).groupId);
+}
+
 PropertyHome HomeOf(Tid propertyTid, Ptr<Entity> entity) {
-  const auto& group = LogicRow<DynamicPropertyGroupTable>(LogicRow<DynamicPropertyTable>(propertyTid).groupId);
+  const auto& group = GroupOf(propertyTid);
   switch (group.target) {
     case StorageTarget::None:
       return {group.target};
@@ -51,11 +55,12 @@ PropertyHome HomeOf(Tid propertyTid, Ptr<Entity> entity) {
 
 bool Lists(const std::vector<Tid>& tids, Tid tid) { return std::ranges::find(tids, tid) != tids.end(); }
 
-/// By their real tids, each once.
+/// By their real tids, each once. One kept nowhere is none of the run's business, so a main key of that kind is still
+/// read from the entity.
 std::vector<Tid> PropertiesOf(const FlowVariant& flow) {
   std::vector<Tid> tids;
   const auto add = [&](Tid tid) {
-    if (!Lists(tids, tid)) tids.push_back(tid);
+    if (!Lists(tids, tid) && GroupOf(tid).target != StorageTarget::None) tids.push_back(tid);
   };
   TarnwickUtility::Foreach(flow.computeUnits, [&](const FlowNode& node) {
     for (Tid own : LogicRow<ComputeUnitTable>(node.computeUnitTid).dynamicProperties) {
