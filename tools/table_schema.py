@@ -226,6 +226,8 @@ class Schema:
             name, tid, code = self._match(r"(\w+)\s*=\s*(\d+)(.*)", code, place, "UNIT = tid")
             if int(tid) % 64:
                 raise SchemaError(place, "a unit's tid is a multiple of 64")
+            if twin := next((m for m in units.members.values() if m.value == int(tid)), None):
+                raise SchemaError(place, f"{name} has the tid of {twin.name}, which a step could not tell apart")
             units.add(Member(name, place, doc, value=int(tid)))
         unit, role = next(reversed(units.members.values()), None), None
         for word in code.split():

@@ -34,8 +34,12 @@ Ref<Entity> AncestorAtLevel(Ref<Entity> entity, int32_t level) {
   return entity;
 }
 
+const DynamicPropertyGroupTable& GroupOf(Tid propertyTid) {
+  return LogicRow<DynamicPropertyGroupTable>(LogicRow<DynamicPropertyTable>(propertyTid).groupId);
+}
+
 PropertyHome HomeOf(Tid propertyTid, Ptr<Entity> entity) {
-  const auto& group = LogicRow<DynamicPropertyGroupTable>(LogicRow<DynamicPropertyTable>(propertyTid).groupId);
+  const auto& group = GroupOf(propertyTid);
   switch (group.target) {
     case StorageTarget::None:
       return {group.target};
@@ -51,17 +55,19 @@ PropertyHome HomeOf(Tid propertyTid, Ptr<Entity> entity) {
 
 bool Lists(const std::vector<Tid>& tids, Tid tid) { return std::ranges::find(tids, tid) != tids.end(); }
 
-/// By their real tids, each once.
-std::vector<Tid> PropertiesOf(const FlowVariant& flow) {
+/// By their real tids, each once: those of the flow's units, and after them, from `unitCount` on, those of its
+/// resources. One kept nowhere is none of the run's business, so a main key of that kind is still read from the entity.
+std::vector<Tid> PropertiesOf(const FlowVariant& flow, size_t* unitCount = nullptr) {
   std::vector<Tid> tids;
   const auto add = [&](Tid tid) {
-    if (!Lists(tids, tid)) tids.push_back(tid);
+    if (!Lists(tids, tid) && GroupOf(tid).target != StorageTarget::None) tids.push_back(tid);
   };
   TarnwickUtility::Foreach(flow.computeUnits, [&](const FlowNode& node) {
     for (Tid own : LogicRow<ComputeUnitTable>(node.computeUnitTid).dynamicProperties) {
       add(node.dynamicPropertyMap.GetOr(own, own));
     }
   });
+  if (unitCount) *unitCount = tids.size();
   std::ranges::for_each(flow.resourceLinkedDynamicProperties, add);
   return tids;
 }
@@ -84,7 +90,7 @@ void WriteBack(Tid propertyTid, Ptr<Object> value, Ptr<Entity> entity, bool anno
 
 }  // namespace
 
-WorkingSet::WorkingSet(const FlowVariant& flow, Ptr<Entity> entity) : m_Listed(PropertiesOf(flow)) {
+WorkingSet::WorkingSet(const FlowVariant& flow, Ptr<Entity> entity) : m_Listed(PropertiesOf(flow, &m_UnitCount)) {
   if (IResource* resources = GetExternalAction<IResource>()) m_AllLinked = resources->GetLinkedDynamicProperties();
   m_Linked = m_AllLinked;
   m_MainKeys = LogicRow<EntityTable>(flow.entityTid).mainDynamicPropertyIds.ToVector();
@@ -122,8 +128,14 @@ void WorkingSet::Apply(Ptr<Entity> entity, bool announce) const {
 }
 
 void WorkingSet::ReadAll(Ptr<Entity> entity) {
-  for (Tid tid : m_Listed) Read(tid, entity);
-  for (Tid tid : m_Linked) Read(tid, entity);
+  // In the order in which the run finds them, which is the order of its keys: its units' own, the linked ones, those
+  // of its resources.
+  const auto units = std::span(m_Listed).first(m_UnitCount);
+  for (Tid tid : units) Read(tid, entity);
+  for (Tid tid : m_AllLinked) {
+    if (std::ranges::find(units, tid) == units.end()) Read(tid, entity);
+  }
+  for (Tid tid : std::span(m_Listed).subspan(m_UnitCount)) Read(tid, entity);
   // The entity's own, whatever their group says, even over a linked value; none without an entity.
   for (Tid tid : m_MainKeys) {
     if (const Ref<Object> own = entity ? entity->GetDynamicProperty(tid) : nullptr) {

@@ -28,7 +28,10 @@ class WorkingSet {
   void Put(Tid propertyTid, Ptr<Object> value);
 
   const Ref<PropertyMap> m_Values = PropertyMap::New();
-  /// Those of the flow's units. One of them that the set lacks at the end has been deleted.
+  /// How many of m_Listed are its units' own; set with it, and so declared before it.
+  size_t m_UnitCount = 0;
+  /// Those of the flow's units, then those of its resources. One of them that the set lacks at the end has been
+  /// deleted.
   std::vector<Tid> m_Listed;
   /// Written back only if present, unless they are main keys too.
   std::vector<Tid> m_Linked;

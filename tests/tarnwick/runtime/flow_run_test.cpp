@@ -358,6 +358,52 @@ TEST_F(Runs, MainKeysAreTheEntitysOwnAndAlwaysGoBack) {
   EXPECT_THAT(changes, ElementsAre(Format("{0}=none", kAnyProperty), "65600=none", "904=2"));
 }
 
+// A run finds its properties in this order: those of its units, the linked ones, those of its resources, and then the
+// entity's main keys.
+TEST_F(Runs, TheWorkingSetHoldsThePropertiesInTheOrderThatTheRunFindsThem) {
+  RegisterExternalAction(std::make_shared<LinkedCoins>());
+  Install(R"(
+    extend Subject
+      flow Look = 500  resourceLinkedDynamicProperties=[Days]
+        Script on=Water
+  )");
+  SetSubject(AddEntity("Subject", {{"Water", 1}, {"Coins", 2}}));
+  OnWorker([&] {
+    TransactionScope transaction;
+    Manager().GetDynamicProperties()->SetItem(901, Int64::New(5));
+    transaction.Commit(true);
+  });
+  std::vector<Tid> seen;
+  script = [&](ComputeUnitParam& param) {
+    seen = param.GetDynamicPropertyKeys();
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(Run(Subject(), "Subject.Look"));
+  EXPECT_THAT(seen, ElementsAre(900, 904, 901, DynamicPropertyCode::LEVEL));
+}
+
+// A property kept nowhere is not the run's to gather, even when a unit names it; as a main key it is still the
+// entity's own, and the run sees it.
+TEST_F(Runs, AMainKeyKeptNowhereIsReadFromTheEntity) {
+  Install(R"(
+    properties Marks = 6  target=None
+      Mark = 907  isMainKey
+    entity Hut = 40
+      variant LEVEL=1  Mark=2
+      flow Peek = 41
+        Script on=Mark
+  )");
+  const Ref<Entity> hut = AddEntity("Hut", {{"Mark", 2}});
+  int64_t seen = 0;
+  script = [&](ComputeUnitParam& param) {
+    seen = ValueOf(param.GetDynamicProperty<Int64>(kAnyProperty));
+    return ComputeUnit::Success;
+  };
+  ASSERT_TRUE(Run(hut, "Hut.Peek"));
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(Dump(hut->DynamicPropertyMap()), "{65600: 1, 907: 2}");
+}
+
 // Whatever shows a property holds its object, and the entity's properties are walked in order.
 TEST_F(Runs, StoringAPropertyChangesItsObjectInPlace) {
   SetSubject(AddEntity("Subject", {{"Water", 1}, {"Coins", 2}}));

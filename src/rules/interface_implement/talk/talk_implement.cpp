@@ -78,18 +78,26 @@ void TalkImplement::Login(const pb::talk_login& login) { m_LoginCallback(DataPer
 
 Ref<TalkMap> TalkImplement::DataPersistentReadTalk(const pb::talk_login& login) {
   const auto chains = TalkMap::New();
-  for (const auto& [start, talks] : SortedByKey(login.talks_map()))
-    chains->SetItem(start, List<Int64>::New(talks.value()));
+  if (login.talks_map().empty()) return chains;
+  for (const auto& [start, talks] : SortedByKey(login.talks_map())) {
+    const auto talked = List<Int64>::New(talks.value());
+    chains->SetItem(start, talked);
+    m_TalkVersionMap[start] = talked->Version();
+  }
+  m_TalkMapVersion = chains->Version();
   return chains;
 }
 
 void TalkImplement::DataPersistentWriteTalk(const TalkMap& data) {
+  if (data.Version() == m_TalkMapVersion) return;
   const Ptr<pb::data_sync> sync = DataSyncManager::OutgoingSync(HasServer());
-  if (!sync) return;
-  for (const auto& [start, talks] : data.CommittedChanges().written) {
+  for (const auto& [start, talks] : data) {
+    const auto read = m_TalkVersionMap.find(start);
+    if (!sync || (read != m_TalkVersionMap.end() && read->second == talks->Version())) continue;
     auto& message = (*sync->mutable_update_talks())[start];
     for (const Ref<Int64>& talk : talks) message.add_value(talk->Value());
   }
+  m_TalkMapVersion = data.Version();
 }
 
 [[maybe_unused]] static const bool s_TakesLoginTalks = DataSyncManager::TakeSections(

@@ -91,6 +91,22 @@ TEST_F(Talks, AChainThatTheClientChangesIsWrittenBackWhole) {
   const pb::data_sync sync = TakeSync();
   ASSERT_THAT(sync.update_talks(), ElementsAre(testing::Key(20)));
   EXPECT_THAT(sync.update_talks().at(20).value(), ElementsAre(20, 21));
+
+  // What the server changes is not sent back, and a chain that is no longer as the login had it goes with each change.
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->GetItem(10)->AddItem(Int64::New(11));
+    transaction.Commit(false);
+  });
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->SetItem(30, List<Int64>::New(std::vector<int64_t>{30}));
+    transaction.Commit(true);
+  });
+  const pb::data_sync later = TakeSync();
+  EXPECT_THAT(later.update_talks(),
+              testing::UnorderedElementsAre(testing::Key(20), testing::Key(10), testing::Key(30)));
+  EXPECT_THAT(later.update_talks().at(10).value(), ElementsAre(10, 11));
 }
 
 }  // namespace
