@@ -183,6 +183,16 @@ TEST_F(BootTest, ContentPackedSinceTheCopyReplacesIt) {
   EXPECT_EQ(AwaitTable("a.txt"), "built in");
 }
 
+// Where the file system's clock is coarse, a copy made just after the packing bears the same time: it is current, and
+// copying it again at every start would gain nothing.
+TEST_F(BootTest, ACopyAsOldAsItsContentIsKept) {
+  KeepDeviceData();
+  WriteZip(tableCopy, {{"a.txt", "copied"}});
+  std::filesystem::last_write_time(tableCopy, std::filesystem::last_write_time(content.Root() / "Table.bytes"));
+  Boot();
+  EXPECT_EQ(AwaitTable("a.txt"), "copied");
+}
+
 TEST_F(BootTest, AFailedCopyEndsTheStartAndLeavesNoFile) {
   std::filesystem::remove(content.Root() / "Table.bytes");
   Boot();

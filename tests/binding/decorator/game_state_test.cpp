@@ -52,6 +52,21 @@ TEST_F(ResourceDecorators, AUidIsListedOnceAndLeavesWithTheFirstOfItsStacks) {
   EXPECT_THAT(shown(), testing::ElementsAre(2, 3));
 }
 
+// A stack that leaves, comes back and leaves again before the list is heard takes its uid along only once: by the
+// second leave another stack may hold that uid.
+TEST_F(ResourceDecorators, AStackThatLeavesTwiceUnheardTakesNoOtherStacksUid) {
+  const Ref<Resource> first = Resource::New(1, Game::kWood, 1);
+  stacks->AddItem(first);
+  const Ptr<DataProvider> uids = OverStacks("DDExtractResourcesUid");
+  EXPECT_THAT(NumbersOf(uids), testing::ElementsAre(1));
+  stacks->DelItem(0);
+  stacks->AddItem(first);
+  stacks->AddItem(Resource::New(1, Game::kWood, 2));  // the stack anew, as a sync delivers it
+  stacks->DelItem(0);
+  Step();
+  EXPECT_THAT(NumbersOf(uids), testing::ElementsAre(1));
+}
+
 TEST_F(ResourceDecorators, VesselsAreCountedByWhatTheyHold) {
   const auto fill = [&](int index, Tid liquid, int64_t count) {
     stacks->GetItem(index)->SetExtra(Game::kHeldTid, liquid);

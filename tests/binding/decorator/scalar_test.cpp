@@ -152,6 +152,9 @@ TEST_F(ScalarDecorators, AValueOfAnotherClassGivesADefaultOnlyOfABasicClassThatA
   const std::string number = "Orvanta|Orvanta.DataStructure.Int64";
   EXPECT_EQ(Format("{0}", shown(number, true)), "0");
   EXPECT_FALSE(shown(number, false));
+  EXPECT_FALSE(
+      AddBound("DDAnyToTargetType", {{"dataProvider", Given(String::New("5"))}, {"typeName", number}})->Value())
+      << "content that leaves the flag out asks for no default";
   EXPECT_FALSE(shown("orvanta|" + TypeOf<List<Int64>>().FullName(), true)) << "a list has no such value";
 }
 

@@ -187,5 +187,28 @@ TEST_F(TaskProviderTest, EachAskedStateTakesTheTaskStatesThatItNames) {
   }
 }
 
+// A condition task has no instance, and is only ever met or not: it counts as running until it is met, and then as
+// complete and as over, but never as failed.
+TEST_F(TaskProviderTest, AConditionTaskRunsUntilItIsMetAndThenIsDone) {
+  using Asked = TaskStateRule::TaskState;
+  catalogue->rows[11] = {.counters = {{kFish, 1}}, .isCondition = true};
+  LogIn();
+  bool met = false;
+  TaskStateRule::IsComplete1Callback = Callback<bool(Ptr<Component>, Tid)>([&met] { return met; });
+  ScopeExit unhook([] { TaskStateRule::IsComplete1Callback = nullptr; });
+  const Ptr<Component> asker = Given(nullptr);  // the lookup answers only on behalf of a component
+  // Each asked state in the order of its declaration, from Running to CompleteAndInputEnough.
+  const auto answers = [&](bool isMet) {
+    met = isMet;
+    std::string answers;
+    for (int asked = 0; asked <= static_cast<int>(Asked::CompleteAndInputEnough); ++asked) {
+      answers += TaskStateRule::CalcTaskState(asker, static_cast<Asked>(asked), 11, 0) ? 'T' : 'F';
+    }
+    return answers;
+  };
+  EXPECT_EQ(answers(false), "TFFFTFFFTFFF");
+  EXPECT_EQ(answers(true), "FTFTTTTTTTTT");
+}
+
 }  // namespace
 }  // namespace binding
