@@ -33,6 +33,22 @@ TEST_F(FightTest, ABuffIsToldOfOnceAsItJoinsAndAsItLeaves) {
   EXPECT_TRUE(fight->BuffList().empty()) << "a fight that ends lets go of a buff listed without a target";
 }
 
+// The list shrinks by more than the one leaving: the rest of the pass must not reach past its end.
+TEST_F(FightTest, ABuffThatTakesAnotherAlongAsTheFightEndsLeavesNoneBehind) {
+  auto fight = Make<Fight>();
+  auto first = NodeOf<container::Buff>(1), second = NodeOf<container::Buff>(2);
+  first->AddToTarget(fight);
+  second->AddToTarget(fight);
+  std::vector<uint32_t> left;
+  fight->BuffRemoveEvent.Add([&](Ptr<container::Buff> buff) {
+    left.push_back(buff->id);
+    if (Same(buff, second)) first->RemoveFromTarget();
+  });
+  fight->Dispose();
+  EXPECT_THAT(left, testing::ElementsAre(2, 1));
+  EXPECT_TRUE(fight->BuffList().empty());
+}
+
 TEST_F(FightTest, EffectTimesKeepFiringAndEndingApart) {
   auto effect = NodeOf<ProbeEffect>(1);
   int overs = 0, cancels = 0;
@@ -167,6 +183,10 @@ TEST_F(FightTest, MoveDirectionNormalisesAndTurnsTheLookOnlyInThePlane) {
   EXPECT_EQ(moves, 3);
   fight->SetMoveDirection({1e-5f, 1, 0});
   EXPECT_EQ(moves, 4);
+  // Not zero, but no longer than 1e-5: it points nowhere.
+  fight->SetMoveDirection({1e-5f, 0, 0});
+  EXPECT_EQ(moves, 5);
+  EXPECT_EQ(fight->MoveDirection(), Vec3{});
 }
 
 TEST_F(FightTest, HarmNeedsHpAndAHook) {

@@ -58,13 +58,19 @@ class Puppet : public Component {
   int16_t count = 7;
   std::string word;
   std::vector<int64_t> list;
+  Ref<Sprite> picture;
   int changes = 0;
 
  private:
   void Say(const std::string& text) { Hear(*FindComponent<Animator>(), text); }
   void OnFieldsChanged() override { ++changes; }
 };
-DESCRIBE(Puppet, "Test").Field(FIELD(count)).Field(FIELD(word)).Field(FIELD(list)).Method(METHOD(Say));
+DESCRIBE(Puppet, "Test")
+    .Field(FIELD(count))
+    .Field(FIELD(word))
+    .Field(FIELD(list))
+    .Field(FIELD(picture))
+    .Method(METHOD(Say));
 
 class AnimatorTest : public EngineTest {
  protected:
@@ -330,7 +336,8 @@ TEST_F(AnimatorTest, DrivesFieldsOfEveryKindAndGivesThemBack) {
   Run(R"("states": {"A": {"clip": {"objects": {
     "Arm": {"scale": [[0, [1, 1]], [1, [3, 5]]], "position.y": [[0, 0, "In"], [1, 8]], "active": [[0, true], [0.5, false]]},
     ".": {"SpriteRenderer:color": [[0, "#000000"], [1, "#ff0000"]], "SpriteRenderer:sprite": [[0, null], [0.5, "dot"]],
-          "SpriteRenderer:enabled": [[0, false]], "Puppet:count": [[0, -2], [1, 9]], "Puppet:word": [[0, "hi"]]},
+          "SpriteRenderer:enabled": [[0, false]], "Puppet:count": [[0, -2], [1, 9]], "Puppet:word": [[0, "hi"]],
+          "Puppet:picture": [[0, "dot"]]},
     "Gone": {"active": [[0, false]]}}}}, "B": {}})");
   const Ptr<SpriteRenderer> renderer = object->FindComponent<SpriteRenderer>();
   arm->SetLocalPosition({6, 1, 0});
@@ -342,6 +349,7 @@ TEST_F(AnimatorTest, DrivesFieldsOfEveryKindAndGivesThemBack) {
   EXPECT_TRUE(renderer->sprite);
   EXPECT_FALSE(renderer->IsRunning());
   EXPECT_EQ(std::tie(puppet->count, puppet->word), std::tuple(-2, "hi"));
+  EXPECT_TRUE(puppet->picture);
 
   const int changes = puppet->changes;
   animator->Update(0.1f);

@@ -9,6 +9,8 @@
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
 #include "engine/assets/template.h"
+#include "engine/frame/application.h"
+#include "engine/frame/waiting.h"
 #include "engine/scene/scene.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/temp_content.h"
@@ -318,6 +320,14 @@ TEST_F(NavigationTest, ABuildThatCannotEndFailsAndSaysWhy) {
   DestroyNow(surface->Owner());
   StepFrames(3);
   EXPECT_TRUE(finishedAlone->Failed());
+}
+
+// Shutting down stops the worker and settles its builds at once: no frame is coming to hand them back.
+TEST_F(NavigationTest, ShutdownLeavesNoBuildWaiting) {
+  Box("Ground", {-10, -5, 20, 10});
+  surface->BuildAsync();
+  Application::Shutdown();
+  EXPECT_THAT(Waiting::List(), testing::Not(testing::Contains(testing::HasSubstr("navigation mesh"))));
 }
 
 TEST_F(NavigationTest, AMovedSurfaceTakesItsMeshAlong) {

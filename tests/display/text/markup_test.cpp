@@ -29,8 +29,10 @@ TEST(Markup, TagsNestAndOverlap) {
 }
 
 TEST(Markup, SizesAreAbsoluteOrRelativeToTheTextsOwn) {
-  const Markup markup = Parsed("<size=30.5>a<size=50%>b<size=+4>c</size><size=-4>d</size></size>e</size>f");
-  EXPECT_EQ(EachCharacters(markup, &TextStyle::size), (std::vector<float>{30.5, 10, 24, 16, 30.5, 20}));
+  const Markup markup = Parsed(
+      "<size=30.5>a<size=50%>b<size=+4>c</size><size=-4>d</size></size>e</size>f<size=-20>g</size><size=10000>h");
+  // The bounds are sizes still: the smallest hides the text.
+  EXPECT_EQ(EachCharacters(markup, &TextStyle::size), (std::vector<float>{30.5, 10, 24, 16, 30.5, 20, 0, 10000}));
 }
 
 TEST(Markup, AClosingTagMayCarryAValue) {

@@ -261,6 +261,8 @@ TEST_F(MoveEffectsTest, TheFacingRuleMirrorsToExactlyOne) {
       {Direction::Left, Direction::None, {0, 1, 0}, -1, 2},
       {Direction::None, Direction::Down, {1, 0, 0}, 2, -1},  // for either axis
       {Direction::None, Direction::Up, {1, 0, 0}, 2, -1},
+      {Direction::None, Direction::Up, {0, 1, 0}, 2, 1},
+      {Direction::None, Direction::Down, {0, 1, 0}, 2, -1},
       {Direction::Left, Direction::Up, {-1, -1, 0}, 1, -1},
   };
   for (const Case& each : cases) {

@@ -143,6 +143,12 @@ TEST_F(FightTest, PathsGrowArraysToTheElementTheyName) {
   for (std::string_view bad :
        {"nothing", "power.Array[1]", "links.Array[x]", "next.nothing", "hold.nothing", "hold.node.power"})
     EXPECT_FALSE(asset::StoreAtPath(*node, bad, other.Get())) << bad;
+
+  // An index goes up to 2^20, so that a corrupt path cannot ask for any amount of memory.
+  ASSERT_TRUE(asset::StoreAtPath(*node, "links.Array[1048576]", other.Get()));
+  EXPECT_EQ(node->links.size(), 1048577u);
+  EXPECT_FALSE(asset::StoreAtPath(*node, "links.Array[1048577]", other.Get()));
+  EXPECT_EQ(node->links.size(), 1048577u);
 }
 
 TEST_F(FightTest, ACopiedSubtreeGetsIdsUnderItsNewParent) {

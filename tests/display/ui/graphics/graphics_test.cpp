@@ -118,13 +118,29 @@ TEST_F(PaintedImages, AFilledImageShowsThePartAskedFor) {
                {FillMethod::FromBottom, 0.5f, ".##."},        {FillMethod::FromTop, 0.5f, "#..#"},
                {FillMethod::Clockwise, 0.7f, "###."},         {FillMethod::Clockwise, 0.95f, "####"},
                {FillMethod::CounterClockwise, 0.25f, "...#"}, {FillMethod::FromLeft, NAN, "...."}};
+  const auto shown = [] {
+    std::string seen;
+    for (Vec2i at : {Vec2i{18, 18}, {18, -18}, {-18, -18}, {-18, 18}}) seen += PixelAt(at.x, at.y) == kRed ? '#' : '.';
+    return seen;
+  };
   for (const auto& [method, amount, quarters] : cases) {
     image->SetFillMethod(method);
     image->SetFillAmount(amount);
-    std::string seen;
-    for (Vec2i at : {Vec2i{18, 18}, {18, -18}, {-18, -18}, {-18, 18}}) seen += PixelAt(at.x, at.y) == kRed ? '#' : '.';
-    EXPECT_EQ(seen, quarters) << EnumName(method);
+    EXPECT_EQ(shown(), quarters) << EnumName(method);
   }
+  // The amount is the filled kind's alone.
+  image->SetFillMethod(FillMethod::FromLeft);
+  image->SetFillAmount(0.25f);
+  image->SetType(ImageType::Simple);
+  EXPECT_EQ(shown(), "####");
+}
+
+TEST_F(PaintedImages, APlainGraphicPaintsItsRectangleInItsColour) {
+  const Ptr<Graphic> plain = AddRect(canvas, "plain", {}, {40, 40})->Owner()->AddComponent<Graphic>();
+  plain->SetColor(kGreen.ToRgba());
+  EXPECT_EQ(PixelAt(18, 18), kGreen);
+  EXPECT_EQ(PixelAt(-18, -18), kGreen);
+  EXPECT_EQ(PixelAt(22, 0), kBlack);
 }
 
 TEST_F(PaintedImages, OnlyAChangeOfShapeOrColourRebuildsAMeshAndOnlyOnce) {

@@ -21,36 +21,55 @@ using AreaChecks = ShellSpriteTest;
 
 TEST_F(AreaChecks, ASpriteIsInTheAreaByItsPositionOrItsSizeCollider) {
   const Ptr<PolygonCollider> area = Area("Area", Square(0, 0, 4));
+  enum class Size { None, Circle, Polygon, Box };
   struct Case {
     const char* what;
     Vec3 position;
-    std::optional<float> circleRadius;
+    Size size;
+    float extent;  // the circle's radius, the polygon's or the box's side
     bool inside;
   };
   const Case cases[] = {
-      {"a position inside", {2, 2, 0}, {}, true},
-      {"a position on the edge", {4, 2, 0}, {}, true},
-      {"a position outside", {6, 2, 0}, {}, false},
-      {"a large circle around the area", {2, 2, 0}, 10, true},
-      {"a circle that crosses an edge but holds no vertex", {2, -1, 0}, 1.5f, false},
+      {"a position inside", {2, 2, 0}, Size::None, 0, true},
+      {"a position on the edge", {4, 2, 0}, Size::None, 0, true},
+      {"a position outside", {6, 2, 0}, Size::None, 0, false},
+      {"a large circle around the area", {2, 2, 0}, Size::Circle, 10, true},
+      {"a circle that crosses an edge but holds no vertex", {2, -1, 0}, Size::Circle, 1.5f, false},
+      {"a polygon with one corner in the area", {3, 3, 0}, Size::Polygon, 2, true},
+      {"a polygon beside the area", {6, 0, 0}, Size::Polygon, 2, false},
+      {"a box over the area measures nothing", {0, 0, 0}, Size::Box, 10, false},
   };
   for (const Case& each : cases) {
     const Ptr<SpriteAlive> sprite = AddSprite(1, each.position);
-    if (each.circleRadius) {
-      const Ptr<CircleCollider> circle = sprite->Owner()->AddComponent<CircleCollider>();
-      circle->SetRadius(*each.circleRadius);
+    const Ptr<SceneObject> owner = sprite->Owner();
+    if (each.size == Size::Circle) {
+      const Ptr<CircleCollider> circle = owner->AddComponent<CircleCollider>();
+      circle->SetRadius(each.extent);
       sprite->SetSize(circle);
+    } else if (each.size == Size::Polygon) {
+      const std::vector<Vec2> square = Square(0, 0, each.extent);
+      const Ptr<PolygonCollider> polygon = owner->AddComponent<PolygonCollider>();
+      polygon->SetPaths({Contour(square.begin(), square.end())});
+      sprite->SetSize(polygon);
+    } else if (each.size == Size::Box) {
+      const Ptr<BoxCollider> box = owner->AddComponent<BoxCollider>();
+      box->SetSize({each.extent, each.extent});
+      sprite->SetSize(box);
     }
     Step();
     const Ptr<DataProvider> check =
         AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", area}});
     EXPECT_EQ(Shown<Boolean>(check), each.inside) << each.what;
-    DestroyNow(sprite->Owner());
+    DestroyNow(owner);
     DestroyNow(check->Owner());
   }
-  const Ptr<PolygonCollider> line = Area("Line", {{0, 0}, {1, 1}});
+  // Three vertices make an area; two do not.
   AddSprite(2, {0.5f, 0.5f, 0});
   Step();
+  const Ptr<PolygonCollider> triangle = Area("Triangle", {{0, 0}, {4, 0}, {0, 4}});
+  EXPECT_TRUE(Shown<Boolean>(
+      AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", triangle}})));
+  const Ptr<PolygonCollider> line = Area("Line", {{0, 0}, {1, 1}});
   EXPECT_FALSE(Shown<Boolean>(
       AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", line}})));
   const Ptr<DataProvider> unset = AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite");
@@ -131,6 +150,29 @@ TEST_F(AreaChecks, AnAreaFlushAgainstAWallIsNotClearOfIt) {
     source->GetTransform()->SetPosition(flush);
     Step();
     EXPECT_FALSE(Shown<Boolean>(placed)) << flush.x << " " << flush.y;
+  }
+}
+
+// A zone counts only for its own tag, and only an area of four vertices or more is ever placed in one.
+TEST_F(AreaChecks, AnAreaIsPlacedOnlyInAZoneOfItsTagAndNeverAsATriangle) {
+  Area("Zone", Square(0, 0, 10))->Owner()->AddComponent<InteractionTag>()->SetTag(5);
+  Area("Other zone", Square(20, 0, 10))->Owner()->AddComponent<InteractionTag>()->SetTag(7);
+  const struct {
+    const char* what;
+    std::vector<Vec2> path;
+    bool placed;
+  } cases[] = {
+      {"a square in the zone", Square(1, 1, 2), true},
+      {"a square in a zone of another tag", Square(21, 1, 2), false},
+      {"a triangle in the zone", {{1, 1}, {3, 1}, {1, 3}}, false},
+  };
+  for (const auto& each : cases) {
+    const Ptr<PolygonCollider> source = Area("Source", each.path);
+    Step();
+    EXPECT_EQ(Shown<Boolean>(AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForInteractionTag",
+                                      {{"sourceCollider", source}, {"interactionTagId", int64_t{5}}})),
+              each.placed)
+        << each.what;
   }
 }
 
