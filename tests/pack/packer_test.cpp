@@ -388,6 +388,11 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
                                  "  3  resource=[Melon] count=[1]";
   const std::string pearlWithoutDesc =
       storage + "table ResourceTable\n  Pearl = 9  db_type=2 name=2399 icon=\"art/items/corn_cake\"\n";
+  // A task started by hand that nothing starts, beside a row that names another table's row of the same number.
+  const std::string manualBesidePearl = pearl +
+                                        "table ResourcePackageTable\n  1  resource=[9] count=[1]\ntable TaskTypeTable\n"
+                                        "  MAIN  start_type=TaskStartTypeCode.MANUAL\ntable TaskTable\n"
+                                        "  9  type=TaskTypeCode.MAIN\n";
   const Mistake mistakes[] = {
       {"farm.scene",
        "{\"objects\": {\"Hud\": {\"children\": {\n  \"Title\": {\"components\": {\n"
@@ -1200,6 +1205,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
       {"tables/tasks.table",
        "table TaskTypeTable\n  MAIN  start_type=TaskStartTypeCode.MANUAL\ntable TaskTable\n  1  type=TaskTypeCode.MAIN",
        "@/tables/tasks.table:4: TaskTable row 1: its type 11001 (@/tables/tasks.table:2) is started by hand"},
+      {"tables/tasks.table", manualBesidePearl.c_str(),
+       "@/tables/tasks.table:14: TaskTable row 9: its type 11001 (@/tables/tasks.table:12) is started by hand"},
       {"cake.table", "table ResourceTable\n  Cake = 7  name=2300 icon=\"land\"\n",
        "@/cake.table:2: icon: \"land\" is no picture (no .svg or .png of that name)", "land.timeline",
        "{\"tracks\": []}"},
