@@ -70,6 +70,7 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{83, 81});
   const Ref<Dictionary<int64_t, Int64>> produced = Dictionary<int64_t, Int64>::New();
   produced->SetItem(83, Int64::New(5));
+  produced->SetItem(81, Int64::New(0));
   const auto formulas =
       AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
                                            {"producedCountMapDataProvider", Given(produced)},
@@ -78,6 +79,12 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   studied->AddItem(Int64::New(82));
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]");
+  produced->GetItem(81)->SetValue(2);
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]") << "a count alone sorts nothing";
+  studied->DelItem(0);
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "a change of the studied list sorts again";
 
   EXPECT_EQ(Dump(AddBound("DPDecorationTagList")->Value()), "[1, 3]");
 }
