@@ -20,8 +20,6 @@ using Condition = BuffConditionCode;
 constexpr int64_t kStatic = tarnwick::table::BuffTypeCode::STATIC_PROPERTY;
 /// Satiety counts as none, or as at a level, within the single-precision 1e-5.
 constexpr double kEpsilon = 1e-5F;
-/// The wheel reckons in signed 32-bit spans.
-constexpr int64_t kLongestWake = std::numeric_limits<int32_t>::max();
 
 double Decimal(const Ref<Double>& value) { return ValueOf(value); }
 int64_t Number(const Ref<Int64>& value) { return ValueOf(value); }
@@ -147,9 +145,8 @@ class DPCultivatePrimaryFlushState : public DataProviderOf<Boolean> {
     m_Timer.Stop();
     if (delay < 0) return;
     if (delay == 0) return Pulse(value);
-    // A longer wait than the wheel takes wakes at the longest, only to reckon again.
-    m_Timer.Set(StartTimer(static_cast<uint32_t>(std::min(delay, kLongestWake)), 0, 1, &Self::OnTimer,
-                           "DPCultivatePrimaryFlushState"));
+    // The wheel counts a start in 32 bits: a longer wait is handed its low bits and wakes early, only to reckon again.
+    m_Timer.Set(StartTimer(static_cast<uint32_t>(delay), 0, 1, &Self::OnTimer, "DPCultivatePrimaryFlushState"));
   }
   // The wheel may run a timer up to a grain early. A pulse before the moment would have the farm calculated short of
   // the stage, where whole points of satiety and life are not reached yet: it would be asked again and again, and the

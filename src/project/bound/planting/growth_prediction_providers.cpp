@@ -48,9 +48,9 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
       return true;
     }
     const int64_t delay = step < 0 ? event : event < 0 ? step : std::min(step, event);
-    // The wheel reckons in signed 32-bit spans: a longer wait wakes at the longest, only to look again.
-    m_EarlyWake = delay > kLongestWake;
-    Arm(static_cast<uint32_t>(std::min(delay, kLongestWake)), 0, &Self::OnTimer, "DPPlantingFlushState");
+    // The wheel counts a start in 32 bits: a longer wait is handed its low bits and wakes early, only to look again.
+    m_EarlyWake = delay > std::numeric_limits<uint32_t>::max();
+    Arm(static_cast<uint32_t>(delay), 0, &Self::OnTimer, "DPPlantingFlushState");
     return false;
   }
 
@@ -113,7 +113,6 @@ class DPPlantingFlushState : public DataProviderOf<Boolean, PlantingPrediction> 
 
  private:
   static constexpr int64_t kStatic = tarnwick::table::BuffTypeCode::STATIC_PROPERTY;
-  static constexpr int64_t kLongestWake = std::numeric_limits<int32_t>::max();
   static constexpr std::initializer_list<int64_t> kGlobals = {Code::G_DRIVE_START_TIME, Code::G_DRIVE_END_TIME};
   /// The plot's keys and the two global ones: an item event of either map under one of them concerns the plant.
   static constexpr std::initializer_list<int64_t> kKeys = {Code::PLANTING_TIME,

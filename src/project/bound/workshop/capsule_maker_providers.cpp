@@ -201,7 +201,8 @@ class DPDecorationComfortValue : public ComputedProvider<Int64> {
 
 DESCRIBE(DPDecorationComfortValue, "Project.Tarnwick.DataProvider").Field(FIELD(resourceContainer));
 
-/// The decoration maker's formulas: studied ones first, then those below their most, then by tid.
+/// The decoration maker's formulas: studied ones first, then those below their most, then by tid. It sorts again when
+/// the studied list changes, not when a count does.
 class DPDecorationFormulaList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPDecorationFormulaList);
 
@@ -219,8 +220,6 @@ class DPDecorationFormulaList : public ComputedProvider<List<Int64>> {
     const Ptr<List<Int64>> studied = studiedListDataProvider.Value();
     const Ptr<Dictionary<int64_t, Int64>> produced = producedCountMapDataProvider.Value();
     const Ptr<Dictionary<int64_t, Int64>> extra = extraCountMaxDataProvider.Value();
-    for (const auto& [tid, count] : *produced) Track(count);
-    for (const auto& [tid, count] : *extra) Track(count);
     auto key = [&](int64_t formula) {
       const bool known =
           std::ranges::any_of(*studied, [&](const Ref<Int64>& each) { return each->Value() == formula; });

@@ -169,12 +169,17 @@ TEST_F(CultivationPrediction, TheFlushStatePulsesAtTheFirstAnimalsNextStage) {
 }
 
 TEST_F(CultivationPrediction, AStageBeyondTheWheelsReachDoesNotWakeEarlyWithAPulse) {
-  // 1200 hours of life are 2^32 ms and 7 hours: the wheel must not be handed the low 32 bits.
+  // 1200 hours of life are 2^32 ms and 7 hours: the wheel, handed the low 32 bits, wakes after 7 hours and only
+  // reckons again.
   Stock({{.state = State::OUTPUT_PAUSE_STATE, .lifeInit = 1200}});
   Flush();
   Pulses();
   Pass(8 * kHour);
   EXPECT_EQ(Pulses(), 0);
+  Pass(1192 * kHour - 200);
+  EXPECT_EQ(Pulses(), 0);
+  Pass(400);
+  EXPECT_EQ(Pulses(), 1) << "at the end of its life";
 }
 
 TEST_F(CultivationPrediction, ANewCalculationDrivesTheNextPrediction) {

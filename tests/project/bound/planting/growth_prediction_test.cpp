@@ -221,12 +221,17 @@ TEST_F(GrowthPrediction, OnlyGrowthBuffsOfItsConditionSpeedTheStageUp) {
 }
 
 TEST_F(GrowthPrediction, AWaitBeyondTheWheelsReachDoesNotWakeEarlyWithAPulse) {
-  // 1194 hours are 2^32 ms and 57 minutes: the wheel must not be handed the low 32 bits.
+  // 1194 hours are 2^32 ms and 57 minutes: the wheel, handed the low 32 bits, wakes after 57 minutes and only looks
+  // again.
   Sow({.seed = "Slow", .growth = 0});
   Flush();
   Pulses();
   Pass(kHour);
   EXPECT_EQ(Pulses(), 0);
+  Pass(1193 * kHour - 200);
+  EXPECT_EQ(Pulses(), 0);
+  Pass(400);
+  EXPECT_EQ(Pulses(), 1) << "at the stage";
 }
 
 TEST_F(GrowthPrediction, GrowthAndWaterMoveOnFromTheLastCalculation) {

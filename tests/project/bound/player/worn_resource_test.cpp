@@ -73,5 +73,36 @@ TEST_F(WornForesight, TheLevelGrowsFromItsStartAtItsSpeedUntilTheMaximumAndAChan
   EXPECT_EQ(Shown<Int64>(worn), 68) << "a quarter of an hour at 72";
 }
 
+TEST_F(WornForesight, OnlyTheTimeOnlineDrainsTheLevelDownToNothing) {
+  // Out from two hours before now until an hour before: -28.125 an hour online, truncated toward zero.
+  const int64_t now = Time::NowMillisecond();
+  saved.role.set_logout_time(now - 2 * kHour);
+  saved.role.set_login_time(now - kHour);
+  Reconnect();
+  speed->SetValue(-0.0078125);
+  const struct {
+    const char* what;
+    int64_t since;
+    double carry;
+    int64_t shown;
+  } cases[] = {
+      {"from before the logout: an hour and a half online", 5 * kHour / 2, 0, 8},
+      {"a carry of the other sign is dropped, and nothing is counted", 5 * kHour / 2, 0.6, 50},
+      {"no lower than nothing", 4 * kHour, 0, 0},
+      {"after the login", kHour / 4, 0, 43},
+  };
+  Ptr<DataProvider> worn;
+  for (const auto& c : cases) {
+    if (worn) DestroyNow(worn->Owner());
+    start->SetValue(now - c.since);
+    carry->SetValue(c.carry);
+    worn = Foresee();
+    Step();
+    EXPECT_EQ(Shown<Int64>(worn), c.shown) << c.what;
+  }
+  Pass(kHour);
+  EXPECT_EQ(Shown<Int64>(worn), 14) << "the timer goes on from the last calculation";
+}
+
 }  // namespace
 }  // namespace project

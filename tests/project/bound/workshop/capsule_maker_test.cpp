@@ -1,3 +1,5 @@
+#include "forms/form/form.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
@@ -70,6 +72,7 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{83, 81});
   const Ref<Dictionary<int64_t, Int64>> produced = Dictionary<int64_t, Int64>::New();
   produced->SetItem(83, Int64::New(5));
+  produced->SetItem(81, Int64::New(0));
   const auto formulas =
       AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
                                            {"producedCountMapDataProvider", Given(produced)},
@@ -78,6 +81,12 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   studied->AddItem(Int64::New(82));
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]");
+  produced->GetItem(81)->SetValue(2);
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]") << "a count alone sorts nothing";
+  studied->DelItem(0);
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "a change of the studied list sorts again";
 
   EXPECT_EQ(Dump(AddBound("DPDecorationTagList")->Value()), "[1, 3]");
 }
@@ -130,6 +139,34 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
     Step();
     EXPECT_EQ(NumbersOf(list), c.order) << "sorted in again";
   }
+}
+
+TEST_F(CapsuleFormulaOrder, TheOpeningOfItsOwnFormReadsTheCountsAfresh) {
+  const Ptr<forms::Form> form = SceneObject::Create("CapsuleMaker")->AddComponent<forms::Form>();
+  form->Owner()->MoveToScene(Scene::Active());
+  const Ptr<SceneObject> inside = SceneObject::Create("List");
+  inside->SetParent(form->Owner());
+  const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
+  counts->SetItem(95, Int64::New(1));
+  const auto list = AddBound("DPCapsuleFormulaList",
+                             {{"listDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 95, 94, 92, 91}))},
+                              {"nextListDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 94}))},
+                              {"countMapDataProvider", Given(counts)},
+                              {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
+                              {"comfortDataProvider", Given(Int64::New(10))}},
+                             inside);
+  const std::vector<int64_t> before = {91, 92, 95, 94, 93};
+  EXPECT_EQ(NumbersOf(list), before);
+  counts->SetItem(91, Int64::New(3));
+  Step();
+  EXPECT_EQ(NumbersOf(list), before) << "a count alone sorts nothing";
+  const Ptr<forms::Form> other = SceneObject::Create("Elsewhere")->AddComponent<forms::Form>();
+  forms::FormManager::FormOpen.Raise(other);
+  Step();
+  EXPECT_EQ(NumbersOf(list), before) << "another form";
+  forms::FormManager::FormOpen.Raise(form);
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{92, 95, 91, 94, 93})) << "91 is at its most and has no step left";
 }
 
 }  // namespace
