@@ -5,11 +5,11 @@
 #include "display/ui/ui_update.h"
 #include "engine/assets/template.h"
 #include "forms/ui_extension/scroll_view_for_free.h"
-#include "orvanta/utility/routine_utility.h"
 #include "support/binding/binding_test.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
+#include "support/orvanta/deferred_calls.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -105,8 +105,7 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
 
 TEST_F(MapGridTest, IslandItemsThatMoveRebuildTheGridAtTheNextFrame) {
   InstallGameContent("table IslandAreaTable\n  10\ntable IslandTable\n  1  island_area=10\n");
-  // The calls put off to the next frame are served as the game's entry serves them.
-  RoutineUtility::Init(SceneObject::Create("Routines")->GetTransform());
+  orvanta::ServeDeferredCalls();
   const Ptr<forms::ScrollViewForFree> view = AddIslands({{1, {10, 10}}});
   const Ptr<MapGridManager> manager = AddManager({100, 60}, view);
   engine::StepFrames(2);  // the view's first layout places its items

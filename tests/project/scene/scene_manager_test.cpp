@@ -4,6 +4,10 @@
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
 #include "project/ui/main_form_visible_manager.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "rules/structure/task_utility.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/project/scene_world.h"
 
 namespace project {
@@ -410,6 +414,32 @@ TEST_F(SceneChoice, TheGuideSceneIsNotStagedAndWakesWhole) {
   const Ptr<SceneObject> sign = RootOf("guide.scene", "Sign");
   ASSERT_TRUE(sign);
   EXPECT_TRUE(sign->IsActive() && sign->ChildrenView()[0]->IsActive());
+}
+
+// Each way out of the guide readies the ship behind it, as the first did, also after the ship was put away meanwhile,
+// as a screen that unloads the other scenes does.
+TEST_F(SceneChoice, EachWayOutOfTheGuideReadiesTheShip) {
+  (*saved.tasks.mutable_tasks_map())[8].mutable_value(0)->set_state(static_cast<int>(TaskState::Start));
+  Boot();
+  Settle(SceneCode::GUID);
+  const auto assets = AssetManager::Instance();
+  const std::string ship = "ship.scene";
+  SceneManager::Enter({});
+  Settle(SceneCode::SHIP);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Settle(SceneCode::GUID);  // back, the guide not being over
+  assets->UnloadScene(ship);
+  StepUntil([&] { return !assets->SceneIsLoaded(ship) && !assets->SceneIsUnloading(ship); });
+
+  pb::net_task_change over;
+  *over.add_tasks() = TaskUtility::ToTask(orvanta::MakeTask(8, TaskState::Over));
+  server.Push(Port::TaskChange.id, over);
+  Digest();
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{1});
+  Settle(kShore);
+  orvanta::RuntimeTest::Settle();
+  EXPECT_TRUE(assets->SceneIsLoaded(ship));
 }
 
 TEST_F(SceneChoice, AnObjectThatCarriesItsWakingStateKeepsIt) {

@@ -6,6 +6,7 @@
 #include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
+#include "support/orvanta/deferred_calls.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
 
 namespace project {
@@ -51,6 +52,8 @@ using testing::ElementsAre;
 
 class TilemapLayers : public EngineTest {
  protected:
+  TilemapLayers() { orvanta::ServeDeferredCalls(); }
+
   /// Made asleep, so that the fields are set before it wakes.
   Ptr<Layer> Make(const std::string& name, Ptr<Layer> front = nullptr) {
     const Ptr<SceneObject> object = SceneObject::Create(name);
@@ -61,6 +64,30 @@ class TilemapLayers : public EngineTest {
     std::vector<std::string> names;
     for (const Weak<Layer>& layer : Layer::InstanceList()) names.push_back(layer->Owner()->Name());
     return names;
+  }
+  /// Under `root`: ground on layer 8 and, on `mergeLayer` under the ground, a merge still loading with a body of its
+  /// own on layer 8.
+  static Ptr<PendingMerge> AddGroundWithLoadingMerge(Ptr<SceneObject> root, int32_t mergeLayer) {
+    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
+    ground->SetLayer(8);
+    ground->AddComponent<PhysicsBody>();
+    ground->AddComponent<CompositeCollider>();
+    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
+    const auto square = shape->AddComponent<PolygonCollider>();
+    square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+    square->SetUsedByComposite(true);
+    const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge", ground);
+    mergeObject->SetLayer(mergeLayer);
+    const Ptr<PendingMerge> merge = mergeObject->AddComponent<PendingMerge>();
+    const Ptr<SceneObject> body = SceneObject::Create("Body", mergeObject);
+    body->SetLayer(8);
+    body->AddComponent<PhysicsBody>();
+    body->AddComponent<CompositeCollider>();
+    const Ptr<SceneObject> part = SceneObject::Create("Part", body);
+    const auto piece = part->AddComponent<PolygonCollider>();
+    piece->SetPaths({{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
+    piece->SetUsedByComposite(true);
+    return merge;
   }
 };
 
@@ -159,25 +186,7 @@ TEST_F(TilemapLayers, TheLayerWaitsForABodysOwnMergeOnlyOnTheBodysLayer) {
     const Ptr<SceneObject> root = SceneObject::Create("Layer");
     const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
         [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
-    const Ptr<SceneObject> ground = SceneObject::Create("Ground", root);
-    ground->SetLayer(8);
-    ground->AddComponent<PhysicsBody>();
-    ground->AddComponent<CompositeCollider>();
-    const Ptr<SceneObject> shape = SceneObject::Create("Shape", ground);
-    const auto square = shape->AddComponent<PolygonCollider>();
-    square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
-    square->SetUsedByComposite(true);
-    const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge", ground);
-    mergeObject->SetLayer(mergeLayer);
-    const Ptr<PendingMerge> merge = mergeObject->AddComponent<PendingMerge>();
-    const Ptr<SceneObject> body = SceneObject::Create("Body", mergeObject);
-    body->SetLayer(8);
-    body->AddComponent<PhysicsBody>();
-    body->AddComponent<CompositeCollider>();
-    const Ptr<SceneObject> part = SceneObject::Create("Part", body);
-    const auto piece = part->AddComponent<PolygonCollider>();
-    piece->SetPaths({{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}});
-    piece->SetUsedByComposite(true);
+    const Ptr<PendingMerge> merge = AddGroundWithLoadingMerge(root, mergeLayer);
     StepFrames(1);
     layer->Initialize();
     EXPECT_EQ(static_cast<bool>(layer->TriggerPolygons()), mergeLayer != 8);
@@ -187,6 +196,22 @@ TEST_F(TilemapLayers, TheLayerWaitsForABodysOwnMergeOnlyOnTheBodysLayer) {
     EXPECT_FALSE(layer->TriggerPolygons()->empty());
     DestroyNow(root);
   }
+}
+
+// What the test above asks for by hand, the frames do: the layer builds a frame after it starts, and while the merge
+// loads it looks again at each frame's end.
+TEST_F(TilemapLayers, TheLayerBuildsOfItselfOnceTheMergeThatHeldItBackIsOver) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<PendingMerge> merge = AddGroundWithLoadingMerge(root, 8);
+  StepFrames(3);
+  EXPECT_FALSE(layer->TriggerPolygons()) << "held back by the merge";
+  merge->over = true;
+  StepFrames(1);
+  ASSERT_TRUE(layer->TriggerPolygons());
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the ground's square, the body's merge being its own";
+  EXPECT_THAT(Listed(), ElementsAre("Layer"));
 }
 
 /// The layer's scene is the current one, and the test says when a change into it has happened.

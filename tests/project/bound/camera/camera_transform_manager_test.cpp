@@ -2,10 +2,10 @@
 #include "camera_rig.h"
 #include "display/camera/camera_brain.h"
 #include "display/render/components/camera.h"
-#include "orvanta/utility/routine_utility.h"
 #include "project/bound/story/story_manager.h"
 #include "project/common.h"
 #include "support/engine/engine_test.h"
+#include "support/orvanta/deferred_calls.h"
 
 namespace project {
 
@@ -95,7 +95,7 @@ TEST_F(CameraStack, ASizeChangeEasesAlongTheCurveAndStays) {
 
 TEST_F(CameraStack, AFixedZoomHoldsTheStoryBackUntilItHasZoomedOutAgain) {
   // The zoom runs on the routines' shared host.
-  RoutineUtility::Init(SceneObject::Create("Routines")->GetTransform());
+  orvanta::ServeDeferredCalls();
   const TypeInfo* type = TypeRegistry::Find("Project.Camera.CameraOrthoSizeChange");
   ASSERT_TRUE(type);
   const Ptr<Component> zoom = SceneObject::Create("Zoom")->AddComponent(*type, [&](Component& made) {

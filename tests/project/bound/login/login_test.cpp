@@ -14,6 +14,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/zendik_sdk/store_login.h"
 #include "rules/interface_implement/tarnwick_asset_implement.h"
+#include "rules/network/network_manager.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/table/structure.schema.h"
 #include "rules/zendik_sdk/initializer_for_zendik_sdk.h"
@@ -343,6 +344,15 @@ class UnderTheReconnectForm : public LoginScreen {
     LoginScreen::TearDown();
   }
 };
+
+TEST_F(UnderTheReconnectForm, ALostConnectionOpensTheReconnectForm) {
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  EXPECT_FALSE(ReConnectForm::IsOpened());
+  rules::NetworkManager::Instance()->EnterLogin();  // as the connection is lost
+  EXPECT_TRUE(ReConnectForm::IsOpened());
+}
 
 TEST_F(UnderTheReconnectForm, AReconnectOverTakenByTheWayBackToTheTitleIsNotTriedAgain) {
   Press();

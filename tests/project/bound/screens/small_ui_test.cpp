@@ -1,4 +1,5 @@
 #include "display/ui/canvas_group.h"
+#include "display/ui/widgets/slider.h"
 #include "engine/sdk/platform.h"
 #include "project/common.h"
 #include "rules/zendik_sdk/reporter/soda_reporters.h"
@@ -87,6 +88,23 @@ TEST_F(SmallUiRenderers, ChildrenAreDestroyedAtOnceAndLinksGoThroughThePlatform)
   }
   EXPECT_THAT(platform->openedLinks, ElementsAre("https://example.org/community"));
   TakeErrors();  // the refused one is logged
+}
+
+TEST_F(SmallUiRenderers, ASliderTakesItsRangeAndFollowsItsChanges) {
+  const Ptr<Slider> slider = SceneObject::Create("Slider")->AddComponent<Slider>();
+  const Ref<Double> most = Double::New(8), least = Double::New(2);
+  const Ptr<DataRenderer> range = Add("DRSetSliderValueRange", {{"dpMaxValue", binding::Given(most)},
+                                                                {"dpMinValue", binding::Given(least)},
+                                                                {"slider", Ptr<Component>(slider)}});
+  range->OpenEventListen();
+  range->Do();
+  EXPECT_FLOAT_EQ(slider->MaxValue(), 8);
+  EXPECT_FLOAT_EQ(slider->MinValue(), 2);
+  most->SetValue(5);
+  least->SetValue(3);
+  Settle();
+  EXPECT_FLOAT_EQ(slider->MaxValue(), 5);
+  EXPECT_FLOAT_EQ(slider->MinValue(), 3);
 }
 
 TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {

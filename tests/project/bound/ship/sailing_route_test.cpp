@@ -109,11 +109,15 @@ TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheS
   reset->Do();
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}, {11, 13}}));
   EXPECT_DOUBLE_EQ(binding::Shown<Double>(distance), 5);
-  island->SetValue(-1);
-  reset->Do();
-  EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}}));
-  EXPECT_DOUBLE_EQ(binding::Shown<Double>(distance), 0);
-  EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
+  for (const int64_t none : {0, -1}) {  // no island chosen
+    island->SetValue(7);
+    reset->Do();
+    island->SetValue(none);
+    reset->Do();
+    EXPECT_EQ(line->Points(), (std::vector<Vec2>{{5, 5}})) << none;
+    EXPECT_DOUBLE_EQ(binding::Shown<Double>(distance), 0);
+    EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 1);
+  }
 }
 
 // The planner of the island the ship lies at, reopened: it shows the committed route again where the island now

@@ -82,6 +82,15 @@ TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundCh
   EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({2, 1.2f}), 0.2, 1e-3);
   EXPECT_FALSE(SeaOutlines::Of(nullptr));
   EXPECT_EQ(SeaOutlines{}.NearestDistance({0, 0}), std::numeric_limits<double>::max());
+
+  // An outline of three corners: each edge is shore, the one that closes it from the last corner to the first too.
+  ground->Owner()->FindInChildren<PolygonCollider>()->SetPaths({{{0, 0}, {6, 0}, {0, 6}}});
+  Step();
+  ground->Initialize();
+  Step();
+  EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({1, 3}), 1, 1e-3);
+  EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({3, 1}), 1, 1e-3);
+  EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({2.5f, 2.5f}), std::sqrt(0.5), 1e-3);
 }
 
 }  // namespace

@@ -193,12 +193,16 @@ TEST_F(StoryLoad, TheTaskThatGovernsACharacterIsTheNearestTaskStepBeforeIt) {
                 Node("StoryPointBlackMask", R"("taskId": "7")") + "],[" + child3 + "," +
                 Node("StoryPointTaskState", R"("scene": "4")") + "," + npc + "],[" + npc + "],[" + child3 + "," +
                 Node("StoryPointBlackMask", R"("taskId": "8")") + "," + Node("StoryPointBlackMaskEnd") + "," + npc +
+                "],[" + child3 + "," + Node("StoryPointBlackMaskBegin") + "," +
+                Node("StoryPointBlackMask", R"("taskId": "8")") + "," + Node("StoryPointBlackMaskEnd") + "," + npc +
                 "]]"}});
   struct Case {
     Tid task;
     bool begin, state;
   };
-  const Case cases[] = {{3, false, false}, {7, true, false}, {3, false, true}, {1, false, false}, {3, false, false}};
+  // The last two pass over a mask closed before the character, the last with its begin too.
+  const Case cases[] = {{3, false, false}, {7, true, false},  {3, false, true},
+                        {1, false, false}, {3, false, false}, {3, false, false}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& sequence = Row(1)[i];
     StoryManager::NpcTaskLookup found;

@@ -1,5 +1,8 @@
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "support/orvanta/memory_tasks.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "world_fixture.h"
 
@@ -10,7 +13,8 @@ using Prop = logic::DynamicPropertyCode;
 using RandomMap = Dictionary<int64_t, List<Vector2Int>>;
 using Cells = std::vector<std::pair<Vec2i, int64_t>>;
 
-/// Sea area 10: island 1 is open, 2 waits on task 31, 4 on 31 and closes with 51, 3 is random and closes with 51.
+/// Sea area 10: island 1 is open, 2 waits on task 31, 4 on 31 and closes with 51, 3 is random and closes with 51, 9
+/// waits on task 32.
 class WorldMap : public WorldTest {
  protected:
   void SetUp() override {
@@ -18,12 +22,14 @@ class WorldMap : public WorldTest {
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   31
   51
+  32
 table IslandTable  sea_area=10
   1  position=[1, 1]
   2  position=[2, 2] unlock_condition=31
   3  position=[9, 9] type=IslandTypeCode.RANDOM shutdown=51
   4  position=[4, 4] unlock_condition=31 shutdown=51
   5  position=[5, 5] sea_area=20
+  9  position=[0, 9] unlock_condition=32
 )");
     LogIn();
     PutRandom(Islands{{3, {{3, 3}, {1, 1}}}, {5, {{8, 8}}}});
@@ -97,6 +103,25 @@ TEST_F(WorldMap, IslandsAppearOnTheirCellsAsTheyUnlockAndGoWhenTheyClose) {
   EXPECT_EQ(CellsOf(map), (Cells{{{2, 2}, 2}})) << "removing a cell removes whichever island is on it";
   EXPECT_EQ(one->Value(), 1);
   EXPECT_TRUE(Same(value, map->Value()));
+}
+
+// Only a condition is done once complete: an island waiting on another task waits for it to be over, and a task that
+// the tables lack is let be.
+TEST_F(WorldMap, ACompleteTaskUnlocksOnlyAsAConditionAndOneWithoutARowNothing) {
+  const auto base = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(kBaseUid))}});
+  const auto map =
+      AddBound("DPVisibleIslandPositionTidMap", {{"dataProvider", base}, {"isLandDataProvider", Given(Int64::New(1))}});
+  const Cells before{{{3, 3}, 3}, {{1, 1}, 1}};
+  EXPECT_EQ(CellsOf(map), before);
+  Push(32, kStart);
+  for (const Ref<Task>& task : {TaskManager::Instance()->GetTask(32), orvanta::MakeTask(99)}) {
+    ASSERT_TRUE(task);
+    TaskHandleAutoComplete::TaskCompleteEvent.Raise(task);  // as when its counts are reached
+  }
+  Step();
+  EXPECT_EQ(CellsOf(map), before) << "complete, not over";
+  Push(32, kOver);
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{0, 9}, 9}}));
 }
 
 TEST_F(WorldMap, TheRandomIslandsMayArriveAndLeaveWhole) {

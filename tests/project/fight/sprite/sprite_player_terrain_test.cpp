@@ -90,10 +90,12 @@ TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
     object->GetTransform()->SetPosition(at);
     return object->AddComponent<SpritePlayer>();
   };
-  const Ptr<SpritePlayer> below = player({4, 4, 0}), above = player({1.5f, 0, 0});
+  const Ptr<SpritePlayer> below = player({4, 4, 0}), above = player({1.5f, 0, 0}), gone = player({-4, 4, 0});
   Step();
   below->ResetCombine(true);
+  gone->ResetCombine(true);
   above->ResetCombine(true);
+  DestroyNow(gone->Owner());  // while queued: the queue lets it go
   Settle();
   EXPECT_TRUE(Same(below->Combine2D(), low));
   EXPECT_TRUE(Same(above->Combine2D(), high));

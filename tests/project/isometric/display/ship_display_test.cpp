@@ -4,6 +4,7 @@
 #include "project/isometric/build/footprint_grid.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/engine_test.h"
+#include "support/orvanta/deferred_calls.h"
 
 namespace project {
 namespace {
@@ -18,7 +19,22 @@ class ShownShip : public ShipDisplayForIsometric {
 
 DESCRIBE(ShownShip, "Test");
 
-class ShipDisplaySurface : public EngineTest {};
+class ShipDisplaySurface : public EngineTest {
+ protected:
+  ShipDisplaySurface() { orvanta::ServeDeferredCalls(); }
+};
+
+// Its first population comes at the end of the frame after it starts; with no logic running there is nothing to show,
+// and no bridge to wait for.
+TEST_F(ShipDisplaySurface, WithNoLogicRunningADisplayPopulatesWithNothingToWaitFor) {
+  const Ptr<ShipDisplayForIsometric> display =
+      SceneObject::Create("Ship display")->AddComponent<ShipDisplayForIsometric>();
+  StepFrames(1);
+  EXPECT_FALSE(display->ConnectingBridgeLoadOver()) << "not populated yet";
+  StepFrames(2);
+  EXPECT_TRUE(display->ConnectingBridgeLoadOver());
+  EXPECT_TRUE(display->EntityMap().Empty());
+}
 
 TEST_F(ShipDisplaySurface, AShipStandsAtTheMiddleCellOfItsFootprint) {
   struct Case {

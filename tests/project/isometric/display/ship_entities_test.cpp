@@ -442,6 +442,24 @@ TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   OtherPlayerDisplayManager::EntityUidSet.Clear();
 }
 
+// The display of another player's ship hears of every entity that arrives, and takes only those of that player.
+TEST_F(ShipEntities, APartArrivingLaterShowsOnlyOnTheDisplayOfItsSide) {
+  const Ref<Entity> sloop = Part("Sloop");
+  OtherPlayerDisplayManager::EntityUidSet.Add(sloop->Uid());
+  const auto theirs = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.onlyBase = true;
+  });
+  Settle();
+  EXPECT_TRUE(Shown(theirs, sloop->Uid()));
+  const Ref<Entity> ours = Part("Hold");
+  Settle();
+  EXPECT_FALSE(Shown(theirs, ours->Uid())) << "the player's own part";
+  OtherPlayerDisplayManager::EntityUidSet.Clear();
+}
+
 TEST_F(ShipEntities, AModuleListedBeforeTheMainShipIsNotTakenForIt) {
   Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
   const Ref<Entity> sloop = Part("Sloop");

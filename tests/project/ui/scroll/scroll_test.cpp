@@ -40,6 +40,17 @@ TEST_F(ScrollWidgets, ATrackedItemStaysCentred) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0, 0.001);
 }
 
+// A list whose content is not laid out yet has no item to track: the item is tracked once the content has its size.
+TEST_F(ScrollWidgets, AnItemAskedForBeforeTheContentIsLaidOutIsTrackedOnceItIs) {
+  ShowRow(R"("ScrollRectTrackItem": {"alignment": "MiddleCenter"})");
+  Part<RectTransform>("View/Row").SetSizeDelta({500, 0});
+  Step();
+  Part<ScrollRectTrackItem>("View").SetTrackIndex(2);
+  Part<RectTransform>("View/Row").SetSizeDelta({500, 100});
+  Step();
+  EXPECT_NEAR(ScreenCenterOf(Node("View/Row/3")).x, ScreenCenterOf(Node("View")).x, 0.01);
+}
+
 TEST_F(ScrollWidgets, AJumpLocksTheViewUntilItIsOverEvenIfItsCurveFallsShort) {
   ShowRow(R"("JumpPar": {"targetScrollRect": ".", "asset": {"duration": 1000, "curve": [[0, 0], [1, 0.9]]}})");
   Part<ScrollToItem>("View").JumpTo(Node("View/Row/2")->GetTransform());

@@ -51,6 +51,7 @@ TEST_F(TemporaryStyles, UnwrittenFlagsAreOffAndOnlyANativeSizeResizes) {
     "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
       {"$type": "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem", "componnet": "../Panel"},
       {"$type": "Project.UI.UITemporaryStyleConfig.InteractStyleItem", "graphicComponent": "../Panel"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ComponentEnableStyleItem", "behaviour": "../Other:Image"},
       {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "../Panel", "nativeSize": true},
       {"$type": "Project.UI.UITemporaryStyleConfig.ImageSpriteStyleItem", "graphic": "../Other"}]}}})");
   const Ref<Sprite> sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(30, 10, Rgba32::White())), Sprite::Shape{});
@@ -60,6 +61,7 @@ TEST_F(TemporaryStyles, UnwrittenFlagsAreOffAndOnlyANativeSizeResizes) {
   }
   EXPECT_FALSE(Part<CanvasGroup>("Panel").BlocksRaycasts());
   EXPECT_FALSE(Part<Image>("Panel").RaycastTarget());
+  EXPECT_FALSE(Part<Image>("Other").Enabled());
   EXPECT_EQ(Part<RectTransform>("Panel").Size(), (Vec2{30, 10}));
   EXPECT_TRUE(Same(Part<Image>("Other").GetSprite(), sprite));
   EXPECT_EQ(Part<RectTransform>("Other").Size(), (Vec2{50, 20}));
