@@ -52,6 +52,20 @@ TEST(Message, KnownEncodings) {
       {"int_resource_map", "value {key: 1 value {}}", {10, 2, 8, 1}, false},
       {"int_vector2_map", "value {key: 0 value {}}", {10, 2, 18, 0}},
       {"int_int_bool_map_map", "value {key: 1 value {value {key: 2}}}", {10, 8, 8, 1, 18, 4, 10, 2, 8, 2}},
+      {"int_int_array_map", "value {key: 1 value {value: [5, 6]}}", {10, 8, 8, 1, 18, 4, 8, 5, 8, 6}, false},
+      {"int_int_array_map",
+       "value {key: 7 value {value: [2]}}",
+       {10, 7, 8, 7, 18, 3, 10, 1, 1, 10, 7, 8, 7, 18, 3, 10, 1, 2},
+       false},
+      {"insect_data", "is_sleeping: true sleep_time: 5", {16, 1, 24, 5}},
+      {"insect_data", "work_efficiency_map {key: 3 value: 1.5}", {130, 1, 11, 8, 3, 17, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {"insect_work_data",
+       "work_building_distance_list: [1.5, 2.5]",
+       {34, 16, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 4, 0x40}},
+      {"insect_work_data",
+       "work_building_distance_list: [1.5, 2.5]",
+       {33, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 33, 0, 0, 0, 0, 0, 0, 4, 0x40},
+       false},
   };
   for (const auto& [type, text, bytes, alsoWritten] : examples) {
     SCOPED_TRACE(std::string(type) + " " + text);

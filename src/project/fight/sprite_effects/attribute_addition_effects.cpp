@@ -98,16 +98,10 @@ class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public 
     return true;
   }
   bool Cancel() override {
-    const int64_t kept = OwnBase();
-    if (!FightEffectAttributeAdditionForSelf::Cancel()) return false;
-    if (!IsVelocity()) WriteBack(kept);
-    return true;
+    return EndKeepingTheBase([this] { return FightEffectAttributeAdditionForSelf::Cancel(); });
   }
   bool Over() override {
-    const int64_t kept = OwnBase();
-    if (!FightEffectAttributeAdditionForSelf::Over()) return false;
-    if (!IsVelocity()) WriteBack(kept);
-    return true;
+    return EndKeepingTheBase([this] { return FightEffectAttributeAdditionForSelf::Over(); });
   }
   void AttackBegin(Ptr<fight_scene::Fight> target) override {
     if (attributeType == 0 || m_AdditionState || IsVelocity()) return;
@@ -139,6 +133,17 @@ class ResourceTypeAddition : public FightEffectAttributeAdditionForSelf, public 
   bool IsVelocity() const {
     return attributeType == FightAttributeTypeCode::VELOCITY ||
            attributeType == FightAttributeTypeCode::VELOCITY_ADDITION;
+  }
+  /// Ends the fire and puts back the base it found, less an attack's addition that the end took back: writing that
+  /// back would keep it for good, with no attack left to end.
+  template <class End>
+  bool EndKeepingTheBase(End end) {
+    int64_t kept = OwnBase();
+    const bool attacking = m_AdditionState;
+    if (!end()) return false;
+    if (attacking && !m_AdditionState) kept = std::max<int64_t>(kept - additionValue, 0);
+    if (!IsVelocity()) WriteBack(kept);
+    return true;
   }
   int64_t OwnBase() const {
     Ptr<fight_scene::Fight> fight = Fight();

@@ -165,6 +165,22 @@ TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFire
   }
 }
 
+// Ending the ability in the middle of an attack closes the attack, and takes its addition back with it.
+TEST_F(AttributeAdditionEffectsTest, AResourceTypeAdditionOverDuringAnAttackLeavesNoAdditionBehind) {
+  auto fight = FightWith("FightEffectAttributeAdditionForSelfExcludeResourceType",
+                         Format(R"("attributeType": {0}, "additionValue": 50)", Code::ATTACK_ADDITION));
+  fight->Attr().BaseAttributeMap->SetItem(Code::ATTACK_ADDITION, int64_t{10});
+  auto target = Make<fight_scene::Fight>();
+  Ptr<Ability> ability = fight->AbilityList()[0];
+  ability->Fire(Now());
+  fight->AttackBegin(target);
+  ASSERT_EQ(Base(*fight, Code::ATTACK_ADDITION), 60);
+  ability->Over();
+  EXPECT_EQ(Base(*fight, Code::ATTACK_ADDITION), 10);
+  fight->AttackEnd(target);
+  EXPECT_EQ(Base(*fight, Code::ATTACK_ADDITION), 10);
+}
+
 TEST_F(AttributeAdditionEffectsTest, AResourceTypeAdditionThatStartsAtOnceLeavesItsAbilityWaitingForNothing) {
   auto fight =
       FightWith("FightEffectAttributeAdditionForSelfExcludeResourceType",

@@ -29,7 +29,7 @@ class AutomationUnlockTaskStaticProps : public Component {
    public:
     /// Its EntityTid names the kind.
     Weak<binding::DPEntityBase> entity;
-    int64_t entityLevel = 0;
+    int64_t entityLevel = 1;
     int64_t propIdForDisplayTask = 0;
     int64_t propIdForUnlockTask = 0;
   };

@@ -1,4 +1,5 @@
 #include "binding/provider/entity/entity_provider.h"
+#include "engine/assets/asset_kinds.h"
 #include "project/bound/automation/entities/entity_automation_unlock.h"
 #include "project/common.h"
 #include "support/project/singleton_fixture.h"
@@ -90,6 +91,15 @@ TEST_F(AutomationUnlock, AnUnlockTaskCompleteAlreadyIsAvailableOnTheFirstQuestio
   Push(72, kComplete);
   Heard();
   EXPECT_TRUE(EntityAutomationUnlock::IsUnlockAvailable(5));
+}
+
+// An item that a scene writes without a level is of level 1, as in the other holders of static-property ids.
+TEST(AutomationUnlockTaskStaticProps, AnItemWithoutALevelIsOfLevelOne) {
+  std::vector<AutomationUnlockTaskStaticProps::Item> items;
+  engine::AssetFile{"automation.scene", R"([{"propIdForUnlockTask": 5}])"}.ReadInto(items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].entityLevel, 1);
+  EXPECT_EQ(items[0].propIdForUnlockTask, 5);
 }
 
 }  // namespace
