@@ -136,12 +136,13 @@ class RTDungeonInteract : public RendererTrigger {
     return Execute(task && task->input > 0 ? drUnlockInput : drUnlock);
   }
 
-  /// Only a renderer that is ready runs. A renderer initialises at its first Do, which runs it only once it has.
+  /// Only a renderer that has initialised runs: one that has not is left to its own initialisation, and the trigger
+  /// asks once more at its own.
   static bool Execute(const Weak<DataRenderer>& renderer) {
     const Ptr<DataRenderer> ready = renderer;
-    if (!ready) return false;
+    if (!ready || !ready->Initialized()) return false;
     ready->Do();
-    return ready->Initialized();
+    return true;
   }
 
   bool m_Enabled = false;

@@ -34,11 +34,11 @@ HotTaste RandomHotSell(int64_t guaranteedAt, Int64& badLuck, const std::vector<T
   return drawn.factor >= 1 ? HotTaste{Random::Shared().Pick(tastes), drawn.tid} : HotTaste();
 }
 
-/// Leaves the slot alone while no taste is unlocked.
+/// Leaves the slot alone while no taste is unlocked, but the list of tastes is there from the first draw on.
 /// After GUARANTEED_COUNT draws without the best bonus, the next one has it.
 void DrawHotTaste(ComputeUnitParam& param, HotTasteSlot slot) {
   const auto guaranteedAt = param.RequireStaticValue<int64_t>(role::GUARANTEED_COUNT);
-  const std::vector<Tid> tastes = ToPlain(param.GetDynamicProperty<IdList>(kUnlockedTastes));
+  const std::vector<Tid> tastes = ToPlain(param.GetOrCreateDynamicProperty<IdList>(kUnlockedTastes));
   if (tastes.empty()) return;
   slot.Write(param, RandomHotSell(guaranteedAt, *param.GetOrCreateDynamicProperty<Int64>(kBadLuck), tastes));
 }

@@ -11,6 +11,21 @@
 namespace project {
 namespace {
 
+/// A renderer that initialises by itself, as a form opener does, and notes each run.
+class RunNote : public DataRenderer {
+  REFLECTED(RunNote);
+
+ public:
+  static std::string Taken() { return std::exchange(s_Noted, ""); }
+
+ private:
+  void Execute() override { s_Noted += Owner()->Name(); }
+
+  static inline std::string s_Noted;
+};
+
+DESCRIBE(RunNote, "Test");
+
 /// Dungeon 1 is open; dungeon 2 is behind task 70, which asks for resources; dungeon 3 is behind task 71, which asks
 /// for none.
 class DungeonInteract : public ScreenTest {
@@ -18,6 +33,7 @@ class DungeonInteract : public ScreenTest {
   DungeonInteract() { loadedScene = "island"; }  // where the entrance is looked up by its uid
   void SetUp() override {
     ScreenTest::SetUp();
+    RunNote::Taken();
     binding::NameNote::Taken();
     InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
     CompleteFightAttributeTypes();
@@ -39,13 +55,13 @@ class DungeonInteract : public ScreenTest {
     });
     door->MoveToScene(Scene::Active());
     SpriteInInteraction::Set(5);
-    Show(R"("a": {"components": {"NameNote": {}}}, "b": {"components": {"NameNote": {}}},
-            "c": {"components": {"NameNote": {}}},
+    Show(R"("a": {"components": {"RunNote": {}}}, "b": {"components": {"RunNote": {}}},
+            "c": {"components": {"RunNote": {}}}, "idle": {"components": {"NameNote": {}}},
             "Interact": {"components": {"RTDungeonInteract": {)" +
          std::string(renderers) + "}}}");
     Step(3);
     DestroyNow(door);
-    return binding::NameNote::Taken();
+    return RunNote::Taken() + binding::NameNote::Taken();
   }
 };
 
@@ -59,6 +75,13 @@ TEST_F(DungeonInteract, AnEntranceOpensItsFormWhenAvailableAndElseTheUnlockThatI
 
 TEST_F(DungeonInteract, WithoutAFormToOpenTheTriggerDoesNothing) {
   EXPECT_EQ(RanAt(2, R"("drUnlock": "/b", "drUnlockInput": "/c")"), "");
+}
+
+// The renderers are not ready when the trigger is enabled, so it asks once more as it initialises; one that waits for
+// a listener to initialise it is never run.
+TEST_F(DungeonInteract, OnlyARendererThatHasInitialisedRuns) {
+  EXPECT_EQ(RanAt(1, R"("drOpenForm": "/idle")"), "");
+  EXPECT_EQ(RanAt(2, R"("drOpenForm": "/a", "drUnlockInput": "/idle")"), "");
 }
 
 }  // namespace

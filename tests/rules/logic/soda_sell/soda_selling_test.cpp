@@ -120,12 +120,18 @@ table HotSellBonusTable  guarenteed_count_add=1
   EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 4}));
 }
 
-TEST_F(SodaSelling, WithoutTastesNoFlushMakesAList) {
+// A flush that finds no taste unlocked starts the empty list, and leaves the hot taste and the count of bad draws.
+TEST_F(SodaSelling, WithoutTastesAFlushMakesTheListAndDrawsNothing) {
   Finish("Gate");
+  Set(kAutomaticHotTaste.taste, 7);
+  ASSERT_FALSE(Property(kUnlockedTastes));
   for (const std::string_view flush :
        {kFlush, kForesee, std::string_view("F_SODA_SELL_HOT_TASTE_FLUSH_GM GUARANTEED_COUNT=2")}) {
     ASSERT_TRUE(Try(flush)) << flush;
-    EXPECT_FALSE(Property(kUnlockedTastes)) << flush;
+    EXPECT_EQ(Stored(kUnlockedTastes), "[]") << flush;
+    EXPECT_EQ(Hot(), (Numbers{7, 0})) << flush;
+    EXPECT_FALSE(Property(Prop::G_SODA_SELL_HOT_TASTE_AUTO_FLUSH_IN_ADVANCE_TASTE_TID)) << flush;
+    EXPECT_FALSE(Property(Prop::G_SODA_SELL_HOT_TASTE_AUTO_FLUSH_NOT_HIGHEST_COUNT)) << flush;
   }
 }
 
