@@ -54,7 +54,6 @@ void CameraMoveByTouchForMainCamera::MoveTo(Vec3 position) const {
   if (const Ptr<Transform> moved = MovedTransform()) moved->SetPosition(position);
 }
 
-// The callbacks answer false: the touch is taken here and passes on to nothing below.
 void CameraMoveByTouchForMainCamera::OnEnabled() {
   TouchUtil::OnBeginDrag(Owner(), {this, &Self::OnBeginDrag}, {}, true);
   TouchUtil::OnDrag(Owner(), {this, &Self::OnDrag}, {}, true);

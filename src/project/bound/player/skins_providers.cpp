@@ -166,11 +166,11 @@ class DPResourceObtainMethodText : public ComputedProvider<String> {
     const Ptr<LocalizationManager> texts = LocalizationManager::Instance();
     const auto localized = [&](Tid id) { return texts ? texts->GetString(id).value_or("") : std::string(); };
     std::string text;
-    bool any = false;
     for (const Tid method : resource->obtain_method) {
       const auto row = ResourceObtainInfoTable::Get(method);
       if (!row || row->text <= 0) continue;
-      if (std::exchange(any, true)) text += localized(separateTextId);
+      // An entry whose text is missing added nothing, so nothing stands yet for the separator to follow.
+      if (!text.empty()) text += localized(separateTextId);
       text += localized(row->text);
     }
     return text;

@@ -140,15 +140,17 @@ class SodaMakerFormulaListDataSource : public KeyListDataSource {
     return true;
   }
 
-  void UpdateList(bool invokeEvent, bool noFilter) {
+  /// False, with nothing announced, when the sort fails: the list stays as filtered.
+  bool UpdateList(bool invokeEvent, bool noFilter) {
     if (!noFilter) Filter(false);
-    Sort(false);
+    if (!Sort(false)) return false;
     if (invokeEvent) Announce();
+    return true;
   }
 
   void AddFormula(Tid formula, bool noFilter) {
     List().push_back(formula);
-    UpdateList(false, noFilter);
+    if (!UpdateList(false, noFilter)) return;
     const auto at = std::ranges::find(List(), formula);
     if (at != List().end()) OnItemAdd.Raise({formula, static_cast<int32_t>(at - List().begin())});
     WriteCount();

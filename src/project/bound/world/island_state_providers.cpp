@@ -35,7 +35,11 @@ class DPIslandUnlocked : public ComputedProvider<Boolean> {
 
   Input<Int64> dpIslandTid;
 
-  void Subscribe() override { Listen(Island::OnIslandUnlocked, &Self::Refresh); }
+  void Subscribe() override {
+    Listen(Island::OnIslandUnlocked, [this](Tid island) {
+      if (island == *dpIslandTid) Publish(true);
+    });
+  }
   bool Compute() override { return Island::IsIslandUnlocked(*dpIslandTid); }
 };
 

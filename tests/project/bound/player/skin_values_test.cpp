@@ -52,16 +52,20 @@ table ResourceObtainInfoTable
   1  text=11
   2  text=0
   3  text=13
+  4  text=14
 table ResourceTable
   7  obtain_method=[1, 2, 3]
-  8  obtain_method=[2, 1, 3])");
+  8  obtain_method=[2, 1, 3]
+  9  obtain_method=[4, 3])");
   LocalizationManager::Instance()->AddRawString(11, "A");
   LocalizationManager::Instance()->AddRawString(13, "B");
   LocalizationManager::Instance()->AddRawString(5, ", ");
-  for (const Tid resource : {7, 8}) {
+  // Text 14 is missing: its entry adds nothing, not even a separator before the next.
+  for (const auto& [resource, text] : std::vector<std::pair<Tid, std::string>>{{7, "A, B"}, {8, "A, B"}, {9, "B"}}) {
     EXPECT_EQ(Shown<String>(Bound("DPResourceObtainMethodText",
                                   {{"dataProvider", Given(Int64::New(resource))}, {"separateTextId", int64_t{5}}})),
-              "A, B");
+              text)
+        << resource;
   }
 }
 

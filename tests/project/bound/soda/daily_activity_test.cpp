@@ -55,6 +55,10 @@ TEST_F(DailyActivity, TheBestRecentDayFollowsDaysAddedLater) {
                                                {{"activityMapProvider", Given(history)}, {"offset", 1u}});
   EXPECT_EQ(Shown<Int64>(best), 9);
   EXPECT_TRUE(Same(dayBefore->Value(), history->GetItem(86400)));
+  EXPECT_FALSE(AddBound("Project.Tarnwick.DataProvider.DPDailyActivityValue",
+                        {{"activityMapProvider", Given(history)}, {"offset", 2u}})
+                   ->Value())
+      << "a day missing from the history";
 
   history->SetItem(3 * 86400, Int64::New(4));
   Step();

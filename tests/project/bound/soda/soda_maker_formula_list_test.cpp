@@ -145,6 +145,10 @@ TEST_F(SodaFormulaList, EachSettingFiltersOrSortsAndAnnouncesOnce) {
   EXPECT_THAT(events, testing::IsEmpty()) << "no such sort";
   EXPECT_THAT(source.DataList(), ElementsAre(22));
   EXPECT_TRUE(log.Contains("no sort type 9"));
+  // A filter is applied all the same; the failed sort leaves it in study order, and unannounced.
+  settings.taste->SetValue(0);
+  EXPECT_THAT(events, testing::IsEmpty()) << "no such sort after a filter";
+  EXPECT_THAT(source.DataList(), ElementsAre(21, 22, 23));
   log.Clear();
 }
 

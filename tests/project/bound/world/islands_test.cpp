@@ -88,6 +88,21 @@ TEST_F(IslandProviders, AnIslandsStateFollowsItsTasksAndItsRedDot) {
   EXPECT_FALSE(Shown<Boolean>(isNew));
 }
 
+TEST_F(IslandProviders, AnotherIslandsUnlockAssignsNothing) {
+  const auto locked = AddBound("DPIslandUnlocked", {{"dpIslandTid", Given(Int64::New(3))}});
+  const auto unlocked = AddBound("DPIslandUnlocked", {{"dpIslandTid", Given(Int64::New(1))}});
+  ASSERT_FALSE(Shown<Boolean>(unlocked));
+  std::vector<std::string> assigned;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool now) {
+    if (Same(target, locked->Value())) assigned.push_back(Format("3 {0}", now));
+    if (Same(target, unlocked->Value())) assigned.push_back(Format("1 {0}", now));
+  });
+  Push(41, kOver);  // unlocks islands 1 and 2
+  Step();
+  EXPECT_THAT(assigned, ElementsAre("1 True"));
+  EXPECT_FALSE(Shown<Boolean>(locked));
+}
+
 TEST_F(IslandProviders, FishOfAnIslandAndTheFirstIslandOfACompass) {
   const Ref<Int64> island = Int64::New(1), compass = Int64::New(555);
   const auto fish = AddBound("DPIslandFishMapTest", {{"dpIslandTid", Given(island)}});
