@@ -96,6 +96,9 @@ class DPResourceBoxAllPossibleResult : public ComputedProvider<Dictionary<int64_
 
   Input<Int64> dpResTid;
 
+  /// Another box is another set of results: its dependents start afresh with it.
+  bool RebuildsOnChange() const override { return true; }
+
   OrderedMap<int64_t, double> Compute() override {
     OrderedMap<int64_t, double> amounts;
     std::vector<Tid> opening;

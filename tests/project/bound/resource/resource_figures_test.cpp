@@ -112,6 +112,14 @@ TEST_F(ResourceFigures, ABoxGivesTheSharesOfWhatItHoldsInTheEnd) {
               c.shares)
         << Id(c.box);
   }
+
+  const Ref<Int64> box = Int64::New(Id("Chest"));
+  const auto shares = AddBound("DPResourceBoxAllPossibleResult", {{"dpResTid", Given(box)}});
+  const Ref<Object> before = shares->Value();
+  box->SetValue(Id("Gem"));
+  Step();
+  EXPECT_EQ(Dump(shares->Value()), "{14: 1}");
+  EXPECT_FALSE(Same(shares->Value(), before)) << "another box makes a new value";
 }
 
 TEST_F(ResourceFigures, ListsOfResourcesAndOfTheirTids) {
