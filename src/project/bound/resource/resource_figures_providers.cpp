@@ -96,6 +96,9 @@ class DPResourceBoxAllPossibleResult : public ComputedProvider<Dictionary<int64_
 
   Input<Int64> dpResTid;
 
+  /// Another box is another set of results: its dependents start afresh with it.
+  bool RebuildsOnChange() const override { return true; }
+
   OrderedMap<int64_t, double> Compute() override {
     OrderedMap<int64_t, double> amounts;
     std::vector<Tid> opening;
@@ -141,24 +144,61 @@ class DPResourceBoxAllPossibleResult : public ComputedProvider<Dictionary<int64_
 
 DESCRIBE(DPResourceBoxAllPossibleResult, "Project.Tarnwick.DataProvider").Relied(FIELD(dpResTid));
 
-/// The resources whose uids a list names, in its order; in one container and its children, or in every one.
-class DPResourceListByUidList : public ComputedProvider<List<Resource>> {
+/// The resources whose uids a list names; in one container and its children, or in every one. It follows the list
+/// step by step: an added uid's resource goes to the end, a changed uid's resource takes the place of the old one's,
+/// and a deleted uid takes away the first resource with it.
+class DPResourceListByUidList : public DataProviderOf<List<Resource>> {
   REFLECTED(DPResourceListByUidList);
 
   int64_t containerTid = 0;
   Input<List<Int64>> dpUidList;
 
-  std::vector<Ref<Resource>> Compute() override {
-    std::vector<Ref<Resource>> found;
-    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+  Ref<Object> Initialize() override {
+    WatchItems(dpUidList.Provider());
+    Ref<List<Resource>> value = List<Resource>::New();
     for (const Ref<Int64>& uid : *dpUidList.Value()) {
-      Track(uid);
-      if (const Ref<Resource> stack =
-              resources ? resources->GetResourceFromContainer(uid->Value(), containerTid) : nullptr) {
-        found.push_back(stack);
-      }
+      RegisterChangeEvent(uid);
+      if (const Ref<Resource> stack = Find(uid->Value())) value->AddItem(stack);
     }
-    return found;
+    return value;
+  }
+
+  Ref<Resource> Find(Uid uid) const {
+    const Ptr<ResourceManager> resources = ResourceManager::Instance();
+    return resources ? resources->GetResourceFromContainer(uid, containerTid) : nullptr;
+  }
+  static int IndexOfUid(const List<Resource>& list, Uid uid) {
+    return list.GetItemIndexWhere([&](const Ref<Resource>& stack) { return stack && stack->Uid() == uid; });
+  }
+
+  void OnEachValueChange(const ValueChange& change) override {
+    const Ptr<List<Resource>> list = Result();
+    if (!list || !Is<Int64>(Ptr<Object>(change.obj)) || !change.oldValue.Is<int64_t>()) return;
+    const int index = IndexOfUid(*list, change.oldValue.int64Value());
+    if (index < 0) return;
+    const std::vector<Ref<Resource>> held = list->Value();
+    std::vector<Ref<Object>> stacks(held.begin(), held.end());
+    if (const Ref<Resource> stack = Find(change.value.int64Value())) {
+      stacks[index] = stack;
+    } else {
+      stacks.erase(stacks.begin() + index);
+    }
+    // The list's elements are the inventory's own stacks: they are swapped, never written to.
+    ShareElements(*list, stacks);
+  }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ptr<List<Resource>> list = Result();
+    const Ref<Int64> uid = item.Element<Int64>();
+    if (!list || !uid) return;
+    RegisterChangeEvent(uid);
+    if (const Ref<Resource> stack = Find(uid->Value())) list->AddItem(stack);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ptr<List<Resource>> list = Result();
+    const Ref<Int64> uid = item.Element<Int64>();
+    if (!list || !uid) return;
+    UnRegisterChangeEvent(uid);
+    if (const int index = IndexOfUid(*list, uid->Value()); index >= 0) list->DelItem(index);
   }
 };
 

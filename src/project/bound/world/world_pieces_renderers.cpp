@@ -63,7 +63,8 @@ class DRSliderForSeedChoose : public SourceRenderer<Boolean> {
   }
 
  private:
-  /// Infinite for a range of one count: every value it gives then is not a number, and the slider is left alone.
+  /// Infinite for a range of one count: a count of one step or more then puts the slider at its end, and none (not a
+  /// number) leaves it alone.
   float Step() const { return 1.f / static_cast<float>(countMaxDataProvider.Or(0) - countMinDataProvider.Or(0)); }
   int64_t Limit() const { return chooseCountLimitDataProvider.Or(0); }
 

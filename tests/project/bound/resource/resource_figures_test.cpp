@@ -112,6 +112,14 @@ TEST_F(ResourceFigures, ABoxGivesTheSharesOfWhatItHoldsInTheEnd) {
               c.shares)
         << Id(c.box);
   }
+
+  const Ref<Int64> box = Int64::New(Id("Chest"));
+  const auto shares = AddBound("DPResourceBoxAllPossibleResult", {{"dpResTid", Given(box)}});
+  const Ref<Object> before = shares->Value();
+  box->SetValue(Id("Gem"));
+  Step();
+  EXPECT_EQ(Dump(shares->Value()), "{14: 1}");
+  EXPECT_FALSE(Same(shares->Value(), before)) << "another box makes a new value";
 }
 
 TEST_F(ResourceFigures, ListsOfResourcesAndOfTheirTids) {
@@ -122,6 +130,15 @@ TEST_F(ResourceFigures, ListsOfResourcesAndOfTheirTids) {
   uids->DelItem(0);
   Step();
   EXPECT_EQ(Numbers(byUid), std::vector<int64_t>{1});
+  // The list follows each step: 99 brought no entry, so its change to 2 has none to replace; a changed uid's stack
+  // takes the place of the first entry with the old one.
+  uids->GetItem(0)->SetValue(2);
+  uids->AddItem(Int64::New(1));
+  Step();
+  EXPECT_EQ(Numbers(byUid), (std::vector<int64_t>{1, 1}));
+  uids->GetItem(2)->SetValue(3);
+  Step();
+  EXPECT_EQ(Numbers(byUid), (std::vector<int64_t>{3, 1}));
 
   const Ref<List<Resource>> stacks = List<Resource>::New();
   for (const Ref<Resource>& stack : *Inventory().GetResourceContainer(1)->Resources()) stacks->AddItem(stack);
