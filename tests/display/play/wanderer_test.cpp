@@ -86,10 +86,13 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   AddPixelCamera(Rgba::Black());
   {
     const Wanderer wanderer(3, 60, {.plain = {"Loading"}});
-    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    // Frames of an eighth of a second keep the looks a whole second apart, to the bit: the failure comes at the look
+    // that finds the screen blank for the longest blank itself.
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits(0.125));
     EXPECT_THAT(wanderer.Failure(),
                 Optional(HasSubstr("the screen has been black (see build/screenshots/wander_3.png), and no screen "
                                    "that may be so is shown")));
+    EXPECT_THAT(wanderer.Failure(), Optional(HasSubstr(Format("for {0:0.0} s the screen", Wanderer::LongestBlank()))));
     EXPECT_TRUE(std::filesystem::remove("build/screenshots/wander_3.png"));
   }
   Application::Restart();
