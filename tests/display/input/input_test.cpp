@@ -67,6 +67,21 @@ TEST_F(RawInput, ARepeatIsAKeystrokeButNoNewPress) {
   EXPECT_EQ(Input::Keystrokes()[0].text, "你");
 }
 
+// A key let go in the frame that pressed it waits a frame, so that the press is seen; what comes after it waits too,
+// and arrives once the key is up.
+TEST_F(RawInput, AKeyTappedWithinOneFrameIsPressedThenLetGo) {
+  InputFeed::KeyDown(Key::Space);
+  InputFeed::KeyUp(Key::Space);
+  InputFeed::KeyDown(Key::Left);
+  StepFrames();
+  EXPECT_TRUE(Input::WasKeyPressed(Key::Space));
+  EXPECT_FALSE(Input::IsKeyHeld(Key::Left));
+  StepFrames();
+  EXPECT_FALSE(Input::IsKeyHeld(Key::Space));
+  EXPECT_TRUE(Input::WasKeyPressed(Key::Left));
+  EXPECT_TRUE(InputFeed::IsDrained());
+}
+
 using WindowInput = DrawingTest;
 
 TEST_F(WindowInput, TheSystemsEventsArriveInTheSameFrameWithYUp) {

@@ -95,6 +95,7 @@ TEST(PlayScriptText, NamesTheLineThatIsWrong) {
       {"click Buy now now", "\"now\" is one word too many"},
       {"type \"open", "a quote is not closed"},
       {"type \"open\\\"", "a quote is not closed"},
+      {"type \"open\\", "a quote is not closed"},
       {"wait seconds NaN", "the time must be a number"},
       {"drag Seed Field", "\"to\" or \"by\" is missing"},
       {"key hyper", "there is no key \"hyper\""},

@@ -86,10 +86,13 @@ TEST_F(Wandering, FailsOnAScreenOfOneColourForFiveSecondsWhileNothingLoads) {
   AddPixelCamera(Rgba::Black());
   {
     const Wanderer wanderer(3, 60, {.plain = {"Loading"}});
-    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+    // Frames of an eighth of a second keep the looks a whole second apart, to the bit: the failure comes at the look
+    // that finds the screen blank for the longest blank itself.
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits(0.125));
     EXPECT_THAT(wanderer.Failure(),
                 Optional(HasSubstr("the screen has been black (see build/screenshots/wander_3.png), and no screen "
                                    "that may be so is shown")));
+    EXPECT_THAT(wanderer.Failure(), Optional(HasSubstr(Format("for {0:0.0} s the screen", Wanderer::LongestBlank()))));
     EXPECT_TRUE(std::filesystem::remove("build/screenshots/wander_3.png"));
   }
   Application::Restart();
@@ -396,6 +399,39 @@ TEST_F(Wandering, TakesAFailedWriteForTheLastMovesAlone) {
     ASSERT_TRUE(Application::IsQuitting());
     ASSERT_GT(failedWrites, 0) << "no move followed a click on the button: " << wanderer.Summary();
     EXPECT_EQ(wanderer.Failure(), std::nullopt);
+  }
+  log.Clear();
+}
+
+// A write that fails while the wanderer looks after a click is still the click's: a pause is no move.
+TEST_F(Wandering, TakesAWriteThatFailsInThePauseAfterAClickForTheClicks) {
+  const TempContent content;
+  content.Write("board.scene", kBoardScene);
+  AddPixelCamera();
+  const WanderMap map{
+      .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
+  Scenes::Load("board");
+  std::atomic<bool> clicked = false, due = false;
+  const LogListener moves([&](const LogEntry& entry) {
+    if (!entry.text.starts_with("wander 3:")) return;
+    const std::string_view line = std::string_view(entry.text).substr(entry.text.find(": ") + 2);
+    if (line.starts_with("wait seconds") && clicked) due = true;
+    clicked = line.starts_with("click") && Contains(line, "# Board/Fail");
+  });
+  int failedWrites = 0;
+  {
+    const Wanderer wanderer(3, 30, map);
+    for (int frame = 0; frame < 600 && !Application::IsQuitting(); ++frame) {
+      StepFrames(1, 0.1);
+      if (!due.exchange(false)) continue;
+      Log::Error("Cannot write preferences.json: No space left on device");
+      ++failedWrites;
+    }
+    ASSERT_TRUE(Application::IsQuitting());
+    ASSERT_GT(failedWrites, 0) << "no pause followed a click on the button: " << wanderer.Summary();
+    EXPECT_THAT(wanderer.Failure(), Optional(AllOf(HasSubstr("a button that does nothing"),
+                                                   HasSubstr("after \"click at 140 50  # Board/Fail\""))))
+        << wanderer.Summary();
   }
   log.Clear();
 }

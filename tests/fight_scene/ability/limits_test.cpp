@@ -282,5 +282,27 @@ TEST_F(FightHpTest, HpLimitsActOnTheCrossingOnly) {
   fight->Dispose();
 }
 
+TEST_F(FightHpTest, AMaximumOfOneStillHasItsCrossings) {
+  static constexpr int64_t kHp = 1;
+  auto fight = Make<Fight>();
+  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{1});
+  fight->Attr().AttributeMap->SetItem(kHp, int64_t{0});
+  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+  fight->Initialize(nullptr, ReadAbilities(R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "Under", "rate": 50}]})"),
+                    nullptr);
+  Settle();
+  Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
+  for (const int64_t hp : {1, 0}) {
+    fight->Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
+    Settle();
+  }
+  EXPECT_FALSE(effect->FireState()) << "falling back under half aborts";
+  fight->Dispose();
+}
+
 }  // namespace
 }  // namespace fight_scene

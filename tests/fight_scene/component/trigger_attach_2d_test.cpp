@@ -177,6 +177,19 @@ TEST_F(TriggerAttach2DTest, AScaleOfZeroEndsTheOverlapsByTheNextFrameWithoutAPhy
   }
 }
 
+// An overlap that ends while another lasts leaves the frame's look running for the other.
+TEST_F(TriggerAttach2DTest, OneOverlapEndingKeepsTheLookForTheOthers) {
+  auto a = Rock("a", {0.5f, 0});
+  Rock("b", {-0.5f, 0});
+  Advance(2);
+  a->GetTransform()->SetLocalPosition({9, 0, 0});
+  Advance(2);
+  heard.clear();
+  area->GetTransform()->SetLocalScale({0, 1, 1});
+  StepFrames(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"-b"}));
+}
+
 // Once the number of contacts differs from the list's, the frame's own look adopts every contact: untold, and past
 // the filter.
 TEST_F(TriggerAttach2DTest, TheFramesLookAdoptsEveryContactOnceTheirNumberDiffers) {
