@@ -2,8 +2,11 @@
 #include "project/bound/automation/automation_fixture.h"
 #include "project/bound/automation/automation_step_info_run_flow.h"
 #include "project/common.h"
+#include "rules/logic/compute_unit_code.schema.h"
 #include "rules/protobuf/net_logic.pb.h"
+#include "rules/structure/records/creatures.h"
 #include "rules/table/automation.schema.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
 
 namespace project {
 namespace {
@@ -130,6 +133,52 @@ TEST(FlowFailure, AFailedFlowParksItsEntityUnlessTheReplayRunsAndTheStepSaysNot)
     result->Recycle();
   }
   AutomationTaskManager::SetOfflineCalcState(false);
+}
+
+// What the insects' steps send, in the order their flows read the parameters.
+TEST(InsectFlowParams, EachStepSendsItsOwnInTheFlowsOrder) {
+  using Unit = rules::logic::ComputeUnitCode;
+  using TUnit = tarnwick::table::ComputeUnitCode;
+  const Ref<Dictionary<int64_t, DSAnimal>> animals = Dictionary<int64_t, DSAnimal>::New();
+  for (const int64_t slot : {0, 1, 3}) animals->SetItem(slot, DSAnimal::New());
+  const Ref<Entity> farm = Entity::New(5, 77, 1, 0);
+  farm->DynamicPropertyMap()->SetItem(Code::CULTIVATE_SLOT_ANIMAL_MAP, animals);
+  const Ref<Object> counts = Dictionary<int64_t, Int64>::New();
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  task->ExecuteTime = 900;
+  task->SetTempParam(ParamCode::InsectResUid, int64_t{11});
+  task->SetTempParam(ParamCode::ResContainerTid, int64_t{12});
+  task->SetTempParam(ParamCode::ResUid, int64_t{13});
+  task->SetTempParam(ParamCode::ResUidCountMap, counts);
+
+  const auto sent = [&](std::string_view step) {
+    const auto flow = dynamic_cast<AutomationStepInfoRunFlow*>(AutomationStepCache::Get(step).Get());
+    std::vector<std::pair<Tid, std::string>> shown;
+    if (!flow) return shown;
+    for (const auto& [unit, value] : flow->GetClientParams(*task, farm).value_or(ClientParams{})) {
+      const Ptr<Int64> number = As<Int64>(value);
+      shown.emplace_back(unit, number ? Format("{0}", number->Value()) : Same(value, counts) ? "counts" : "?");
+    }
+    return shown;
+  };
+  using Sent = std::vector<std::pair<Tid, std::string>>;
+  const Sent lead{{Unit::F_INSECT_BOX_GET_INSECT_RES_BY_UID, "11"}, {Unit::F_INSECT_CHECK_INSECT_EXECUTE_TIME, "900"}};
+  const auto led = [&](Sent more) {
+    Sent all = lead;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  // Slots 0, 1 and 3 hold animals: the first free one is 2.
+  EXPECT_EQ(sent("AutomationStepInfoForIncubate"), led({{Unit::CLIENT_PARAM_RESOURCE_CONTAINER_TID, "12"},
+                                                        {TUnit::CLIENT_PARAM_INT64, "2"},
+                                                        {TUnit::CLIENT_PARAM_RESOURCE_UID_COUNT_MAP, "counts"}}));
+  EXPECT_EQ(sent("AutomationStepInfoForWater"), led({{TUnit::CLIENT_PARAM_RESOURCE_UID, "13"},
+                                                     {TUnit::CLIENT_PARAM_RESOURCE_TID, "12"},
+                                                     {TUnit::CLIENT_PARAM_INT64, "10"}}));
+  EXPECT_EQ(sent("AutomationStepInfoForCompost"),
+            led({{TUnit::CLIENT_PARAM_RESOURCE_UID_COUNT_MAP, "counts"}, {TUnit::CLIENT_PARAM_INT64, "12"}}));
+  EXPECT_EQ(sent("AutomationStepInfoForMaterialsProcessingCollect"),
+            led({{Unit::CLIENT_PARAM_RESOURCE_CONTAINER_TID, "12"}, {TUnit::CLIENT_PARAM_INT64, "0"}}));
 }
 
 }  // namespace
