@@ -141,6 +141,9 @@ TEST_F(LocalStore, WhatDoesNotFitReadsAsTheDefaultOrThrows) {
   store->Insert("Player1_T", "object", "[1]", Object);
   EXPECT_FALSE(store->GetValue<bool>("T", "number"));
   EXPECT_EQ(store->GetValue<Season>("T", "enum"), Season::Spring);
+  Season season = Season::Summer;
+  EXPECT_FALSE(SqLiteManager::DecodeValue("9", &season, TypeOf<Season>()));
+  EXPECT_EQ(season, Season::Summer);
   EXPECT_THROW(store->GetValue<uint8_t>("T", "number"), Error);
   EXPECT_THROW(store->GetValue<Texts>("T", "object"), Error);
 

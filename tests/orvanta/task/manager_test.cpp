@@ -45,9 +45,13 @@ class Spy : public TaskHandle {
 
 constexpr int32_t kOrderType = 77;
 
+/// The tasks whose logins reached the rules of the order type, each marked by the rules that saw it.
+std::string orderLogins;
+
 class OrderRulesA : public TaskHandleByType {
   REFLECTED(OrderRulesA);
   int32_t TaskType() const override { return kOrderType; }
+  void OnLogin(TaskChange& change) override { orderLogins += Format("A{0} ", change.taskTid); }
   bool CanStart(Tid taskTid, Ptr<Task>) const override { return taskTid != 2; }
   bool OnFailure(TaskChange&) override { return false; }
   bool OnStart(TaskChange& change) override { return change.newTaskList = {8}, change.deleteTaskList = {{3, 0}}, true; }
@@ -57,6 +61,7 @@ DESCRIBE(OrderRulesA, "Tests.Task");
 class OrderRulesB : public TaskHandleByType {
   REFLECTED(OrderRulesB);
   int32_t TaskType() const override { return kOrderType; }
+  void OnLogin(TaskChange& change) override { orderLogins += Format("B{0} ", change.taskTid); }
   bool OnStart(TaskChange& change) override {
     sawExtras = sawExtras || change.extraMap;
     return change.newTaskList.push_back(9), true;
@@ -407,6 +412,14 @@ TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   EXPECT_TRUE(Starts(1));
   EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
   EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
+}
+
+TEST_F(TaskManagerTest, EveryRuleOfATypeReviewsItsTasksAtALogin) {
+  rows[1] = {.type = kOrderType};
+  Begin();
+  orderLogins.clear();
+  LogIn({MakeTask(1), MakeTask(3)});
+  EXPECT_EQ(orderLogins, "A1 B1 ");
 }
 
 TEST_F(TaskManagerTest, TheRulesOfATypeAreNotShownTheExtraValuesOfAStart) {

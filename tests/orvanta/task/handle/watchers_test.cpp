@@ -136,6 +136,16 @@ TEST_F(TaskWatcherTest, InputCompletesAStartedTaskOnlyWithItsCountersReached) {
   EXPECT_EQ(Heard(), "complete 1, 1 Start>Complete, ");
 }
 
+// A task that is complete already has nothing more to ask of the server when its input comes in.
+TEST_F(TaskWatcherTest, InputForACompleteTaskAsksTheServerForNothing) {
+  catalogue->hasServer = true;
+  rows[2] = {.input = 1};
+  LogIn({MakeTask(2, TaskState::Complete)});
+  Give(kWood, 4);
+  EXPECT_EQ(Heard(), "complete 2, 101 0>4, in 1, ");
+  EXPECT_EQ(catalogue->requests, Texts{});
+}
+
 TEST_F(TaskWatcherTest, FollowsContainersThatComeAndGo) {
   LogIn({}, {}, {{kCoin, 5}});
   const auto resources = ResourceManager::Instance();

@@ -13,22 +13,25 @@ constexpr Tid kFibre = 1, kGrit = 2;
 constexpr Tid kUnwritten = 3;
 /// A target like the axe, but without a list of keys.
 constexpr Tid kNoKeyList = 4;
+/// A target of the bucket alone, which asks for no ingredients at all.
+constexpr Tid kKeyOnly = 5;
 
 /// Wood is 3 fibre and 1 grit, stone 2 grit. The bucket is a key, which only the gift needs.
 struct TestCompositions : IResourceComposeDynamic {
   bool IsKey(Tid tid) override { return tid == Items::kBucket; }
   std::vector<Tid> GetResourceTidesByEntity(Tid) override {
-    return {Items::kMilk, Items::kGift, kUnwritten, kNoKeyList, Items::kAxe, Items::kWater};
+    return {Items::kMilk, Items::kGift, kUnwritten, kNoKeyList, kKeyOnly, Items::kAxe, Items::kWater};
   }
   std::vector<Tid> GetConditions(Tid tid) override {
     return tid == Items::kMilk ? std::vector<Tid>{7} : std::vector<Tid>();
   }
   std::optional<std::vector<Tid>> GetKeys(Tid tid) override {
     if (tid == kNoKeyList) return std::nullopt;
-    return tid == Items::kGift ? std::vector{Items::kBucket} : std::vector<Tid>();
+    return tid == Items::kGift || tid == kKeyOnly ? std::vector{Items::kBucket} : std::vector<Tid>();
   }
   std::optional<IngredientInput> GetIngredientInput(Tid tid) override {
     if (tid == kUnwritten) return std::nullopt;
+    if (tid == kKeyOnly) return IngredientInput{};
     return {{{kGrit, kFibre}, {4, 3}, {5, 6}}};
   }
   std::optional<IngredientOutput> GetIngredientOutput(Tid tid) override {
@@ -66,6 +69,7 @@ TEST_F(Composition, TheFirstTargetThatSuitsIsMatched) {
       {{{Items::kWood, 1}, {Items::kStone, 1}}, 0},
       {{{Items::kWood, 2}, {Items::kStone, 2}}, 0},
       {{{Items::kStone, 2}}, 0},
+      {{{Items::kBucket, 1}}, 0},  // a key alone makes nothing, even where a target asks for no ingredients
   };
   for (const auto& [offer, target] : cases) {
     Give({offer});
