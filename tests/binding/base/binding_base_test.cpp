@@ -1,4 +1,5 @@
 #include <latch>
+#include <random>
 
 #include "binding/base/data_binding.h"
 #include "binding/base/delayed_binding.h"
@@ -570,6 +571,24 @@ TEST_F(Binding, EachOfManyWatchesHearsOnlyItsOwnObjects) {
   Step();
   EXPECT_EQ(many->heard[values[0].Get()], 1);
   EXPECT_EQ(many->heard[values[10].Get()], 1) << "the cleared watch stays silent";
+}
+
+TEST_F(Binding, DroppingAWatchLeavesTheRoutesOfItsNeighboursFound) {
+  // Objects drawn in no order of their addresses crowd the routes' table towards half full, so that many routes sit
+  // beside others that were pushed along; each dropped route must move those back, or they are no longer found.
+  constexpr int kPool = 4000, kWatched = 480;
+  std::vector<Ref<Int64>> pool;
+  for (int i = 0; i < kPool; ++i) pool.push_back(Int64::New(i));
+  std::shuffle(pool.begin(), pool.end(), std::mt19937(78));
+  Ptr<Tally> tally = SceneObject::Create("tally")->AddComponent<Tally>();
+  for (int i = 0; i < kWatched; ++i) tally->RegisterChangeEvent(pool[i]);
+  for (int i = 0; i < kWatched; i += 2) tally->UnRegisterChangeEvent(pool[i]);
+  for (int i = 0; i < kWatched; ++i) pool[i]->SetValue(-1);
+  Step();
+
+  std::map<const Object*, int> expected;
+  for (int i = 1; i < kWatched; i += 2) expected[pool[i].Get()] = 1;
+  EXPECT_EQ(tally->heard, expected);
 }
 
 TEST_F(Binding, DispatchSurvivesDestructionAndErrors) {

@@ -11,6 +11,18 @@ namespace {
 
 using testing::ElementsAre;
 
+/// Throws as it sends its first run, as a request that cannot be encoded does.
+class DRTarnwickDoRefusedOnce : public DRTarnwickDo {
+  REFLECTED(DRTarnwickDoRefusedOnce);
+
+  void Run(FlowRequest request, Completion done) override {
+    if (!std::exchange(m_Refused, true)) throw Error("not sent");
+    DRTarnwickDo::Run(std::move(request), std::move(done));
+  }
+  bool m_Refused = false;
+};
+DESCRIBE(DRTarnwickDoRefusedOnce, "Tests");
+
 /// A plot, a button that waters it by `Amount`, and a label that shows its water.
 class FlowRenderers : public ScreenTest {
  protected:
@@ -28,12 +40,18 @@ entity Plot = 100
   flow Refuse = 103
     Script
 )");
+    ShowPlot("DRTarnwickDo");
+  }
+
+  /// The screen, with the button's flow renderer of that class.
+  void ShowPlot(const std::string& button) {
     Show(R"("Plot": {"components": {"DPEntity": {"entityTid": 100}}},
       "Amount": {"components": {"DPStorageForInt64": {}}},
       "Status": {"components": {"DPStorageForBool": {}}},
       "Button": {"components": {"Image": {},
         "DPRequestParam": {"requestParams": [["ComputeUnitCode.CLIENT_PARAM_INT64", "/Amount"]]},
-        "DRTarnwickDo": {"dataProvider": "/Plot", "flowTid": 102, "statusDataProvider": "/Status",
+        ")" +
+         button + R"(": {"dataProvider": "/Plot", "flowTid": 102, "statusDataProvider": "/Status",
                          "requestParams": [["ComputeUnitCode.CLIENT_PARAM_INT64"]]},
         "RTInputClick": {"dataRenderer": "."}}},
       "Label": {"components": {"RectTransform": {"anchoredPosition": [0, 200]}, "UIText": {},
@@ -86,6 +104,15 @@ TEST_F(FlowRenderers, WaitingRequestsThatCannotStartDoNotBlockLaterOnes) {
   Button().Do();
   SettleAll();
   EXPECT_EQ(Label(), "11");
+}
+
+TEST_F(FlowRenderers, ARunThatThrowsAsItStartsHoldsNoLaterClickBack) {
+  ShowPlot("DRTarnwickDoRefusedOnce");
+  AddPlot();
+  EXPECT_THROW(Button().Do(), Error);
+  Button().Do();
+  SettleAll();
+  EXPECT_EQ(Label(), "6");
 }
 
 // A click whose parameter has no value yet runs nothing, and holds no later click back.

@@ -102,6 +102,21 @@ TEST_F(Loaders, ADroppedTemplateIsMadeOnceAndThenMoved) {
   EXPECT_EQ(Node("Yard")->ChildCount(), 0);
 }
 
+TEST_F(Loaders, ADropWithNoNameMakesNothingAndOneWithNoSpotKeepsTheTemplatesPlace) {
+  WriteEcho("red");
+  ShowWithWires(R"("Yard": {}, "Spot": {"components": {"DPStorageForVector2": {}}}, "Slot": {"components": {
+      "DRTemplateLoadForDrag": {"templateDataProvider": "/Name", "positionDataProvider": "/Spot", "parent": "/Yard"}}},
+      "Anywhere": {"components": {"DRTemplateLoadForDrag": {"templateDataProvider": "/Name", "parent": "/Yard"}}})");
+  Store("Spot", Vec2{3, 4});
+  Fire("Slot");
+  EXPECT_EQ(Node("Yard")->ChildCount(), 0) << "a spot alone is nothing to place";
+
+  Store("Name", "red");
+  Fire("Anywhere");
+  ASSERT_TRUE(Node("Yard/red"));
+  EXPECT_EQ(Node("Yard/red")->GetTransform()->LocalPosition(), (Vec3{5, 5, 0}));
+}
+
 TEST_F(Loaders, FormsAreOpenedWiredAndClosed) {
   WriteEcho("ui/shop", R"("UI.Form": {}, "DRFormClose": {})");
   ShowWithWires(R"(
