@@ -3,6 +3,7 @@
 #include "display/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
 #include "forms/form/form_manager.h"
+#include "forms/touch/touch_util.h"
 #include "project/common.h"
 #include "support/forms/form_fixture.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -173,13 +174,15 @@ class JoystickRedispatch : public forms::FormTest {
       command.attackBtn = attack;
     });
     engine::StepFrames();
-    display::EventSystem::Current()->SetEnabled(false);
+    events = display::EventSystem::Current();
+    events->SetEnabled(false);
   }
   void Redispatch() { joystick->JoystickChange(joystick->ClickThrough()); }
 
   Ptr<PlayerControlManager> manager;
   Ptr<PlayerControlJoystickCommand> joystick;
   Ptr<Image> attack;
+  Ptr<display::EventSystem> events;
 };
 
 TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone) {
@@ -207,6 +210,20 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
   Redispatch();
   EXPECT_EQ(manager->ControlType(), 0u) << "the next lets go of all";
   EXPECT_FALSE(joystick->JoystickDownState());
+}
+
+TEST_F(JoystickRedispatch, AnActionButtonKeepsItsPressAndReleaseFromWhatLiesBeneath) {
+  events->SetEnabled(true);
+  const Ptr<Image> ground = display::AddImage(root, "ground", {300, 0}, {300, 300});
+  ground->Owner()->SetSiblingIndex(0);
+  std::vector<std::string> beneath;
+  forms::TouchUtil::OnDown(ground->Owner(), [&] { return beneath.push_back("down"), false; });
+  forms::TouchUtil::OnUp(ground->Owner(), [&] { return beneath.push_back("up"), false; });
+  display::PressAt({940, 360}, 1);
+  EXPECT_EQ(manager->ControlType(), 16u);
+  display::ReleaseAt({940, 360}, 1);
+  EXPECT_EQ(manager->ControlType(), 0u);
+  EXPECT_THAT(beneath, testing::IsEmpty());
 }
 
 TEST_F(JoystickRedispatch, AFormOpeningWhileTheJoystickIsHeldLooksAgainFiveFramesLater) {

@@ -67,5 +67,14 @@ TEST_F(SkeletonAnimationUtilityTest, SetSpriteReplacesAndRestoresOnOneSkeleton) 
   EXPECT_THAT(log.Errors(), testing::ElementsAre("插槽不存在: spare", "插槽不存在: tool, tool"));
 }
 
+TEST_F(SkeletonAnimationUtilityTest, SetSpriteLeavesAFigureWithoutASkeletonAlone) {
+  const Ptr<WorldSkeleton> bare = SceneObject::Create("Bare")->AddComponent<WorldSkeleton>();
+  for (const Ptr<WorldSkeleton> each : {Ptr<WorldSkeleton>(), bare}) {
+    SkeletonAnimationUtility::SetSprite(each, "hat", SolidSprite({255, 255, 0, 255}, 2, 2), Material::Default());
+  }
+  EXPECT_FALSE(bare->GetSkeleton());
+  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace project

@@ -212,6 +212,12 @@ TEST_F(UiElementRenderers, AnObjectMovesUnderAnotherKeepingItsLocalOrItsWorldPos
     EXPECT_TRUE(Same(moved->Parent(), to));
     EXPECT_EQ(moved->GetTransform()->Position(), worldPositionStays ? (Vec3{1, 2, 0}) : (Vec3{11, 2, 0}));
   }
+
+  // Either end missing moves nothing.
+  const Ptr<SceneObject> kept = SceneObject::Create("Kept", from);
+  Add("DRSetTransformParent", {{"targetTransform", kept->GetTransform()}})->Do();
+  Add("DRSetTransformParent", {{"parent", to->GetTransform()}})->Do();
+  EXPECT_TRUE(Same(kept->Parent(), from));
 }
 
 }  // namespace

@@ -108,8 +108,10 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
     bool lastLoops;
     float seconds;  // after which the status is pulsed
   };
+  // Two bows: the second goes on from the first, and only its loop changes.
   for (const Case& each : {Case{{std::string("bow")}, true, 0}, Case{{std::string("bow")}, false, 0.6f},
-                           Case{{std::string("bow"), std::string("wave")}, true, 0.6f}}) {
+                           Case{{std::string("bow"), std::string("wave")}, true, 0.6f},
+                           Case{{std::string("bow"), std::string("bow")}, true, 0.6f}}) {
     for (const bool ui : {false, true}) {
       const Ptr<SceneObject> object = SceneObject::Create("Figure");
       const Ptr<SkeletonPlayer> player = ui ? Ptr<SkeletonPlayer>(Figure<UISkeleton>(object).Get())
@@ -128,12 +130,14 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
       StepFrames(2);
       const std::string why = Format("{0} animations, last loops {1}, ui {2}", each.names.size(), each.lastLoops, ui);
       EXPECT_EQ(Playing(*player), "bow") << why;
+      EXPECT_EQ(player->Loop(), each.lastLoops && each.names.size() == 1) << "only a last animation loops; " << why;
       if (each.seconds > 0) {
         EXPECT_FALSE(pulsed()) << why;
         StepSeconds(each.seconds);
       }
       EXPECT_TRUE(pulsed()) << why;
       EXPECT_EQ(Playing(*player), each.names.back().Get<std::string>()) << why;
+      EXPECT_EQ(player->Loop(), each.lastLoops) << why;
       status->SetValue(false);
       StepSeconds(1.2f);
       EXPECT_FALSE(pulsed()) << "once a run; " << why;

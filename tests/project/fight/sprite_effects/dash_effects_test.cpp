@@ -60,6 +60,11 @@ TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
   EXPECT_FALSE(effect->FireState());
   EXPECT_NEAR(body->Position().x, 2, 1e-4) << "pulled back onto its path at exactly the distance";
   EXPECT_EQ(body->Velocity().x, 0);
+
+  object->GetTransform()->SetPosition({5, 0, 0});
+  StepSeconds(0.1);
+  fight->Update();
+  EXPECT_NEAR(body->Position().x, 5, 1e-4) << "an ended dash holds the body no longer";
 }
 
 TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {

@@ -263,6 +263,25 @@ TEST_F(ShipBridges, AKeptBridgeIsLaidAgainAsItWasFirstLaid) {
   EXPECT_EQ(Positions(again), laid);
 }
 
+// A kept bridge whose far module has moved three cells farther needs a piece more than it holds: the bridge holds it
+// too, so that the piece goes with the bridge.
+TEST_F(ShipBridges, AKeptBridgeThatGrowsLongerHoldsEachPieceLaid) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid()), down = PortOf(display, stern->Uid());
+  ASSERT_TRUE(up && down);
+  ASSERT_EQ(display->BridgePieces(up).size(), 3u);
+  down->Owner()->GetTransform()->SetPosition({-8, 4, 0});
+  down->Owner()->BroadcastTransformChanged();
+  display->RebuildBridge();
+  Settle();
+  const std::vector<Weak<SceneObject>> pieces = display->BridgePieces(up);
+  ASSERT_EQ(pieces.size(), 4u);
+  for (const Weak<SceneObject>& piece : pieces) EXPECT_TRUE(piece);
+  EXPECT_EQ(pieces.back()->GetTransform()->Position(), (Vec3{-7.5f, 3.25f, 0}));
+}
+
 TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
   const Ref<Entity> port = Part("Port"), starboard = Part("Starboard", {5, 2.5f, 0});
   content.Write("right.template", Piece(2, 1));
