@@ -23,9 +23,13 @@ void DDAssertTaskState::OnTaskChanged(Ptr<Task> task) {
 }
 
 bool DDAssertTaskState::Compute() {
+  m_Concerned.clear();
+  // The source is read by the class that it declares: a list of anything, or a value of any class, is no task even
+  // while what it holds happens to be one.
+  const Ptr<DataProvider> provider = dataProvider.Provider();
+  if (!provider || std::ranges::count(SourceType(), &provider->Type()) == 0) return false;
   const Ptr<Object> source = dataProvider.Value();
   const Ptr<ICollectionList> list = As<ICollectionList>(source);
-  m_Concerned.clear();
   bool all = true;
   for (const Ref<Object>& each : list ? list->Value() : std::vector<Ref<Object>>{source}) {
     const Ref<Task> task = As<Task>(each);

@@ -168,6 +168,10 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   Ref<List<Object>> mixed = List<Object>::New();
   mixed->AddItems({Int64::New(7), String::New("8")});
   EXPECT_FALSE(completeOf(mixed));
+  // The class that the source declares decides, not what it happens to hold.
+  Ref<List<Object>> numbers = List<Object>::New();
+  numbers->AddItems({Int64::New(7), Int64::New(8)});
+  EXPECT_FALSE(completeOf(numbers));
 
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::CompleteInputOrOver, 7)) << "its input is still due";
   EXPECT_FALSE(DDAssertTaskState::CalcTaskState(Asked::RunningOrComplete, 9));

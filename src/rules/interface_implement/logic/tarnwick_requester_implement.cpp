@@ -108,9 +108,11 @@ class ServerChanges {
 };
 
 /// Applies the message on the worker, and then calls `done` there with what is left for the runtime.
+/// Past the thread manager's shutdown there is no worker to apply it on, and no runtime left to hear of it.
 void DoBack(const auto& message, IRequester::DynamicChangedCallback onChanged, auto done) {
-  ThreadManager::Instance()->Do(
-      nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, OwnSceneHandle::Get(), kLogicRequestTag);
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  if (!threads) return;
+  threads->Do(nullptr, [=] { done(ServerChanges(onChanged).Apply(message)); }, OwnSceneHandle::Get(), kLogicRequestTag);
 }
 
 Any PlainErrorArgument(Ptr<Object> value) {

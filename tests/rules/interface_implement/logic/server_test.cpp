@@ -4,6 +4,7 @@
 #include "orvanta/time/time.h"
 #include "rules/base/visited_entities.h"
 #include "rules/common.h"
+#include "rules/interface_implement/logic/tarnwick_requester_implement.h"
 #include "rules/protobuf/net_logic.pb.h"
 #include "rules/structure/protobuf_utility.h"
 #include "rules/structure/tarnwick_utility.h"
@@ -385,6 +386,14 @@ TEST_F(LogicWithServer, ASecondLoginReplacesTheStateAndKeepsTheObjectsThatSurviv
   EXPECT_THAT(Logic().GetDynamicProperties()->Keys(), ElementsAre(kAnything));
   EXPECT_EQ(Logic().GetDynamicProperty<Resource>(kAnything)->Count(), 4);
   EXPECT_THAT(server.received, IsEmpty());
+}
+
+// A push that the connection delivers while the client shuts down, after the worker has gone.
+TEST(LogicPushAtShutdown, IsDroppedWithoutAWorker) {
+  ASSERT_FALSE(ThreadManager::Instance());
+  pb::net_tarnwick_change change;
+  (*change.mutable_entity_map())[1] = PlotMessage(1);
+  EXPECT_NO_THROW(TarnwickRequesterImplement().OnPush(change));
 }
 
 }  // namespace
