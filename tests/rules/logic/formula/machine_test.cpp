@@ -216,6 +216,21 @@ TEST_F(MachineTest, CapsuleLimitsAreTheTablesAndWhatThePlayerHasAdded) {
   EXPECT_TRUE(RunAgain());
 }
 
+TEST_F(MachineTest, OfTwoFormulasForOneCapsuleTheLevelCheckKeepsTheFirstAndSaysSoOnce) {
+  Install(R"(
+    table TwResourceComposeStaticTable  entity=Subject
+      MakeMillAgain = 7  target=Mill
+    table CapsuleFormulaInfoTable
+      5  max_count=1 max_level=2
+      7  max_count=1 max_level=9
+  )");
+  Give({int64_t{9}, int64_t{3}});
+  EXPECT_FALSE(RunSteps("F_CAPSULE_LEVEL_LIMIT_CHECK CAPSULE_ID=given.1 LEVEL=given.2"));
+  EXPECT_EQ(ErrorId(), ErrorCode::F_CAPSULE_LEVEL_LIMIT_CHECK_LEVEL_LIMIT);
+  EXPECT_FALSE(RunAgain());
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("有两个配方生成胶囊资源[")));
+}
+
 TEST_F(MachineTest, IngredientsAreMatchedToAnOpenRecipeAndTakenUpToItsMaximum) {
   Install(R"(
     table TwResourceComposeDynamicTable  entity=Subject
