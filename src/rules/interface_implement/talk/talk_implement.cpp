@@ -78,7 +78,8 @@ void TalkImplement::Login(const pb::talk_login& login) { m_LoginCallback(DataPer
 
 Ref<TalkMap> TalkImplement::DataPersistentReadTalk(const pb::talk_login& login) {
   const auto chains = TalkMap::New();
-  if (login.talks_map().empty()) return chains;
+  // What an earlier login read says nothing of this one's chains.
+  m_TalkVersionMap.clear();
   for (const auto& [start, talks] : SortedByKey(login.talks_map())) {
     const auto talked = List<Int64>::New(talks.value());
     chains->SetItem(start, talked);

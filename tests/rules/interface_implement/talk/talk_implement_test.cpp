@@ -109,5 +109,22 @@ TEST_F(Talks, AChainThatTheClientChangesIsWrittenBackWhole) {
   EXPECT_THAT(later.update_talks().at(10).value(), ElementsAre(10, 11));
 }
 
+TEST_F(Talks, ALaterLoginWithNoTalksKeepsNothingOfTheEarliersChains) {
+  (*saved.talks.mutable_talks_map())[20].add_value(20);
+  (*saved.talks.mutable_talks_map())[10].add_value(10);
+  LogIn();
+  saved.talks.clear_talks_map();
+  LogIn();
+  for (const Tid start : {20, 10}) {
+    OnWorker([start] {
+      TransactionScope transaction;
+      TalkManager::Instance()->GetTalkMap()->SetItem(start, List<Int64>::New(std::vector<int64_t>{start}));
+      transaction.Commit(true);
+    });
+    const pb::data_sync sync = TakeSync();
+    ASSERT_THAT(sync.update_talks(), testing::Contains(testing::Key(start))) << start;
+  }
+}
+
 }  // namespace
 }  // namespace rules
