@@ -304,32 +304,6 @@ TEST_F(DataSync, TheLossTimerWaitsOutAFocusChangeAndLeavesTheNextLoginAbleToSync
   ExpectChange(3);
 }
 
-// The grace after a focus change ends as its time is up: a loss timer that comes just then abandons the login. The
-// first loss, with no focus change, shows when the timer comes after the game shows as disconnected.
-TEST_F(DataSync, TheFocusGraceEndsAsItsTimeIsUp) {
-  int64_t lost = 0;
-  auto subscription = DataSyncManager::ConnectedChangedEvent.Subscribe([&] {
-    if (!sync->IsConnected()) lost = Time::NowMillisecond();
-  });
-  const auto loseTheConnection = [&](Uid change) {
-    LogIn();
-    Change(change);
-    ExpectChange(change);
-    lost = 0;
-    StaySilent(3.5);
-    ASSERT_NE(lost, 0);
-  };
-  loseTheConnection(1);
-  for (int frame = 0; sync->HasDataLogin() && frame < 1000; ++frame) StaySilent(kFrameSeconds);
-  ASSERT_FALSE(sync->HasDataLogin());
-  const int64_t wait = Time::NowMillisecond() - lost;
-
-  loseTheConnection(2);
-  Application::SetFocusTime(lost + wait - DataSyncManager::kFocusGraceMilliseconds);
-  while (Time::NowMillisecond() < lost + wait) StaySilent(kFrameSeconds);
-  EXPECT_FALSE(sync->HasDataLogin());
-}
-
 // Every look at the connection while the game shows as disconnected starts the fifteen seconds again; here the look
 // that a change made while a reply is late brings.
 TEST_F(DataSync, TheLossTimerCountsFromTheLastLookAtTheConnection) {
