@@ -223,17 +223,21 @@ table TaskTypeTable
   TaskTypeCode.BRANCH  auto_receive start_type=TaskStartTypeCode.AUTO
 table TaskMainStoragePointTable
   8  storage_point_owner=[9]
+  10  storage_point_owner=[9]
 table TaskTable  counter=[Catches] counter_value=[9]
   8  type=TaskTypeCode.BRANCH input=Colas
   9  type=TaskTypeCode.MAIN
+  10  type=TaskTypeCode.BRANCH input=Tonics
 )");
   SodaInputMonoConfig::Instance()->taskType.push_back(TaskTypeCode::BRANCH);
-  Held(8, kStart);
+  Held(8, kStart), Held(10, kStart);
   Hear(SodaInput::OnInputCountChangedForMainTask, "main");
   LogIn();
   Step();
   EXPECT_THAT(Totals(SodaInput::SodaInputCountMapForMainTask()), IsEmpty()) << "its owner has not started";
-  Push(9, kStart);
+  Push(10, kOver);
+  EXPECT_THAT(Heard(), IsEmpty());
+  Push(9, kStart);  // 10 is over by now, and never counts
   EXPECT_THAT(Heard(), ElementsAre("main 11 2"));
   EXPECT_THAT(Totals(SodaInput::SodaInputCountMapForMainTask()), ElementsAre("11:2"));
 }

@@ -187,6 +187,28 @@ TEST_F(SmallUnitTest, BuffsAreChosenByTidOrConditionAndReachAChildsWaitingFlow) 
   EXPECT_TRUE(Subject()->FindBuff(2));
 }
 
+TEST_F(SmallUnitTest, BuffsListedInMemoryAreTakenFromTheEntityAtTheLevelAsked) {
+  Install(R"(
+    table TwBuffTable  life=100
+      1
+      2
+  )");
+  const Ref<Entity> parent = Subject();
+  Give({Numbers{1, 2}});
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TIDES_MEMORY IDS=given.1"));
+  SetSubject(AddEntity("Subject", {}, parent));
+
+  Give({Numbers{2}});
+  EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TIDES_MEMORY IDS=given.1 LEVEL=2"));
+  EXPECT_THAT(ToPlain(reached->record->BuffMap()), ElementsAre(Pair(parent->Uid(), Numbers{2})));
+  EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TIDES_MEMORY IDS=given.1 LEVEL=1"));
+  EXPECT_EQ(reached->record->BuffMap()->Count(), 0) << "the child itself carries none";
+  EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TIDES_MEMORY IDS=given.2 LEVEL=2"));
+  EXPECT_EQ(reached->record->BuffMap()->Count(), 0) << "without a list nothing matches";
+  EXPECT_FALSE(RunSteps("BUFF_EXTRACT_BY_TIDES_MEMORY IDS=given.1"));
+  EXPECT_EQ(ErrorId(), 0) << "a level that cannot be read fails the step without an error of its own";
+}
+
 TEST_F(SmallUnitTest, AValueIsRaisedByTheStepsStaticBuffsAndNothingIsWrittenForNone) {
   Install(R"(
     table TwBuffTable  style=BuffStyleCode.PER_HUNDRED life=3600

@@ -118,7 +118,7 @@ TEST_F(ResourceUnitTest, AToolIsMendedUpToItsMaximum) {
   const Ref<Resource> axe = Inventory().GetResource(1);
   const auto mend = [&](int64_t amount) {
     Give({axe, amount});
-    RunSteps("RESOURCE_HANDLE_PROPERTY_ADD_FOR_MEMORY PROPERTY_ID=1 RESOURCE=given.1 VALUE=given.2");
+    EXPECT_TRUE(RunSteps("RESOURCE_HANDLE_PROPERTY_ADD_FOR_MEMORY PROPERTY_ID=1 RESOURCE=given.1 VALUE=given.2"));
     return Cast<Int64>(axe->GetExtra(tarnwick::ResourcePropertyCode::DURABILITY))->Value();
   };
   OnWorker([&] { axe->SetExtra(tarnwick::ResourcePropertyCode::DURABILITY, 0); });
@@ -132,7 +132,15 @@ TEST_F(ResourceUnitTest, AToolIsMendedUpToItsMaximum) {
   const std::shared_ptr<IResourceExternalAction> rules = ResourceManager::ExternalAction();
   ResourceManager::SetExternalAction(std::make_shared<HigherMaximum>());
   EXPECT_EQ(mend(8), 12);
+  // A maximum of 0 is no maximum at all.
+  struct NoMaximum : ResourceImplement {
+    int64_t GetResourceExtraMax(Tid, int64_t) const override { return 0; }
+  };
+  ResourceManager::SetExternalAction(std::make_shared<NoMaximum>());
+  EXPECT_EQ(mend(8), 20);
   ResourceManager::SetExternalAction(rules);
+  // Nothing, or less, leaves even an extra above its maximum as it is.
+  for (const int64_t nothing : {0, -3}) EXPECT_EQ(mend(nothing), 20) << nothing;
 }
 
 TEST_F(ResourceUnitTest, ABillAccumulatesOverRunsUntilItIsPopped) {
