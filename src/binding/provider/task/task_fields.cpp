@@ -145,10 +145,34 @@ DESCRIBE(DPTaskCounterConditionValue, "Tarnwick.DataProvider");
 class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
   REFLECTED(DPTaskCounterValue);
 
+  Ref<Object> Initialize() override {
+    m_Counted.clear();
+    return TaskCounterReader::Initialize();
+  }
+
   int64_t NumberFor(Tid counterTid, int64_t) override {
     const Ref<Task> task = FindTask();
-    const int64_t start = task ? ValueOf(task->StartValueMap()->GetItem(counterTid)) : 0;
-    return std::max<int64_t>(ValueOf(Track(FindCounter(counterTid, task ? task->DynamicId() : 0))) - start, 0);
+    if (!Same(m_CountedTask, task) || m_CountedTid != TaskTid()) m_Counted.clear();
+    m_CountedTask = task;
+    m_CountedTid = TaskTid();
+    const Ref<Int64> counter = Track(FindCounter(counterTid, task ? task->DynamicId() : 0));
+    auto [counted, isNew] = m_Counted.try_emplace(counterTid);
+    if (isNew || !Same(counted->second.counter, counter)) {
+      counted->second = {counter, task ? ValueOf(task->StartValueMap()->GetItem(counterTid)) : 0};
+    }
+    return std::max<int64_t>(ValueOf(counter) - counted->second.from, 0);
+  }
+
+  // Each change moves the point that progress counts from to where the old reading leaves it, so that a counter set
+  // back below it counts on from there. Changes are taken one by one, as several may come in one frame.
+  void OnEachValueChange(const ValueChange& change) override {
+    for (auto& [counterTid, counted] : m_Counted) {
+      if (!Same(change.obj, counted.counter)) continue;
+      const int64_t old = change.oldValue.int64Value();
+      const int64_t from = std::max<int64_t>(old - std::max<int64_t>(old - counted.from, 0), 0);
+      if (std::exchange(counted.from, from) != from) this->Refresh();
+      return;
+    }
   }
 
   /// Waits for a missing dynamic value instead of adding it, which the main thread may not do during a transaction.
@@ -157,6 +181,14 @@ class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
     const Ref<CounterMap> counters = Track(TaskCounterManager::Instance()->GetCounters(counterTid));
     return counters ? counters->GetItem(dynamicId) : nullptr;
   }
+
+  struct Counted {
+    Weak<Int64> counter;
+    int64_t from = 0;
+  };
+  Weak<Task> m_CountedTask;
+  Tid m_CountedTid = 0;
+  std::map<Tid, Counted> m_Counted;
 };
 DESCRIBE(DPTaskCounterValue, "Tarnwick.DataProvider");
 

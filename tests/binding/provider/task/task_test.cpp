@@ -64,6 +64,14 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   Count(kFish, 2);
   Step();
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 5);
+  // Set back below the start, the counter counts on from where it fell to, even within one frame.
+  Count(kFish, -8);
+  Count(kFish, 1);
+  Step();
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 1);
+  Count(kFish, 2);
+  Step();
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
 
   tid->SetValue(8);
   Step();
