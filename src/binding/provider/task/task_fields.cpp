@@ -105,6 +105,8 @@ class DPTaskLimits : public ComputedProvider<List<Int64>, TaskTidReader> {
 
   bool includeTaskTypeLimits = true;
 
+  // Dependents hear the list emptied and filled again, and keep what they hold of the old one.
+  bool RefillsOnChange() const override { return true; }
   std::vector<int64_t> Compute() override {
     const auto catalogue = TaskManager::Catalogue();
     std::vector<int64_t> limits;

@@ -87,6 +87,15 @@ TEST_F(TaskProviderTest, LimitsAndTheFirstIndexComeFromTheCatalogue) {
   catalogue->rows[8] = {.type = 5, .limits = {3}};
   LogIn();
   EXPECT_EQ(NumbersIn(About(8, "DPTaskLimits")->Value()), (Numbers{3, 2, 3}));
+  // Another task's limits fill the list anew: an element held from before keeps its number.
+  auto tid = Int64::New(8);
+  auto limits = Cast<List<Int64>>(AddBound("DPTaskLimits", {{"dataProvider", Given(tid)}})->Value());
+  const Ref<Int64> held = limits->GetItem(0);
+  catalogue->rows[9] = {.type = 5, .limits = {4}};
+  tid->SetValue(9);
+  Step();
+  EXPECT_EQ(NumbersIn(limits), (Numbers{4, 2, 3}));
+  EXPECT_EQ(held->Value(), 3);
 
   auto tids = NumberList({7, 8});
   auto index = AddBound("DPTaskFirstIndexByTypeFromTaskList",
