@@ -124,13 +124,18 @@ class TaskCounterReader : public ComputedProvider<Dictionary<int64_t, Int64>, Re
 
  protected:
   virtual int64_t NumberFor(Tid counterTid, int64_t target) = 0;
+  /// Whether this computation is for another source than the last: its entries are then made anew.
+  virtual bool IsNewSource() { return true; }
 
  private:
   TaskCounters Compute() override {
+    const bool isNewSource = IsNewSource();
     TaskCounters numbers = TaskManager::Catalogue()->GetTaskCounters(this->TaskTid());
     for (auto& [counterTid, number] : numbers) number = NumberFor(counterTid, number);
-    // Entries that stay keep their places, which may be those of another task.
-    if (this->Result() && this->Result()->Keys() != numbers.Keys()) this->Result()->Clear();
+    if (const auto result = this->Result(); result && (isNewSource || result->Keys() != numbers.Keys())) {
+      this->RecycleElements(result);
+      result->Clear();
+    }
     return numbers;
   }
 };
@@ -152,11 +157,17 @@ class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
     return TaskCounterReader::Initialize();
   }
 
-  int64_t NumberFor(Tid counterTid, int64_t) override {
+  bool IsNewSource() override {
     const Ref<Task> task = FindTask();
-    if (!Same(m_CountedTask, task) || m_CountedTid != TaskTid()) m_Counted.clear();
+    if (Same(m_CountedTask, task) && m_CountedTid == TaskTid()) return false;
     m_CountedTask = task;
     m_CountedTid = TaskTid();
+    m_Counted.clear();
+    return true;
+  }
+
+  int64_t NumberFor(Tid counterTid, int64_t) override {
+    const Ref<Task> task = FindTask();
     const Ref<Int64> counter = Track(FindCounter(counterTid, task ? task->DynamicId() : 0));
     auto [counted, isNew] = m_Counted.try_emplace(counterTid);
     if (isNew || !Same(counted->second.counter, counter)) {

@@ -96,6 +96,17 @@ TEST_F(TaskProviderTest, LimitsAndTheFirstIndexComeFromTheCatalogue) {
   Step();
   EXPECT_EQ(NumbersIn(limits), (Numbers{4, 2, 3}));
   EXPECT_EQ(held->Value(), 3);
+  // So do the targets of another task's counters, the same counters or not.
+  catalogue->rows[8].counters = {{kFish, 5}};
+  catalogue->rows[9].counters = {{kFish, 6}};
+  tid->SetValue(8);
+  auto targets = Cast<Dictionary<int64_t, Int64>>(
+      AddBound("DPTaskCounterConditionValue", {{"dataProvider", Given(tid)}})->Value());
+  const Ref<Int64> target = targets->GetItem(kFish);
+  tid->SetValue(9);
+  Step();
+  EXPECT_EQ(targets->GetItem(kFish)->Value(), 6);
+  EXPECT_FALSE(Same(targets->GetItem(kFish), target));
 
   auto tids = NumberList({7, 8});
   auto index = AddBound("DPTaskFirstIndexByTypeFromTaskList",
