@@ -105,6 +105,8 @@ class DPTaskLimits : public ComputedProvider<List<Int64>, TaskTidReader> {
 
   bool includeTaskTypeLimits = true;
 
+  // Dependents hear the list emptied and filled again, and keep what they hold of the old one.
+  bool RefillsOnChange() const override { return true; }
   std::vector<int64_t> Compute() override {
     const auto catalogue = TaskManager::Catalogue();
     std::vector<int64_t> limits;
@@ -122,13 +124,18 @@ class TaskCounterReader : public ComputedProvider<Dictionary<int64_t, Int64>, Re
 
  protected:
   virtual int64_t NumberFor(Tid counterTid, int64_t target) = 0;
+  /// Whether this computation is for another source than the last: its entries are then made anew.
+  virtual bool IsNewSource() { return true; }
 
  private:
   TaskCounters Compute() override {
+    const bool isNewSource = IsNewSource();
     TaskCounters numbers = TaskManager::Catalogue()->GetTaskCounters(this->TaskTid());
     for (auto& [counterTid, number] : numbers) number = NumberFor(counterTid, number);
-    // Entries that stay keep their places, which may be those of another task.
-    if (this->Result() && this->Result()->Keys() != numbers.Keys()) this->Result()->Clear();
+    if (const auto result = this->Result(); result && (isNewSource || result->Keys() != numbers.Keys())) {
+      this->RecycleElements(result);
+      result->Clear();
+    }
     return numbers;
   }
 };
@@ -145,10 +152,40 @@ DESCRIBE(DPTaskCounterConditionValue, "Tarnwick.DataProvider");
 class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
   REFLECTED(DPTaskCounterValue);
 
+  Ref<Object> Initialize() override {
+    m_Counted.clear();
+    return TaskCounterReader::Initialize();
+  }
+
+  bool IsNewSource() override {
+    const Ref<Task> task = FindTask();
+    if (Same(m_CountedTask, task) && m_CountedTid == TaskTid()) return false;
+    m_CountedTask = task;
+    m_CountedTid = TaskTid();
+    m_Counted.clear();
+    return true;
+  }
+
   int64_t NumberFor(Tid counterTid, int64_t) override {
     const Ref<Task> task = FindTask();
-    const int64_t start = task ? ValueOf(task->StartValueMap()->GetItem(counterTid)) : 0;
-    return std::max<int64_t>(ValueOf(Track(FindCounter(counterTid, task ? task->DynamicId() : 0))) - start, 0);
+    const Ref<Int64> counter = Track(FindCounter(counterTid, task ? task->DynamicId() : 0));
+    auto [counted, isNew] = m_Counted.try_emplace(counterTid);
+    if (isNew || !Same(counted->second.counter, counter)) {
+      counted->second = {counter, task ? ValueOf(task->StartValueMap()->GetItem(counterTid)) : 0};
+    }
+    return std::max<int64_t>(ValueOf(counter) - counted->second.from, 0);
+  }
+
+  // Each change moves the point that progress counts from to where the old reading leaves it, so that a counter set
+  // back below it counts on from there. Changes are taken one by one, as several may come in one frame.
+  void OnEachValueChange(const ValueChange& change) override {
+    for (auto& [counterTid, counted] : m_Counted) {
+      if (!Same(change.obj, counted.counter)) continue;
+      const int64_t old = change.oldValue.int64Value();
+      const int64_t from = std::max<int64_t>(old - std::max<int64_t>(old - counted.from, 0), 0);
+      if (std::exchange(counted.from, from) != from) this->Refresh();
+      return;
+    }
   }
 
   /// Waits for a missing dynamic value instead of adding it, which the main thread may not do during a transaction.
@@ -157,6 +194,14 @@ class DPTaskCounterValue : public TaskCounterReader<TaskReader> {
     const Ref<CounterMap> counters = Track(TaskCounterManager::Instance()->GetCounters(counterTid));
     return counters ? counters->GetItem(dynamicId) : nullptr;
   }
+
+  struct Counted {
+    Weak<Int64> counter;
+    int64_t from = 0;
+  };
+  Weak<Task> m_CountedTask;
+  Tid m_CountedTid = 0;
+  std::map<Tid, Counted> m_Counted;
 };
 DESCRIBE(DPTaskCounterValue, "Tarnwick.DataProvider");
 

@@ -64,6 +64,14 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   Count(kFish, 2);
   Step();
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 5);
+  // Set back below the start, the counter counts on from where it fell to, even within one frame.
+  Count(kFish, -8);
+  Count(kFish, 1);
+  Step();
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 1);
+  Count(kFish, 2);
+  Step();
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
 
   tid->SetValue(8);
   Step();
@@ -79,6 +87,26 @@ TEST_F(TaskProviderTest, LimitsAndTheFirstIndexComeFromTheCatalogue) {
   catalogue->rows[8] = {.type = 5, .limits = {3}};
   LogIn();
   EXPECT_EQ(NumbersIn(About(8, "DPTaskLimits")->Value()), (Numbers{3, 2, 3}));
+  // Another task's limits fill the list anew: an element held from before keeps its number.
+  auto tid = Int64::New(8);
+  auto limits = Cast<List<Int64>>(AddBound("DPTaskLimits", {{"dataProvider", Given(tid)}})->Value());
+  const Ref<Int64> held = limits->GetItem(0);
+  catalogue->rows[9] = {.type = 5, .limits = {4}};
+  tid->SetValue(9);
+  Step();
+  EXPECT_EQ(NumbersIn(limits), (Numbers{4, 2, 3}));
+  EXPECT_EQ(held->Value(), 3);
+  // So do the targets of another task's counters, the same counters or not.
+  catalogue->rows[8].counters = {{kFish, 5}};
+  catalogue->rows[9].counters = {{kFish, 6}};
+  tid->SetValue(8);
+  auto targets = Cast<Dictionary<int64_t, Int64>>(
+      AddBound("DPTaskCounterConditionValue", {{"dataProvider", Given(tid)}})->Value());
+  const Ref<Int64> target = targets->GetItem(kFish);
+  tid->SetValue(9);
+  Step();
+  EXPECT_EQ(targets->GetItem(kFish)->Value(), 6);
+  EXPECT_FALSE(Same(targets->GetItem(kFish), target));
 
   auto tids = NumberList({7, 8});
   auto index = AddBound("DPTaskFirstIndexByTypeFromTaskList",
