@@ -41,13 +41,16 @@ class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
 };
 DESCRIBE(DDTimeDayZeroTime, kProviderSpace).Relied(FIELD(dataProvider));
 
-/// The source's numbers, largest first. It holds copies of its own, one for each source element, which follow their
-/// sources' values: the source list keeps its elements, and this one recycles only what it made.
+/// The source's numbers, largest first. It holds copies of its own, one for each time the source holds an element,
+/// which follow their sources' values: the source list keeps its elements, and this one recycles only what it made.
 class DPListByDescendingSort : public DataDecoratorOf<List<Int64>, List<Int64>> {
   REFLECTED(DPListByDescendingSort);
 
+  using Copies = OrderedMap<Ref<Object>, std::vector<Ref<Int64>>>;
+
   Input<List<Int64>> listDataProvider;
-  OrderedMap<Ref<Object>, Ref<Int64>> m_Copies;
+  /// By source element, in the order the source holds it.
+  Copies m_Copies;
 
   Ref<Object> Initialize() override {
     Watch(listDataProvider);
@@ -64,32 +67,41 @@ class DPListByDescendingSort : public DataDecoratorOf<List<Int64>, List<Int64>> 
   void OnItemAdd() override { Sync(*Result()); }
   void OnItemDeleted() override { Sync(*Result()); }
   void Dispose() override {
-    for (const auto& [source, copy] : std::exchange(m_Copies, {})) Recycle(copy);
+    for (const auto& [source, copies] : std::exchange(m_Copies, {})) {
+      for (const Ref<Int64>& copy : copies) Recycle(copy);
+    }
   }
 
   void Sync(List<Int64>& result) {
-    OrderedMap<Ref<Object>, Ref<Int64>> former = std::exchange(m_Copies, {});
+    // Watched are exactly the sources in m_Copies.
+    Copies former = std::exchange(m_Copies, {});
     std::vector<Ref<Object>> copies;
     for (const Ref<Int64>& number : listDataProvider->Value()) {
+      if (!number) continue;
       const Ref<Object> source = number;
-      if (!number || m_Copies.Contains(source)) continue;
-      Ref<Int64> copy = former.GetOr(source);
-      if (copy) {
-        former.Remove(source);
+      std::vector<Ref<Int64>>* spare = former.Find(source);
+      Ref<Int64> copy;
+      if (spare && !spare->empty()) {
+        copy = spare->front();
+        spare->erase(spare->begin());
         copy->SetValue(number->Value());
       } else {
         copy = Int64::New(number->Value());
-        RegisterChangeEvent(source);
+        if (!spare && !m_Copies.Contains(source)) RegisterChangeEvent(source);
       }
-      m_Copies.Set(source, copy);
+      if (std::vector<Ref<Int64>>* mine = m_Copies.Find(source)) {
+        mine->push_back(copy);
+      } else {
+        m_Copies.Add(source, {copy});
+      }
       copies.push_back(copy);
     }
     std::ranges::stable_sort(copies, std::greater{},
                              [](const Ref<Object>& copy) { return ValueOf(Cast<Int64>(copy)); });
     ShareElements(result, copies);
-    for (const auto& [source, copy] : former) {
-      UnRegisterChangeEvent(source);
-      Recycle(copy);
+    for (const auto& [source, rest] : former) {
+      if (!m_Copies.Contains(source)) UnRegisterChangeEvent(source);
+      for (const Ref<Int64>& copy : rest) Recycle(copy);
     }
   }
 };

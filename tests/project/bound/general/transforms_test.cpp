@@ -84,5 +84,21 @@ TEST_F(ValueTransforms, TheDescendingListFollowsItsSourceAndLeavesItsElementsAlo
                                            testing::Truly([](const Ref<Int64>& n) { return n->Value() == 5; })));
 }
 
+TEST_F(ValueTransforms, TheDescendingListHoldsAnElementAsOftenAsItsSourceDoes) {
+  const Ref<List<Int64>> source = List<Int64>::New();
+  const Ref<Int64> three = Int64::New(3);
+  source->AddItem(three);
+  source->AddItem(Int64::New(9));
+  source->AddItem(three);
+  const Ptr<DataProvider> sorted = Bound("DPListByDescendingSort", {{"listDataProvider", Given(source)}});
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(9, 3, 3));
+  three->SetValue(10);
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 10, 9));
+  source->DelItem(0);
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9));
+}
+
 }  // namespace
 }  // namespace project

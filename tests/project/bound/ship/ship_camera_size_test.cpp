@@ -53,5 +53,24 @@ TEST_F(ShipCameraSize, APartShownAgainIsMeasuredWithWhatItDrawsNow) {
   EXPECT_NEAR(Shown<Double>(size), 30.0, 0.1) << "the mast's new line counts";
 }
 
+// The size is polled every frame: what moves it by no more than 1e-5 is not written.
+TEST_F(ShipCameraSize, ASizeThatBarelyChangesIsNotWritten) {
+  const Ptr<ShipPartsForCamera> display = SceneObject::Create("Display")->AddComponent<ShipPartsForCamera>();
+  const Ptr<SceneObject> hull = SceneObject::Create("Hull");
+  const Ptr<LineRenderer> line = SceneObject::Create("Line", hull)->AddComponent<LineRenderer>();
+  line->SetPoints({{0, -1, 0}, {0, 1, 0}});
+  display->Show(1, hull);
+  const auto size = AddBound("DPShipMaxCameraOrthographicSizeForIsometric");
+  Step();
+  const double first = Shown<Double>(size);
+  ASSERT_NEAR(first, 1.0, 1e-6);
+  line->SetPoints({{0, -1.000004f, 0}, {0, 1.000004f, 0}});
+  Step();
+  EXPECT_EQ(Shown<Double>(size), first);
+  line->SetPoints({{0, -1.0001f, 0}, {0, 1.0001f, 0}});
+  Step();
+  EXPECT_NEAR(Shown<Double>(size), 1.0001, 1e-6);
+}
+
 }  // namespace
 }  // namespace project

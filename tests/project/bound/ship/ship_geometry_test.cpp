@@ -142,5 +142,57 @@ TEST_F(ShipGeometryAboard, AJoinedModuleStandsFromTheMainShipsPointAndFollowsAMo
   EXPECT_EQ(binding::Shown<Vector3>(position), marker->GetTransform()->Position() - from);
 }
 
+// Joints written by hand: connection points without a row in the connector table never pair by themselves.
+TEST_F(ShipGeometryAboard, AModuleReachesTheMainShipOverAnotherAndACycleReachesNothing) {
+  using Direction = BuildConnectorForIsometric::Direction;
+  constexpr Uid kOuter = 102, kLeft = 103, kRight = 104;
+  constexpr Tid kMainPoint = 7;
+  for (const Uid uid : {kOuter, kLeft, kRight}) {
+    pb::entity& entity = (*saved.logic.mutable_entity_map())[uid];
+    entity.set_uid(uid), entity.set_tid(kModuleShip), entity.set_index(uid);
+    (*entity.mutable_dynamic_property())[logic::DynamicPropertyCode::F_SHIP_TID] = Encoded(Int64::New(kModuleShip));
+  }
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> hero = PlayerOf("ship.scene");
+  ASSERT_TRUE(hero);
+  const Ptr<SceneObject> display =
+      SceneObject::Create("Ship display", hero->GetScene()->Roots()[0])->AddComponent<ShownShipForCamera>()->Owner();
+  const Ptr<SceneObject> main = SceneObject::Create("Main", display);
+  main->GetTransform()->SetLocalPosition({4, 3, 0});
+  Connector<BuildConnectorForIsometric>(main, kMain, kStern, Direction::Left, {1, 1});
+  const Ptr<BuildConnectorForIsometric> point =
+      Connector<BuildConnectorForIsometric>(main, kMain, kMainPoint, Direction::Right, {3, 2});
+  const auto module = [&](Uid uid, Tid tid, Tid through, Uid to, Vec3 at) {
+    const Ptr<SceneObject> part = SceneObject::Create("Module", display);
+    part->GetTransform()->SetLocalPosition(at);
+    const Ptr<BuildConnectorAndInfoForIsometric> connector =
+        Connector<BuildConnectorAndInfoForIsometric>(part, uid, tid, Direction::Left, {0, 0});
+    using Joints = Dictionary<int64_t, Int64>;
+    Cast<Joints>(binding::ProvidedValue(connector->connectors.Get()))->SetItem(tid, static_cast<int64_t>(through));
+    Cast<Joints>(binding::ProvidedValue(connector->connectorsForEntityUid.Get()))
+        ->SetItem(tid, static_cast<int64_t>(to));
+    return SceneObject::Create("Marker", part);
+  };
+  module(kModule, 31, kMainPoint, kMain, {9, 9, 0});
+  const Ptr<SceneObject> outer = module(kOuter, 41, 32, kModule, {-6, 2, 0});
+  const Ptr<SceneObject> left = module(kLeft, 51, 61, kRight, {1, 1, 0});
+  module(kRight, 61, 51, kLeft, {2, 2, 0});
+  Step(3);
+
+  const auto outerPoint = Storage("Int64");
+  const auto fromMain = binding::AddBound("DPShipConnectPosition", {{"storage", outerPoint}}, outer);
+  const auto unmeasured = binding::AddBound("DPShipConnectPosition", binding::FieldValues{}, outer);
+  const auto cyclePoint = Storage("Int64");
+  Cast<binding::DPStorageForInt64>(cyclePoint)->SetValue(int64_t{5});
+  const auto cycle = binding::AddBound("DPShipConnectPosition", {{"storage", cyclePoint}}, left);
+  Step();
+  EXPECT_EQ(binding::Shown<Int64>(outerPoint), kMainPoint) << "the main ship's point of the inner module's joint";
+  EXPECT_EQ(binding::Shown<Vector3>(fromMain), outer->GetTransform()->Position() - point->GetTransform()->Position());
+  EXPECT_EQ(binding::Shown<Vector3>(unmeasured), outer->GetTransform()->Position()) << "no storage: where it stands";
+  EXPECT_EQ(binding::Shown<Vector3>(cycle), Vec3{});
+  EXPECT_EQ(binding::Shown<Int64>(cyclePoint), 0);
+}
+
 }  // namespace
 }  // namespace project
