@@ -19,7 +19,8 @@ class UnlockByResource : public ComputeUnit {
     bool found = false;
     for (const Ref<Resource>& resource : param.GetMemory<ResourceArray>(role::RESOURCES)) {
       if (!IsOfResourceType(resource->Tid(), m_ResourceType)) continue;
-      Counters().SetMax(m_CounterType, 1, nullptr, {resource->Tid()});
+      if (const auto counters = TaskCounterManager::Instance())
+        counters->SetMax(m_CounterType, 1, nullptr, {resource->Tid()});
       found = true;
     }
     return SucceedIf(found);

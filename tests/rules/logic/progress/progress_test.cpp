@@ -1,4 +1,6 @@
+#include "orvanta/localization/localization_manager.h"
 #include "rules/common.h"
+#include "rules/initialize/game_services.h"
 #include "support/rules/feature_test.h"
 
 namespace rules::logic {
@@ -69,6 +71,30 @@ TEST_F(Progress, CompassesAndPagesUnlockEachTheirOwn) {
   ASSERT_TRUE(Try("F_BASE_UNLOCK_ISLAND RESOURCES=given.1", {handedIn}) && RunAgain());
   ASSERT_TRUE(Try("F_WORLD_BOOK_UNLOCK RESOURCES=given.1", {ResourceArray{Loose("Page")}}));
   EXPECT_EQ((Numbers{Counted("CompassIn"), Counted("PageIn")}), (Numbers{1, 1}));
+}
+
+/// Only the inventory: no counters are kept.
+class UncountedProgress : public GameLogicTest {
+ protected:
+  void SetUp() override {
+    InstallGameServices(Authority::ThisProcess);
+    Install(BaseContent());
+    StartLogic({&TypeOf<LocalizationManager>(), &TypeOf<ResourceManager>()});
+    Install(R"(
+table ResourceTable  db_type=3
+  Compass = 40  type=[ResourceTypeCode.COMPASS]
+  Page = 41  type=[ResourceTypeCode.WORLD_BOOK]
+)");
+  }
+};
+
+TEST_F(UncountedProgress, CompassesAndPagesAreStillFoundWithoutCounters) {
+  ASSERT_FALSE(TaskCounterManager::Instance());
+  for (const std::string_view unit : {"F_BASE_UNLOCK_ISLAND", "F_WORLD_BOOK_UNLOCK"}) {
+    SCOPED_TRACE(unit);
+    Give({ResourceArray{Resource::New(1, 40, 1), Resource::New(2, 41, 1)}});
+    EXPECT_TRUE(RunSteps(std::string(unit) + " RESOURCES=given.1"));
+  }
 }
 
 TEST_F(Progress, AnAreaIsUnlockedByFinishingItsTask) {

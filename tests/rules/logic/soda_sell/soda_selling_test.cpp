@@ -173,6 +173,17 @@ TEST_F(SodaSelling, TastesComeWithMachinesAndFormulas) {
   EXPECT_EQ(Stored(kUnlockedTastes), "[7, 9, 8]");
 }
 
+TEST_F(SodaSelling, NoMachineAndNoFormulasUnlockNothingAndMarkNothing) {
+  constexpr std::string_view kBatch = "F_SODA_SELL_UNLOCK_TASTE_BY_FORMULA_BATCH_STUDY FORMULA_TID_LIST=given.1";
+  EXPECT_TRUE(Try("F_SODA_SELL_UNLOCK_TASTE_BY_SODA_MACHINE SODA_MACHINE_RESOURCE=given.1", {Ref<Resource>()}));
+  EXPECT_TRUE(Try(kBatch, {Numbers{}}));
+  EXPECT_FALSE(Property(kUnlockedTastes));
+  EXPECT_FALSE(Property(DynamicPropertyCode::F_CAPSULE_SODA_TASTE_UNLOCK_STATE));
+  EXPECT_FALSE(Try(kBatch, {Any()})) << "a batch that was not handed over";
+  EXPECT_EQ(ErrorId(), 0);
+  TakeErrors();
+}
+
 TEST_F(SodaSelling, PaysForEachSaleWhatItWasWorthWhenItWasQueued) {
   Set(kAutomaticHotTaste.taste, 7);
   Set(kAutomaticHotTaste.bonus, 2);
