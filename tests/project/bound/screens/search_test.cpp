@@ -56,6 +56,19 @@ TEST_F(Search, TheIdsOfBothListsAreMergedOnceEachAndAscending) {
   EXPECT_EQ(Found(), Numbers{});
 }
 
+TEST_F(Search, ATargetOfAnyListClassIsFilledAndEmptied) {
+  ShowWith(R"("Plain": {"components": {"DPStorageForList": {}}},
+      "Merge": {"components": {"DCTableTickSearchEditor": {"dpStorageList": "/Plain", "dpOriginList": "/Source",
+      "dpAddictionList": "/More", "dpStr": "/Text"}}})");
+  Fill("Source", {4, 1});
+  Fill("More", {});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), (Numbers{1, 4}));
+  Fill("Source", {4});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), Numbers{4});
+  Node("Merge")->SetActive(false);
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), Numbers{});
+}
+
 TEST_F(Search, ResourcesAreFoundByTheirNameCaseAndAll) {
   InstallGameContent(R"(
 table ResourceTable
