@@ -2,11 +2,11 @@
 
 namespace binding {
 
-void WriteTids(List<Int64>& list, std::span<const int64_t> tids, Surplus surplus) {
+void WriteTids(ICollectionList& list, std::span<const int64_t> tids, Surplus surplus) {
   for (size_t i = 0; i < tids.size(); ++i) {
     const int index = static_cast<int>(i);
     if (index < list.Count()) {
-      list.GetItem(index)->SetValue(tids[i]);
+      Cast<Int64>(list.GetItem(index))->SetValue(tids[i]);
     } else {
       list.AddItem(Int64::New(tids[i]));
     }

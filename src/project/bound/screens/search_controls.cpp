@@ -29,13 +29,12 @@ class SearchControl : public RecalculatingControl {
   void Calc() final {
     const std::vector<int64_t> found = Search();
     // What a shorter result leaves over is only taken out: the list's listeners may still hold it.
-    WriteTids(*Cast<orvanta::List<Int64>>(dpStorageList->Value()), found, Surplus::Kept);
+    WriteTids(*Cast<ICollectionList>(dpStorageList->Value()), found, Surplus::Kept);
     Pulse(dpsSearchDone);
   }
 
   void Dispose() override {
-    if (const Ptr<orvanta::List<Int64>> list =
-            As<orvanta::List<Int64>>(dpStorageList ? dpStorageList->Value() : nullptr))
+    if (const Ptr<ICollectionList> list = As<ICollectionList>(dpStorageList ? dpStorageList->Value() : nullptr))
       WriteTids(*list, {});
   }
 

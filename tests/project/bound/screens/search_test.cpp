@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "binding/provider/provider_test.h"
+#include "display/animation/animator.h"
 #include "display/ui/canvas.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/base/global_variable.h"
@@ -56,6 +57,19 @@ TEST_F(Search, TheIdsOfBothListsAreMergedOnceEachAndAscending) {
   EXPECT_EQ(Found(), Numbers{});
 }
 
+TEST_F(Search, ATargetOfAnyListClassIsFilledAndEmptied) {
+  ShowWith(R"("Plain": {"components": {"DPStorageForList": {}}},
+      "Merge": {"components": {"DCTableTickSearchEditor": {"dpStorageList": "/Plain", "dpOriginList": "/Source",
+      "dpAddictionList": "/More", "dpStr": "/Text"}}})");
+  Fill("Source", {4, 1});
+  Fill("More", {});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), (Numbers{1, 4}));
+  Fill("Source", {4});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), Numbers{4});
+  Node("Merge")->SetActive(false);
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Plain").Value()), Numbers{});
+}
+
 TEST_F(Search, ResourcesAreFoundByTheirNameCaseAndAll) {
   InstallGameContent(R"(
 table ResourceTable
@@ -78,9 +92,13 @@ table ResourceTable
 }
 
 TEST_F(Search, APanelShowsOnceItsItemIsKnownAndAFirstShowingIsRecorded) {
+  content.Write("pop.controller", R"({"parameters": {"go": "Trigger"}, "layers": {"Base": {"states": {"Idle": {}}}}})");
   ShowWith(R"("Vars": {"components": {"GlobalVariable": {}}}, "Item": {"components": {"DPStorageForInt64": {}}},
+      "Pop": {"components": {"Animator": {"controller": "pop"}}},
       "Panel": {"active": false, "components": {"Canvas": {},
-        "DCShowStateRecord": {"recordValueProvider": "/Item", "globalVariableId": 40}}})");
+        "DCShowStateRecord": {"recordValueProvider": "/Item", "globalVariableId": 40, "animator": "/Pop",
+          "animParamName": "go"}}})");
+  const auto fired = [&] { return Part<Animator>("Pop").GetBool("go"); };
   GlobalVariable::Declare(40, orvanta::List<Int64>::New(Numbers{2, 9}));
   const auto seen = [] { return NumbersIn(GlobalVariable::GetVariable(40)); };
   const auto shown = [&] { return Node("Panel")->FindComponent<Canvas>()->Enabled(); };
@@ -90,13 +108,16 @@ TEST_F(Search, APanelShowsOnceItsItemIsKnownAndAFirstShowingIsRecorded) {
   Store("Item", int64_t{5});
   Step();
   EXPECT_TRUE(shown());
+  EXPECT_TRUE(fired());
   EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
 
+  Part<Animator>("Pop").ResetTrigger("go");
   Node("Panel")->SetActive(false);
   EXPECT_TRUE(Node("Panel")->FindComponent<DataControl>()->Initialized()) << "torn down on disabling";
   Node("Panel")->SetActive(true);
   Step();
   EXPECT_TRUE(shown());
+  EXPECT_FALSE(fired()) << "a second showing plays nothing";
   EXPECT_EQ(seen(), (Numbers{2, 5, 9}));
 }
 
