@@ -90,13 +90,27 @@ int SocketsOf(pid_t process) {
   return sockets;
 }
 
-/// Until the process of the role's connection, which has closed, has let go of the role and the connection and made its
-/// next role's file: it then waits for the next connection.
+/// The process sleeps in a poll: once it has let go of its connection, that is its wait for the next one, and it has
+/// told the listener so. Where the system hides what a process waits in, that it sleeps is all that can be told.
+bool SleepsInPoll(pid_t process) {
+  std::ifstream status(Format("/proc/{0}/stat", process));
+  std::string line;
+  std::getline(status, line);
+  // The state follows the name, which is in brackets and may hold spaces.
+  const size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'S') return false;
+  std::string waitsIn;
+  std::getline(std::ifstream(Format("/proc/{0}/wchan", process)), waitsIn);
+  return waitsIn.empty() || waitsIn == "0" || waitsIn.find("poll") != std::string::npos;
+}
+
+/// Until the process of the role's connection, which has closed, has let go of the role and the connection, made its
+/// next role's file and gone to wait for the next connection, which the listener then hands it.
 void AwaitIdle(LocalServer& server, pid_t process, Uid roleId) {
   const Path spare =
       StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), process).string() + "-shm";
-  for (const double end = Clock::Seconds() + 10;
-       server.Holder(roleId) != 0 || SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
+  for (const double end = Clock::Seconds() + 10; server.Holder(roleId) != 0 || SocketsOf(process) > 1 ||
+                                                 !std::filesystem::exists(spare) || !SleepsInPoll(process);) {
     ASSERT_LT(Clock::Seconds(), end) << "the process keeps the role or the connection, or makes no next file";
     usleep(10'000);
   }
@@ -147,9 +161,14 @@ TEST(Crowds, ALateYieldOrRequestToGiveWayLeavesAWaitingProcessToTheNextConnectio
     AwaitIdle(server, process, annId);
     ASSERT_EQ(kill(process, late), 0);
     usleep(200'000);
-    WireClient bob(server.Port());
-    bob.LogIn("bob");
-    EXPECT_EQ(server.Holder(bob.roleId), process);
+    Uid bobId = 0;
+    {
+      WireClient bob(server.Port());
+      bob.LogIn("bob");
+      EXPECT_EQ(server.Holder(bobId = bob.roleId), process);
+    }
+    // The only process that waits, for the next round's login.
+    AwaitIdle(server, process, bobId);
   }
 }
 
