@@ -41,6 +41,40 @@ class Wandering : public DrawingTest {
     }
     ASSERT_TRUE(Application::IsQuitting());
   }
+
+  /// Of a wander of the board whose storage is full, in which a write fails at the moves that `isDue` picks.
+  struct FailedWrites {
+    int count = 0;
+    std::optional<std::string> failure;
+    std::string summary;
+  };
+  /// Wander 3 of the board, for 30 moves: `isDue` is told each move as the wander logs it, without its seed, and where
+  /// it answers true, the next frame logs a write that fails for a full storage.
+  static FailedWrites WanderFailingWrites(const std::function<bool(std::string_view move)>& isDue) {
+    const TempContent content;
+    content.Write("board.scene", kBoardScene);
+    AddPixelCamera();
+    const WanderMap map{
+        .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
+    Scenes::Load("board");
+    std::atomic<bool> due = false;
+    const LogListener moves([&](const LogEntry& entry) {
+      if (!entry.text.starts_with("wander 3:")) return;
+      if (isDue(std::string_view(entry.text).substr(entry.text.find(": ") + 2))) due = true;
+    });
+    FailedWrites writes;
+    const Wanderer wanderer(3, 30, map);
+    for (int frame = 0; frame < 600 && !Application::IsQuitting(); ++frame) {
+      StepFrames(1, 0.1);
+      if (!due.exchange(false)) continue;
+      Log::Error("Cannot write preferences.json: No space left on device");
+      ++writes.count;
+    }
+    EXPECT_TRUE(Application::IsQuitting());
+    writes.failure = wanderer.Failure();
+    writes.summary = wanderer.Summary();
+    return writes;
+  }
 };
 
 // It finds the button among what is shown, clicks it, and fails on the error that it logs, naming its seed and its
@@ -370,69 +404,32 @@ TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
 // A write that fails after a later move, such as one that the game makes by itself during a walk, is not the click's:
 // the click before it is no button that does nothing.
 TEST_F(Wandering, TakesAFailedWriteForTheLastMovesAlone) {
-  const TempContent content;
-  content.Write("board.scene", kBoardScene);
-  AddPixelCamera();
-  const WanderMap map{
-      .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
-  Scenes::Load("board");
   // After a click on the button, the next move that is no click and no pause finds a write failing.
-  std::atomic<bool> clicked = false, due = false;
-  const LogListener moves([&](const LogEntry& entry) {
-    if (!entry.text.starts_with("wander 3:")) return;
-    const std::string_view line = std::string_view(entry.text).substr(entry.text.find(": ") + 2);
-    if (line.starts_with("click")) {
-      clicked = Contains(line, "# Board/Fail");
-    } else if (!line.starts_with("wait seconds") && clicked.exchange(false)) {
-      due = true;
+  std::atomic<bool> clicked = false;
+  const FailedWrites writes = WanderFailingWrites([&](std::string_view move) {
+    if (move.starts_with("click")) {
+      clicked = Contains(move, "# Board/Fail");
+      return false;
     }
+    return !move.starts_with("wait seconds") && clicked.exchange(false);
   });
-  int failedWrites = 0;
-  {
-    const Wanderer wanderer(3, 30, map);
-    for (int frame = 0; frame < 600 && !Application::IsQuitting(); ++frame) {
-      StepFrames(1, 0.1);
-      if (!due.exchange(false)) continue;
-      Log::Error("Cannot write preferences.json: No space left on device");
-      ++failedWrites;
-    }
-    ASSERT_TRUE(Application::IsQuitting());
-    ASSERT_GT(failedWrites, 0) << "no move followed a click on the button: " << wanderer.Summary();
-    EXPECT_EQ(wanderer.Failure(), std::nullopt);
-  }
+  ASSERT_GT(writes.count, 0) << "no move followed a click on the button: " << writes.summary;
+  EXPECT_EQ(writes.failure, std::nullopt);
   log.Clear();
 }
 
 // A write that fails while the wanderer looks after a click is still the click's: a pause is no move.
 TEST_F(Wandering, TakesAWriteThatFailsInThePauseAfterAClickForTheClicks) {
-  const TempContent content;
-  content.Write("board.scene", kBoardScene);
-  AddPixelCamera();
-  const WanderMap map{
-      .plain = {"Board"}, .storageFull = "No space left on device", .storageFullTold = "storage is full"};
-  Scenes::Load("board");
-  std::atomic<bool> clicked = false, due = false;
-  const LogListener moves([&](const LogEntry& entry) {
-    if (!entry.text.starts_with("wander 3:")) return;
-    const std::string_view line = std::string_view(entry.text).substr(entry.text.find(": ") + 2);
-    if (line.starts_with("wait seconds") && clicked) due = true;
-    clicked = line.starts_with("click") && Contains(line, "# Board/Fail");
+  std::atomic<bool> clicked = false;
+  const FailedWrites writes = WanderFailingWrites([&](std::string_view move) {
+    const bool due = move.starts_with("wait seconds") && clicked;
+    clicked = move.starts_with("click") && Contains(move, "# Board/Fail");
+    return due;
   });
-  int failedWrites = 0;
-  {
-    const Wanderer wanderer(3, 30, map);
-    for (int frame = 0; frame < 600 && !Application::IsQuitting(); ++frame) {
-      StepFrames(1, 0.1);
-      if (!due.exchange(false)) continue;
-      Log::Error("Cannot write preferences.json: No space left on device");
-      ++failedWrites;
-    }
-    ASSERT_TRUE(Application::IsQuitting());
-    ASSERT_GT(failedWrites, 0) << "no pause followed a click on the button: " << wanderer.Summary();
-    EXPECT_THAT(wanderer.Failure(), Optional(AllOf(HasSubstr("a button that does nothing"),
-                                                   HasSubstr("after \"click at 140 50  # Board/Fail\""))))
-        << wanderer.Summary();
-  }
+  ASSERT_GT(writes.count, 0) << "no pause followed a click on the button: " << writes.summary;
+  EXPECT_THAT(writes.failure, Optional(AllOf(HasSubstr("a button that does nothing"),
+                                             HasSubstr("after \"click at 140 50  # Board/Fail\""))))
+      << writes.summary;
   log.Clear();
 }
 
