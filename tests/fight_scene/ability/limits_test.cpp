@@ -246,60 +246,57 @@ TEST_F(FightTest, LimitsCheckCoolDownsAndHp) {
 /// With transactions, whose main-thread value events the HP limits hear.
 class FightHpTest : public FightTest {
  protected:
+  static constexpr int64_t kHp = 1;
+
   void SetUp() override {
     Start<orvanta::TransactionManager>();
     orvanta::Time::SetServerTime(1'000'000, 0);
   }
+
+  /// A fight of one ability whose one effect an HP rate limit of half, in `mode`, aborts; of `hp` out of `most`.
+  Ref<Fight> FightWithHpLimit(int64_t most, int64_t hp, std::string_view mode) {
+    auto fight = Make<Fight>();
+    fight->Attr().MaxAttributeMap->SetItem(kHp, most);
+    fight->Attr().AttributeMap->SetItem(kHp, hp);
+    fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
+    fight->Initialize(nullptr,
+                      ReadAbilities(Format(R"({{"abilityIds": [1], "nodes": [
+      {{"$type": "Fight.Container.Ability", "id": 1, "children": [10]}},
+      {{"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]}},
+      {{"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "{0}", "rate": 50}}]}})",
+                                           mode)),
+                      nullptr);
+    Settle();
+    return fight;
+  }
+
+  void SetHp(Fight& fight, int64_t hp) {
+    fight.Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
+    Settle();
+  }
 };
 
 TEST_F(FightHpTest, HpLimitsActOnTheCrossingOnly) {
-  static constexpr int64_t kHp = 1;
-  auto fight = Make<Fight>();
-  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{10});
-  fight->Attr().AttributeMap->SetItem(kHp, int64_t{10});
-  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
-  fight->Initialize(nullptr, ReadAbilities(R"({"abilityIds": [1], "nodes": [
-    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
-    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
-    {"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "OverTop", "rate": 50}]})"),
-                    nullptr);
-  Settle();
+  const Ref<Fight> fight = FightWithHpLimit(10, 10, "OverTop");
   Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
-  const auto setHp = [&](int64_t hp) {
-    fight->Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
-    Settle();
-  };
   // The limit also gates the fire by the same test: the effect fires at or above half.
-  setHp(6);
+  SetHp(*fight, 6);
   ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
-  setHp(4);
+  SetHp(*fight, 4);
   EXPECT_TRUE(effect->FireState()) << "leaving the condition aborts nothing";
-  setHp(7);
+  SetHp(*fight, 7);
   EXPECT_FALSE(effect->FireState()) << "coming back into it does";
   ASSERT_TRUE(effect->Fire(Now()));
-  setHp(8);
+  SetHp(*fight, 8);
   EXPECT_TRUE(effect->FireState()) << "staying in it aborts nothing";
   fight->Dispose();
 }
 
 TEST_F(FightHpTest, AMaximumOfOneStillHasItsCrossings) {
-  static constexpr int64_t kHp = 1;
-  auto fight = Make<Fight>();
-  fight->Attr().MaxAttributeMap->SetItem(kHp, int64_t{1});
-  fight->Attr().AttributeMap->SetItem(kHp, int64_t{0});
-  fight->HpGetter = [](const AttributeMap& map) { return map.GetItem(kHp); };
-  fight->Initialize(nullptr, ReadAbilities(R"({"abilityIds": [1], "nodes": [
-    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
-    {"$type": "Tests.Fight.MainEffect", "id": 10, "children": [11]},
-    {"$type": "Fight.Limit.FightLimitAbortHpRate", "id": 11, "mode": "Under", "rate": 50}]})"),
-                    nullptr);
-  Settle();
+  const Ref<Fight> fight = FightWithHpLimit(1, 0, "Under");
   Ptr<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
   ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
-  for (const int64_t hp : {1, 0}) {
-    fight->Attr().AttributeMap->GetItem(kHp)->SetValue(hp);
-    Settle();
-  }
+  for (const int64_t hp : {1, 0}) SetHp(*fight, hp);
   EXPECT_FALSE(effect->FireState()) << "falling back under half aborts";
   fight->Dispose();
 }
