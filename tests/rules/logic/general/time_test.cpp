@@ -1,6 +1,7 @@
 #include "orvanta/time/time.h"
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
+#include "rules/logic/general/flush_time.h"
 #include "rules/logic/general/time_accelerate.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
@@ -46,6 +47,15 @@ TEST_F(TimeUnitTest, ARefreshPassesOnceForEachMomentEvenIfItIsLate) {
   EXPECT_FALSE(PassesAt(167));
   EXPECT_TRUE(PassesAt(200));
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::LAST_TIME_FOR_FIXED_EVERY_WEEK), Hour(168));
+}
+
+// The latest refresh is the one whose moment has come, even this very millisecond.
+TEST_F(TimeUnitTest, TheLatestRefreshIsOneThatComesThisMillisecond) {
+  const std::pair<int64_t, double> cases[] = {{Hour(5), 5},      {Hour(5) - 1, -12}, {Hour(12), 12},
+                                              {Hour(12) - 1, 5}, {Hour(0), -12},     {Hour(23), 12}};
+  for (const auto& [now, latest] : cases) {
+    EXPECT_EQ(LatestDailyRefresh({43200, 18000}, now), Hour(latest)) << now - kMonday;
+  }
 }
 
 TEST_F(TimeUnitTest, ARefreshPointPastTheEndOfTheDayCountsForTheMomentItNames) {
