@@ -90,6 +90,18 @@ int SocketsOf(pid_t process) {
   return sockets;
 }
 
+/// Whether the process has been sent the signal and has not yet taken it, as a stopped process keeps it.
+bool IsPending(pid_t process, int signal) {
+  std::ifstream status(Format("/proc/{0}/status", process));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+    if ((std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16) >> (signal - 1) & 1) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 /// The process sleeps in a poll: once it has let go of its connection, that is its wait for the next one, and it has
 /// told the listener so. Where the system hides what a process waits in, that it sleeps is all that can be told.
 bool SleepsInPoll(pid_t process) {
@@ -104,13 +116,14 @@ bool SleepsInPoll(pid_t process) {
   return waitsIn.empty() || waitsIn == "0" || waitsIn.find("poll") != std::string::npos;
 }
 
-/// Until the process of the role's connection, which has closed, has let go of the role and the connection, made its
-/// next role's file and gone to wait for the next connection, which the listener then hands it.
-void AwaitIdle(LocalServer& server, pid_t process, Uid roleId) {
+/// Until the process, whose connection has closed, has let go of it, made its next role's file and gone to wait for the
+/// next connection, which the listener then hands it; and until it has let go of the role, if one is given.
+void AwaitIdle(LocalServer& server, pid_t process, Uid roleId = 0) {
   const Path spare =
       StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), process).string() + "-shm";
-  for (const double end = Clock::Seconds() + 10; server.Holder(roleId) != 0 || SocketsOf(process) > 1 ||
-                                                 !std::filesystem::exists(spare) || !SleepsInPoll(process);) {
+  for (const double end = Clock::Seconds() + 10; (roleId != 0 && server.Holder(roleId) != 0) ||
+                                                 SocketsOf(process) > 1 || !std::filesystem::exists(spare) ||
+                                                 !SleepsInPoll(process);) {
     ASSERT_LT(Clock::Seconds(), end) << "the process keeps the role or the connection, or makes no next file";
     usleep(10'000);
   }
@@ -160,7 +173,10 @@ TEST(Crowds, ALateYieldOrRequestToGiveWayLeavesAWaitingProcessToTheNextConnectio
     }
     AwaitIdle(server, process, annId);
     ASSERT_EQ(kill(process, late), 0);
-    usleep(200'000);
+    for (const double end = Clock::Seconds() + 10; IsPending(process, late) || !SleepsInPoll(process);) {
+      ASSERT_LT(Clock::Seconds(), end) << "the process does not go back to its wait";
+      usleep(10'000);
+    }
     Uid bobId = 0;
     {
       WireClient bob(server.Port());
@@ -287,18 +303,6 @@ TEST(Crowds, SoManyProcessesWaitForAConnectionThoseThatHaveServedALoginFirst) {
   EXPECT_THAT(waiting, testing::Contains(served)) << "the process that has served a login has ended";
 }
 
-/// Whether the process has been sent the signal and has not yet taken it, as a stopped process keeps it.
-bool IsPending(pid_t process, int signal) {
-  std::ifstream status(Format("/proc/{0}/status", process));
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
-    if ((std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16) >> (signal - 1) & 1) != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A process that a full pool ends, to make room for one that has served a login, leaves from then on, also while it
 // has not ended yet: it is not counted among the connections that wait for their logins, nor asked to give way to
 // one, and no connection waits for it.
@@ -314,13 +318,7 @@ TEST(Crowds, AProcessThatAFullPoolEndsTakesNoPlaceOfAWaitingConnection) {
     ASSERT_EQ(both.size(), 2u);
     unserved = both[0] == served ? both[1] : both[0];
   }
-  const Path spare =
-      StoreFile::SpareFileIn(Database::SpareFolderIn(server.Data() / "server"), unserved).string() + "-shm";
-  for (const double end = Clock::Seconds() + 10; SocketsOf(unserved) > 1 || !std::filesystem::exists(spare);) {
-    ASSERT_LT(Clock::Seconds(), end) << "the process that served no login does not wait for the next connection";
-    usleep(10'000);
-  }
-  usleep(200'000);  // for its word that it waits to reach the listener
+  ASSERT_NO_FATAL_FAILURE(AwaitIdle(server, unserved)) << "the process that served no login";
   // Stopped, it cannot end when it is told to.
   ASSERT_EQ(kill(unserved, SIGSTOP), 0);
   const ScopeExit resume([&] { kill(unserved, SIGCONT); });
@@ -364,15 +362,7 @@ TEST(Crowds, ProcessesThatWaitForAConnectionAreNotAskedToGiveWay) {
     processes = AwaitProcesses(server, Listener::kMaxWaiting);
     ASSERT_EQ(processes.size(), Listener::kMaxWaiting);
   }
-  const Path spares = Database::SpareFolderIn(server.Data() / "server");
-  for (const pid_t process : processes) {
-    const Path spare = StoreFile::SpareFileIn(spares, process).string() + "-shm";
-    for (const double end = Clock::Seconds() + 10; SocketsOf(process) > 1 || !std::filesystem::exists(spare);) {
-      ASSERT_LT(Clock::Seconds(), end) << "a process whose client has left does not wait for the next connection";
-      usleep(10'000);
-    }
-  }
-  usleep(200'000);  // for their word that they wait to reach the listener
+  for (const pid_t process : processes) ASSERT_NO_FATAL_FAILURE(AwaitIdle(server, process));
   // Stopped, a process keeps a signal that it is sent.
   for (const pid_t process : processes) ASSERT_EQ(kill(process, SIGSTOP), 0);
   const ScopeExit resume([&] {
