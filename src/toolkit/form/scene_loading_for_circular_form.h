@@ -33,6 +33,9 @@ class SceneLoadingForCircularForm : public Form {
   static inline Callback<bool()> WaitLoadingEndCallback;
   /// By scene path: what to add to the player's position while that scene stands aside.
   static inline OrderedMap<std::string, Vec3> SceneOffset;
+  /// Nanoseconds of memory collection for each frame in which scenes load under cover; 0 for none. Memory is counted
+  /// here, not collected, so there is no step for it to run.
+  static inline uint64_t GarbageCollectIncrementalTime = 0;
 
   /// The next load of that scene shows nothing, unless SceneLoadStart is called before it completes.
   static void SetForbidLoadingScene(const std::string& sceneName) { s_ForbidLoadingSceneList.Add(sceneName); }

@@ -98,6 +98,26 @@ TEST_F(SceneTransition, ClosesOnThePlayerWaitsAndOpensOnThePlayer) {
   EXPECT_EQ(ThreadManager::Instance()->MainThreadExecuteMaxTime(), 16000);
 }
 
+// The player is the first object of the scene that is tagged so and active by its own flag, though its parent be
+// inactive; one that is inactive itself is none, and the screen is covered at once.
+TEST_F(SceneTransition, ThePlayerIsActiveByItsOwnFlag) {
+  for (const bool heroActive : {true, false}) {
+    SCOPED_TRACE(heroActive);
+    content.Write("shed.scene", Format(R"({{"objects": {{"Shelf": {{"active": false, "children": {{"Hero": {{
+        "tag": "Player", "active": {0}, "position": [-3.2, 0], "components": {{"SpriteRenderer": {{"sprite": "hero"}}}}}}}}}}}}}})",
+                                       heroActive ? "true" : "false"));
+    AssetManager::Instance()->LoadScene("shed.scene");
+    Finish();
+    AssetManager::Instance()->LoadScene("farm.scene");
+    EXPECT_EQ(Transition::IsEffectOuter, heroActive);
+    EXPECT_EQ(Radius(), heroActive ? 1 : 0);
+    Finish();
+    AssetManager::Instance()->UnloadScene("shed.scene");
+    AssetManager::Instance()->UnloadScene("farm.scene");
+    StepSeconds(0.1);
+  }
+}
+
 TEST_F(SceneTransition, OfTwoChangesOnlyTheLastOpensTheCircle) {
   GoHome();
   content.Write("cave.scene", R"({"objects": {}})");
