@@ -150,6 +150,7 @@ class IndentedReader {
   IndentedReader(std::string_view text, DecodedTable& table) : m_Text(text), m_Table(table), m_Json(table) {}
 
   void Read(const ColumnType& rowType) {
+    m_RowType = &rowType;
     try {
       std::string_view body = ReadHeader();
       ReadRecords(body, rowType, /*indentation=*/0, /*depth=*/0,
@@ -162,12 +163,14 @@ class IndentedReader {
  private:
   static constexpr size_t kMaxDepth = 200;
 
-  /// A name of a header line, looked up in a record type.
+  /// A name of a header line, looked up in the class of that line.
   struct Field {
-    /// Null when the type has no such column.
+    /// Null when the class has no such column.
     const TableColumn* column;
     /// What a ditto mark repeats: where this column was last read, at any depth.
     const void** lastValue;
+    /// The class of the header line, when the records read with it are of another: its columns cannot be set on them.
+    const ColumnType* foreignOwner = nullptr;
   };
 
   /// The first line, and every further one that has a comma, names the columns of one depth. Returns the body.
@@ -182,16 +185,53 @@ class IndentedReader {
     }
   }
 
+  /// Only the two logic tables give their deeper header lines classes of their own: every other table names the
+  /// columns of all its header lines on its row class, so that what it nests is read only from the JSON form.
+  static const ColumnType& LineClass(const ColumnType& rowType, size_t headerLine) {
+    static constexpr std::pair<std::string_view, std::string_view> kNested[] = {
+        {"EntityTable", "EntityTable.Entity"},
+        {"EntityFlowTable", "EntityFlowTable.Flow"},
+        {"EntityFlowTable.Flow", "EntityFlowTable.ComputeUnit"}};
+    const ColumnType* lineClass = &rowType;
+    for (size_t line = 1; line <= headerLine; ++line) {
+      const auto nested =
+          std::ranges::find(kNested, lineClass->name, &std::pair<std::string_view, std::string_view>::first);
+      if (nested == std::end(kNested)) break;
+      const ColumnType* found = NestedRecord(*lineClass, nested->second);
+      if (!found) break;
+      lineClass = found;
+    }
+    return *lineClass;
+  }
+
+  /// The record of that name among the elements of a record's columns.
+  static const ColumnType* NestedRecord(const ColumnType& owner, std::string_view name) {
+    for (const TableColumn& column : owner.columns) {
+      const ColumnType* type = column.type;
+      while (type->kind == Kind::Array) type = type->element;
+      if (type->kind == Kind::Record && type->name == name) return type;
+    }
+    return nullptr;
+  }
+
   /// Depths beyond the header use its last line.
   const std::vector<Field>& FieldsAt(size_t depth, const ColumnType& type) {
     size_t headerLine = std::min(depth, m_Header.size() - 1);
     auto [fields, isNew] = m_Fields.try_emplace({headerLine, &type});
     if (!isNew) return fields->second;
+    const ColumnType& lineClass = LineClass(*m_RowType, headerLine);
     for (const std::string& name : m_Header[headerLine]) {
-      const TableColumn* column = type.FindColumn(Trim(name));
-      fields->second.push_back({column, &m_LastValues[column]});
+      const TableColumn* column = lineClass.FindColumn(Trim(name));
+      fields->second.push_back({column, &m_LastValues[column], &lineClass == &type ? nullptr : &lineClass});
     }
     return fields->second;
+  }
+
+  static void RequireOwnColumn(const Field& field, const ColumnType& recordType) {
+    if (field.foreignOwner) {
+      throw TableError(
+          Format("{0} is a column of {1}, not of {2}", field.column->name, field.foreignOwner->name, recordType.name));
+    }
   }
 
   /// A line of the given indentation is a key, for which `recordAt` gives the record that the lines below it fill.
@@ -218,9 +258,10 @@ class IndentedReader {
 
       size_t innerIndentation = lines.NextIndentation();
       if (value.empty() || innerIndentation <= line.indentation) {
+        RequireOwnColumn(field, type);
         ReadSimpleValue(value, field, record);
       } else {
-        ReadBlock(lines.TakeBlock(line), innerIndentation, depth + 1, field, record);
+        ReadBlock(lines.TakeBlock(line), innerIndentation, depth + 1, field, type, record);
       }
     }
   }
@@ -319,10 +360,12 @@ class IndentedReader {
     return true;
   }
 
-  void ReadBlock(std::string_view block, size_t innerIndentation, size_t depth, const Field& field, void* record) {
+  void ReadBlock(std::string_view block, size_t innerIndentation, size_t depth, const Field& field,
+                 const ColumnType& recordType, void* record) {
     auto brackets = std::ranges::count(block.substr(0, block.find_first_not_of(" [")), '[');
     if (brackets == 0) return Log::Error("表格导出数据非数组类型用了复杂嵌套！[{0}]", block);
     if (brackets > 2) return Log::Error("表格导出数据最多只支持两层数组[{0}]！[{1}]", brackets, block);
+    RequireOwnColumn(field, recordType);
 
     const ColumnType& type = *field.column->type;
     auto* value = static_cast<RawArray*>(field.column->In(record));
@@ -365,6 +408,7 @@ class IndentedReader {
   }
 
   std::string_view m_Text;
+  const ColumnType* m_RowType = nullptr;
   /// The start of the line being read, for messages.
   const char* m_Position = m_Text.begin();
   DecodedTable& m_Table;

@@ -1,5 +1,7 @@
 #include "tarnwick/table/code_constants.h"
 
+#include <set>
+
 namespace tarnwick {
 namespace {
 
@@ -26,6 +28,30 @@ TEST(CodeConstants, AConstantIsFoundByItsShortAndItsFullNamesAndNothingByAnUnkno
     })) << name;
   }
   EXPECT_TRUE(FindCodeConstants("NO_SUCH_CONSTANT").empty());
+}
+
+// Content and the player's error texts go by these numbers: a unit's tid has its low six bits clear, and an error's id
+// is its unit's tid plus a small number, its unit being the longest unit name that its own name begins with.
+TEST(CodeConstants, EachErrorBelongsToTheUnitOfItsLongestPrefixAndNoTwoIdsAreAlike) {
+  const std::vector<NamedNumber> units = ConstantsOf("ComputeUnitCode", "Tarnwick.Table");
+  const std::vector<NamedNumber> errors = ConstantsOf("ComputeUnitCode.ErrorCode", "Tarnwick.Table");
+  ASSERT_EQ(units.size(), 462u);
+  ASSERT_EQ(errors.size(), 199u);
+  std::set<int64_t> unitTids, errorIds;
+  for (const NamedNumber& unit : units) {
+    EXPECT_EQ(unit.value % 64, 0) << unit.name;
+    EXPECT_TRUE(unitTids.insert(unit.value).second) << unit.name;
+  }
+  for (const NamedNumber& error : errors) {
+    const NamedNumber* owner = nullptr;
+    for (const NamedNumber& unit : units) {
+      if (error.name.starts_with(std::string(unit.name) + "_") && (!owner || unit.name.size() > owner->name.size()))
+        owner = &unit;
+    }
+    ASSERT_TRUE(owner) << error.name;
+    EXPECT_EQ(error.value & ~int64_t{63}, owner->value) << error.name;
+    EXPECT_TRUE(errorIds.insert(error.value).second) << error.name;
+  }
 }
 
 }  // namespace

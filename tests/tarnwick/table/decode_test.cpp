@@ -227,6 +227,36 @@ computeUnitTid,successComputeUnits
   }
 }
 
+// Only the logic tables name the columns of what they nest on deeper header lines; any other table names them all on
+// its row class, and a column of that class cannot be set on a nested record.
+TEST(TableDecode, DeeperHeaderLinesOfOtherTablesNameTheRowsColumns) {
+  struct Node {
+    int64_t weight;
+  };
+  struct Row {
+    int64_t tid;
+    RawArray nodes;
+  };
+  using column_types::kInt64;
+  static constexpr TableColumn kNodeColumns[] = {{"weight", &kInt64, offsetof(Node, weight)}};
+  static const ColumnType nodeType{
+      .kind = ColumnType::Kind::Record, .name = "StoryTable.Node", .size = sizeof(Node), .columns = kNodeColumns};
+  static const ColumnType nodesType{
+      .kind = ColumnType::Kind::Array, .name = "Node[]", .size = sizeof(RawArray), .element = &nodeType};
+  static const TableColumn kColumns[] = {{"tid", &kInt64, offsetof(Row, tid)},
+                                         {"nodes", &nodesType, offsetof(Row, nodes)}};
+  const ColumnType rowType{
+      .kind = ColumnType::Kind::Record, .name = "StoryTable", .size = sizeof(Row), .columns = kColumns};
+
+  const DecodedTable table = DecodedTable::Decode("tid,nodes\nweight,gone\n1\n 1\n [\n  0\n   5\n   6\n ]\n", rowType);
+  const Row& row = *static_cast<const Row*>(table.Find("1"));
+  ASSERT_EQ(row.nodes.size, 1u);
+  EXPECT_EQ(static_cast<const Node*>(row.nodes.data)->weight, 0) << "the row class has no column weight";
+
+  EXPECT_THAT([&] { DecodedTable::Decode("tid,nodes\ntid,weight\n1\n 1\n [\n  0\n   5\n ]\n", rowType); },
+              ThrowsMessage<TableError>(HasSubstr("line 7: tid is a column of StoryTable, not of StoryTable.Node")));
+}
+
 TEST(TableDecode, BlocksOfUnsupportedDepthAreLoggedAndSkipped) {
   LogCapture log;
   InstallTable<EntityFlowTable>("flows,tid\n1\n [ [[\n  0\n ]]]\n 1\n2\n {\n  0\n }\n 2\n");

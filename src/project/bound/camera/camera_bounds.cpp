@@ -181,8 +181,7 @@ void CameraCommon::OnCreated() {
       camera->Owner()->FindOrAddComponent<ScreenBlurEffectManager>();
       if (const auto raycaster = camera->Owner()->FindComponent<PhysicsRaycaster>();
           raycaster && raycaster->maxHits < 1) {
-        Log::Error("PhysicsRaycaster的Max Ray Intersections参数不允许为0[会带来GC消耗]！[{0}]",
-                   camera->Owner()->Path());
+        Log::Error("PhysicsRaycaster的Max Ray Intersections参数不允许为0[会带来GC消耗]！");
       }
       s_OrthoSize = camera->orthographicSize;
     }

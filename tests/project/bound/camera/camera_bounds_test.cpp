@@ -1,12 +1,16 @@
 #include "project/bound/camera/camera_bounds.h"
 #include "display/camera/confiner.h"
 #include "display/camera/virtual_camera.h"
+#include "display/physics/physics_raycaster.h"
 #include "display/render/components/camera.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
 #include "project/common.h"
+#include "project/effect/screen_blur_effect.h"
 #include "project/scene/scene_manager.h"
+#include "support/base/log_capture.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/temp_content.h"
 #include "support/project/scene_world.h"
 
 namespace project {
@@ -134,6 +138,26 @@ TEST_F(CameraBounds, AnOutlineOfItsOwnCountsOnlyInTheCurrentScene) {
   SceneManager::SceneChange.Raise();
   EXPECT_THAT(enabled(), ElementsAre(true, true, false, false));
   SceneManager::SetCurrentScene(0);
+}
+
+// The template's size stays for the process.
+class CameraCommonInItsOwnProcess : public EngineTest {};
+
+TEST_F(CameraCommonInItsOwnProcess, TheTemplateGivesTheSizeAndAPhysicsRaycasterWithoutRaysIsReported) {
+  const TempContent content;
+  content.Write("rig.template", R"({"children": {"Eye": {"active": false,
+    "components": {"Camera": {"orthographicSize": 3.6}, "PhysicsRaycaster": {"maxHits": 0}}}}})");
+  const LogCapture log;
+  SceneObject::Create("Common")->AddComponent<CameraCommon>([](CameraCommon& common) { common.template_ = "rig"; });
+  ASSERT_TRUE(StepUntil([] { return CameraCommon::OrthoSize() > 0; }));
+  EXPECT_FLOAT_EQ(CameraCommon::OrthoSize(), 3.6f);
+  EXPECT_THAT(log.Errors(), ElementsAre("PhysicsRaycaster的Max Ray Intersections参数不允许为0[会带来GC消耗]！"));
+  // It outlives the scene that made it.
+  const std::vector<Ptr<SceneObject>> kept = Scene::Persistent()->Roots();
+  const auto rig = std::ranges::find_if(
+      kept, [](const Ptr<SceneObject>& root) { return static_cast<bool>(root->FindChild("Eye")); });
+  ASSERT_NE(rig, kept.end());
+  EXPECT_TRUE((*rig)->FindChild("Eye")->FindComponent<ScreenBlurEffectManager>());
 }
 
 /// Aboard, with a main camera that has no virtual camera yet.
