@@ -90,7 +90,12 @@ class DDExtractComplexFieldBase : public DecoratorFrom<Object> {
   Input<> dataProvider;
   std::string valuePath;
 
-  Ref<Object> Initialize() override { return RequireValueType(dataProvider->GetMember(valuePath), Type()); }
+  Ref<Object> Initialize() override {
+    const Ptr<Object> record = dataProvider.Value();
+    // A record makes its fields at its first read, and GetMember reads nothing.
+    if (record->IsRecord()) record->GetValue();
+    return RequireValueType(record->GetMember(valuePath), Type());
+  }
 };
 DESCRIBE(DDExtractComplexFieldBase, "Tarnwick.DataDecorator")
     .Relied(FIELD(dataProvider))

@@ -3,6 +3,7 @@
 
 #include "binding/common.h"
 #include "support/binding/binding_test.h"
+#include "tarnwick/data_structure/flow_running.h"
 
 namespace binding {
 namespace {
@@ -209,6 +210,19 @@ TEST_F(CollectionDecorators, TheNextMatchTakesOverFromAKeyThatWasRecycled) {
   values->DelItem(0)->Recycle();
   Step();
   EXPECT_EQ(Shown<Int64>(value), 30);
+}
+
+// A record makes its fields at its first read; a field is found by name before anybody has read it all the same.
+TEST_F(CollectionDecorators, AFieldIsFoundByNameInARecordThatNobodyHasRead) {
+  const Ref<tarnwick::FlowRunning> unread = tarnwick::FlowRunning::New();
+  const auto field = [&](std::string path) {
+    return AddBound("DDExtractComplexFieldForInt64", {{"dataProvider", Given(unread)}, {"valuePath", path}});
+  };
+  Ptr<DataProvider> start = field("StartTime");
+  ASSERT_TRUE(start->Value());
+  EXPECT_TRUE(Same(start->Value(), unread->StartTime()));
+  EXPECT_FALSE(field("")->Value());
+  EXPECT_FALSE(field("Nothing")->Value());
 }
 
 /// By whether the queries listen.
