@@ -80,6 +80,8 @@ TEST_F(ValueUnits, ChangeListsAndMaps) {
           {list, {}, "LIST_REMOVE VALUE=2", "[]"},
           {list, {}, "LIST_CLEAR", "none"},
           {list, {}, "LIST_SETTING INDEX=given.1", "none", {N(2)}},
+          // Past the end of a list that has elements, the value is read before the index is judged.
+          {list, Numbers{1, 2}, "LIST_SETTING INDEX=given.1", "fails", {N(3)}},
           {list, {}, "LIST_SETTING VALUE=9 INDEX=given.1", "[9]", {N(0)}},
           {list, Numbers{1, 2}, "LIST_SETTING VALUE=9 INDEX=given.1", "[1, 2, 9]", {N(2)}},
           {list, Numbers{1, 2}, "LIST_SETTING VALUE=9 INDEX=given.1", "[1, 2]", {N(int64_t{1} << 32)}},
