@@ -12,6 +12,14 @@ int32_t s_LastSceneHandle = 0;
 auto& s_LoadedScenes = *new std::vector<Ref<Scene>>;
 Weak<Scene> s_ChosenScene;
 
+Ptr<SceneObject> FirstTaggedActiveSelfAtOrBelow(Ptr<SceneObject> object, std::string_view tag) {
+  if (object->ActiveSelf() && object->Tag() == tag) return object;
+  for (const Ref<SceneObject>& child : object->ChildrenView()) {
+    if (const Ptr<SceneObject> found = FirstTaggedActiveSelfAtOrBelow(child, tag)) return found;
+  }
+  return nullptr;
+}
+
 void CollectTagged(Ptr<SceneObject> object, std::string_view tag, std::vector<Ptr<SceneObject>>& found) {
   if (!object->IsActive()) return;
   if (object->Tag() == tag) found.push_back(object);
@@ -72,6 +80,13 @@ std::vector<Ptr<SceneObject>> Scene::FindAllWithTag(std::string_view tag) {
 Ptr<SceneObject> Scene::FindWithTag(std::string_view tag) {
   const auto found = FindAllWithTag(tag);
   return found.empty() ? nullptr : found.front();
+}
+
+Ptr<SceneObject> Scene::FirstTaggedActiveSelf(std::string_view tag) const {
+  for (Ptr<SceneObject> root : Roots()) {
+    if (const Ptr<SceneObject> found = FirstTaggedActiveSelfAtOrBelow(root, tag)) return found;
+  }
+  return nullptr;
 }
 
 std::vector<Ptr<SceneItem>> Scene::SearchRoots(Inactive inactive) {

@@ -48,6 +48,9 @@ class Scene final : public RefCounted {
   /// The path without folder and extension.
   std::string Name() const;
   std::vector<Ptr<SceneObject>> Roots() const { return m_Roots.Snapshot(); }
+  /// The first of its objects, depth first, that carries the tag and is active by its own switch, whatever its
+  /// parents are.
+  Ptr<SceneObject> FirstTaggedActiveSelf(std::string_view tag) const;
 
   /// Takes dormant trees in as roots. All are in place before the first one wakes.
   void AddRoots(std::span<const Ref<SceneObject>> roots);

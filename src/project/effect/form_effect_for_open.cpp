@@ -223,13 +223,8 @@ DESCRIBE(FormEffectTwoForOpen, "Project.Effect").Field(FIELD(direction)).Field(F
 // The circular wipe
 
 void CircularFormEffect::OnEnabled() {
-  Ptr<SceneObject> player;
-  for (const Ptr<SceneObject>& each : Scene::FindAllWithTag("Player")) {
-    if (each->ActiveSelf() && Same(each->GetScene(), Owner()->GetScene())) {
-      player = each;
-      break;
-    }
-  }
+  const Ptr<Scene> scene = Owner()->GetScene();
+  const Ptr<SceneObject> player = scene ? scene->FirstTaggedActiveSelf("Player") : nullptr;
   const Ptr<Camera> camera = Camera::Main();
   if (!player || !camera) return;
   const Ptr<Renderer> renderer = player->FindComponent<Renderer>();

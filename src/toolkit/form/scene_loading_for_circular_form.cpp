@@ -34,24 +34,10 @@ Vec2 CanvasPointOf(Vec3 world) {
   return screen * FormManager::Resolution / FormManager::ScreenResolution - FormManager::Resolution / 2;
 }
 
-/// The first below `object`, itself included, that is tagged "Player" and active by its own flag, whatever its
-/// parents are.
-Ptr<SceneObject> PlayerAtOrBelow(Ptr<SceneObject> object) {
-  if (object->ActiveSelf() && object->Tag() == "Player") return object;
-  for (const Ref<SceneObject>& child : object->ChildrenView()) {
-    if (const Ptr<SceneObject> player = PlayerAtOrBelow(child)) return player;
-  }
-  return nullptr;
-}
-
 /// None also without a camera to see it.
 Ptr<SceneObject> PlayerIn(const std::string& sceneName) {
   const Ptr<Scene> scene = Scene::FindByPath(sceneName);
-  if (!Camera::Main() || !scene) return nullptr;
-  for (Ptr<SceneObject> root : scene->Roots()) {
-    if (const Ptr<SceneObject> player = PlayerAtOrBelow(root)) return player;
-  }
-  return nullptr;
+  return Camera::Main() && scene ? scene->FirstTaggedActiveSelf("Player") : nullptr;
 }
 
 Vec2 PivotOf(const SceneObject& player) {
