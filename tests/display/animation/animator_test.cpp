@@ -210,6 +210,8 @@ TEST_F(AnimatorTest, WhatTheControllerLacksIsHarmless) {
   EXPECT_EQ(animator->GetFloat("nothing"), 0);
   EXPECT_EQ(animator->GetInt("n"), 3);
   EXPECT_FALSE(animator->CurrentState(4).Is("A"));
+  EXPECT_FALSE(animator->CurrentClip(4));
+  EXPECT_THAT(animator->PlayingClips(4), IsEmpty());
   EXPECT_EQ(animator->CurrentState().normalizedTime, 0);
   EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("\"Nowhere\"")));
 }

@@ -247,6 +247,16 @@ TEST_F(EventSystemTest, HitsOfAllRaycastersAreRankedTogether) {
   EXPECT_TRUE(EventSystem::Current()->IsPointerOverUI(0));
   MoveTo({1, 1});
   EXPECT_FALSE(EventSystem::Current()->IsPointerOverUI(0));
+  ReleaseAt({1, 1});
+
+  // The mouse and each finger are looked up on their own.
+  MoveTo(kCenter);
+  EXPECT_TRUE(EventSystem::Current()->IsPointerOverUI(PointerEvent::kMouse));
+  PressAt(kCenter, 1);
+  ASSERT_EQ(Input::Touches().size(), 1u);
+  EXPECT_TRUE(EventSystem::Current()->IsPointerOverUI(Input::Touches()[0].fingerId));
+  EXPECT_FALSE(EventSystem::Current()->IsPointerOverUI(PointerEvent::kMouse)) << "a finger moves no mouse";
+  ReleaseAt(kCenter, 1);
 }
 
 // A turn of the wheel goes once, to the nearest scroller under the mouse; a frame without one sends nothing.

@@ -81,6 +81,12 @@ TEST_F(Gestures, OneFingerMakesAtMostOne) {
   EXPECT_EQ(seen[0].kind, GestureKind::Swipe);
   EXPECT_TRUE(Same(seen[0].startSelection, left.object));
   EXPECT_FALSE(seen[0].selection);
+  seen.clear();
+
+  // A swipe may be as short as its recognizer allows.
+  const Ptr<SwipeRecognizer> swipe = tap->Owner()->FindComponent<SwipeRecognizer>();
+  DragBetween({100, 100}, {100 + swipe->minDistance, 100});
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Swipe));
 }
 
 TEST_F(Gestures, TwoFingersAndTheWheelPinch) {

@@ -101,6 +101,24 @@ TEST_F(Drawing, PropertiesAndOwnMaterialsAffectOneRendererOnly) {
   EXPECT_EQ(screen.Pixel(110, 50), kBlue);
 }
 
+// Renderers whose properties are copies of one another draw alike, so they share a draw call.
+TEST_F(Drawing, EqualPropertiesShareADrawCallAndOthersDoNot) {
+  const Ref<Sprite> white = SolidSprite(kWhite, 20, 20);
+  ShaderProperties tinted;
+  tinted.SetColor("_Color", kGreen.ToRgba());
+  const Ptr<SpriteRenderer> left = AddSprite(white, {20, 50}), right = AddSprite(white, {50, 50});
+  left->SetProperties(tinted);
+  right->SetProperties(tinted);
+  EXPECT_EQ(DrawCallsOfFrame(), 1);
+
+  tinted.SetColor("_Color", kRed.ToRgba());
+  right->SetProperties(tinted);
+  EXPECT_EQ(DrawCallsOfFrame(), 2);
+  const Bitmap screen = DrawFrame();
+  EXPECT_EQ(screen.Pixel(20, 50), kGreen);
+  EXPECT_EQ(screen.Pixel(50, 50), kRed);
+}
+
 TEST_F(Drawing, PastedPixelsShowInTheNextFrame) {
   const Ref<Texture> glyphs = Make<Texture>(Bitmap(21, 20, PixelFormat::Alpha));
   AddSprite(Make<Sprite>(glyphs, Sprite::Shape{.pivot = {}, .pixelsPerUnit = 1}), {})->color = kGreen.ToRgba();
@@ -110,10 +128,13 @@ TEST_F(Drawing, PastedPixelsShowInTheNextFrame) {
   dot.SetPixel(0, 0, kWhite);
   glyphs->Paste(dot, 5, 7);
   glyphs->Paste(dot, 2, 3);
+  glyphs->Paste(dot, 0, 0);
+  glyphs->Paste(dot, 20, 19);  // the last pixel
   const Bitmap screen = DrawFrame();
-  EXPECT_EQ(screen.Pixel(5, 7), kGreen);
-  EXPECT_EQ(screen.Pixel(2, 3), kGreen);
-  EXPECT_THROW(glyphs->Paste(dot, 21, 0), Error);
+  for (const auto [x, y] : {std::pair{5, 7}, {2, 3}, {0, 0}, {20, 19}}) EXPECT_EQ(screen.Pixel(x, y), kGreen);
+  for (const auto [x, y] : {std::pair{21, 0}, {0, 20}, {-1, 0}, {0, -1}}) {
+    EXPECT_THROW(glyphs->Paste(dot, x, y), Error) << x << ", " << y;
+  }
 }
 
 TEST_F(Drawing, TheScreensPictureTakesTheScreensNewSize) {

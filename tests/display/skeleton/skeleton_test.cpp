@@ -232,6 +232,26 @@ TEST_F(SkeletonTest, DrawsInTheWorldAndInTheUi) {
   EXPECT_NEAR(portrait->DrawnRect().width, 2 * width, 0.01f);
 }
 
+// The pieces' slots are counted afresh with each mesh: once two materials become one, no piece may keep a slot that
+// has gone.
+TEST_F(SkeletonTest, AnOverrideOntoAnotherPiecesMaterialDrawsBothWithIt) {
+  AddPixelCamera({0.2f, 0.2f, 0.2f, 1});
+  figure->GetTransform()->SetLocalPosition({80, 10, 0});
+  figure->GetTransform()->SetLocalScale({100, 100, 1});
+  const Ref<Material> dim = Material::Default()->Copy();
+  dim->SetMainColor({0.5f, 0.5f, 0.5f, 1});
+  const Ptr<SkeletonAttachment> cap = Rig().AttachmentOf(kHatSlot);
+  Rig().OwnSkin()->Set(kHatSlot, "hat", cap->WithSprite(cap->sprite, dim));
+  Bitmap picture = DrawFrame();
+  EXPECT_THAT(picture.Pixel(80, 40), IsAbout({0, 0, 255, 255}));
+  EXPECT_THAT(picture.Pixel(80, 100), IsAbout({128, 0, 0, 255}));
+
+  figure->materialOverrides.Add(figure->GetRenderer()->SharedMaterial(), dim);
+  picture = DrawFrame();
+  EXPECT_THAT(picture.Pixel(80, 40), IsAbout({0, 0, 128, 255}));
+  EXPECT_THAT(picture.Pixel(80, 100), IsAbout({128, 0, 0, 255}));
+}
+
 TEST_F(SkeletonTest, RefusesMistakesAndSaysWhere) {
   const std::string rig = R"("bones": {"a": {}}, "slots": {"s": ["a"]}, )";
   const std::pair<std::string, std::string> cases[] = {

@@ -185,6 +185,19 @@ TEST_F(LayoutTest, AGridWrapsByItsWidthOrItsConstraint) {
   EXPECT_THAT(Boxes(grid), ElementsAre(Rect{0, 0, 30, 20}, Rect{0, 25, 30, 20}, Rect{40, 0, 30, 20}));
 }
 
+// Left to choose its columns, a grid that sizes itself asks for a square, and then its rows follow that width.
+TEST_F(LayoutTest, AFlexibleGridThatFitsItselfTakesASquare) {
+  const auto grid = AddGroup<GridGroup>(canvas, {70, 0});
+  grid->SetCellSize({30, 20});
+  grid->SetSpacing({10, 5});
+  FitAlong(grid, Axis::Horizontal);
+  FitAlong(grid, Axis::Vertical);
+  for (int i = 0; i < 5; ++i) AddRect(grid, "cell");
+  UIUpdate::Flush();
+  EXPECT_EQ(grid->GetRectTransform()->Size(), (Vec2{110, 45}));
+  EXPECT_EQ(Boxes(grid)[3], (Rect{0, 25, 30, 20}));
+}
+
 TEST_F(LayoutTest, GroupsAndFittersRunAtOnceOnRequestEvenWhileInactive) {
   const auto row = AddGroup<HorizontalGroup>(canvas, {500, 500});
   FitAlong(row, Axis::Horizontal);

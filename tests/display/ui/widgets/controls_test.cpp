@@ -112,6 +112,17 @@ TEST_F(ScrollRectTest, ItFollowsADragAlongItsAxisThenGlidesToRest) {
   EXPECT_EQ(scroll->Velocity(), Vec2());
 }
 
+TEST_F(ScrollRectTest, AGlideRestsOnceItIsSlowerThanAUnitASecond) {
+  scroll->decelerationRate = 1;  // the speed stays as it is set
+  scroll->SetVelocity({0, 1});
+  StepFrames(2);
+  EXPECT_EQ(scroll->Velocity().y, 1);
+  EXPECT_GT(Scrolled(), 0);
+  scroll->SetVelocity({0, 0.99f});
+  StepFrames();
+  EXPECT_EQ(scroll->Velocity().y, 0);
+}
+
 TEST_F(ScrollRectTest, WithoutContentADragIsLetGo) {
   const Ptr<RectTransform> content = scroll->content.Get();
   scroll->content = nullptr;
