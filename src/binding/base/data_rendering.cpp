@@ -290,8 +290,8 @@ void DataRendering::IgnoreEvent(Ptr<const Object> obj, int32_t eventType) {
 
 bool DataRendering::IsMainThread() { return Application::IsMainThread(); }
 
-void DataRendering::Post(Listener& listener, Action action) {
-  ThreadManager::Instance()->DoInMainThread(&listener, std::move(action), "DataRendering.Listen");
+void DataRendering::Post(Listener& listener, Action action, ProfilerTag tag) {
+  ThreadManager::Instance()->DoInMainThread(&listener, std::move(action), tag);
 }
 
 DataRendering::Listener& DataRendering::NewListener(const EventBase& event) {

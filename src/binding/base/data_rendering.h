@@ -124,14 +124,15 @@ class DataRendering : public Component, public IDataRendering {
   void Follow(Ptr<DataProvider> provider);
 
   /// Hears a game event, always on the main thread. The handler is a method or a closure, and takes all the arguments
-  /// or none. A second handler for the same event replaces the first.
+  /// or none. A second handler for the same event replaces the first. `tag` names the call that an event raised on
+  /// another thread leaves waiting for the main thread.
   template <class... Args, class Handler>
-  void Listen(Event<Args...>& event, Handler handler) {
+  void Listen(Event<Args...>& event, Handler handler, ProfilerTag tag = "DataRendering.Listen") {
     Listener& listener = NewListener(event);
     listener.subscription =
-        event.Subscribe(&listener, [listener = &listener, call = Bound<Args...>(handler)](Args... args) {
+        event.Subscribe(&listener, [listener = &listener, call = Bound<Args...>(handler), tag](Args... args) {
           if (IsMainThread()) return call(args...);
-          Post(*listener, [call, ... kept = Kept(args)] { call(kept...); });
+          Post(*listener, [call, ... kept = Kept(args)] { call(kept...); }, tag);
         });
   }
   void StopListening(const EventBase& event);
@@ -288,7 +289,7 @@ class DataRendering : public Component, public IDataRendering {
   static std::string Kept(std::string_view text) { return std::string(text); }
 
   static bool IsMainThread();
-  static void Post(Listener& listener, Action action);
+  static void Post(Listener& listener, Action action, ProfilerTag tag);
   Listener& NewListener(const EventBase& event);
   uint32_t AddTimer(uint32_t start, uint32_t interval, int32_t repeat, Action action, ProfilerTag tag);
   void Poll(std::function<bool()> condition, Action action, ProfilerTag tag);

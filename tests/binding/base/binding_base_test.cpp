@@ -696,14 +696,20 @@ TEST_F(Binding, ARendererThatDoesNotListenShowsEachTimeItIsToldAndOnlyThen) {
   EXPECT_THAT(label->shown, ElementsAre(1, 2, 2));
 }
 
+// What keeps a provider's value is on the provider's object or above it; one below it keeps nothing.
 TEST_F(Binding, AProviderKeepsItsValueOnlyWhileWantedOrToldTo) {
-  Ptr<Sum> plain = SumOf({}), kept = SumOf({});
+  Ptr<Sum> plain = SumOf({}), kept = SumOf({}), below = SumOf({}), above = SumOf({});
   AddBound<Component>("ForbidDataProviderAutoDispose", {}, kept->Owner());
-  for (Ptr<Sum> sum : {plain, kept}) {
+  below->Owner()->SetParent(kept->Owner());
+  AddBound<Component>("ForbidDataProviderAutoDispose", {}, SceneObject::Create("child", above->Owner()));
+  for (Ptr<Sum> sum : {plain, kept, below, above}) {
     DestroyNow(Show(sum));
     sum->Value();
   }
-  EXPECT_TRUE(plain->builds == 2 && kept->builds == 1);
+  EXPECT_EQ(plain->builds, 2);
+  EXPECT_EQ(kept->builds, 1);
+  EXPECT_EQ(below->builds, 1);
+  EXPECT_EQ(above->builds, 2);
 }
 
 TEST_F(Binding, ADestroyedProviderBuildsNoValueAgain) {

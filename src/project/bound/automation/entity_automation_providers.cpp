@@ -22,12 +22,16 @@ class EntityAutomationFact : public ComputedProvider<T> {
  protected:
   Uid EntityUid() const { return *dpEntityUid; }
 
-  /// Publishes what `value` makes of the event's other arguments when its first names this building.
+  /// Publishes what `value` makes of the event's other arguments when its first names this building. `tag` names the
+  /// call that waits for the main thread when the automation raises the event on its worker.
   template <class... Rest, class Make>
-  void PublishOn(Event<Uid, Rest...>& event, Make value) {
-    this->Listen(event, [this, value](Uid uid, Rest... rest) {
-      if (uid == EntityUid()) this->Publish(value(rest...));
-    });
+  void PublishOn(Event<Uid, Rest...>& event, Make value, ProfilerTag tag = "DataRendering.Listen") {
+    this->Listen(
+        event,
+        [this, value](Uid uid, Rest... rest) {
+          if (uid == EntityUid()) this->Publish(value(rest...));
+        },
+        tag);
   }
 };
 
@@ -36,7 +40,9 @@ class DPEntityAutomationCurrentTaskTid : public EntityAutomationFact<Int64> {
   REFLECTED(DPEntityAutomationCurrentTaskTid);
 
   void Subscribe() override {
-    PublishOn(EntityAutomationState::OnEntityWorkChanged, [](Tid work) { return work; });
+    PublishOn(
+        EntityAutomationState::OnEntityWorkChanged, [](Tid work) { return work; },
+        "DPEntityAutomationCurrentTaskTid.OnEntityWorkChanged");
   }
   int64_t Compute() override { return EntityAutomationState::EntityWorkTidMap().GetOr(EntityUid(), 0); }
 };
@@ -48,7 +54,9 @@ class DPEntityAutomationLockoutState : public EntityAutomationFact<Int64> {
   REFLECTED(DPEntityAutomationLockoutState);
 
   void Subscribe() override {
-    PublishOn(EntityAutomationState::OnEntityLockoutStateChanged, [this] { return Compute(); });
+    PublishOn(
+        EntityAutomationState::OnEntityLockoutStateChanged, [this] { return Compute(); },
+        "DPEntityAutomationLockoutState.LockoutStateChanged");
   }
   int64_t Compute() override {
     Tid code = 0;
@@ -101,8 +109,9 @@ class DPIsEntityAutomationTaskExist : public EntityAutomationFact<Boolean> {
   REFLECTED(DPIsEntityAutomationTaskExist);
 
   void Subscribe() override {
-    PublishOn(EntityAutomationState::OnTaskCreated, [] { return true; });
-    PublishOn(EntityAutomationState::OnTaskStopped, [] { return false; });
+    PublishOn(EntityAutomationState::OnTaskCreated, [] { return true; }, "DPIsEntityAutomationTaskExist.OnTaskCreated");
+    PublishOn(
+        EntityAutomationState::OnTaskStopped, [] { return false; }, "DPIsEntityAutomationTaskExist.OnTaskStopped");
   }
   bool Compute() override { return EntityAutomationState::IsEntityTaskExist(EntityUid()); }
 };

@@ -505,8 +505,9 @@ bool SpriteBase::ApplySortedOrders() {
     }
     for (const Placed& each : placed)
       if (each.renderer) each.renderer->sortingOrder = each.order;
-    for (const Weak<SpriteBase>& each : sprites)
-      if (const Ptr<SpriteBase> sprite = each.Get()) sprite->OnLayerSort();
+    // Bottom to top, as the sort left them, whatever order they were collected in.
+    for (const size_t item : job->order)
+      if (const Ptr<SpriteBase> sprite = sprites[item].Get()) sprite->OnLayerSort();
   }
   if (!ship) {
     try {

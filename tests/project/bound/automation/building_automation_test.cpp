@@ -1,4 +1,5 @@
 #include "binding/provider/entity/entity_provider.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/bound/automation/automation_fixture.h"
 #include "project/bound/automation/entities/entity_automation_unlock.h"
 #include "project/common.h"
@@ -10,6 +11,8 @@ namespace project {
 namespace {
 
 using State = EntityAutomationState;
+using testing::Contains;
+using testing::IsSupersetOf;
 
 class BuildingAutomation : public AutomationTest {
  protected:
@@ -37,6 +40,9 @@ TEST_F(BuildingAutomation, WorkAndLockoutsSetOnTheWorkerShowOnTheMainThread) {
     State::SetEntityWorkTid(6, 78);
     State::MarkEntityLockout(5, EntityLockoutCode::NO_ENOUGH_AUTOMATION_BUBBLE);
   });
+  EXPECT_THAT(ThreadManager::Instance()->Waiting(),
+              IsSupersetOf({"callback DPEntityAutomationCurrentTaskTid.OnEntityWorkChanged",
+                            "callback DPEntityAutomationLockoutState.LockoutStateChanged"}));
   Step(2);
   EXPECT_EQ(Shown<Int64>(work), 77);
   EXPECT_EQ(wroteOn, std::this_thread::get_id()) << "written on the main thread";
@@ -99,6 +105,7 @@ TEST_F(BuildingAutomation, ATaskIsShownWhileTheBuildingHasOne) {
   Ref<AutomationTask> task;
   ASSERT_TRUE(State::IsEntityTaskExist(kFieldUid, &task));
   OnWorker([&] { Scheduler().StopTask(task); });
+  EXPECT_THAT(ThreadManager::Instance()->Waiting(), Contains("callback DPIsEntityAutomationTaskExist.OnTaskStopped"));
   Step(2);
   EXPECT_FALSE(Shown<Boolean>(exists));
 }

@@ -210,6 +210,33 @@ TEST_F(SpriteSorting, TheFullSortPutsTheLowerSpriteInFront) {
   EXPECT_EQ(Orders(back), std::vector<int32_t>{31172});
 }
 
+// The sprites tell of their new orders from the bottom up, in the order that the sort has just made, after a full
+// sort as after a re-sort.
+TEST_F(SpriteSorting, SortedSpritesAnnounceTheirOrdersFromTheBottomUp) {
+  const Ptr<SortedSprite> back = AddSprite({0.5f, 1}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> front = AddSprite({0, 0}, Sort::Auto, 2, 2);
+  const Ptr<SortedSprite> apart = AddSprite({10, 0}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return back->SortState() && front->SortState() && apart->SortState(); }));
+  Step();
+  std::vector<std::string> heard;
+  std::vector<Subscription> subscriptions;
+  for (const auto& [name, sprite] : {std::pair{"back", back}, {"front", front}, {"apart", apart}}) {
+    subscriptions.push_back(sprite->OnLayerSort.Subscribe([&heard, name] { heard.emplace_back(name); }));
+  }
+  SpriteBase::LayerSortDirtyState = true;
+  SortOut();
+  EXPECT_THAT(heard, testing::ElementsAre("back", "apart", "front"));
+
+  using Sorting = ::project::SpriteSorting;
+  Sorting::s_CustomPairs[back->SceneHandle()].Set(Weak<SpriteBase>(apart.Get()), Weak<SpriteBase>(front.Get()));
+  Sorting::s_PairScene = back->SceneHandle();
+  Sorting::s_CustomRequested = true;
+  heard.clear();
+  SortOut();
+  EXPECT_THAT(heard, testing::ElementsAre("back", "front", "apart"));
+  Sorting::s_CustomPairs.Remove(back->SceneHandle());
+}
+
 TEST_F(SpriteSorting, OnOneGroundLineTheListDecidesAndAFootprintALittleLowerIsInFront) {
   // A narrow thing standing on the ground line of a wide one that it overlaps, as a flag before a sail. A sorting
   // offset moves the fixed bands alone: the one listed first stays in front. A footprint just below the line puts the
