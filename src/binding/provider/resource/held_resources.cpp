@@ -269,9 +269,11 @@ class DPResourceByUid : public DataProviderOf<Resource> {
 
   Ref<Object> Initialize() override {
     Watch(dataProvider);
-    Listen(TaskHandleAutoComplete::ResourceAddEvent, &Self::OnResourceMoved);
+    Ref<Resource> stack = ResourceManager::Instance()->GetResource(*dataProvider);
+    // While it is there only its leaving counts; after a move it is found again in its new container.
+    if (!stack) Listen(TaskHandleAutoComplete::ResourceAddEvent, &Self::OnResourceMoved);
     Listen(TaskHandleAutoComplete::ResourceDeleteEvent, &Self::OnResourceMoved);
-    return ResourceManager::Instance()->GetResource(*dataProvider);
+    return stack;
   }
 
   void OnValueChange() override { ReDoInitialize(); }

@@ -117,6 +117,20 @@ TEST_F(ResourceProviders, WhatIsNotThereYetArrivesWithoutBeingAskedFor) {
   EXPECT_EQ(Stacks(stack), "none");
 }
 
+// While its stack is there only its leaving counts: the news of its arrival, heard after the provider found it, is
+// no change.
+TEST_F(ResourceProviders, AStackFoundByItsUidHearsOnlyOfItsLeaving) {
+  LogIn({});
+  Commit({.addList = {Resource::New(7, Goods::kStone, 3)}});
+  const Ptr<DataProvider> stack = AddBound("DPResourceByUid", {{"dataProvider", Given(Int64::New(7))}});
+  EXPECT_EQ(Stacks(stack), "102x3");
+  const Ptr<Hearer> hearer = Hearer::Of(stack);
+  Settle();
+  EXPECT_EQ(hearer->heard, "");
+  Change({.delUidList = {7}});
+  EXPECT_EQ(Stacks(stack), "none");
+}
+
 TEST_F(ResourceProviders, AShownStackIsReplacedOnlyForAnotherTid) {
   const Ref<Int64> count = Int64::New(Goods::kStone);
   const Ptr<DataProvider> shown = AddBound("DPResourceCreateByTidCountForDataProvider",
