@@ -41,6 +41,7 @@ class CUBuffExtractByConditionForRunningFlow : public FamilyUnit {
     const auto level = Read<int64_t>(param, role::LEVEL);
     for (const Uid uid : Read<std::vector<Uid>>(param, role::UID_LIST)) {
       const Ref<Entity> entity = TarnwickManager::Instance()->GetEntity(uid);
+      if (!entity) return Fail();
       const Ref<FlowRunning> record = entity->FlowRunningMap()->GetItem(flowTid);
       if (record) Attach(*record, *AncestorAt(entity, level), condition);
     }

@@ -185,6 +185,12 @@ TEST_F(SmallUnitTest, BuffsAreChosenByTidOrConditionAndReachAChildsWaitingFlow) 
   EXPECT_TRUE(RunSteps("BUFF_REMOVE_BY_CONDITIONS CONDITIONS=[3]"));
   EXPECT_EQ(Subject()->BuffList()->Count(), 1);
   EXPECT_TRUE(Subject()->FindBuff(2));
+
+  // A listed uid without an entity fails the run.
+  Give({Numbers{busy->Uid(), 999}});
+  EXPECT_FALSE(RunSteps("BUFF_EXTRACT_BY_CONDITION_FOR_RUNNING_FLOW ID=4 FLOW=61 LEVEL=2 UID_LIST=given.1"));
+  EXPECT_THAT(ToPlain(busy->FlowRunningMap()->GetItem(61)->BuffMap()),
+              ElementsAre(Pair(Subject()->Uid(), Numbers{3, 1})));
 }
 
 TEST_F(SmallUnitTest, BuffsListedInMemoryAreTakenFromTheEntityAtTheLevelAsked) {
