@@ -96,10 +96,11 @@ class DRSceneLoadForReference : public DataRenderer {
         if (loaded != target.guid && std::ranges::count(scenes, loaded) == 0 && !assets->SceneIsUnloading(loaded))
           assets->UnloadScene(loaded);
     }
-    StartRoutine(Find(target, path));
+    // On the shared host: the scene change has closed the form that this sits in, most likely.
+    RoutineUtility::StartRoutine(nullptr, Find(target, path));
   }
 
-  Routine Find(toolkit::scene::Reference::Ref target, std::string path) {
+  static Routine Find(toolkit::scene::Reference::Ref target, std::string path) {
     Ptr<toolkit::scene::Reference> found = toolkit::scene::Reference::GetReference(target);
     while (!found && SceneLoadingForCircularForm::IsLoading) {
       co_await Wait::NextFrame();

@@ -1,8 +1,12 @@
+#include "base/object/scope_exit.h"
 #include "binding/provider/general/reference.h"
+#include "binding/renderer/scene_load.h"
 #include "forms/form/form_manager.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
 #include "support/binding/screen_test.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -39,6 +43,46 @@ TEST_F(FormRenderers, ACloseShrinksTheContentThenClosesAndRestoresItsScale) {
   EXPECT_FALSE(screen->FindComponent<Form>()->IsOpen());
   Step(2);
   EXPECT_FLOAT_EQ(panel->LocalScale().y, 1);
+}
+
+// A referenced object whose scene is loaded is arrived at at once. Otherwise its scene is loaded, the others but those
+// kept are unloaded, and the player arrives where the object stands. A reference that its loaded scene lacks, or one
+// that names no scene, is an error.
+TEST_F(FormRenderers, AReferenceTakesThePlayerToItsObjectLoadingItsSceneFirst) {
+  for (const char* name : {"sea", "shed"}) content.Write(name + std::string(".scene"), R"({"objects": {}})");
+  content.Write("farm.scene", R"({"objects": {"Gate": {"position": [4, 2],
+      "components": {"Core.Scene.Reference": {"guid": "farm.scene", "uid": 3}}}}})");
+  std::vector<std::string> arrivals;
+  DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3 at) {
+    arrivals.push_back(Format("{0} {1}", path, at.x));
+  };
+  const ScopeExit forget([] { DRSceneLoad::LoadSceneSuccess = nullptr; });
+  const Ptr<AssetManager> assets = AssetManager::Instance();
+  assets->LoadScene("sea.scene");
+  assets->LoadScene("shed.scene");
+  Settle();
+  Show(R"("Go": {"components": {"DRSceneLoadForReference": {"reference": {"guid": "farm.scene", "uid": 3},
+      "scenes": ["shed.scene"]}}},
+    "Lost": {"components": {"DRSceneLoadForReference": {"reference": {"guid": "farm.scene", "uid": 4}}}},
+    "Nowhere": {"components": {"DRSceneLoadForReference": {"reference": {"guid": "gate", "uid": 3}}}})");
+  // The transition covers the screen until the new scene has started, and its object with it.
+  toolkit::SceneLoadingForCircularForm::IsLoading = true;
+  const ScopeExit uncover([] { toolkit::SceneLoadingForCircularForm::IsLoading = false; });
+  Part<DataRenderer>("Go").Do();
+  Settle();
+  toolkit::SceneLoadingForCircularForm::IsLoading = false;
+  EXPECT_THAT(assets->GetLoadedSceneNames(), testing::ElementsAre("shed.scene", "farm.scene"));
+  const std::string farm = AssetManager::GuidToAssetPath("farm.scene");
+  EXPECT_THAT(arrivals, testing::ElementsAre(farm + " 4"));
+  Part<DataRenderer>("Go").Do();
+  EXPECT_THAT(arrivals, testing::ElementsAre(farm + " 4", farm + " 4")) << "at once, loading nothing";
+
+  Part<DataRenderer>("Lost").Do();
+  Part<DataRenderer>("Nowhere").Do();
+  Settle();
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("不存在引用[4]"),
+                                                 testing::HasSubstr("不在当前场景内也不是一个场景")));
+  EXPECT_EQ(arrivals.size(), 2u);
 }
 
 TEST_F(FormRenderers, AnEmptyErrorShowsNothing) {
