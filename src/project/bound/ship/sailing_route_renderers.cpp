@@ -468,6 +468,8 @@ class DRSailingScrollRectContentFullScreen : public DataRenderer {
     m_InitializePosition = {};
     m_Full = false;
   }
+  // Hidden, it keeps its subscriptions and the position to go back to; only its destruction lets them go.
+  void OnDisabled() override {}
   void OnValueChange() override { Execute(); }
 
   void Execute() override {

@@ -372,5 +372,35 @@ TEST_F(SeaMapFullScreen, TheChartFillsTheViewThroughLayoutsAndGoesBackWhereItWas
   EXPECT_EQ(content->AnchoredPosition(), (Vec2{-300, -200}));
 }
 
+TEST_F(SeaMapFullScreen, HiddenAndShownAgainWhileFullItStillGoesBackWhereItWas) {
+  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
+  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
+  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
+  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
+  scroll->content = content;
+  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
+  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+  const Ptr<DataRenderer> renderer =
+      AddListening("DRSailingScrollRectContentFullScreen",
+                   {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
+  Step(2);
+  TakeErrors();  // a chart without items to lay out
+  scroll->SetEnabled(false);
+  content->SetAnchoredPosition({-300, -200});
+  full->SetValue(true);
+  Step(2);
+  ASSERT_EQ(content->AnchoredPosition(), (Vec2{1, 1}));
+
+  // Switching it off keeps what it saved: it lets go of nothing until it is destroyed.
+  renderer->SetEnabled(false);
+  Step(2);
+  renderer->SetEnabled(true);
+  Step(2);
+  full->SetValue(false);
+  Step(2);
+  EXPECT_EQ(content->GetTransform()->LocalScale(), Vec3::One());
+  EXPECT_EQ(content->AnchoredPosition(), (Vec2{-300, -200}));
+}
+
 }  // namespace
 }  // namespace project
