@@ -191,7 +191,8 @@ class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayFor
   void CloseUpdateCheckConnector(Ptr<SceneObject> object);
   void ReInitialize();
   Routine DoRebuildBridge();
-  Routine ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid);
+  /// On the shared host, so that a display put aside with its scene still tells a shown object its uid.
+  static Routine ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid);
   void LoadBridge(const std::vector<std::string>& names, BridgePieceSet& set,
                   const std::shared_ptr<OrderedMap<std::string, bool>>& arrived);
   void OnBridgePieceArrived(const std::string& name, BridgePieceSet& set,

@@ -66,7 +66,7 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
       if (!marker || marker->shipTid != m_MainShipTid) continue;
       m_EntityUidMap.Set(child, uid);
       if (const auto storage = child->FindInChildren<binding::DPStorageForInt64>(Inactive::Include)) {
-        StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
+        RoutineUtility::StartRoutine(nullptr, ShipDisplayAddSceneObject(storage.Get(), uid));
       }
       Ptr<TransformChangedReceiver> receiver = child->FindComponent<TransformChangedReceiver>();
       if (!receiver) receiver = child->AddComponent<TransformChangedReceiver>();
@@ -126,7 +126,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName)
 void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
   m_EntityUidMap.Set(object, uid);
   if (const auto storage = object->FindInChildren<binding::DPStorageForInt64>(Inactive::Include)) {
-    StartRoutine(ShipDisplayAddSceneObject(storage.Get(), uid));
+    RoutineUtility::StartRoutine(nullptr, ShipDisplayAddSceneObject(storage.Get(), uid));
   }
   Ptr<TransformChangedReceiver> receiver = object->FindComponent<TransformChangedReceiver>();
   if (!receiver) receiver = object->AddComponent<TransformChangedReceiver>();

@@ -179,6 +179,23 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   for (const Weak<SceneObject>& piece : mended) EXPECT_FALSE(piece);
 }
 
+// A module shown while the ship's scene is put aside still has its uid written into its storage: the wait for the
+// storage's value runs on the shared host, not on the display.
+TEST_F(ShipBridges, AModuleShownWhileTheDisplayIsHiddenLearnsItsUid) {
+  const auto display = Display();
+  Settle();
+  root->SetActive(false);
+  const Ref<Entity> bow = Part("Bow");
+  Settle();
+  root->SetActive(true);
+  Settle();
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid());
+  ASSERT_TRUE(up);
+  const Ptr<binding::DPStorageForInt64> storage = up->Owner()->Parent()->FindComponent<binding::DPStorageForInt64>();
+  ASSERT_TRUE(storage);
+  EXPECT_EQ(ValueOf(Cast<Int64>(storage->Value())), bow->Uid());
+}
+
 TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   content.Write("stern.template", Module("Down", 1, 1));
   const Ref<Entity> bow = Part("Bow"), narrow = Part("Stern", {-5, 2.5f, 0});
