@@ -299,6 +299,29 @@ TEST_F(ShipBridges, AKeptBridgeThatGrowsLongerHoldsEachPieceLaid) {
   EXPECT_EQ(pieces.back()->GetTransform()->Position(), (Vec3{-7.5f, 3.25f, 0}));
 }
 
+// The pairs are taken in the order of their modules: a later pair whose bridge would cross one laid before it in the
+// same pass gets none, and loses the one it had.
+TEST_F(ShipBridges, APairWhoseBridgeWouldCrossAnEarlierOneLosesItsOwn) {
+  const Ref<Entity> bow = Part("Bow"), stern = Part("Stern", {-5, 3.5f, 0});  // off the bow's diagonal
+  const Ref<Entity> port = Part("Port", {-5, 0, 0}), starboard = Part("Starboard", {0, 2.5f, 0});
+  const auto display = Display();
+  Settle();
+  const Ptr<BuildConnectorForIsometric> up = PortOf(display, bow->Uid()), down = PortOf(display, stern->Uid());
+  const Ptr<BuildConnectorForIsometric> right = PortOf(display, port->Uid());
+  ASSERT_TRUE(up && down && right);
+  EXPECT_FALSE(display->ExistBridge(up));
+  const std::vector<Weak<SceneObject>> side = display->BridgePieces(right);
+  ASSERT_FALSE(side.empty()) << "alone, the side pair is bridged";
+
+  down->Owner()->GetTransform()->SetPosition({-5, 2.5f, 0});
+  down->Owner()->BroadcastTransformChanged();
+  display->RebuildBridge();
+  Settle();
+  EXPECT_TRUE(display->ExistBridge(up)) << "the bow's pair comes first";
+  EXPECT_FALSE(display->ExistBridge(right));
+  for (const Weak<SceneObject>& piece : side) EXPECT_FALSE(piece) << "destroyed with the bridge";
+}
+
 TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {
   const Ref<Entity> port = Part("Port"), starboard = Part("Starboard", {5, 2.5f, 0});
   content.Write("right.template", Piece(2, 1));
