@@ -69,7 +69,8 @@ class CUFSodaMakerCalculateSodaQuality : public ComputeUnit {
 
   static bool DrawHighQuality() {
     const auto rows = SodaMakerHighQualityProbabilityTable::Get();
-    return Random::Shared().Int32(0, 10'000) < (rows.empty() ? 0 : rows.front().probability);
+    // A generator of its own for each roll, seeded by the clock.
+    return Random::SeededByLocalTicks().Int32(0, 10'000) < (rows.empty() ? 0 : rows.front().probability);
   }
 };
 COMPUTE_UNIT(CUFSodaMakerCalculateSodaQuality, ComputeUnitCode::F_SODA_MAKER_CALCULATE_SODA_QUALITY)

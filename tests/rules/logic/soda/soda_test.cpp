@@ -1,3 +1,4 @@
+#include "base/system/clock.h"
 #include "rules/common.h"
 #include "rules/logic/base/game_unit.h"
 #include "support/rules/game_logic_test.h"
@@ -218,11 +219,24 @@ TEST_F(SodaMakerTest, AMasteredSodaMayComeOutDouble) {
   Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("MakeLogs"));
   EXPECT_FALSE(RunAgain());
   Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("MakeCola"));
-  for (const auto& [points, draw] : {std::pair{100, 0.25}, {100, 0.2499}, {99, 0.0}}) {
+  // Each roll seeds a generator of its own with the clock's ticks: the shared one, scripted to the other side, has no
+  // say. The clock is moved to a tick whose draw falls on the side wanted.
+  const auto draw = [] { return Random(static_cast<uint64_t>(Clock::LocalTicks() % 2147483647)).Int32(0, 10'000); };
+  const auto moveClockUntil = [&](auto wanted) {
+    for (int tick = 0; tick < 1000 && !wanted(draw()); ++tick) Clock::Advance(100e-9);
+    ASSERT_TRUE(wanted(draw()));
+  };
+  for (const auto& [points, high] : {std::pair{100, false}, {100, true}, {99, false}}) {
     SetProficiency(points);
-    Random::Script({draw, draw});
+    if (points == 99) {
+      moveClockUntil([](int32_t r) { return r < 2500; });
+    } else {
+      moveClockUntil([high](int32_t r) { return (r < 2500) == high; });
+    }
+    Random::Script({high ? 0.9 : 0.0, high ? 0.9 : 0.0});
     ASSERT_TRUE(RunAgain());
   }
+  Random::Script({});
   EXPECT_THAT(Get<List<Boolean>>(DynamicPropertyCode::SODA_QUALITY_IN_COMPLETED_TASK), ElementsAre(false, true, false));
 
   const auto collect = [&](int64_t index) {
