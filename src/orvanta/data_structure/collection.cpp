@@ -155,16 +155,49 @@ void ICollection::RemoveAll(bool evenIfEmpty) {
 void ICollection::SetBoxed(const Any& value) {
   const auto source = value.Get<Ref<ICollection>>();
   if (!source) return AssignItems({});
-  // Both come from one template, and this one can hold whatever the other does.
-  const bool fits = source->GetTypeInfo().Base() == GetTypeInfo().Base() && source->KeyType() == KeyType() &&
-                    source->ElementType().IsA(ElementType());
-  if (!fits) ThrowBadCast(value.Type(), typeid(*this));
+  if (!Fits(*source)) ThrowBadCast(value.Type(), typeid(*this));
   AssignItems(*source->Items());
+}
+
+bool ICollection::Fits(const ICollection& source) const {
+  // Both come from one template, and this one can hold whatever the other does.
+  return source.GetTypeInfo().Base() == GetTypeInfo().Base() && source.KeyType() == KeyType() &&
+         source.ElementType().IsA(ElementType());
+}
+
+void ICollection::TakeContentOf(const ICollection& source) {
+  if (!Fits(source)) ThrowBadCast(typeid(source), typeid(*this));
+  const auto taken = source.Items();
+  Edit edit(*this);
+  edit.CheckHistoryThread();
+  const auto own = edit.Store().Items();
+  // Recorded, so that a rollback gives the former elements back, but told only as one change of the whole.
+  for (auto item = own->rbegin(); item != own->rend(); ++item) {
+    ItemChange removal = ItemChange::Remove(item->key);
+    removal.silent = true;
+    edit.Apply(std::move(removal));
+  }
+  for (const CollectionItem& item : *taken) {
+    ItemChange insertion = ItemChange::Insert(item.key, item.element);
+    insertion.silent = true;
+    edit.Apply(std::move(insertion));
+  }
+  edit.Announce();
 }
 
 void ICollection::UpdateFromTemporary(Object& stored, const Ref<Object>& temporary) {
   stored.Assign(temporary);
   if (temporary) temporary->Retire();
+}
+
+void ICollection::UpdateElementFromTemporary(Object& stored, const Ref<Object>& temporary) {
+  // An inner collection takes the temporary's elements whole, in storage of its own, as one write; the elements it
+  // held before are left to whoever else holds them.
+  const auto collection = dynamic_cast<ICollection*>(&stored);
+  const Ref<ICollection> made = collection ? As<ICollection>(temporary) : nullptr;
+  if (!made) return UpdateFromTemporary(stored, temporary);
+  collection->TakeContentOf(*made);
+  made->Retire();
 }
 
 // Events.

@@ -93,6 +93,9 @@ class ICollection : public Object {
 
   /// Gives `stored` the value of `temporary`, which it recycles, all but the parts that the two now share.
   static void UpdateFromTemporary(Object& stored, const Ref<Object>& temporary);
+  /// The same for an element of a collection updated from a message. An element that is itself a collection takes the
+  /// temporary's elements in place of its own with no item event, and raises its value-changed event.
+  static void UpdateElementFromTemporary(Object& stored, const Ref<Object>& temporary);
 
  protected:
   class Edit;
@@ -137,6 +140,10 @@ class ICollection : public Object {
   template <ItemEvent event>
   static void DoInMainThread(Object& target, int32_t eventVersion, const Reference& key, const Reference& element);
 
+  /// Whether this one can hold whatever `source` holds.
+  bool Fits(const ICollection& source) const;
+  /// The elements of `source` in place of its own, as one write: recorded, without item events.
+  void TakeContentOf(const ICollection& source);
   void DoItemEvent(ItemEvent event, const Reference& key, const Ref<Object>& element);
   void DoItemEvents(const ItemChange& change);
   void DoValueChanged();
@@ -265,7 +272,7 @@ class ConvertedItems final : public ItemSource {
     } else if constexpr (kIsElement) {
       element.Assign(*m_Items[index]);
     } else {
-      ICollection::UpdateFromTemporary(element, Make(index));
+      ICollection::UpdateElementFromTemporary(element, Make(index));
     }
   }
 

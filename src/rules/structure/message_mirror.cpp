@@ -85,7 +85,11 @@ class FieldItems final : public ItemSource {
       : m_Values(values), m_ElementType(collection.ElementType()) {}
 
   Ref<Object> Make(int index) const override { return NewMirror(m_Values[index], m_ElementType); }
-  void Update(int index, Object& element) const override { UpdateMirror(element, m_Values[index]); }
+  void Update(int index, Object& element) const override {
+    const FieldValue& value = m_Values[index];
+    if (!value.IsMessage()) return UpdateMirror(element, value);
+    ICollection::UpdateElementFromTemporary(element, NewMirror(value, element.GetTypeInfo()));
+  }
   bool Matches(int index, const Object& element) const override {
     const auto holds = [&]<class T>(const T& plain) { return Cast<Scalar<T>>(&element)->HoldsExactly(plain); };
     return !m_Values[index].IsMessage() && m_Values[index].VisitPlain(holds);

@@ -115,8 +115,12 @@ TEST_F(RecordTest, AnElementUpdatedFromAMessageKeepsWhatTheTemporaryGaveIt) {
   using Rows = std::vector<std::vector<int64_t>>;
   const auto newRow = [](const std::vector<int64_t>& row) { return List<Int64>::New(row); };
   const auto rows = List<List<Int64>>::New(Rows{{1}}, newRow);
+  const Ref<List<Int64>> row = rows->GetItem(0);
+  Listen(row);
   rows->SetValue(Rows{{2, 3}}, newRow);
-  EXPECT_EQ(Contents(rows->GetItem(0)), "0=2 1=3");
+  EXPECT_TRUE(Same(rows->GetItem(0), row));
+  EXPECT_EQ(Contents(row), "0=2 1=3");
+  EXPECT_EQ(Heard(), "changed") << "a row takes its new items whole, as one change";
 }
 
 TEST_F(RecordTest, AReusedRecordSharesNothingWithItsFormerLife) {

@@ -94,20 +94,58 @@ TEST_F(RecordTest, AMessageChangesMembersInPlaceAndAnAssignmentRaisesTheRecordsE
   EXPECT_FALSE(letter->GetMember("resources"));
 }
 
-TEST_F(RecordTest, AnEqualMessageRewritesEachInnerCollectionWhichThenFindsNothingToChange) {
+// An inner collection that stays is rewritten whole, even with what it holds already: one change of its own, no item
+// event, and the leaves it held before are left as they were.
+TEST_F(RecordTest, AnInnerCollectionThatStaysTakesTheMessagesContentWholeAsOneChange) {
   const auto message =
       Written<pb::int_int_array_map>(R"(value {key: 1 value {value: [1, 2]}} value {key: 2 value {value: [3]}})");
-  const auto nested = DSExtensionIntIntArrayMap::New(message);
+  const auto nested = Registered(DSExtensionIntIntArrayMap::New(message));
   const auto map = nested->Members().Value;
-  const Ref<List<Int64>> first = map->GetItem(1);
+  const Ref<List<Int64>> first = map->GetItem(1), second = map->GetItem(2);
   Listen(map);
   Listen(first);
-  Listen(map->GetItem(2));
+  Listen(second);
 
   nested->FromProtobuf(message);
-  EXPECT_EQ(Heard(), "changed");
+  EXPECT_EQ(Heard(), "changed changed changed");
   EXPECT_TRUE(Same(map->GetItem(1), first));
   EXPECT_EQ(Contents(first), "0=1 1=2");
+
+  const Ref<Int64> three = second->GetItem(0);
+  const auto changed =
+      Written<pb::int_int_array_map>(R"(value {key: 2 value {value: [4, 5]}} value {key: 3 value {}})");
+  manager->Start();
+  nested->FromProtobuf(changed);
+  manager->Break();
+  EXPECT_EQ(Contents(second), "0=3");
+  EXPECT_TRUE(Same(second->GetItem(0), three)) << "a rollback gives the former leaves back";
+  std::exchange(heard, {});
+
+  nested->FromProtobuf(changed);
+  EXPECT_THAT(std::exchange(heard, {}),
+              testing::ElementsAre("changed", testing::StartsWith("-1="), testing::StartsWith("+3="), "changed"));
+  EXPECT_TRUE(Same(map->GetItem(2), second));
+  EXPECT_EQ(Contents(second), "0=4 1=5");
+  EXPECT_EQ(three->Value(), 3);
+  EXPECT_FALSE(IsRecycled(three));
+  EXPECT_EQ(Contents(first), "0=1 1=2");
+  EXPECT_EQ(Contents(map->GetItem(3)), "");
+}
+
+// By position, the same: the maps that stay keep their objects and take the new entries whole.
+TEST_F(RecordTest, AnArrayOfMapsKeepsTheMapsOfPositionsThatStay) {
+  const auto array = DSExtensionIntMapArray::New(
+      Written<pb::int_map_array>(R"(value {value {key: 1 value: 10}} value {} value {value {key: 1 value: 10}})"));
+  const auto maps = array->Members().Value;
+  const Ref<Dictionary<int64_t, Int64>> first = maps->GetItem(0), third = maps->GetItem(2);
+  Listen(maps);
+  Listen(first);
+
+  array->FromProtobuf(Written<pb::int_map_array>(R"(value {value {key: 2 value: 20}} value {})"));
+  EXPECT_THAT(std::exchange(heard, {}), testing::ElementsAre("changed", testing::StartsWith("-2="), "changed"));
+  EXPECT_TRUE(Same(maps->GetItem(0), first));
+  EXPECT_EQ(Contents(first), "2=20");
+  EXPECT_EQ(Contents(third), "1=10") << "a map that leaves is left as it was";
 }
 
 // A slot that stays keeps its animal, which takes the message's values with elements of its own; one that goes lives

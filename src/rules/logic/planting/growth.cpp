@@ -111,7 +111,7 @@ class CUFPlantingGrowthValueCalculate : public ComputeUnit {
     const Ref<Int64> manure = param.GetDynamicProperty<Int64>(DynamicPropertyCode::PLANTING_FERTILITY_TID);
     if (ValueOf(manure) == 0) return;
     manure->SetValue(0);
-    const bool giant = Random::Shared().Fraction() <= ChanceOfGigantism(param.entity, now);
+    const bool giant = Random::SeededByLocalTicks().Fraction() <= ChanceOfGigantism(param.entity, now);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_GIGANTISM, giant);
     if (giant) return;
 

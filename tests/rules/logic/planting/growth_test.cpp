@@ -422,12 +422,17 @@ TEST_F(PlotTest, TooLittleFertilityClosesTheWindow) {
 }
 
 TEST_F(PlotTest, ManureGivesOneRollForGigantismWhoseFailureCostsTheOutputBuffs) {
-  for (const auto& [roll, giant] : {std::pair{0.29, true}, {0.31, false}}) {
+  for (const bool giant : {true, false}) {
     SetSubject(AddEntity("Subject"));
     ASSERT_TRUE(Sow("Rose"));
     ASSERT_TRUE(Manure("Dung"));
-    Random::Script({roll, roll});
-    ASSERT_TRUE(GrowFor(4 * kHour));
+    // Each roll has a generator of its own, seeded with the local time: the clock is moved to a tick whose draw falls
+    // on the side wanted of the chance of 0.3, and whatever the shared generator would give is of no account.
+    Clock::AdvanceMilliseconds(4 * kHour);
+    while (giant ? Random::SeededByLocalTicks().Fraction() > 0.29 : Random::SeededByLocalTicks().Fraction() < 0.31)
+      Clock::AdvanceMilliseconds(1);
+    Random::Script({giant ? 0.99 : 0.0, giant ? 0.99 : 0.0});
+    ASSERT_TRUE(GrowFor(0));
     EXPECT_EQ(Get<Boolean>(Plot::PLANTING_GIGANTISM), giant);
     EXPECT_EQ(static_cast<bool>(Subject()->FindBuff(Id("Bountiful"))), giant);
     EXPECT_TRUE(Subject()->FindBuff(Id("Lucky")));
