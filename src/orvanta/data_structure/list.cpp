@@ -140,7 +140,7 @@ void ICollectionList::AssignFrom(int count, const ItemSource& source) {
 
   edit.Unlock();
   for (const auto& [index, element] : updates) source.Update(index, *element);
-  if (!updates.empty() || edit.Changed()) edit.Announce();
+  if (!updates.empty() || edit.Applied()) edit.Announce();
 }
 
 void ICollectionList::Sort() {

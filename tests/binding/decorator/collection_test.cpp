@@ -141,6 +141,35 @@ TEST_F(CollectionDecorators, MapsAreMergedListedAndLookedUp) {
   EXPECT_THROW(Over("DDMapValueFirstValueForString", wins)->Value(), CastError);
 }
 
+// A number key is listed in a box of the list's own, recycled as the key goes; an object key is the map's.
+TEST_F(CollectionDecorators, AListOfKeysRecyclesOnlyTheBoxesItMade) {
+  const Ref<Int64> objectKey = Int64::New(7);
+  const Ref<Dictionary<Ref<Int64>, Int64>> byObject = Dictionary<Ref<Int64>, Int64>::New();
+  byObject->SetItem(objectKey, Int64::New(1));
+  const Ref<NumberMap> byNumber = NumberMap::New();
+  byNumber->SetItem(3, 30);
+  Ptr<DataProvider> numberKeys = Over("DDMapToList", byNumber);
+  EXPECT_EQ(Contents(Over("DDMapToList", byObject)) + Contents(numberKeys), "7 3 ");
+  const Ref<Object> box = Cast<ICollectionList>(numberKeys->Value())->GetItem(0);
+  const int32_t objectLife = objectKey->Life(), boxLife = box->Life();
+  byObject->DelItem(objectKey);
+  byNumber->DelItem(3);
+  Step();
+  EXPECT_EQ(objectKey->Life(), objectLife);
+  EXPECT_NE(box->Life(), boxLife);
+}
+
+// A list written whole fills an empty slot without a word of an addition: the concatenation hears it as a change.
+TEST_F(CollectionDecorators, ConcatTakesInWhatFillsAnEmptySlotOfASource) {
+  const Ref<Numbers> holed = Numbers::New(std::vector{1});
+  holed->AddItem(nullptr);
+  Ptr<DataProvider> both = AddBound("DDListConcat", {{"dataProviders", std::vector<Any>{Given(holed)}}});
+  ASSERT_EQ(Cast<ICollection>(both->Value())->Count(), 2);
+  holed->SetValue(std::vector<int64_t>{1, 5});
+  Step();
+  EXPECT_EQ(Contents(both), "1 5 ");
+}
+
 // A merge's own keys are of any type: a key that leaves the source falls back on a merge below it.
 TEST_F(CollectionDecorators, AMergeFallsBackOnAMergeBelowIt) {
   Ref<NumberMap> top = NumberMap::New(), wins = NumberMap::New(), fills = NumberMap::New();

@@ -219,5 +219,17 @@ TEST_F(ListTest, AssignmentUpdatesInPlaceThenRemovesOrAdds) {
   EXPECT_EQ(Heard(), "");
 }
 
+// Filling or emptying a slot is told as no item event, but the list has changed all the same.
+TEST_F(ListTest, AnAssignmentThatOnlyFillsOrEmptiesSlotsIsHeard) {
+  const auto list = Heeded({1, 2});
+  list->SetItem(1, nullptr);
+  Heard();
+  list->SetValue(std::vector{1, 9});
+  EXPECT_EQ(Heard(), "changed");
+  list->SetValue(std::vector<Ref<Int64>>{list->GetItem(0), nullptr});
+  EXPECT_EQ(Heard(), "changed");
+  EXPECT_EQ(Contents(list), "0=1 1=");
+}
+
 }  // namespace
 }  // namespace orvanta

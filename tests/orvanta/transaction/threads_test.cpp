@@ -53,6 +53,23 @@ TEST_F(WorkerTransactionTest, EventsKeepTheirPlaceAmongOtherPostsAndShareTasks) 
   EXPECT_LT(ThreadManager::Instance()->HandOffCount() - tasksBefore, 50u);
 }
 
+// One task on the main thread delivers a batch of at most 32 callbacks: the 33rd starts the next.
+TEST_F(WorkerTransactionTest, ABatchHoldsThirtyTwoCallbacks) {
+  const auto handOffs = [&](int changes) {
+    const uint64_t before = ThreadManager::Instance()->HandOffCount();
+    OnWorker([&] {
+      for (int next = 1; next <= changes; ++next) value->SetValue(next);
+    });
+    const uint64_t count = ThreadManager::Instance()->HandOffCount() - before;
+    Settle();
+    return count;
+  };
+  const uint64_t none = handOffs(0);
+  EXPECT_EQ(handOffs(32) - none, 1u);
+  EXPECT_EQ(handOffs(33) - none, 2u);
+  EXPECT_EQ(seen.size(), 65u);
+}
+
 TEST_F(WorkerTransactionTest, APostedEventIsDroppedWhenItsObjectIsRecycled) {
   int global = 0;
   const Subscription count = Object::OnGlobalValueChanged.Subscribe([&] { ++global; });

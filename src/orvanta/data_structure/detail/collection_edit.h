@@ -16,6 +16,8 @@ class ICollection::Edit {
   bool HasHistory() const { return !m_Collection->m_History.empty(); }
   /// Whether an item event is due.
   bool Changed() const;
+  /// Whether anything was applied, told as an item event or not: the value-changed event is due.
+  bool Applied() const { return !m_Changes.empty(); }
 
   /// Comes before the first Apply. Throws when another thread's transaction holds the collection.
   void CheckHistoryThread();

@@ -147,9 +147,11 @@ class ComplexListTest : public BindingTest {
  protected:
   using Table = std::vector<Numbers>;
 
-  void Build(bool clip) {
+  /// Without `clip`, the table is left as authored without the field.
+  void Build(std::optional<bool> clip) {
     mainColumn = Given(main);
-    table = AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", clip}});
+    table = clip ? AddBound("DPComplexList", {{"mainDataProvider", mainColumn}, {"clipNullElement", *clip}})
+                 : AddBound("DPComplexList", {{"mainDataProvider", mainColumn}});
     for (Ptr<SceneObject> child :
          {mainColumn->Owner(), Given(second)->Owner(), SceneObject::Create("Gap"),
           AddBound("DPComplexListElementDefaultValueForInt64", {{"value", int64_t{7}}})->Owner(),
@@ -225,6 +227,12 @@ TEST_F(ComplexListTest, ClippingDropsEmptyRowsAndDeletionFindsTheRightOne) {
   main->DelItem(1);
   second->Clear();  // too short for a rebuild
   EXPECT_EQ(Rows(), (Table{{3, 30, -1, 7, 1}}));
+}
+
+TEST_F(ComplexListTest, ATableClipsNothingUnlessItIsAskedTo) {
+  main->SetItem(0, 0);
+  Build(std::nullopt);
+  EXPECT_EQ(Rows(), (Table{{0, 10, -1, 7, 0}, {2, 20, -1, 7, 1}, {3, 30, -1, 7, 2}}));
 }
 
 TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
