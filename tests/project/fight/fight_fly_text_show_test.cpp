@@ -137,6 +137,16 @@ TEST_F(FlyTextTest, ANumberWhoseSpriteWentAwayWhileItLoadedWaitsInItsPool) {
   EXPECT_EQ(Shown(other), (std::vector<std::string>{"4"})) << "at once, from the pool";
 }
 
+TEST_F(FlyTextTest, ANumberStandsOnItsSpriteWhereverItsTemplatePutsIt) {
+  content.Write("normal.template", R"({"position": [0, 3], "components": {"DPStorageForString": {}},
+    "children": {"Text": {"components": {"Animator": {"controller": "rise"}}}}})");
+  FightFlyTextShow::ShowHarm(player, monster, 12, false);
+  Settle();
+  const auto storages = monster->Owner()->FindAllInChildren<binding::DPStorageForString>();
+  ASSERT_EQ(storages.size(), 1u);
+  EXPECT_EQ(storages[0]->GetTransform()->LocalPosition(), Vec3{});
+}
+
 TEST_F(FlyTextTest, AShotsHarmOfOneShowsAndNoneShowsNothing) {
   for (const int64_t harm : {int64_t{0}, int64_t{1}}) {
     monster->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HARM, harm);

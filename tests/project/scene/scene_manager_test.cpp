@@ -1,5 +1,8 @@
+#include <future>
+
 #include "base/system/clock.h"
 #include "display/navigation/navigation_modifier.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/tilemap/tilemap_collider_combine.h"
@@ -58,6 +61,27 @@ TEST_F(SceneChoice, ANewRoleArrivesAboardAndGoesAshoreAndBack) {
   EXPECT_THAT(ran, ElementsAre("ashore", "aboard"));
   EXPECT_TRUE(Shown("ship.scene"));
   EXPECT_THAT(events, testing::Contains(Format("change {0}", kShore)));
+}
+
+// Work for the manager's own scene comes first, then the current scene's, and that of the scenes aside last.
+TEST_F(SceneChoice, TheWorkerTakesTheOwnSceneFirstThenTheCurrentOneThenTheOthers) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  const int32_t own = SceneManager::OwnScene(), ship = SceneManager::CurrentScene();
+  const int32_t shore = Scene::FindByPath("shore.scene")->Handle();
+  ASSERT_TRUE(own != ship && own != shore);
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  std::promise<void> held, released;
+  threads->Do(nullptr, [&held, wait = released.get_future().share()] { held.set_value(), wait.wait(); }, "hold");
+  held.get_future().wait();
+  std::vector<std::string> ran;  // by the worker alone, one item after another
+  for (const auto& [scene, name] : {std::pair{shore, "shore"}, std::pair{ship, "ship"}, std::pair{own, "own"}}) {
+    threads->Do(nullptr, [&ran, name] { ran.push_back(name); }, scene, "");
+  }
+  released.set_value();
+  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  EXPECT_THAT(ran, ElementsAre("own", "ship", "shore"));
 }
 
 // The scene table names each scene by its asset id, while a loaded scene goes by its path: both find its tid.

@@ -149,6 +149,8 @@ TEST(Geometry, ZoomingKeepsEveryTrueCornerWhetherOrNotThePathIsClosed) {
   EXPECT_EQ(Polygons::PolygonZoom(kSquare, std::sqrt(2.f)), grown);
   EXPECT_EQ(Polygons::PolygonZoom(Contour{{0, 0}, {5, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, std::sqrt(2.f)),
             grown);
+  // A flat outline has no area to tell its way round by: both its ends are convex corners, and move out.
+  EXPECT_EQ(Polygons::PolygonZoom(Contour{{0, 0}, {10, 0}}, 1), (Contour{{11, 0}, {-1, 0}}));
   EXPECT_EQ(Polygons::PrintArray(std::vector<std::vector<int>>{{1, 2}, {}}), "[[1, 2], []]");
 }
 

@@ -98,6 +98,31 @@ TEST_F(WindStationRenderers, OnlyPlotsWhollyInTheRangeAreListedAndTheEdgeCountsA
 }
 
 // A plot that is switched off leaves the list; switched on again it is listed once.
+TEST_F(WindStationRenderers, APlantingInReachIsBoundToTheBuildingOfTheStation) {
+  const Ptr<SpriteBuilding> windmill = Building(kHouse, {50, 0, 0});
+  windmill->EntityUid()->SetValue(77);
+  const Ptr<SceneObject> object = SceneObject::Create("Windmill");
+  const auto grid = AddBound<DRBuildMultipleGridForIsometric>(
+      "DRBuildMultipleGridForIsometric", {{"gridSize", Vec2{1, 0.5f}}, {"size", Vec2i{2, 2}}}, object);
+  AddBound<DataRenderer>(
+      "DRBuildWindStationGrid",
+      {{"buildingGrid", Ptr<Component>(grid)}, {"radius", int32_t{2}}, {"spriteWindStation", Ptr<Component>(windmill)}},
+      SceneObject::Create("Range", object));
+  const auto bound = AddBound<binding::DPStorage>("DPStorageForInt64");
+  const Ptr<SceneObject> planting = SceneObject::Create("Planting");
+  planting->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& each) {
+    each.gridSize = {1, 0.5f};
+    each.size = {1, 1};
+  });
+  planting->AddComponent<BuildWindPlantingCheckStation>([&](BuildWindPlantingCheckStation& check) {
+    check.storageForBindStation = bound;
+    check.spriteTid = kHouse;
+  });
+  Step(2);
+  TakeErrors();  // the second station lists nothing
+  EXPECT_EQ(Cast<Int64>(bound->Value())->Value(), 77) << "past the station of the fixture, which names no building";
+}
+
 TEST_F(WindStationRenderers, APlotSwitchedOffLeavesTheListAndComesBackOnce) {
   const auto plot = Building(kPlot, {0, 0, 0});
   Step(2);

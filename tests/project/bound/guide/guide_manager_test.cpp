@@ -4,6 +4,7 @@
 #include "display/render/components/camera.h"
 #include "display/ui/canvas.h"
 #include "display/ui/canvas_raycaster.h"
+#include "display/ui/graphics/image.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form_manager.h"
 #include "forms/touch/touch_manager.h"
@@ -17,6 +18,7 @@
 #include "project/fight/sprite_interaction/sprite_outline.h"
 #include "rules/table/guides.schema.h"
 #include "support/display/ui_test.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/tarnwick/tables.h"
 
@@ -485,6 +487,36 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   Step(2);
   TakeErrors();
   EXPECT_TRUE(scenes->IconOf(rock)->Owner()->IsActive());
+}
+
+TEST_F(Guide, ASceneIconShowsTheSpriteOfItsRow) {
+  engine::TempContent content;
+  content.Write("ship.svg", R"(<svg width="8" height="8"><rect width="8" height="8"/></svg>)");
+  InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}})");
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
+  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
+  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+  icon->FindOrAddComponent<RectTransform>();
+  const Ptr<Image> image = SceneObject::Create("Picture", icon)->AddComponent<Image>();
+  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
+  config->icon = image;
+  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
+    each.regionTransform = As<RectTransform>(region->GetTransform());
+    each.guideSceneConfig = config;
+  });
+  const Ptr<SceneObject> mark = SceneObject::Create("Mark");
+  mark->GetTransform()->SetPosition({90, 0, 0});  // outside the view, where its icon points to it
+  const Ptr<GuideScene> ship = mark->AddComponent<GuideScene>([](GuideScene& each) {
+    each.variableId = static_cast<int64_t>(static_cast<uint64_t>(1) ^ GuideManager::kGuideTidFlip);
+  });
+  ASSERT_TRUE(scenes->IconOf(ship));
+  const Ptr<Image> shown = scenes->IconOf(ship)->icon;
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(StepUntil([&] { return static_cast<bool>(shown->GetSprite()); }));
 }
 
 // A mark that stands on the region's top edge is outside it: its icon turns to point at it. One just below is inside,

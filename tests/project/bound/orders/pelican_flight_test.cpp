@@ -308,6 +308,33 @@ TEST_F(PelicanFlight, TwoOrdersThatComeBackTogetherBothLandOnce) {
   TakeErrors();
 }
 
+// Out of sight on a long trip, a drawn pelican is drawn again for the whole of its flight back in.
+TEST_F(PelicanFlight, APelicanGoneOutOfSightIsDrawnAgainAsItFliesBack) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>();
+  const Ptr<SpriteRenderer> look = SceneObject::Create("Body", birds[0]->Owner())->AddComponent<SpriteRenderer>();
+  look->sprite = Make<Sprite>(Make<RenderTexture>(10, 10), Sprite::Shape{.pixelsPerUnit = 10});
+  birds[0]->renderer = look;
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 8);
+  for (int step = 0; step < 100 && birds[0]->RenderState(); ++step) StepSeconds(0.1);
+  ASSERT_FALSE(birds[0]->RenderState()) << "flown out of sight";
+  const Ptr<Transform> body = look->GetTransform();
+  int drawnMoves = 0, hiddenMoves = 0;
+  for (int frame = 0; frame < 1000 && !Shown(parts[0]->rewardObj); ++frame) {
+    const Vec3 before = body->Position();
+    StepFrames();
+    if (body->Position() != before) ++(birds[0]->RenderState() ? drawnMoves : hiddenMoves);
+  }
+  ASSERT_TRUE(Shown(parts[0]->rewardObj)) << "it has landed";
+  EXPECT_GT(drawnMoves, 1);
+  EXPECT_EQ(hiddenMoves, 0);
+  TakeErrors();
+}
+
 TEST_F(PelicanFlight, OrdersInSlotsBeyondThePelicansArePassedOver) {
   Order(0, 20, 10);
   Order(2, 20, 10);

@@ -70,5 +70,22 @@ table MultilingualTextTable
   EXPECT_EQ(TakeErrors().size(), 1u);
 }
 
+TEST_F(Languages, ATextAskedForBeforeTheFileNamesArePublishedReadsOnceTheyAre) {
+  InstallGameContent(R"(
+table MultilingualTextLanguageTable
+  1  language_list=["en", "zh"]
+table MultilingualTextTable
+  10  text_list=["Hello", "你好"])");
+  const auto published = std::move(LocalizationConfigFileNameMap::LanguageFileNameMap);
+  LocalizationConfigFileNameMap::LanguageFileNameMap.reset();
+  const Ref<String> language = String::New("English");
+  const auto greeting = Bound("DPTextByLanguage", {{"dpLanguage", Given(language)}, {"localizeTextId", Tid{10}}});
+  EXPECT_EQ(Shown<String>(greeting), "");
+  LocalizationConfigFileNameMap::LanguageFileNameMap = published;
+  language->SetValue("简体中文");
+  Step();
+  EXPECT_EQ(Shown<String>(greeting), "你好");
+}
+
 }  // namespace
 }  // namespace project

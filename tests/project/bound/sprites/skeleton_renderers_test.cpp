@@ -53,6 +53,25 @@ TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestReques
   EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
 }
 
+// Played through, an animation that does not loop never ends again: a request held back for its end would wait forever.
+TEST_F(SkeletonRenderers, AnUninterruptibleAnimationMayBeInterruptedOnceItHasReachedItsEnd) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const Ref<String> name = String::New("wave");
+  Listening("DRSkeletonAnimation",
+            {{"dataProvider", Given(name)},
+             {"loopDataProvider", Given(Boolean::New(false))},
+             {"forbidInterruptAnimations", std::vector<Any>{std::string("bow")}}},
+            object);
+  OnWorker([&] { name->SetValue("bow"); });
+  StepFrames(2, 0.25);  // it starts in the first frame
+  ASSERT_EQ(Playing(*figure), "bow");
+  ASSERT_EQ(figure->TrackTime(), 0.25);
+  OnWorker([&] { name->SetValue("wave"); });
+  StepFrames(1, 0.25);  // the frame in which the bow reaches the very end of its half second
+  EXPECT_EQ(Playing(*figure), "wave");
+}
+
 TEST_F(SkeletonRenderers, AnotherSkinForTheAnimationThatPlaysIsPutOn) {
   const Ptr<SceneObject> object = SceneObject::Create("Figure");
   const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);

@@ -1,4 +1,6 @@
 #include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
+#include "project/bound/general/auto_flush.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
@@ -92,6 +94,10 @@ TEST_F(WorkTable, TheHeatCoolsFromWhatWasStored) {
   heat->SetValue(0);
   Step();
   EXPECT_DOUBLE_EQ(Shown<Double>(current), 0);
+  stored->SetValue(now);
+  Step();
+  const uint32_t timer = Cast<DPAutoFlushBase>(current)->TimerId();
+  EXPECT_FALSE(timer != 0 && TimerManager::Instance()->IsRunning(timer)) << "a stored heat of 0 has nothing to lose";
 }
 
 }  // namespace

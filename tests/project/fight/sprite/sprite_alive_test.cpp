@@ -279,14 +279,16 @@ TEST_F(LivingSprites, ACharacterInViewIsListedOnceAndLeavesWhenDisabled) {
 }
 
 TEST_F(LivingSprites, ACharacterRecordsTheIslandWhereItWasMetLast) {
-  InstallTable<SceneTable>(R"({"40": {"tid": 40, "island": [3, 8]}, "41": {"tid": 41, "island": []}})");
+  InstallTable<SceneTable>(
+      R"({"40": {"tid": 40, "island": [3, 8]}, "41": {"tid": 41, "island": []}, "42": {"tid": 42, "island": [5]}})");
   const Ref<Dictionary<int64_t, List<Int64>>> met = Dictionary<int64_t, List<Int64>>::New();
   met->SetItem(int64_t{6}, List<Int64>::New(std::vector<int64_t>{3, 5}));
   // The component declares what its assets name: this one comes after it.
   SceneObject::Create("Variables")->AddComponent<GlobalVariable>();
   GlobalVariable::Declare(901, met);
-  SceneObject::Create("Names")->AddComponent<GlobalVariableSerialization>(
-      [](GlobalVariableSerialization& names) { names.npcMeetIslandListMap = 901; });
+  const Ptr<SceneObject> names = SceneObject::Create("Names");
+  names->AddComponent<GlobalVariableSerialization>(
+      [](GlobalVariableSerialization& each) { each.npcMeetIslandListMap = 901; });
   const Ptr<SceneTid> marker =
       SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& made) { made.sceneTid = 40; });
   const Ptr<SpriteNpc> npc = AddSprite<SpriteNpc>("npc", 0, 6);
@@ -301,6 +303,11 @@ TEST_F(LivingSprites, ACharacterRecordsTheIslandWhereItWasMetLast) {
   npc->OnExitView();
   npc->OnEnterView();
   EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3}));
+  marker->sceneTid = 42;
+  DestroyNow(names);
+  npc->OnExitView();
+  npc->OnEnterView();
+  EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3})) << "nor does a game without the names of its variables";
 }
 
 TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {

@@ -101,6 +101,21 @@ TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {
   EXPECT_TRUE(Same(above->Combine2D(), high));
 }
 
+TEST_F(TerrainLayers, ARestoredPlayerCountsAsOnItsGroundOnceItsQueuedLookUpFindsIt) {
+  const Ptr<Ground> ground = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({1, 1, 0});
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(3);
+  engine::Preferences::Delete(player->DeathPrefsKey());
+  player->RevertLastPosition();
+  player->ResetCombine(true);
+  EXPECT_FALSE(player->Combine2DInitialized()) << "while its layer is looked for";
+  Settle();
+  EXPECT_TRUE(Same(player->Combine2D(), ground));
+  EXPECT_TRUE(player->Combine2DInitialized());
+}
+
 /// A restored player left on no ground goes back to its birth position a frame later, unless it finds ground again
 /// within that frame; being enabled again is no loss of ground.
 TEST_F(TerrainLayers, APlayerLeftOnNoGroundGoesBackToItsBirthPosition) {

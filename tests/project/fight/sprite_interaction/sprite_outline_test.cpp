@@ -1,6 +1,7 @@
 #include "project/fight/sprite_interaction/sprite_outline.h"
 #include "project/common.h"
 
+#include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
 #include "display/skeleton/world_skeleton.h"
 #include "engine/assets/assets.h"
@@ -222,6 +223,25 @@ TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {
   EXPECT_FALSE(batch->Enabled());
   EXPECT_FALSE(batch->RenderTexture()) << "released when disabled";
   EXPECT_FALSE(batch->BatchObject()->IsActive());
+}
+
+TEST_F(Outlines, ABatchTakesTheSmallestPowerOfTwoThatHoldsItsFrameUpToTheLargestTexture) {
+  const Ptr<SpriteOutline> sprite = AddSprite(4, 1);
+  const Ptr<SpriteBatchForSpriteRenderer> batch = sprite->FindComponent<SpriteBatchForSpriteRenderer>();
+  batch->renderers = {sprite->Owner()->FindChild("Part0")->FindComponent<SpriteRenderer>()};
+  // 9 x 12 units at 16 pixels a unit: its diagonal of 15 and the margin of 16 pixels take 256 exactly.
+  sprite->FindComponent<SpriteRenderer>()->sprite =
+      Make<Sprite>(Make<RenderTexture>(144, 192), Sprite::Shape{.pixelsPerUnit = 16});
+  sprite->SetOutline(true);
+  Step(1);
+  ASSERT_TRUE(batch->RenderTexture());
+  EXPECT_EQ(batch->RenderTexture()->Width(), 256);
+  EXPECT_EQ(batch->RenderTexture()->Height(), 256);
+
+  // Past any side a texture may have, it takes the largest, rather than doubling past what a side can count.
+  sprite->GetTransform()->SetLocalScale({1e8f, 1e8f, 1});
+  Step(1);
+  EXPECT_EQ(batch->RenderTexture()->Width(), Bitmap::kMaxSide);
 }
 
 TEST_F(Outlines, ABatchWithNothingToDrawOnlyResetsItsOrder) {

@@ -42,6 +42,24 @@ TEST_F(BuildGrid, EqualDiamondsShareOneMeshAndARecolouredOneTakesAnother) {
   EXPECT_EQ(shared->Read().vertices[0].color, Rgba32::White()) << "a pooled mesh never changes";
 }
 
+TEST_F(BuildGrid, ADiamondSharesTheMeshOfOneWhoseCornersAreUnderAHundredthAway) {
+  struct Case {
+    float width;
+    bool shared;
+  };
+  // Against a flat diamond, whose side corners the width moves by exactly itself.
+  const Case cases[] = {{0.001f, true}, {0.01f, false}, {1, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float height = static_cast<float>(i + 1);  // its own pair of meshes for each case
+    const auto flat = Add(), wide = Add();
+    flat->gridSize = {0, height};
+    wide->gridSize = {cases[i].width, height};
+    flat->ReBuild();
+    wide->ReBuild();
+    EXPECT_EQ(Same(flat->Mesh(), wide->Mesh()), cases[i].shared) << cases[i].width;
+  }
+}
+
 TEST_F(BuildGrid, OutlinedGridsGetTheBandAndShareOnlyWithTheSameOutline) {
   const auto plain = Add(), outlined = Add(Rgba::White(), 0.1f), again = Add(Rgba::White(), 0.1f);
   const auto wider = Add(Rgba::White(), 0.2f);

@@ -162,6 +162,22 @@ TEST_F(BuildingDisplays, ABuildingStandsOnItsShipAtZMinus100AndGetsItsUid) {
   EXPECT_EQ(dirty, 2);
 }
 
+TEST_F(BuildingDisplays, ADisplaySwitchedOffBeforeItsPopulationShowsNothing) {
+  const Ref<Entity> sloop = Ship("Sloop", {10, 5, 0});
+  const Ref<Entity> hut = Building(sloop, 1, {2, 1, 0});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, hut->Uid()));
+  display->SetState(false);
+  display->SetState(true);   // populates at the end of the frame...
+  display->SetState(false);  // ...which finds it off again
+  Settle();
+  EXPECT_EQ(display->EntityMap().Size(), 0u);
+  const Ref<Entity> tower = Building(sloop, 2, {0, 0, 0});
+  Settle();
+  EXPECT_FALSE(Shown(display, tower->Uid())) << "nor hears of new buildings";
+}
+
 TEST_F(BuildingDisplays, AShowFlagGivenAfterTheBuildingShowsItAndIsWatched) {
   const Ref<Entity> sloop = Ship("Sloop", {10, 5, 0});
   const Ref<Entity> hut = AddEntity("Subject");

@@ -241,6 +241,18 @@ TEST_F(ShipEntities, AParkedMainShipsNpcsKeepTheirShownStateWhenTheyRegisterAgai
   TakeErrors();
 }
 
+TEST_F(ShipEntities, APartWhoseStateComesLaterShowsOnceItIsOnAndFollowsIt) {
+  const Ref<Entity> sloop = AddEntity("Part", {{DynamicPropertyCode::F_SHIP_TID, Id("Sloop")}});
+  const auto display = Display();
+  Settle();
+  EXPECT_FALSE(Shown(display, sloop->Uid())) << "no state yet";
+  Set(sloop, DynamicPropertyCode::F_SHIP_STATE, true);
+  Settle();
+  EXPECT_TRUE(Shown(display, sloop->Uid()));
+  SetState(sloop, false);
+  EXPECT_FALSE(Shown(display, sloop->Uid())) << "the state that came later is watched";
+}
+
 TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
   Part("Sloop");
   const auto display = Display();

@@ -26,6 +26,7 @@ TEST_F(RectSizes, RectanglesFollowAChanger) {
     "Copy": {"components": {"RectTransform": {},
              "RectSizeChangeListener": {"changer": "../Source", "hasMaxWidth": true, "maxWidth": 300}}},
     "Scaled": {"components": {"RectScaleController": {"parent": "../Source"}}},
+    "Plain": {"components": {"RectSizeChangeListener": {"changer": "../Source"}}},
     "Label": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
               "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}})");
   EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{300, 50}));
@@ -35,6 +36,7 @@ TEST_F(RectSizes, RectanglesFollowAChanger) {
   Part<RectTransform>("Source").SetSize({200, 70});
   EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{200, 70}));
   EXPECT_EQ(Part<RectTransform>("Tiles").Size(), (Vec2{192, 100}));
+  EXPECT_FALSE(RectTransform::Of(Node("Plain").Get())) << "a listener that is no rectangle follows nothing";
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(DragFromList, APieceFromTheListCanBeDraggedOutOfTheAreaAgain) {
   ASSERT_EQ(Pieces(), 1);
   ASSERT_EQ(Count(), 1);
   const Ptr<SceneObject> piece = Ptr<SceneObject>(store->Owner())->Child(0);
+  EXPECT_FLOAT_EQ(piece->GetTransform()->LocalScale().x, 1) << "placed, it is no longer drawn at its dragged size";
   DragBetween(ScreenCenterOf(piece), {100, 650});
   Step();
   EXPECT_EQ(Pieces(), 0) << "out of the area, it leaves";
