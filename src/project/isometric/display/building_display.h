@@ -113,7 +113,9 @@ class BuildDisplayForIsometric : public StandingDisplayOf<BuildDisplayForIsometr
   /// `onMainShip` makes it at once on arrival, as does build mode if it is on by then.
   void LoadTemplate(Uid uid, const std::string& templateName, bool animate, bool onMainShip);
   void LoadedDo(Uid uid, const std::string& templateName, Ptr<SceneObject> object, bool animate);
-  Routine DoInitialize(Uid uid, std::string templateName, Weak<SceneObject> object, bool animate);
+  /// On the shared host, so that a display put aside with its scene still shows what arrives meanwhile.
+  static Routine DoInitialize(Weak<BuildDisplayForIsometric> display, Uid uid, std::string templateName,
+                              Weak<SceneObject> object, bool animate);
   /// Moves the object's footprint anchor onto the ship position plus the stored position; z is always -100.
   void Place(Ptr<SceneObject> object, const tarnwick::Entity& entity, Vec3 shipPosition);
   bool ShipPositionOf(const tarnwick::Entity& entity, Vec3& position) const;

@@ -147,7 +147,7 @@ void BuildDisplayForIsometric::AddSceneObject(Ptr<Entity> given, bool animate, b
     m_EntityCacheMap.Remove(uid);
     if (object && sameTemplate) {
       RegisterFootprints(object, true);
-      StartRoutine(DoInitialize(uid, templateName, object, animate));
+      RoutineUtility::StartRoutine(nullptr, DoInitialize(this, uid, templateName, object, animate));
       return;
     }
     // Built from the capsule it had before: it cannot stand for the new one.
@@ -184,42 +184,50 @@ void BuildDisplayForIsometric::LoadedDo(Uid uid, const std::string& templateName
     return;
   }
   object->SetActive(false);
-  StartRoutine(DoInitialize(uid, templateName, object, animate));
+  // On the shared host: a display put aside with its scene still finishes what arrives meanwhile.
+  RoutineUtility::StartRoutine(nullptr, DoInitialize(this, uid, templateName, object, animate));
 }
 
-Routine BuildDisplayForIsometric::DoInitialize(Uid uid, std::string templateName, Weak<SceneObject> made,
-                                               bool animate) {
+Routine BuildDisplayForIsometric::DoInitialize(Weak<BuildDisplayForIsometric> shown, Uid uid, std::string templateName,
+                                               Weak<SceneObject> made, bool animate) {
   const Ptr<SceneObject> object = made;
+  const Ptr<BuildDisplayForIsometric> display = shown;
+  if (!display) {
+    if (object) DestroyNow(object);
+    co_return;
+  }
   const Ref<Entity> entity = isometric::FindEntity(uid);
-  m_State.ClearMarks(uid);
+  display->m_State.ClearMarks(uid);
   if (!object) co_return;
   Vec3 shipPosition;
-  if (!entity || !ShipPositionOf(*entity, shipPosition)) {
+  if (!entity || !display->ShipPositionOf(*entity, shipPosition)) {
     DestroyNow(object);
     co_return;
   }
-  if (const Weak<SceneObject>* earlier = m_EntityMap.Find(uid); earlier && *earlier && !earlier->Is(object.Get())) {
-    m_TemplateMap.Drop(earlier->Get());
+  if (const Weak<SceneObject>* earlier = display->m_EntityMap.Find(uid);
+      earlier && *earlier && !earlier->Is(object.Get())) {
+    display->m_TemplateMap.Drop(earlier->Get());
     DestroyNow(earlier->Get());
   }
   const Ptr<binding::DPStorageForInt64> uidStorage =
       object->FindInChildren<binding::DPStorageForInt64>(Inactive::Include);
   const Ptr<binding::DPStorageForBool> animation = object->FindInChildren<binding::DPStorageForBool>(Inactive::Include);
-  Place(object, *entity, shipPosition);
+  display->Place(object, *entity, shipPosition);
   object->BroadcastTransformChanged();
-  m_EntityPositionMap.Set(uid, WorldOf(object));
-  m_EntityMap.Set(uid, object);
-  m_TemplateMap.Add(templateName, object);
-  if (SimpleLoad()) SetVisible(object, false);
+  display->m_EntityPositionMap.Set(uid, WorldOf(object));
+  display->m_EntityMap.Set(uid, object);
+  display->m_TemplateMap.Add(templateName, object);
+  if (display->SimpleLoad()) display->SetVisible(object, false);
 
   const Weak<binding::DPStorageForInt64> uidInput = uidStorage;
+  const Weak<binding::DPStorageForBool> animationInput = animation;
   while (uidInput && !uidInput->Value()) {
     co_await Wait::NextFrame();
     if (!made) co_return;
   }
   if (const Ptr<binding::DPStorageForInt64> input = uidInput) input->SetValue(uid);
-  if (animate && animation) animation->SetValue(true);
-  if (made) made->SetActive(true);
+  if (const Ptr<binding::DPStorageForBool> start = animationInput; animate && start) start->SetValue(true);
+  if (shown && made) made->SetActive(true);
   OnDirtyEvent.Raise();
 }
 

@@ -244,6 +244,25 @@ TEST_F(BuildingDisplays, ABuildingRemovedWhileItsTemplateLoadsNeverShows) {
   EXPECT_FALSE(display->IsLoading());
 }
 
+// A building whose template arrives while the ship's scene is put aside is finished all the same: the wait for its
+// uid runs on the shared host, not on the display, and it stands, active and knowing its uid, once the scene is back.
+TEST_F(BuildingDisplays, ABuildingArrivingWhileTheDisplayIsHiddenShowsOnceItIsBack) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const auto display = Display();
+  Settle();
+  const Ref<Entity> hut = Building(sloop, 1, {});
+  Step();
+  root->SetActive(false);
+  Settle();
+  root->SetActive(true);
+  Settle();
+  const Ptr<SceneObject> object = Shown(display, hut->Uid());
+  ASSERT_TRUE(object);
+  EXPECT_TRUE(object->IsActive());
+  EXPECT_EQ(Cast<Int64>(object->FindComponent<binding::DPStorageForInt64>()->Value())->Value(), hut->Uid());
+  EXPECT_FALSE(display->IsLoading());
+}
+
 // Whether a building off the main ship is made at once is asked when its template arrives: build mode that has ended
 // by then no longer puts it ahead of the thread manager's queues.
 TEST_F(BuildingDisplays, WhetherABuildingIsMadeAtOnceIsAskedWhenItsTemplateArrives) {
