@@ -51,6 +51,8 @@ void SodaFormula::Derive() {
     Follow(list);
   } else {
     s_StudiedListWait.Start(globals, Prop::G_STUDIED_CONVERSION_FORMULA, [](Ptr<List<Int64>> created) {
+      // Taken first, so that whoever hears of a formula finds it studied.
+      m_ConversionFormulaList = created;
       for (const Ref<Int64>& formula : created) OnConversionFormulaAdd(ValueOf(formula));
       Follow(created);
     });

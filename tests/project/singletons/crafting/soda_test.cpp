@@ -114,6 +114,10 @@ TEST_F(Sodas, ProductBonusesAreAvailableFromCompleteAndClaimedAtOverAlsoAtTheLog
 TEST_F(Sodas, AStudiedListCreatedInPlayAnnouncesEachSodaFormulaOnce) {
   StartSingletons(std::string(kSodas) + std::string(kFormulas));
   Hear(SodaFormula::OnSodaFormulaStudied, "studied");
+  // A listener may ask at once whether the formula it hears of is studied.
+  std::vector<bool> studiedWhenHeard;
+  const Subscription asking = SodaFormula::OnSodaFormulaStudied.Subscribe(
+      [&](Tid formula) { studiedWhenHeard.push_back(SodaFormula::IsFormulaStudied(formula)); });
   LogIn();
   Step();
   EXPECT_FALSE(SodaFormula::IsFormulaStudied(21));
@@ -122,6 +126,7 @@ TEST_F(Sodas, AStudiedListCreatedInPlayAnnouncesEachSodaFormulaOnce) {
                                           List<Int64>::New(std::vector<int64_t>{23, 29, 21, 23}));
   });
   EXPECT_THAT(Heard(), ElementsAre("studied 23", "studied 21"));
+  EXPECT_THAT(studiedWhenHeard, ElementsAre(true, true));
   StudiedAtLogin({23, 29, 21, 23});  // what the server now holds
   Reconnect();
   Step();
