@@ -158,6 +158,8 @@ Routine DRRichTextUITypePrinterEffectForString::TypeWriterRoutine() {
   if (first) first->SetVisibleCharacters(0);
   int visible = 0;
   float timer = 0;
+  // Paused once at a sentence end, not again each frame until the next letter is due.
+  int pausedAt = -1;
   for (;;) {
     const Ptr<toolkit::RichTextUI> target = targetText;
     const int count = target ? target->CharacterCount() : 0;
@@ -165,9 +167,10 @@ Routine DRRichTextUITypePrinterEffectForString::TypeWriterRoutine() {
       EndPrint(false);
       co_return;
     }
-    if (visible >= 2 && visible < count) {
+    if (visible >= 2 && visible < count && visible != pausedAt) {
       const auto& characters = target->GetLayout().Characters();
       if (IsSeparator(characters[visible - 1].code) && !IsSeparator(characters[visible].code)) {
+        pausedAt = visible;
         co_await Wait::Seconds(pauseTime);
       }
     }

@@ -126,6 +126,16 @@ TEST_F(TypePrinter, SentenceEndsPause) {
   }
 }
 
+TEST_F(TypePrinter, ASlowPrintPausesOnceAtASentenceEnd) {
+  // A tenth of a second a letter: several frames pass at the full stop before the next letter is due.
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Open();
+  Print("好。好好");
+  while (Visible() < 2) Step();
+  StepSeconds(0.2 + 0.1 + 0.06);
+  EXPECT_EQ(Visible(), 3);
+}
+
 TEST_F(TypePrinter, TheCompletedDelayKeepsItPrintingForMoreSteps) {
   Open();
   Print("abcd");
