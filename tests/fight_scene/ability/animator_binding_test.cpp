@@ -90,6 +90,25 @@ TEST_F(AnimatorBindingTest, ABindingStartedAgainStillNamesItsOneState) {
   EXPECT_THAT(binding->StateNames(), testing::ElementsAre("Attack"));
 }
 
+// Loads are queued: one may land after the binding that asked for it has gone with its fight.
+TEST_F(AnimatorBindingTest, AControllerThatLandsAfterItsBindingIsGoneIsDropped) {
+  const Ptr<SceneObject> brief = SceneObject::Create("brief");
+  brief->AddComponent<Animator>()->SetController(Assets::Require<AnimatorController>("slime"));
+  Weak<FightEffect> binding;
+  {
+    const Ref<Fight> other = Make<Fight>();
+    other->Initialize(brief, Assets::Require<asset::AbilitiesAsset>("slime"), nullptr);
+    StepUntil([&] { return !other->AbilityList().empty(); });
+    const auto first = Cast<FightEffectAnimatorBindingBase>(other->AbilityList()[0]->Effects()[0]);
+    ASSERT_FALSE(first->Animator()) << "its controller is still on its way";
+    binding = first;
+    other->Dispose();
+  }
+  ASSERT_FALSE(binding.Lock()) << "nothing else holds it";
+  Settle();
+  DestroyNow(brief);
+}
+
 TEST_F(AnimatorBindingTest, AnAttackLastsAsLongAsItsState) {
   ASSERT_EQ(fight->AbilityList().size(), 7u);
   Ptr<Ability> attack = fight->AbilityList()[0];

@@ -258,6 +258,19 @@ TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   EXPECT_TRUE(fight->BuffList().empty());
 }
 
+// Put back, a removed buff must not start its last life's limits again: they would gate nothing of the new one.
+TEST_F(FightTest, ARemovedBuffLetsGoOfItsLimitsAsOfItsEffects) {
+  auto fight = Make<Fight>();
+  auto buff = NodeOf<Buff>(9);
+  buff->AddChild(NodeOf<ProbeEffect>(10));
+  buff->AddChild(NodeOf<GateWait>(20));
+  buff->AddToTarget(fight);
+  ASSERT_EQ(buff->Limits().size(), 1u);
+  buff->RemoveFromTarget();
+  EXPECT_TRUE(buff->Effects().empty());
+  EXPECT_TRUE(buff->Limits().empty());
+}
+
 TEST_F(FightTest, ABuffTriesEachEffectOnceTheWaitingOnesFirstThenThoseWithAWait) {
   auto fight = Make<Fight>();
   auto buff = NodeOf<Buff>(9);

@@ -250,6 +250,7 @@ TEST_F(TaskClient, CounterRequestsNameTheCounterAndNeverLowerAMaximum) {
   counters->SetMax(kCatchType, 4, Noting("lower"));
   counters->SetMaxForDynamic(kPetType, 42, 5, Noting("dynamic"));
   counters->SetMax(kCatchType, 9, Noting("none"), {8});
+  counters->Reset(kCatchType, 3, Noting("unindexed"), {8});
   counters->Reset(kCatchType, 5, Noting("same"));
   // Raised to the value it holds, a counter is answered all the same: a caller that waits for the answer (a black
   // mask ending a scene logic done before) would wait for ever.
