@@ -24,11 +24,13 @@ class DPIsTargetTracking : public ComputedProvider<Boolean> {
     return list && std::ranges::find(*list, TrackingList::Data{targetTrackingType, data}) != list->end();
   }
   bool Matches(int64_t type, int64_t data) { return type == targetTrackingType && data == *dpData; }
+  // Only a flip is written: the load announces every stored entry again, and each write is told to whoever records
+  // assignments.
   void OnTrackingAdded(int64_t type, int64_t data) {
-    if (Matches(type, data)) Publish(true);
+    if (Matches(type, data)) PublishIfChanged(true);
   }
   void OnTrackingRemoved(int64_t type, int64_t data) {
-    if (Matches(type, data)) Publish(false);
+    if (Matches(type, data)) PublishIfChanged(false);
   }
 };
 

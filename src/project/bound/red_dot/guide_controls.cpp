@@ -29,6 +29,7 @@ class RedDotGuideControl : public RedDotControlDRBase<Node> {
       if (!enabled || !enabled->Value()) state = State::None;
     } else if (state == State::None && m_RegistedChangeEvent) {
       this->UnRegisterChangeEvent();
+      if (const Ptr<DataProvider> provider = dpEnable.Provider()) provider->UnRegisterDoInitialize(this);
       m_RegistedChangeEvent = false;
     }
     RedDotControlDRBase<Node>::OnRedDotStateChange(state);

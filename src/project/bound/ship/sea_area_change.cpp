@@ -71,12 +71,11 @@ class RTSeaAreaChange : public RendererTrigger {
     }
     if (!m_Over3) {
       SetActive(objForAnimation, false);
-      if (!ShowsTexts(m_CurrentSeaAreaInfo, &SeaAreaTable::prologue)) {
-        m_Over3 = true;
-      } else {
-        if (PrintNext(m_CurrentSeaAreaInfo->prologue)) return;
-        m_Over3 = true;
-      }
+      // The end is told in the frame after this one.
+      if (ShowsTexts(m_CurrentSeaAreaInfo, &SeaAreaTable::prologue) && PrintNext(m_CurrentSeaAreaInfo->prologue))
+        return;
+      m_Over3 = true;
+      return;
     }
     if (m_Over1 && m_Over2 && m_Over3) {
       if (const Ptr<DPStorageForBool> over = overStorage) over->SetValue(true);

@@ -60,6 +60,33 @@ TEST_F(TrackingProviders, ATargetIsTrackedOnlyUnderItsOwnTypeAndFollowsItsTid) {
   EXPECT_TRUE(Shown<Boolean>(other));
 }
 
+// An entry announced again, as a new load announces every stored one, leaves a flag that already says so unwritten.
+TEST_F(TrackingProviders, AFlagIsWrittenOnlyWhenItsEntryComesOrGoes) {
+  StartTracking(R"([{"Type":1,"Value":7}])");
+  Load();
+  const auto tracked =
+      AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{1}}, {"dpData", Given(Int64::New(7))}});
+  const auto other =
+      AddBound("DPIsTargetTracking", {{"targetTrackingType", int64_t{5}}, {"dpData", Given(Int64::New(7))}});
+  ASSERT_TRUE(Shown<Boolean>(tracked));
+  ASSERT_FALSE(Shown<Boolean>(other));
+  int written = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool) {
+    written += Same(target, tracked->Value()) || Same(target, other->Value());
+  });
+  TrackingList::OnTrackingAdded.Raise(1, 7);
+  TrackingList::OnTrackingRemoved.Raise(5, 7);
+  Step(2);
+  EXPECT_EQ(written, 0);
+  EXPECT_TRUE(Shown<Boolean>(tracked));
+  EXPECT_FALSE(Shown<Boolean>(other));
+
+  TrackingList::RemoveTracking(1, 7, true);
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(tracked));
+  EXPECT_EQ(written, 1);
+}
+
 TEST_F(TrackingProviders, TheListKeepsItsTypesInStepAndRemovesTheEntryOfTheRightType) {
   StartTracking(R"([{"Type":1,"Value":7},{"Type":2,"Value":99},{"Type":5,"Value":7},{"Type":5,"Value":8}])");
   Load();

@@ -17,9 +17,11 @@ class GivenFlag : public binding::DataProviderOf<Boolean> {
     m_Given = std::move(flag);
     ReDoInitialize();
   }
+  int disposed = 0;
 
  private:
   Ref<Object> Initialize() override { return m_Given; }
+  void Dispose() override { ++disposed; }
 
   Ref<Boolean> m_Given = Boolean::New(true);
 };
@@ -122,6 +124,41 @@ table GuideTaskTable
     Step(2);
     EXPECT_EQ(shown->state(), IRedDot::State::None) << "the new flag is followed";
   }
+}
+
+/// A dot that goes out lets go of its enabling flag, which then goes as nothing else needs it; a dot that comes back
+/// takes the flag up again.
+TEST_F(SingletonTest, AGuideControlLetsGoOfItsFlagWhileItsDotIsOut) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  70  next=[71]
+  71  front=[70]
+table GuideTaskTypeTable
+  1
+table GuideTaskTable
+  70  guide_task_type=1
+  71  guide_task_type=1
+)",
+                  {&TypeOf<RedDotDataManager>()});
+  Held(70, kStart);
+  LogIn();
+  Step();
+  const Ptr<GivenFlag> flag = binding::AddBound<GivenFlag>("GivenFlag");
+  const auto shown = binding::AddBound<RedDotControlDataRenderingBase>(
+      "RDCGuideTaskTypeActivated", {{"taskTypeTid", int64_t{1}}, {"dpEnable", Ptr<Component>(flag)}});
+  Step(2);
+  ASSERT_EQ(shown->state(), IRedDot::State::Weak);
+  Push(70, kComplete);
+  Step(2);
+  EXPECT_EQ(shown->state(), IRedDot::State::None);
+  EXPECT_EQ(flag->disposed, 1) << "no longer followed";
+  Push(70, kOver);  // the next guide task of the category is shown
+  Step(2);
+  ASSERT_EQ(RedDotGuideTaskTypeActivated::Get(1)->RedDotState(), IRedDot::State::Weak);
+  EXPECT_EQ(shown->state(), IRedDot::State::Weak);
+  OnWorker([&] { Cast<Boolean>(flag->Value())->SetValue(false); });
+  Step(2);
+  EXPECT_EQ(shown->state(), IRedDot::State::None) << "followed again";
 }
 
 }  // namespace

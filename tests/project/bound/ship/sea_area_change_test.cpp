@@ -67,6 +67,21 @@ TEST_F(SeaAreaChange, TheAreaLeftSaysGoodbyeThenTheAreaEnteredSaysHelloAndEachEn
   EXPECT_TRUE(Stored<Boolean>("Over"));
 }
 
+TEST_F(SeaAreaChange, TheEndIsToldInTheFrameAfterTheLastTextHasGone) {
+  Node("Change")->SetActive(true);
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  for (int frame = 0; frame < 60 && Stored<String>("Text") != "Welcome"; ++frame) {
+    Step();
+    if (printer.State() == State::Printing && Stored<String>("Text") != "Welcome") printer.CompletePrinter();
+  }
+  ASSERT_EQ(printer.State(), State::Printing);
+  printer.CompletePrinter();
+  Step();
+  EXPECT_FALSE(Stored<Boolean>("Over")) << "the opening texts have only just ended";
+  Step();
+  EXPECT_TRUE(Stored<Boolean>("Over"));
+}
+
 TEST_F(SeaAreaChange, ATextMissingFromTheLanguageShowsNothingAndTheSequenceGoesOn) {
   Store("Front", int64_t{3});
   EXPECT_EQ(SailThrough(), (std::vector<std::string>{"Farewell", "Welcome"}));
