@@ -81,8 +81,10 @@ class DPPreDeductBubbleTotalCount : public ComputedProvider<Int64> {
   REFLECTED(DPPreDeductBubbleTotalCount);
 
   void Subscribe() override {
-    Listen(EntityAutomationState::OnPreDeductInfoAdded, &Self::Refresh);
-    Listen(EntityAutomationState::OnPreDeductInfoRemoved, &Self::Refresh);
+    Listen(EntityAutomationState::OnPreDeductInfoAdded, &Self::Refresh,
+           "DPPreDeductBubbleTotalCount.OnPreDeductChanged");
+    Listen(EntityAutomationState::OnPreDeductInfoRemoved, &Self::Refresh,
+           "DPPreDeductBubbleTotalCount.OnPreDeductChanged");
   }
   int64_t Compute() override { return EntityAutomationState::PreDeductBubble(); }
 };
@@ -107,8 +109,12 @@ class DPUsedPreDeductBubbleCount : public DataProviderOf<Int64, DPAutoFlushBase>
   using Info = EntityAutomationState::BubblePreDeductInfo;
 
   Ref<Object> Initialize() override {
-    Listen(EntityAutomationState::OnPreDeductInfoAdded, [this](Uid, Info info) { OnChanged(info, 1); });
-    Listen(EntityAutomationState::OnPreDeductInfoRemoved, [this](Uid, Info info) { OnChanged(info, -1); });
+    Listen(
+        EntityAutomationState::OnPreDeductInfoAdded, [this](Uid, Info info) { OnChanged(info, 1); },
+        "DPUsedPreDeductBubbleCount.OnPreDeductInfoAdded");
+    Listen(
+        EntityAutomationState::OnPreDeductInfoRemoved, [this](Uid, Info info) { OnChanged(info, -1); },
+        "DPUsedPreDeductBubbleCount.OnPreDeductInfoRemoved");
     m_Points.clear();
     for (const auto& [uid, info] : EntityAutomationState::BubblePreDeductMap()) Add(info, 1);
     Rewind();

@@ -1,4 +1,7 @@
+#include <gmock/gmock.h>
+
 #include "base/system/clock.h"
+#include "engine/frame/waiting.h"
 #include "project/bound/automation/automation_fixture.h"
 #include "project/bound/general/auto_flush.h"
 #include "project/common.h"
@@ -25,6 +28,7 @@ TEST_F(ReservedBubbles, OverlappingWindowsAreUsedUpEvenlyAndAShortageShows) {
   const auto lacking = AddBound("DPAutomationBubbleNoEnough");
   EXPECT_EQ(Shown<Int64>(used), 0);
   EXPECT_EQ(Cast<DPAutoFlushBase>(used)->TimerId(), 0u) << "nothing to follow";
+  EXPECT_EQ(Shown<Int64>(total), 0);
   EXPECT_FALSE(Shown<Boolean>(lacking));
 
   // 4 bubbles over [0, 4 s] and 6 over [2 s, 5 s].
@@ -33,6 +37,9 @@ TEST_F(ReservedBubbles, OverlappingWindowsAreUsedUpEvenlyAndAShortageShows) {
     State::AddBubblePreDeduct(5, 4, start, 4000);
     State::AddBubblePreDeduct(6, 6, start + 2000, 3000);
   });
+  // Heard on the worker, each waits for the main thread under its own name.
+  EXPECT_THAT(Waiting::List(), testing::IsSupersetOf({"callback DPPreDeductBubbleTotalCount.OnPreDeductChanged",
+                                                      "callback DPUsedPreDeductBubbleCount.OnPreDeductInfoAdded"}));
   Step(2);
   EXPECT_EQ(Shown<Int64>(total), 10);
   EXPECT_EQ(Shown<Int64>(used), 0);
@@ -45,6 +52,7 @@ TEST_F(ReservedBubbles, OverlappingWindowsAreUsedUpEvenlyAndAShortageShows) {
 
   // Taken back after its window, a reservation takes all its bubbles with it.
   OnWorker([] { State::RemoveBubblePreDeduct(5); });
+  EXPECT_THAT(Waiting::List(), testing::Contains("callback DPUsedPreDeductBubbleCount.OnPreDeductInfoRemoved"));
   Step(2);
   EXPECT_EQ(Shown<Int64>(used), 6);
   EXPECT_EQ(Shown<Int64>(total), 6);
