@@ -1,6 +1,5 @@
 #include "project/scene/region.h"
 
-#include "base/system/clock.h"
 #include "engine/scene/transform.h"
 
 namespace project {
@@ -32,7 +31,7 @@ DESCRIBE(CircleRegion, "Project.Region").Field(FIELD(radius));
 DESCRIBE(RectRegion, "Project.Region").Field(FIELD(horizontal)).Field(FIELD(vertical));
 DESCRIBE(ResourceRegion, "Project.Region");
 
-CircleRegion::CircleRegion() : m_Random(static_cast<uint64_t>(Clock::Milliseconds() % 2147483647)) {}
+CircleRegion::CircleRegion() : m_Random(Random::SeededByLocalTicks()) {}
 
 Vec2 CircleRegion::Center() const {
   const Vec3 position = GetTransform()->Position();

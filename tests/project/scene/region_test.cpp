@@ -1,4 +1,5 @@
 #include "project/scene/region.h"
+#include "base/system/clock.h"
 #include "project/common.h"
 
 #include "support/engine/engine_test.h"
@@ -183,6 +184,16 @@ TEST_F(RegionTest, ResourceRegionsAreListedWhileEnabled) {
   second->Owner()->SetActive(false);
   EXPECT_TRUE(ResourceRegion::ResourceRegionList().empty());
   EXPECT_EQ(heard, (std::vector<std::string>{"+", "+", "-", "-"}));
+}
+
+// Regions made in one tick of the local clock draw alike; one made a tick later does not.
+TEST_F(RegionTest, AGeneratorIsSeededWithTheClockTicksOfItsMaking) {
+  const auto made = [] { return SceneObject::Create("Region")->AddComponent<CircleRegion>()->Generator().State(); };
+  const uint64_t first = made();
+  EXPECT_EQ(first, Random::SeededByLocalTicks().State());
+  EXPECT_EQ(made(), first);
+  Clock::Advance(100e-9);
+  EXPECT_NE(made(), first);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "rules/logic/probability_ensure.h"
 #include "base/system/random.h"
 #include "rules/common.h"
+#include "support/base/clock_seeded.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/tables.h"
 
@@ -43,12 +44,27 @@ TEST_F(ProbabilityEnsure, TheLastTryOfACycleAlwaysHits) {
 }
 
 TEST_F(ProbabilityEnsure, WithoutACycleTheDrawAloneDecides) {
-  // Chances 30%, 40% and 50% for the tries at 0, 1 and 2.
-  Random::Script({0.29, 0.41, 0.49});
+  // Chances 30%, 40% and 50% for the tries at 0, 1 and 2, all drawn from one generator seeded with the clock's ticks:
+  // the clock is moved to a tick whose draws fall as wanted, and the shared generator, scripted the other way, has no
+  // say.
+  const auto draws = [](Random& random) {
+    std::vector<int64_t> drawn;
+    for (int i = 0; i < 3; ++i) drawn.push_back(random.Int64(0, TarnwickProbabilityEnsure::PROBABILITY_BASE));
+    return drawn;
+  };
+  MoveClockUntil([&](Random& random) {
+    const auto drawn = draws(random);
+    return drawn[0] < 300'000 && drawn[1] >= 400'000 && drawn[2] < 500'000;
+  });
+  Random::Script({0.9, 0.1, 0.9});
   EXPECT_EQ(Roll(4, 0, 3), (std::pair<int, int64_t>{2, 3}));
-  // A draw of just the chance misses: a half, exact in binary, at the try of 50%.
-  Random::Script({0.9, 0.9, 0.5});
+  MoveClockUntil([&](Random& random) {
+    const auto drawn = draws(random);
+    return drawn[0] >= 300'000 && drawn[1] >= 400'000 && drawn[2] >= 500'000;
+  });
+  Random::Script({0.0, 0.0, 0.0});
   EXPECT_EQ(Roll(4, 0, 3), (std::pair<int, int64_t>{0, 3}));
+  Random::Script({});
 }
 
 }  // namespace

@@ -118,6 +118,8 @@ class DRSceneLoadText : public DataRenderer {
 
   /// 0 for none.
   int64_t m_Tid = 0;
+  /// Its own, seeded with the clock's ticks when it is made.
+  Random m_Random = Random::SeededByLocalTicks();
 
   void Initialize() override {
     if (m_Tid == 0) Pick();
@@ -137,7 +139,7 @@ class DRSceneLoadText : public DataRenderer {
   void Pick() {
     const auto rows = table::SceneLoadTextTable::Get();
     if (rows.empty()) return;
-    m_Tid = rows[Random::Shared().Int64(0, static_cast<int64_t>(rows.size()))].tid;
+    m_Tid = rows[m_Random.Int64(0, static_cast<int64_t>(rows.size()))].tid;
   }
 };
 DESCRIBE(DRSceneLoadText, "Project.Tarnwick.DataRenderer").Field(FIELD(title)).Field(FIELD(content));

@@ -62,7 +62,9 @@ class CUFTimeBoundOrderChallengeFlush : public ComputeUnit {
   /// Each level gets its share of the orders and of the worth. Rounding may leave fewer orders than were drawn.
   static void DrawOrders(const TimeBoundOrderChallengeTable& row, const std::vector<Level>& levels,
                          List<DSTimeBoundOrder>& orders) {
-    const int64_t most = Random::Shared().Int64(row.order_count_range.x, int64_t{row.order_count_range.y} + 1);
+    // The count and each level's materials are drawn by generators of their own, seeded with the clock's ticks.
+    const int64_t most =
+        Random::SeededByLocalTicks().Int64(row.order_count_range.x, int64_t{row.order_count_range.y} + 1);
     double countWeights = 0, worthWeights = 0;
     for (const Level& level : levels) {
       countWeights += level.row.count_weight;
@@ -74,8 +76,9 @@ class CUFTimeBoundOrderChallengeFlush : public ComputeUnit {
       if (count < 1) continue;
       const double worth = row.order_total_worth * (level.row.worth_weight / worthWeights) / count;
       const Materials choices = WorthAbout(level.materials, worth / row.order_material_count, worth);
+      Random random = Random::SeededByLocalTicks();
       for (int64_t i = 0; i < count && orders.Count() < most; ++i) {
-        const OrderMaterialInfoTable& material = *Random::Shared().Pick(choices);
+        const OrderMaterialInfoTable& material = *random.Pick(choices);
         AddOrder(orders, material.tid, std::min(RoundToInt64(worth / material.worth), row.order_material_count));
       }
     }

@@ -23,15 +23,17 @@ RowList<HotSellBonusTable> RequireHotBonuses() {
 
 /// A bonus without a factor stands for a time without a hot taste.
 HotTaste RandomHotSell(int64_t guaranteedAt, Int64& badLuck, const std::vector<Tid>& tastes) {
+  // One generator for the whole draw, seeded with the clock's ticks.
+  Random random = Random::SeededByLocalTicks();
   const auto bonuses = RequireHotBonuses();
   const HotSellBonusTable& best = *std::ranges::max_element(bonuses, {}, &HotSellBonusTable::factor);
   if (badLuck.Value() >= guaranteedAt) {
     badLuck.SetValue(0);
-    return {Random::Shared().Pick(tastes), best.tid};
+    return {random.Pick(tastes), best.tid};
   }
-  const auto& drawn = *Require(PickByWeight(bonuses, &HotSellBonusTable::weight), "a bonus with a weight");
+  const auto& drawn = *Require(PickByWeight(bonuses, &HotSellBonusTable::weight, random), "a bonus with a weight");
   badLuck.SetValue(drawn.factor == best.factor ? 0 : SaturatingAdd(badLuck.Value(), drawn.guarenteed_count_add));
-  return drawn.factor >= 1 ? HotTaste{Random::Shared().Pick(tastes), drawn.tid} : HotTaste();
+  return drawn.factor >= 1 ? HotTaste{random.Pick(tastes), drawn.tid} : HotTaste();
 }
 
 /// Leaves the slot alone while no taste is unlocked, but the list of tastes is there from the first draw on.

@@ -26,9 +26,11 @@ class CUFIslandStoreFlush : public ComputeUnit {
     }
 
     const auto lifetimeSales = param.GetDynamicProperty<Counts>(kLifetimeSales);
+    // One generator for the whole refresh, seeded with the clock's ticks.
+    Random random = Random::SeededByLocalTicks();
     for (const IslandStoreTable& store : IslandStoreTable::Get()) {
       for (const Tid group : store.item_group) {
-        const std::optional<Tid> item = DrawItem(RequireRow<IslandStoreItemGroupTable>(group), lifetimeSales);
+        const std::optional<Tid> item = DrawItem(RequireRow<IslandStoreItemGroupTable>(group), lifetimeSales, random);
         if (!item) continue;
         Shelve(*offered, store.tid, group, *item);
         Shelve(*sales, store.tid, group, 0);
@@ -38,7 +40,8 @@ class CUFIslandStoreFlush : public ComputeUnit {
   }
 
   /// An item that is sold out for good does not make the others likelier: its chance is that of an empty shelf.
-  static std::optional<Tid> DrawItem(const IslandStoreItemGroupTable& group, const Ref<Counts>& lifetimeSales) {
+  static std::optional<Tid> DrawItem(const IslandStoreItemGroupTable& group, const Ref<Counts>& lifetimeSales,
+                                     Random& random) {
     if (!IsConditionOver(group.condition)) return std::nullopt;
     std::vector<int64_t> weights = group.weight.ToVector();
     int64_t emptyShelf = 0;
@@ -46,7 +49,7 @@ class CUFIslandStoreFlush : public ComputeUnit {
       if (IsSoldOut(group.item[i], lifetimeSales)) emptyShelf += std::exchange(weights[i], 0);
     }
     weights.push_back(emptyShelf);
-    const std::optional<int32_t> index = PickIndexByWeight(weights);
+    const std::optional<int32_t> index = PickIndexByWeight(std::span<const int64_t>(weights), random);
     if (!index || *index == group.weight.Count()) return std::nullopt;
     return group.item[*index];
   }

@@ -129,7 +129,8 @@ class CUFWeaponMakerOutput : public ComputeUnit {
   static int DrawQuality(double middle, double high) {
     std::array chances{1 - high - middle, middle, high};
     if (chances[0] < 0) chances = {0, middle / (high + middle), high / (high + middle)};
-    const double draw = Random::Shared().Fraction();
+    // A generator of its own for the draw, seeded with the clock's ticks.
+    const double draw = Random::SeededByLocalTicks().Fraction();
     double reach = 0;
     for (int quality = 0; quality < std::ssize(chances); ++quality) {
       reach += chances[quality];

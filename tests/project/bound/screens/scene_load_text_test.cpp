@@ -43,5 +43,22 @@ TEST_F(SceneLoadText, EachShowingPutsUpOneWholeTipAndInTimeEveryTip) {
   EXPECT_EQ(seen.size(), 2u) << "forty showings of two tips, each an even chance";
 }
 
+// Each keeps a generator of its own, seeded with the clock's ticks when it is made: two made in one tick show the same
+// tips, showing after showing.
+TEST_F(SceneLoadText, TwoMadeInOneTickShowTheSameTips) {
+  Show(R"("Title": {"components": {"RichTextUI": {}}}, "Hint": {"components": {"RichTextUI": {}}},
+    "Title2": {"components": {"RichTextUI": {}}}, "Hint2": {"components": {"RichTextUI": {}}},
+    "Tip": {"components": {"DRSceneLoadText": {"title": "/Title", "content": "/Hint"}}},
+    "Tip2": {"components": {"DRSceneLoadText": {"title": "/Title2", "content": "/Hint2"}}})");
+  for (int showing = 0; showing < 40; ++showing) {
+    EXPECT_EQ(Part<RichTextUI>("Title").Text(), Part<RichTextUI>("Title2").Text()) << "showing " << showing;
+    for (const char* tip : {"Tip", "Tip2"}) {
+      Node(tip)->SetActive(false);
+      Node(tip)->SetActive(true);
+    }
+    Step(1);
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -1,5 +1,6 @@
 #include "rules/common.h"
 #include "rules/structure/records/orders.h"
+#include "support/base/clock_seeded.h"
 #include "support/rules/feature_test.h"
 
 namespace rules::logic {
@@ -32,12 +33,13 @@ table OrderMaterialInfoTable
     Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{13, 12, 11}));
   }
 
-  /// At the time 1000.
+  /// At the time 1000. The count is drawn by a generator of its own, seeded with the clock's ticks: the clock is moved
+  /// to a tick where it draws `orders`, and the shared generator, scripted to another count, has no say.
   void Begin(int orders) {
-    std::vector<double> draws(orders == 1 ? 1 : 1 + orders, 0);
-    draws[0] = orders / 4.0 - 0.1;
-    Draw(draws);
+    MoveClockUntil([&](Random& random) { return random.Int64(1, 5) == orders; });
+    Draw(std::vector<double>(1 + orders, orders == 4 ? 0.0 : 0.999));
     ASSERT_TRUE(Try(kBegin, {1000}));
+    Random::Script({});
   }
   /// "index:material*count"
   Texts Orders() {
@@ -62,9 +64,10 @@ TEST_F(TimeBoundOrders, ShareTheWorthOutAndRoundHalvesToEven) {
 
 // A material worth exactly the least of the range is in it: the range is only widened where none is.
 TEST_F(TimeBoundOrders, TakeAMaterialAtTheEdgeOfTheirRangeOfWorth) {
-  Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{14, 15}));
-  Draw({0.15, 0.9});  // one order of 100, for 12.5 to 100 a piece; the last choice, were it widened
-  ASSERT_TRUE(Try(kBegin, {1000}));
+  // One order of 100, for 12.5 to 100 a piece. Were the range widened, the bundle would come first in it, and the
+  // level's draw, from a generator seeded in the same tick as the count's, would take it.
+  Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{15, 14}));
+  Begin(1);
   EXPECT_THAT(Orders(), ElementsAre(testing::EndsWith(":14*8")));
 }
 
@@ -93,8 +96,13 @@ TEST_F(TimeBoundOrders, WithNothingOpenAreSettledAtOnce) {
 
 TEST_F(TimeBoundOrders, NeedMaterialsAndAWorth) {
   Finish("Gate");
-  Random::Script({0.9});
-  ExpectRefused(kBegin, {{"no range of worth would ever hold a material", {1000}}});
+  // Four orders, so that each level has at least one. A refusal looked for in the usual way would settle first, and
+  // the clock would move on.
+  MoveClockUntil([](Random& random) { return random.Int64(1, 5) == 4; });
+  Draw({0, 0});
+  EXPECT_FALSE(Try(kBegin, {1000})) << "no range of worth would ever hold a material";
+  EXPECT_FALSE(Property(Prop::CURRENT_TIME_BOUND_ORDER_CHALLENGE));
+  Random::Script({});
   LogIn();
   Set(Prop::G_UNLOCKED_RESOURCES, IdList::New(Numbers{10}));
   ExpectRefused(kBegin, {{"no material is unlocked", {1000}}});

@@ -3,6 +3,7 @@
 #include "rules/logic/soda_sell/hot_taste.h"
 #include "rules/table/settings.schema.h"
 #include "rules/table/soda_selling.schema.h"
+#include "support/base/clock_seeded.h"
 #include "support/rules/feature_test.h"
 #include "support/tarnwick/tables.h"
 
@@ -91,9 +92,16 @@ extend Subject
     Set(kUnlockedTastes, IdList::New(tastes));
   }
   Numbers Hot(HotTasteSlot slot = kAutomaticHotTaste) { return {Get<Int64>(slot.taste), Get<Int64>(slot.bonus)}; }
-  Numbers After(std::string_view steps, const std::vector<double>& draws) {
-    Draw(draws);
+  /// The draw has a generator of its own, seeded with the clock's ticks: `draws` are the numbers it must give, each as
+  /// {n, the number in [0, n)}, and the clock is moved to a tick where it does. The shared generator is scripted to
+  /// the far end of every range, and has no say.
+  Numbers After(std::string_view steps, const std::vector<std::pair<int64_t, int64_t>>& draws) {
+    MoveClockUntil([&](Random& random) {
+      return std::ranges::all_of(draws, [&](const auto& draw) { return random.Int64(0, draw.first) == draw.second; });
+    });
+    Draw(std::vector<double>(draws.size(), 0.999));
     EXPECT_TRUE(Try(steps));
+    Random::Script({});
     return Hot();
   }
 };
@@ -101,12 +109,12 @@ extend Subject
 TEST_F(SodaSelling, ARunOfBadDrawsEndsInTheBestBonus) {
   Set(kUnlockedTastes, IdList::New(Numbers{7}));
   EXPECT_EQ(After(kFlush, {}), (Numbers{0, 0}));
-  EXPECT_EQ(After("F_SODA_SELL_HOT_TASTE_FLUSH_GM GUARANTEED_COUNT=2", {0.9, 0}), (Numbers{7, 2}));
+  EXPECT_EQ(After("F_SODA_SELL_HOT_TASTE_FLUSH_GM GUARANTEED_COUNT=2", {{100, 90}, {1, 0}}), (Numbers{7, 2}));
   OpenWith({7, 8});
-  EXPECT_EQ(After(kFlush, {0.495}), (Numbers{0, 0}));
-  EXPECT_EQ(After(kFlush, {0.5}), (Numbers{8, 3}));  // guaranteed
-  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 2}));
-  EXPECT_EQ(After(kFlush, {0.505, 0}), (Numbers{7, 3}));
+  EXPECT_EQ(After(kFlush, {{100, 49}}), (Numbers{0, 0}));
+  EXPECT_EQ(After(kFlush, {{2, 1}}), (Numbers{8, 3}));  // guaranteed
+  EXPECT_EQ(After(kFlush, {{100, 90}, {2, 0}}), (Numbers{7, 2}));
+  EXPECT_EQ(After(kFlush, {{100, 50}, {2, 0}}), (Numbers{7, 3}));
   EXPECT_EQ(Get<Int64>(Prop::G_SODA_SELL_HOT_TASTE_AUTO_FLUSH_NOT_HIGHEST_COUNT), 0);
 }
 
@@ -117,7 +125,7 @@ table HotSellBonusTable  guarenteed_count_add=1
 )");
   OpenWith({7, 8});
   // Mild holds the second half of the weights.
-  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 4}));
+  EXPECT_EQ(After(kFlush, {{200, 180}, {2, 0}}), (Numbers{7, 4}));
 }
 
 // A flush that finds no taste unlocked starts the empty list, and leaves the hot taste and the count of bad draws.
@@ -137,13 +145,13 @@ TEST_F(SodaSelling, WithoutTastesAFlushMakesTheListAndDrawsNothing) {
 
 TEST_F(SodaSelling, AForecastIsMadeOnceAndHoldsForItsWeek) {
   OpenWith({7, 8});
-  After(kForesee, {0.6, 0.5});
-  After(kForesee, {0.9, 0});  // foreseen already: draws nothing
-  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{7, 2}));
+  After(kForesee, {{100, 60}, {2, 1}});
+  After(kForesee, {{100, 90}, {2, 0}});  // foreseen already: draws nothing
+  EXPECT_EQ(After(kFlush, {{100, 90}, {2, 0}}), (Numbers{7, 2}));
   Clock::Advance(Time::WEEK);
-  EXPECT_EQ(After(kFlush, {0.9, 0}), (Numbers{8, 3}));
+  EXPECT_EQ(After(kFlush, {{100, 90}, {2, 0}}), (Numbers{8, 3}));
   Clock::Advance(Time::WEEK);
-  EXPECT_EQ(After(kFlush, {0}), (Numbers{0, 0}));
+  EXPECT_EQ(After(kFlush, {{100, 0}}), (Numbers{0, 0}));
 }
 
 TEST_F(SodaSelling, ACardRaisesTheBonusForAWhile) {

@@ -1,5 +1,6 @@
 #include "orvanta/time/time.h"
 #include "rules/common.h"
+#include "support/base/clock_seeded.h"
 #include "support/rules/feature_test.h"
 
 namespace rules::logic {
@@ -40,9 +41,13 @@ table CounterTable
     LogIn({{"Gold", 1000}});
   }
 
-  std::string Restock(double draw) {
-    Draw({draw});
+  /// The refresh has a generator of its own, seeded with the clock's ticks: the clock is moved to a tick where its
+  /// first draw, the shelf's, is `drawn` of the ten weights. The shared generator, scripted to the last, has no say.
+  std::string Restock(int64_t drawn) {
+    MoveClockUntil([&](Random& random) { return random.Int64(0, 10) == drawn; });
+    Draw({0.999, 0.999});
     EXPECT_TRUE(Try("F_ISLAND_STORE_FLUSH"));
+    Random::Script({});
     return Stored(Prop::ISLAND_STORE_GROUPS_ITEM_MAP);
   }
   static Values From(int64_t group) { return {{ComputeUnitCode::F_ISLAND_STORE_HANDLE_SALE, group}}; }
@@ -65,11 +70,11 @@ TEST_F(Stores, SellUpToTheLimitOfEachRefresh) {
 }
 
 TEST_F(Stores, WhatIsSoldOutForGoodLeavesItsChanceToAnEmptyShelf) {
-  EXPECT_EQ(Restock(0.35), "{1: {41: 52}}");
+  EXPECT_EQ(Restock(3), "{1: {41: 52}}");
   ASSERT_TRUE(Try(kBuy, {1, 1}, From(41)));
-  EXPECT_EQ(Restock(0.25), "{1: {41: 51}}");
-  EXPECT_EQ(Restock(0.45), "{1: {41: 53}}");
-  EXPECT_EQ(Restock(0.55), "{1: {}}");
+  EXPECT_EQ(Restock(2), "{1: {41: 51}}");
+  EXPECT_EQ(Restock(4), "{1: {41: 53}}");
+  EXPECT_EQ(Restock(5), "{1: {}}");
 }
 
 TEST_F(Stores, AnItemSoldForGoodStaysOnOfferUntilItsLastSale) {
@@ -82,11 +87,11 @@ table IslandStoreTable
   Temple = 5  opening_time=0 closing_time=86400 item_group=[Altar]
 )");
   // The day store draws too; only the temple's shelf matters here.
-  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {43: 54}"));
+  EXPECT_THAT(Restock(5), testing::HasSubstr("5: {43: 54}"));
   ASSERT_TRUE(Try(kBuy, {5, 1}, From(43)));
-  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {43: 54}")) << "one of two sold";
+  EXPECT_THAT(Restock(5), testing::HasSubstr("5: {43: 54}")) << "one of two sold";
   ASSERT_TRUE(Try(kBuy, {5, 1}, From(43)));
-  EXPECT_THAT(Restock(0.5), testing::HasSubstr("5: {}"));
+  EXPECT_THAT(Restock(5), testing::HasSubstr("5: {}"));
 }
 
 // The clock stands still, so the two draws fall within one tick.

@@ -1,4 +1,5 @@
 #include "rules/logic/base/game_unit.h"
+#include "support/base/clock_seeded.h"
 #include "support/rules/absence_replay.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
@@ -185,19 +186,26 @@ TEST_F(WeaponMakerTest, RefusesOtherFormulasBadWeightsAndASecondMaking) {
 }
 
 TEST_F(WeaponMakerTest, QualityIsDrawnByWeightsThatBuffsShift) {
-  const auto drawn = [&](double draw) {
-    Random::Script({draw, draw});
+  // The draw has a generator of its own, seeded with the clock's ticks: the clock is moved to a tick whose draw lies in
+  // [low, high), and the shared generator, scripted outside it, has no say.
+  const auto drawn = [&](double low, double high) {
+    MoveClockUntil([&](Random& random) {
+      const double draw = random.Fraction();
+      return draw >= low && draw < high;
+    });
+    Random::Script({low == 0 ? 0.99 : 0.0, low == 0 ? 0.99 : 0.0});
     Set(tarnwick::DynamicPropertyCode::QUEUE_CURRENT_TASK, Id("Graded"));
     EXPECT_TRUE(RunSteps("BUFF_EXTRACT_BY_TID ID=Fine LEVEL=1\nF_WEAPON_MAKER_OUTPUT"));
+    Random::Script({});
     return reached->record->ResourceList()->GetItem(0)->Tid();
   };
-  EXPECT_EQ(drawn(0.59), Id("Club"));
-  EXPECT_EQ(drawn(0.65), Id("Sword"));
-  EXPECT_EQ(drawn(0.95), Id("Blade"));
+  EXPECT_EQ(drawn(0, 0.59), Id("Club"));
+  EXPECT_EQ(drawn(0.61, 0.89), Id("Sword"));
+  EXPECT_EQ(drawn(0.91, 1), Id("Blade"));
   // 0.3 and 0.9 are scaled to a quarter and three quarters.
   PutBuff(Subject(), "Fine");
-  EXPECT_EQ(drawn(0), Id("Sword"));
-  EXPECT_EQ(drawn(0.26), Id("Blade"));
+  EXPECT_EQ(drawn(0, 0.24), Id("Sword"));
+  EXPECT_EQ(drawn(0.26, 1), Id("Blade"));
 }
 
 // Any formula is a catalogue's, even one whose weapon is drawn from its own row.
