@@ -101,12 +101,13 @@ class DRPlayerBuffHandle : public SourceRenderer<Int64> {
         break;
       }
     }
+    // A scene without a buff has nothing to wait for.
+    const RowPtr<SceneTable> scene = marker ? SceneTable::Get(marker->sceneTid) : nullptr;
+    if (marker && (!scene || scene->buff == 0)) return;
     if (!marker || !player || !Same(player->GetScene(), GetScene())) {
       // The scene's marker or its player may come later.
       return RoutineUtility::DelayOneFrame(this, [this] { ApplySceneBuff(); }, "SceneTid.ApplySceneBuff");
     }
-    const RowPtr<SceneTable> scene = SceneTable::Get(marker->sceneTid);
-    if (!scene || scene->buff == 0) return;
     const RowPtr<PlayerFightBuffTable> row = PlayerFightBuffTable::Get(scene->buff);
     const Ref<Buff> buff = row ? Template(row->buff) : nullptr;
     if (!buff) return;

@@ -131,5 +131,18 @@ TEST_F(PlayerBuffs, ASceneBuffLastsItsLife) {
   EXPECT_EQ(player->Fight()->BuffList().back()->Duration(), 1000) << "the moor's";
 }
 
+// A scene that gives no buff is done with at once: the handle does not wait for a player to strip its buffs.
+TEST_F(PlayerBuffs, ASceneWithoutABuffDoesNotWaitForThePlayer) {
+  Handle(0, 0);
+  ASSERT_EQ(Foods(), (std::vector<int64_t>{0}));
+  SceneTid::Instances().front()->sceneTid = 92;
+  const auto late = AddListening("DRPlayerBuffHandle", {{"foodTidDataProvider", Given(Int64::New(0))},
+                                                        {"foodEatTimeDataProvider", Given(Int64::New(0))}});
+  Settle();
+  *static_cast<Weak<SpritePlayer>*>(late->GetTypeInfo().FindField("spritePlayer")->In(*late)) = player;
+  Settle();
+  EXPECT_EQ(Foods(), (std::vector<int64_t>{0})) << "the earlier scene's buff stays";
+}
+
 }  // namespace
 }  // namespace project
