@@ -3,6 +3,8 @@
 #include "base/object/scope_exit.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/load_queue.h"
 #include "forms/form/form_root.h"
 #include "orvanta/thread/thread_manager.h"
 #include "support/base/heard_events.h"
@@ -147,6 +149,41 @@ TEST_F(InViewLoading, OneSearchIsAskedForAtATimeHoweverSlowTheWorker) {
   free = true;
   LoadAll();
   EXPECT_EQ(first->Owner()->ChildCount() + second->Owner()->ChildCount(), 2);
+}
+
+// With ten loading, a search could start none of those it finds: none is asked for until fewer load.
+TEST_F(InViewLoading, NoSearchIsAskedForWhileTenAreLoading) {
+  content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  content.Write("sign.template", R"({"components": {"SpriteRenderer": {},
+      "AssetLoadSpriteForSpriteRendererByInView": {"spriteRenderer": ".", "sprite": "dot"}}})");
+  const double budget = engine::LoadQueue::Budget();
+  const ScopeExit restore([budget] { engine::Assets::SetLoadBudget(budget); });
+  engine::Assets::SetLoadBudget(-1);  // one load a frame
+  std::vector<Ptr<AssetLoadByInView>> signs;
+  for (int i = 0; i <= Loader::kMaxLoadingCount; ++i) {
+    signs.push_back(AssetManager::InstantiateAsset("sign")->FindComponent<AssetLoadByInView>());
+  }
+  const Ptr<Loader> later = AddLoader({0, 1000, 0});
+  std::atomic<bool> free = false;
+  const ScopeExit freed([&] { free = true; });
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        while (!free) std::this_thread::sleep_for(1ms);
+      },
+      "Test.Hold");
+  const auto searches = [] {
+    return std::ranges::count(ThreadManager::Instance()->Waiting(), "task AssetLoadByInView.CheckInView");
+  };
+  Loader::DoCheckInView(signs, 1);
+  Step(1);
+  ASSERT_EQ(Loader::LoadingCount(), Loader::kMaxLoadingCount);
+  EXPECT_EQ(searches(), 0);
+  Step(1);
+  EXPECT_EQ(searches(), 1) << "nine loading leave room";
+  free = true;
+  LoadAll();
+  EXPECT_EQ(later->Owner()->ChildCount(), 1);
 }
 
 // The search's answer goes to every loader that it found and that still exists, even one disabled meanwhile.
