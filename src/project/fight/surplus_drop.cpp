@@ -12,7 +12,8 @@ void ThrowOut(const ResourceArray& removed) {
   if (!player) return;
   const Ptr<SpriteBase> sprite = player->FindComponent<SpriteBase>();
   const Vec3 at = sprite ? sprite->Position() : player->GetTransform()->Position();
-  Random& random = Random::Shared();
+  // One generator for the whole drop, seeded with the clock's ticks.
+  Random random = Random::SeededByLocalTicks();
   const auto offset = [&random] {
     const float magnitude = static_cast<float>(random.Int32(1000000, 2000000)) / 100000000;
     return random.Int32(0, 2) == 1 ? magnitude : -magnitude;

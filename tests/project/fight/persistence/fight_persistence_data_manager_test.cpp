@@ -1,6 +1,8 @@
 #include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/common.h"
 
+#include "base/system/clock.h"
+#include "base/system/random.h"
 #include "orvanta/base/singleton_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
@@ -703,6 +705,7 @@ TEST_F(SceneState, WhatNoLongerFitsIsThrownAtThePlayersFeet) {
   player->SetTag("Player");
   player->GetTransform()->SetPosition({2, 3, 0});
   player->MoveToScene(island);
+  const int64_t before = Clock::LocalTicks();
   OnWorker([] {
     TransactionScope transaction;
     ResourceManager::Instance()->GetResourceContainer(kBackpack)->SetCapacity(0);
@@ -713,12 +716,21 @@ TEST_F(SceneState, WhatNoLongerFitsIsThrownAtThePlayersFeet) {
   ASSERT_EQ(container->ChildCount(), 1);
   const Ptr<SceneObject> thrown = container->Child(0);
   EXPECT_EQ(thrown->Name(), "Resource");
-  const Vec3 offset = thrown->GetTransform()->LocalPosition() - Vec3{2, 3, 0};
-  for (const float axis : {offset.x, offset.y}) {
-    EXPECT_GE(std::abs(axis), 0.01f);
-    EXPECT_LT(std::abs(axis), 0.02f);
-  }
   EXPECT_EQ(thrown->FindInChildren<SpriteResource>(Inactive::Include)->ResourceData()->Uid(), kAxeUid);
+
+  // A little off in x and y, each by a generator of the drop's own that the ticks of the throwing frame seed.
+  const Vec3 offset = thrown->GetTransform()->LocalPosition() - Vec3{2, 3, 0};
+  const auto drawnAt = [offset](int64_t ticks) {
+    Random random(static_cast<uint64_t>(ticks % 2147483647));
+    return std::ranges::all_of(std::array{offset.x, offset.y}, [&](float axis) {
+      const float magnitude = static_cast<float>(random.Int32(1000000, 2000000)) / 100000000;
+      return std::abs(axis - (random.Int32(0, 2) == 1 ? magnitude : -magnitude)) < 1e-6f;  // less what (2, 3) rounds
+    });
+  };
+  const int64_t frameTicks = RoundToInt64(kFrameSeconds * 1e7);
+  bool found = false;
+  for (int64_t ticks = before; ticks <= Clock::LocalTicks() && !found; ticks += frameTicks) found = drawnAt(ticks);
+  EXPECT_TRUE(found) << "offset " << offset.x << ", " << offset.y;
 }
 
 TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
