@@ -56,10 +56,11 @@ std::optional<FlowRequest> IExecute::MakeRequest(Uid entityUid) const {
   return request;
 }
 
-bool RefreshRequestParams(const Component& component, std::span<IExecute::RequestParam> params) {
+bool RefreshRequestParams(const Component& component, std::span<IExecute::RequestParam> params, MissingParam missing) {
   const Ptr<DPRequestParam> source = component.FindComponent<DPRequestParam>();
   if (!source || source->requestParams.empty()) return true;
 
+  bool ready = true;
   for (size_t i = 0; i < params.size(); ++i) {
     if (i >= source->requestParams.size() || source->requestParams[i].computeUnitTid != params[i].computeUnitTid) {
       Log::Error("Tarnwick执行参数排序异常，请重新序列化！");
@@ -67,11 +68,15 @@ bool RefreshRequestParams(const Component& component, std::span<IExecute::Reques
     }
     const Input<>& input = source->requestParams[i].dataProvider;
     if (!input) continue;
-    if (!input.Value()) return false;
+    if (!input.Value()) {
+      if (missing == MissingParam::Stop) return false;
+      ready = false;
+      continue;
+    }
     ICodec* codec = GetExternalAction<ICodec>();
     params[i].param = codec ? codec->EncodeServer(AsDeclared(input.Value(), input.Provider()->Type())) : "";
   }
-  return true;
+  return ready;
 }
 
 std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid) {

@@ -30,9 +30,16 @@ class IExecute {
   ~IExecute() = default;
 };
 
+/// What a parameter whose provider has no value does to the others.
+enum class MissingParam {
+  Stop,      ///< Leaves the later ones as they are: nothing will be run with them.
+  KeepBytes  ///< Keeps what that one had, and goes on with the later ones.
+};
+
 /// Encodes into `params` what the DPRequestParam on the component's object provides now; the two lists are parallel.
 /// False if one of its providers has no value.
-bool RefreshRequestParams(const Component& component, std::span<IExecute::RequestParam> params);
+bool RefreshRequestParams(const Component& component, std::span<IExecute::RequestParam> params,
+                          MissingParam missing = MissingParam::Stop);
 
 /// The entity's first flow that implements the template. When there is none, the reason is logged.
 std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid);

@@ -66,7 +66,8 @@ class DRBatchExecuteAddFlow : public DataRenderer, public IExecute {
     return uid ? uid->Value() : 0;
   }
   void Queue(int32_t order) {
-    RefreshRequestParams(*this, requestParams);
+    // An entry goes into the batch with what it has: a parameter without a value keeps its last bytes.
+    RefreshRequestParams(*this, requestParams, binding::MissingParam::KeepBytes);
     std::optional<FlowRequest> request = MakeRequest(entityDataProvider.Value() ? entityDataProvider->Uid() : 0);
     if (!request) return;
     const int64_t stored = StoredUid();

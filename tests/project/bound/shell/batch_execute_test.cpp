@@ -1,3 +1,4 @@
+#include "binding/provider/general/request_param.h"
 #include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
@@ -109,6 +110,30 @@ TEST_F(BatchRenderers, DescendingEntriesRunInTheReverseOrderOfAddingAndAFalseSta
   EXPECT_EQ(Batch().FlowCount(), 1);
   Part<DataRenderer>("Clear").Do();
   EXPECT_EQ(Batch().FlowCount(), 0);
+}
+
+// A parameter whose provider has lost its value goes with its last bytes, and the later ones are still read.
+TEST_F(BatchRenderers, AParameterWithoutAValueKeepsItsBytesAndTheNextIsStillRead) {
+  Show(R"("Plot": {"components": {"DPEntity": {"entityTid": 100}}},
+    "Amount": {"components": {"DPStorageForInt64": {}}}, "Uid": {"components": {"DPStorageForInt64": {}}},
+    "Add": {"components": {
+      "DPRequestParam": {"requestParams": [[1, "/Amount"], [2, "/Amount"]]},
+      "DRBatchExecuteAddFlow": {"entityDataProvider": "/Plot", "flowDataProvider": "/Uid", "flowTid": 101,
+        "requestParams": [[1], [2]]}}})");
+  Store("Amount", 5);
+  Part<DataRenderer>("Add").Do();
+  ASSERT_EQ(Batch().FlowCount(), 1);
+  const std::string first = Batch().Flows()[0].parameter.Find(1)->front();
+  const std::string second = Batch().Flows()[0].parameter.Find(2)->front();
+
+  Part<DPRequestParam>("Add").requestParams[0].dataProvider = binding::Given(nullptr);
+  Store("Amount", 7);
+  Part<DataRenderer>("Add").Do();
+  ASSERT_EQ(Batch().FlowCount(), 1);
+  const RequestParams& sent = Batch().Flows()[0].parameter;
+  EXPECT_EQ(sent.Find(1)->front(), first) << "the one without a value keeps what it had";
+  EXPECT_NE(sent.Find(2)->front(), second) << "the one after it is read anew";
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 TEST_F(BatchRenderers, ATemplateNeedsAnEntity) {
