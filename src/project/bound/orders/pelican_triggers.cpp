@@ -91,7 +91,8 @@ class RTOrderInteract : public RendererTrigger {
     const int64_t sent = order->Members().DeliveryTime->Value();
     if (sent <= 0) return open(executeOpenForm);
     const int64_t remainingMs = sent + order->Members().ShippingTime->Value() * 1000 - Time::NowMillisecond();
-    if (remainingMs <= 0) {
+    // Landing this very millisecond still offers the speed-up, which then brings nothing forward.
+    if (remainingMs < 0) {
       if (const Ptr<DataRenderer> reward = executeGetReward) reward->Do();
       return;
     }

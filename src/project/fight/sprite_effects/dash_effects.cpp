@@ -40,9 +40,8 @@ class DashBase : public FightEffect, public fight_scene::IUpdate {
     const Vec2 start = m_StartPosition.XY();
     const float moved = (position - start).Length();
     if (moved > m_Distance) {
-      const Vec2 back = start + (position - start) * std::clamp(m_Distance / moved, 0.0f, 1.0f);
-      const Vec3 now3 = body->GetTransform()->Position();
-      body->GetTransform()->SetPosition({back.x, back.y, now3.z});
+      // Moved by the physics, not set: the way back meets what lies on it.
+      body->MoveTo(start + (position - start) * std::clamp(m_Distance / moved, 0.0f, 1.0f));
     }
     Over();
   }

@@ -56,9 +56,10 @@ TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
   const int64_t clickLasts = Time::NowMillisecond() - pressed;
   EXPECT_EQ(Collected(), "") << "not sent yet: the order form, which this test has none of";
   EXPECT_EQ(Cast<Int64>(Part<DPStorage>("Index").Value())->Value(), 2);
-  // Sent for a 60 s flight: back from the millisecond it lands, as the rules let its reward be claimed then.
+  // Sent for a 60 s flight: collected only once it has landed; in the millisecond it lands the offer opens.
   order->Members().ShippingTime->SetValue(60);
-  for (const auto& [ago, collected] : {std::pair{59'999, ""}, std::pair{60'000, "a"}, std::pair{61'000, "a"}}) {
+  for (const auto& [ago, collected] :
+       {std::pair{59'000, ""}, std::pair{60'000, ""}, std::pair{60'001, "a"}, std::pair{61'000, "a"}}) {
     order->Members().DeliveryTime->SetValue(Time::NowMillisecond() + clickLasts - ago);
     Click(Node("Tap"));
     EXPECT_EQ(Collected(), collected) << "sent " << ago << " ms before the tap";

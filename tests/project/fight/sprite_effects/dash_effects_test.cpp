@@ -1,4 +1,5 @@
 #include "display/physics/colliders.h"
+#include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -58,6 +59,7 @@ TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
   StepSeconds(0.15);
   fight->Update();
   EXPECT_FALSE(effect->FireState());
+  Physics::Step(0.02f);
   EXPECT_NEAR(body->Position().x, 2, 1e-4) << "pulled back onto its path at exactly the distance";
   EXPECT_EQ(body->Velocity().x, 0);
 
@@ -65,6 +67,22 @@ TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
   StepSeconds(0.1);
   fight->Update();
   EXPECT_NEAR(body->Position().x, 5, 1e-4) << "an ended dash holds the body no longer";
+}
+
+TEST_F(DashEffectsTest, TheWayBackOntoThePathIsMovedAndMeetsWhatLiesOnIt) {
+  Dasher(2, 10);
+  object->AddComponent<CircleCollider>()->SetRadius(0.05f);
+  const Ptr<SceneObject> wall = SceneObject::Create("wall");
+  wall->GetTransform()->SetPosition({2.15f, 0, 0});
+  wall->AddComponent<BoxCollider>()->SetSize({0.1f, 10});
+  wall->AddComponent<PhysicsBody>()->SetType(BodyType::Static);
+  ASSERT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  object->GetTransform()->SetPosition({2.3f, 0, 0});
+  StepSeconds(0.25);
+  fight->Update();
+  ASSERT_FALSE(effect->FireState());
+  Physics::Step(0.02f);
+  EXPECT_GT(body->Position().x, 2.2f) << "stopped by the wall on its way back, not set beyond it";
 }
 
 TEST_F(DashEffectsTest, ADashThatCannotRunAnswersTrueAndLeavesTheBodyAlone) {
@@ -95,6 +113,7 @@ TEST_F(DashEffectsTest, ASpearDashRunsTheBaseDashDistanceOfItsFighter) {
   StepSeconds(0.25);
   fight->Update();
   EXPECT_FALSE(effect->FireState());
+  Physics::Step(0.02f);
   EXPECT_NEAR(body->Position().x, 2, 1e-4) << "2 units of 10000";
 }
 
