@@ -79,5 +79,15 @@ TEST_F(BuffUnits, AFlowTakesUpAnAncestorsBuffsOnceAndAbandonsThem) {
   EXPECT_EQ(parent->BuffList()->Count(), 3);
 }
 
+// The level counts the entity itself as the first: at one, the buffs are its own and not its parent's.
+TEST_F(BuffUnits, AFlowAtTheFirstLevelTakesUpOnlyItsOwnBuffs) {
+  const Ref<Entity> parent = Subject();
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TIDES IDS=[1, 2]"));
+  SetSubject(AddEntity("Subject", {}, parent));
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TID ID=1\nBUFF_EXTRACT_BY_GROUP ID=7 LEVEL=1"));
+  EXPECT_THAT(TidsOf(reached->buffMap.At(Subject()->Uid())), ElementsAre(1));
+  EXPECT_FALSE(reached->buffMap.Contains(parent->Uid()));
+}
+
 }  // namespace
 }  // namespace tarnwick

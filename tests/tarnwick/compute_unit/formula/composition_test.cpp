@@ -108,6 +108,10 @@ TEST_F(Composition, ARecipeIsStudiedOnceAndMadeAgainByItsNumber) {
   ASSERT_TRUE(RunSteps(ToText(kMake), {{kMake, 1}}));
   EXPECT_EQ(Staged(), "{101: 2, 102: 1} 107x1");
   ExpectRefusal(ToText(kMake), 25602, "", {{kMake, 3}});
+  // A target without its recipe is no recipe either.
+  Cast<Dictionary<int64_t, Int64>>(Property(Properties::RESOURCE_COMPOSE_DYNAMIC_FORMULA_TARGET_MAP))
+      ->SetItem(3, Int64::New(107));
+  ExpectRefusal(ToText(kMake), 25602, "", {{kMake, 3}});
   ExpectRefusal(ToText(kMake), 25601);
 }
 

@@ -182,6 +182,11 @@ TEST_F(ValueUnits, AssertionsChangeNothing) {
              "INT64_INT64_MAP_CONTAINS_VALUE_BY_MEMORY MAPVALUE=7 VALUE=given.1",
              "none",
              {Counts{{5, 7}}}},
+            {Target::INTEGER,
+             {},
+             "INT64_INT64_MAP_CONTAINS_VALUE_BY_MEMORY MAPVALUE=5 VALUE=given.1",
+             "fails",
+             {Counts{{5, 7}}}},
             {Target::INTEGER, {}, "INT64_INT64_MAP_EMPTY VALUE=given.1", "fails", {Counts{{5, 7}}}},
         });
 }
