@@ -112,14 +112,24 @@ class TalkControllerLogin : public TalkControllerWindow {
   }
 };
 
+TEST_F(TalkControllerWindow, AWindowClosedOnTheLastLineFinishesIt) {
+  EXPECT_TRUE(Controller().EnterGeneralStartTalk(1));
+  ASSERT_EQ(Controller().GetCurrentTalk(), 20);
+  FormManager::Close("talk");
+  Settle();
+  EXPECT_EQ(OpenWindows(), 0);
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(20));
+  EXPECT_THAT(over, ElementsAre(20));
+}
+
 TEST_F(TalkControllerLogin, ALostLoginClosesTheWindowAndFinishesNothing) {
   ASSERT_FALSE(DataSyncManager::Instance()->LoginSuccess());
-  EXPECT_TRUE(Controller().EnterStartTalkId(1));
-  ASSERT_EQ(Controller().GetCurrentTalk(), 10);
+  EXPECT_TRUE(Controller().EnterGeneralStartTalk(1));
+  ASSERT_EQ(Controller().GetCurrentTalk(), 20);
   DataSyncManager::LoginSuccessEvent.Raise();
-  Step(2);
+  Settle();
   EXPECT_EQ(OpenWindows(), 0);
-  EXPECT_FALSE(TalkManager::Instance()->IsTalked(10));
+  EXPECT_FALSE(TalkManager::Instance()->IsTalked(20)) << "not even its last line";
   EXPECT_TRUE(over.empty());
 }
 
