@@ -3,6 +3,9 @@
 
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
+#include "orvanta/network/network_manager.h"
+#include "rules/base/data_sync_manager.h"
+#include "rules/network/network_manager.h"
 #include "rules/talk/talk_manager.h"
 #include "support/project/talk_window.h"
 
@@ -99,6 +102,35 @@ TEST_F(TalkControllerWindow, AnAnswerThatLeadsToNoLineIsSaidAndClosesTheWindow) 
   EXPECT_TRUE(TalkManager::Instance()->IsTalked(14));
   EXPECT_THAT(over, ElementsAre(10, 14));
   EXPECT_TRUE(FormManager::GetForms("answers").empty());
+}
+
+/// With the login that the talks belong to, never made here.
+class TalkControllerLogin : public TalkControllerWindow {
+ protected:
+  std::vector<const TypeInfo*> MoreServices() const override {
+    return {&TypeOf<orvanta::NetworkManager>(), &TypeOf<rules::NetworkManager>(), &TypeOf<DataSyncManager>()};
+  }
+};
+
+TEST_F(TalkControllerWindow, AWindowClosedOnTheLastLineFinishesIt) {
+  EXPECT_TRUE(Controller().EnterGeneralStartTalk(1));
+  ASSERT_EQ(Controller().GetCurrentTalk(), 20);
+  FormManager::Close("talk");
+  Settle();
+  EXPECT_EQ(OpenWindows(), 0);
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(20));
+  EXPECT_THAT(over, ElementsAre(20));
+}
+
+TEST_F(TalkControllerLogin, ALostLoginClosesTheWindowAndFinishesNothing) {
+  ASSERT_FALSE(DataSyncManager::Instance()->LoginSuccess());
+  EXPECT_TRUE(Controller().EnterGeneralStartTalk(1));
+  ASSERT_EQ(Controller().GetCurrentTalk(), 20);
+  DataSyncManager::LoginSuccessEvent.Raise();
+  Settle();
+  EXPECT_EQ(OpenWindows(), 0);
+  EXPECT_FALSE(TalkManager::Instance()->IsTalked(20)) << "not even its last line";
+  EXPECT_TRUE(over.empty());
 }
 
 TEST_F(TalkControllerWindow, AForcedTalkWithoutAnIdSaysSoAndCloses) {

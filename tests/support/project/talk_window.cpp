@@ -35,7 +35,9 @@ void TalkWindowTest::SetUp() {
   content.Write("form_root.template", R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
   AssetManager::InstantiateAsset("form_root");
   FormManager::LoadThroughAssetManager();
-  StartGame<AssetManager, FormManager>();
+  std::vector<const TypeInfo*> services{&TypeOf<AssetManager>(), &TypeOf<FormManager>()};
+  for (const TypeInfo* each : MoreServices()) services.push_back(each);
+  StartGame(services);
   content.Write("talk.template", R"({"components": {"UI.Form": {}}, "children": {
       "Talk": {"components": {"DPStorageForInt64": {}}},
       "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Talk"}}}}})");

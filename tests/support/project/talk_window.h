@@ -18,6 +18,8 @@ class TalkWindowTest : public GameLogicTest {
   std::string BaseContent() const override;
   /// Opens "talk": its "Controller" is the talk controller, storing the talk shown in "/Talk".
   void SetUp() override;
+  /// The game's services besides the assets and the forms.
+  virtual std::vector<const TypeInfo*> MoreServices() const { return {}; }
 
   static TalkController& Controller() { return *TalkController::Instance(); }
 

@@ -67,6 +67,19 @@ TEST_F(BuildingProviders, LocatorsAreFoundByWhatTheyStandForAndMeasuredOnTheGrou
             -1);
 }
 
+TEST_F(BuildingProviders, ABuildingsIndexStartsAfreshForAnotherBuilding) {
+  const Ref<Int64> id = Int64::New(6);
+  const auto index =
+      AddBound("DPBuildingIndexByBuildingIdAndType",
+               {{"dpBuildingId", Given(id)}, {"dpBuildingType", Given(Int64::New(BuildingDataTypeCode::ENTITY))}});
+  EXPECT_EQ(Shown<Int64>(index), -1) << "no building of the scene stands for it";
+  const Ptr<Object> before = index->Value();
+  id->SetValue(5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(index), -1);
+  EXPECT_FALSE(Same(before, index->Value())) << "the screens that keep the old value hear of the new one";
+}
+
 TEST_F(BuildingProviders, ABuildingsSpriteIsNoneOutsideTheList) {
   for (const char* provider : {"DPSpriteIdByBuildingInfoIndex", "DPSpriteTidByBuildingIndex"}) {
     for (const int64_t index : {-1, 0}) {

@@ -332,6 +332,13 @@ TEST_F(PelicanFlight, APelicanGoneOutOfSightIsDrawnAgainAsItFliesBack) {
   ASSERT_TRUE(Shown(parts[0]->rewardObj)) << "it has landed";
   EXPECT_GT(drawnMoves, 1);
   EXPECT_EQ(hiddenMoves, 0);
+
+  // Drawn all the way in whatever the view, it is checked against the view again once it takes off anew.
+  EXPECT_FALSE(birds[0]->AllowCheckInView());
+  SetDelivery(0, 0);
+  StepSeconds(1.1);
+  SetDelivery(0, orvanta::Time::NowMillisecond(), 8);
+  EXPECT_TRUE(birds[0]->AllowCheckInView());
   TakeErrors();
 }
 

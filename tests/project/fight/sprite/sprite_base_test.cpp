@@ -249,6 +249,11 @@ TEST_F(SpriteScene, TheRectangleTest) {
   EXPECT_FALSE(SpriteBase::CheckInView(&far, {1, 1}));
   EXPECT_TRUE(SpriteBase::CheckInView(&farAndPoint, {1, 1})) << "a zero-size element is in view";
   EXPECT_TRUE(SpriteBase::CheckInView(Bounds{{0, 0, 0}, {1, 1, 0}}));
+  // A view narrowed to its centre point: a sprite whose edge lies on it, on any side, is in view.
+  for (const Vec3 centre : {Vec3{-0.5f, 0, 0}, Vec3{0.5f, 0, 0}, Vec3{0, -0.5f, 0}, Vec3{0, 0.5f, 0}}) {
+    const std::vector<Bounds> touching = {{centre, {1, 1, 0}}};
+    EXPECT_TRUE(SpriteBase::CheckInView(&touching, {0, 0})) << centre.x << ", " << centre.y;
+  }
 }
 
 TEST_F(SpriteScene, APassGoesOnWhenASpriteHidesItself) {

@@ -8,6 +8,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 
@@ -98,6 +99,30 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
   });
   other->MoveToScene(Scene::Active());
   EXPECT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), receiver));
+}
+
+// The manager's own scene outlives the scenes that come and go: a sprite kept there is no target of the current one.
+TEST_F(InteractionInfos, ASpriteOutsideTheCurrentSceneNamesNoTarget) {
+  const Ptr<Scene> game = Scene::Active();
+  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
+  const auto name = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(String::New(""))}}, panel);
+  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(Int64::New(0))}}, panel);
+  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
+    made.displayNameRef = name;
+    made.interactionTypeRef = type;
+  });
+  panel->MoveToScene(game);
+  const Ptr<SceneManager> manager = StandInSceneManager();
+  SceneManager::SetCurrentScene(game->Handle());
+  const auto here = AddSprite(5, 7);
+  here->Owner()->MoveToScene(game);
+  const auto kept = AddSprite(6, 8);
+  kept->Owner()->MoveToScene(manager->GetScene());
+  ASSERT_EQ(SceneManager::OwnScene(), manager->GetScene()->Handle());
+  SpriteInInteraction::Set(8);
+  EXPECT_FALSE(receiver->usingComponent);
+  SpriteInInteraction::Set(7);
+  EXPECT_TRUE(Same(receiver->usingComponent, here));
 }
 
 }  // namespace
