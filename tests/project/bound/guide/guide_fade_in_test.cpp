@@ -79,6 +79,29 @@ TEST_F(GuideFadeIn, WhileItWaitsForItsStateItKeepsItsParameterSet) {
   StepUntilShown();
 }
 
+// Held back on its way to the state, the guide is neither shown nor marked seen, and shows once it is let go.
+TEST_F(GuideFadeIn, HeldBackBeforeItsStateItShowsOnlyOnceLetGo) {
+  content.Write("gated.controller", R"({"parameters": {"show": "Bool", "ready": "Bool"}, "layers": {"Base": {"states": {
+      "Wait": {"transitions": [{"to": "Shown", "when": "show && ready"}]},
+      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
+  Animator& guide = Part<Animator>("Guide");
+  guide.SetController(Assets::Require<AnimatorController>("gated"));
+  Part<DataRenderer>("Fade").Do();
+  for (int frame = 0; !guide.GetBool("show"); ++frame) {
+    ASSERT_LT(frame, 60);
+    Step();
+  }
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  DRGuideFadeIn::AddToPreventList(holder);
+  Step(5);
+  EXPECT_FALSE(Stored<Boolean>("Status"));
+  EXPECT_FALSE(ClicksBlocked());
+  guide.SetBool("ready", true);
+  DRGuideFadeIn::RemoveFromPreventList(holder);
+  StepUntilShown();
+  EXPECT_FALSE(Stored<Boolean>("Status"));
+}
+
 TEST_F(GuideFadeIn, DisposingWhileItShowsGivesBackTheLayerAndTheClicks) {
   Part<DataRenderer>("Fade").Do();
   StepUntilShown();

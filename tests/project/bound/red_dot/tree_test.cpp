@@ -307,6 +307,10 @@ TEST(RedDotStops, MergingTakesExactlyTheOtherStopsAndOverflowsOnlyPastTheLast) {
   full.Add(35);
   EXPECT_TRUE(full.overflow);
   EXPECT_TRUE(full.AnyOf(std::vector<int64_t>{99})) << "past its places it stands for every layer";
+
+  StopsOf::Stops merged;
+  merged.Add(full);
+  EXPECT_TRUE(merged.AnyOf(std::vector<int64_t>{99})) << "a merge keeps the other's overflow, not only its places";
 }
 
 TEST_F(RedDots, TheFirstContainerToEvaluateAfterASharedLeafChangesSeesItEverywhereBelow) {

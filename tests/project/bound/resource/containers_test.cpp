@@ -1,4 +1,5 @@
 #include "orvanta/localization/localization_manager.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/resource/resource_count_for_player.h"
 #include "project/common.h"
@@ -177,6 +178,26 @@ table ResourceTable  db_type=2
   ASSERT_TRUE(Storage::IsStorage(ResourceContainerCode::WAREHOUSE));
   EXPECT_EQ(DPResourceCountForPlayer::GetResCount(ResourceContainerCode::BACKPACK, 10, false), 10);
   EXPECT_EQ(DPResourceCountForPlayer::GetResCount(ResourceContainerCode::BACKPACK, 10, true), 4);
+}
+
+// A storage count takes the changes of its own tid in a storage, also one not yet unlocked, and no other change.
+TEST_F(SingletonTest, AStorageCountTakesOnlyItsTidsChangesInAStorage) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  Wood = 10
+  Stone = 11
+)");
+  LogIn();
+  Step();
+  ASSERT_TRUE(Storage::IsStorage(ResourceContainerCode::WAREHOUSE));
+  const auto count = AddBound("DPResourceCountForStorage", {{"dpResTid", Given(Int64::New(10))}});
+  ASSERT_EQ(Shown<Int64>(count), 0);
+  using Events = TaskHandleAutoComplete;
+  Events::ResourceCountChangedEvent.Raise(ResourceContainerCode::WAREHOUSE, Resource::New(70, 10, 6), 0, 6);
+  Events::ResourceCountChangedEvent.Raise(ResourceContainerCode::BACKPACK, Resource::New(71, 10, 4), 0, 4);
+  Events::ResourceCountChangedEvent.Raise(ResourceContainerCode::WAREHOUSE, Resource::New(72, 11, 5), 0, 5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(count), 6) << "neither the backpack's wood nor the warehouse's stone";
 }
 
 }  // namespace

@@ -249,6 +249,23 @@ TEST_F(GameLimitsTest, AttributeWatchesEndOrReleaseTheirEffectWhenTheWholeListHo
   Set(waiting, kB, 0);
   Set(waiting, kB, 1);
   EXPECT_EQ(released, 1) << "a disposed limit no longer listens";
+
+  // Under a buff, which never fires as an ability does, an effect at rest fires again once released.
+  auto asset =
+      fight_scene::asset::BuffAsset::Read(engine::AssetFile{"held.buffs", Format(R"({{"buffIds": [1], "nodes": [
+    {{"$type": "Fight.Container.Buff", "id": 1, "children": [10]}},
+    {{"$type": "Fight.Effect.FightEffectForever", "id": 10, "children": [11]}},
+    {{"$type": "Project.Fight.Limit.FightLimitWaitAttributeExist", "id": 11, "attributes": [{0}]}}]}})",
+                                                                                 kA)});
+  auto holder = Make<fight_scene::Fight>();
+  auto buff = Cast<Buff>(Cast<fight_scene::asset::BuffAsset>(asset)->Buffs().front()->Clone());
+  buff->AddToTarget(holder);
+  const Ptr<FightEffect> held = buff->Effects()[0];
+  held->Over();
+  ASSERT_FALSE(held->FireState());
+  Set(holder, kA, 1);
+  EXPECT_TRUE(held->FireState());
+  holder->Dispose();
 }
 
 TEST_F(GameLimitsTest, TheBackpackMustHoldAListedResource) {

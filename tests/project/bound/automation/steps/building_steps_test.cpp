@@ -188,6 +188,11 @@ TEST_F(BuildingSteps, ACollectTakesTheOutputsOfTheFirstLadenAnimal) {
   const auto* outputs = collect->TempParams().Find(ParamCode::ResTidCountMap);
   ASSERT_TRUE(outputs);
   EXPECT_TRUE(Same(outputs->Object(), animals->GetItem(2)->Members().OutputTidCountMap)) << "the cow's, of 3";
+
+  // Any output taken away meanwhile restarts the task.
+  OnWorker([&] { animals->GetItem(2)->Members().OutputTidCountMap->DelItem(int64_t{90}); });
+  Digest();
+  EXPECT_FALSE(collect->TempParams().Contains(ParamCode::Index)) << "restarted from its first step";
   collect->ResetTemp();
 }
 
