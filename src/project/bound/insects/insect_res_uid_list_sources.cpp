@@ -187,6 +187,23 @@ class InsectResUidListDataSource : public KeyListDataSource {
   void OnSortParamChanged() { MarkSort(); }
   void OnDescendingChanged() { MarkSort(); }
 
+  /// A provider that rebuilds has the list worked out again, even when its value is the same as before.
+  void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {
+    KeyListDataSource::ReDoInitializeFrom(sourceProvider);
+    if (!Begun() || !sourceProvider) return;
+    const auto is = [&](const Weak<DataProvider>& provider) {
+      return Same(Ptr<DataProvider>(provider), sourceProvider);
+    };
+    const Ptr<Object> value = sourceProvider->Value();
+    if (is(dpRarityFilter) && As<Int64>(value)) MarkFilter();
+    if (is(dpIgnoreWorkingInsect) && As<Boolean>(value)) {
+      FollowWork();
+      MarkFilter();
+    }
+    if ((is(dpSortType) || is(dpSortParam)) && As<Int64>(value)) MarkSort();
+    if (is(dpDescending) && As<Boolean>(value)) MarkSort();
+  }
+
   void Release() override {
     m_WorkEvent = {};
     m_ContainerEvent = {};

@@ -107,12 +107,12 @@ class DCEncouragerTaskNotice : public DataControl {
     const RowPtr<TaskTable> row = TaskTable::Get(tid);
     if (!row || row->type != TaskTypeCode::ENCOURAGER) return;
     const bool exceeded = TaskHandleEncourager::CheckUpperRange(task);
-    TaskManager::Instance()->AsyncDelete(ResultCallback(this,
-                                                        [this, tid, exceeded](bool deleted) {
-                                                          if (!deleted) return;
-                                                          if (exceeded) return void(std::erase(m_TaskList, tid));
-                                                          TaskManager::Instance()->AsyncStart({}, tid);
-                                                        }),
+    // The reply may come after the scene has let this control go: the task it deleted must still start again.
+    TaskManager::Instance()->AsyncDelete(ResultCallback([weak = Weak<Self>(this), tid, exceeded](bool deleted) {
+                                           if (!deleted) return;
+                                           if (!exceeded) return TaskManager::Instance()->AsyncStart({}, tid);
+                                           if (const Ptr<Self> self = weak) std::erase(self->m_TaskList, tid);
+                                         }),
                                          tid, task->Uid());
   }
 };

@@ -103,6 +103,18 @@ TEST_F(InsectList, ChangesOfOneFrameRebuildOnceInTheNext) {
   EXPECT_EQ(rebuilds, 4);
 }
 
+TEST_F(InsectList, AProviderThatRebuildsWithTheSameValueRebuildsTheListInTheNextFrame) {
+  auto& rendering = Part<IDataRendering>("List");
+  for (const char* provider : {"Rarity", "Idle", "Type", "Down"}) {
+    const int before = rebuilds;
+    rendering.ReDoInitializeFrom(&Part<DataProvider>(provider));
+    EXPECT_EQ(rebuilds, before) << provider;
+    Step();
+    EXPECT_EQ(rebuilds, before + 1) << provider;
+  }
+  EXPECT_THAT(Source().DataList(), ElementsAre(1, 2, 3, 4));
+}
+
 TEST_F(InsectList, TheEfficiencySortCountsAMissingEntryAsNought) {
   OnWorker([&] {
     Data(1).WorkEfficiencyMap->SetItem(7, 2.5);

@@ -1,3 +1,4 @@
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
@@ -32,13 +33,15 @@ table EncouragerInfoTable
                  {{kCatches, 4}});
     });
     GlobalVariable::Declare(kNotice, Int64::New(0));
-    AddBound<Component>("Project.Tarnwick.DataControl.DCEncouragerTaskNotice", {{"globalVariableId", kNotice}});
+    m_Control =
+        AddBound<Component>("Project.Tarnwick.DataControl.DCEncouragerTaskNotice", {{"globalVariableId", kNotice}});
     Settle();
   }
   void Finish(Tid task) {
     OnWorker([&] { EXPECT_TRUE(TaskManager::Instance()->Over(task)); });
     Settle();
   }
+  Weak<Component> m_Control;
   static int64_t Noticed() { return Cast<Int64>(GlobalVariable::GetVariable(kNotice))->Value(); }
 };
 
@@ -50,6 +53,17 @@ TEST_F(Encourager, TheFirstToEndIsNotedAndEachStartsAgainUnlessItWentTooFar) {
   EXPECT_EQ(Noticed(), 30);
   EXPECT_TRUE(TaskManager::Instance()->IsRunningOrComplete(30)) << "started again";
   EXPECT_FALSE(TaskManager::Instance()->GetTask(31)) << "its counter went past its range";
+}
+
+TEST_F(Encourager, ATaskDeletedAsItsControlGoesStillStartsAgain) {
+  // The delete is asked for as the task ends; its reply comes after the scene has let the control go.
+  const Subscription leave =
+      TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe([this](Ptr<Task> task, TaskState, TaskState now) {
+        if (task->Tid() == 30 && now == TaskState::Over && m_Control) Destroy(m_Control->Owner());
+      });
+  Finish(30);
+  EXPECT_FALSE(m_Control);
+  EXPECT_TRUE(TaskManager::Instance()->IsRunningOrComplete(30));
 }
 
 }  // namespace
