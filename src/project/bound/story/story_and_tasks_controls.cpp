@@ -110,7 +110,11 @@ class DCEncouragerTaskNotice : public DataControl {
     // The reply may come after the scene has let this control go: the task it deleted must still start again.
     TaskManager::Instance()->AsyncDelete(ResultCallback([weak = Weak<Self>(this), tid, exceeded](bool deleted) {
                                            if (!deleted) return;
-                                           if (!exceeded) return TaskManager::Instance()->AsyncStart({}, tid);
+                                           if (!exceeded) {
+                                             if (const Ptr<TaskManager> tasks = TaskManager::Instance())
+                                               tasks->AsyncStart({}, tid);
+                                             return;
+                                           }
                                            if (const Ptr<Self> self = weak) std::erase(self->m_TaskList, tid);
                                          }),
                                          tid, task->Uid());
