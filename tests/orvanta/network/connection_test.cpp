@@ -321,6 +321,10 @@ TEST_F(TcpConnection, ReachabilityIsSampledEachSecondOfGameTime) {
   std::vector<std::string> seen;
   registry->NetWorkedOnline.Add([&] { seen.push_back("online"); });
   registry->NetWorkReachAbilityChanged.Add([&](auto level) { seen.push_back(ToText(level)); });
+  // The registry took its first reading from whichever platform stood when it started.
+  platform->reachability = Reachability::LocalNetwork;
+  registry->Update(1, 9);
+  seen.clear();
   for (auto reachability : {Reachability::None, Reachability::Carrier, Reachability::LocalNetwork}) {
     platform->reachability = Reachability::LocalNetwork;
     registry->Update(0.5f, 9);
