@@ -49,9 +49,10 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
     form->Owner()->FindChild("HandIn")->FindComponent<DataRenderer>()->Do();
     Settle();
   }
-  /// Hand-in requests that have come in and are not yet taken.
+  /// Hand-in requests that have come in and are not yet taken: all that the client has sent by now, however busy the
+  /// machine.
   int Requests() {
-    server.Poll();
+    Drain();
     return static_cast<int>(std::ranges::count_if(server.received, [](const std::string& payload) {
       return ParseMessage<pb::c2s>(payload).cmd() == Cmd::TaskCompleteInput.id;
     }));
