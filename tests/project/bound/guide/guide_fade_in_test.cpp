@@ -38,6 +38,18 @@ class GuideFadeIn : public ScreenTest {
       if (!receiver->Enabled()) return true;
     return false;
   }
+  // Gives the guide a state that also waits for "ready", starts it and steps until it has set its parameter.
+  void StartGated(Animator& guide) {
+    content.Write("gated.controller", R"({"parameters": {"show": "Bool", "ready": "Bool"}, "layers": {"Base": {
+      "states": {"Wait": {"transitions": [{"to": "Shown", "when": "show && ready"}]},
+      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
+    guide.SetController(Assets::Require<AnimatorController>("gated"));
+    Part<DataRenderer>("Fade").Do();
+    for (int frame = 0; !guide.GetBool("show"); ++frame) {
+      ASSERT_LT(frame, 60);
+      Step();
+    }
+  }
   void StepUntilShown() {
     for (int frame = 0; form->Layer() != INT32_MAX; ++frame) {
       ASSERT_LT(frame, 60);
@@ -63,16 +75,8 @@ TEST_F(GuideFadeIn, AShownGuideIsRaisedUnderTheMaskBlocksClicksAndIsMarkedSeenWh
 
 // Whatever else resets the parameter before the state is reached, the guide sets it again until it is shown.
 TEST_F(GuideFadeIn, WhileItWaitsForItsStateItKeepsItsParameterSet) {
-  content.Write("gated.controller", R"({"parameters": {"show": "Bool", "ready": "Bool"}, "layers": {"Base": {"states": {
-      "Wait": {"transitions": [{"to": "Shown", "when": "show && ready"}]},
-      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
   Animator& guide = Part<Animator>("Guide");
-  guide.SetController(Assets::Require<AnimatorController>("gated"));
-  Part<DataRenderer>("Fade").Do();
-  for (int frame = 0; !guide.GetBool("show"); ++frame) {
-    ASSERT_LT(frame, 60);
-    Step();
-  }
+  ASSERT_NO_FATAL_FAILURE(StartGated(guide));
   Step(3);
   guide.SetBool("show", false);
   guide.SetBool("ready", true);
@@ -81,16 +85,8 @@ TEST_F(GuideFadeIn, WhileItWaitsForItsStateItKeepsItsParameterSet) {
 
 // Held back on its way to the state, the guide is neither shown nor marked seen, and shows once it is let go.
 TEST_F(GuideFadeIn, HeldBackBeforeItsStateItShowsOnlyOnceLetGo) {
-  content.Write("gated.controller", R"({"parameters": {"show": "Bool", "ready": "Bool"}, "layers": {"Base": {"states": {
-      "Wait": {"transitions": [{"to": "Shown", "when": "show && ready"}]},
-      "Shown": {"clip": {"length": 0.5}, "transitions": [{"to": "Done"}]}, "Done": {}}}}})");
   Animator& guide = Part<Animator>("Guide");
-  guide.SetController(Assets::Require<AnimatorController>("gated"));
-  Part<DataRenderer>("Fade").Do();
-  for (int frame = 0; !guide.GetBool("show"); ++frame) {
-    ASSERT_LT(frame, 60);
-    Step();
-  }
+  ASSERT_NO_FATAL_FAILURE(StartGated(guide));
   const Ref<RefCounted> holder = Make<RefCounted>();
   DRGuideFadeIn::AddToPreventList(holder);
   Step(5);

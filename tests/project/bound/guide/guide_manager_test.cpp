@@ -1,6 +1,8 @@
 #include "project/bound/guide/guide_manager.h"
 #include "project/common.h"
 
+#include <functional>
+
 #include "display/render/components/camera.h"
 #include "display/ui/canvas.h"
 #include "display/ui/canvas_raycaster.h"
@@ -69,6 +71,32 @@ class Guide : public RuntimeTest {
     rect->SetSizeDelta({50, 50});
     rect->SetPosition(at);
     return rect;
+  }
+  /// A scene-guide manager over a region of 200 by 200 seen by a main camera; `dress` fits out its icon template.
+  static Ptr<GuideSceneManager> SceneGuides(const std::function<void(GuideSceneConfig&)>& dress = {}) {
+    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+    const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
+    region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
+    const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
+    icon->FindOrAddComponent<RectTransform>();
+    const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>([&](GuideSceneConfig& each) {
+      if (dress) dress(each);
+    });
+    return ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
+      each.regionTransform = As<RectTransform>(region->GetTransform());
+      each.guideSceneConfig = config;
+    });
+  }
+  /// A scene-guide mark of row `tid`, standing at `at`.
+  static Ptr<GuideScene> Mark(int64_t tid, Vec3 at) {
+    const Ptr<SceneObject> object = SceneObject::Create("Mark");
+    object->GetTransform()->SetPosition(at);
+    return object->AddComponent<GuideScene>([&](GuideScene& each) {
+      each.variableId = static_cast<int64_t>(static_cast<uint64_t>(tid) ^ GuideManager::kGuideTidFlip);
+    });
   }
   /// A touch begins at that point of the form root.
   static void TouchAt(Vec3 at) { TouchManager::TouchBegin(Vec3{at.x + 500, at.y + 500, 0}); }
@@ -429,27 +457,8 @@ TEST_F(Guide, AManagerShowsNothingBeforeItStarts) {
 
 TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}, "2": {"tid": 2, "icon": "tree"}})");
-  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
-  eye->SetTag("MainCamera");
-  eye->AddComponent<Camera>();
-  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
-  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
-  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
-  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
-  icon->FindOrAddComponent<RectTransform>();
-  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
-  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
-    each.regionTransform = As<RectTransform>(region->GetTransform());
-    each.guideSceneConfig = config;
-  });
-  const auto mark = [](int64_t tid, Vec3 at) {
-    const Ptr<SceneObject> object = SceneObject::Create("Mark");
-    object->GetTransform()->SetPosition(at);
-    return object->AddComponent<GuideScene>([&](GuideScene& each) {
-      each.variableId = static_cast<int64_t>(static_cast<uint64_t>(tid) ^ GuideManager::kGuideTidFlip);
-    });
-  };
-  const auto ship = mark(1, {90, 0, 0}), tree = mark(2, {-90, 0, 0});
+  const Ptr<GuideSceneManager> scenes = SceneGuides();
+  const Ptr<GuideScene> ship = Mark(1, {90, 0, 0}), tree = Mark(2, {-90, 0, 0});
   ASSERT_TRUE(scenes->IconOf(ship) && scenes->IconOf(tree));
   EXPECT_FALSE(Same(scenes->IconOf(ship), scenes->IconOf(tree)));
   Step(2);
@@ -469,7 +478,7 @@ TEST_F(Guide, EachSceneIconAsksForItsOwnSpriteOnceAndPointsToItsMark) {
   EXPECT_FALSE(shipIcon->Owner()->IsActive());
 
   // A guide on a sprite hides its icon while the sprite is dead.
-  const Ptr<GuideScene> rock = mark(2, {-50, 0, 0});
+  const Ptr<GuideScene> rock = Mark(2, {-50, 0, 0});
   const Ptr<SceneObject> body = SceneObject::Create("Body", rock->Owner());
   const Ptr<SpriteAlive> sprite = body->AddComponent<SpriteAlive>();
   body->AddComponent<SpriteOutline>();
@@ -493,26 +502,9 @@ TEST_F(Guide, ASceneIconShowsTheSpriteOfItsRow) {
   engine::TempContent content;
   content.Write("ship.svg", R"(<svg width="8" height="8"><rect width="8" height="8"/></svg>)");
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}})");
-  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
-  eye->SetTag("MainCamera");
-  eye->AddComponent<Camera>();
-  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
-  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
-  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
-  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
-  icon->FindOrAddComponent<RectTransform>();
-  const Ptr<Image> image = SceneObject::Create("Picture", icon)->AddComponent<Image>();
-  const Ptr<GuideSceneConfig> config = icon->AddComponent<GuideSceneConfig>();
-  config->icon = image;
-  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
-    each.regionTransform = As<RectTransform>(region->GetTransform());
-    each.guideSceneConfig = config;
-  });
-  const Ptr<SceneObject> mark = SceneObject::Create("Mark");
-  mark->GetTransform()->SetPosition({90, 0, 0});  // outside the view, where its icon points to it
-  const Ptr<GuideScene> ship = mark->AddComponent<GuideScene>([](GuideScene& each) {
-    each.variableId = static_cast<int64_t>(static_cast<uint64_t>(1) ^ GuideManager::kGuideTidFlip);
-  });
+  const Ptr<GuideSceneManager> scenes = SceneGuides(
+      [](GuideSceneConfig& each) { each.icon = SceneObject::Create("Picture", each.Owner())->AddComponent<Image>(); });
+  const Ptr<GuideScene> ship = Mark(1, {90, 0, 0});  // outside the view, where its icon points to it
   ASSERT_TRUE(scenes->IconOf(ship));
   const Ptr<Image> shown = scenes->IconOf(ship)->icon;
   ASSERT_TRUE(shown);
@@ -523,34 +515,20 @@ TEST_F(Guide, ASceneIconShowsTheSpriteOfItsRow) {
 // and its icon stands where the mark is.
 TEST_F(Guide, AMarkOnTheTopEdgeOfTheRegionIsOutsideIt) {
   InstallTable<GuideSceneTable>(R"({"1": {"tid": 1, "icon": "ship"}})");
-  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
-  eye->SetTag("MainCamera");
-  eye->AddComponent<Camera>();
-  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
-  const Ptr<SceneObject> region = SceneObject::Create("Region", ui);
-  region->FindOrAddComponent<RectTransform>()->SetSizeDelta({200, 200});
-  const Ptr<SceneObject> icon = SceneObject::Create("Icon", ui);
-  icon->FindOrAddComponent<RectTransform>();
-  const Ptr<RectTransform> pointer = SceneObject::Create("Pointer", icon)->FindOrAddComponent<RectTransform>();
-  pointer->SetSizeDelta({0, 0});  // so that the region's edges are the icon's
-  const Ptr<GuideSceneConfig> config =
-      icon->AddComponent<GuideSceneConfig>([&](GuideSceneConfig& each) { each.backgroundTransform = pointer; });
-  const Ptr<GuideSceneManager> scenes = ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) {
-    each.regionTransform = As<RectTransform>(region->GetTransform());
-    each.guideSceneConfig = config;
+  const Ptr<GuideSceneManager> scenes = SceneGuides([](GuideSceneConfig& each) {
+    const Ptr<RectTransform> pointer =
+        SceneObject::Create("Pointer", each.Owner())->FindOrAddComponent<RectTransform>();
+    pointer->SetSizeDelta({0, 0});  // so that the region's edges are the icon's
+    each.backgroundTransform = pointer;
   });
-  const Ptr<SceneObject> mark = SceneObject::Create("Mark");
-  mark->GetTransform()->SetPosition({0, 1, 0});  // 100 up on the screen: the top edge
-  const Ptr<GuideScene> scene = mark->AddComponent<GuideScene>([&](GuideScene& each) {
-    each.variableId = static_cast<int64_t>(static_cast<uint64_t>(1) ^ GuideManager::kGuideTidFlip);
-  });
+  const Ptr<GuideScene> scene = Mark(1, {0, 1, 0});  // 100 up on the screen: the top edge
   Step(2);
   TakeErrors();  // the sprite is not in the content
   const Ptr<GuideSceneConfig> shown = scenes->IconOf(scene);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->GetTransform()->Position(), (Vec3{0, 100, 0}));
   EXPECT_EQ(Cast<RectTransform>(shown->backgroundTransform.Get())->LocalAngles().z, 180) << "pointing up";
-  mark->GetTransform()->SetPosition({0, 0.5f, 0});
+  scene->GetTransform()->SetPosition({0, 0.5f, 0});
   Step(2);
   EXPECT_EQ(shown->GetTransform()->Position(), (Vec3{0, 50, 0}));
 }
