@@ -74,14 +74,14 @@ void InitializerForZendikSdk::Initialize() {
   options.showSwitchAccount = true;
   options.useAgeRange = false;
 
-  Log::Info("初始化开始!");
+  Log::Info("Store: 初始化开始!");
   const std::shared_ptr<Store> store = Store::Get();
   store->Initialize(options);
   static const Store::ComplianceCallback callback = &OnComplianceResult;
   store->SetComplianceCallback(callback);
   Initialized = true;
   OnInitialized.Raise();
-  Log::Info("初始化成功!");
+  Log::Info("Store: 初始化成功!");
   LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::SdkInitialized});
   LoadingEventReporter::Reporter.ReportEvent({LoadingEventReporter::LoadingType::ConfigLoaded});
 }

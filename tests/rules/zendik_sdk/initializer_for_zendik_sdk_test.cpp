@@ -41,12 +41,12 @@ TEST_F(ComplianceTest, TheStoreIsStartedOnceWithTheGamesOptions) {
   EXPECT_FALSE(store->options);
 }
 
-// The start of the SDK and its end are logged in these words.
+// The start of the SDK and its end are logged in these words, under the name of the store.
 TEST_F(ComplianceTest, TheStartIsLoggedAsItHappens) {
   InitializerForZendikSdk::Initialized = false;
   const base::LogCapture log;
   InitializerForZendikSdk::Initialize();
-  EXPECT_THAT(log.Infos(), testing::IsSupersetOf({"初始化开始!", "初始化成功!"}));
+  EXPECT_THAT(log.Infos(), testing::IsSupersetOf({"Store: 初始化开始!", "Store: 初始化成功!"}));
 }
 
 // Whether a verdict still holds, whether it lets the player play, and whether they were refused for their age.
