@@ -1,8 +1,13 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/persistence/fight_persistence_data_manager.h"
+#include "rules/logic/properties.schema.h"
+#include "rules/structure/protobuf_utility.h"
 #include "support/binding/binding_test.h"
+#include "support/project/singleton_fixture.h"
 #include "support/rules/game_logic_test.h"
+#include "tarnwick/runtime/tarnwick_manager.h"
+#include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
 namespace {
@@ -102,6 +107,56 @@ TEST_F(Equipment, ARunTakesItsWholeInputFromTheSource) {
                                   {{"dataProvider", Given(input)}, {"containerDataProvider", Given(source)}})),
             0)
       << "an input of none";
+}
+
+// The machine's list holds the formulas studied for its level, in the order studied; one studied later at that level
+// joins it, one of another level does not. A machine without a level lists nothing and hears nothing.
+TEST_F(SingletonTest, TheMachineListsTheFormulasStudiedForItsLevel) {
+  StartSingletons(R"(
+entity MaterialsMachine = 10241
+table TwResourceConversionTable  entities=[MaterialsMachine]
+  61
+  62
+  63
+  64
+  65
+table CapsuleConversionFormulaInfoTable
+  61  level=1
+  62  level=2
+  63  level=2
+  64  level=1
+  65  level=0
+)");
+  using logic::DynamicPropertyCode;
+  const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{62, 61});
+  (*saved.logic.mutable_dynamic_property_map())[DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA] =
+      ProtobufUtility::Encode(ProtobufUtility::ToCode(studied), studied);
+  LoggedInEntity(7, EntityCodeCode::MATERIALS_PROCESSING,
+                 {{tarnwick::table::DynamicPropertyCode::LEVEL, Int64::New(2)}});
+  LoggedInEntity(8, EntityCodeCode::MATERIALS_PROCESSING);
+  LogIn();
+  Step();
+  const auto listOf = [](Uid machine) {
+    const Ptr<DataProvider> entity = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(machine))}});
+    return AddBound("DPMaterialsProcessingStudiedFormulaList", {{"dpEntity", entity}});
+  };
+  const Ptr<DataProvider> levelled = listOf(7), unlevelled = listOf(8);
+  EXPECT_THAT(binding::NumbersOf(levelled), testing::ElementsAre(62));
+  EXPECT_THAT(binding::NumbersOf(unlevelled), testing::IsEmpty());
+
+  for (const Tid formula : {64, 63, 65}) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TarnwickManager::Instance()
+          ->GetDynamicProperty<List<Int64>>(DynamicPropertyCode::G_STUDIED_CONVERSION_FORMULA)
+          ->AddItem(Int64::New(formula));
+      transaction.Commit(false);
+    });
+    Digest();
+  }
+  Step();
+  EXPECT_THAT(binding::NumbersOf(levelled), testing::ElementsAre(62, 63));
+  EXPECT_THAT(binding::NumbersOf(unlevelled), testing::IsEmpty());
 }
 
 }  // namespace
