@@ -1,9 +1,13 @@
+#include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/render/texture.h"
+#include "engine/assets/assets.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_interaction/sprite_decorate_interaction.h"
+#include "project/fight/sprite_interaction/sprite_outline.h"
 #include "support/project/scene_world.h"
 
 namespace project {
@@ -88,6 +92,66 @@ TEST_F(PlayerScenes, TheRealPlayerUncoversEachSceneOfAChange) {
   EXPECT_EQ(root->GetTransform()->Position(), (Vec3{7, 5, 0})) << "a broken-off pose leaves no routine behind";
   sit->Stop();
   for (const std::string& error : TakeLog()) ADD_FAILURE() << error;
+}
+
+// While the player sits, the bench's outline is off, the bench plays its own sit trigger, and the player is drawn just
+// in front of the bench's seat; getting up turns the outline on again and plays the bench's stand trigger.
+TEST_F(PlayerScenes, ABenchPlaysItsOwnPoseAndDrawsThePlayerInFrontOfItsSeat) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> hero = Hero("ship.scene");
+  ASSERT_TRUE(hero);
+  content.Write("bench.controller", R"({"parameters": {"sit": "Trigger", "stand": "Trigger"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  const Ptr<SceneObject> bench = SceneObject::Create("Bench");
+  bench->MoveToScene(hero->GetScene());
+  const Ptr<Animator> look = bench->AddComponent<Animator>();
+  look->SetController(Assets::Require<AnimatorController>("bench"));
+  const Ptr<SpriteRenderer> seat = SceneObject::Create("Seat", bench)->AddComponent<SpriteRenderer>();
+  seat->sortingLayer = 3;
+  seat->sortingOrder = 10;
+  const Ptr<SpriteOutline> outline = bench->AddComponent<SpriteOutline>();
+  const auto animation = bench->AddComponent<SpriteDecorateInteractionAnimationCustomization>(
+      [&](SpriteDecorateInteractionAnimationCustomization& made) {
+        made.animator = look;
+        made.triggerParameter = "sit";
+        made.stopParameter = "stand";
+      });
+  const auto sorting = bench->AddComponent<SpriteDecorateInteractionSortingLayerOrderCustomization>(
+      [&](SpriteDecorateInteractionSortingLayerOrderCustomization& made) { made.frontRenderer = seat; });
+  const auto sit = bench->AddComponent<SpriteDecorateInteractionSitDown>([&](SpriteDecorateInteractionSitDown& made) {
+    made.rootTransform = bench->GetTransform();
+    made.syncTransform = made.overturnSyncTransform = seat->GetTransform();
+  });
+  Step();
+  ASSERT_FALSE(animation->Enabled() || sorting->Enabled()) << "both wait for the pose";
+  ASSERT_FALSE(look->GetBool("stand")) << "switched off at its making, the animation plays no stop";
+
+  // Three renderers of the player, of which one is gone: the other two are counted.
+  std::vector<Ptr<Renderer>> figure;
+  for (const char* part : {"Head", "Cape", "Body"})
+    figure.push_back(SceneObject::Create(part, hero->Owner())->AddComponent<SpriteRenderer>());
+  hero->SetRenderers(figure);
+  DestroyNow(figure[1]->Owner());
+
+  sit->Trigger();
+  EXPECT_FALSE(outline->Enabled());
+  EXPECT_TRUE(look->GetBool("sit"));
+  Step();
+  std::vector<std::pair<int32_t, int32_t>> drawn, expected;
+  for (const Ptr<Renderer> renderer : hero->Renderers()) {
+    if (!renderer) continue;
+    drawn.emplace_back(renderer->sortingLayer, renderer->sortingOrder);
+    expected.emplace_back(3, 11 + static_cast<int32_t>(expected.size()));
+  }
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn, expected) << "one after the other, just in front of the seat";
+
+  sit->Stop();
+  EXPECT_TRUE(outline->Enabled());
+  EXPECT_TRUE(look->GetBool("stand"));
+  EXPECT_FALSE(animation->Enabled() || sorting->Enabled());
+  TakeLog();
 }
 
 TEST_F(PlayerScenes, ACheckAroundAPlaceReachesTheShipsSpritesWhileTheShipIsShown) {
