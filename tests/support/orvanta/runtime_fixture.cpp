@@ -131,15 +131,17 @@ void RuntimeTest::Step(int frames) {
 void RuntimeTest::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-6))); }
 
 void RuntimeTest::Settle(std::source_location where) {
-  // Before and after a frame: what is posted to the next frame, or waits for its first one, is on no list. Each look
-  // comes after the worker's turn, as each frame does: what a frame hands it, such as a scheduler's pass every frame,
-  // is done by then, where looking at once would find it queued whenever a busy machine is slow to wake the worker, and
-  // twice running only by luck.
+  // Work that is queued again every frame, such as a retry until the game is ready, never leaves the list: it does not
+  // count. Before and after a frame: what is posted to the next frame, or waits for its first one, is on no list. Each
+  // look comes after the worker's turn, as each frame does: what a frame hands it, such as a scheduler's pass every
+  // frame, is done by then, where looking at once would find it queued whenever a busy machine is slow to wake the
+  // worker, and twice running only by luck.
   int idleLooks = 0;
   StepUntil(
       [&] {
         if (Ptr<ThreadManager> threads = ThreadManager::Instance()) threads->WaitForWorker(kWorkerTurn);
-        return (idleLooks = Waiting::List().empty() ? idleLooks + 1 : 0) == 2;
+        const bool idle = std::ranges::all_of(Waiting::List(), &Waiting::IsRecurring);
+        return (idleLooks = idle ? idleLooks + 1 : 0) == 2;
       },
       where);
 }
