@@ -121,6 +121,7 @@ void StoryManager::OnLoginChanged() {
   if (!m_ResumeAtNextLogin || !sync || !sync->LoginSuccess()) return;
   m_ResumeAtNextLogin = false;
   m_WaitInitialized = m_InitializePending = m_ResumeAfterRelogin = true;
+  RetryInitialize();
 }
 
 void StoryManager::OnTaskContainerAdd(Tid, Ptr<List<Task>> tasks) {

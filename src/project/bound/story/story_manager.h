@@ -102,14 +102,12 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
  protected:
   void OnCreated() override;
   void OnDestroyed() override;
-  /// Retries the resume pass once a frame until the game is ready for it.
-  void OnUpdate() override {
-    if (m_InitializePending) Initialize();
-  }
 
  private:
   void FollowTalk(Tid talkId);
   void OnLoginChanged();
+  /// Tries the resume pass again next frame, whether or not the manager's object is shown; once a frame at most.
+  void RetryInitialize();
   struct TaskWait {
     Weak<StoryPoint> point;
     States state;
@@ -142,7 +140,9 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   OrderedMap<std::string, std::vector<std::function<void()>>> m_WaitSceneList;
   bool m_Initialized = false;
   bool m_WaitInitialized = false;
+  /// A resume pass is wanted; the next frame's try makes it once the game is ready.
   bool m_InitializePending = false;
+  bool m_InitializeQueued = false;
   bool m_ResumeAtNextLogin = false;
   bool m_ResumeAfterRelogin = false;
 };

@@ -1,4 +1,5 @@
 // The resume pass after login: the story's points are fresh, the player's progress is not.
+#include "engine/frame/waiting.h"
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/bound/story/story_manager.h"
@@ -53,8 +54,8 @@ void StoryManager::Initialize() {
   if (!LoadOver() || !scenes || !scenes->GetPlayer() || scenes->IsGuide() ||
       (m_ResumeAfterRelogin && scenes->IsLoading()) || !DRTaskNotice::Instance() ||
       SceneLoadingForCircularForm::IsAssetLoading) {
-    m_InitializePending = true;  // OnUpdate asks again next frame
-    return;
+    m_InitializePending = true;
+    return RetryInitialize();
   }
   m_InitializePending = m_ResumeAfterRelogin = false;
   for (const auto& [rowTask, sequences] : s_StoryPointsMap) {
@@ -65,6 +66,20 @@ void StoryManager::Initialize() {
   m_Initialized = true;
   if (m_WaitInitialized) OnLoadSceneCompleted();
   m_WaitInitialized = false;
+}
+
+// Until the game is ready, the try goes out again every frame.
+ON_LOAD(StoryInitializeRecurs) { Waiting::MarkRecurring("StoryManager.Initialize"); }
+
+void StoryManager::RetryInitialize() {
+  if (std::exchange(m_InitializeQueued, true)) return;
+  RoutineUtility::DelayOneFrame(
+      this,
+      [this] {
+        m_InitializeQueued = false;
+        if (m_InitializePending) Initialize();
+      },
+      "StoryManager.Initialize");
 }
 
 void StoryManager::ResumeSequence(Tid rowTask, const Sequence& sequence) {

@@ -53,6 +53,19 @@ TEST_F(StoryResume, WaitsForTheTaskNotice) {
   EXPECT_TRUE(first->IsOver()) << "its row's task is over: it starts, and has nothing to wait for";
 }
 
+// The wait for readiness is the game's, not the manager's object's: hidden meanwhile, as a scene change hides its form,
+// it still resumes once the game is ready.
+TEST_F(StoryResume, AHiddenManagerStillResumesOnceTheGameIsReady) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_FALSE(manager->Initialized());
+  manager->Owner()->SetActive(false);
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  Step(2);
+  EXPECT_TRUE(manager->Initialized());
+  EXPECT_TRUE(first->IsOver());
+}
+
 TEST_F(StoryResume, ASequenceUnderAnOverTaskRunsAgainOnlyWhileALaterPointHasWork) {
   InstallTable<StoryTable>(R"({"8": {"tid": 8, "nodes": [
       [{"customType": "Project.Story.Point.StoryPointTaskChild", "parameters": {"taskId": "8"}},
