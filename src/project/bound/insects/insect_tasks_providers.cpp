@@ -103,8 +103,8 @@ class DPInsectAutomationTaskProgress : public RebuiltProvider<Double, DPAutoFlus
   void OnTaskDelayChanged(Ptr<AutomationTask> task) {
     const Ptr<Resource> insect = task ? task->GetAssociatedObject<Resource>() : nullptr;
     if (!insect || !insect->Equals(dpResource.Value())) return;
+    // The times and the storages move now; the value waits for the poll.
     Apply(task);
-    if (Result()) Publish(Progress());
   }
 
   void Apply(Ptr<AutomationTask> task) {
