@@ -58,12 +58,10 @@ class DPInsectUidListByEntityUid : public ComputedProvider<List<Int64>> {
     const Uid building = dpEntityUid.Or(0);
     if (!uids || !insect || building == 0) return;
     if (from == building) {
-      if (const int at = uids->IndexOfValue(insect->Uid()); at >= 0) return RecycleRemoved(uids->DelItem(at));
+      // At the end of the frame, after the rows bound to it have heard it go.
+      if (const int at = uids->IndexOfValue(insect->Uid()); at >= 0) return DataProvider::Recycle(uids->DelItem(at));
     }
     if (to == building) uids->AddItem(Int64::New(insect->Uid()));
-  }
-  static void RecycleRemoved(const Ref<Int64>& element) {
-    if (element) element->Recycle();
   }
 };
 
