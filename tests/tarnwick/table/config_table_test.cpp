@@ -50,6 +50,22 @@ TEST(ConfigTable, FindsEveryRowOfALargeTableAndNoOther) {
   EXPECT_TRUE(ComputeUnitTable::Get() && ComputeUnitTable::Get().empty());
 }
 
+// A key is a decimal number with a sign and white space at most; a row under any other key is passed over, in order.
+TEST(ConfigTable, KeepsOnlyTheRowsWhoseKeysAreDecimalNumbers) {
+  ComputeUnitTable::s_Table.Replace(DecodedTable::Decode(
+      R"({" 42 ": {}, "4a": {}, "-3": {}, "4.2": {}, "0x10": {}, "+5": {}, "1,000": {}, "9223372036854775808": {},
+          "-9223372036854775808": {}})",
+      ComputeUnitTable::s_Table.RowType()));
+  std::vector<const ComputeUnitTable*> rows;
+  for (const ComputeUnitTable& row : ComputeUnitTable::Get()) rows.push_back(&row);
+  const std::vector<const ComputeUnitTable*> expected = {
+      ComputeUnitTable::Get(42).Get(), ComputeUnitTable::Get(-3).Get(), ComputeUnitTable::Get(5).Get(),
+      ComputeUnitTable::Get(INT64_MIN).Get()};
+  EXPECT_THAT(expected, testing::Each(testing::NotNull()));
+  EXPECT_EQ(rows, expected);
+  ComputeUnitTable::s_Table.Replace({});
+}
+
 /// A table that maps a text key to a tid, like the counters' index.
 struct KeysTable : IndexTable<KeysTable> {
   static ConfigTable s_Table;

@@ -44,14 +44,24 @@ class DPInsectUidListByEntityUid : public ComputedProvider<List<Int64>> {
       StopListening(EntityAutomationState::OnInsectEntityUidChanged);
       return {};
     }
-    Listen(EntityAutomationState::OnInsectEntityUidChanged, [this](Ptr<Resource>, Uid from, Uid to) {
-      if (from == *dpEntityUid || to == *dpEntityUid) Refresh();
-    });
+    Listen(EntityAutomationState::OnInsectEntityUidChanged, &Self::OnInsectEntityUidChanged);
     std::vector<int64_t> uids;
     for (const Ref<Resource>& insect : EntityAutomationState::GetInsectListByEntityUid(building)) {
       uids.push_back(insect->Uid());
     }
     return uids;
+  }
+
+  /// One insect moved: the others keep their elements, so that rows bound to them stay as they are.
+  void OnInsectEntityUidChanged(Ptr<Resource> insect, Uid from, Uid to) {
+    const Ptr<List<Int64>> uids = Result();
+    const Uid building = dpEntityUid.Or(0);
+    if (!uids || !insect || building == 0) return;
+    if (from == building) {
+      // At the end of the frame, after the rows bound to it have heard it go.
+      if (const int at = uids->IndexOfValue(insect->Uid()); at >= 0) return DataProvider::Recycle(uids->DelItem(at));
+    }
+    if (to == building) uids->AddItem(Int64::New(insect->Uid()));
   }
 };
 
@@ -91,8 +101,8 @@ class DPInsectAutomationTaskProgress : public RebuiltProvider<Double, DPAutoFlus
   void OnTaskDelayChanged(Ptr<AutomationTask> task) {
     const Ptr<Resource> insect = task ? task->GetAssociatedObject<Resource>() : nullptr;
     if (!insect || !insect->Equals(dpResource.Value())) return;
+    // The times and the storages move now; the value waits for the poll.
     Apply(task);
-    if (Result()) Publish(Progress());
   }
 
   void Apply(Ptr<AutomationTask> task) {

@@ -27,10 +27,10 @@ TEST_F(InsectTaskProgress, TheInsectsScreenFollowsItsTasksWait) {
   EXPECT_EQ(Shown<Double>(progress), -1) << "no task";
   EXPECT_EQ(Shown<Int64>(work), 0);
 
-  // Priced to start 10 s from now: nothing done yet, and it has not set off.
+  // Priced to start 10 s from now: nothing done yet, and it has not set off. The value waits for the poll.
   const Ref<AutomationTask> task = TaskOf(kInsect);
   Price(task);
-  Step();
+  StepSeconds(0.6);
   EXPECT_EQ(Shown<Double>(progress), 0);
   EXPECT_EQ(std::tuple(Shown<Int64>(move), Shown<Int64>(work), Shown<Int64>(helpers), Shown<Int64>(alone)),
             std::tuple(3000, 3000, 0, 3000));
@@ -42,11 +42,12 @@ TEST_F(InsectTaskProgress, TheInsectsScreenFollowsItsTasksWait) {
   EXPECT_FALSE(Shown<Boolean>(sleeping));
   EXPECT_EQ(Shown<Double>(progress), 0);
 
-  // A task of another insect is not its own; its own without a record shows the placeholders.
+  // Its own task without a record shows the placeholders at once, and the progress at the next poll.
   InsectWork::Wait::OnTaskDelayChanged(AutomationTask::New(logic::FindInsect(kInsect), kWork));
-  Step();
-  EXPECT_EQ(Shown<Double>(progress), -1);
   EXPECT_EQ(std::tuple(Shown<Int64>(move), Shown<Int64>(work)), std::tuple(1, 5));
+  EXPECT_EQ(Shown<Double>(progress), 0);
+  StepSeconds(0.6);
+  EXPECT_EQ(Shown<Double>(progress), -1);
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ TEST_F(InsectTasks, TheInsectsAtABuildingFollowTheirMoves) {
   EXPECT_THAT(Uids(list), testing::ElementsAre(11));
   PlaceInsect(12, kFieldUid);
   EXPECT_THAT(Uids(list), testing::ElementsAre(11, 12));
+  const Ref<Int64> twelve = Cast<List<Int64>>(list->Value())->GetItem(1);
   PlaceInsect(11, 3);
   EXPECT_THAT(Uids(list), testing::ElementsAre(12));
+  EXPECT_TRUE(Same(Cast<List<Int64>>(list->Value())->GetItem(0), twelve)) << "the insect that stays keeps its element";
 
   building->SetValue(3);
   Step();
