@@ -432,6 +432,25 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
   EXPECT_EQ(tilemap->Owner()->ChildCount(), 0);
 }
 
+// A copy's own objects are made as it wakes, by itself: at their cells, beside whatever else the tilemap holds.
+TEST_F(TilemapTest, ACopyMakesItsObjectsAtTheirCellsAndKeepsItsOtherChildren) {
+  TempContent content;
+  content.Write("bush.template", R"({"tag": "Bush"})");
+  const Ref<Tile> bush = PlainTile();
+  bush->object = Assets::Load<Template>("bush");
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
+  tilemap->SetTile({1, 0, 0}, bush);
+  SceneObject::Create("Shore", tilemap->Owner());
+
+  const Ptr<Tilemap> copy = Instantiate(tilemap->Owner(), tilemap->Owner()->Parent())->FindComponent<Tilemap>();
+  const Ptr<SceneObject> made = copy->GetInstantiatedObject({1, 0, 0});
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(Same(made->Parent(), copy->Owner()));
+  EXPECT_EQ(made->GetTransform()->LocalPosition(), copy->GetCellCenterLocal({1, 0, 0}));
+  EXPECT_EQ(copy->Owner()->ChildCount(), 2);
+  EXPECT_TRUE(copy->Owner()->FindChild("Shore"));
+}
+
 TEST_F(TilemapTest, TheCompositeMergesTheShapesOfTheTiles) {
   const Ptr<Tilemap> tilemap = AddTilemap();
   const Ref<Tile> ground = PlainTile(), none = PlainTile(nullptr, TileColliderType::None);
