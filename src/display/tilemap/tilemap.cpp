@@ -290,7 +290,7 @@ void Tilemap::SyncObjects() {
 void Tilemap::SyncObject(Vec3i cell, Cell& state) {
   const Ref<Template> wanted = Fresh(cell)->data.object;
   if (Same(wanted, state.objectMadeFrom) && (state.object || !wanted)) {
-    if (state.object) state.object->GetTransform()->SetLocalPosition(GetCellCenterLocal(cell));
+    if (state.object) Place(*state.object->GetTransform(), cell, state.data.transform);
     return;
   }
   if (state.object) Destroy(state.object);
@@ -299,13 +299,16 @@ void Tilemap::SyncObject(Vec3i cell, Cell& state) {
   if (!wanted) return;
   Ptr<SceneObject> made = wanted->Instantiate(Owner());
   made->FindOrAddComponent<CellObject>();
-  Transform& pose = *made->GetTransform();
-  const Affine& turn = state.data.transform;
+  Place(*made->GetTransform(), cell, state.data.transform);
+  state.object = made;
+}
+
+void Tilemap::Place(Transform& pose, Vec3i cell, const Affine& turn) const {
   pose.SetLocalPosition(GetCellCenterLocal(cell) + turn.origin);
   pose.SetLocalAngles({0, 0, std::atan2(turn.x.y, turn.x.x) * kDegreesPerRadian});
+  // The angle follows the x axis, so a mirror turns y over.
   const float handedness = turn.x.x * turn.y.y - turn.x.y * turn.y.x < 0 ? -1.0f : 1.0f;
-  pose.SetLocalScale({turn.x.XY().Length() * handedness, turn.y.XY().Length(), 1});
-  state.object = made;
+  pose.SetLocalScale({turn.x.XY().Length(), turn.y.XY().Length() * handedness, 1});
 }
 
 }  // namespace display

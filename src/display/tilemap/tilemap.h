@@ -137,6 +137,8 @@ class Tilemap : public Component, public NavigationSourceProvider {
   void Changed();
   void SyncObjects();
   void SyncObject(Vec3i cell, Cell& state);
+  /// Stands a cell's object as the cell's transform puts its sprite.
+  void Place(Transform& pose, Vec3i cell, const Affine& turn) const;
 
   /// All that the tilemap holds. It is a described field, so that a copy of the tilemap has it too, but no file can
   /// write it.

@@ -432,6 +432,56 @@ TEST_F(TilemapTest, TileObjectsAreMadeAtTheirCellsAndGoWithThem) {
   EXPECT_EQ(tilemap->Owner()->ChildCount(), 0);
 }
 
+// A copy's own objects are made as it wakes, by itself: at their cells, beside whatever else the tilemap holds.
+TEST_F(TilemapTest, ACopyMakesItsObjectsAtTheirCellsAndKeepsItsOtherChildren) {
+  TempContent content;
+  content.Write("bush.template", R"({"tag": "Bush"})");
+  const Ref<Tile> bush = PlainTile();
+  bush->object = Assets::Load<Template>("bush");
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
+  tilemap->SetTile({1, 0, 0}, bush);
+  SceneObject::Create("Shore", tilemap->Owner());
+
+  const Ptr<Tilemap> copy = Instantiate(tilemap->Owner(), tilemap->Owner()->Parent())->FindComponent<Tilemap>();
+  const Ptr<SceneObject> made = copy->GetInstantiatedObject({1, 0, 0});
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(Same(made->Parent(), copy->Owner()));
+  EXPECT_EQ(made->GetTransform()->LocalPosition(), copy->GetCellCenterLocal({1, 0, 0}));
+  EXPECT_EQ(copy->Owner()->ChildCount(), 2);
+  EXPECT_TRUE(copy->Owner()->FindChild("Shore"));
+}
+
+// The object stands as the cell's transform puts its sprite, turned, mirrored or shifted, and follows it when it
+// changes.
+TEST_F(TilemapTest, ACellsObjectFollowsTheCellsTransform) {
+  TempContent content;
+  content.Write("bush.template", R"({"tag": "Bush"})");
+  const Ref<Tile> bush = PlainTile();
+  bush->object = Assets::Load<Template>("bush");
+  const Ptr<Tilemap> tilemap = AddTilemap(GridLayout::Isometric, {2, 1, 0});
+  const Vec3i cell{1, 0, 0};
+  const Affine transforms[] = {
+      {.x = {0, 1, 0}, .y = {-1, 0, 0}, .origin = {0.5f, 0, 0}},  // a quarter turn to the left, shifted
+      {.x = {-1, 0, 0}, .origin = {0, 0.25f, 0}},                 // mirrored left to right
+      {.y = {0, -1, 0}},                                          // upside down
+      {.x = {0, -2, 0}, .y = {-1, 0, 0}},                         // mirrored, turned and stretched
+  };
+  tilemap->SetTransformMatrix(cell, transforms[0]);
+  tilemap->SetTile(cell, bush);
+  const Weak<SceneObject> made = tilemap->GetInstantiatedObject(cell);
+  ASSERT_TRUE(made);
+  for (const Affine& transform : transforms) {
+    tilemap->SetTransformMatrix(cell, transform);
+    ASSERT_TRUE(Same(tilemap->GetInstantiatedObject(cell), made));
+    const Transform& pose = *made->GetTransform();
+    const Affine placed = Affine::FromPose(pose.LocalPosition(), pose.LocalAngles(), pose.LocalScale());
+    const Vec3 shift = transform.origin;
+    EXPECT_LT((placed.x - transform.x).Length(), 1e-5f) << transform.x.ToString() << transform.y.ToString();
+    EXPECT_LT((placed.y - transform.y).Length(), 1e-5f) << transform.x.ToString() << transform.y.ToString();
+    EXPECT_LT((placed.origin - tilemap->GetCellCenterLocal(cell) - shift).Length(), 1e-5f) << shift.ToString();
+  }
+}
+
 TEST_F(TilemapTest, TheCompositeMergesTheShapesOfTheTiles) {
   const Ptr<Tilemap> tilemap = AddTilemap();
   const Ref<Tile> ground = PlainTile(), none = PlainTile(nullptr, TileColliderType::None);

@@ -226,6 +226,8 @@ TEST(ContentCompiler, VariantsFillTheGroupsOfTheirIndexes) {
 
 TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
   const std::string flow = "entity E = 1\n flow F = 2\n  ";
+  std::string stairs;  // each line indented one more than the last
+  for (int line = 0; line < 200; ++line) stairs += std::string(line, ' ') + "x\n";
   const std::pair<std::string, std::string> cases[] = {
       {"table NoTable", "f:1: unknown table NoTable"},
       {"table StartupTable\n 1 flow=2", "f:2: StartupTable has no column flow"},
@@ -241,6 +243,7 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {"const A = [1,\n2", "f:1: ] is missing"},
       {"const A = 1\nconst Caf\xE9 = 2", "f:2: the line is not UTF-8"},
       {"const A = " + std::string(10'000, '['), "f:1: this is nested too deeply"},
+      {stairs, "f:66: this is nested too deeply"},
       {"properties 1 target=Nowhere", "f:1: target: expected a value of type DynamicPropertyGroupTable.StorageTarget"},
       {"entity E = 1\n variant BOOLEAN=1", "f:2: BOOLEAN is no main key"},
       {"entity E = 1 parent=5", "f:1: the parent is no entity"},

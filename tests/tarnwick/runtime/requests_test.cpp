@@ -105,10 +105,10 @@ class Requests : public LogicTest {
     entity->FlowRunningMap()->SetItem(flow, record);
     return entity;
   }
-  void LogIn(const std::vector<Ref<Entity>>& entities) {
+  void LogIn(const std::vector<Ref<Entity>>& entities, Ref<PropertyMap> properties = PropertyMap::New()) {
     const Ref<EntityMap> map = EntityMap::New();
     for (const Ref<Entity>& entity : entities) map->SetItem(entity->Uid(), entity);
-    OnWorker([&] { host->login(map, PropertyMap::New()); });
+    OnWorker([&] { host->login(map, properties); });
   }
   /// Lets the automatic runs of that moment happen, with the clock standing still.
   void GoTo(int64_t millisecondsAfterStart) {
@@ -246,6 +246,15 @@ TEST_F(Requests, LoginReplacesTheDataAndSetsUpANewPlayer) {
   EXPECT_EQ(Get<Int64>(tool, kWear), 7) << "whatever watches an entity keeps its object";
   EXPECT_EQ(Manager().GetEntity(2)->Tid(), Id("Tool"));
   EXPECT_FALSE(Manager().GetEntity(3));
+
+  // The global properties are the login's too: those it lacks are gone.
+  host->push({.dynamicPropertyMap = {{900, Int64::New(1)}, {901, Int64::New(2)}}});
+  Settle();
+  const Ref<PropertyMap> properties = PropertyMap::New();
+  properties->SetItem(900, Int64::New(3));
+  LogIn({ServersTool(1, 7)}, properties);
+  EXPECT_EQ(Manager().GetDynamicProperty<Int64>(900)->Value(), 3);
+  EXPECT_FALSE(Manager().GetDynamicProperty<Int64>(901));
 
   LogIn({});
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("不是[升级]"), "初始化执行流程失败！[12]"));

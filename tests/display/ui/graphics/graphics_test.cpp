@@ -2,6 +2,7 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/graphics/shadow.h"
+#include "display/ui/layout/size_fitter.h"
 #include "display/ui/ui_text.h"
 #include "display/ui/ui_update.h"
 #include "support/display/drawing_test.h"
@@ -38,6 +39,22 @@ TEST_F(ImageTest, AnotherSpriteOrKindRedoesTheMeshAndTheLayoutAndTheSameOneNothi
 
   image->SetSprite(Make<Sprite>(framed->GetTexture(), Sprite::Shape{.border = {4, 0, 4, 0}}));
   EXPECT_EQ(image->GetMesh().indices.size(), 3 * 6u) << "a border at the sides alone makes no empty pieces";
+}
+
+// An animation, or a scene as it is read, writes the sprite's field and then says that fields changed: a rectangle
+// fitted to the image still takes the new sprite's size.
+TEST_F(ImageTest, ASpriteWrittenAsAFieldResizesWhatIsFittedToIt) {
+  const Ptr<Image> image = AddImage(canvas, "icon", {}, {100, 60});
+  const Ptr<SizeFitter> fitter = image->Owner()->AddComponent<SizeFitter>();
+  for (const Axis axis : kAxes) fitter->SetFit(axis, Fit::Preferred);
+  image->SetSprite(SolidSprite(kRed, 10, 10, 100));
+  StepFrames();
+  ASSERT_EQ(image->GetRectTransform()->Size(), (Vec2{10, 10}));
+
+  *static_cast<Ref<Sprite>*>(image->GetTypeInfo().FindField("sprite")->In(*image)) = SolidSprite(kRed, 30, 20, 100);
+  image->NotifyFieldsChanged();
+  StepFrames();
+  EXPECT_EQ(image->GetRectTransform()->Size(), (Vec2{30, 20}));
 }
 
 // A sector is cut where it passes a corner of its square: a fill that ends on a corner makes no empty piece there.
