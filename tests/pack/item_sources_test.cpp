@@ -126,6 +126,12 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
   EXPECT_THAT(PackWithItems(hatch("OneShell")), HasSubstr("flow Pen.Hatch: a step takes the package 3"));
   EXPECT_THAT(PackWithItems(hatch("OnePearl")),
               AllOf(HasSubstr("flow Pen.Hatch: a step takes the package 2 ("), HasSubstr("it costs what it gives")));
+  // Only the animal's package columns say what it lays: its other numbers, as its life, name no package, even where
+  // one has that tid.
+  EXPECT_THAT(PackWithItems(hatch("OneShell") +
+                            "table SceneSpriteTable\n  1  resource=Shell\ntable ResourcePackageTable\n  OneSeed = 1  "
+                            "resource=[Seed] count=[1]\ntable TaskTable\n  Errand = 1  input=OneSeed\n"),
+              HasSubstr("the task asks for the item 11"));
   // A shop offer and a seed bar that nothing can serve are refused too, with their own rows.
   EXPECT_THAT(PackWithItems("table TwResourceConversionTable\n  1  input=[OnePearl] output=OneShell"),
               HasSubstr("game.table:18: input=[2]: no package of it can be had: it takes the item 9"));

@@ -230,8 +230,8 @@ TEST_F(PackerTest, AThresholdMayEqualTheOneBelowIt) {
 
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
 // island, places no character that a task waits for, asks no entity to trade and ties an error's text to no flow;
-// nor, beside a row 0, does it name that row as an island's sea, or as a package that a flow takes, a task asks for
-// or a trade pays: not even one that leaves out the counts of its items.
+// nor, beside a row 0, does it name that row as an island's sea or a sea's island, or as a package that a flow takes, a
+// task asks for or a trade pays: not even one that leaves out the counts of its items.
 TEST_F(PackerTest, AZeroNamesNoRow) {
   folder.Write("content/texts/en.txt", "2300=Cove\n2301=Shell\n");
   folder.Write("content/art/cove.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
@@ -245,6 +245,7 @@ TEST_F(PackerTest, AZeroNamesNoRow) {
       "table TaskConnectedSpriteTable\n  Meet  sprite_client=0 sprite_delivery=0",
       "table TwErrorTable\n  1  error=SHOW_ERROR_ERROR text=2300",
       "table SeaAreaTable\n  0  islands=[]\ntable IslandTable\n  7  name=2300 sea_area=0",
+      "table SeaAreaTable\n  1  islands=[0]\ntable IslandTable\n  0  name=2300 sea_area=0",
       "table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=30\n"
       "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
       "  Seed = 9  db_type=2 name=2300 desc=2300 icon=\"wood\"\n  Shell = 10  db_type=2 name=2301 desc=2301 "

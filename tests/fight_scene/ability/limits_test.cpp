@@ -155,6 +155,21 @@ TEST_F(FightTest, ADisposedEffectLetsGoOfItsLimitsAndTakesFreshOnesOfTheSameId) 
   EXPECT_TRUE(Same(effect->Limits()[0], fresh)) << "the old one of its id does not stand in its way";
 }
 
+// An effect that is disposed and started again answers only to the abort limits it holds now.
+TEST_F(FightTest, ADisposedEffectStartedAgainIsNotEndedByTheAbortLimitItLetGo) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 200}]})");
+  const Ref<FightEffect> effect = fight->AbilityList()[0]->Effects()[0];
+  const auto old = Cast<limit::FightLimitAbort>(effect->Limits().at(0));
+  effect->DoDispose();
+  effect->DoInitialize();
+  ASSERT_TRUE(effect->Fire(Now()));
+  old->Abort();
+  EXPECT_TRUE(effect->FireState());
+}
+
 // A cool-down runs from its parent's fire or from its end, as its mode says, whether the parent is an ability or an
 // effect: fired, ended 400 ms later and asked 200 ms after that, a 500 ms cool-down from the fire is over, one from the
 // end is not.
