@@ -205,6 +205,16 @@ TEST_F(ValueRenderers, AnImageShowsOnlyTheSpriteThatWasAskedForLast) {
   EXPECT_EQ(Part<Image>("It").GetRectTransform()->Size(), laidOut);
 }
 
+// Until its provider has a value, an image that may stand empty shows the sprite that it was authored with.
+TEST_F(ValueRenderers, AnImageAllowedToStandEmptyKeepsItsOwnSpriteWhileItsProviderHasNone) {
+  content.Write("s8.svg", R"(<svg width="8" height="8"><rect width="4" height="4"/></svg>)");
+  Show(R"("It": {"components": {"DPReference": {}, "Image": {"sprite": "s8.svg"}, "DRImageSprite": {"dataProvider": ".",
+      "targetImage": ".", "hideOnNull": false}, "RTEventListener": {"dataRenderer": "."}}})");
+  const Image& image = Part<Image>("It");
+  EXPECT_TRUE(image.Enabled());
+  EXPECT_TRUE(image.GetSprite());
+}
+
 TEST_F(ValueRenderers, ColoursLeaveSharedMaterialsAlone) {
   const Rgba red{1, 0, 0, 1};
   ShowIt(

@@ -246,6 +246,18 @@ TEST_F(ComplexListTest, DeletionsThatABuildHasSeenAreNotAppliedAgain) {
   EXPECT_EQ(Rows(), (Table{{8, 10, -1, 7, 0}})) << "a shorter list, written whole";
 }
 
+// A frame's events come in order while their summaries come newest first, so an addition can rebuild the table
+// while most of the deletions before it are still to be heard.
+TEST_F(ComplexListTest, ARebuildAheadOfItsDeletionsDropsTheRowsPastTheEnd) {
+  main = NumberList({1, 2, 3, 4});
+  second = NumberList({10, 20, 30, 40});
+  Build(false);
+  Rows();
+  main->Clear();
+  main->AddItem(Int64::New(5));
+  EXPECT_EQ(Rows(), (Table{{5, 10, -1, 7, 0}}));
+}
+
 TEST_F(ComplexListTest, AClippedTextComesBackWithItsFirstValue) {
   auto name = String::New();
   auto column = Given(List<String>::New(std::vector{name}));

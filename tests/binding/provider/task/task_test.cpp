@@ -81,6 +81,20 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   EXPECT_EQ(progress->GetItem(kPetted)->Value(), 2);
 }
 
+// A task started again is another instance under the same tid, with start values of its own.
+TEST_F(TaskProviderTest, ProgressOfATaskStartedAgainCountsFromTheNewStartValue) {
+  catalogue->rows[7] = {.counters = {{kFish, 99}}};
+  catalogue->hasServer = true;  // which pushes the new instance
+  LogIn({Task::New(7, TaskState::Start, {{kFish, Int64::New(5)}})}, {{kFish, 8}});
+  const Ptr<DataProvider> progress = AddBound("DPTaskCounterValue", {{"dataProvider", Given(Int64::New(7))}});
+  const auto fish = [&] { return Cast<Dictionary<int64_t, Int64>>(progress->Value())->GetItem(kFish)->Value(); };
+  EXPECT_EQ(fish(), 3);
+  catalogue->push({{Task::New(7, TaskState::Start, {{kFish, Int64::New(8)}})}, {{7, {0}}}});
+  Count(kFish, 1);
+  Step();
+  EXPECT_EQ(fish(), 1);
+}
+
 TEST_F(TaskProviderTest, LimitsAndTheFirstIndexComeFromTheCatalogue) {
   catalogue->types[5] = {.limits = {2, 3}};
   catalogue->rows[7] = {.type = 2};
