@@ -35,6 +35,7 @@ class CUFPlantingGrowthEventInitialize : public ComputeUnit {
       if (task->DynamicId() == param.entity->Uid()) Tasks().Delete(task->Tid(), task->Uid());
     }
 
+    // A crop with no event drawn has none: the last crop's event would strike it, at the last crop's point.
     const Drawn drawn = Draw(Candidates(param.entity->Tid(), seed.tid), seed);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_EVENT_TID, drawn.eventTid);
     param.SetDynamicProperty(DynamicPropertyCode::PLANTING_EVENT_GROWTH_VALUE, drawn.growth);
@@ -54,18 +55,21 @@ class CUFPlantingGrowthEventInitialize : public ComputeUnit {
     return candidates;
   }
 
+  /// The event, its stage and its point come from one generator of the run's own, seeded with the clock's ticks.
   static Drawn Draw(const std::vector<const PlantingEventTable*>& candidates, const SeedInfoTable& seed) {
-    const std::optional<int32_t> candidate = PickIndexByWeight(candidates, &PlantingEventTable::weight);
+    Random random = Random::SeededByLocalTicks();
+    const std::optional<int32_t> candidate = PickIndexByWeight(candidates, &PlantingEventTable::weight, random);
     if (!candidate) return {};
     const PlantingEventTable& event = *candidates[*candidate];
-    const std::optional<int32_t> eventStage = PickIndexByWeight(event.lifecycle_weight);
+    const std::optional<int32_t> eventStage =
+        PickIndexByWeight(std::span<const int64_t>(event.lifecycle_weight), random);
     if (!eventStage) return {};
     // The seed's last stage has no end, and so no point inside it.
     const int stage = seed.lifecycle.IndexOf(event.lifecycle[*eventStage]);
     if (stage < 0 || stage + 1 >= seed.lifecycle_value.Count() || MaxGrowth(seed) == 0) return {};
 
     const int64_t from = seed.lifecycle_value[stage], to = seed.lifecycle_value[stage + 1];
-    return {event.tid, (Random::Shared().Fraction() * (to - from) + from) / MaxGrowth(seed)};
+    return {event.tid, (random.Fraction() * (to - from) + from) / MaxGrowth(seed)};
   }
 };
 COMPUTE_UNIT(CUFPlantingGrowthEventInitialize, ComputeUnitCode::F_PLANTING_GROWTH_EVENT_INITIALIZE)

@@ -1,3 +1,4 @@
+#include "orvanta/time/time.h"
 #include "plot_fixture.h"
 #include "rules/common.h"
 
@@ -7,12 +8,36 @@ namespace {
 /// Weed is struck while it sprouts: by Pests (weight 3), which kill in ten minutes, or by Frost (1), which pauses it.
 class GrowthEventTest : public PlotTest {
  public:
-  /// The event starts at growth 250.
-  void SowInto(double event) {
-    Random::Script({event, 0, 0.5, event, 0, 0.5});
+  /// The event starts at growth 250: the local clock is set where the sowing's own generator draws that event, the
+  /// one stage and the middle of it.
+  void SowInto(int64_t event) {
+    SetTicksWhere([event](Random& draw) {
+      if (draw.Int64(0, 4) != event || draw.Int64(0, 1) != 0) return false;
+      const double middle = draw.Fraction() - 0.5;
+      return middle >= 0 && middle < 2e-6;
+    });
     ASSERT_TRUE(Sow("Weed"));
   }
-  static constexpr double kPests = 0.74, kFrost = 0.76;
+  /// Of the weights' sum of 4: Pests' 3, then Frost's 1.
+  static constexpr int64_t kPests = 2, kFrost = 3;
+
+  /// Moves the local offset on, a millisecond at a time, to the first ticks whose generator passes `wanted`. The
+  /// game's time follows the local clock: the server's offset is moved back as far, so that the game's time stays.
+  template <class Wanted>
+  static void SetTicksWhere(Wanted wanted) {
+    constexpr int64_t kModulus = 2147483647, kTicksPerMillisecond = 10'000;
+    const int64_t offset = Clock::LocalOffsetMilliseconds();
+    const int64_t base = Clock::LocalTicks() - offset * kTicksPerMillisecond;
+    for (int64_t shift = offset;; ++shift) {
+      Random draw(static_cast<uint64_t>((base + shift * kTicksPerMillisecond) % kModulus));
+      if (!wanted(draw)) continue;
+      const int64_t now = Time::NowMillisecond(), start = Time::StartTime();
+      Clock::SetLocalOffsetMilliseconds(shift);
+      Time::SetServerTime(now, 0);
+      Time::SetStartTime(start);
+      return;
+    }
+  }
 
  protected:
   /// Pests' own columns: by default it kills in ten minutes.
@@ -55,7 +80,7 @@ TEST_F(GrowthEventTest, AnEventOfTheFirstStageHasItsPointInIt) {
 
 TEST_F(GrowthEventTest, ADeadlyEventStartsAtItsPointAndKillsAtItsDeadline) {
   SowInto(kPests);
-  EXPECT_EQ(Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE), 0.625);
+  EXPECT_NEAR(Get<Double>(Plot::PLANTING_EVENT_GROWTH_VALUE), 0.625, 1e-5);
   ASSERT_TRUE(GrowFor(2 * kHour));
   EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
 
@@ -127,7 +152,7 @@ TEST_F(GrowthEventTest, AccelerationAndAnotherPlotsEventKeepAnEventAway) {
   ASSERT_TRUE(GrowFor(0));
   EXPECT_FALSE(Tasks().GetTask(Id("Pests")));
 
-  for (const double event : {kPests, kFrost}) {
+  for (const int64_t event : {kPests, kFrost}) {
     SetSubject(AddEntity("Subject"));
     SowInto(event);
     ASSERT_TRUE(GrowFor(3 * kHour));
