@@ -229,6 +229,7 @@ FlowRun::Status FlowRun::RunUnit(ComputeUnit& unit) {
   const FlowMemory handOvers = HandOvers(*m_Step.Node());
   Ptr<const FlowMemory>& external = m_Step.m_ExternalComputeUnitDataMap;
   const ScopedValue forThisStep(external, handOvers.empty() ? external : &handOvers);
+  const SuccessActions::Running running(&unit);
   try {
     return unit.Run(m_Step);
   } catch (const StepFailure& failure) {

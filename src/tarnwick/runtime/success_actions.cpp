@@ -9,12 +9,19 @@ namespace tarnwick {
 namespace {
 
 thread_local const void* t_Stack = nullptr;
+thread_local const void* t_Unit = nullptr;
 
 }  // namespace
 
 SuccessActions::Stacked::Stacked(const void* stack) : m_Outer(t_Stack) { t_Stack = stack; }
 
 SuccessActions::Stacked::~Stacked() { t_Stack = m_Outer; }
+
+SuccessActions::Running::Running(const void* unit) : m_Outer(t_Unit) { t_Unit = unit; }
+
+SuccessActions::Running::~Running() { t_Unit = m_Outer; }
+
+const void* SuccessActions::RunningUnit() { return t_Unit; }
 
 void SuccessActions::Post(std::vector<Action> actions) {
   const Ptr<ThreadManager> threads = ThreadManager::Instance();

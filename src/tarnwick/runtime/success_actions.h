@@ -21,6 +21,20 @@ class SuccessActions : public RefCounted {
     const void* m_Outer;
   };
 
+  /// While one lives on this thread, the step of `unit` is running there (the unit's one shared instance).
+  class Running {
+   public:
+    explicit Running(const void* unit);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    const void* m_Outer;
+  };
+  /// The unit whose step is running on this thread; null outside a step. A step's reports go on its stack.
+  static const void* RunningUnit();
+
   /// In the order given, on the main thread. Any thread.
   static void Post(std::vector<Action> actions);
 

@@ -91,8 +91,8 @@ class DRReportPlantingCheckEvent : public DRReporterDriverBase<PlantingCheckEven
   Input<Int64> fertilityDataProvider;
 
   void Execute() override {
-    Reporter.ReportEvent({dataProvider.Or(0), timeDataProvider.Or(0),
-                          static_cast<int64_t>(std::trunc(waterDataProvider.Or(0.0))), fertilityDataProvider.Or(0)});
+    Reporter.ReportEvent(
+        {dataProvider.Or(0), timeDataProvider.Or(0), ToInt64(waterDataProvider.Or(0.0)), fertilityDataProvider.Or(0)});
   }
 };
 DESCRIBE(DRReportPlantingCheckEvent, "Project.Tarnwick.DataRenderer.ZendikSdk")

@@ -221,14 +221,9 @@ void StoryManager::LoadStory() {
 }
 
 void StoryManager::CreateStoryPoints() {
-  for (const StoryTable& row : StoryTable::Get()) {
-    // A row that cannot be read is lost alone; the rows after it still load.
-    try {
-      s_StoryPointsMap.Set(row.tid, BuildRow(row));
-    } catch (const std::exception& exception) {
-      Log::Error("The story {0} cannot be loaded: {1}", row.tid, exception.what());
-    }
-  }
+  // A row that cannot be read ends the load: the rows before it keep their points, and it and the rows after it get
+  // none. The story then runs with what was loaded.
+  for (const StoryTable& row : StoryTable::Get()) s_StoryPointsMap.Set(row.tid, BuildRow(row));
 }
 
 void StoryManager::ResetStory() {

@@ -29,14 +29,16 @@ class StoryManager : public Component, public HeldBack<StoryManager> {
   };
   static std::span<const Kind> Kinds();
   /// Whether a point of the kind stands in the scene that its "scene" parameter names, rather than in its task's; one
-  /// that names none cannot be built, and its row is left out.
+  /// that names none cannot be built, and ends the load.
   static bool TakesOwnScene(const TypeInfo& type);
 
   /// Waits for the singletons and the story's tables, then builds every point. Once, on the preload thread; a stop
   /// ends the wait, and then nothing is built.
   static void InitializeOnLoad(std::stop_token stop = {});
-  /// Builds the map from the story table and publishes it. A row whose node cannot be read is left out, logged.
+  /// Builds the map from the story table and publishes it, also when the build stops at a node that cannot be read
+  /// (logged): the rows before that one are kept.
   static void LoadStory();
+  /// Throws at the first node that cannot be read, leaving the rows before it in the map.
   static void CreateStoryPoints();
   /// Whether loading has ended; the map is complete after that, and changes only on the main thread (DropRuns).
   static bool LoadOver() { return s_LoadOver.load(std::memory_order_acquire); }

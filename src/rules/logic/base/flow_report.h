@@ -2,18 +2,31 @@
 //
 //     ReportOnSuccess<QueueExtendEventReporter>({.entityTid = param.entity->Tid(), .extendTid = row.tid});
 //
-// The event goes out once, on the main thread, and only if the request that the step serves succeeds.
+// The event goes out once, on the main thread, and only if the request that the step serves succeeds. A unit's events
+// of one request go out newest first, each in the place of one of its own; those of other units keep their places.
 #pragma once
 
 #include "rules/base/offline_calc.h"
 #include "rules/common.h"
+#include "tarnwick/runtime/success_actions.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace rules::logic {
 
 template <class Reporter>
 void ReportOnSuccess(typename Reporter::EventInfo info) {
+  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
   TarnwickManager::Instance()->WhenRequestSucceeds([info = std::move(info)] { Reporter::Reporter.ReportEvent(info); });
+}
+
+/// One run's events, in their order, as one of the unit's entries.
+template <class Reporter>
+void ReportAllOnSuccess(std::vector<typename Reporter::EventInfo> infos) {
+  if (infos.empty()) return;
+  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
+  TarnwickManager::Instance()->WhenRequestSucceeds([infos = std::move(infos)] {
+    for (const auto& info : infos) Reporter::Reporter.ReportEvent(info);
+  });
 }
 
 /// The same, except for work that the offline calculation replays.

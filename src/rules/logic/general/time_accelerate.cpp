@@ -4,7 +4,6 @@
 #include "rules/table/container.schema.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
 #include "tarnwick/external_action/formula_catalogues.h"
-#include "tarnwick/runtime/success_actions.h"
 
 namespace rules::logic {
 
@@ -32,8 +31,6 @@ void CUTimeAccelerateCalculateTimeCurrency::Charge(ComputeUnitParam& param, int6
   const int64_t price = CalcCurrency(time);
   if (price < 1) return;
   StageCount(param, Read<Tid>(param, role::CURRENCY), price);
-  // Each unit's accelerations of one request are reported newest first, those of the other units where they were.
-  const tarnwick::SuccessActions::Stacked stack(this);
   ReportOnSuccess<TimeAccelerateEventReport>({.eventType = TimeAccelerateEventReport::EventType::Success,
                                               .entityTid = param.entity->Tid(),
                                               .time = time,

@@ -86,12 +86,15 @@ class CUFExpressOrderInit : public ComputeUnit {
     param.SetDynamicProperty(DynamicPropertyCode::F_EXPRESS_ORDER_COUNT, slots);
 
     ExpressDealer dealer(param, ExpressOrderUtility::Level(reached));
+    // The orders of one run are reported in slot order, as one of the unit's reports.
+    std::vector<ExpressOrderEventReporter::EventInfo> unlocked;
     for (int64_t slot = 0; slot < slots; ++slot) {
       const Ref<DSExpressOrder> order = dealer.Fill(slot);
       if (!order) return Fail();
       if (order->Members().Tasks->Count() == 0) continue;
-      ExpressOrderUtility::Report(order->Members(), ExpressOrderEventReporter::EventType::Unlock);
+      unlocked.push_back(ExpressOrderUtility::ReportOf(order->Members(), ExpressOrderEventReporter::EventType::Unlock));
     }
+    ReportAllOnSuccess<ExpressOrderEventReporter>(std::move(unlocked));
     return Success;
   }
 };

@@ -64,7 +64,12 @@ void ExpressOrderUtility::EmptyOrder(const DSExpressOrderData& order) {
 }
 
 void ExpressOrderUtility::Report(const DSExpressOrderData& order, ExpressOrderEventReporter::EventType status) {
-  ReportOnSuccess<ExpressOrderEventReporter>({.orderId = Join(ToPlain(order.Tasks), ","), .eventType = status});
+  ReportOnSuccess<ExpressOrderEventReporter>(ReportOf(order, status));
+}
+
+ExpressOrderEventReporter::EventInfo ExpressOrderUtility::ReportOf(const DSExpressOrderData& order,
+                                                                   ExpressOrderEventReporter::EventType status) {
+  return {.orderId = Join(ToPlain(order.Tasks), ","), .eventType = status};
 }
 
 bool ExpressOrderUtility::CheckOrderAvailable(const ComputeUnitParam& param, Tid task) {

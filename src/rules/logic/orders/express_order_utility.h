@@ -37,6 +37,8 @@ class ExpressOrderUtility {
   /// Leaves only the look.
   static void EmptyOrder(const DSExpressOrderData& order);
   static void Report(const DSExpressOrderData& order, ExpressOrderEventReporter::EventType status);
+  static ExpressOrderEventReporter::EventInfo ReportOf(const DSExpressOrderData& order,
+                                                       ExpressOrderEventReporter::EventType status);
 
   /// The player can make what the task asks for, and not yet what replaces it. Reads G_STUDIED_CONVERSION_FORMULA and
   /// G_UNLOCKED_RESOURCES.

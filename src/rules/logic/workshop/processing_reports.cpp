@@ -3,6 +3,7 @@
 #include "rules/logic/base/formula_output.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
+#include "tarnwick/runtime/success_actions.h"
 
 namespace rules::logic {
 namespace {
@@ -18,6 +19,7 @@ Tid CapsuleTidOf(const Entity& machine) {
 
 void ReportProcessing(const ComputeUnitParam& param, ProcessingEvent event, Tid formula) {
   if (OfflineCalc::Replaying()) return;
+  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
   TarnwickManager::Instance()->WhenRequestSucceeds([event, machine = param.entity, output = FirstOutputOf(formula)] {
     MaterialsProcessingEventReporter::Reporter.ReportEvent({event, CapsuleTidOf(*machine), output});
   });

@@ -6,7 +6,9 @@
 #include "project/fight/sprite_effects/player_buff_tid.h"
 #include "rules/table/fight.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/project/scene_world.h"
+#include "support/project/sprite_variables.h"
 #include "support/tarnwick/logic_test.h"
 
 namespace project {
@@ -112,10 +114,35 @@ TEST_F(PlayerProviders, APlayersVariableWaitsForThePlayerAndItsFirstWrite) {
   EXPECT_FALSE(variable->Value());  // no scenes yet
   Boot();
   Settle(SceneCode::SHIP);
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {12}, "orvanta|Orvanta.DataStructure.String");
+  Step(2);
   EXPECT_FALSE(variable->Value());  // the player has no such variable
   const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
   player->SetVariable(12, String::New("hat"));
+  ASSERT_TRUE(player->GetVariable(12));
   EXPECT_TRUE(Same(variable->Value(), player->GetVariable(12)));
+}
+
+TEST_F(PlayerProviders, AChosenSpritesVariableWaitsForItsFirstWriteAndMustBeOfItsClass) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const engine::TempContent content;
+  DeclareSpriteVariables(content, {12, 13}, "orvanta|Orvanta.DataStructure.Int64");
+  Step(2);
+  const Ptr<SpriteAlive> player = As<SpriteAlive>(Manager()->GetPlayer());
+  const Ptr<DataProvider> variable =
+      AddBound("DPSpriteVariableForInt64", {{"sprite", player}, {"variableId", int64_t{12}}});
+  EXPECT_FALSE(variable->Value());
+  player->SetVariable(13, Int64::New(1));
+  EXPECT_FALSE(variable->Value()) << "another id";
+  player->SetVariable(12, Int64::New(5));
+  ASSERT_TRUE(player->GetVariable(12));
+  EXPECT_TRUE(Same(variable->Value(), player->GetVariable(12)));
+
+  const Ptr<DataProvider> mistyped =
+      AddBound("DPSpriteVariableForString", {{"sprite", player}, {"variableId", int64_t{12}}});
+  EXPECT_ANY_THROW(mistyped->Value()) << "a variable of another class is a configuration error";
 }
 
 }  // namespace

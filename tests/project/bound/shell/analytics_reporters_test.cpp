@@ -33,6 +33,11 @@ TEST_F(AnalyticsRenderers, EachSendsItsEventWithItsPropertiesInOrder) {
                                       {"timeDataProvider", Given(Int64::New(60))},
                                       {"waterDataProvider", Given(Double::New(2.9))},
                                       {"fertilityDataProvider", Given(Int64::New(3))}});
+  // Water that is no number is no water, rather than whatever the cast makes of it.
+  Fire("DRReportPlantingCheckEvent", {{"dataProvider", Given(Int64::New(7))},
+                                      {"timeDataProvider", Given(Int64::New(60))},
+                                      {"waterDataProvider", Given(Double::New(std::nan("")))},
+                                      {"fertilityDataProvider", Given(Int64::New(3))}});
   Fire("DRReportPlantingSeedCheckEvent", {{"dataProvider", Given(Int64::New(7))}});
   Fire("DRReportTimeAccelerateEvent", {{"dataProvider", Given(Int64::New(3001))},
                                        {"timeDataProvider", Given(Int64::New(100))},
@@ -42,6 +47,7 @@ TEST_F(AnalyticsRenderers, EachSendsItsEventWithItsPropertiesInOrder) {
               ElementsAre(R"(machine_intr {"intr_action":1,"machine_id":9})",
                           R"(button_click {"button_type":"按钮","button_id":"42","trace_id":""})",
                           R"(crop_check {"crop_id":7,"mature_time":60,"watering":2,"fertility":3})",
+                          R"(crop_check {"crop_id":7,"mature_time":60,"watering":0,"fertility":3})",
                           R"(seed_info {"crop_id":7})",
                           R"(sands_cost {"sands_action":1,"item_id":3001,"time_left":100,"sands_num":2})",
                           R"(back_toship {"island_id":0})"));

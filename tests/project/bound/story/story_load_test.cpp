@@ -91,21 +91,33 @@ TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
   EXPECT_EQ(Cast<StoryPointFormWaitOpen>(sequence[4])->formTemplate, "Bag");
 }
 
-TEST_F(StoryLoad, AnUnknownKindIsSkippedAndABadParameterLosesOnlyItsRow) {
-  Load({{1, "[[" + Node("StoryPointWiat") + "," + Node("StoryPointWait") + "],[],null]"},
-        {2, "[[" + Node("StoryPointFormOpen", R"("template": "Shop")") + "]]"},
-        {3, "[[" + Node("StoryPointWait", R"("time": "-1")") + "]]"},
-        {4, "[[" + Node("StoryPointTaskState") + "]]"},
-        {5, "[[" + Node("StoryPointTalk", R"("talkId": "9")") + "]]"},
-        {6, "null"}});
+TEST_F(StoryLoad, AnUnknownKindIsSkippedAndEmptySequencesKeepTheirPlaces) {
+  Load({{1, "[[" + Node("StoryPointWiat") + "," + Node("StoryPointWait") + "],[],null]"}, {6, "null"}});
   ASSERT_EQ(Row(1).size(), 3u) << "positions follow the nodes, empty ones included";
   EXPECT_EQ(Row(1)[0].size(), 1u);
   EXPECT_TRUE(Row(1)[1].empty() && Row(1)[2].empty());
-  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(2)) << "a string without its quotes";
-  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(3)) << "a number out of range";
-  EXPECT_FALSE(StoryManager::GetStoryPoints().Find(4)) << "a task-state point without its scene";
-  EXPECT_EQ(Cast<StoryPointTalk>(Row(5)[0][0])->talkId, 9) << "later rows still load";
   EXPECT_TRUE(Row(6).empty());
+}
+
+// A node that cannot be read ends the load there: the rows before it keep their points, it and all after it get none.
+TEST_F(StoryLoad, ABadNodeEndsTheLoadAtItsRow) {
+  const std::pair<const char*, std::string> kCases[] = {
+      {"a string without its quotes", Node("StoryPointFormOpen", R"("template": "Shop")")},
+      {"a number out of range", Node("StoryPointWait", R"("time": "-1")")},
+      {"a task-state point without its scene", Node("StoryPointTaskState")},
+  };
+  for (const auto& [what, bad] : kCases) {
+    StoryManager::ResetStory();
+    log.Clear();
+    Load({{1, "[[" + Node("StoryPointWait") + "]]"},
+          {2, "[[" + Node("StoryPointWait") + "],[" + bad + "]]"},
+          {5, "[[" + Node("StoryPointTalk", R"("talkId": "9")") + "]]"}});
+    EXPECT_TRUE(StoryManager::LoadOver()) << what;
+    EXPECT_EQ(Row(1)[0].size(), 1u) << what;
+    EXPECT_FALSE(StoryManager::GetStoryPoints().Contains(2)) << what;
+    EXPECT_FALSE(StoryManager::GetStoryPoints().Contains(5)) << what << ": the rows after it are not loaded";
+    EXPECT_EQ(log.Errors().size(), 1u) << what;
+  }
 }
 
 TEST_F(StoryLoad, APointFindsItsNeighboursInItsOwnSequence) {

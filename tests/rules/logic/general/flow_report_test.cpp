@@ -51,9 +51,20 @@ TEST_F(FlowReportTest, OnlyACommittedRunIsReportedAndOnlyOnce) {
   EXPECT_THAT(Reported(), IsEmpty());
 
   EXPECT_TRUE(Run(Subject(), "Subject.Upgrade", Level(4)));
-  Manager().DoBatch({Upgrade(5), Upgrade(6)});
+  Manager().DoBatch({Upgrade(5), Upgrade(6)});  // one request: its reports of the step go out newest first
   EXPECT_THAT(Reported(),
-              ElementsAre(R"(seed_up {"seed_lv":4})", R"(seed_up {"seed_lv":5})", R"(seed_up {"seed_lv":6})"));
+              ElementsAre(R"(seed_up {"seed_lv":4})", R"(seed_up {"seed_lv":6})", R"(seed_up {"seed_lv":5})"));
+}
+
+// Each unit's reports of one request go out newest first, in the places of its own; another unit's keep theirs.
+TEST_F(FlowReportTest, AUnitsReportsOfOneRequestGoOutNewestFirst) {
+  Give({int64_t{1}, int64_t{2}, Resource::New(1, 9, 1)});
+  EXPECT_TRUE(RunSteps(R"(
+    F_COUNTER_FOR_SEED_PACKET_UPGRADE  LEVEL=given.1
+    F_CAPSULE_PRODUCE_FOR_SDK  RESOURCE=given.3
+    F_COUNTER_FOR_SEED_PACKET_UPGRADE  LEVEL=given.2)"));
+  EXPECT_THAT(Reported(), ElementsAre(R"(seed_up {"seed_lv":2})", R"(machine_make {"machine_type":1,"machine_id":9})",
+                                      R"(seed_up {"seed_lv":1})"));
 }
 
 TEST_F(FlowReportTest, ANestedRunThatFailsTakesOnlyItsOwnReportAway) {
@@ -83,7 +94,7 @@ TEST_F(FlowReportTest, EachRequestToTheServerWaitsForItsOwnReply) {
   };
   EXPECT_THAT(answer(1, true), ElementsAre(R"(seed_up {"seed_lv":2})"));
   EXPECT_THAT(answer(0, false), IsEmpty());
-  EXPECT_THAT(answer(2, true), ElementsAre(R"(seed_up {"seed_lv":3})", R"(seed_up {"seed_lv":4})"));
+  EXPECT_THAT(answer(2, true), ElementsAre(R"(seed_up {"seed_lv":4})", R"(seed_up {"seed_lv":3})"));
 }
 
 TEST_F(FlowReportTest, EachReportingStepSendsWhatItWasGivenOrNothingWhenItFails) {

@@ -85,6 +85,14 @@ TEST_F(EntityWork, ABuildingWithoutACrewErrs) {
   EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
 }
 
+// Negative work points would make a negative reservation that others could spend, however long the walk.
+TEST_F(EntityWork, NegativeWorkErrsRatherThanReservingLessThanNothing) {
+  AddCrew(80, kFieldUid);
+  LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(-1000, 100'000)).first, Result::Error);
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
+}
+
 // A crew listed for the building whose members all work elsewhere by now: the building waits for a change of its own.
 TEST_F(EntityWork, ACrewThatHasMovedOnLeavesTheBuildingWaiting) {
   AddCrew(80, kFieldUid);
