@@ -40,6 +40,24 @@ TEST_F(ScrollWidgets, ATrackedItemStaysCentred) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0, 0.001);
 }
 
+// Only the tracked item's changes count: one that was tracked before may change size without moving the view.
+TEST_F(ScrollWidgets, AnItemNoLongerTrackedMayChangeSizeWithoutMovingTheView) {
+  ShowRow(R"("ScrollRectTrackItem": {"alignment": "MiddleCenter"})");
+  ScrollRectTrackItem& tracker = Part<ScrollRectTrackItem>("View");
+  tracker.SetTrackIndex(2);
+  tracker.SetTrackIndex(1);
+  Step();
+  const float shown = View().NormalizedPosition().x;
+  // Applied at the next change of the tracked item or the view: a change that is not theirs shows whether it counts.
+  tracker.alignment = ScrollRectTrackItem::Anchor::MiddleLeft;
+  Part<RectTransform>("View/Row/3").SetSize({90, 100});
+  Step();
+  EXPECT_NEAR(View().NormalizedPosition().x, shown, 0.001);
+  Part<RectTransform>("View/Row/2").SetSize({90, 100});
+  Step();
+  EXPECT_GT(View().NormalizedPosition().x, shown + 0.1) << "the tracked item's own change";
+}
+
 // A list whose content is not laid out yet has no item to track: the item is tracked once the content has its size.
 TEST_F(ScrollWidgets, AnItemAskedForBeforeTheContentIsLaidOutIsTrackedOnceItIs) {
   ShowRow(R"("ScrollRectTrackItem": {"alignment": "MiddleCenter"})");
