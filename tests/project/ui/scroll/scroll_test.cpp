@@ -1,3 +1,4 @@
+#include "engine/frame/frame.h"
 #include "project/common.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
@@ -81,6 +82,15 @@ TEST_F(ScrollWidgets, AJumpLocksTheViewUntilItIsOverEvenIfItsCurveFallsShort) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0.5, 0.001);
   EXPECT_TRUE(View().horizontal);
   EXPECT_FALSE(View().vertical);
+}
+
+TEST_F(ScrollWidgets, AJumpIsOverInTheFrameThatItsDurationEnds) {
+  ShowRow(R"("JumpPar": {"targetScrollRect": ".", "asset": {"duration": 1000, "curve": [[0, 0], [1, 0.9]]}})");
+  Frame::Restart();  // a clock that the frames below reach exactly
+  Part<ScrollToItem>("View").JumpTo(Node("View/Row/2")->GetTransform());
+  StepFrames(4, 0.25);
+  EXPECT_NEAR(View().NormalizedPosition().x, 0.5, 0.001) << "at its end, though the curve falls short";
+  EXPECT_TRUE(View().horizontal);
 }
 
 TEST_F(ScrollWidgets, NodesBeyondTheLimitsAreReported) {
