@@ -83,7 +83,8 @@ TEST_F(Wardrobe, ASuitEmptiesThePartsAndAPartTheSuit) {
   StepFrames(3);
   EXPECT_EQ(LookOf(*figure), "cap shirt bag") << "a body skin in the bag store is refused; without default names the "
                                                  "parts keep what they showed";
-  EXPECT_THAT(TakeErrors(), testing::Contains("皮肤提供器给出的数据错误"));
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("皮肤提供器给出的数据错误"))
+      << "a part without a name is no missing skin";
 }
 
 }  // namespace

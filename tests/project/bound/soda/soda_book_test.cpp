@@ -155,6 +155,14 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   EXPECT_EQ(Shown<Int64>(tech), 0);
 }
 
+TEST_F(SodaBook, ResearchListsLinesAtTheirLastLevelFirstThenByTheUnlockLevelOfTheNext) {
+  Start({60});
+  // 7 ends its line; the next levels of 2 and 5 unlock at 1 (then the tid decides), that of 1 at 2.
+  const auto list = AddBound("DPSodaResearchTechnologyList",
+                             {{"dataProvider", Given(List<Int64>::New(std::vector<int64_t>{2, 5, 1, 7}))}});
+  EXPECT_EQ(Dump(list->Value()), "[7, 2, 5, 1]");
+}
+
 TEST_F(SodaBook, SellingListsSodasTimesAndTheTaskLine) {
   Start({70}, {{"Cola", 15}, {"Sugar", 1}, {"Lemonade", 2}});
   const auto sodas = AddBound("DPSodaSellSodaList", {{"containerTid", int64_t{1}}});

@@ -338,6 +338,18 @@ TEST_F(StoryRun, ATaskStatePointWithoutASceneFinishesOnceItsTaskHolds) {
   EXPECT_EQ(Overs(sequence), (std::vector<bool>{true, true}));
 }
 
+// Only a sequence's first point waits for the player to be in its scene; those after it follow at once.
+TEST_F(StoryRun, APointAfterTheFirstRunsWithoutWaitingForItsScene) {
+  const auto& sequence = Load(5, "[[" + Point("StoryPointTaskState", R"("taskState": "2", "scene": "7")") + "," +
+                                     Point("StoryPointTalkChildBegin") + "]]");
+  ASSERT_EQ(sequence[1]->SceneId(), 7);
+  m_Manager->DoStoryPoint(sequence[1]);
+  EXPECT_TRUE(sequence[1]->IsOver());
+  EXPECT_EQ(sequence[1]->WaitSceneId(), 0);
+  m_Manager->DoStoryPoint(sequence[0]);
+  EXPECT_EQ(sequence[0]->WaitSceneId(), 7) << "no player stands in scene 7";
+}
+
 TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "," +
                                      Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "]]");

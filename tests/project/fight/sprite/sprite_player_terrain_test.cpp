@@ -78,8 +78,12 @@ TEST_F(TerrainLayers, OnlyTriggersStillOnTheLayersMaskHoldThePlayerOnItAsItLeave
 
   stair->SetLayer(9);
   Physics::Step(0.02f);
+  player->SetCombine2DInitialized(false);  // as while a look-up of its layer is queued
   player->OnBlockExit(below);
   EXPECT_TRUE(Same(player->Combine2D(), low)) << "a stair off the trigger layers holds nothing";
+  // The layer that it falls to is found: its last position may come back at once, with no look-up to wait for.
+  player->RevertLastPosition();
+  EXPECT_TRUE(player->Combine2DInitialized());
 }
 
 TEST_F(TerrainLayers, PlayersQueuedInOneFrameEachFindTheLayerThatHoldsThem) {

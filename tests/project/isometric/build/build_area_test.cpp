@@ -257,6 +257,7 @@ TEST_F(BuildArea, AStaticConfigurationEntersOnceAndLaterBuildsKeepItsCellsAndLin
   EXPECT_THAT(Cells(*area), UnorderedElementsAre(Vec2i{0, 1}, Vec2i{1, 2}, Vec2i{-1, 2}, Vec2i{0, 3}, Vec2i{4, 1}));
   EXPECT_EQ(LinePoints(*area, "X", "1").size(), 4u) << "the new cell's two X edges, after an empty first line";
   EXPECT_EQ(LinePoints(*area, "X", "2").size(), 6u) << "the static outline is drawn again after the new one";
+  EXPECT_EQ(LinePoints(*area, "Y", "2").size(), 6u) << "both ways";
 
   Config::UnRegister(moving);
   DestroyNow(moving->Owner());

@@ -214,6 +214,26 @@ TEST_F(DecorationDisplays, AHiddenDecorationInASceneKeepsItsObject) {
   EXPECT_EQ(Made("statue"), 2);
 }
 
+// A hidden decoration on a ship gives its object up to another of its template, and waits for the view to get one
+// again.
+TEST_F(DecorationDisplays, ADecorationWhoseHiddenObjectIsTakenOverWaitsForTheView) {
+  content.Write("lamp.template", R"({"components": {"SpriteBase": {}}})");
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Resource> first = Decoration("Wood", sloop->Uid(), {});
+  const auto display = Display();
+  Settle();
+  const Ptr<SceneObject> object = Shown(display, first);
+  ASSERT_TRUE(object);
+  Cast<Boolean>(DecorationDisplayForIsometric::EntityStateMap()->GetItem(first->Uid()))->SetValue(false);
+  Settle();
+  const Ref<Resource> second = Decoration("Wood", sloop->Uid(), {1, 0, 0});
+  Settle();
+  EXPECT_TRUE(Same(Shown(display, second), object));
+  EXPECT_FALSE(Shown(display, first));
+  EXPECT_TRUE(display->InviewCheckSet().Contains(first->Uid()));
+  EXPECT_EQ(Made("lamp"), 1);
+}
+
 TEST_F(DecorationDisplays, AHiddenDecorationKeepsItsObjectUnlessTheDeckIsBeingEdited) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const Ref<Resource> lamp = Decoration("Wood", sloop->Uid(), {});

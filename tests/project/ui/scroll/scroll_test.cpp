@@ -1,3 +1,4 @@
+#include "engine/frame/frame.h"
 #include "project/common.h"
 #include "project/ui/scroll/jump.h"
 #include "project/ui/scroll/scroll_rect_track_item.h"
@@ -40,6 +41,24 @@ TEST_F(ScrollWidgets, ATrackedItemStaysCentred) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0, 0.001);
 }
 
+// Only the tracked item's changes count: one that was tracked before may change size without moving the view.
+TEST_F(ScrollWidgets, AnItemNoLongerTrackedMayChangeSizeWithoutMovingTheView) {
+  ShowRow(R"("ScrollRectTrackItem": {"alignment": "MiddleCenter"})");
+  ScrollRectTrackItem& tracker = Part<ScrollRectTrackItem>("View");
+  tracker.SetTrackIndex(2);
+  tracker.SetTrackIndex(1);
+  Step();
+  const float shown = View().NormalizedPosition().x;
+  // Applied at the next change of the tracked item or the view: a change that is not theirs shows whether it counts.
+  tracker.alignment = ScrollRectTrackItem::Anchor::MiddleLeft;
+  Part<RectTransform>("View/Row/3").SetSize({90, 100});
+  Step();
+  EXPECT_NEAR(View().NormalizedPosition().x, shown, 0.001);
+  Part<RectTransform>("View/Row/2").SetSize({90, 100});
+  Step();
+  EXPECT_GT(View().NormalizedPosition().x, shown + 0.1) << "the tracked item's own change";
+}
+
 // A list whose content is not laid out yet has no item to track: the item is tracked once the content has its size.
 TEST_F(ScrollWidgets, AnItemAskedForBeforeTheContentIsLaidOutIsTrackedOnceItIs) {
   ShowRow(R"("ScrollRectTrackItem": {"alignment": "MiddleCenter"})");
@@ -63,6 +82,15 @@ TEST_F(ScrollWidgets, AJumpLocksTheViewUntilItIsOverEvenIfItsCurveFallsShort) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0.5, 0.001);
   EXPECT_TRUE(View().horizontal);
   EXPECT_FALSE(View().vertical);
+}
+
+TEST_F(ScrollWidgets, AJumpIsOverInTheFrameThatItsDurationEnds) {
+  ShowRow(R"("JumpPar": {"targetScrollRect": ".", "asset": {"duration": 1000, "curve": [[0, 0], [1, 0.9]]}})");
+  Frame::Restart();  // a clock that the frames below reach exactly
+  Part<ScrollToItem>("View").JumpTo(Node("View/Row/2")->GetTransform());
+  StepFrames(4, 0.25);
+  EXPECT_NEAR(View().NormalizedPosition().x, 0.5, 0.001) << "at its end, though the curve falls short";
+  EXPECT_TRUE(View().horizontal);
 }
 
 TEST_F(ScrollWidgets, NodesBeyondTheLimitsAreReported) {
