@@ -113,12 +113,12 @@ void OtherPlayerDisplayManager::SetDisplays(bool on) const {
 }
 
 bool OtherPlayerDisplayManager::UnderDisplay(Ptr<Component> target) {
+  return target && target->Owner()->FindInParents<OtherPlayerDisplayManager>(Inactive::Include);
+}
+
+const pb::net_ship_base_info* OtherPlayerDisplayManager::ShownReply() {
   const Ptr<OtherPlayerDisplayManager> live = s_Instance;
-  if (!live || !target) return false;
-  for (Ptr<SceneObject> each = target->Owner(); each; each = each->Parent()) {
-    if (Same(each, live->Owner())) return true;
-  }
-  return false;
+  return live && live->m_Msg ? &*live->m_Msg : nullptr;
 }
 
 bool OtherPlayerDisplayManager::IsComplete(Ptr<Component> target, Tid taskTid, Uid taskUid) {
@@ -236,8 +236,8 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
   }
   SetBindingHooks(true);
   RoleUid = roleUid;
-  s_Msg = reply;
   const Ptr<OtherPlayerDisplayManager> live = s_Instance;
+  if (live) live->m_Msg = reply;
   if (!InShipScene()) {
     ApplyCameraBounds([](const Scene& scene) { return SceneManager::GetSceneTid(scene.Path()) == SceneCode::SHIP; });
   }
@@ -378,30 +378,33 @@ void OtherPlayerDisplayManager::Hide() {
 // The shown player's tasks and counters
 
 bool OtherPlayerDisplayManager::IsShownComplete(Tid taskTid, Uid taskUid) {
-  if (!s_Msg) return false;
+  const pb::net_ship_base_info* shown = ShownReply();
+  if (!shown) return false;
   const auto tasks = TaskManager::ExternalAction();
   if (tasks && tasks->IsConditionTask(taskTid)) {
     return CheckReached(tasks->GetTaskCounterType(taskTid), tasks->GetTaskCounters(taskTid));
   }
-  const pb::task* record = MatchingRecord(*s_Msg, taskTid, taskUid);
+  const pb::task* record = MatchingRecord(*shown, taskTid, taskUid);
   return record && IsDone(record->state());
 }
 
 int64_t OtherPlayerDisplayManager::GetShownTaskState(Tid taskTid, Uid taskUid) {
-  if (!s_Msg) return 0;
+  const pb::net_ship_base_info* shown = ShownReply();
+  if (!shown) return 0;
   const auto tasks = TaskManager::ExternalAction();
   if (tasks && tasks->IsConditionTask(taskTid)) {
     const bool reached = CheckReached(tasks->GetTaskCounterType(taskTid), tasks->GetTaskCounters(taskTid));
     return static_cast<int64_t>(reached ? Task::State::Over : Task::State::Start);
   }
-  const pb::task* record = MatchingRecord(*s_Msg, taskTid, taskUid);
+  const pb::task* record = MatchingRecord(*shown, taskTid, taskUid);
   return record ? record->state() : 0;
 }
 
 int64_t OtherPlayerDisplayManager::ShownCounter(Tid counterTid) {
-  if (!s_Msg) return 0;
-  const auto found = s_Msg->counter_map().find(counterTid);
-  return found == s_Msg->counter_map().end() ? 0 : found->second;
+  const pb::net_ship_base_info* shown = ShownReply();
+  if (!shown) return 0;
+  const auto found = shown->counter_map().find(counterTid);
+  return found == shown->counter_map().end() ? 0 : found->second;
 }
 
 bool OtherPlayerDisplayManager::CheckReached(Task::CounterType counterType, const TaskCounters& counterValueMap) {

@@ -42,7 +42,7 @@ class OtherPlayerDisplayManager : public Component {
   /// A request waits for its reply or its copy.
   static bool IsLoading();
 
-  /// The shown player's answers, from the reply; false or 0 before any.
+  /// The shown player's answers, from the live component's reply; false or 0 without one.
   static bool IsShownComplete(Tid taskTid, Uid taskUid = 0);
   static int64_t GetShownTaskState(Tid taskTid, Uid taskUid);
   static bool CheckReached(Task::CounterType counterType, const TaskCounters& counterValueMap);
@@ -83,7 +83,10 @@ class OtherPlayerDisplayManager : public Component {
   void OnDestroyed() override;
 
  private:
+  /// Whether a display of visits, live or not, stands on the target's object or above it.
   static bool UnderDisplay(Ptr<Component> target);
+  /// The live component's reply, if any.
+  static const pb::net_ship_base_info* ShownReply();
   void SetDisplays(bool on) const;
   void MoveAside();
   void MoveBack();
@@ -96,8 +99,6 @@ class OtherPlayerDisplayManager : public Component {
 
   static inline int64_t s_LoadTime = 0;
   static inline bool s_WaitLoading = false;
-  /// The reply of the player shown or last shown.
-  static inline std::optional<pb::net_ship_base_info> s_Msg;
   /// What the copy added, for Hide to take out.
   static inline std::vector<std::pair<Uid, Tid>> s_CopiedResources;
   static inline Weak<OtherPlayerDisplayManager> s_Instance;
@@ -107,6 +108,8 @@ class OtherPlayerDisplayManager : public Component {
   Weak<Component> m_ShipDisplay;
   /// What is applied to `root` and to the player now.
   Vec3 m_Offset, m_PlayerOffset;
+  /// The reply of the player shown or last shown here.
+  std::optional<pb::net_ship_base_info> m_Msg;
 };
 
 }  // namespace project
