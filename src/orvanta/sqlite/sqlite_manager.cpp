@@ -1,8 +1,6 @@
 #include "orvanta/sqlite/sqlite_manager.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include "base/system/this_thread.h"
 #include "base/text/text.h"
 #include "engine/device/device.h"
 #include "orvanta/base/singleton_manager.h"
@@ -190,8 +188,8 @@ void SqLiteManager::PerformQueued() {
 }
 
 void SqLiteManager::RunThread() {
-  pthread_setname_np(pthread_self(), "SqLiteManager");
-  setpriority(PRIO_PROCESS, gettid(), PRIO_MAX - 1);  // the lowest
+  ThisThread::Name("SqLiteManager");
+  ThisThread::Lowest();
   for (bool running = true; running;) {
     std::unique_lock lock(m_QueueMutex);
     m_Queued.wait(lock, [this] { return !m_Running || !m_OperationQueue.empty(); });

@@ -1,11 +1,11 @@
 #include "orvanta/thread/worker_thread.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
+
+#include "base/system/this_thread.h"
 
 namespace orvanta {
 namespace {
@@ -14,8 +14,8 @@ namespace {
 constexpr int kWorkerNiceness = 3;
 
 void BecomeWorker() {
-  pthread_setname_np(pthread_self(), "ThreadManager");
-  setpriority(PRIO_PROCESS, gettid(), getpriority(PRIO_PROCESS, gettid()) + kWorkerNiceness);
+  ThisThread::Name("ThreadManager");
+  ThisThread::Lower(kWorkerNiceness);
 }
 
 }  // namespace

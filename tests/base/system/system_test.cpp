@@ -10,6 +10,7 @@
 #include "base/system/clock_offset.h"
 #include "base/system/fresh_start.h"
 #include "base/system/random.h"
+#include "base/system/this_thread.h"
 #include "support/base/in_child.h"
 #include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
@@ -237,6 +238,22 @@ TEST(FreshStartTest, AFreshStartAskedForInsideOneIsRefused) {
   FreshStart::Raise();
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(runs, 1) << "the drops ran once";
+}
+
+TEST(ThisThread, NamesAndLowersOnlyItself) {
+  const int mine = ThisThread::Niceness();
+  std::thread([] {
+    const int before = ThisThread::Niceness();
+    ThisThread::Name("SpritePositionWriter");
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    EXPECT_STREQ(name, "SpritePositionW");
+    ThisThread::Lower(2);
+    EXPECT_EQ(ThisThread::Niceness(), std::min(before + 2, PRIO_MAX - 1));
+    ThisThread::Lowest();
+    EXPECT_EQ(ThisThread::Niceness(), PRIO_MAX - 1);
+  }).join();
+  EXPECT_EQ(ThisThread::Niceness(), mine);
 }
 
 }  // namespace
