@@ -5,10 +5,7 @@
 namespace project {
 
 struct StoryLoadOverReset {
-  static void Reset() {
-    StoryLoadOver::s_Scene = 0;
-    StoryLoadOver::s_StoryRuns = false;
-  }
+  static void Reset() { StoryLoadOver::s_Scene = 0; }
 };
 
 ON_FRESH_START(StoryLoadOver) { StoryLoadOverReset::Reset(); }

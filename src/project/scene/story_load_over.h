@@ -11,10 +11,6 @@ struct StoryLoadOver {
   static int32_t Scene() { return s_Scene; }
   /// Raised after each end.
   static inline Event<> OnLoadOver;
-  /// Whether a story manager runs; without one, every scene counts as placed.
-  static bool StoryRuns() { return s_StoryRuns; }
-
-  static void SetStoryRuns(bool runs) { s_StoryRuns = runs; }
   static void End(int32_t scene) {
     s_Scene = scene;
     OnLoadOver.Raise();
@@ -23,7 +19,6 @@ struct StoryLoadOver {
  private:
   friend struct StoryLoadOverReset;
   static inline int32_t s_Scene = 0;
-  static inline bool s_StoryRuns = false;
 };
 
 }  // namespace project

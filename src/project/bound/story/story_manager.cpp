@@ -72,13 +72,11 @@ void StoryManager::OnCreated() {
       SceneLoadingForCircularForm::LoadSceneAssetLoadCompleted.Subscribe(this, &Self::OnLoadSceneCompleted));
   m_Subscriptions.push_back(DataSyncManager::LoginSuccessEvent.Subscribe(this, &Self::OnLoginChanged));
   s_Instance = this;
-  StoryLoadOver::SetStoryRuns(true);
   Initialize();
 }
 
 void StoryManager::OnDestroyed() {
   if (!s_Instance.Is(this)) return;
-  StoryLoadOver::SetStoryRuns(false);
   m_Subscriptions.clear();
   m_TaskListSubscriptions.clear();
   m_TalkListSubscriptions.clear();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/system/this_thread.h"
 #include "base/text/text.h"
 #include "engine/device/device.h"
 #include "project/fight/sprite/sprite_alive.h"
@@ -56,6 +57,8 @@ class PositionWriter {
 
  private:
   void Run() {
+    ThisThread::Name("SpriteBase");
+    ThisThread::Lowest();
     std::unique_lock lock(m_Mutex);
     while (true) {
       m_Wake.wait(lock, [this] { return m_Stopping || !m_Queue.empty(); });
@@ -146,7 +149,7 @@ void SpritePositionSaveToLocal::OnEnabled() {
 
 bool SpritePositionSaveToLocal::InStoryPlacedScene() const {
   const Ptr<Scene> scene = GetScene();
-  return !StoryLoadOver::StoryRuns() || (scene && scene->Handle() == StoryLoadOver::Scene());
+  return scene && scene->Handle() == StoryLoadOver::Scene();
 }
 
 void SpritePositionSaveToLocal::LoadLastPosition() {

@@ -12,8 +12,8 @@ class SpriteAlive;
 
 /// Keeps the x and y of its living sprite in a file of 8 bytes, two float32 in the device's byte order, so that the
 /// sprite stands where it was left after a restart. It loads once, when the story has placed its sprites in the
-/// scene (at once where no story runs), and writes on every move after that. All file work is on one background thread,
-/// which waits on its queue and is joined at exit.
+/// scene, and writes on every move after that. All file work is on one background thread, which waits on its queue
+/// and is joined at exit.
 class SpritePositionSaveToLocal : public Component {
   REFLECTED(SpritePositionSaveToLocal);
 

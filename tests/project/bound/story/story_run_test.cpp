@@ -14,7 +14,6 @@
 #include "project/effect/black_mask.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
-#include "project/scene/story_load_over.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "rules/table/scenes.schema.h"
@@ -87,13 +86,6 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
 
   Weak<StoryManager> m_Manager;
 };
-
-// Sprites that restore their own positions wait for the story's placement only while a story manager runs.
-TEST_F(StoryRun, TheStoryCountsAsRunningForAsLongAsItsManagerLives) {
-  EXPECT_TRUE(StoryLoadOver::StoryRuns());
-  DestroyNow(m_Manager->Owner());
-  EXPECT_FALSE(StoryLoadOver::StoryRuns());
-}
 
 TEST_F(StoryRun, ASequenceRunsPointByPointAndWaitsForItsTask) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "2")") + "," +

@@ -79,8 +79,8 @@ class SavedPositions : public orvanta::RuntimeTest {
     InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
   }
 
-  /// A living sprite of uid 7 with the component, in a scene of that path.
-  Ptr<SpriteAlive> AddSprite(std::string_view scenePath, Vec3 at) {
+  /// A living sprite of uid 7 with the component, in a scene of that path; `placed`: the story has placed the scene.
+  Ptr<SpriteAlive> AddSprite(std::string_view scenePath, Vec3 at, bool placed = true) {
     const Ref<SceneObject> object = SceneObject::CreateDormant("Walker");
     object->GetTransform()->SetPosition(at);
     const Ptr<SpriteAlive> sprite = Cast<SpriteAlive>(
@@ -88,7 +88,9 @@ class SavedPositions : public orvanta::RuntimeTest {
                              [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 7; }));
     object->AddComponent<Local>();
     Ptr<Scene> scene = Scene::FindByPath(scenePath);
-    object->MoveToScene(scene ? scene : Scene::Create(std::string(scenePath)));
+    if (!scene) scene = Scene::Create(std::string(scenePath));
+    if (placed) StoryLoadOver::End(scene->Handle());
+    object->MoveToScene(scene);
     return sprite;
   }
 
@@ -134,15 +136,14 @@ TEST_F(SavedPositions, ASpriteThatStandsStillWritesNothingAndTheLeastMoveIsWritt
   EXPECT_EQ(ReadFile(file), Bytes(4, -2));
 }
 
-TEST_F(SavedPositions, WhileAStoryRunsASpriteWaitsForItToPlaceItsScene) {
+TEST_F(SavedPositions, ASpriteWaitsForTheStoryToPlaceItsScene) {
   const Path folder = Device::DataFolder() / "SpritePositionSaveToLocal";
   std::filesystem::create_directories(folder);
   WriteFile(folder / "Maps_Island.7", Bytes(4, -2));
-  StoryLoadOver::SetStoryRuns(true);
+  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Island", {1, 1, 0}, false);
+  EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0})) << "no scene is placed yet";
   const Ptr<Scene> other = Scene::Create("Maps/Ship");
   StoryLoadOver::End(other->Handle());
-  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Island", {1, 1, 0});
-  EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0})) << "another scene was placed last";
   StoryLoadOver::End(other->Handle());
   EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0}));
   StoryLoadOver::End(sprite->GetScene()->Handle());
