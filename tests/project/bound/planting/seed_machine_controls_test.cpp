@@ -71,6 +71,9 @@ TEST_F(SeedMachineUpgrades, TheFirstUpgradeToEndIsShownWhileTheControlRuns) {
   times->GetItem(21)->SetValue(3000);
   Step();
   EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{21}, int64_t{3000}));
+  times->GetItem(22)->SetValue(3000);
+  Step();
+  EXPECT_EQ(Shown<Int64>(packet), 21) << "a packet that only draws level does not take the place of the first";
   control->SetEnabled(false);
   Step();
   EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{0}, int64_t{0}))
