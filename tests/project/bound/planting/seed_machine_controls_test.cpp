@@ -80,6 +80,23 @@ TEST_F(SeedMachineUpgrades, TheFirstUpgradeToEndIsShownWhileTheControlRuns) {
       << "none once stopped";
 }
 
+// The control writes both storages or neither: one given alone keeps what it holds.
+TEST_F(SeedMachineUpgrades, AControlGivenOnlyOneStorageWritesNothing) {
+  const Ref<Entity> machine = Entity::New(5, 1, 1, 0);
+  const auto times = orvanta::Dictionary<int64_t, Int64>::New();
+  times->SetItem(21, Int64::New(9000));
+  machine->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::SEED_MACHINE_UPGRADE_TIME_MAP, times);
+  for (const char* given : {"dpsUpgradeTimeForFirstComplete", "dpsPacketTidForFirstComplete"}) {
+    SCOPED_TRACE(given);
+    const Ptr<DataProvider> storage = AddBound("DPStorageForInt64");
+    Cast<DPStorage>(storage)->SetValue(int64_t{7});
+    AddBound<Component>("Project.Tarnwick.DataControl.DCSeedMachineCalcPacketUpgradeInfo",
+                        {{"dpEntity", Given(machine)}, {given, storage}});
+    Step(3);
+    EXPECT_EQ(Shown<Int64>(storage), 7);
+  }
+}
+
 TEST_F(SeedMachineUpgrades, AMachineWithoutUpgradeTimesIsWaitedForAndThenFollowed) {
   const Ref<Entity> machine = Entity::New(5, 1, 1, 0);
   const Ptr<DataProvider> time = AddBound("DPStorageForInt64"), packet = AddBound("DPStorageForInt64");
