@@ -149,5 +149,44 @@ TEST_F(Connector, WhatEntersTheZoneTakesTheSpriteLayerUntilItLeaves) {
   EXPECT_EQ(walker->Layer(), 3);
 }
 
+// A player sprite in the zone finds its ground again as it enters, at every late update while it stays, and as it
+// leaves; anything else that passes through is only lifted onto the sprite layer.
+TEST_F(Connector, APlayerInTheZoneFindsItsGroundAgainUntilItLeaves) {
+  static std::vector<std::string> resets;
+  resets.clear();
+  struct PlayersByName {
+    decltype(TilemapConnector2D::PlayerOf) playerOf =
+        std::exchange(TilemapConnector2D::PlayerOf, [](Ptr<const Collider> collider) -> Ptr<Component> {
+          return collider->Owner()->Name() == "Player" ? collider->Owner()->FindComponent<BoxCollider>() : nullptr;
+        });
+    decltype(TilemapConnector2D::ResetCombine) resetCombine = std::exchange(
+        TilemapConnector2D::ResetCombine, [](Ptr<Component> player) { resets.push_back(player->Owner()->Name()); });
+    ~PlayersByName() {
+      TilemapConnector2D::PlayerOf = playerOf;
+      TilemapConnector2D::ResetCombine = resetCombine;
+    }
+  } players;
+  const Ptr<SceneObject> zone = SceneObject::Create("Zone");
+  const Ptr<BoxCollider> own = zone->AddComponent<BoxCollider>();
+  ContactListener& connector = *zone->AddComponent<TilemapConnector2D>();
+  const Ptr<BoxCollider> player = SceneObject::Create("Player")->AddComponent<BoxCollider>();
+  const Ptr<BoxCollider> crate = SceneObject::Create("Crate")->AddComponent<BoxCollider>();
+  Step();
+  connector.OnTriggerEntered({own, crate});
+  Step();
+  EXPECT_TRUE(resets.empty()) << "not a player";
+  connector.OnTriggerEntered({own, player});
+  connector.OnTriggerEntered({own, player});
+  EXPECT_EQ(resets.size(), 2u) << "at each entry";
+  resets.clear();
+  Step(2);
+  EXPECT_EQ(resets, (std::vector<std::string>{"Player", "Player"}))
+      << "once a frame while it stays, though it entered twice";
+  connector.OnTriggerExited({own, player});
+  EXPECT_EQ(resets.size(), 3u) << "as it leaves";
+  Step(2);
+  EXPECT_EQ(resets.size(), 3u) << "and no more";
+}
+
 }  // namespace
 }  // namespace project

@@ -18,7 +18,7 @@ void InstallFightRows() {
 }
 
 Ptr<Camera> AddFightStage() {
-  SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
+  if (!FightUpdater::Instance()) SceneObject::Create("FightUpdater")->AddComponent<FightUpdater>();
   const Ptr<SceneObject> view = SceneObject::Create("Camera");
   view->SetTag(std::string(Camera::kMainTag));
   return view->AddComponent<Camera>();

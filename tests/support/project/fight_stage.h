@@ -19,7 +19,7 @@ table FightConstantTable
   ConstOne = 1  value=1
   ConstTwo = 2  value=1
 )";
-/// The fight's updater and a main camera.
+/// The fight's updater, unless the game has made its own (the fight persistence manager does), and a main camera.
 Ptr<Camera> AddFightStage();
 
 }  // namespace project

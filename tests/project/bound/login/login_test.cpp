@@ -9,6 +9,7 @@
 #include "project/base/error_handler.h"
 #include "project/base/loading_dialog.h"
 #include "project/bound/login/accounts.h"
+#include "project/bound/login/login_flow.h"
 #include "project/common.h"
 #include "project/network/re_connect_form.h"
 #include "project/scene/scene_manager.h"
@@ -151,6 +152,16 @@ TEST_F(LoginScreen, ASecondPressIsIgnoredUntilTheFirstIsRefused) {
 
   Press();
   Expect(Cmd::LookupRoles);
+}
+
+// Once the lookup is answered, the login holds off another press for the ten seconds after its own, and no longer.
+TEST_F(LoginScreen, ALoginHoldsOffAnotherPressForTenSecondsFromItsOwn) {
+  Press();
+  AnswerLookup();
+  const int64_t pressed = rules::NetworkManager::Instance()->LoginLock();
+  ASSERT_NE(pressed, 0);
+  EXPECT_TRUE(LoginFlow::IsLocked(pressed + 9'999));
+  EXPECT_FALSE(LoginFlow::IsLocked(pressed + 10'000));
 }
 
 TEST_F(LoginScreen, DoesNothingWithoutAnUpdateCheck) {

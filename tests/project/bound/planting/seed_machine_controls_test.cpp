@@ -71,10 +71,30 @@ TEST_F(SeedMachineUpgrades, TheFirstUpgradeToEndIsShownWhileTheControlRuns) {
   times->GetItem(21)->SetValue(3000);
   Step();
   EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{21}, int64_t{3000}));
+  times->GetItem(22)->SetValue(3000);
+  Step();
+  EXPECT_EQ(Shown<Int64>(packet), 21) << "a packet that only draws level does not take the place of the first";
   control->SetEnabled(false);
   Step();
   EXPECT_EQ(std::pair(Shown<Int64>(packet), Shown<Int64>(time)), std::pair(int64_t{0}, int64_t{0}))
       << "none once stopped";
+}
+
+// The control writes both storages or neither: one given alone keeps what it holds.
+TEST_F(SeedMachineUpgrades, AControlGivenOnlyOneStorageWritesNothing) {
+  const Ref<Entity> machine = Entity::New(5, 1, 1, 0);
+  const auto times = orvanta::Dictionary<int64_t, Int64>::New();
+  times->SetItem(21, Int64::New(9000));
+  machine->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::SEED_MACHINE_UPGRADE_TIME_MAP, times);
+  for (const char* given : {"dpsUpgradeTimeForFirstComplete", "dpsPacketTidForFirstComplete"}) {
+    SCOPED_TRACE(given);
+    const Ptr<DataProvider> storage = AddBound("DPStorageForInt64");
+    Cast<DPStorage>(storage)->SetValue(int64_t{7});
+    AddBound<Component>("Project.Tarnwick.DataControl.DCSeedMachineCalcPacketUpgradeInfo",
+                        {{"dpEntity", Given(machine)}, {given, storage}});
+    Step(3);
+    EXPECT_EQ(Shown<Int64>(storage), 7);
+  }
 }
 
 TEST_F(SeedMachineUpgrades, AMachineWithoutUpgradeTimesIsWaitedForAndThenFollowed) {

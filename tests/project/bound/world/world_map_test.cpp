@@ -2,7 +2,10 @@
 #include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "support/orvanta/memory_tasks.h"
+#include "support/rules/game_tasks.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 #include "world_fixture.h"
 
@@ -14,7 +17,7 @@ using RandomMap = Dictionary<int64_t, List<Vector2Int>>;
 using Cells = std::vector<std::pair<Vec2i, int64_t>>;
 
 /// Sea area 10: island 1 is open, 2 waits on task 31, 4 on 31 and closes with 51, 3 is random and closes with 51, 9
-/// waits on task 32.
+/// waits on task 32 and 8 on the condition 33, which two catches reach.
 class WorldMap : public WorldTest {
  protected:
   void SetUp() override {
@@ -23,6 +26,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   31
   51
   32
+  33  type=TaskTypeCode.CONDITION counter_value=[2]
 table IslandTable  sea_area=10
   1  position=[1, 1]
   2  position=[2, 2] unlock_condition=31
@@ -30,6 +34,7 @@ table IslandTable  sea_area=10
   4  position=[4, 4] unlock_condition=31 shutdown=51
   5  position=[5, 5] sea_area=20
   9  position=[0, 9] unlock_condition=32
+  8  position=[8, 1] unlock_condition=33
 )");
     LogIn();
     PutRandom(Islands{{3, {{3, 3}, {1, 1}}}, {5, {{8, 8}}}});
@@ -122,6 +127,15 @@ TEST_F(WorldMap, ACompleteTaskUnlocksOnlyAsAConditionAndOneWithoutARowNothing) {
   EXPECT_EQ(CellsOf(map), before) << "complete, not over";
   Push(32, kOver);
   EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{0, 9}, 9}}));
+
+  pb::net_counter_change catches;
+  catches.set_counter_id(rules::kCatches);
+  catches.set_value(2);
+  server.Push(Port::CounterChangeAdd.id, catches);
+  Digest();
+  Step();
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{0, 9}, 9}, {{8, 1}, 8}}))
+      << "a condition has no states: its completion is all there is";
 }
 
 TEST_F(WorldMap, TheRandomIslandsMayArriveAndLeaveWhole) {

@@ -10,6 +10,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "rules/base/data_sync_manager.h"
@@ -487,6 +488,44 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_EQ(picked, 1);
   EXPECT_FALSE(first);
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
+}
+
+// A ship drop lies in every loaded scene that shows the ship, and a removal takes it from each. The stack may lie on
+// the ship again later: when that removal outruns its drop, the drop stays out, as any other's does.
+TEST_F(SceneState, AShipDropLiesInEachSceneThatShowsTheShipAndGoesFromEachAtItsRemoval) {
+  for (const int64_t tid : {kIsland, kOtherIsland}) {
+    const Ref<SceneObject> ship = SceneObject::CreateDormant("Ship display");
+    ship->AddComponent<ShipDisplayForIsometric>();
+    ship->MoveToScene(LoadScene(tid));
+  }
+  ASSERT_TRUE(SceneTid::Instances()[0]->ShipDisplay() && SceneTid::Instances()[1]->ShipDisplay());
+  const auto lying = [&] {
+    std::vector<int64_t> scenesLying;
+    for (const int64_t tid : {kIsland, kOtherIsland}) {
+      const auto cached = scenes->GetSceneInfo(tid);
+      const auto* info = cached ? cached->SceneResourceMap.Find(40) : nullptr;
+      const Ptr<SceneObject> shown = info ? Ptr<SceneObject>(info->SpriteResourceSceneObject) : nullptr;
+      if (shown && shown->IsActive()) scenesLying.push_back(tid);
+    }
+    return scenesLying;
+  };
+  pb::net_scene_resource_remove gone;
+  gone.set_scene_id(kShip);
+  gone.add_resources(40);
+
+  server.Push(Port::SceneResourceDrop.id, DropOf(kShip, 40, {1, 2, 0}));
+  Drain();
+  EXPECT_THAT(lying(), ElementsAre(kIsland, kOtherIsland));
+  server.Push(Port::SceneResourceRemove.id, gone);
+  Drain();
+  Step();
+  EXPECT_THAT(lying(), ElementsAre());
+
+  server.Push(Port::SceneResourceRemove.id, gone);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kShip, 40, {3, 0, 0}));
+  Drain();
+  Step();
+  EXPECT_THAT(lying(), ElementsAre()) << "removed before it arrived";
 }
 
 TEST_F(SceneState, ShowingTheCacheAgainPutsBackAMovedDropAndLeavesOneThatLayAtThePlayersFeet) {

@@ -443,6 +443,17 @@ TEST_F(SpriteSorting, PausedSortingFreezesOrders) {
   EXPECT_EQ(Orders(moving), std::vector<int32_t>{31231});
 }
 
+// A sprite that loses a renderer while its sort is out takes the orders of the renderers it still has.
+TEST_F(SpriteSorting, ARendererTakenAwayWhileTheSortIsOutIsPassedOver) {
+  const Ptr<SortedSprite> sprite = AddSprite({0, 0}, Sort::Auto, 2, 2);
+  Step();
+  ASSERT_FALSE(sprite->SortState()) << "its sort is still out";
+  sprite->SetRenderers({sprite->Renderers()[0]});
+  SortOut();
+  EXPECT_TRUE(sprite->SortState());
+  EXPECT_EQ(Orders(sprite).size(), 1u);
+}
+
 // A renderer destroyed under a sorted sprite is gone from the orders, and its memory is not read after its frame.
 TEST_F(SpriteSorting, ARendererDestroyedUnderAMovingSpriteIsLeftOut) {
   const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 2);

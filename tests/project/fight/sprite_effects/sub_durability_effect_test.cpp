@@ -13,6 +13,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
@@ -60,7 +61,9 @@ constexpr int64_t kIsland = 1001110101;
 class SubDurabilityTest : public GameClientTest {
  protected:
   void SetUp() override {
-    StartClient({&TypeOf<TransactionManager>(), &TypeOf<AssetManager>()});
+    std::vector<const TypeInfo*> services{&TypeOf<TransactionManager>(), &TypeOf<AssetManager>()};
+    if (keepsScenes) services.push_back(&TypeOf<FightPersistenceDataManager>());
+    StartClient(services);
     InstallFightRows();
     InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "attribute": 40}})");
     InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");
@@ -106,6 +109,19 @@ class SubDurabilityTest : public GameClientTest {
     player->Fight()->AttackBegin(trees[tree]->Fight());
     player->Fight()->AttackEnd(trees[tree]->Fight());
   }
+  /// The server's answer to the last report: the tool is left with 7, and the sprite numbered `sprite` is knocked out
+  /// until `birthTime`.
+  void AnswerKnockedOut(int64_t sprite, int64_t birthTime) {
+    pb::net_scene_sub_durability_back back;
+    back.set_state(true);
+    back.set_value(7);
+    auto* entry = back.add_sprites();
+    entry->set_sprite_id(sprite);
+    entry->set_hp(0);
+    entry->set_birth_time(birthTime);
+    server.Reply(last, back);
+    Drain();
+  }
   /// The uids of the next report.
   std::vector<int64_t> Reported() {
     last = NextRequest();
@@ -116,6 +132,8 @@ class SubDurabilityTest : public GameClientTest {
     return uids;
   }
 
+  /// With the scenes' states kept. Nobody logs in, so none is asked for: a test caches the states that it needs.
+  bool keepsScenes = false;
   Ptr<SpritePlayer> player;
   std::vector<Ptr<SpriteFight>> trees;
   Ref<Ability> ability;
@@ -171,15 +189,7 @@ TEST_F(SubDurabilityTest, TheAnswerKnocksOutAPlacedTree) {
   Hit(1);
   ability->Over();
   Reported();
-  pb::net_scene_sub_durability_back back;
-  back.set_state(true);
-  back.set_value(7);
-  auto* entry = back.add_sprites();
-  entry->set_sprite_id(2);
-  entry->set_hp(0);
-  entry->set_birth_time(orvanta::Time::NowMillisecond() + 60'000);
-  server.Reply(last, back);
-  Drain();
+  AnswerKnockedOut(2, orvanta::Time::NowMillisecond() + 60'000);
   ASSERT_EQ(SceneManager::GetSceneTid(AssetManager::CurrentScene()), kIsland);
   ASSERT_TRUE(Same(SpriteAlive::GetSpriteByUid(2), trees[1]));
   EXPECT_FALSE(trees[1]->Active());
@@ -194,16 +204,34 @@ TEST_F(SubDurabilityTest, TheAnswerReachesThePlayedSceneWhileTheNextLoads) {
   ability->Over();
   Reported();
   AssetManager::Instance()->SetCurrentScene("ship");
-  pb::net_scene_sub_durability_back back;
-  back.set_state(true);
-  back.set_value(7);
-  auto* entry = back.add_sprites();
-  entry->set_sprite_id(2);
-  entry->set_hp(0);
-  entry->set_birth_time(orvanta::Time::NowMillisecond() + 60'000);
-  server.Reply(last, back);
-  Drain();
+  AnswerKnockedOut(2, orvanta::Time::NowMillisecond() + 60'000);
   EXPECT_FALSE(trees[1]->Active());
+}
+
+// The scene's state keeps a knocked-out tree down until its birth time, so that the tree stays down when the scene is
+// entered again before then.
+class SubDurabilityKeptTest : public SubDurabilityTest {
+ protected:
+  void SetUp() override {
+    keepsScenes = true;
+    SubDurabilityTest::SetUp();
+  }
+};
+
+TEST_F(SubDurabilityKeptTest, AKnockedOutTreeIsKeptDownInItsScenesStateUntilItsBirthTime) {
+  const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
+  scenes->CacheSceneInfo(kIsland, {});
+  ability->Fire(orvanta::Time::NowMillisecond());
+  Hit(1);
+  ability->Over();
+  Reported();
+  const int64_t birth = orvanta::Time::NowMillisecond() + 60'000;
+  AnswerKnockedOut(2, birth);
+  EXPECT_FALSE(trees[1]->Active());
+  EXPECT_EQ(scenes->GetSceneInfo(kIsland)->SpriteActiveTimeMap.Keys(), std::vector<int64_t>{2});
+  EXPECT_EQ(scenes->GetSceneInfo(kIsland)->SpriteActiveTimeMap.At(2), birth);
+  EXPECT_FALSE(scenes->GetSpriteActive(kIsland, 2));
+  EXPECT_TRUE(scenes->GetSpriteActive(kIsland, 1));
 }
 
 TEST_F(SubDurabilityTest, NothingIsReportedWithoutATool) {

@@ -100,6 +100,9 @@ TEST_F(FollowingOnGround, ACharacterJustAtItsDistanceStaysAndIdles) {
   EXPECT_FALSE(walk->FireState());
   EXPECT_TRUE(idle->FireState());
   EXPECT_EQ(npc->Position(), (Vec3{-5, 0.5f, 0}));
+  idle->Over();
+  Frames(3);
+  EXPECT_FALSE(idle->FireState()) << "it idles once while it stays";
 }
 
 TEST_F(FollowingOnGround, ACharacterWalksToThePlayerFacingItAndIdlesOnceNear) {

@@ -24,7 +24,8 @@ class EntityWork : public AutomationTest {
     )";
   }
 
-  void AddCrew(Uid uid, Uid building, Tid kind = 11) {
+  /// With no efficiency at the workplace when `efficiency` is none.
+  void AddCrew(Uid uid, Uid building, Tid kind = 11, std::optional<double> efficiency = 1) {
     pb::resource_container& pack =
         (*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT_PACK];
     pack.set_capacity(30);
@@ -33,7 +34,7 @@ class EntityWork : public AutomationTest {
     const Ref<DSInsectData> data = DSInsectData::New();
     data->Members().WorkEntityUid->SetValue(building);
     data->Members().MoveSpeed->SetValue(2);
-    data->Members().WorkEfficiencyMap->SetItem(kWorkplace, Double::New(1));
+    if (efficiency) data->Members().WorkEfficiencyMap->SetItem(kWorkplace, Double::New(*efficiency));
     (*insect.mutable_extra())[rules::logic::ResourcePropertyCode::INSECT_DATA] = Encoded(data);
   }
 
@@ -110,6 +111,21 @@ TEST_F(EntityWork, ACrewThatHasMovedOnLeavesTheBuildingWaiting) {
 TEST_F(EntityWork, ACrewOfAnUnknownKindErrs) {
   AddCrew(80, kFieldUid, 12);
   LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+  EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
+}
+
+// A member that cannot work at the building's workplace would have the others' efficiency price its work: the step
+// errs and reserves nothing, whether the member's efficiency there is nil or missing.
+TEST_F(EntityWork, ACrewWithAMemberThatCannotWorkThereErrs) {
+  AddCrew(80, kFieldUid);
+  AddCrew(81, kFieldUid, 11, 0.0);
+  LogInAt(kServerNow);
+  EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
+  OnWorker([&] {
+    for (const Ref<Resource>& insect : EntityAutomationState::GetInsectListByEntityUid(kFieldUid))
+      if (insect->Uid() == 81) logic::InsectDataOf(insect)->Members().WorkEfficiencyMap->DelItem(kWorkplace);
+  });
   EXPECT_EQ(Run("AutomationStepCalcTotalWorkTimeAndBubble", Priced(10, 0)).first, Result::Error);
   EXPECT_TRUE(EntityAutomationState::BubblePreDeductMap().Empty());
 }
