@@ -65,8 +65,9 @@ class OfflineCalcBreakerForMaterialsProcessingCollect final : public AutomationS
       const Ptr<TarnwickManager> logic = TarnwickManager::Instance();
       for (const Ref<Int64>& childUid : *machine->Children()) {
         const Ref<Entity> slot = logic && childUid ? logic->GetEntity(childUid->Value()) : nullptr;
-        // A slot that is gone holds no work.
-        if (slot && slot->GetDynamicProperty<Object>(Queue::QUEUE_CURRENT_TASK)) return MoveOn(task);
+        // A slot that is gone is a machine out of order: the task stops.
+        if (!slot) return StepResultInfo::Error();
+        if (slot->GetDynamicProperty<Object>(Queue::QUEUE_CURRENT_TASK)) return MoveOn(task);
       }
     }
     return FrozenOn({{FreezeType::Entity, machine->Uid()}});

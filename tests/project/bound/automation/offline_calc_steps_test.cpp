@@ -58,16 +58,16 @@ TEST_F(OfflineCalcSteps, AMachinesCollectionWaitsForItsCurrentFormulaElseItsFirs
   task->ResetTemp();
 }
 
-// A slot that is gone holds no work: the collection looks on to the next slot, and parks when none works.
-TEST_F(OfflineCalcSteps, AMachinesCollectionLooksPastASlotThatIsGone) {
+// The walk over the slots stops the task at a slot that is gone, unless a working slot before it passes.
+TEST_F(OfflineCalcSteps, AMachinesCollectionStopsAtASlotThatIsGone) {
   const Ref<Entity> machine = Entity::New(42, EntityCodeCode::MATERIALS_PROCESSING, 1, 0);
   const Ref<Entity> slot = Entity::New(43, 9217, 1, 42);
-  machine->SetField("Children", Any(Ref<Object>(List<Int64>::New(std::vector<int64_t>{99, 43}))));
+  machine->SetField("Children", Any(Ref<Object>(List<Int64>::New(std::vector<int64_t>{43, 99}))));
   OnWorker([&] { TarnwickManager::Instance()->AddEntity(slot); });
   const Ref<AutomationTask> task = Make<AutomationTask>();
   task->SetTempParam(ParamCode::Entity, machine);
   constexpr std::string_view kBreaker = "OfflineCalcBreakerForMaterialsProcessingCollect";
-  EXPECT_EQ(Run(kBreaker, task).first, StepResultInfo::ResultCode::Failure);
+  EXPECT_EQ(Run(kBreaker, task).first, StepResultInfo::ResultCode::Error);
   slot->DynamicPropertyMap()->SetItem(Queue::QUEUE_CURRENT_TASK, Int64::New(7001));
   EXPECT_EQ(Run(kBreaker, task).first, StepResultInfo::ResultCode::Success);
   task->ResetTemp();
