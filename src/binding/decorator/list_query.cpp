@@ -246,6 +246,16 @@ class DDListSelect : public ListQuery {
   void Arrange(List<Object>& result, const std::vector<const Row*>& rows) override {
     std::vector<Ref<Object>> selected;
     for (const Row* row : rows) selected.push_back(row->values.front());
+    // With no element come or gone, an entry whose value changed is written at its own place, emptied first, so that
+    // those who show the list hear of that entry alone and not of every entry after it.
+    if (result.Count() == std::ssize(selected) && std::ranges::none_of(rows, &Row::arrived)) {
+      for (int index = 0; index < result.Count(); ++index) {
+        if (Same(result.GetItem(index), selected[index])) continue;
+        result.SetItem(index, nullptr);
+        result.SetItem(index, selected[index]);
+      }
+      return;
+    }
     ShareElements(result, selected);
   }
 };

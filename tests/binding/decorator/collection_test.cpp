@@ -400,6 +400,24 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   EXPECT_EQ(Contents(sorted), "5 6 4294967296 ") << "the first in order leaves with its element";
 }
 
+// An element that changes rewrites its own entry alone: the entries after it are not taken out and put back.
+TEST_P(ListQueries, SelectRewritesOnlyTheEntryOfAChangedElement) {
+  Ptr<DataProvider> doubled =
+      Query("DDListSelect", "selector",
+            Selector("DDCalcInt64MultiplicationForCustom", "sourceDataProvider", {{"targetValue", int64_t{2}}}));
+  std::string heard;
+  const auto result = Cast<ICollection>(doubled->Value());
+  result->OnItemAdd.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("+{0}:{1} ", key, value); });
+  result->OnItemDeleted.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("-{0}:{1} ", key, value); });
+  list->GetItem(1)->SetValue(9);
+  Settle();
+  EXPECT_EQ(Contents(doubled), "6 18 10 ");
+  // Listening, the element's copy brings its value object up to date, which stays in its place.
+  EXPECT_EQ(heard, GetParam() ? "" : "-1:16 +1:18 ");
+}
+
 // Listeners of a sorted list hear every sort, even one that moves nothing: for a change of an element or of its key,
 // and for an arrival that is added. A deletion alone, or an arrival equal to an element held, is no reason to sort.
 TEST_P(ListQueries, SortIsHeardWheneverItSortsButNotForADeletion) {
