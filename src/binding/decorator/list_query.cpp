@@ -297,7 +297,15 @@ class DDListWhere : public ListQuery {
       }
       kept.insert(at, rows[i]->element);
     }
-    ShareElements(result, kept);
+    // As ShareElements, except that the entries are taken out from the first on: those after the place of one that
+    // comes to pass leave in their order, and come back after it in that order.
+    std::vector<int> surplus;
+    size_t held = 0;
+    for (int index = 0; index < result.Count(); ++index) {
+      held < kept.size() && Same(result.GetItem(index), kept[held]) ? void(++held) : surplus.push_back(index);
+    }
+    for (int taken = 0; const int index : surplus) result.DelItem(index - taken++);
+    for (; held < kept.size(); ++held) result.AddItem(kept[held]);
   }
 };
 DESCRIBE(DDListWhere, "Tarnwick.DataDecorator").Field(FIELD(filters));
