@@ -246,6 +246,16 @@ class DDListSelect : public ListQuery {
   void Arrange(List<Object>& result, const std::vector<const Row*>& rows) override {
     std::vector<Ref<Object>> selected;
     for (const Row* row : rows) selected.push_back(row->values.front());
+    // With no element come or gone, an entry whose value changed is written at its own place, emptied first, so that
+    // those who show the list hear of that entry alone and not of every entry after it.
+    if (result.Count() == std::ssize(selected) && std::ranges::none_of(rows, &Row::arrived)) {
+      for (int index = 0; index < result.Count(); ++index) {
+        if (Same(result.GetItem(index), selected[index])) continue;
+        result.SetItem(index, nullptr);
+        result.SetItem(index, selected[index]);
+      }
+      return;
+    }
     ShareElements(result, selected);
   }
 };
@@ -287,7 +297,15 @@ class DDListWhere : public ListQuery {
       }
       kept.insert(at, rows[i]->element);
     }
-    ShareElements(result, kept);
+    // As ShareElements, except that the entries are taken out from the first on: those after the place of one that
+    // comes to pass leave in their order, and come back after it in that order.
+    std::vector<int> surplus;
+    size_t held = 0;
+    for (int index = 0; index < result.Count(); ++index) {
+      held < kept.size() && Same(result.GetItem(index), kept[held]) ? void(++held) : surplus.push_back(index);
+    }
+    for (int taken = 0; const int index : surplus) result.DelItem(index - taken++);
+    for (; held < kept.size(); ++held) result.AddItem(kept[held]);
   }
 };
 DESCRIBE(DDListWhere, "Tarnwick.DataDecorator").Field(FIELD(filters));

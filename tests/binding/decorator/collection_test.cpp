@@ -316,6 +316,23 @@ TEST_P(ListQueries, WhereAppendsWhatArrivesAndInsertsWhatComesToPass) {
   EXPECT_EQ(Contents(large), GetParam() ? "8 " : "6 8 5 ") << "only a listening query follows other data";
 }
 
+// One that comes to pass takes its place as the entries after that place leave, from the first on, and come back.
+TEST_P(ListQueries, WhereMovesTheEntriesAfterAnInsertionInTheirOrder) {
+  Ref<Int64> bound = Int64::New(4);
+  Ptr<DataProvider> large = Query(
+      "DDListWhere", "filters",
+      std::vector<Any>{Selector("DDAssertNumber", "sourceDataProvider", {{"targetRightDataProvider", Given(bound)}})});
+  std::string heard;
+  const auto result = Cast<ICollection>(large->Value());
+  result->OnItemAdd.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("+{0}:{1} ", key, value); });
+  result->OnItemDeleted.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("-{0}:{1} ", key, value); });
+  list->GetItem(0)->SetValue(6);
+  Settle();
+  EXPECT_EQ(heard, "-0:8 -0:5 +0:6 +1:8 +2:5 ");
+}
+
 TEST_P(ListQueries, TheCopiesOfElementsThatLeaveServeThoseThatArrive) {
   Ptr<DataProvider> doubled =
       Query("DDListSelect", "selector",
@@ -398,6 +415,24 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   list->DelItem(1);
   Settle();
   EXPECT_EQ(Contents(sorted), "5 6 4294967296 ") << "the first in order leaves with its element";
+}
+
+// An element that changes rewrites its own entry alone: the entries after it are not taken out and put back.
+TEST_P(ListQueries, SelectRewritesOnlyTheEntryOfAChangedElement) {
+  Ptr<DataProvider> doubled =
+      Query("DDListSelect", "selector",
+            Selector("DDCalcInt64MultiplicationForCustom", "sourceDataProvider", {{"targetValue", int64_t{2}}}));
+  std::string heard;
+  const auto result = Cast<ICollection>(doubled->Value());
+  result->OnItemAdd.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("+{0}:{1} ", key, value); });
+  result->OnItemDeleted.Add(
+      [&](Ptr<Object>, const Reference& key, const Reference& value) { heard += Format("-{0}:{1} ", key, value); });
+  list->GetItem(1)->SetValue(9);
+  Settle();
+  EXPECT_EQ(Contents(doubled), "6 18 10 ");
+  // Listening, the element's copy brings its value object up to date, which stays in its place.
+  EXPECT_EQ(heard, GetParam() ? "" : "-1:16 +1:18 ");
 }
 
 // Listeners of a sorted list hear every sort, even one that moves nothing: for a change of an element or of its key,
