@@ -287,6 +287,7 @@ TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) 
   EXPECT_EQ(skip(0), -1);
   Hatch("Hen");
   EXPECT_EQ(skip(-1), -1);
+  EXPECT_EQ(skip(0), 0) << "asking for no time is no fault";
   EXPECT_EQ(skip(5 * kMinute), 5 * kMinute);
   EXPECT_EQ(skip(16 * kMinute + 2), -1);
   EXPECT_EQ(Animal().OutputValue->Value(), 5);

@@ -81,6 +81,7 @@ TEST_F(TimeBoundOrders, AreSettledAtTheDeadlineByTheShareHandedIn) {
   ExpectRefused(kCollect, {{"not settled", {500'000}}});
 
   ASSERT_TRUE(Try(kSettle, {500'000}));
+  EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_TIME_BOUND_ORDER_CHALLENGE_CHECK)) << "the flow is told that it settles";
   ExpectRefused(kSettle, {{"settled already", {500'000}}});
   EXPECT_EQ(Collected(70'999), -1);
   EXPECT_EQ(Collected(71'000), Id("TwoWood"));

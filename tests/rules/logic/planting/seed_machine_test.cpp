@@ -88,7 +88,9 @@ TEST_F(SeedMachineTest, RefusesBadFeedAndHandsBackWhatItCannotMachine) {
   ASSERT_EQ(handedBack.size(), 1u);
   EXPECT_EQ(std::pair(handedBack[0]->Tid(), handedBack[0]->Count()), std::pair(Id("Stone"), int64_t{4}));
   EXPECT_EQ(Staged(), "{}");
-  EXPECT_TRUE(Feed({{2, 2}}));  // the whole of a stack is not too much
+  EXPECT_TRUE(Feed({{2, 2}}));          // the whole of a stack is not too much
+  EXPECT_TRUE(Feed({{1, 1}, {2, 0}}));  // and none of one takes nothing from the rest
+  EXPECT_EQ(Result<int64_t>(OutputMemoryCode::F_SEED_MACHINE_CALCULATE_OUTPUT_COUNT), 1);
 }
 
 TEST_F(SeedMachineTest, AnUpgradeStagesThePriceOfThePresentLevel) {
