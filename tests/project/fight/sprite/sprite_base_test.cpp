@@ -317,6 +317,17 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
                                 Format("精灵配置的渲染器存在空对象！[{0}]", BaseUtility::GetPath(sprite)))));
   ASSERT_EQ(sprite->Renderers().size(), 1u);
   EXPECT_TRUE(Same(sprite->Renderers()[0], old));
+
+  // Refused before its creation, it still starts with the configured renderer.
+  const Ptr<SceneObject> object = SceneObject::Create("Early");
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  const Ptr<CountingSprite> early = object->AddComponent<CountingSprite>([&](CountingSprite& made) {
+    made.renderer = drawn;
+    made.SetRenderers({nullptr});
+  });
+  EXPECT_THAT(TakeErrors(), testing::SizeIs(1));
+  ASSERT_EQ(early->Renderers().size(), 1u);
+  EXPECT_TRUE(Same(early->Renderers()[0], drawn));
 }
 
 TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {
