@@ -56,8 +56,14 @@ class DDAssertResourceEnough : public StacksDecorator<Boolean> {
   void Subscribe() override {
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceCountChanged);
   }
-  void OnResourceCountChanged(Tid containerTid, Ptr<Resource>, int64_t, int64_t) {
-    if (containerTid == resourceContainer) Refresh();
+  /// Only a change of a needed tid in the watched container asks again.
+  void OnResourceCountChanged(Tid containerTid, Ptr<Resource> changed, int64_t, int64_t) {
+    if (containerTid != resourceContainer) return;
+    if (const std::optional<ResourceArray> needs = StacksIn(dataProvider.Value())) {
+      const auto needed = [&](const Ref<Resource>& need) { return changed && need->Tid() == changed->Tid(); };
+      if (!std::ranges::any_of(*needs, needed)) return;
+    }
+    Refresh();
   }
 
   bool Compute() override {

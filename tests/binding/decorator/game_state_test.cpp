@@ -138,6 +138,15 @@ TEST_F(ResourceDecorators, EnoughFollowsBothTheNeedAndTheBag) {
   held->SetCount(3);
   TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag, held, 2, 3);
   EXPECT_TRUE(Shown<Boolean>(enough));
+
+  // A count of another tid, or of another container, is no reason to ask again.
+  held->SetCount(2);
+  const Ref<Resource> other = Resource::New(0, Game::kWood + 1, 1);
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag, other, 0, 1);
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag + 1, held, 3, 2);
+  EXPECT_TRUE(Shown<Boolean>(enough));
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(Game::kBag, held, 3, 2);
+  EXPECT_FALSE(Shown<Boolean>(enough));
 }
 
 using TaskStateDecorator = TaskTest;

@@ -1,6 +1,7 @@
 #include "base/system/files.h"
 #include "rules/common.h"
 #include "rules/table/counters.schema.h"
+#include "rules/table/resource.schema.h"
 #include "rules/table/settings.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/structure.schema.h"
@@ -86,6 +87,17 @@ TEST(GameTables, CodeMapsGoBothWays) {
   // In the order of the constants, as a reader that walks them expects.
   EXPECT_EQ(DataStructureCode::CodeNameMap().begin()->first, DataStructureCode::INT64);
   EXPECT_EQ(DataStructureCode::CodeMap().begin()->first, "int64");
+}
+
+// The numbers of the resource types have gaps, which stored inventories rely on.
+TEST(GameTables, TheResourceTypesAreNamedInLowerCaseAroundTheirGaps) {
+  EXPECT_EQ(ResourceTypeCode::CodeNameMap()[26], "box_random");
+  EXPECT_EQ(ResourceTypeCode::CodeMap()["box_random"], 26);
+  EXPECT_EQ(ResourceTypeCode::CodeNameMap().Count(), 90);
+  EXPECT_EQ(ResourceTypeCode::CodeMap().Count(), 90);
+  for (const int64_t gap : {22, 36, 37, 74, 75, 77, 79}) EXPECT_FALSE(ResourceTypeCode::CodeNameMap().Contains(gap));
+  EXPECT_EQ(ResourceTypeCode::CodeMap()["module_ship"], 90002001);
+  EXPECT_EQ(ResourceCode::CodeMap()["insect_coin"], 110010002);
 }
 
 TEST(GameTables, ThePreloadListHoldsEveryPreloadedTableOnceInItsOwnOrder) {

@@ -101,6 +101,7 @@ class DRScrollRectJumpTo : public DataRenderer {
 DESCRIBE(DRScrollRectJumpTo, kUiRenderers).Field(FIELD(m_JumpItem));
 
 /// Scrolls its view to the top; with isDefault, also when it starts, and a form's open effect leaves the view alone.
+/// It sits on the view it scrolls, which the open effect looks for it on.
 class DRScrollRectJumpTop : public DataRenderer, public IScrollRectJump {
   REFLECTED(DRScrollRectJumpTop);
 
@@ -114,6 +115,10 @@ class DRScrollRectJumpTop : public DataRenderer, public IScrollRectJump {
   }
 
  private:
+  void OnCreated() override {
+    if (!targetScrollRect) targetScrollRect = FindComponent<display::ScrollRect>();
+    DataRenderer::OnCreated();
+  }
   void OnFirstFrame() override {
     DataRenderer::OnFirstFrame();
     if (isDefault) Jump();
@@ -121,6 +126,7 @@ class DRScrollRectJumpTop : public DataRenderer, public IScrollRectJump {
   void Execute() override { Jump(); }
 };
 DESCRIBE(DRScrollRectJumpTop, kUiRenderers)
+    .With(Requires<display::ScrollRect>())
     .Implements<IScrollRectJump>()
     .Field(FIELD(targetScrollRect))
     .Field(FIELD(isDefault));

@@ -146,7 +146,6 @@ void SpriteBase::SetInteractionState(bool state) {
 // Renderers
 
 void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
-  m_RenderersSet = true;
   if (layerSort == SortType::OnTop && bottomSprite) {
     bottomSprite->CalcBounds();
     bottomSprite->m_TopSpriteCount = static_cast<int32_t>(renderers.size());
@@ -162,6 +161,8 @@ void SpriteBase::SetRenderers(std::vector<Ptr<Renderer>> renderers) {
     plain = false;
     if (const Ptr<WorldSkeleton> skeleton = each->FindComponent<WorldSkeleton>()) skeletons.emplace_back(skeleton);
   }
+  // Only an accepted set counts: a refused one leaves the creation to set the configured renderer.
+  m_RenderersSet = true;
   m_IsSpriteRenderer = plain;
 
   for (const Ptr<Renderer> old : m_Renderers)

@@ -210,6 +210,21 @@ TEST_F(ScrollViews, APositionIsTakenAlongEachWayTheViewScrollsAndFollowed) {
   EXPECT_NEAR(scroll->NormalizedPosition().y, 0.75, 1e-4);
 }
 
+// The jump to the top scrolls the view it stands on, which it brings along where there is none.
+TEST_F(ScrollViews, AJumpToTheTopScrollsTheViewItStandsOn) {
+  const Ptr<display::ScrollRect> scroll = View(400);
+  scroll->SetNormalizedPosition(Axis::Vertical, 0);
+  const Ptr<DataRenderer> top = MakeRenderer("DRScrollRectJumpTop", {{"isDefault", true}}, scroll->Owner());
+  Step();
+  EXPECT_NEAR(scroll->NormalizedPosition().y, 1, 1e-4) << "a default one jumps when it starts";
+  EXPECT_TRUE(Same(scroll->Owner()->FindComponent<IScrollRectJump>(), top));
+
+  const Ptr<SceneObject> bare = SceneObject::Create("Bare");
+  bare->AddComponent<RectTransform>();
+  MakeRenderer("DRScrollRectJumpTop", {}, bare);
+  EXPECT_TRUE(bare->FindComponent<display::ScrollRect>());
+}
+
 TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
   const Ptr<SceneObject> object = SceneObject::Create("Choice");
   object->AddComponent<RectTransform>();

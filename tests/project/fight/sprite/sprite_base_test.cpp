@@ -3,6 +3,7 @@
 
 #include "display/animation/animator.h"
 #include "display/physics/colliders.h"
+#include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
@@ -308,6 +309,45 @@ TEST_F(SpriteScene, APositionIsInSceneCoordinatesAndIsReported) {
   EXPECT_THAT(reported, testing::ElementsAre(Vec3{3, 4, 0}));
 }
 
+// A body is moved by the physics step: the move is checked a frame later, and tried again while something holds it.
+TEST_F(SpriteScene, ABodyHeldBackTriesAgainEachFrameWhileItsRootIsActive) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  sprite->Owner()->AddComponent<BoxCollider>();
+  const Ptr<PhysicsBody> body = sprite->Owner()->AddComponent<PhysicsBody>();
+  body->SetContinuous(true);
+  Run();
+  std::vector<Vec3> reported;
+  const Subscription listening = SpriteBase::OnSpritePositionChange.Subscribe(
+      [&](Ptr<SpriteBase>, Vec3 position) { reported.push_back(position); });
+  // As the game's loop does, the world steps before the frame's updates.
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Physics::Step(1 / 60.f);
+      Step();
+    }
+  };
+
+  sprite->SetPosition({2, 0, 0});
+  EXPECT_FALSE(body->Continuous()) << "while it moves";
+  EXPECT_TRUE(reported.empty());
+  frames(3);
+  EXPECT_TRUE(body->Continuous());
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NEAR(Distance(reported[0].XY(), {2, 0}), 0, 1e-3);
+
+  const Ptr<SceneObject> wall = SceneObject::Create("Wall");
+  wall->GetTransform()->SetPosition({3.5f, 0, 0});
+  wall->AddComponent<BoxCollider>();
+  sprite->SetPosition({3.4f, 0, 0});
+  frames(5);
+  EXPECT_FALSE(body->Continuous()) << "still trying";
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_LT(body->Position().x, 2.6f) << "against the wall";
+  sprite->Owner()->SetActive(false);
+  frames(3);
+  EXPECT_TRUE(body->Continuous()) << "an inactive root gives up";
+}
+
 TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   const Ptr<CountingSprite> sprite = AddSprite({0, 0});
   const Ptr<Renderer> old = sprite->renderer;
@@ -317,6 +357,17 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
                                 Format("精灵配置的渲染器存在空对象！[{0}]", BaseUtility::GetPath(sprite)))));
   ASSERT_EQ(sprite->Renderers().size(), 1u);
   EXPECT_TRUE(Same(sprite->Renderers()[0], old));
+
+  // Refused before its creation, it still starts with the configured renderer.
+  const Ptr<SceneObject> object = SceneObject::Create("Early");
+  const Ptr<SpriteRenderer> drawn = object->AddComponent<SpriteRenderer>();
+  const Ptr<CountingSprite> early = object->AddComponent<CountingSprite>([&](CountingSprite& made) {
+    made.renderer = drawn;
+    made.SetRenderers({nullptr});
+  });
+  EXPECT_THAT(TakeErrors(), testing::SizeIs(1));
+  ASSERT_EQ(early->Renderers().size(), 1u);
+  EXPECT_TRUE(Same(early->Renderers()[0], drawn));
 }
 
 TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {

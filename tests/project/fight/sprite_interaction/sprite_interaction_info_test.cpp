@@ -101,6 +101,43 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
   EXPECT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), receiver));
 }
 
+TEST_F(InteractionInfos, ASceneChangeClearsThePanelAndASecondReceiverWaitsToBeEnabledAgain) {
+  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
+  const auto name =
+      AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(String::New("nobody"))}}, panel);
+  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(Int64::New(0))}}, panel);
+  const auto configure = [&](SpriteInteractionInfoReceiver& made) {
+    made.displayNameRef = name;
+    made.interactionTypeRef = type;
+  };
+  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>(configure);
+  panel->MoveToScene(Scene::Active());
+  const auto oak = AddSprite(5, 7);
+  SpriteInInteraction::Set(7);
+  ASSERT_TRUE(Same(receiver->usingComponent, oak));
+  SceneManager::SceneChange();
+  EXPECT_FALSE(receiver->usingComponent) << "the sprite is still alive and still the target";
+  EXPECT_EQ(Shown<String>(name), "nobody");
+
+  // An info without providers is still the source; the panel keeps its defaults.
+  const Ref<SceneObject> bare = SceneObject::CreateDormant("Bare");
+  const auto authored = bare->AddComponent<SpriteInteractionInfo>();
+  bare->MoveToScene(Scene::Active());
+  SpriteInteractionInfoReceiver::Set(authored);
+  EXPECT_TRUE(Same(receiver->usingComponent, authored));
+  EXPECT_EQ(Shown<String>(name), "nobody");
+  EXPECT_EQ(Shown<Int64>(type), 0);
+
+  const Ref<SceneObject> other = SceneObject::CreateDormant("Other");
+  const auto second = other->AddComponent<SpriteInteractionInfoReceiver>(configure);
+  other->MoveToScene(Scene::Active());
+  receiver->SetEnabled(false);
+  EXPECT_FALSE(SpriteInteractionInfoReceiver::Instance()) << "the passive one does not step in by itself";
+  second->SetEnabled(false);
+  second->SetEnabled(true);
+  EXPECT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), second));
+}
+
 // The manager's own scene outlives the scenes that come and go: a sprite kept there is no target of the current one.
 TEST_F(InteractionInfos, ASpriteOutsideTheCurrentSceneNamesNoTarget) {
   const Ptr<Scene> game = Scene::Active();
