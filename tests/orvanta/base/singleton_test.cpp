@@ -110,6 +110,9 @@ TEST_F(SingletonTest, AFailedShutdownStopsTickingThoseAlreadyStopped) {
   SingletonManager::LateUpdate(1, 1);
   // The one that failed has not stopped, and ticks on.
   EXPECT_THAT(TakeCalls(), ElementsAre("stop plain", "stop follower", "tick early", "tick follower", "late 1 1"));
+  // The end of the process stops only what is still running: not one a second time, not even the one that failed.
+  SingletonManager::ReleaseAll();
+  EXPECT_THAT(TakeCalls(), ElementsAre("stop early"));
 }
 
 TEST_F(SingletonTest, AFailedStartTicksNothingAndCanStillBeReleased) {

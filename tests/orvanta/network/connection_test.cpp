@@ -1,3 +1,7 @@
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "engine/sdk/platform.h"
 #include "orvanta/network/network_connection_for_tcp.h"
 #include "orvanta/network/network_manager.h"
@@ -174,6 +178,43 @@ TEST_F(TcpConnection, AShutDownConnectionNeverConnectsAgain) {
   connection->ConnectIfIdle();
   EXPECT_FALSE(connection->IsConnecting());
   EXPECT_FALSE(connection->Connected());
+}
+
+// A listener whose one place in the queue is taken answers no further handshake, so a connect to it stays under way
+// for as long as the listener stands.
+class StalledListener {
+ public:
+  StalledListener() {
+    sockaddr_in local{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    socklen_t size = sizeof local;
+    auto* generic = reinterpret_cast<sockaddr*>(&local);
+    bool stalled = bind(m_Listener, generic, size) == 0 && listen(m_Listener, 0) == 0 &&
+                   getsockname(m_Listener, generic, &size) == 0 && connect(m_Filler, generic, size) == 0;
+    if (!stalled) throw Error("Cannot stall a listener");
+    m_Port = ntohs(local.sin_port);
+  }
+  StalledListener(const StalledListener&) = delete;
+  ~StalledListener() {
+    close(m_Filler);
+    close(m_Listener);
+  }
+  int Port() const { return m_Port; }
+
+ private:
+  int m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int m_Filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int m_Port = 0;
+};
+
+TEST_F(TcpConnection, AConnectUnderWayIsNotYetConnectedAndClosesQuietly) {
+  StalledListener stalled;
+  connection->SetIpPorts({"127.0.0.1"}, {stalled.Port()});
+  connection->Connect();
+  EXPECT_TRUE(connection->IsConnecting());
+  EXPECT_FALSE(connection->Connected());
+  connection->Close();
+  Step();
+  EXPECT_THAT(recorder->events, IsEmpty()) << "nothing was open, so nothing closed";
 }
 
 TEST_F(TcpConnection, EachConnectTakesTheNextPortAsWell) {

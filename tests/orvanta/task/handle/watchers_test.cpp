@@ -123,6 +123,20 @@ TEST_F(TaskWatcherTest, InputCountsOnlyInItsHomeContainerAndComesAndGoes) {
   EXPECT_EQ(Heard(), "complete 2, coins 0>10, incomplete 2, coins 10>9, ");
 }
 
+// Without the inventory's rules no stack has a home container, so none counts as input, wherever it arrives.
+TEST_F(TaskWatcherTest, StockThatArrivesWithoutRulesCountsAsNoInput) {
+  rows[1] = {.input = 1};
+  LogIn({MakeTask(1)});
+  ResourceManager::SetExternalAction(nullptr);
+  const auto resources = ResourceManager::Instance();
+  OnWorker([&] {
+    resources->GetAllResourceContainers()->SetItem(MemoryResources::kBag,
+                                                   ResourceContainer::New(9, {Resource::New(1, kWood, 4)}));
+  });
+  EXPECT_EQ(Heard(), "101 0>4, in 1, ");
+  EXPECT_FALSE(Watcher::IsComplete(1));
+}
+
 // Input that comes in completes a started task only once its counters are reached too; one that is complete already
 // waits for its input alone.
 TEST_F(TaskWatcherTest, InputCompletesAStartedTaskOnlyWithItsCountersReached) {
