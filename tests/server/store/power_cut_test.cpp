@@ -16,8 +16,10 @@
 #include "base/text/text.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/net_social.pb.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "server/store/disk.h"
 #include "server/store/disk_record.h"
+#include "support/rules/game_tasks.h"
 #include "support/server/social_game.h"
 
 namespace server {
@@ -146,6 +148,36 @@ TEST(DiskRecords, AFileMadeOnARemovedFilesInodeIsAnotherFile) {
   EXPECT_FALSE(std::filesystem::exists(left / "old"));
   ASSERT_TRUE(std::filesystem::exists(left / "new"));
   EXPECT_EQ(BytesIn(left / "new"), "");
+}
+
+/// The waits for `roleId`'s own file since the first `from` of the record.
+size_t WaitsForRole(const DiskRecord& record, const LocalServer& server, Uid roleId, size_t from) {
+  const Path file = std::filesystem::weakly_canonical(Database::RoleFileIn(server.Data() / "server", roleId));
+  const std::vector<Path> waited = record.Waited();
+  return static_cast<size_t>(
+      std::count_if(waited.begin() + static_cast<ptrdiff_t>(from), waited.end(), [&](const Path& path) {
+        return path.parent_path() == file.parent_path() &&
+               path.filename().string().starts_with(file.filename().string());
+      }));
+}
+
+// A request that leaves the role as it was has nothing to save, so it writes nothing to the role's file and waits for
+// no disk; one that changes it does.
+TEST(DiskRecords, ARequestThatChangesNothingWaitsForNoDisk) {
+  Recording recording;
+  LocalServer server;
+  WireClient client(server.Port());
+  client.LogIn("ann");
+  pb::net_counter_change change;
+  change.set_counter_id(rules::kPets);
+  change.set_dynamic_id(8);
+  change.set_value(4);
+  size_t from = recording.Record().Waits();
+  ASSERT_TRUE(client.Ask(Cmd::CounterAdd, change, 2).state());
+  EXPECT_GT(WaitsForRole(recording.Record(), server, client.roleId, from), 0u);
+  from = recording.Record().Waits();
+  ASSERT_TRUE(client.Ask(Cmd::CounterReset, change, 3).state());  // where it is
+  EXPECT_EQ(WaitsForRole(recording.Record(), server, client.roleId, from), 0u);
 }
 
 /// Runs `run` in a child process in which no file can grow past `bytes`, and fails if it takes over ten seconds: a
