@@ -2,6 +2,7 @@
 
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
+#include "orvanta/thread/thread_manager.h"
 
 namespace project {
 
@@ -83,6 +84,10 @@ BindingFamily& RedDotControlDataRenderingBase::Family() {
 
 void RedDotControlDataRenderingBase::InitializeRelyHandler() {
   DataRendering::InitializeRelyHandler(TypeOf<RedDotControlDataRenderingBase>());
+}
+
+void RedDotControlDataRenderingBase::Defer(Action completion) {
+  ThreadManager::Instance()->DoIdle(nullptr, [] {}, std::move(completion), "");
 }
 
 void RedDotControlDataRenderingBase::OnRedDotStateChange(State stat) {

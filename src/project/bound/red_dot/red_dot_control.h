@@ -87,6 +87,8 @@ class RedDotControlDataRenderingBase : public DataConsumer, public IRedDotContro
 
  protected:
   BindingFamily& GetFamily() const final { return Family(); }
+  /// A screen of many dots gets them one by one, when the worker has nothing more urgent, whatever its scene.
+  void Defer(Action completion) override;
   virtual void OnRedDotStateChange(State stat);
 
   RedDotComponents controlComponents;

@@ -1,5 +1,6 @@
 #include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/common.h"
@@ -135,6 +136,20 @@ TEST_F(RedDotControls, AKeyedControlBindsOnceAFrameToTheNodeOfTheLastValue) {
   RedDotNodeBaseById<ShownById>::UpdateState(1);
   Store("Entry", int64_t{1});
   EXPECT_EQ(control.state(), State::None);
+}
+
+// Dots come up when the worker is idle, whatever the routing says of their scene.
+TEST_F(RedDotControls, AKeyedControlWaitsForTheIdleLaneUnrouted) {
+  std::vector<int32_t> routed;
+  ThreadManager::Instance()->CheckIdle([&](int32_t scene) { return routed.push_back(scene), 1; });
+  ShownById::s_States.Set(1, State::Weak);
+  Show(R"("Entry": {"components": {"DPStorageForInt64": {}, "RDCShownById": {"dpId": ":DPStorageForInt64",
+                                                                              "controlComponents": ["Weak:Image"]}},
+                    "children": {"Weak": {"components": {"Image": {"enabled": false}}}}})");
+  Store("Entry", int64_t{1});
+  Settle();
+  EXPECT_EQ(Node("Entry")->FindComponent<RedDotControlDataRenderingBase>()->state(), State::Weak);
+  EXPECT_EQ(routed, std::vector<int32_t>{});
 }
 
 // At a return to the title the pools take every node back, while the entries that show them may stay on the screen;
