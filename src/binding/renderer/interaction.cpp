@@ -5,6 +5,7 @@
 #include "display/ui/widgets/scroll_rect.h"
 #include "display/ui/widgets/toggle.h"
 #include "forms/touch/touch_util.h"
+#include "forms/touch/triggers.h"
 #include "forms/ui_extension/drag.h"
 #include "forms/ui_extension/gray_for_image.h"
 
@@ -20,9 +21,9 @@ class DRButtonInteractable : public RendererOf<Boolean> {
   void Execute() override {
     if (!targetSceneObject) return;
     m_Interactable = *dataProvider;
-    Apply(targetSceneObject);
-    // Whoever binds a click adds the trigger, on this object or on a child, and may not have started yet: the state
-    // goes again to whatever triggers there are then.
+    // A target without a trigger of its own waits for the frame's end: whoever binds its click adds one, here or on a
+    // child, and may not have started yet. The state then goes (again) to whatever triggers there are.
+    if (targetSceneObject->FindComponent<BaseTrigger>()) Apply(targetSceneObject);
     ApplyOnceNoneWaits([this] { Apply(targetSceneObject); }, "DRButtonInteractable.Execute");
   }
 

@@ -5,6 +5,7 @@
 #include "display/ui/graphics/image.h"
 #include "display/ui/widgets/scroll_rect.h"
 #include "display/ui/widgets/slider.h"
+#include "forms/touch/touch_util.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "forms/ui_extension/scroll_view_base.h"
 #include "support/binding/screen_test.h"
@@ -69,6 +70,25 @@ TEST_F(WidgetRenderers, AButtonThatCannotBePressedIsGreyedOnlyWhenItIsToldTo) {
     Settle();
     EXPECT_EQ(Same(Part<Image>("Greyed").GetMaterial(), gray), !flag);
     EXPECT_FALSE(Same(Part<Image>("Plain").GetMaterial(), gray));
+  }
+}
+
+// A trigger-less target takes its state only after the frame, when whatever binds its click has added one; a target
+// with a trigger takes it at once.
+TEST_F(WidgetRenderers, AButtonWithoutATriggerIsGreyedOnlyAfterTheFrame) {
+  const Ref<Material> gray = Material::Default()->Copy();
+  SceneObject::Create("Greys")->AddComponent<GrayForImage>()->grayMaterial = gray;
+  for (bool withTrigger : {false, true}) {
+    SCOPED_TRACE(withTrigger);
+    const Ptr<SceneObject> button = SceneObject::Create("Button");
+    const Ptr<Image> face = button->AddComponent<Image>();
+    if (withTrigger)
+      TouchUtil::OnClick(button, {button, [](Ptr<SceneObject>, PointerEvent&, const Any&) { return false; }});
+    Fire("DRButtonInteractable",
+         {{"dataProvider", Given(Boolean::New(false))}, {"targetSceneObject", button}, {"isGray", true}});
+    EXPECT_EQ(Same(face->GetMaterial(), gray), withTrigger);
+    Settle();
+    EXPECT_TRUE(Same(face->GetMaterial(), gray));
   }
 }
 

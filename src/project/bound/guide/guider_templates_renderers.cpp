@@ -8,6 +8,7 @@
 #include "display/render/texture.h"
 #include "display/ui/graphics/raw_image.h"
 #include "engine/assets/template.h"
+#include "engine/scene/scene.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 
@@ -75,7 +76,9 @@ class DRInstantiateGuiderTemplate : public SourceRenderer<String> {
   void Load(const std::string& path) {
     SetStarted(false);
     if (!s_RootObject) {
+      // Kept across scene loads, with the instances under it, like the map that knows them.
       const Ptr<SceneObject> root = SceneObject::Create("GuiderTemplateRoot");
+      root->MoveToScene(Scene::Persistent());
       const Ptr<Transform> transform = root->GetTransform();
       transform->SetPosition(transform->Position() + Vec3{0, kRootHeight, 0});
       s_RootObject = transform;

@@ -95,11 +95,27 @@ TEST_F(GuiderTemplates, AnInstanceDestroyedElsewhereIsLoadedAnew) {
   ShowPath("guide_a");
   Settle();
   ASSERT_EQ(Cameras().size(), 1u);
-  DestroyNow(Cameras()[0]->Owner()->Parent());  // the instance, as by a scene that took it along
+  DestroyNow(Cameras()[0]->Owner()->Parent());  // the instance, by something else
   ShowPath("guide_a");
   EXPECT_FALSE(Shown<Boolean>(started));
   Settle();
   EXPECT_EQ(Cameras().size(), 1u);
+  EXPECT_TRUE(Shown<Boolean>(started));
+}
+
+TEST_F(GuiderTemplates, ALoadedTemplateOutlivesTheSceneThatShowedIt) {
+  const Ptr<Scene> scene = Scene::Create("guided");
+  Scene::SetActive(scene);
+  ShowPath("guide_a");
+  Settle();
+  ASSERT_EQ(Cameras().size(), 1u);
+  const Weak<Camera> shown = Cameras()[0];
+  hide->Do();
+  scene->Unload();
+  Settle();
+  ASSERT_TRUE(shown);
+  ShowPath("guide_a");  // the same instance, without a load
+  EXPECT_TRUE(shown->Owner()->IsActive());
   EXPECT_TRUE(Shown<Boolean>(started));
 }
 
