@@ -259,6 +259,7 @@ class SpriteBase : public Component {
   void WatchAnimator();
 
   static void RunPass(void (ISpriteFrame::*pass)());
+  static void LatePass();
   static void LayerSort();
   /// Whether there were orders to apply.
   static bool ApplySortedOrders();

@@ -120,6 +120,12 @@ void SpriteBase::WatchAnimator() {
 }
 
 void SpriteBase::ExecuteLateUpdate() {
+  LatePass();
+  // Culling goes on while the passes are paused: the camera may still move, and sprites that it comes to must show.
+  RunViewCheck();
+}
+
+void SpriteBase::LatePass() {
   if (LayerSortPause) return;
   const int32_t scene = CurrentSpriteScene();
   std::vector<Weak<SpriteBase>>& queue = SpriteRegistry::s_CalcBoundsList;
@@ -144,7 +150,6 @@ void SpriteBase::ExecuteLateUpdate() {
     sprite->WatchAnimator();
     if (auto* alive = dynamic_cast<ISpriteFrame*>(sprite.Get())) alive->DoLateUpdate();
   }
-  RunViewCheck();
   LayerSort();
 }
 

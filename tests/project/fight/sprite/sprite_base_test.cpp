@@ -282,6 +282,19 @@ TEST_F(SpriteScene, PausedPassesReachNoSprite) {
   EXPECT_EQ(sprite->lateUpdates, late);
 }
 
+// The view is still checked while the passes are paused: a camera that moves meanwhile turns the sprites round.
+TEST_F(SpriteScene, PausedPassesStillCull) {
+  const Ptr<CountingSprite> sprite = AddSprite({1, 1});
+  Run();
+  ASSERT_TRUE(sprite->Visible());
+  SpriteBase::LayerSortPause = true;
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  EXPECT_TRUE(StepUntil([&] { return !sprite->Visible(); }));
+  camera->GetTransform()->SetPosition({0, 0, 0});
+  EXPECT_TRUE(StepUntil([&] { return sprite->Visible(); }));
+  SpriteBase::LayerSortPause = false;
+}
+
 TEST_F(SpriteScene, BoundsAreMeasuredInTheLatePass) {
   const Ptr<CountingSprite> sprite = AddSprite({2, 1});
   Run();
