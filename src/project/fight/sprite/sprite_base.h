@@ -259,7 +259,8 @@ class SpriteBase : public Component {
   void WatchAnimator();
 
   static void RunPass(void (ISpriteFrame::*pass)());
-  static void LatePass();
+  /// The bounds and the late updates; false when paused or without a current scene.
+  static bool LatePass();
   static void LayerSort();
   /// Whether there were orders to apply.
   static bool ApplySortedOrders();

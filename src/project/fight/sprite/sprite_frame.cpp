@@ -120,13 +120,14 @@ void SpriteBase::WatchAnimator() {
 }
 
 void SpriteBase::ExecuteLateUpdate() {
-  LatePass();
+  const bool ran = LatePass();
   // Culling goes on while the passes are paused: the camera may still move, and sprites that it comes to must show.
   RunViewCheck();
+  if (ran) LayerSort();
 }
 
-void SpriteBase::LatePass() {
-  if (LayerSortPause) return;
+bool SpriteBase::LatePass() {
+  if (LayerSortPause) return false;
   const int32_t scene = CurrentSpriteScene();
   std::vector<Weak<SpriteBase>>& queue = SpriteRegistry::s_CalcBoundsList;
   for (size_t index = queue.size(); index-- > 0;) {
@@ -138,7 +139,7 @@ void SpriteBase::LatePass() {
     }
     sprite->MeasureBounds(scene, index);
   }
-  if (!HasCurrentScene()) return;
+  if (!HasCurrentScene()) return false;
 
   const std::vector<Ptr<SpriteBase>>* list = SpriteRegistry::s_SpritesVisibleMap.Find(scene);
   for (size_t index = list ? list->size() : 0; index-- > 0;) {
@@ -150,7 +151,7 @@ void SpriteBase::LatePass() {
     sprite->WatchAnimator();
     if (auto* alive = dynamic_cast<ISpriteFrame*>(sprite.Get())) alive->DoLateUpdate();
   }
-  LayerSort();
+  return true;
 }
 
 }  // namespace project
