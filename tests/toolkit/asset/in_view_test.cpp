@@ -72,12 +72,17 @@ TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {
   for (int i = 0; i < 11; ++i) loaders.push_back(AddLoader({0, 7.5f, 0}));
   loaders.push_back(AddLoader({0, 10, 0}, [](Loader& loader) { loader.bounds = {0, -1, 0, 4}; }));
   loaders.push_back(AddLoader({20, 0, 0}, [](Loader& loader) { loader.range = {2, 1}; }));
+  // Of no reach of the view across, only its bounds, and they touch the view's middle.
+  loaders.push_back(AddLoader({2, 0, 0}, [](Loader& loader) {
+    loader.range = {0, 1};
+    loader.bounds = {0, 0, 4, 0};
+  }));
   loaders.push_back(AddLoader({}, [](Loader& loader) { loader.localPosition = {0, 7.6f, 0}; }));
   Loader::DoCheckInView(loaders, 1.5f);
-  EXPECT_EQ(Loader::LoadingCount(), 13);
+  EXPECT_EQ(Loader::LoadingCount(), 14);
   EXPECT_FALSE(loaders.back()->InView());
   Loader::DoCheckInView(loaders, 1.5f);
-  EXPECT_EQ(Loader::LoadingCount(), 13) << "one that has begun does not begin again";
+  EXPECT_EQ(Loader::LoadingCount(), 14) << "one that has begun does not begin again";
   LoadAll();
   for (size_t i = 0; i + 1 < loaders.size(); ++i) EXPECT_EQ(loaders[i]->Owner()->ChildCount(), 1) << i;
 }
