@@ -56,6 +56,11 @@ TEST(FlowSteps, AVariantWithoutStaticsGivesAStepNone) {
                         "  901  entityTid=900 flows=[[{tid: 901, entityTid: 900, computeUnits: [{computeUnitTid: "
                         "RESOURCE_CHECK_LIMIT_BY_TID_COUNT, staticPropertyMap: {1: 1, 2: 2, 3: 3}}]}]]\n"),
             "");
+  // Nor need an entity's row give any variants.
+  EXPECT_EQ(PackMistake("table EntityTable\n  900\ntable EntityFlowTable\n"
+                        "  901  entityTid=900 flows=[[{tid: 901, entityTid: 900, computeUnits: [{computeUnitTid: "
+                        "RESOURCE_CHECK_LIMIT_BY_TID_COUNT, staticPropertyMap: {1: 1, 2: 2, 3: 3}}]}]]\n"),
+            "");
 }
 
 // An error's text is held to its flow only where the error is a unit's: one below 64 belongs to no unit, so no step
@@ -122,6 +127,11 @@ TEST(StoryPoints, AMaskOfNoTaskEndsNoneAndOneOfTheStorysOwnPacks) {
 // of no file, or of a file named by no text, puts none there and is no mistake.
 TEST(StoryPoints, AScenesFileIsLookedIntoOnlyWhereItsRowNamesOne) {
   EXPECT_EQ(PackMistake("table SceneTable\n  5\n  6  island=[]\n"), "");
+}
+
+// A story may be written before its points: a row of none is held to nothing.
+TEST(StoryPoints, AStoryOfNoPointsPacks) {
+  EXPECT_EQ(PackMistake("table TaskTable\n  Meet = 601\ntable StoryTable\n  Meet\n"), "");
 }
 
 }  // namespace

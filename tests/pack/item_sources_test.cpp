@@ -140,6 +140,19 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
   EXPECT_EQ(PackWithItems("table SeedPacketTable\n  1  seed=[Seed]\ntable SceneSpriteTable\n  1  resource=Seed"), "");
 }
 
+// A price of the package 0 asks nothing, as the game reads it, even where a package row of that number stands.
+TEST(ItemSources, APriceOfThePackage0AsksNothing) {
+  const auto bar = [](std::string_view price) {
+    return PackWithItems(
+        Format("table ResourcePackageTable\n  Nothing = 0  resource=[Shell] count=[1]\n"
+               "table SeedPacketTable\n  1  level=[1] input=[{0}] count=[1] weight0=[1] weight1=[0] "
+               "weight2=[0] weight3=[0] weight4=[0] weight5=[0]",
+               price));
+  };
+  EXPECT_EQ(bar("Nothing"), "");
+  EXPECT_THAT(bar("OneShell"), HasSubstr("input=3: the row asks the player to pay the item 10"));
+}
+
 // A shop may buy back what it sells for what it sells it for: only a dearer buy-back pays a player without end.
 TEST(Trades, AShopMayBuyBackAtThePriceThatItSellsFor) {
   const std::string shop =

@@ -42,6 +42,25 @@ class ColumnPick : public Component {
 };
 DESCRIBE(ColumnPick, "Test").Field(FIELD(table), TableAttribute{}).Field(FIELD(column), TableFieldAttribute{"table"});
 
+/// A column of a table, and the table after it, in a record.
+struct ColumnOfTable {
+  RECORD(ColumnOfTable);
+
+  std::string column;
+  std::string table;
+};
+DESCRIBE(ColumnOfTable, "Test")
+    .Field(FIELD(column), TableFieldAttribute{"table"})
+    .Field(FIELD(table), TableAttribute{});
+
+class ColumnPicks : public Component {
+  REFLECTED(ColumnPicks);
+
+ public:
+  ColumnOfTable pick;
+};
+DESCRIBE(ColumnPicks, "Test").Field(FIELD(pick));
+
 std::string PackedWith(const std::string& fields, std::string_view component = "LabelledRows") {
   TempFolder folder;
   folder.Write("content/pier.scene",
@@ -78,6 +97,15 @@ TEST(TableFields, AColumnIsLookedUpInTheTableThatTheFieldBesideItNames) {
               testing::HasSubstr("pier.scene:2: ColumnPick: field column: ResourceTable has no column \"db_typ\""));
   EXPECT_EQ(PackedWith(R"({"column": "db_type"})", "ColumnPick"), "packed");
   EXPECT_EQ(PackedWith(R"({"table": 7, "column": "db_type"})", "ColumnPick"), "packed");
+}
+
+// A record written as a list names its fields in their order: the table that a column is looked up in is the entry
+// of the table's field, a list that ends before it names none, and entries beyond the last field name none either.
+TEST(TableFields, ARecordWrittenAsAListFindsTheTableByItsPlace) {
+  EXPECT_EQ(PackedWith(R"({"pick": ["db_type", "ResourceTable"]})", "ColumnPicks"), "packed");
+  EXPECT_EQ(PackedWith(R"({"pick": ["db_typ"]})", "ColumnPicks"), "packed");
+  EXPECT_THAT(PackedWith(R"({"pick": ["db_typ", "ResourceTable", "ResourceTable", "more"]})", "ColumnPicks"),
+              testing::HasSubstr("field pick.column: ResourceTable has no column \"db_typ\""));
 }
 
 // Else a field of the game's own would be refused wherever content writes it.

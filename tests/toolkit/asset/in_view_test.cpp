@@ -20,10 +20,24 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using Loader = AssetLoadTemplateByInView;
 
+/// Notes its order as it wakes, as a component that sets itself up from its fields would.
+class NotesAtWake : public Component {
+  REFLECTED(NotesAtWake);
+
+ public:
+  int64_t order = 0;
+  int64_t noted = 0;
+
+ private:
+  void OnEnabled() override { noted = order; }
+};
+DESCRIBE(NotesAtWake, "Test").Field(FIELD(order));
+
 class InViewLoading : public FormTest {
  protected:
   void SetUp() override {
-    content.Write("hut.template", R"({"children": {"Door": {"components": {"SpriteRenderer": {}}},
+    content.Write("hut.template",
+                  R"({"children": {"Door": {"components": {"SpriteRenderer": {}, "NotesAtWake": {"order": 1}}},
         "Ghost": {"active": false, "components": {"SpriteRenderer": {}}}}})");
     StartForms();
     const Ptr<SceneObject> eye = SceneObject::Create("Camera");
@@ -72,12 +86,17 @@ TEST_F(InViewLoading, AForcedCheckStartsAllThatOverlapTheEnlargedView) {
   for (int i = 0; i < 11; ++i) loaders.push_back(AddLoader({0, 7.5f, 0}));
   loaders.push_back(AddLoader({0, 10, 0}, [](Loader& loader) { loader.bounds = {0, -1, 0, 4}; }));
   loaders.push_back(AddLoader({20, 0, 0}, [](Loader& loader) { loader.range = {2, 1}; }));
+  // Of no reach of the view across, only its bounds, and they touch the view's middle.
+  loaders.push_back(AddLoader({2, 0, 0}, [](Loader& loader) {
+    loader.range = {0, 1};
+    loader.bounds = {0, 0, 4, 0};
+  }));
   loaders.push_back(AddLoader({}, [](Loader& loader) { loader.localPosition = {0, 7.6f, 0}; }));
   Loader::DoCheckInView(loaders, 1.5f);
-  EXPECT_EQ(Loader::LoadingCount(), 13);
+  EXPECT_EQ(Loader::LoadingCount(), 14);
   EXPECT_FALSE(loaders.back()->InView());
   Loader::DoCheckInView(loaders, 1.5f);
-  EXPECT_EQ(Loader::LoadingCount(), 13) << "one that has begun does not begin again";
+  EXPECT_EQ(Loader::LoadingCount(), 14) << "one that has begun does not begin again";
   LoadAll();
   for (size_t i = 0; i + 1 < loaders.size(); ++i) EXPECT_EQ(loaders[i]->Owner()->ChildCount(), 1) << i;
 }
@@ -101,7 +120,8 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
                         {"engine|Engine.SpriteRenderer", "color", 2, "1"},
                         {"engine|Engine.SpriteRenderer", "colour", 0, "1"},
                         {"engine|Engine.SpriteRenderer", "sortingOrder", 0, "{"},
-                        {"engine|Engine.SpriteRenderer", "sortingOrder", 1, "7"}};
+                        {"engine|Engine.SpriteRenderer", "sortingOrder", 1, "7"},
+                        {"test|Test.NotesAtWake", "order", 0, "7"}};
   });
   EXPECT_TRUE(loader->IsLoading());
   int heard = 0;
@@ -117,6 +137,7 @@ TEST_F(InViewLoading, TheCopyIsOverriddenBeforeItWakes) {
   EXPECT_EQ(hut->LocalScale(), (Vec3{2, 3, 1}));
   EXPECT_NEAR(hut->LocalAngles().z, 90, 1e-4);
   EXPECT_EQ(ghost->FindComponent<SpriteRenderer>()->sortingOrder, 7);
+  EXPECT_EQ(loader->Owner()->FindChild("hut/Door")->FindComponent<NotesAtWake>()->noted, 7);
   EXPECT_THAT(TakeErrors(),
               ElementsAre(HasSubstr("覆盖的类型[Engine.Nothing-engine]不存在！"), HasSubstr("的组件[2]不存在！"),
                           HasSubstr("的字段[colour]不存在！"), HasSubstr("sortingOrder")));
