@@ -44,7 +44,10 @@ class DRTarnwickDoCheck : public LockedFlowRenderer {
  public:
   /// With `lockState`, a new request; without, the turn of one that has been waiting.
   void Do(bool lockState) {
-    if (!CanRun()) return;
+    if (!CanRun()) {
+      if (!lockState) m_Lock = 0;  // nothing would start those that wait
+      return;
+    }
     if (lockState && m_Lock++ > 0) return;
     if (!StartRun({this, &Self::Finish})) Abandon();
   }
@@ -120,7 +123,11 @@ class DRTarnwickDoRetryOnFail : public DRTarnwickDo {
 
   /// With `newRequest`, a new request; without, a retry or the turn of one that has been waiting.
   void Do(bool newRequest) {
-    if (!CanRun()) return;
+    if (!CanRun()) {
+      // Nothing would start those that wait: later touches start afresh.
+      if (!newRequest) m_RequestCount = m_RetryedCount = 0;
+      return;
+    }
     if (newRequest && m_RequestCount++ > 0) return;
     if (StartRun({this, &Self::Finish})) return;
     m_RequestCount = std::max(m_RequestCount - 1, 0);

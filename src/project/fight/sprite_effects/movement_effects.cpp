@@ -135,7 +135,7 @@ class FightEffectStand : public FightEffect, public fight_scene::IUpdate {
  public:
   void Update() override {
     Ptr<PhysicsBody> body = m_Rigidbody2D.Get();
-    if (FireState() && body && body->Velocity().LengthSquared() > 0) body->SetVelocity({});
+    if (FireState() && body && body->Velocity().LengthSquared() >= 1e-10f) body->SetVelocity({});
   }
 
  protected:

@@ -102,5 +102,23 @@ TEST_F(FlowTriggerRenderers, AReplayThatCannotStartLetsTheNextWaitingOneRun) {
   TakeErrors();
 }
 
+TEST_F(FlowTriggerRenderers, WaitingTouchesThatCanNoLongerRunDoNotHoldBackTheNextTouch) {
+  for (const std::string renderer : {"DRTarnwickDoCheck", "DRTarnwickDoRetryOnFail"}) {
+    DRTarnwickDo& button = Add(renderer);
+    int runs = 0;
+    Part<DPStorage>("Status").Value()->OnValueChanged.Add(
+        [&](Ptr<Object> value, const Reference&, const Reference&) { runs += Cast<Boolean>(value)->Value(); });
+    const EntityInput plotProvider = button.dataProvider;
+    for (int i = 0; i < 3; ++i) button.Do();
+    button.dataProvider.Reset();  // the two that wait find nothing to run on
+    Frames(6);
+    EXPECT_EQ(runs, 1) << renderer;
+    button.dataProvider = plotProvider;
+    button.Do();
+    Frames(6);
+    EXPECT_EQ(runs, 2) << renderer;
+  }
+}
+
 }  // namespace
 }  // namespace project

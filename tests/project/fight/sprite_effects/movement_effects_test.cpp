@@ -2,6 +2,7 @@
 #include "project/common.h"
 
 #include "display/physics/colliders.h"
+#include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight_scene/ability/ability.h"
@@ -31,10 +32,12 @@ class MovementEffectsTest : public orvanta::RuntimeTest {
 
   /// A fight on a new object with a circle collider, whose one ability holds an effect of that class.
   std::pair<Ref<fight_scene::Fight>, Ptr<fight_scene::effect::FightEffect>> Entity(std::string name, Vec2 at,
-                                                                                   std::string_view type) {
+                                                                                   std::string_view type,
+                                                                                   bool withBody = false) {
     auto object = SceneObject::Create(std::move(name));
     object->GetTransform()->SetPosition({at.x, at.y, 0});
     object->AddComponent<CircleCollider>()->SetRadius(0.5f);
+    if (withBody) object->AddComponent<PhysicsBody>();
     auto fight = Make<fight_scene::Fight>();
     fight->Initialize(object, nullptr, nullptr);
     auto ability = Make<fight_scene::container::Ability>();
@@ -93,6 +96,21 @@ TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
   EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
   walker->SetMoveDirection({});
   EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
+}
+
+TEST_F(MovementEffectsTest, StandingStopsAMovingBodyAndLeavesOneThatCountsAsStill) {
+  auto [stander, stand] = Entity("stander", {0, 0}, "Project.Fight.Effect.FightEffectStand", true);
+  const Ptr<PhysicsBody> body = stander->SceneObject()->FindComponent<PhysicsBody>();
+  body->SetVelocity({3, 0});
+  stander->Update();
+  EXPECT_EQ(body->Velocity(), Vec2(3, 0)) << "not firing yet";
+  stand->Fire(orvanta::Time::NowMillisecond());
+  stander->Update();
+  EXPECT_EQ(body->Velocity(), Vec2()) << "moving";
+  body->SetVelocity({1e-6f, 0});
+  stander->Update();
+  EXPECT_EQ(body->Velocity().x, 1e-6f) << "below the stillness bound a velocity is zero already";
+  stander->Dispose();
 }
 
 TEST_F(MovementEffectsTest, AMoveDirectionSteersThePlayerControlUntilTheEffectEnds) {
