@@ -13,18 +13,22 @@
 
 namespace rules::logic {
 
+/// Runs the action once the request succeeds; one unit's actions of a request run newest first.
+inline void ReportWhenRequestSucceeds(Action action) {
+  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
+  TarnwickManager::Instance()->WhenRequestSucceeds(std::move(action));
+}
+
 template <class Reporter>
 void ReportOnSuccess(typename Reporter::EventInfo info) {
-  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
-  TarnwickManager::Instance()->WhenRequestSucceeds([info = std::move(info)] { Reporter::Reporter.ReportEvent(info); });
+  ReportWhenRequestSucceeds([info = std::move(info)] { Reporter::Reporter.ReportEvent(info); });
 }
 
 /// One run's events, in their order, as one of the unit's entries.
 template <class Reporter>
 void ReportAllOnSuccess(std::vector<typename Reporter::EventInfo> infos) {
   if (infos.empty()) return;
-  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
-  TarnwickManager::Instance()->WhenRequestSucceeds([infos = std::move(infos)] {
+  ReportWhenRequestSucceeds([infos = std::move(infos)] {
     for (const auto& info : infos) Reporter::Reporter.ReportEvent(info);
   });
 }

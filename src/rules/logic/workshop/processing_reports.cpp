@@ -1,9 +1,9 @@
 // Tells the analytics services when a materials processing machine starts a task, and when one is harvested.
 #include "rules/base/offline_calc.h"
+#include "rules/logic/base/flow_report.h"
 #include "rules/logic/base/formula_output.h"
 #include "rules/logic/base/game_unit.h"
 #include "rules/zendik_sdk/reporter/building_reporters.h"
-#include "tarnwick/runtime/success_actions.h"
 
 namespace rules::logic {
 namespace {
@@ -19,8 +19,8 @@ Tid CapsuleTidOf(const Entity& machine) {
 
 void ReportProcessing(const ComputeUnitParam& param, ProcessingEvent event, Tid formula) {
   if (OfflineCalc::Replaying()) return;
-  const tarnwick::SuccessActions::Stacked stack(tarnwick::SuccessActions::RunningUnit());
-  TarnwickManager::Instance()->WhenRequestSucceeds([event, machine = param.entity, output = FirstOutputOf(formula)] {
+  // The machine is read when the report goes out.
+  ReportWhenRequestSucceeds([event, machine = param.entity, output = FirstOutputOf(formula)] {
     MaterialsProcessingEventReporter::Reporter.ReportEvent({event, CapsuleTidOf(*machine), output});
   });
 }
