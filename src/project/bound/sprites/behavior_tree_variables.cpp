@@ -11,12 +11,13 @@ namespace project {
 namespace {
 
 /// How each member reads its variable: the value without a sprite, and the variable's value as the member's class
-/// holds it. Members that take the event's new value and those that read the variable again after it agree, since the
-/// event is raised after the change.
+/// holds it. On a change some members take the event's new value and others read the variable again; the two differ
+/// when a handler before this one has changed the variable once more, whose own event then comes first.
 struct TreeVariableKind {
   const TypeInfo& type;
   Any fallback;
   Any (*read)(const Any& raw);
+  bool readsVariableOnChange;
 };
 
 int64_t ReadInteger(const Any& raw) {
@@ -26,10 +27,10 @@ int64_t ReadInteger(const Any& raw) {
 
 const TreeVariableKind& KindOf(const TypeInfo& type) {
   [[clang::no_destroy]] static const TreeVariableKind kKinds[] = {
-      {TypeOf<Boolean>(), Any(false), [](const Any& raw) { return Any(raw.Get<bool>()); }},
-      {TypeOf<Double>(), Any(0.0), [](const Any& raw) { return Any(static_cast<double>(raw.Get<float>())); }},
-      {TypeOf<Int64>(), Any(int64_t{0}), [](const Any& raw) { return Any(ReadInteger(raw)); }},
-      {TypeOf<String>(), Any(std::string()), [](const Any& raw) { return Any(raw.Get<std::string>()); }},
+      {TypeOf<Boolean>(), Any(false), [](const Any& raw) { return Any(raw.Get<bool>()); }, false},
+      {TypeOf<Double>(), Any(0.0), [](const Any& raw) { return Any(static_cast<double>(raw.Get<float>())); }, true},
+      {TypeOf<Int64>(), Any(int64_t{0}), [](const Any& raw) { return Any(ReadInteger(raw)); }, false},
+      {TypeOf<String>(), Any(std::string()), [](const Any& raw) { return Any(raw.Get<std::string>()); }, true},
   };
   for (const TreeVariableKind& kind : kKinds)
     if (&kind.type == &type) return kind;
@@ -66,7 +67,11 @@ class DPBehaviorTreeVariableBase : public DataProvider {
   }
 
   void OnSharedValueChanged(Any oldValue, Any value) {
-    if (const Ptr<Object> result = CurrentValue()) result->SetValue(Kind().read(value));
+    const Ptr<Object> result = CurrentValue();
+    if (!result) return;
+    const Ptr<TreeVariable> variable = m_SharedVariable;
+    const TreeVariableKind& kind = Kind();
+    result->SetValue(kind.read(kind.readsVariableOnChange && variable ? variable->Value() : value));
   }
 
   void UnRegisterEvent() override {

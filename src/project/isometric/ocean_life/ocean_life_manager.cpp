@@ -10,6 +10,7 @@
 #include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/data_structure/scalar.h"
+#include "orvanta/utility/routine_utility.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/collider_combine/polygon_collider_combine_2d.h"
@@ -232,15 +233,19 @@ void OceanLifeManager::OnDestroyed() { s_Instance = nullptr; }
 
 void OceanLifeManager::OnEnabled() {
   const Ptr<SceneManager> scenes = SceneManager::Instance();
-  m_Starting = scenes && scenes->IsShipScene();
+  if (scenes && scenes->IsShipScene()) m_StartUp = orvanta::RoutineUtility::StartRoutine(this, StartUp(this));
 }
 
 void OceanLifeManager::OnUpdate() {
-  if (m_Initialized) {
-    OnSail();
-    return;
-  }
-  if (!m_Starting || !PreventComponentList().empty()) return;
+  if (m_Initialized) OnSail();
+}
+
+Routine OceanLifeManager::StartUp(OceanLifeManager* self) {
+  while (!self->TryStart()) co_await Wait::NextFrame();
+}
+
+bool OceanLifeManager::TryStart() {
+  if (!PreventComponentList().empty()) return false;
   const Ptr<Scene> scene = GetScene();
   Ptr<ShipDisplayForIsometric> display;
   for (const Weak<ShipDisplayForIsometric>& listed : ShipDisplayForIsometric::Instances()) {
@@ -249,12 +254,12 @@ void OceanLifeManager::OnUpdate() {
       break;
     }
   }
-  if (!display || !display->IsRunning() || display->IsLoading()) return;
+  if (!display || !display->IsRunning() || display->IsLoading()) return false;
   const Ptr<PolygonColliderCombine2D> combine =
       display->Owner()->FindInParents<PolygonColliderCombine2D>(Inactive::Include);
-  if (!combine || !combine->IsRunning() || !combine->LoadOver()) return;
+  if (!combine || !combine->IsRunning() || !combine->LoadOver()) return false;
   std::vector<Vec2> points;
-  if (!ReadOutline(points)) return;
+  if (!ReadOutline(points)) return false;
   m_ShipDisplay = display;
   m_Combine = combine;
   m_BoundChange = combine->OnCombine.Subscribe([this] {
@@ -263,6 +268,7 @@ void OceanLifeManager::OnUpdate() {
   });
   GetTransform()->SetPosition(display->GetTransform()->Position());
   InitFromOutline(points);
+  return true;
 }
 
 bool OceanLifeManager::ReadOutline(std::vector<Vec2>& points) const {
@@ -296,7 +302,6 @@ void OceanLifeManager::Layout(const std::vector<Vec2>& points) {
 }
 
 void OceanLifeManager::InitFromOutline(const std::vector<Vec2>& points) {
-  m_Starting = false;
   if (!points.empty()) {
     Layout(points);
     m_MaxCount = static_cast<int>(std::ceil(lifeDensity * m_Bounds.extents.x * 2 * m_Bounds.extents.y * 2));
@@ -390,7 +395,7 @@ void OceanLifeManager::UpdatePreventState() {
 }
 
 void OceanLifeManager::Recycle() {
-  m_Starting = false;
+  orvanta::RoutineUtility::StopRoutine(m_StartUp);
   m_Initialized = false;
   m_MaxCount = 0;
   for (const Ref<OceanLife>& life : std::vector<Ref<OceanLife>>(OceanLifePool())) life->Recycle();

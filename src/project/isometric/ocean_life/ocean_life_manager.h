@@ -137,6 +137,10 @@ class OceanLifeManager : public Component {
   void OnDisabled() override { Recycle(); }
   void OnDestroyed() override;
   void OnUpdate() override;
+  /// Looks each frame, from the first at once, until the ship's display and outline are there, and lays out.
+  static Routine StartUp(OceanLifeManager* self);
+  /// False while something that the start waits for is missing.
+  bool TryStart();
   void Layout(const std::vector<Vec2>& points);
   /// The ship's outline as its merged collider holds it; false while the collider is missing.
   bool ReadOutline(std::vector<Vec2>& points) const;
@@ -145,7 +149,7 @@ class OceanLifeManager : public Component {
   std::vector<Vec2> m_PolygonBound;
   Box m_Bounds;
   bool m_Initialized = false;
-  bool m_Starting = false;
+  RoutineHandle m_StartUp;
   Weak<ShipDisplayForIsometric> m_ShipDisplay;
   Weak<PolygonColliderCombine2D> m_Combine;
   Subscription m_BoundChange;

@@ -68,6 +68,35 @@ TEST_F(TreeVariables, EachKindWaitsForTheTreeAndThenFollowsItsVariable) {
   EXPECT_EQ(Shown<Int64>(wide), int64_t{1} << 40);
 }
 
+// A handler heard before the provider's may change the variable again while its change is being told; the inner
+// change is told first. Double and String then read the variable, which ends at the last value; Bool and Int64 take
+// each event's new value, so the outer one has the last word.
+TEST_F(TreeVariables, AChangeMadeWhileOneIsToldEndsAsEachKindReadsIt) {
+  const Ptr<SpriteAlive> sprite = AddTreeSprite();
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(sprite->BehaviorTree()); }));
+  const Ptr<display::BehaviourTree> tree = sprite->BehaviorTree();
+  const auto speed = Variable("Double", sprite, "speed");
+  const auto mood = Variable("String", sprite, "mood");
+  const auto count = Variable("Int64", sprite, "count");
+  ASSERT_TRUE(speed->Value() && mood->Value() && count->Value());
+
+  const auto changeAgain = [&](std::string_view name, Any first, Any then) {
+    return tree->GetVariable(std::string(name))->OnValueChanged.SubscribeFirst([=, &tree](Any, Any now) {
+      if (now.Equals(first)) tree->SetVariableValue(std::string(name), then);
+    });
+  };
+  const Subscription speedAgain = changeAgain("speed", Any(2.0f), Any(3.0f));
+  const Subscription moodAgain = changeAgain("mood", Any(std::string("awake")), Any(std::string("cross")));
+  const Subscription countAgain = changeAgain("count", Any(8), Any(9));
+  tree->SetVariableValue("speed", Any(2.0f));
+  tree->SetVariableValue("mood", Any(std::string("awake")));
+  tree->SetVariableValue("count", Any(8));
+  Step(2);
+  EXPECT_EQ(Shown<Double>(speed), 3.0);
+  EXPECT_EQ(Shown<String>(mood), "cross");
+  EXPECT_EQ(Shown<Int64>(count), 8);
+}
+
 TEST_F(TreeVariables, WithoutASpriteEachHasItsDefault) {
   EXPECT_FALSE(Shown<Boolean>(Variable("Bool", nullptr, "calm")));
   EXPECT_EQ(Shown<Double>(Variable("Double", nullptr, "speed")), 0);

@@ -2,12 +2,31 @@
 #include "project/common.h"
 
 #include "base/system/random.h"
+#include "display/physics/colliders.h"
 #include "engine/scene/transform.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/isometric/display/ship_display.h"
+#include "project/scene/collider_combine/polygon_collider_combine_2d.h"
+#include "project/scene/scene_manager.h"
+#include "rules/table/islands.schema.h"
+#include "rules/table/scenes.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
+
+/// A ship display with its main ship in place, which no logic here would load.
+class ShipAtRest : public ShipDisplayForIsometric {
+  REFLECTED(ShipAtRest);
+
+ public:
+  bool IsLoading() const override { return false; }
+};
+
+DESCRIBE(ShipAtRest, "Test");
+
 namespace {
 
 using testing::ElementsAre;
@@ -187,6 +206,68 @@ TEST_F(OceanLifeTest, APreventComponentHidesEveryLifeAndStopsGrowth) {
   }
   manager->OnBoundChange(Hull());
   EXPECT_EQ(std::ssize(Lives()), count) << "a smaller outline removes none";
+}
+
+/// Aboard: the scene manager's target is the ship, whose display stands below the combiner of its colliders with an
+/// outline of 10 by 4. The manager goes on the same ship.
+class OceanLifeAboard : public forms::FormTest {
+ protected:
+  void SetUp() override {
+    StartForms();
+    content.Write("plain.template", R"({"components": {}})");
+    content.Write("ship.scene", R"({"objects": {}})");
+    tarnwick::InstallTable<table::SceneTable>(
+        Format(R"({{"{0}": {{"tid": {0}, "engine": "ship.scene"}}}})", SceneCode::SHIP));
+    tarnwick::InstallTable<table::IslandTable>("{}");
+    const Ptr<SceneManager> scenes = StandInSceneManager();
+    scenes->DoLoadScene(SceneCode::SHIP);
+    ASSERT_TRUE(scenes->IsShipScene());
+    ship = SceneObject::Create("Ship");
+    ship->AddComponent<PolygonColliderCombine2D>();
+    const Ptr<SceneObject> shown = SceneObject::Create("Display", ship);
+    shown->AddComponent<PolygonCollider>()->SetPaths({{{-5, -2}, {5, -2}, {5, 2}, {-5, 2}}});
+    shown->AddComponent<ShipAtRest>();
+    Step();
+  }
+  /// Made on an inactive object, which the test turns on.
+  Ptr<OceanLifeManager> AddManager() {
+    const Ptr<SceneObject> sea = SceneObject::Create("Sea", ship);
+    sea->SetActive(false);
+    const Ptr<OceanLifeManager> manager = sea->AddComponent<OceanLifeManager>();
+    manager->assets = {{.asset = "plain", .weight = 1}};
+    return manager;
+  }
+  static std::vector<Ref<OceanLife>>& Lives() { return OceanLifeManager::OceanLifePool(); }
+
+  Ptr<SceneObject> ship;
+};
+
+// The start looks at once when the manager is enabled, and then once a frame until nothing keeps it back.
+TEST_F(OceanLifeAboard, AManagerEnabledOnAReadyShipFillsTheSeaAtOnceAndOtherwiseWaits) {
+  const Ptr<OceanLifeManager> manager = AddManager();
+  manager->Owner()->SetActive(true);
+  EXPECT_TRUE(manager->Initialized()) << "with everything there, before any frame";
+  EXPECT_EQ(manager->MaxCount(), 12) << "0.1 a square unit of 14 by 8";
+  EXPECT_EQ(std::ssize(Lives()), manager->MaxCount());
+
+  manager->Owner()->SetActive(false);
+  EXPECT_TRUE(Lives().empty());
+  const Ptr<OceanLifePrevent> prevent = SceneObject::Create("Form")->AddComponent<OceanLifePrevent>();
+  manager->Owner()->SetActive(true);
+  Step(2);
+  EXPECT_FALSE(manager->Initialized()) << "held back while a form prevents it";
+  prevent->Owner()->SetActive(false);
+  EXPECT_FALSE(manager->Initialized()) << "the next look is in the next frame";
+  Step();
+  EXPECT_TRUE(manager->Initialized());
+
+  manager->Owner()->SetActive(false);
+  prevent->Owner()->SetActive(true);
+  manager->Owner()->SetActive(true);
+  manager->Owner()->SetActive(false);
+  prevent->Owner()->SetActive(false);
+  Step(2);
+  EXPECT_FALSE(manager->Initialized()) << "a disabled manager looks no more";
 }
 
 // A box holds the points of its faces and edges, and none beyond them.
