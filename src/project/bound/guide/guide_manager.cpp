@@ -14,6 +14,7 @@
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
 #include "project/base/holds.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/effect/form_effect_for_open.h"
 #include "project/player_control/player_control_manager.h"
 #include "rules/table/guides.schema.h"
@@ -27,9 +28,7 @@ constexpr Vec2 kUprightReference{720, 1280};
 /// Canvas units that the talk keeps from the screen's side.
 constexpr float kTalkMargin = 8;
 
-RowPtr<GuideInfoTable> InfoOf(int64_t variableId) {
-  return GuideInfoTable::Get(static_cast<int64_t>(static_cast<uint64_t>(variableId) ^ GuideManager::kGuideTidFlip));
-}
+RowPtr<GuideInfoTable> InfoOf(int64_t variableId) { return GuideInfoTable::Get(FlipGuideId(variableId)); }
 
 bool EmptyRect(const RectTransform& rect) {
   const Rect& r = rect.LocalRect();
@@ -394,8 +393,7 @@ void GuideManager::EndStep(ProfilerTag tag) {
   Hide();
   RoutineUtility::DelayOneFrame(this, [this] { ShowNext(); }, tag);
   int32_t& count = m_GuideClickCountMap[m_VariableId];
-  m_Reporter.ReportEvent(
-      {.guidId = static_cast<int64_t>(static_cast<uint64_t>(m_VariableId) ^ kGuideTidFlip), .stepId = count});
+  m_Reporter.ReportEvent({.guidId = FlipGuideId(m_VariableId), .stepId = count});
   ++count;
 }
 

@@ -24,7 +24,6 @@ class GuideManager : public Component {
 
  public:
   enum class TouchType : int32_t { TouchDown = 0, Click = 1, TouchUp = 2, ClickMask = 3, ClickNoMask = 4 };
-  static constexpr uint64_t kGuideTidFlip = 0x8000000000000000;
   /// The reference of a guide's first step.
   static constexpr int32_t kFirstReference = 2147483647;
 

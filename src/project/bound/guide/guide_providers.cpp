@@ -3,6 +3,7 @@
 #include "forms/form/form_manager.h"
 #include "project/base/global_variable.h"
 #include "project/bound/general/service_mirror.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_resident_manager.h"
 #include "project/common.h"
@@ -21,9 +22,7 @@ ON_LOAD(GuideMirrors) {
 namespace {
 
 /// A resident guide's id is its variable's with the top bit inverted.
-int64_t ResidentGuideOf(int64_t variableId) {
-  return static_cast<int64_t>(static_cast<uint64_t>(variableId) ^ GuideManager::kGuideTidFlip);
-}
+int64_t ResidentGuideOf(int64_t variableId) { return FlipGuideId(variableId); }
 
 /// A form in the default band, or one that closes with its scene, not below the default layer and shown.
 bool AnyBlockingForm() {

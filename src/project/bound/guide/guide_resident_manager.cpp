@@ -9,6 +9,7 @@
 #include "orvanta/timer/timer_manager.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/base/global_variable.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/singletons/state_singleton.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/table/guides.schema.h"
@@ -16,9 +17,7 @@
 namespace project {
 namespace {
 
-int64_t VariableOf(int64_t guideTid) {
-  return static_cast<int64_t>(static_cast<uint64_t>(guideTid) ^ 0x8000000000000000);
-}
+int64_t VariableOf(int64_t guideTid) { return FlipGuideId(guideTid); }
 
 int64_t LastTrigger(int64_t guideTid) {
   const Ptr<Int64> time = As<Int64>(GlobalVariable::GetVariable(VariableOf(guideTid)));

@@ -10,6 +10,7 @@
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_interaction/sprite_outline.h"
 #include "project/scene/scene_manager.h"
@@ -57,8 +58,7 @@ Routine GuideSceneManager::Start(Weak<GuideSceneManager> self) {
 
 void GuideSceneManager::Load() {
   for (const auto& row : GuideSceneTable::Get()) {
-    if (row.task != 0)
-      m_TaskGuideMap.TryAdd(row.task, static_cast<int64_t>(static_cast<uint64_t>(row.tid) ^ 0x8000000000000000));
+    if (row.task != 0) m_TaskGuideMap.TryAdd(row.task, FlipGuideId(row.tid));
   }
   m_TaskEvents.push_back(TaskHandleAutoComplete::TaskCompleteEvent.Subscribe(this, &Self::OnTaskComplete));
   m_TaskEvents.push_back(TaskHandleAutoComplete::TaskStateChangeEvent.Subscribe(this, &Self::OnTaskStateChange));
@@ -105,8 +105,7 @@ Ptr<GuideSceneConfig> GuideSceneManager::IconOf(Ptr<GuideScene> scene) const { r
 
 void GuideSceneManager::Register(Ptr<GuideScene> scene) {
   if (!scene) return;
-  const auto row =
-      GuideSceneTable::Get(static_cast<int64_t>(static_cast<uint64_t>(scene->variableId) ^ 0x8000000000000000));
+  const auto row = GuideSceneTable::Get(FlipGuideId(scene->variableId));
   if (!row) return;
   std::vector<Weak<GuideScene>>& list = m_GuideInfoMap[scene->variableId];
   if (std::ranges::none_of(list, [&](const Weak<GuideScene>& each) { return each.Is(scene.Get()); }))
@@ -160,7 +159,7 @@ void GuideSceneManager::UnRegisterAll(int64_t variableId) {
 void GuideSceneManager::OnTaskComplete(Ptr<Task> task) {
   const int64_t* guide = task ? m_TaskGuideMap.Find(task->Tid()) : nullptr;
   if (!guide || !m_GuideInfoMap.Contains(*guide)) return;
-  const auto row = GuideSceneTable::Get(static_cast<int64_t>(static_cast<uint64_t>(*guide) ^ 0x8000000000000000));
+  const auto row = GuideSceneTable::Get(FlipGuideId(*guide));
   if (!row) return;
   if (row->state == TaskStatusTypeCode::NOT_ACCEPTED || row->state == TaskStatusTypeCode::NOT_COMPLETED) {
     UnRegisterAll(*guide);
@@ -173,7 +172,7 @@ void GuideSceneManager::OnTaskStateChange(Ptr<Task> task, TaskState, TaskState n
   const int64_t* guide = task ? m_TaskGuideMap.Find(task->Tid()) : nullptr;
   if (!guide || !m_GuideInfoMap.Contains(*guide)) return;
   const int64_t id = *guide;
-  const auto row = GuideSceneTable::Get(static_cast<int64_t>(static_cast<uint64_t>(id) ^ 0x8000000000000000));
+  const auto row = GuideSceneTable::Get(FlipGuideId(id));
   if (!row) return;
   const bool over = now == TaskState::Over, complete = TaskHandleAutoComplete::IsComplete(task->Tid());
   switch (row->state) {
@@ -270,7 +269,7 @@ void GuideSceneManager::Place(GuideScene& scene, GuideSceneConfig& config, int64
     break;
   }
   if (animator && !config.parameterName.empty()) animator->SetBool(config.parameterName, false);
-  const auto row = GuideSceneTable::Get(static_cast<int64_t>(static_cast<uint64_t>(variableId) ^ 0x8000000000000000));
+  const auto row = GuideSceneTable::Get(FlipGuideId(variableId));
   // Remembered for each icon: one name for all would starve the second icon of a name and reload two names forever.
   if (!row || row->icon == config.m_IconName) return;
   config.m_IconName = row->icon;

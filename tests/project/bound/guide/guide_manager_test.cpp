@@ -13,6 +13,7 @@
 #include "orvanta/data_structure/reference.h"
 #include "project/base/global_variable.h"
 #include "project/bound/guide/guide_decorations.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/tasks/task_notice.h"
@@ -94,9 +95,7 @@ class Guide : public RuntimeTest {
   static Ptr<GuideScene> Mark(int64_t tid, Vec3 at) {
     const Ptr<SceneObject> object = SceneObject::Create("Mark");
     object->GetTransform()->SetPosition(at);
-    return object->AddComponent<GuideScene>([&](GuideScene& each) {
-      each.variableId = static_cast<int64_t>(static_cast<uint64_t>(tid) ^ GuideManager::kGuideTidFlip);
-    });
+    return object->AddComponent<GuideScene>([&](GuideScene& each) { each.variableId = FlipGuideId(tid); });
   }
   /// A touch begins at that point of the form root.
   static void TouchAt(Vec3 at) { TouchManager::TouchBegin(Vec3{at.x + 500, at.y + 500, 0}); }

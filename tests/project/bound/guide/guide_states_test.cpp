@@ -2,6 +2,7 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/base/global_variable.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_resident_manager.h"
 #include "project/common.h"
@@ -24,7 +25,7 @@ class GuideStates : public BindingTest {
 
 TEST_F(GuideStates, AResidentGuideThatFiredBeforeIsTakenOnceAndEachLaterFiringPulses) {
   constexpr int64_t kVariable = 4711;
-  const int64_t guide = static_cast<int64_t>(uint64_t{kVariable} ^ GuideManager::kGuideTidFlip);
+  const int64_t guide = FlipGuideId(kVariable);
   GuideResidentManager::TriggeredGuideId = guide;
   const Ptr<DataProvider> first = AddBound("DPGuideResidentState", {{"variableId", kVariable}});
   EXPECT_TRUE(Shown<Boolean>(first));

@@ -1,4 +1,5 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/bound/guide/guide_ids.h"
 #include "project/bound/guide/guide_manager.h"
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/common.h"
@@ -43,8 +44,8 @@ table GuideSceneTable
   const Ptr<GuideSceneManager> scenes =
       ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
   Step(2);
-  const Ptr<GuideScene> mark = SceneObject::Create("Mark")->AddComponent<GuideScene>(
-      [](GuideScene& each) { each.variableId = static_cast<int64_t>(uint64_t{1} ^ GuideManager::kGuideTidFlip); });
+  const Ptr<GuideScene> mark =
+      SceneObject::Create("Mark")->AddComponent<GuideScene>([](GuideScene& each) { each.variableId = FlipGuideId(1); });
   Step();
   ASSERT_TRUE(scenes->IconOf(mark)) << "the task runs";
   Push(5, kComplete);
@@ -70,8 +71,8 @@ table GuideSceneTable
   const Ptr<GuideSceneManager> scenes =
       ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
   Step(2);
-  const Ptr<GuideScene> mark = SceneObject::Create("Mark")->AddComponent<GuideScene>(
-      [](GuideScene& each) { each.variableId = static_cast<int64_t>(uint64_t{1} ^ GuideManager::kGuideTidFlip); });
+  const Ptr<GuideScene> mark =
+      SceneObject::Create("Mark")->AddComponent<GuideScene>([](GuideScene& each) { each.variableId = FlipGuideId(1); });
   Step();
   ASSERT_FALSE(scenes->IconOf(mark)) << "short of its counters";
   pb::net_counter_change push;
