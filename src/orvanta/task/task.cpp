@@ -32,7 +32,8 @@ Ref<Int64> Task::SetNumber(int32_t extraId, int64_t value) { return Cast<Int64>(
 
 void Task::Prepare() {
   RecordOf::Prepare();
-  SetState(State::Start);
+  // Only a task that was never handed out before starts out started; one from the pool is as its recycling left it.
+  if (!std::exchange(m_HandedOut, true)) SetState(State::Start);
 }
 
 void Task::OnKeyMismatch(const TaskData& own, const TaskData& source) {

@@ -85,6 +85,8 @@ class Task final : public RecordOf<Task, TaskData> {
 
   void Prepare() override;
   void OnKeyMismatch(const TaskData& own, const TaskData& source) override;
+
+  bool m_HandedOut = false;
 };
 
 /// The instances of each task tid, oldest first.

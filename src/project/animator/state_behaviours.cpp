@@ -186,9 +186,10 @@ class StateMachineModifyParameterForFavor : public StateBehaviour {
       Decide(animator, triggers, tid, value, old);
       return;
     }
-    // The tables are not loaded yet.
+    // The tables are not loaded yet. The wait is the shared host's, so that it outlasts the animator being switched off
+    // meanwhile.
     m_DelayRoutine = RoutineUtility::StartRoutine(
-        &animator,
+        nullptr,
         Wait::Until("StateMachineModifyParameterForFavor.Delay", [tid] { return NPCFavorTable::Get(tid) != nullptr; }),
         [self = Weak<Animator>(&animator), triggers, tid, value, old] {
           if (const Ptr<Animator> target = self) Decide(*target, triggers, tid, value, old);

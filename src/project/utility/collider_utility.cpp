@@ -3,30 +3,36 @@
 namespace project {
 namespace {
 
-/// False for a kind of collider that is not copied.
-bool CopyColliderShape(Ptr<Collider> collider, Ptr<const Collider> other) {
+void CopyShared(Ptr<Collider> collider, Ptr<const Collider> other) {
+  collider->SetSurface(other->Surface());
+  collider->SetTrigger(other->IsTrigger());
+  collider->SetUsedByEffector(other->UsedByEffector());
+}
+
+/// Other kinds of collider are left as they are.
+void CopyColliderShape(Ptr<Collider> collider, Ptr<const Collider> other) {
   if (Ptr<CircleCollider> circle = As<CircleCollider>(collider)) {
+    CopyShared(collider, other);
     circle->SetRadius(Cast<CircleCollider>(other)->Radius());
+    circle->SetOffset(other->Offset());
   } else if (Ptr<BoxCollider> box = As<BoxCollider>(collider)) {
+    CopyShared(collider, other);
+    box->SetOffset(other->Offset());
     box->SetSize(Cast<BoxCollider>(other)->Size());
     box->SetEdgeRadius(Cast<BoxCollider>(other)->EdgeRadius());
   } else if (Ptr<PolygonCollider> polygon = As<PolygonCollider>(collider)) {
+    CopyShared(collider, other);
+    polygon->SetOffset(other->Offset());
     const Contours& paths = Cast<PolygonCollider>(other)->GetPaths();
     for (int i = 0; i < std::ssize(paths); ++i) polygon->SetPath(i, paths[i]);
-  } else {
-    return false;
   }
-  return true;
 }
 
 }  // namespace
 
 void ColliderUtility::CopyFrom(Ptr<Collider> collider, Ptr<const Collider> other) {
   if (!collider || !other || collider->GetTypeInfo() != other->GetTypeInfo()) return;
-  if (!CopyColliderShape(collider, other)) return;
-  collider->SetOffset(other->Offset());
-  collider->SetSurface(other->Surface());
-  collider->SetTrigger(other->IsTrigger());
+  CopyColliderShape(collider, other);
 }
 
 }  // namespace project

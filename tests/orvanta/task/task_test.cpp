@@ -7,7 +7,7 @@ namespace {
 using TaskRecordTest = TransactionTest;
 
 TEST_F(TaskRecordTest, KeepsItsMembersThroughCopiesAndRefusesAnotherTid) {
-  EXPECT_EQ(Task::New()->GetState(), TaskState::Start);
+  if (const Ref<Task> made = Task::New(); made->Life() == 2) EXPECT_EQ(made->GetState(), TaskState::Start);
   const Ref<Int64> start = Int64::New(4);
   const Ref<Task> task = Task::New(8, TaskState::Start, {{1, start}}, {{5, String::New("note")}});
   EXPECT_EQ(task->StartValueMap()->GetItem(1).Get(), start.Get());
@@ -46,6 +46,15 @@ TEST_F(TaskRecordTest, ARecycledTaskReadsTidAndStateZeroAndOneMoreLife) {
   EXPECT_EQ(task->Tid(), 0);
   EXPECT_EQ(static_cast<int32_t>(task->GetState()), 0);
   EXPECT_EQ(task->ExtraMap()->Count(), 0);
+}
+
+// Taking a task from the pool changes nothing in it: only one made anew starts out started.
+TEST_F(TaskRecordTest, ATaskFromThePoolIsAsItsRecyclingLeftIt) {
+  Task::New(8, TaskState::Complete)->Recycle();
+  const Ref<Task> again = Task::New();
+  ASSERT_GT(again->Life(), 2) << "taken from the pool";
+  EXPECT_EQ(again->Tid(), 0);
+  EXPECT_EQ(static_cast<int32_t>(again->GetState()), 0);
 }
 
 }  // namespace

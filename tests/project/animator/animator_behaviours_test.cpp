@@ -141,6 +141,7 @@ TEST_F(AnimatorBehaviours, ASyncedStartStepsByTheClocksPhase) {
 }
 
 TEST_F(AnimatorBehaviours, AFavourRiseFiresTheTriggerOfItsSizeOnceTheRowExists) {
+  StartWithoutThreads({});  // the wait for the row is the shared host's
   const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterForFavor": {"paramFavorValue": "favor",
       "paramOldValue": "old", "paramSpriteTid": "tid", "paramSlight": "slight", "paramModest": "modest",
       "paramSignificantly": "significantly"})");
@@ -167,12 +168,16 @@ TEST_F(AnimatorBehaviours, AFavourRiseFiresTheTriggerOfItsSizeOnceTheRowExists) 
   Through(*animator);
   Step(3);
   EXPECT_FALSE(animator->GetBool("significantly")) << "no row yet";
+  // Its screen may be put aside while it waits.
+  animator->Owner()->SetActive(false);
+  Step();
   InstallTable<NPCFavorTable>(R"({"6": {"tid": 6, "favor_value": [100]}})");
   Step(2);
   EXPECT_TRUE(animator->GetBool("significantly"));
 }
 
 TEST_F(AnimatorBehaviours, LeavingTheStateBeforeTheRowExistsCancelsTheReaction) {
+  StartWithoutThreads({});  // the wait for the row is the shared host's
   const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterForFavor": {"paramFavorValue": "favor",
       "paramOldValue": "old", "paramSpriteTid": "tid", "paramSlight": "slight", "paramModest": "modest",
       "paramSignificantly": "significantly"})");

@@ -160,6 +160,7 @@ TEST_F(Colliders, AreCopiedWithinTheirKindAndTracedInTheWorld) {
   const auto source = SceneObject::Create("Source")->AddComponent<PolygonCollider>();
   source->SetPaths({{{0, 0}, {1, 0}, {0, 1}}});
   source->SetOffset({1, 0});
+  source->SetUsedByEffector(true);
   const auto box = SceneObject::Create("Box")->AddComponent<BoxCollider>();
   ColliderUtility::CopyFrom(box, source);
   EXPECT_EQ(box->Offset(), Vec2());
@@ -168,6 +169,7 @@ TEST_F(Colliders, AreCopiedWithinTheirKindAndTracedInTheWorld) {
   copy->GetTransform()->SetLocalPosition({10, 0, 0});
   copy->GetTransform()->SetLocalScale({-2, 3, 1});
   ColliderUtility::CopyFrom(copy, source);
+  EXPECT_TRUE(copy->UsedByEffector());
   EXPECT_EQ(Polygons::BuildPolygon(copy, {0, 100, 0}), (Contours{{{8, 100}, {6, 100}, {8, 103}}}));
 
   Contour path = source->GetPaths()[0];

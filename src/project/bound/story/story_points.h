@@ -145,7 +145,6 @@ class StoryPointBlackMaskEnd : public StoryPoint {
 
 class StoryPointFormOpen : public StoryPoint {
   STORY_POINT(StoryPointFormOpen, StoryPoint)
-  /// The story table calls it "template".
   std::string formTemplate;
   void Do() override;
 };
@@ -156,7 +155,6 @@ class StoryPointFormClose : public StoryPoint {
 };
 class StoryPointFormWaitOpen : public StoryPoint, public StoryPoint::IWait {
   STORY_POINT(StoryPointFormWaitOpen, StoryPoint)
-  /// The story table calls it "template".
   std::string formTemplate;
   void Do() override;
 };

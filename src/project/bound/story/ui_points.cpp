@@ -11,9 +11,9 @@
 
 namespace project {
 
-DESCRIBE(StoryPointFormOpen, "Project.Story.Point").Field(FIELD_AS(formTemplate, "template"));
+DESCRIBE(StoryPointFormOpen, "Project.Story.Point").Field(FIELD(formTemplate));
 DESCRIBE(StoryPointFormClose, "Project.Story.Point").Field(FIELD(formName));
-DESCRIBE(StoryPointFormWaitOpen, "Project.Story.Point").Field(FIELD_AS(formTemplate, "template"));
+DESCRIBE(StoryPointFormWaitOpen, "Project.Story.Point").Field(FIELD(formTemplate));
 DESCRIBE(StoryPointFormWaitAllPopupFormClose, "Project.Story.Point");
 DESCRIBE(StoryPointGlobalVariableBool, "Project.Story.Point").Field(FIELD(variableId)).Field(FIELD(value));
 DESCRIBE(StoryPointMainFormVisible, "Project.Story.Point").Field(FIELD(visible));

@@ -75,10 +75,10 @@ TEST_F(StoryLoad, AResetForgetsTheLoadUntilTheStoryLoadsAgain) {
 
 TEST_F(StoryLoad, ParametersSetTheFieldsOfTheirNames) {
   Load({{1, "[[" + Node("StoryPointTaskState", R"("scene": "7", "taskState": "2", "doInOver": "FALSE")") + "," +
-                Node("StoryPointFormOpen", R"("template": "\"Shop\"", "nothing": "1")") + "," +
+                Node("StoryPointFormOpen", R"("formTemplate": "\"Shop\"", "nothing": "1")") + "," +
                 Node("StoryPointWait", R"("time": "4000000000")") + "," +
                 Node("StoryPointTaskState", R"("scene": "8")") + "," +
-                Node("StoryPointFormWaitOpen", R"("template": "\"Bag\"")") + "]]"}});
+                Node("StoryPointFormWaitOpen", R"("formTemplate": "\"Bag\"")") + "]]"}});
   const auto& sequence = Row(1)[0];
   ASSERT_EQ(sequence.size(), 5u);
   const auto state = Cast<StoryPointTaskState>(sequence[0]);
@@ -102,7 +102,7 @@ TEST_F(StoryLoad, AnUnknownKindIsSkippedAndEmptySequencesKeepTheirPlaces) {
 // A node that cannot be read ends the load there: the rows before it keep their points, it and all after it get none.
 TEST_F(StoryLoad, ABadNodeEndsTheLoadAtItsRow) {
   const std::pair<const char*, std::string> kCases[] = {
-      {"a string without its quotes", Node("StoryPointFormOpen", R"("template": "Shop")")},
+      {"a string without its quotes", Node("StoryPointFormOpen", R"("formTemplate": "Shop")")},
       {"a number out of range", Node("StoryPointWait", R"("time": "-1")")},
       {"a task-state point without its scene", Node("StoryPointTaskState")},
   };
