@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -307,6 +308,30 @@ TEST_F(CodeFromFilesTest, ALoaderStoppedBeforeItsFilesHaveArrivedLoadsNothing) {
   }));
 }
 
+// A module is loaded with its code and its symbols together, however long after its symbols the code comes.
+TEST_F(CodeFromFilesTest, AModuleWaitsForItsCodeThatComesAfterItsSymbols) {
+  BuiltIn("Fight.pdb.bytes", "symbols");
+  const Path code = content.Root() / "Fight.bytes";
+  ASSERT_EQ(mkfifo(code.c_str(), 0600), 0);
+  // True once the reading thread has taken the code; at the end it lets that thread go whatever happened.
+  const auto send = [&code] {
+    const int pipe = open(code.c_str(), O_WRONLY | O_NONBLOCK);
+    if (pipe < 0) return false;
+    const std::string bytes = Encryption("fight", FakeRuntime::kKey);
+    const bool written = write(pipe, bytes.data(), bytes.size()) == std::ssize(bytes);
+    close(pipe);
+    return written;
+  };
+  const ScopeExit letGo([&] { send(); });
+  Boot();
+  StepFrames(30);  // time for the symbols to come, so that a loader which takes them for the whole module shows it
+  EXPECT_FALSE(Started());
+  EXPECT_EQ(runtime->lookups, 0) << "the loader went on without the code";
+  ASSERT_TRUE(StepUntil(send));
+  ASSERT_TRUE(StepUntil([&] { return Started(); }));
+  EXPECT_THAT(runtime->modules, testing::Contains("Fight: fight, symbols"));
+}
+
 TEST(CodeRuntime, TheShippedOneRunsNoFile) {
   EXPECT_THROW(CodeRuntime::MakeLocal()->LoadModule("Fight", "code", ""), Error);
   EXPECT_THROW(CodeRuntime::MakeLocal()->LoadMetadata("bytes"), Error);
@@ -363,6 +388,22 @@ TEST(TableArchive, AnswersEveryCallbackOnceInOrder) {
   archive.Clear();
   ask("wide.txt", "cleared");
   EXPECT_THAT(answers, ElementsAre("first=a", "second=a", "wide=岛", "meta=", "cleared="));
+}
+
+// A program that starts over, as each test does, reads its tables again: none of the earlier ones answers.
+TEST(TableArchive, AResetForgetsTheTablesReadBefore) {
+  const TempFolder folder;
+  WriteZip(folder / "old.zip", {{"a.txt", "old"}});
+  WriteZip(folder / "new.zip", {{"a.txt", "new"}});
+  TableArchive archive;
+  archive.Read(folder / "old.zip");
+  archive.Finish();
+  archive.Reset();
+  std::vector<std::string> answers;
+  archive.Load("a.txt", [&answers](const std::string& text) { answers.push_back(text); });
+  EXPECT_THAT(answers, IsEmpty()) << "it waits for the tables of the new start";
+  archive.Read(folder / "new.zip");
+  EXPECT_THAT(answers, ElementsAre("new"));
 }
 
 // The mark at the start of a table names its encoding and byte order; a table without one is UTF-8.

@@ -131,6 +131,24 @@ TEST_F(ScrollViews, ACellTouchingTheBandAcrossTheScrollingHasItsItem) {
   }
 }
 
+// Along the scrolling the band holds its edges: a row whose lower edge lies a cell's height above the viewport's top,
+// or whose upper edge lies on its bottom, still has its items.
+TEST_F(ScrollViews, ARowOnTheBandsEdgeAlongTheScrollingHasItsItems) {
+  const Ptr<ScrollView> view = AddGrid(R"("horizontal": false, "movement": "Unrestricted")");
+  view->ReloadData(18);
+  struct Case {
+    float shift;
+    int32_t index;
+    bool shown;
+  };
+  // The first row spans -5 to -105 and the third -225 to -325, in a view 300 high; the band reaches 100 above it.
+  for (const Case& each : {Case{205, 0, true}, Case{206, 0, false}, Case{-75, 12, true}, Case{-76, 12, false}}) {
+    ContentOf(view).SetAnchoredPosition({0, each.shift});
+    Step();
+    EXPECT_EQ(static_cast<bool>(view->GetItem(each.index)), each.shown) << each.shift;
+  }
+}
+
 TEST_F(ScrollViews, JumpsStayWithinTheContent) {
   const Ptr<ScrollView> view = AddGrid();
   view->ReloadData(60);
