@@ -125,7 +125,9 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
   // A time buff shortens the window of a wait that has begun, and of no other.
   buffs->kinds[4] = {kTime, 360'000, Style::FixedInt};
   const BuffsByEntity quicker{{1, {Buff::New(4, 0, kEndless)}}};
-  EXPECT_EQ(BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 10 * kHour, 4 * kHour, kOutput, 10.0, 100.0).value, 39);
+  const auto begun = BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 10 * kHour, 4 * kHour, kOutput, 10.0, 100.0);
+  EXPECT_EQ(begun.value, 39);
+  EXPECT_EQ(begun.duration, 4 * kHour) << "with no other buff and no cap, the wait as it was before the time buff";
   const auto unbegun = BuffMath::CalcBuffEffectWorkValue(nullptr, quicker, 0, 4 * kHour, kOutput, 10.0, 100.0);
   EXPECT_EQ(unbegun.value, 40);
   EXPECT_EQ(unbegun.duration, 4 * kHour);

@@ -156,6 +156,8 @@ TEST(TableDecode, IndentedValuesReadAsInJson) {
           << column << " " << value;
     }
   }
+  // A value line of spaces alone is an empty value, as null is, and the next line fills the next column.
+  EXPECT_EQ(read("tid,level,name\n1\n 1\n \n \"a\"\n"), read(R"({"1": {"tid": 1, "level": null, "name": "a"}})"));
 }
 
 // Texts too long to be kept in place, so that one made or freed more than once would show.

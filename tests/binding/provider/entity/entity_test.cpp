@@ -68,12 +68,18 @@ TEST_F(EntityProviderTest, APickByUidWaitsForItsEntityAndThenHeedsNoOther) {
     Put(12 + kind, kPlot, 2);
     EXPECT_TRUE(Same(uid->Value(), before)) << "its readers do not rebuild";
   }
-  auto awaited = AddBound(
-      "DPEntityUid",
-      {{"dataProvider", AddBound("DPEntityByUid", {{"entityTid", kPlot}, {"dataProvider", Given(Int64::New(30))}})}});
-  EXPECT_EQ(ValueOf(Cast<Int64>(awaited->Value())), 0);
-  Put(30, kPlot, 3);
-  EXPECT_EQ(ValueOf(Cast<Int64>(awaited->Value())), 30);
+  // A pick of any kind waits as well, and its readers hear when an entity of whatever kind arrives with its uid: a read
+  // alone would pick afresh anyway.
+  for (const int64_t kind : {kPlot, int64_t{0}}) {
+    SCOPED_TRACE(kind);
+    const int64_t later = 30 + kind;
+    auto awaited = AddBound("DPEntityByUid", {{"entityTid", kind}, {"dataProvider", Given(Int64::New(later))}});
+    const Ptr<Hearer> hearer = Hearer::Of(awaited);
+    EXPECT_FALSE(awaited->Value());
+    Put(later, kPlot, 3);
+    EXPECT_EQ(hearer->heard, "new ");
+    EXPECT_EQ(Cast<Entity>(awaited->Value())->Uid(), later);
+  }
 }
 
 TEST_F(EntityProviderTest, ListsDropEntitiesThatWereRecycledBeforeTheyHeard) {

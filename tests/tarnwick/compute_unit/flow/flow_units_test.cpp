@@ -110,6 +110,18 @@ TEST_F(LogicTest, LoopsRunTheirBodySoOften) {
     EXPECT_TRUE(RunSteps("DURABILITY_INITIALIZE VALUE=0\nLOOP_START\nDURABILITY_INCREASE VALUE=1\n" + end)) << end;
     EXPECT_EQ(Get<Int64>(Props::DURABILITY), passes) << end;
   }
+
+  // A millisecond left is time left: a pass that takes no time leaves it to the next.
+  script = [](ComputeUnitParam& param) {
+    const int64_t pass = param.GetDynamicProperty<Int64>(Props::ANY)->Value();
+    if (pass == 1) param.flowRunning->LoopDuration()->SetValue(301);
+    param.flowRunning->Duration()->SetValue(pass == 2 ? 0 : 300);
+    return ComputeUnit::Success;
+  };
+  EXPECT_TRUE(
+      RunSteps("DURABILITY_INITIALIZE VALUE=0\nLOOP_START\nDURABILITY_INCREASE VALUE=1\nScript on=DURABILITY\n"
+               "LOOP_BY_DURATION"));
+  EXPECT_EQ(Get<Int64>(Props::DURABILITY), 3);
 }
 
 TEST_F(LogicTest, TheTimeIsTheRunsOwn) {

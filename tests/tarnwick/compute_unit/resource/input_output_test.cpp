@@ -209,6 +209,9 @@ TEST_F(InputOutput, ALinkedResourceLivesInItsPropertyBeyondBuffs) {
   EXPECT_EQ(Get<Int64>(kEnergyProperty), 0);
   EXPECT_EQ(Bag(), "101x6");
   ExpectRefusal(pay, Errors::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_RESOURCE_DEFICIENCY);
+  // An input discount does not reach it either: short of it, even a cost that is otherwise free is refused.
+  ExpectRefusal(Buffed(BuffTypeCode::RESOURCE_INPUT, -100) + pay,
+                Errors::RESOURCE_HANDLE_INPUT_WITHOUT_TIME_RESOURCE_DEFICIENCY);
 }
 
 // Linked resources are taken from the last to the first, so the property of the last is made first.
