@@ -7,11 +7,11 @@
 namespace project::zendik_sdk {
 
 /// The player's profile that every analytics event carries: sent whole after each game login, then property by
-/// property as its sources change. Nothing goes out before the agreement is accepted. Main thread.
+/// property as its sources change. Main thread.
 class InitializerForZendikSdk {
  public:
-  /// Set by the agreement.
-  static inline bool Initialized = false;
+  /// Whether the agreement's Initialize has run in this process.
+  static inline bool m_Initialized = false;
 
   static void Initialize();
   /// After each game login, once its data is applied and the role uid is known. A source that the login data lacks
