@@ -107,6 +107,8 @@ void InitializerForZendikSdk::Initialize() {
 }
 
 void InitializerForZendikSdk::Login() {
+  // The player's profile goes to no service before the user agreement is accepted, which is what m_Initialized says.
+  if (!m_Initialized) return;
   const Ref<Int64> coins = Coins();
   const Ref<Int64> island = Island();
   const Ref<Int64> level = LevelCounter();

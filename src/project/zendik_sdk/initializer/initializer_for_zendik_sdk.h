@@ -7,7 +7,7 @@
 namespace project::zendik_sdk {
 
 /// The player's profile that every analytics event carries: sent whole after each game login, then property by
-/// property as its sources change. Main thread.
+/// property as its sources change. Nothing goes out before the agreement is accepted. Main thread.
 class InitializerForZendikSdk {
  public:
   /// Whether the agreement's Initialize has run in this process.

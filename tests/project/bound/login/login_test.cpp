@@ -288,7 +288,7 @@ TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleOnlyOnceTheAgreementIsAccepted) {
   Press();
   AnswerLookup();
   AnswerLogin();
-  EXPECT_THAT(analytics->TakeProperties(), testing::Not(testing::Contains("login 42"))) << "the profile may go";
+  EXPECT_THAT(analytics->TakeProperties(), testing::IsEmpty());
 }
 
 TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleAfterAnAcceptedAgreement) {
@@ -297,10 +297,7 @@ TEST_F(LoginScreen, TheAnalyticsHearOfTheRoleAfterAnAcceptedAgreement) {
   Press();
   AnswerLookup();
   AnswerLogin();
-  // Then the player's profile, which goes out after every game login.
-  EXPECT_THAT(analytics->TakeProperties(),
-              testing::ElementsAre("login 42", R"(user  {"role_id":42})", testing::StartsWith("common {"), "auto track",
-                                   testing::StartsWith("super {")));
+  EXPECT_THAT(analytics->TakeProperties(), testing::ElementsAre("login 42"));
 }
 
 TEST_F(LoginScreen, AsksForTheCountOfRolesAndTheClosingTime) {

@@ -63,6 +63,7 @@ table IslandAreaTable
 
   void SetUp() override {
     GameLogicTest::SetUp();
+    Profile::m_Initialized = true;
     DRLoginForZendikSdk::AccountId = "acc";
     DPRoleUid::SetRoleUid(42);
     LogIn({{"Vase", 2}, {"Rug", 1}},
@@ -128,13 +129,11 @@ TEST_F(ProfileTest, ASourceThatTheLoginLacksCountsZero) {
   EXPECT_THAT(analytics->TakeProperties().at(1), testing::HasSubstr(R"("cur_ocean":0,"cur_area":0,"cur_island":0,)"));
 }
 
-// The login asks neither whether the agreement's Initialize ran nor whether the services started.
-TEST_F(ProfileTest, TheProfileGoesOutAtEveryLoginWhateverTheAgreementSaid) {
+TEST_F(ProfileTest, NothingGoesOutBeforeTheAgreement) {
   Profile::m_Initialized = false;
   Profile::Login();
-  EXPECT_EQ(analytics->TakeProperties().size(), 4);
   RaiseRank();
-  EXPECT_THAT(analytics->TakeProperties(), ElementsAre("clear lv", R"(common {"lv":5})", R"(super {"lv":5})"));
+  EXPECT_THAT(analytics->TakeProperties(), IsEmpty());
 }
 
 }  // namespace
