@@ -28,7 +28,7 @@ class AgreementTest : public GameLogicTest {
   /// The process-wide state as a new start finds it.
   static void NewProcess() {
     Protocol::ProtocolConfirmed = false;
-    zendik_sdk::InitializerForZendikSdk::Initialized = false;
+    zendik_sdk::InitializerForZendikSdk::m_Initialized = false;
     Sdk::Initialized = false;
     Sdk::ComplianceInitialized = false;
     Sdk::ComplianceResult = false;
@@ -64,7 +64,7 @@ TEST_F(AgreementTest, AcceptingStartsBothSdksOnceAndIsKeptForLaterStarts) {
 
   Protocol::OnConfirmProtocol();
   EXPECT_EQ(Preferences::GetInt(Protocol::kOpenKey), 1);
-  EXPECT_TRUE(Sdk::Initialized && zendik_sdk::InitializerForZendikSdk::Initialized);
+  EXPECT_TRUE(Sdk::Initialized && zendik_sdk::InitializerForZendikSdk::m_Initialized);
   EXPECT_THAT(Calls(), ElementsAre("initialized", "confirmed"));
   EXPECT_THAT(analytics->Take(), ElementsAre(R"(loading {"stepId":1})", R"(loading {"stepId":2})"));
   ASSERT_TRUE(store->options);

@@ -9,44 +9,74 @@ class ContainerNumber : public DataProviderOf<Int64> {
   REFLECTED(ContainerNumber);
 
  protected:
+  virtual Tid ContainerTid() const = 0;
+  /// The map that holds the container once it is unlocked.
+  virtual Ptr<Object> ContainerMap() const = 0;
+  /// None while the container is not in that map.
   virtual Ref<Int64> Find() const = 0;
 
-  static Ref<Int64> CapacityOf(Tid containerTid) {
-    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
-    const bool exists = inventory->GetResourceContainer(containerTid) || inventory->GetCurrency(containerTid);
-    return exists ? inventory->GetCapacity(containerTid) : nullptr;
+  static bool IsCurrencyContainer(Tid containerTid) {
+    const auto rules = ResourceManager::ExternalAction();
+    return rules && rules->IsCurrencyContainer(containerTid);
   }
 
  private:
   Ref<Object> Initialize() override {
     WatchInputs();
-    RegisterChangeEvent(ResourceManager::Instance()->GetAllResourceContainers());
-    RegisterChangeEvent(ResourceManager::Instance()->GetAllCurrencyContainers());
-    return Find();
+    Ref<Int64> number = Find();
+    // Only until it is there: the number is live from then on. A watch from an attempt without a value outlives it.
+    if (number) {
+      UnRegisterCollectionEvent(ContainerMap());
+    } else {
+      RegisterCollectionEvent(ContainerMap());
+    }
+    return number;
   }
 
-  void OnValueChange() override {
-    if (!Same(Find(), Result())) ReDoInitialize();
+  void OnValueChange() override { ReDoInitialize(); }
+  void OnEachItemAdd(const ItemEvent& item) override { OnContainer(item); }
+  void OnEachItemDeleted(const ItemEvent& item) override { OnContainer(item); }
+  void OnContainer(const ItemEvent& item) {
+    if (item.key.Is<int64_t>() && item.key.int64Value() == ContainerTid()) ReDoInitialize();
   }
 };
 
-class DPResourceContainerCapacity : public WithSourceType<ContainerNumber, Int64> {
+/// A container's capacity, from the map of its kind.
+class ContainerCapacity : public ContainerNumber {
+  REFLECTED(ContainerCapacity);
+
+ protected:
+  Ptr<Object> ContainerMap() const override {
+    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+    if (IsCurrencyContainer(ContainerTid())) return inventory->GetAllCurrencyContainers();
+    return inventory->GetAllResourceContainers();
+  }
+  Ref<Int64> Find() const override {
+    const Ptr<ResourceManager> inventory = ResourceManager::Instance();
+    const bool unlocked = IsCurrencyContainer(ContainerTid())
+                              ? static_cast<bool>(inventory->GetAllCurrencyContainers()->GetItem(ContainerTid()))
+                              : static_cast<bool>(inventory->GetResourceContainer(ContainerTid()));
+    return unlocked ? inventory->GetCapacity(ContainerTid()) : nullptr;
+  }
+};
+
+class DPResourceContainerCapacity : public WithSourceType<ContainerCapacity, Int64> {
   REFLECTED(DPResourceContainerCapacity);
 
   Input<Int64> dataProvider;
 
-  Ref<Int64> Find() const override { return CapacityOf(*dataProvider); }
+  Tid ContainerTid() const override { return *dataProvider; }
 };
 DESCRIBE(DPResourceContainerCapacity, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源容器容量-按动态容器")
     .Relied(FIELD(dataProvider), "源数据提供器", DataProviderBySourceDataTypeAttribute{});
 
-class DPResourceContainerCapacityByCustom : public ContainerNumber {
+class DPResourceContainerCapacityByCustom : public ContainerCapacity {
   REFLECTED(DPResourceContainerCapacityByCustom);
 
   Tid containerTid = 0;
 
-  Ref<Int64> Find() const override { return CapacityOf(containerTid); }
+  Tid ContainerTid() const override { return containerTid; }
 };
 DESCRIBE(DPResourceContainerCapacityByCustom, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 资源容器容量-按容器")
@@ -57,6 +87,8 @@ class DPResourceCurrencyCount : public ContainerNumber {
 
   Tid containerTid = 0;
 
+  Tid ContainerTid() const override { return containerTid; }
+  Ptr<Object> ContainerMap() const override { return ResourceManager::Instance()->GetAllCurrencyContainers(); }
   Ref<Int64> Find() const override { return ResourceManager::Instance()->GetCurrency(containerTid); }
 };
 DESCRIBE(DPResourceCurrencyCount, "Tarnwick.DataProvider")

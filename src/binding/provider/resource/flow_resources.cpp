@@ -119,18 +119,46 @@ DESCRIBE(DPResourcesOutput, "Tarnwick.DataProvider").Menu("数据提供器/ 资�
 
 namespace {
 
-/// The stacks themselves, from one of the lists of a waiting flow.
+/// The stacks themselves, from one of the lists of a waiting flow. The list is made afresh when the flow starts or
+/// ends; in between, stacks that join are appended and those that leave are removed.
 template <Ref<List<Resource>> FlowRunningData::* list>
-class RunningFlowStacks : public ComputedProvider<List<Resource>, FlowResourceReader> {
+class RunningFlowStacks : public DataProviderOf<List<Resource>, FlowResourceReader> {
   REFLECTED(RunningFlowStacks);
 
-  ResourceArray Compute() override {
+  Ref<Object> Initialize() override {
+    Ref<List<Resource>> stacks = List<Resource>::New();
     const Ref<Entity> target = TargetEntity();
-    const Ref<FlowRunning> flow = target ? Track(target->FlowRunningMap())->GetItem(flowTid) : nullptr;
-    ResourceArray stacks = flow ? Track(flow->Members().*list)->Value() : ResourceArray();
-    std::erase_if(stacks, [this](const Ref<Resource>& stack) { return !Admits(resourceType, stack->Tid()); });
+    m_Flows = target ? target->FlowRunningMap() : nullptr;
+    if (!target) return stacks;
+    RegisterCollectionEvent(target->FlowRunningMap());
+    const Ref<FlowRunning> flow = target->FlowRunningMap()->GetItem(flowTid);
+    if (!flow) return stacks;
+    const Ref<List<Resource>>& held = flow->Members().*list;
+    RegisterCollectionEvent(held);
+    for (const Ref<Resource>& stack : *held) {
+      if (Admits(resourceType, stack->Tid())) stacks->AddItem(stack);
+    }
     return stacks;
   }
+
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (OfTheFlows(item)) return;
+    const Ref<Resource> stack = item.Element<Resource>();
+    if (stack && Admits(resourceType, stack->Tid()) && !Result()->Contains(stack)) Result()->AddItem(stack);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (OfTheFlows(item)) return;
+    const Ref<Resource> stack = item.Element<Resource>();
+    if (stack && Admits(resourceType, stack->Tid())) Result()->DelItem(Result()->GetItemIndex(stack));
+  }
+  /// Whether the event is of the entity's running flows, which only this flow's starting or ending concerns.
+  bool OfTheFlows(const ItemEvent& item) {
+    if (!Same(item.obj.Lock(), m_Flows.Lock())) return false;
+    if (item.key.Is<int64_t>() && item.key.int64Value() == flowTid) ReDoInitialize();
+    return true;
+  }
+
+  Weak<Object> m_Flows;
 };
 
 }  // namespace

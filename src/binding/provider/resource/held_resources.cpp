@@ -165,7 +165,11 @@ class StackList : public StackFollower<List<Resource>, Selection> {
   REFLECTED(StackList);
 
   Ref<List<Resource>> MakeResult() override { return List<Resource>::New(this->Selected()); }
-  void OnValueChange() override { this->Publish(this->Selected()); }
+  /// Emptied and filled again in the container's order, so that its readers hear every stack leave and come back.
+  void OnValueChange() override {
+    this->Result()->Clear();
+    for (const Ref<Resource>& stack : this->Selected()) this->Result()->AddItem(stack);
+  }
   void OnResourceAdd(Ptr<Resource> stack) override {
     if (!this->Result()->Contains(stack)) this->Result()->AddItem(stack);
   }
@@ -237,6 +241,9 @@ ON_LOAD(StackSelections) {
 /// How much of a resource the container holds; for a currency, how much the player has.
 class DPResourceCountForDataProvider : public ComputedProvider<Int64, OfProvidedTid> {
   REFLECTED(DPResourceCountForDataProvider);
+
+  // Another tid is another count, which its readers take afresh; the events bring the same count up to date.
+  bool RebuildsOnChange() const override { return true; }
 
   void Subscribe() override {
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceChanged);

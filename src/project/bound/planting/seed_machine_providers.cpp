@@ -121,6 +121,8 @@ class DPSeedMachinePacketList : public ComputedProvider<List<Int64>> {
   }
   // An unlock taken back changes nothing.
   void OnItemDeleted() override {}
+  /// Emptied and filled again, so that its readers hear each packet go and come.
+  bool RefillsOnChange() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     const int64_t level = *dataProvider;

@@ -101,14 +101,14 @@ int64_t Followed(const Ref<Int64>& source, const Ptr<Object>& object, int64_t va
 }  // namespace
 
 void InitializerForZendikSdk::Initialize() {
-  if (Initialized) return Log::Info("SDK: SDK已经初始化!");
-  Initialized = true;
+  if (m_Initialized) return Log::Info("SDK: SDK已经初始化!");
+  m_Initialized = true;
   Log::Info("SDK: <color=#F8F8FF>初始化</color>");
 }
 
 void InitializerForZendikSdk::Login() {
-  // The player's profile goes to no service before the user agreement is accepted, which is what Initialized says.
-  if (!Initialized) return;
+  // The player's profile goes to no service before the user agreement is accepted, which is what m_Initialized says.
+  if (!m_Initialized) return;
   const Ref<Int64> coins = Coins();
   const Ref<Int64> island = Island();
   const Ref<Int64> level = LevelCounter();
@@ -154,7 +154,7 @@ void InitializerForZendikSdk::Login() {
     const std::string* text = std::get_if<std::string>(&value);
     line += name + ": " + (text ? *text : ToText(std::get<int64_t>(value)));
   }
-  Log::Info("[SDK] 默认参数设置: {" + line + "}");
+  Log::Info("[SDK]: 默认参数设置: {" + line + "}");
 
   StoreEventLog::Get()->SetUser(accountId, ToJson({{"role_id", roleUid}}));
   StoreEventLog::Get()->AddCommonProperties(ToJson(profile));

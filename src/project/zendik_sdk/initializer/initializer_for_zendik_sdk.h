@@ -10,8 +10,8 @@ namespace project::zendik_sdk {
 /// property as its sources change. Nothing goes out before the agreement is accepted. Main thread.
 class InitializerForZendikSdk {
  public:
-  /// Set by the agreement.
-  static inline bool Initialized = false;
+  /// Whether the agreement's Initialize has run in this process.
+  static inline bool m_Initialized = false;
 
   static void Initialize();
   /// After each game login, once its data is applied and the role uid is known. A source that the login data lacks

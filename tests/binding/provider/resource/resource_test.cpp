@@ -37,6 +37,23 @@ TEST_F(ResourceProviders, ListsFollowTheContainerAndTheirFilter) {
   EXPECT_TRUE(Same(list, stacks->Value()));
 }
 
+// Even when the source's new value selects the same stacks, its readers hear each leave and come back.
+TEST_F(ResourceProviders, AListIsEmptiedAndFilledAgainWhenItsSourceChanges) {
+  goods->items[Goods::kWood].types.push_back(Goods::kLiquidType);
+  LogIn({{Goods::kWood, 12}});
+  chosen->SetValue(Goods::kMaterialType);
+  const Ptr<DataProvider> stacks = AddBound("DPResourcesByCustomContainerAndResourceType",
+                                            {{"dataProvider", Given(chosen)}, {"containerTid", Goods::kBag}});
+  const Ref<List<Resource>> list = Cast<List<Resource>>(stacks->Value());
+  std::string heard;
+  const Subscription adding = list->OnItemAdd.Subscribe([&] { heard += "+"; });
+  const Subscription deleting = list->OnItemDeleted.Subscribe([&] { heard += "-"; });
+  Put(chosen, Goods::kLiquidType);
+  EXPECT_EQ(heard, "--++");
+  EXPECT_EQ(Stacks(stacks), "101x10 101x2");
+  EXPECT_TRUE(Same(list, stacks->Value()));
+}
+
 // The first stack is chosen again for each stack of its type that comes or goes, though it stays first: its readers
 // hear of the rebuild.
 TEST_F(ResourceProviders, AFirstStackIsChosenAgainForEachOfItsTypeThatComesOrGoes) {
@@ -78,7 +95,9 @@ TEST_F(ResourceProviders, ACountFollowsStacksOrACurrency) {
   const Ref<Int64> shown = Cast<Int64>(count->Value());
   Change({.subTidMap = {{Goods::kWood, 5}, {Goods::kCoin, 1}}});
   EXPECT_EQ(shown->Value(), 7);
+  EXPECT_TRUE(Same(count->Value(), shown)) << "a change of the stacks is written in place";
   Put(chosen, Goods::kCoin);
+  EXPECT_FALSE(Same(count->Value(), shown)) << "another tid is another count";
   Change({.subTidMap = {{Goods::kWood, 5}, {Goods::kCoin, 1}}});
   EXPECT_EQ(Shown<Int64>(count), 48);
 }
@@ -115,6 +134,19 @@ TEST_F(ResourceProviders, WhatIsNotThereYetArrivesWithoutBeingAskedFor) {
   EXPECT_EQ(Stacks(stack), "102x3");
   Change({.delUidList = {7}});
   EXPECT_EQ(Stacks(stack), "none");
+}
+
+TEST_F(ResourceProviders, ACapacityStopsWatchingTheContainersOnceItsContainerIsThere) {
+  const Ptr<DataProvider> room = AddBound("DPResourceContainerCapacityByCustom", {{"containerTid", Goods::kBag}});
+  EXPECT_FALSE(room->Value());
+  LogIn({});
+  Step();
+  const Ref<Object> shown = room->Value();
+  EXPECT_EQ(Shown<Int64>(room), 6);
+  CommitOnWorker([&] { Inventory().GetAllResourceContainers()->DelItem(Goods::kBag); });
+  Settle();
+  Step();
+  EXPECT_TRUE(Same(room->Value(), shown));
 }
 
 // While its stack is there only its leaving counts: the news of its arrival, heard after the provider found it, is
@@ -220,12 +252,18 @@ TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {
                                             {"flowTid", Tid{5}},
                                             {"resourceType", ResourceFilter::Resource}});
   EXPECT_EQ(Stacks(held), "");
+  const Ref<Object> idle = held->Value();
+  mill->FlowRunningMap()->SetItem(6, FlowRunning::New());
+  Step();
+  EXPECT_TRUE(Same(held->Value(), idle)) << "another flow";
   const Ref<FlowRunning> flow = FlowRunning::New();
   mill->FlowRunningMap()->SetItem(5, flow);
   Step();
-  flow->ResourceList()->AddItems({Resource::New(1, Goods::kCoin, 1), Resource::New(2, Goods::kWood, 3)});
+  EXPECT_FALSE(Same(held->Value(), idle)) << "the flow's start makes the list afresh";
+  const Ref<Resource> wood = Resource::New(2, Goods::kWood, 3);
+  flow->ResourceList()->AddItems({Resource::New(1, Goods::kCoin, 1), wood, wood});
   Step();
-  EXPECT_EQ(Stacks(held), "101x3");
+  EXPECT_EQ(Stacks(held), "101x3") << "a stack announced twice is listed once";
   mill->FlowRunningMap()->DelItem(5);
   Step();
   EXPECT_EQ(Stacks(held), "");

@@ -122,9 +122,15 @@ TEST_F(SeedMachine, PacketsAreOfferedAtTheirLevelOnceASeedIsUnlocked) {
   Unlock({"PeaPlant", "RicePlant"});
   // Garden is machined by its first machined seed, the pea, at 1; Single has one level; Wild has nothing unlocked.
   EXPECT_EQ(NumbersOf(packets), (std::vector<int64_t>{31, 0}));
+  const Ref<List<Int64>> list = Cast<List<Int64>>(packets->Value());
+  std::string heard;
+  const Subscription adding = list->OnItemAdd.Subscribe([&] { heard += "+"; });
+  const Subscription deleting = list->OnItemDeleted.Subscribe([&] { heard += "-"; });
   level->SetValue(2);
   Step();
   EXPECT_EQ(NumbersOf(packets), (std::vector<int64_t>{32, 0}));
+  EXPECT_EQ(heard, "--++") << "emptied and filled again, though the trailing 0 stays";
+  EXPECT_TRUE(Same(packets->Value(), list));
 }
 
 TEST_F(SeedMachine, APacketsSeedsPutUnlockedPlantsFirstAndFollowThePacket) {

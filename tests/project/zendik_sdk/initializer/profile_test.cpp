@@ -6,6 +6,7 @@
 #include "project/zendik_sdk/store_login.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/counters.schema.h"
+#include "support/base/log_capture.h"
 #include "support/rules/game_logic_test.h"
 #include "support/rules/recorded_analytics.h"
 
@@ -62,7 +63,7 @@ table IslandAreaTable
 
   void SetUp() override {
     GameLogicTest::SetUp();
-    Profile::Initialized = true;
+    Profile::m_Initialized = true;
     DRLoginForZendikSdk::AccountId = "acc";
     DPRoleUid::SetRoleUid(42);
     LogIn({{"Vase", 2}, {"Rug", 1}},
@@ -92,7 +93,11 @@ constexpr const char* kProfile =
     R"("banlance_coins":0,"comforts":10})";
 
 TEST_F(ProfileTest, TheWholeProfileGoesToBothServicesThenEachChangeAlone) {
+  const LogCapture log;
   Profile::Login();
+  EXPECT_THAT(log.Infos(), testing::Contains("[SDK]: 默认参数设置: {acc_id: acc, uid: 42, lv: 4, top_ocean: 2, "
+                                             "top_area: 22, cur_ocean: 2, cur_area: 21, cur_island: 13, "
+                                             "banlance_coins: 0, comforts: 10}"));
   EXPECT_THAT(analytics->TakeProperties(), ElementsAre(R"(user acc {"role_id":42})", std::string("common ") + kProfile,
                                                        "auto track", std::string("super ") + kProfile));
 
@@ -125,7 +130,7 @@ TEST_F(ProfileTest, ASourceThatTheLoginLacksCountsZero) {
 }
 
 TEST_F(ProfileTest, NothingGoesOutBeforeTheAgreement) {
-  Profile::Initialized = false;
+  Profile::m_Initialized = false;
   Profile::Login();
   RaiseRank();
   EXPECT_THAT(analytics->TakeProperties(), IsEmpty());
