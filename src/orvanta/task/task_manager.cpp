@@ -36,6 +36,7 @@ std::shared_ptr<ITaskExternalAction> TaskManager::Catalogue() {
 int32_t TaskManager::Priority() const { return TaskCounterManager::Instance()->Priority() + 100; }
 
 void TaskManager::Initialize() {
+  TaskHandleCustom::InitializeHandler();
   TransactionManager::Instance()->Register(this, m_TaskMap);
 
   Handles handles;

@@ -73,6 +73,17 @@ class OrderRulesB : public TaskHandleByType {
 };
 DESCRIBE(OrderRulesB, "Tests.Task");
 
+/// Counts how often the rules of its type are made.
+class CountedRules : public TaskHandleByType {
+  REFLECTED(CountedRules);
+  int32_t TaskType() const override { return kOrderType + 1; }
+
+ public:
+  CountedRules() { ++made; }
+  static inline int made = 0;
+};
+DESCRIBE(CountedRules, "Tests.Task");
+
 /// Without the watcher, so that a task moves only when a test says so.
 class TaskManagerTest : public TaskTest {
  protected:
@@ -412,6 +423,18 @@ TEST_F(TaskManagerTest, TheRulesOfATypeReachOnlyItsTasks) {
   EXPECT_TRUE(Starts(1));
   EXPECT_TRUE(OnWorker([&] { return !tasks->GiveUp(1) && tasks->GiveUp(9); }));
   EXPECT_EQ(TasksText(), "3:Start 1:Start 9:Failure") << "only the last rules' lists are followed";
+}
+
+TEST_F(TaskManagerTest, TheRulesOfATypeAreMadeAtInitialisationAndOutlastTheHandle) {
+  rows[2] = {.type = kOrderType};
+  Begin();
+  const int made = CountedRules::made;
+  ASSERT_GT(made, 0);
+  ASSERT_TRUE(tasks->RemoveTaskHandle<TaskHandleCustom>());
+  EXPECT_TRUE(tasks->CanStart(2));
+  tasks->AddTaskHandle<TaskHandleCustom>();
+  EXPECT_FALSE(tasks->CanStart(2)) << "a handle put back asks the same rules";
+  EXPECT_EQ(CountedRules::made, made) << "only the manager's initialisation makes them";
 }
 
 TEST_F(TaskManagerTest, EveryRuleOfATypeReviewsItsTasksAtALogin) {

@@ -75,6 +75,9 @@ bool MeetsLateLimits(Tid taskTid) {
   return !catalogue->IsIgnoreLimitToStart(taskTid) || AreLimitsOver(*catalogue, taskTid);
 }
 
+/// By task type, in the order found. Written only by TaskHandleCustom::InitializeHandler, before any task moves.
+[[clang::no_destroy]] std::unordered_map<Tid, std::vector<Ref<TaskHandleByType>>> s_TaskHandleByTypesMap;
+
 bool ApplyPackage(Tid packageTid, ResourceManager::PackageHandleType handleType) {
   int64_t time = 0;
   return ResourceManager::Instance()->Change(0, packageTid, handleType, time);
@@ -261,11 +264,12 @@ bool TaskHandleAutoReceive::OnOver(TaskChange& change) {
 
 // TaskHandleCustom
 
-TaskHandleCustom::TaskHandleCustom() {
+void TaskHandleCustom::InitializeHandler() {
+  s_TaskHandleByTypesMap = {};
   for (const TypeInfo* type : TypeRegistry::SubclassesOf(TypeOf<TaskHandleByType>())) {
     if (type->IsAbstract()) continue;
     const Ref<TaskHandleByType> handle = Cast<TaskHandleByType>(type->Create());
-    m_TaskHandleByTypesMap[handle->TaskType()].push_back(handle);
+    s_TaskHandleByTypesMap[handle->TaskType()].push_back(handle);
   }
 }
 
@@ -276,8 +280,8 @@ int32_t TaskHandleCustom::Priority() const {
 std::span<const Ref<TaskHandleByType>> TaskHandleCustom::HandlesOf(Tid taskTid) const {
   const auto action = TaskManager::ExternalAction();
   if (!action) return {};
-  const auto found = m_TaskHandleByTypesMap.find(action->GetTaskType(taskTid));
-  if (found == m_TaskHandleByTypesMap.end()) return {};
+  const auto found = s_TaskHandleByTypesMap.find(action->GetTaskType(taskTid));
+  if (found == s_TaskHandleByTypesMap.end()) return {};
   return found->second;
 }
 

@@ -122,7 +122,9 @@ class TaskHandleCustom : public TaskHandle {
   REFLECTED(TaskHandleCustom);
 
  public:
-  TaskHandleCustom();
+  /// Makes one of each TaskHandleByType class, in place of those of an earlier call. The task manager calls it first
+  /// thing at its initialisation; every instance of this handle shares them.
+  static void InitializeHandler();
 
   int32_t Priority() const override;
   bool CanStart(Tid taskTid, Ptr<Task> task) const override;
@@ -140,9 +142,6 @@ class TaskHandleCustom : public TaskHandle {
   std::span<const Ref<TaskHandleByType>> HandlesOf(Tid taskTid) const;
   bool AskAll(TaskChange& change, const std::function<bool(TaskHandleByType&)>& ask, bool byStartedTid = false) const;
   bool Forward(TaskState state, TaskChange& change) const;
-
-  /// Never changes after construction.
-  std::unordered_map<Tid, std::vector<Ref<TaskHandleByType>>> m_TaskHandleByTypesMap;
 };
 
 }  // namespace orvanta

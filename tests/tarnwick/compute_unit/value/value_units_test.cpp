@@ -167,6 +167,12 @@ TEST_F(ValueUnits, AssertionsChangeNothing) {
             {Target::STRING, "Corn", R"(STRING_EQUAL VALUE="corn")", "fails"},
             {Target::BOOLEAN, {}, "BOOL_FALSE", "none"},
             {Target::BOOLEAN, {}, "BOOL_TRUE_BY_MEMORY VALUE=given.1", "none", {true}},
+            {Target::BOOLEAN, true, "BOOL VALUE=1", "True"},
+            {Target::BOOLEAN, {}, R"(BOOL VALUE="yes")", "fails"},
+            // Two empty inputs: numbers and flags are 0 and false, while a text that is absent equals nothing.
+            {Target::INTEGER, {}, "INT64_EQUAL_BY_MEMORY_FOR_MEMORY", "none"},
+            {Target::STRING, {}, "STRING_EQUAL_BY_MEMORY_FOR_MEMORY", "fails"},
+            {Target::STRING, {}, R"(STRING_EQUAL_BY_MEMORY TARGET="")", "none"},
             {Target::INT64_ARRAY, Numbers{0}, "INT64_LIST_CONTAINS_FOR_MEMORY", "[0]"},
             {Target::STRING_ARRAY, Texts{""}, "STRING_LIST_CONTAINS_FOR_MEMORY", "fails"},
             {Target::STRING_ARRAY,
