@@ -60,6 +60,15 @@ TEST(ObjectPool, EmptiesListsAndMapsOnly) {
   EXPECT_EQ(SizeAfterRecycling<std::vector<int>>(1), 0);
   EXPECT_EQ((SizeAfterRecycling<std::map<int, int>>({1, 2})), 0);
   EXPECT_EQ(SizeAfterRecycling<std::set<int>>(1), 1);
+
+  // A reset of its own replaces the emptying.
+  int resets = 0;
+  ObjectPoolOf<std::vector<int>> pool(nullptr, [&](std::vector<int>&) { ++resets; });
+  auto list = pool.Take();
+  list->push_back(1);
+  pool.Recycle(std::move(list));
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(pool.Take()->size(), 1);
 }
 
 TEST(ObjectPool, ServesRunTimeTypesFromTheDefaultPoolOfTheExactClass) {

@@ -3,7 +3,6 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/sdk/analytics.h"
-#include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/time/time.h"
@@ -196,8 +195,11 @@ void LoginFlow::DoComplete(int64_t roleId) {
 }
 
 void LoginFlow::CloseLoadingDialog() {
-  const bool hasGameToShow = SceneLoadingForCircularForm::IsLoading || !AssetManager::CurrentScene().empty();
-  if (hasGameToShow || !LoadingDialog::IsShown()) return LoadingDialog::Close();
+  // In play the game is there at once; from the login screen, only once the way into it has begun. The scene that was
+  // played before a return to the login screen is no game to show.
+  const Ptr<SceneManager> scenes = SceneManager::Instance();
+  const bool inPlay = scenes && scenes->GetPlayer();
+  if (inPlay || SceneLoadingForCircularForm::IsLoading || !LoadingDialog::IsShown()) return LoadingDialog::Close();
   RoutineUtility::DelayOneFrame(nullptr, [] { CloseLoadingDialog(); }, "DRLoginForDev.CloseLoadingDialog");
 }
 

@@ -25,6 +25,7 @@
 #include "support/engine/temp_content.h"
 #include "support/project/whole_client.h"
 #include "support/rules/recorded_analytics.h"
+#include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
 namespace {
@@ -131,6 +132,21 @@ TEST_F(LoginScreen, TheSameAccountAgainKeepsItsData) {
   AnswerLogin();
   EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
   EXPECT_TRUE(Preferences::Has("SeenTips"));
+}
+
+// Back on the login screen after play, the scene played before is no game to show: the dialog stays until the way
+// into the game begins.
+TEST_F(LoginScreen, TheDialogStaysUntilTheWayIntoTheGameBegins) {
+  AssetManager::Instance()->SetCurrentScene("isle");
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  Step(3);
+  EXPECT_TRUE(LoadingDialog::IsShown());
+  SceneLoadingForCircularForm::IsLoading = true;
+  Step();
+  SceneLoadingForCircularForm::IsLoading = false;
+  EXPECT_FALSE(LoadingDialog::IsShown());
 }
 
 TEST_F(LoginScreen, TheNextGameInTheProcessWaitsForItsOwnTables) {
