@@ -71,6 +71,13 @@ TEST(FlowSteps, AnErrorTextIsHeldToItsFlowOnlyWhereAUnitRaisesTheError) {
   EXPECT_EQ(PackMistake(flow + "error=5\n"), "");
   EXPECT_THAT(PackMistake(flow + "error=SHOW_ERROR_ERROR\n"),
               HasSubstr("runs no 385280 (SHOW_ERROR): its text would never show"));
+  // Flows that run each other are looked into once each: going round their loop raises nothing of its own.
+  const std::string loop =
+      "entity Fisher = 900\n"
+      "  flow Catch = 901\n    self = ENTITY_UID_LIST_FOR_SELF\n    EXECUTE_FLOW ID=Fisher.Cast UID_LIST=self\n"
+      "  flow Cast = 902\n    self = ENTITY_UID_LIST_FOR_SELF\n    EXECUTE_FLOW ID=Fisher.Catch UID_LIST=self\n";
+  EXPECT_THAT(PackMistake(loop + "table TwErrorTable\n  1  flow=Fisher.Catch text=2300 error=SHOW_ERROR_ERROR\n"),
+              HasSubstr("the flow Fisher.Catch runs no 385280 (SHOW_ERROR)"));
 }
 
 // A flow takes the player into the dungeon whose number one of its steps gives only where a step enters one: a flow

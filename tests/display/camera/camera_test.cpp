@@ -357,6 +357,23 @@ TEST_F(ConfinerTest, ALargeShapeConfinesAsAPlainWalkOverItsEdgesWould) {
   EXPECT_GT(inside, 500);
 }
 
+// The finer a shape, the more cells its grid has along each side: from one to dozens, each read to its last row.
+TEST_F(ConfinerTest, ShapesOfEveryFinenessConfineAsTheirOutlinesSay) {
+  constexpr Vec2 kTinyView{1e-4f, 1e-4f};
+  constexpr Vec2 kOutside{30, 5};
+  for (int corners = 3; corners <= 400; ++corners) {
+    Contour ring;
+    for (int i = 0; i < corners; ++i) {
+      const float angle = 2 * std::numbers::pi_v<float> * i / corners;
+      ring.push_back({10 * std::cos(angle), 10 * std::sin(angle)});
+    }
+    Bounds({ring});
+    EXPECT_EQ(confiner->Confine({1, 2, 0}, kTinyView).XY(), (Vec2{1, 2})) << corners << " corners";
+    const Vec2 confined = confiner->Confine({kOutside.x, kOutside.y, 0}, kTinyView).XY();
+    EXPECT_NEAR((confined - kOutside).Length(), DistanceToOutline(ring, kOutside), 1e-2f) << corners << " corners";
+  }
+}
+
 // A staircase's treads lie along the grid's rows; a view level with one, farther along, is inside and stays put.
 TEST_F(ConfinerTest, AViewLevelWithAStepsTreadFartherAlongStaysWhereItIs) {
   constexpr int kSteps = 60;

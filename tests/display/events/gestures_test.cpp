@@ -75,6 +75,14 @@ TEST_F(Gestures, OneFingerMakesAtMostOne) {
   ReleaseAt({100, 100});
   TakeKinds();
 
+  // A long press may stray as far as its recognizer allows.
+  PressAt({100, 100});
+  MoveTo({120, 100});
+  StepFrames(2, 0.5);
+  EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::LongPress));
+  ReleaseAt({120, 100});
+  TakeKinds();
+
   const LeftHalf left;
   DragBetween({600, 100}, {700, 100});
   ASSERT_EQ(seen.size(), 1u);

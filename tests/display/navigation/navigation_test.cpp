@@ -328,6 +328,13 @@ TEST_F(NavigationTest, ShutdownLeavesNoBuildWaiting) {
   surface->BuildAsync();
   Application::Shutdown();
   EXPECT_THAT(Waiting::List(), testing::Not(testing::Contains(testing::HasSubstr("navigation mesh"))));
+
+  // The worker takes builds again for whatever runs on in the process.
+  surface = SceneObject::Create("Surface")->AddComponent<NavigationSurface>();
+  agent = SceneObject::Create("Walker")->AddComponent<NavigationAgent>();
+  Box("Ground", {-10, -5, 20, 10});
+  Build(surface);
+  EXPECT_EQ(RouteAcross(), Route::Straight);
 }
 
 TEST_F(NavigationTest, AMovedSurfaceTakesItsMeshAlong) {

@@ -43,5 +43,13 @@ TEST(Polygons, ConvexPiecesCoverTangledPathsExactly) {
   }
 }
 
+TEST(Polygons, ASliverBetweenTwoCloseCornersLeavesNoPiece) {
+  // The slab below the corner a hair above the floor has no width left once its close points go.
+  const Contours pieces = ConvexPieces({{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1e-7f}}});
+  EXPECT_NEAR(TotalArea(pieces), 1.5, 0.001);
+  EXPECT_THAT(pieces, testing::Each(testing::SizeIs(testing::Ge(3u))));
+  for (const Contour& piece : pieces) EXPECT_GT(SignedArea(piece), 0);
+}
+
 }  // namespace
 }  // namespace display

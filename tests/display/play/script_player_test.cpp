@@ -137,9 +137,10 @@ struct PlayCase {
 /// "Buy" opens a dialog that covers everything; the sticker takes no click. "Fail" logs an error, and so does each
 /// "Coin", naming itself. Out in the world, the sign in the middle of the view draws nothing, and the wreck lies beyond
 /// it; the flag and then the sail share an order, above the hull's. The cloth lies under everything, larger than the
-/// screen; the pane is as large as the screen. The notice holds a text of 40 bytes and one of 41. Of the tiny texts,
-/// none is seen: one is transparent, one beyond the screen, one culled, one switched off, one blank, one on the hidden
-/// dialog, and the plaque out in the world, on a layer that the camera leaves out.
+/// screen; the pane is as large as the screen; of the two backdrops, only the second covers it. The notice holds a text
+/// of 40 bytes and one of 41. Of the tiny texts, none is seen: one is transparent, one beyond the screen, one culled,
+/// one switched off, one blank, one on the hidden dialog, and the plaque out in the world, on a layer that the camera
+/// leaves out.
 constexpr char kShopScene[] = R"({"objects": {"Shop": {
   "components": {"Canvas": {}, "CanvasRaycaster": {}, "EventSystem": {}},
   "children": {
@@ -157,6 +158,8 @@ constexpr char kShopScene[] = R"({"objects": {"Shop": {
         "Cook": {"components": {"RectTransform": {"anchoredPosition": [100, 0]}, "Image": {}, "Button": {}}}}}}},
     "Sticker": {"components": {"RectTransform": {"anchoredPosition": [400, 300]}, "Image": {}}},
     "Cloth": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
+    "Backdrop#small": {"components": {"RectTransform": {"sizeDelta": [100, 100]}}},
+    "Backdrop#whole": {"components": {"RectTransform": {"sizeDelta": [5000, 5000]}}},
     "Faded": {"components": {"RectTransform": {}, "UIText": {"text": "faded", "fontSize": 5, "color": "#ffffff00", "raycastTarget": false}}},
     "Far": {"components": {"RectTransform": {"anchoredPosition": [3000, 0]}, "UIText": {"text": "far", "fontSize": 5, "raycastTarget": false}}},
     "Culled": {"components": {"RectTransform": {"anchoredPosition": [0, -300]}, "UIText": {"text": "culled", "fontSize": 5, "raycastTarget": false}}},
@@ -279,6 +282,8 @@ constexpr PlayCase kPlayCases[] = {
      "expect Flag drawn over Flag: Flag (layer 0, order 5) is drawn under Flag (layer 0, order 5)"},
     {"Covering", "expect Cloth covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"CoveringEdgeToEdge", "expect Pane covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
+    // Without an ordinal, any one of its kind may cover it.
+    {"CoveringByAnyOne", "expect Backdrop covers the screen", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"NotCovering", "expect Buy covers the screen", "expect Buy covers the screen: Shop/Buy covers ("},
     {"NotCoveringTheSecond", "expect 2nd Coin covers the screen",
      "expect 2nd Coin covers the screen: Shop/Coin covers (190, 310) to (290, 410)"},
