@@ -188,6 +188,25 @@ TEST_F(JournalTest, AChangeRaisesTheVersionsOfItsFirstHolderAloneAndIsToldToAll)
   }
 }
 
+// Counted by hand, a change climbs the holders under which the transaction took the object in; outside one, or on an
+// object the transaction never took in, it counts on that object alone.
+TEST_F(JournalTest, AVersionCountedByHandClimbsOnlyWhereTheObjectIsEnlisted) {
+  const auto state = Registered(List<Object>::New());
+  const auto shelf = List<Int64>::New();
+  const Ref<Int64> held = Int64::New(1), loose = Int64::New(1);
+  shelf->AddItem(held);
+  state->AddItem(shelf);
+  held->AddVersion();
+  EXPECT_EQ(std::tuple(held->Version(), shelf->Version(), state->Version()), std::tuple(2, 1, 1));
+
+  TransactionScope transaction;
+  held->AddVersion();
+  loose->AddVersion();
+  EXPECT_EQ(std::tuple(held->Version(), shelf->Version(), state->Version()), std::tuple(3, 2, 2));
+  EXPECT_EQ(loose->Version(), 2);
+  EXPECT_FALSE(loose->IsEnlisted()) << "counting is no change that a rollback would undo";
+}
+
 // The roots open one after the other, each with what it holds that is not open yet: a root held by one registered
 // before it is that one's, and one registered first is its own.
 TEST_F(JournalTest, ARootHeldByAnEarlierRootRaisesItsVersion) {

@@ -270,6 +270,20 @@ TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {
   EXPECT_THROW(helper.Exist("T"), SqLiteError);
 }
 
+// The statements kept for reuse go with the connection: closing again, and at the end, has none left to finalize.
+TEST_F(LocalStore, AClosedConnectionClosesAgainWithNothingLeftOfIt) {
+  auto helper = std::make_unique<SqLiteHelper>(folder / "closed.db", SqLiteHelper::Synchronous::Off);
+  helper->Create("T", {"Key", "Value"}, {"TEXT", "TEXT"});
+  helper->Insert("T", {"Key", "Value"}, {"k", "v"});
+  EXPECT_EQ(helper->Read("T"), (SqLiteHelper::Rows{{"k", "v"}}));
+  helper->CloseConnection();
+  EXPECT_THROW(helper->Read("T"), SqLiteError);
+  helper->CloseConnection();
+  helper.reset();
+  EXPECT_EQ(SqLiteHelper(folder / "closed.db", SqLiteHelper::Synchronous::Off).Read("T"),
+            (SqLiteHelper::Rows{{"k", "v"}}));
+}
+
 // What a commit left in the write-ahead log unwaited for is synced on demand; without a log there is nothing to sync,
 // and that is an error rather than a sync that did not happen.
 TEST_F(LocalStore, AWriteAheadLogIsSyncedOnDemand) {
