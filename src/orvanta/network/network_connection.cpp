@@ -196,8 +196,8 @@ void NetworkConnection::FlushWaitingMessages(uint32_t attempt) {
   std::lock_guard lock(m_Mutex);
   if (attempt != m_Attempt) return;
   m_IsAnnounced = true;
+  // A close meanwhile does not drop them quietly: each is refused and reported like any send without a socket.
   auto waiting = std::exchange(m_VerifyWaitSendQueue, {});
-  if (!m_Active) return;  // the close has its own report, next in the queue
   for (const auto& [value, isResponse] : waiting) SendNow(value, isResponse);
 }
 

@@ -457,6 +457,17 @@ TEST_F(Pipeline, NoMessageGoesOutUnderTheFormerKey) {
   }
 }
 
+TEST_F(Pipeline, AMessageWaitingForAConnectThatClosesIsRefusedAloud) {
+  connection.Open();
+  connection.Deliver(Framed("1111"));  // verified; the subscribers hear of it at the next update
+  connection.Send("waiting", false);
+  connection.Close();
+  connection.Update(0);
+  connection.Update(0);
+  EXPECT_THAT(recorder.events,
+              ElementsAre("connected", "error 4 链接关闭", "error 1 需要先链接上服务器才能发送数据包"));
+}
+
 TEST_F(Pipeline, APayloadIsUnscrambledByTheKeyOfItsConnect) {
   for (const char* serverTime : {"1111", "2222"}) {
     NetworkEncryptorForXor scrambler;
