@@ -44,10 +44,13 @@ class DPLoginTakenOver : public ComputedProvider<Boolean> {
 
 DESCRIBE(DPLoginTakenOver, "Project.Tarnwick.DataProvider").Menu("数据提供器/登录-账号在其他设备登录");
 
+/// Whether the client is connected. The change may be told on the network's thread, and is read on the main thread.
 class DPNetworkConnected : public ComputedProvider<Boolean> {
   REFLECTED(DPNetworkConnected);
 
-  void Subscribe() override { Listen(DataSyncManager::ConnectedChangedEvent, &Self::Refresh); }
+  void Subscribe() override {
+    Listen(DataSyncManager::ConnectedChangedEvent, &Self::Refresh, "DPNetworkConnected.OnConnectedChanged");
+  }
   bool Compute() override { return DataSyncManager::Instance() && DataSyncManager::Instance()->IsConnected(); }
 };
 
