@@ -309,6 +309,25 @@ TEST_F(IllegalAreas, AShipModuleMovedAwayClearsTheOtherOneInTheSameFrame) {
   EXPECT_FALSE(Pieces(*first));
 }
 
+TEST_F(IllegalAreas, AShipThatStandsStillIsTestedAgainWhenABuildingFootprintComesOrGoes) {
+  const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  const auto overlay = AddOverlay<BuildGridIllegalAreaForShip>(hull);
+  Step(2);
+  ASSERT_FALSE(Status(*overlay));
+  // A module without an overlay of its own tells no one it came, and ship footprints are never listed: the hull
+  // sees it at the next building that comes or goes, far off as that is.
+  const auto module = AddFootprint<ShipMultipleGridForIsometric>({1, 0.5f, 0}, {2, 2});
+  Step();
+  const auto house = AddFootprint({20, 0, 0}, {1, 1});
+  Step();
+  EXPECT_TRUE(Status(*overlay));
+  DestroyNow(module->Owner());
+  DestroyNow(house->Owner());
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  EXPECT_FALSE(Pieces(*overlay));
+}
+
 TEST_F(IllegalAreas, AModuleMovedWhileItsOverlayWasOffIsToldByTheOverlaysThatListIt) {
   // The module lies across both hulls, which do not touch each other.
   const auto bow = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
