@@ -1,8 +1,14 @@
 #include <thread>
 
+#include "binding/provider/general/reference.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -105,6 +111,39 @@ TEST_F(ShipProviders, PartsToPlaceAndTheLoadFollowStatesFlagsAndTheEditor) {
     EXPECT_EQ(Shown<Int64>(weight), step.weight) << step.step;
   }
   EXPECT_TRUE(Same(countMap, counts->Value())) << "counted again in place";
+}
+
+TEST_F(ShipProviders, AnInteractionTriggerNamesThePartWhoseTaggedColliderIsInIt) {
+  constexpr int64_t kTag = 3;
+  const Ptr<SceneObject> reach = SceneObject::Create("Reach");
+  const Ptr<BoxCollider> area = reach->AddComponent<BoxCollider>();
+  area->SetTrigger(true);
+  area->SetSize({2, 2});
+  reach->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const auto trigger = reach->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<DataProvider> picked =
+      AddBound("DPEntityForInteractionShip", {{"attach2D", Ptr<Component>(trigger)}, {"interactionTagId", kTag}});
+  const Ptr<SceneObject> cabin = SceneObject::Create("Cabin");
+  cabin->GetTransform()->SetLocalPosition({20, 0, 0});
+  cabin->AddComponent<BoxCollider>();
+  cabin->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  cabin->AddComponent<InteractionTag>([](InteractionTag& made) { made.interactionTagId = kTag; });
+  cabin->AddComponent<DPReference>([](DPReference& made) { made.typeName = "orvanta|Orvanta.DataStructure.Int64"; })
+      ->SetDataProvider(Given(Int64::New(11)));
+  const auto settle = [this] {
+    for (int i = 0; i < 3; ++i) {
+      Physics::Step(0.02f);
+      Step();
+    }
+  };
+  settle();
+  EXPECT_EQ(UidOf(picked), 0);
+  cabin->GetTransform()->SetLocalPosition({0.5f, 0, 0});
+  settle();
+  EXPECT_EQ(UidOf(picked), 11) << "the uid that its reference holds";
+  cabin->GetTransform()->SetLocalPosition({20, 0, 0});
+  settle();
+  EXPECT_EQ(UidOf(picked), 0) << "gone out again";
 }
 
 TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
