@@ -75,6 +75,24 @@ table FishChallengeTable
   EXPECT_FALSE(FishBook::IsLevelBonusAvailable(11)) << "its task was over before it was complete";
 }
 
+TEST_F(Books, ABonusFirstMadeClaimableAfterTheLoginIsStillClaimedAtOver) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table FishTable
+  701  get_biggest_quest=1
+)");
+  Hear(FishBook::OnHeaviestBonusAvailable, "heaviest");
+  Hear(FishBook::OnHeaviestBonusClaimed, "heaviest-claimed");
+  LogIn();
+  Step();
+  const Change steps[] = {
+      {{{1, kComplete}}, {"heaviest 701"}},
+      {{{1, kOver}}, {"heaviest-claimed 701"}},  // nothing was claimable at the login, so nothing listened then
+  };
+  Play(steps);
+}
+
 TEST_F(Books, AnswerPagesUnlockAtOverAndTheirGuideBonusesFollowTheOnboardingTask) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
