@@ -166,6 +166,14 @@ TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   EXPECT_EQ(UidOf(free), 13) << "a new search: its state is true, but no display has added it";
 }
 
+TEST_F(ShipProviders, WithNoFreePartItWaitsForOneToLeaveTheShip) {
+  const auto free = ShipEditor("DPEntityForFreeShip", Given(Int64::New(6)));
+  Step();
+  EXPECT_EQ(UidOf(free), 0) << "14, the one part of ship 6, is on the ship";
+  SetState(14, false);
+  EXPECT_EQ(UidOf(free), 14);
+}
+
 TEST_F(ShipProviders, AnEntityIsPickedByAPropertysValue) {
   const Ref<Int64> ship = Int64::New(5);
   const auto picked =
