@@ -161,6 +161,8 @@ TEST_F(AnimatorBehaviours, AFavourRiseFiresTheTriggerOfItsSizeOnceTheRowExists) 
     }
     Back(*animator);
     EXPECT_EQ(animator->GetInt("tid"), 0) << "cleared on exit";
+    EXPECT_EQ(animator->GetFloat("favor"), 0);
+    EXPECT_EQ(animator->GetFloat("old"), 0);
   }
 
   animator->SetInt("tid", 6);

@@ -136,6 +136,8 @@ TEST_F(FormOpenEffect, TwoPanelsSlideOneAfterTheOtherAndWithoutAnAssetNothingHap
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(effect->Completed());
   EXPECT_EQ(next->GetTransform()->Position(), (Vec3{100, 50, 0}));
+  panel->SetActive(false);
+  EXPECT_FALSE(effect->Completed()) << "a closed form has not opened";
 
   const Ptr<SceneObject> bare = Panel("Bare");
   const auto idle = bare->AddComponent<FormEffectForOpen>();

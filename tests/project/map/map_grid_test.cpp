@@ -295,6 +295,16 @@ TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
   EXPECT_THAT(vertices, ElementsAre(Vec2{2, 0}, Vec2{0, 2}));
   ASSERT_FALSE(faces.empty());
   EXPECT_THAT(faces.front(), testing::UnorderedElementsAre(Vec2{0, 2}, Vec2{0, 0}, Vec2{2, 0})) << "the triangle";
+
+  // A square with a tail: the walk from the tail's end goes round the square back to where the tail joins it, and
+  // going on from there would come back to the start with the square's corner in it twice.
+  const OrderedMap<Vec2, std::vector<Vec2>> tailed{{{-1, 2}, {{1, 1}}},
+                                                   {{1, 1}, {{-1, 2}, {3, 1}, {1, 3}}},
+                                                   {{3, 1}, {{1, 1}, {3, 3}}},
+                                                   {{3, 3}, {{3, 1}, {1, 3}}},
+                                                   {{1, 3}, {{3, 3}, {1, 1}}}};
+  std::vector<Vec2> tail{{-1, 2}};
+  EXPECT_TRUE(MapGridManager::CalculatePolygons(tail, tailed).empty()) << "a walk that meets itself closes no face";
 }
 
 class MapGridDrawing : public display::DrawingTest {

@@ -4,6 +4,7 @@
 #include "orvanta/data_structure/scalar.h"
 #include "project/base/global_variable.h"
 #include "project/base/transform_changed_receiver.h"
+#include "project/bound/camera/camera_transform_manager.h"
 #include "project/common.h"
 #include "project/ui/main_form_visible_manager.h"
 #include "support/forms/form_fixture.h"
@@ -82,6 +83,13 @@ TEST_F(SceneHelpers, ScalesAreCorrected) {
   Pose("Seed")->SetLocalScale(Vec3::One());
   Step();
   EXPECT_EQ(Pose("Seed")->LocalScale(), Vec3::One());
+
+  // A hundredth off the standard size is already a zoom.
+  Find("Cameras")->FindComponent<CameraTransformManager>()->originOrthographicSize = 0.01f;
+  Find("Eye/Virtual")->FindComponent<VirtualCamera>()->lens.orthographicSize = 0.02f;
+  Step();
+  const float grown = 1 + 0.01f * 0.002f;
+  EXPECT_EQ(Pose("Seed")->LocalScale(), (Vec3{grown, grown, grown}));
 }
 
 TEST_F(SceneHelpers, TheMainFormHidesWhileAnyMonitorWantsTheScreen) {

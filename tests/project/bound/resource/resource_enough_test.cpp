@@ -104,6 +104,16 @@ TEST_F(ResourceEnough, CustomContainersCountEachRequirementAlone) {
   EXPECT_TRUE(custom({1, 2}, Given(Wanted({{kWoodTid, 6}, {kWoodTid, 6}}))));
 }
 
+TEST_F(ResourceEnough, RequirementsOfNeitherKindAreNeverMet) {
+  Ptr<DataProvider> enough = Node("DDAssertResourceEnoughForPlayer", Given(Int64::New(3)));
+  Ptr<DataProvider> count = Node("DDAssertResourceEnoughTidList", Given(Int64::New(3)));
+  EXPECT_FALSE(Shown<Boolean>(enough));
+  EXPECT_EQ(Cast<List<Int64>>(count->Value())->Count(), 0);
+  Gain(2, kWoodTid, 4);
+  EXPECT_FALSE(Shown<Boolean>(enough)) << "heard, and still not met";
+  EXPECT_EQ(Cast<List<Int64>>(count->Value())->Count(), 0);
+}
+
 TEST_F(ResourceEnough, HoldingExactlyWhatIsWantedIsEnough) {
   // The player holds 5 wood.
   const struct {

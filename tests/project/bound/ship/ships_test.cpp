@@ -1,8 +1,14 @@
 #include <thread>
 
+#include "binding/provider/general/reference.h"
+#include "display/physics/colliders.h"
+#include "display/physics/physics.h"
+#include "display/physics/physics_body.h"
+#include "fight_scene/component/trigger_attach_2d.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
+#include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -107,6 +113,39 @@ TEST_F(ShipProviders, PartsToPlaceAndTheLoadFollowStatesFlagsAndTheEditor) {
   EXPECT_TRUE(Same(countMap, counts->Value())) << "counted again in place";
 }
 
+TEST_F(ShipProviders, AnInteractionTriggerNamesThePartWhoseTaggedColliderIsInIt) {
+  constexpr int64_t kTag = 3;
+  const Ptr<SceneObject> reach = SceneObject::Create("Reach");
+  const Ptr<BoxCollider> area = reach->AddComponent<BoxCollider>();
+  area->SetTrigger(true);
+  area->SetSize({2, 2});
+  reach->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const auto trigger = reach->AddComponent<fight_scene::component::TriggerAttach2D>();
+  const Ptr<DataProvider> picked =
+      AddBound("DPEntityForInteractionShip", {{"attach2D", Ptr<Component>(trigger)}, {"interactionTagId", kTag}});
+  const Ptr<SceneObject> cabin = SceneObject::Create("Cabin");
+  cabin->GetTransform()->SetLocalPosition({20, 0, 0});
+  cabin->AddComponent<BoxCollider>();
+  cabin->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  cabin->AddComponent<InteractionTag>([](InteractionTag& made) { made.interactionTagId = kTag; });
+  cabin->AddComponent<DPReference>([](DPReference& made) { made.typeName = "orvanta|Orvanta.DataStructure.Int64"; })
+      ->SetDataProvider(Given(Int64::New(11)));
+  const auto settle = [this] {
+    for (int i = 0; i < 3; ++i) {
+      Physics::Step(0.02f);
+      Step();
+    }
+  };
+  settle();
+  EXPECT_EQ(UidOf(picked), 0);
+  cabin->GetTransform()->SetLocalPosition({0.5f, 0, 0});
+  settle();
+  EXPECT_EQ(UidOf(picked), 11) << "the uid that its reference holds";
+  cabin->GetTransform()->SetLocalPosition({20, 0, 0});
+  settle();
+  EXPECT_EQ(UidOf(picked), 0) << "gone out again";
+}
+
 TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   const Ref<Int64> ship = Int64::New(0);
   const auto free = ShipEditor("DPEntityForFreeShip", Given(ship));
@@ -125,6 +164,14 @@ TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   ship->SetValue(5);
   Step();
   EXPECT_EQ(UidOf(free), 13) << "a new search: its state is true, but no display has added it";
+}
+
+TEST_F(ShipProviders, WithNoFreePartItWaitsForOneToLeaveTheShip) {
+  const auto free = ShipEditor("DPEntityForFreeShip", Given(Int64::New(6)));
+  Step();
+  EXPECT_EQ(UidOf(free), 0) << "14, the one part of ship 6, is on the ship";
+  SetState(14, false);
+  EXPECT_EQ(UidOf(free), 14);
 }
 
 TEST_F(ShipProviders, AnEntityIsPickedByAPropertysValue) {

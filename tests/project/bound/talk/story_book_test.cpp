@@ -56,18 +56,19 @@ TEST_F(StoryBookProviders, StartedStoriesFollowTheChaptersOfTheirArea) {
 }
 
 TEST_F(StoryBookProviders, CompletedStoriesOfAnAreaAndTheLastCompleted) {
-  const Ref<List<Int64>> completed = List<Int64>::New(std::vector<int64_t>{1});
+  const Ref<List<Int64>> completed = List<Int64>::New(std::vector<int64_t>{});
   const Ref<Int64> area = Int64::New(1);
   const auto count = AddBound("DPStoryBookSeaAreaCompletedStoryCount",
                               {{"dpSeaAreaTid", Given(area)}, {"dpCompletedStoryList", Given(completed)}});
   const auto last = AddBound("DPStoryBookNewUnlockedStoryTid");
-  EXPECT_EQ(Shown<Int64>(count), 1);
+  EXPECT_EQ(Shown<Int64>(count), 0);
   EXPECT_EQ(Shown<Int64>(last), 0);
 
   const struct {
     std::function<void()> act;
     int64_t count;
   } cases[] = {
+      {[&] { completed->AddItem(Int64::New(1)); }, 1},  // the area's first
       {[&] { completed->AddItem(Int64::New(3)); }, 1},
       {[&] { completed->AddItem(Int64::New(4)); }, 2},
       {[&] { completed->DelItem(0); }, 2},

@@ -84,6 +84,7 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
   SpriteInInteraction::Set(8);
   EXPECT_FALSE(receiver->usingComponent);
   EXPECT_EQ(Shown<String>(name), "nobody");
+  EXPECT_EQ(Shown<Int64>(type), 0);
   EXPECT_EQ(changes, 2);
   SpriteInInteraction::Set(7);
   ASSERT_TRUE(Same(receiver->usingComponent, oak));
@@ -118,6 +119,7 @@ TEST_F(InteractionInfos, ASceneChangeClearsThePanelAndASecondReceiverWaitsToBeEn
   SceneManager::SceneChange();
   EXPECT_FALSE(receiver->usingComponent) << "the sprite is still alive and still the target";
   EXPECT_EQ(Shown<String>(name), "nobody");
+  EXPECT_EQ(Shown<Int64>(type), 0);
 
   // An info without providers is still the source; the panel keeps its defaults.
   const Ref<SceneObject> bare = SceneObject::CreateDormant("Bare");

@@ -195,6 +195,7 @@ TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {
   // The body is 2 x 2 and the parts 1 x 1 at x = 1 and 2, each grown to its diagonal; about the parent at 0 the
   // frame spans 2 * 2.5 wide, which at 10 pixels a unit and 16 of margin takes 128 pixels.
   EXPECT_EQ(batch->RenderTexture()->Width(), 128);
+  EXPECT_EQ(batch->QuadMaterial()->MainTexture(), batch->RenderTexture().Get()) << "the quad shows what was drawn";
   EXPECT_EQ(batch->MeshRenderer()->sortingOrder, 20);
   EXPECT_EQ(batch->QuadMaterial()->GetColor(SpriteOutline::OutlineColor()), (Rgba{1, 0, 0, 1}));
   EXPECT_EQ(batch->MeshRenderer()->mesh->Read().vertices.size(), 4u);
@@ -212,6 +213,7 @@ TEST_F(Outlines, ASpriteOfSeveralRenderersIsOutlinedThroughItsBatch) {
   Step(1);
   EXPECT_EQ(batch->MeshRenderer()->sortingOrder, 15);
   EXPECT_EQ(batch->RenderTexture()->Width(), 64);
+  EXPECT_EQ(batch->QuadMaterial()->MainTexture(), batch->RenderTexture().Get()) << "and the texture of the new size";
   // Without the body the two parts are siblings: the frame is still about their common parent, 2.7 each way of it,
   // not about the first part, whose frame would be 1.7 each way of it and take 64 pixels.
   batch->renderers = {sprite->FindComponent<SpriteRenderer>()};

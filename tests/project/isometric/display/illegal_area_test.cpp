@@ -2,6 +2,8 @@
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "orvanta/resource/resource_manager.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "project/isometric/build/build_area.h"
@@ -14,8 +16,20 @@
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
+
+/// Stands an object for a building entity, as the building display does once it has placed it.
+class IllegalAreaBuildings : public BuildDisplayForIsometric {
+  REFLECTED(IllegalAreaBuildings);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> building) { m_EntityMap.Set(uid, building); }
+};
+
+DESCRIBE(IllegalAreaBuildings, "Test");
+
 namespace {
 
 using testing::ElementsAre;
@@ -29,6 +43,7 @@ class IllegalAreas : public binding::BindingTest {
   }
   void TearDown() override {
     ShipDisplayForIsometric::SetEditState(nullptr);
+    SceneManager::SetCurrentScene(0);
     BindingTest::TearDown();
   }
 
@@ -85,6 +100,46 @@ TEST_F(IllegalAreas, AFootprintThatGrowsInPlaceIsTestedAgain) {
   EXPECT_TRUE(Status(*overlay)) << "grown where it stands, it covers two of the other's cells";
   ASSERT_TRUE(Pieces(*overlay));
   EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 8u);
+}
+
+/// With a backpack that holds the capsule of a building, uid 1.
+class MovingBuildings : public IllegalAreas {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + "table ResourceTable  db_type=3\n  10\n");
+    m_Rules = InstallGameResources();
+    Start<TransactionManager, ResourceManager, BindingDriver>();
+    OnWorker([] { LogInInventory({{10, 1}}); });
+    ShipDisplayForIsometric::SetEditState(Boolean::New(true));
+  }
+
+  std::shared_ptr<ResourceImplement> m_Rules;
+};
+
+TEST_F(MovingBuildings, TheBuildingBeingMovedStandsInNobodysWay) {
+  constexpr int64_t kEditing = 0x7000000000000201, kSelected = 0x7000000000000202;
+  constexpr Uid kHut = 4401;
+  GlobalVariable::Declare(kEditing, Boolean::New(true));
+  const Ref<Int64> selected = Int64::New(0);
+  GlobalVariable::Declare(kSelected, selected);
+  OnWorker([&] {
+    ResourceManager::Instance()->GetResource(1)->SetExtra(ResourcePropertyCode::ENTITY_UID, Int64::New(kHut));
+  });
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const Ptr<IllegalAreaBuildings> buildings =
+      SceneObject::Create("Buildings")->AddComponent<IllegalAreaBuildings>([](IllegalAreaBuildings& made) {
+        made.editGlobalVariableId = kEditing;
+        made.selectBuildingGlobalVariableId = kSelected;
+      });
+  const auto overlay = AddOverlay(AddFootprint({0, 0, 0}, {2, 2}));
+  const auto hut = AddFootprint({1, 0.5f, 0}, {2, 2});
+  buildings->Show(kHut, hut->Owner());
+  Step();
+  ASSERT_TRUE(Status(*overlay)) << "a building at rest is in the way";
+  selected->SetValue(1);
+  AddFootprint({20, 0, 0}, {1, 1});  // a footprint that comes makes the overlay look again
+  Step();
+  EXPECT_FALSE(Status(*overlay)) << "the one picked up to be moved is not";
 }
 
 TEST_F(IllegalAreas, ACarpetPaintsTheCellsThatAnotherCarpetCoversAndNoBuildings) {
@@ -307,6 +362,25 @@ TEST_F(IllegalAreas, AShipModuleMovedAwayClearsTheOtherOneInTheSameFrame) {
   EXPECT_FALSE(Status(*second));
   EXPECT_FALSE(Status(*first)) << "told by the module that moved";
   EXPECT_FALSE(Pieces(*first));
+}
+
+TEST_F(IllegalAreas, AShipThatStandsStillIsTestedAgainWhenABuildingFootprintComesOrGoes) {
+  const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2});
+  const auto overlay = AddOverlay<BuildGridIllegalAreaForShip>(hull);
+  Step(2);
+  ASSERT_FALSE(Status(*overlay));
+  // A module without an overlay of its own tells no one it came, and ship footprints are never listed: the hull
+  // sees it at the next building that comes or goes, far off as that is.
+  const auto module = AddFootprint<ShipMultipleGridForIsometric>({1, 0.5f, 0}, {2, 2});
+  Step();
+  const auto house = AddFootprint({20, 0, 0}, {1, 1});
+  Step();
+  EXPECT_TRUE(Status(*overlay));
+  DestroyNow(module->Owner());
+  DestroyNow(house->Owner());
+  Step();
+  EXPECT_FALSE(Status(*overlay));
+  EXPECT_FALSE(Pieces(*overlay));
 }
 
 TEST_F(IllegalAreas, AModuleMovedWhileItsOverlayWasOffIsToldByTheOverlaysThatListIt) {

@@ -25,8 +25,13 @@ table ShipMainInfoTable
   Sloop  level=1 template="sloop"
 table ShipModuleInfoTable
   Hold  template="hold"
+table TaskTable
+  Sighted = 31  type=TaskTypeCode.CONDITION counter=[Catches] counter_value=[0]
+table TaskInfoTable  sub_task=[]
+  Sighted
 table TaskTidReferenceTable
   GateReference = 40  task_tid=Gate
+  SightedReference = 41  task_tid=Sighted
 entity Part = 7001
 )");
     content.Write("sloop.template", R"({"children": {"Port": {"position": [3, 1], "components": {
@@ -96,6 +101,12 @@ TEST_F(ShipByCondition, ATaskOverAtTheStartHidesNothingAndAMissingReferenceHides
   const auto hidden = Display(999);
   EXPECT_TRUE(ShownActive(hidden, sloop->Uid()));
   EXPECT_FALSE(ShownActive(hidden, hold->Uid())) << "task 0 is never over";
+}
+
+TEST_F(ShipByCondition, ATaskReachedByItsCountersShowsTheModulesOfTheOwnShip) {
+  // A condition task is over once its counters are reached, though no task of it is ever held.
+  const auto display = Display("SightedReference");
+  EXPECT_TRUE(ShownActive(display, hold->Uid()));
 }
 
 }  // namespace

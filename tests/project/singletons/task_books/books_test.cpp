@@ -75,6 +75,24 @@ table FishChallengeTable
   EXPECT_FALSE(FishBook::IsLevelBonusAvailable(11)) << "its task was over before it was complete";
 }
 
+TEST_F(Books, ABonusFirstMadeClaimableAfterTheLoginIsStillClaimedAtOver) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table FishTable
+  701  get_biggest_quest=1
+)");
+  Hear(FishBook::OnHeaviestBonusAvailable, "heaviest");
+  Hear(FishBook::OnHeaviestBonusClaimed, "heaviest-claimed");
+  LogIn();
+  Step();
+  const Change steps[] = {
+      {{{1, kComplete}}, {"heaviest 701"}},
+      {{{1, kOver}}, {"heaviest-claimed 701"}},  // nothing was claimable at the login, so nothing listened then
+  };
+  Play(steps);
+}
+
 TEST_F(Books, AnswerPagesUnlockAtOverAndTheirGuideBonusesFollowTheOnboardingTask) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
@@ -157,6 +175,7 @@ table CollectionBookAdditionalInfoTable
   201
   202
   203
+  204
 table CollectionBookPageAdditionalInfoTable
   2011  collection_item=901
   2012  collection_item=902
@@ -170,7 +189,7 @@ table CollectionBookPageAdditionalInfoTable
   Step();
   EXPECT_THAT(Heard(), ElementsAre("completed 203", "completed 1004", "initialized"))
       << "a book without pages is complete, the shelf entry among them";
-  EXPECT_FALSE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK));
+  EXPECT_FALSE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK)) << "204 is on the shelf with no book";
   const auto arrive = [](Tid container, Tid resource) {
     return [container, resource] {
       TaskHandleAutoComplete::ResourceAddEvent.Raise(container, Resource::New(resource, resource, 1));
@@ -192,6 +211,7 @@ table CollectionBookPageAdditionalInfoTable
   }
   EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(201, 1004, 202));
   EXPECT_FALSE(WorldBookManager::IsBookUnlock(203)) << "no page of it can arrive";
+  EXPECT_FALSE(WorldBookManager::IsBookUnlock(299)) << "no such book";
   EXPECT_TRUE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK)) << "the shelf is open while any book on it is";
   EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
 }

@@ -103,6 +103,8 @@ TEST_F(DragBlocks, APlacedPieceMovesOntoFreeCellsReturnsFromTakenOnesAndLeavesWh
   EXPECT_FALSE(screen->FindChild("Piece"));
   EXPECT_EQ(Stored<Int64>("Count"), 0);
   EXPECT_TRUE(Area().CanDoDrop(first, {})) << "its cells are free again";
+  Area().ReduceResourceAmount();
+  EXPECT_EQ(Stored<Int64>("Count"), 0) << "a count at nothing stays there";
 }
 
 TEST_F(DragBlocks, APressWithoutAMoveRestoresThePiece) {
