@@ -53,10 +53,14 @@ class Lantern : public Component {
   Ref<TextAsset> label;
   float nextRadiusWhenCreated = 0;
   uint8_t smallWhenRead = 0;
+  int64_t frameWhenRead = -1;
 
  private:
   void OnCreated() override { nextRadiusWhenCreated = next ? next->radius : 0; }
-  void OnFieldsChanged() override { smallWhenRead = small; }
+  void OnFieldsChanged() override {
+    smallWhenRead = small;
+    frameWhenRead = Frame::Count();
+  }
 };
 DESCRIBE(Lantern, "Test")
     .Field(FIELD(radius))
@@ -365,6 +369,25 @@ TEST_F(SceneFiles, ALargeSceneIsBuiltOverFramesAndWakesWhole) {
   EXPECT_TRUE(broken->Failed());
   EXPECT_FALSE(Scene::FindByPath("broken.scene")) << "a mistake leaves nothing behind";
   EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("Nothing")));
+}
+
+// The components hear that they were read a frame's share of objects at a time, as the objects were read.
+TEST_F(SceneFiles, ALargeSceneTellsItsComponentsAShareAFrame) {
+  const size_t count = 3 * Scenes::kPiecesPerFrame;
+  std::string objects = R"("Lamp0": {"components": {"Lantern": {}}})";
+  for (size_t index = 1; index < count; ++index) {
+    objects += Format(R"(, "Lamp{0}": {{"components": {{"Lantern": {{}}}}}})", index);
+  }
+  content.Write("lamps.scene", "{\"objects\": {" + objects + "}}");
+  const Ref<SceneLoad> load = Scenes::LoadAsync("lamps");
+  ASSERT_TRUE(StepUntil([&] { return load->IsDone(); }));
+  ASSERT_FALSE(load->Failed());
+  std::map<int64_t, size_t> heardIn;
+  for (const Ptr<SceneObject>& root : load->GetScene()->Roots()) {
+    ++heardIn[root->FindComponent<Lantern>()->frameWhenRead];
+  }
+  EXPECT_EQ(heardIn.size(), 3u);
+  for (const auto& [frame, lanterns] : heardIn) EXPECT_LE(lanterns, Scenes::kPiecesPerFrame) << "frame " << frame;
 }
 
 // Large enough that each file is read and parsed in the background.

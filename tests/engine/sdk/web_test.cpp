@@ -120,13 +120,8 @@ TEST(Download, ManyAtOnceToOneFileEachSucceedAndLeaveItWhole) {
   }
 }
 
-// A file that cannot be written says why, as the system does: a full storage is told from a name it refuses.
-TEST(Download, ThatCannotBeKeptSaysTheSystemsReason) {
-  TempFolder folder;
-  const Path source = folder.Write("source", std::string(size_t{1} << 20, 'x'));
-  EXPECT_THAT(Fetch({.url = FileUrl(source), .saveTo = folder / std::string(300, 'n')}).error,
-              HasSubstr(": File name too long"));
-  // A storage that takes no more than a few bytes a file, in a process of its own.
+/// What a download of `source` into `folder` answers in a process of its own that may store no file over 4 KiB.
+std::string ErrorWhereFilesHoldFourKibibytes(const Path& source, const TempFolder& folder) {
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -136,10 +131,30 @@ TEST(Download, ThatCannotBeKeptSaysTheSystemsReason) {
     _exit(0);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_THAT(ReadFile(folder / "error"), testing::EndsWith("cannot store the answer: File too large"));
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  std::string error = ReadFile(folder / "error");
   std::filesystem::remove(folder / "error");
+  return error;
+}
+
+// A file that cannot be written says why, as the system does: a full storage is told from a name it refuses.
+TEST(Download, ThatCannotBeKeptSaysTheSystemsReason) {
+  TempFolder folder;
+  const Path source = folder.Write("source", std::string(size_t{1} << 20, 'x'));
+  EXPECT_THAT(Fetch({.url = FileUrl(source), .saveTo = folder / std::string(300, 'n')}).error,
+              HasSubstr(": File name too long"));
+  EXPECT_THAT(ErrorWhereFilesHoldFourKibibytes(source, folder),
+              testing::EndsWith("cannot store the answer: File too large"));
   EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("source")) << "no part file is left behind";
+}
+
+// The last bytes of an answer reach the storage only when its file is flushed: a flush that fails is a failure too,
+// and leaves no short copy in place of the whole.
+TEST(Download, WhoseLastBytesCannotBeStoredFails) {
+  TempFolder folder;
+  const Path source = folder.Write("source", std::string(4096 + 100, 'x'));
+  EXPECT_THAT(ErrorWhereFilesHoldFourKibibytes(source, folder), HasSubstr(": File too large"));
+  EXPECT_THAT(ListFiles(folder.Root()), ElementsAre("source"));
 }
 
 TEST_F(WebTest, ASilentServerTimesOut) {

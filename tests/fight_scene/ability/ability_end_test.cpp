@@ -125,5 +125,20 @@ TEST_F(FightTest, AnAwaitedEffectIsAskedToFireOnceARun) {
   ability->Cancel();
 }
 
+// An effect that ends has its ability end at the end of the frame, but only an ability that is still in a fight then.
+TEST_F(FightTest, AnEndedMainEffectEndsOnlyAnAbilityStillInAFight) {
+  auto fight = Make<Fight>();
+  auto kept = Attach(*fight, 1, {NodeOf<MainEffect>(2)});
+  auto left = Attach(*fight, 3, {NodeOf<MainEffect>(4)});
+  for (const Ref<Ability>& ability : {kept, left}) ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  ASSERT_TRUE(Cast<FightEffect>(kept->GetChild(2))->Over());
+  ASSERT_TRUE(Cast<FightEffect>(left->GetChild(4))->Over());
+  left->RemoveFromTarget();
+  StepFrames();
+  EXPECT_FALSE(kept->FireState());
+  EXPECT_TRUE(left->FireState()) << "it left its fight before the frame ended";
+  left->Cancel();
+}
+
 }  // namespace
 }  // namespace fight_scene

@@ -580,6 +580,14 @@ struct PairOfUsers {
     fight->Dispose();
     DestroyNow(pair);
   }
+  /// Fires the first ability once all has loaded, and steps the frames in which its users come to show the other
+  /// animator.
+  void FireShared(orvanta::RuntimeTest& test) const {
+    test.Settle();
+    StepFrames(2);
+    Shared()->Fire(orvanta::Time::NowMillisecond());
+    StepFrames(3);
+  }
   /// The first ability's users of the other animator: the one that hides it first.
   std::vector<Ref<FightEffect>> GlowUsers() const {
     std::vector<Ref<FightEffect>> users;
@@ -601,10 +609,7 @@ struct PairOfUsers {
 // only then: a later user that does not hide it leaves it shown.
 TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWithItsLastUser) {
   PairOfUsers users(content);
-  Settle();
-  StepFrames(2);
-  users.Shared()->Fire(orvanta::Time::NowMillisecond());
-  StepFrames(3);
+  users.FireShared(*this);
   ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
   users.GlowUsers()[0]->DoDispose();  // while the other still shows it
   StepFrames(2);
@@ -621,13 +626,22 @@ TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWithItsLastUser) {
   EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its only user keeps it shown";
 }
 
+// The same wish from a user that ends while another still shows it is carried out when that other one ends.
+TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorFromAUserThatEndsEarlyIsCarriedOutByTheLast) {
+  PairOfUsers users(content);
+  users.FireShared(*this);
+  ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
+  const std::vector<Ref<FightEffect>> glowUsers = users.GlowUsers();
+  ASSERT_TRUE(glowUsers[0]->Over());
+  EXPECT_TRUE(users.glow->Owner()->ActiveSelf()) << "its other user is not done";
+  ASSERT_TRUE(glowUsers[1]->Over());
+  EXPECT_FALSE(users.glow->Owner()->ActiveSelf()) << "the one that ended first asked to hide it";
+}
+
 // The same wish is forgotten when every user leaves by being disposed, none by ending.
 TEST_F(AnimatorBindingTest, AWishToHideAnotherAnimatorEndsWhenItsUsersAreAllDisposed) {
   PairOfUsers users(content);
-  Settle();
-  StepFrames(2);
-  users.Shared()->Fire(orvanta::Time::NowMillisecond());
-  StepFrames(3);
+  users.FireShared(*this);
   ASSERT_TRUE(users.glow->Owner()->ActiveSelf());
   for (const Ref<FightEffect>& user : users.GlowUsers()) user->DoDispose();  // the one that hides it first
   StepSeconds(0.4);

@@ -96,6 +96,7 @@ TEST_F(NumberFormats, EachLanguageAbbreviatesWithItsOwnUnits) {
                                         {&N::localizeIdNumberQ2, "Qi"}});
   expect({{-5000, "-5000"},
           {999, "999"},
+          {1000, "1K"},
           {1999, "1K"},
           {1'000'000, "1.0M"},
           {1'299'999, "1.2M"},
