@@ -185,9 +185,11 @@ void SceneManager::Exit(Action callback) {
 
 // The choice
 
-void SceneManager::OnSceneChanged(Ptr<Object> property, const Reference&, const Reference&) {
+void SceneManager::OnSceneChanged(Ptr<Object> property, const Reference&, const Reference& value) {
+  // The value that the change carries, not the property's: by the time the main thread hears of the server's
+  // confirmation, the worker may have written the property again.
   if (Same(property, DynamicPropertyOf(DynamicPropertyCode::G_INDOOR_SCENE_TID)) &&
-      ValueOf(As<Int64>(property)) != m_TargetSceneId) {
+      value.int64Value() != m_TargetSceneId) {
     return;
   }
   const Ref<Object> dungeon = DynamicPropertyOf(DynamicPropertyCode::G_DUNGEON);

@@ -214,6 +214,28 @@ TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
   EXPECT_EQ(Manager()->TargetSceneId(), kCove) << "an indoor value that disagrees with the target moves nobody";
 }
 
+// The worker writes the indoor scene twice before the main thread hears of the first write: the first one agrees with
+// the target, and it is what the change carries that counts.
+TEST_F(SceneChoice, AnIndoorChangeIsJudgedByTheValueItCarries) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SceneManager::Exit({});
+  Settle(kShore);
+  const Ptr<ThreadManager> threads = ThreadManager::Instance();
+  threads->Do(
+      nullptr,
+      [] {
+        SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, true);
+        SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{kShore});
+        SetProperty<Int64>(DynamicPropertyCode::G_INDOOR_SCENE_TID, int64_t{0});
+      },
+      "indoor");
+  ASSERT_TRUE(threads->WaitForWorker(std::chrono::seconds(60)));
+  Settle(SceneCode::SHIP);
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP);
+}
+
 TEST_F(SceneChoice, ADungeonSendsThePlayerBackWhereItWentIn) {
   Boot();
   Settle(SceneCode::SHIP);

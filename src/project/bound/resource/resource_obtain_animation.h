@@ -34,7 +34,8 @@ class DRResourceObtainAnimation : public DataRenderer {
   float popTime = 0;
   float flyTime = 0;
   float scaleTime = 0;
-  Vec3 targetScale{1, 1, 1};
+  /// Unset, the pulse shrinks the target to nothing at its top.
+  Vec3 targetScale;
   Weak<DPStorageForBool> stateStorage;
 
   Ptr<SceneObject> GetFlyItem(int64_t resourceTid);

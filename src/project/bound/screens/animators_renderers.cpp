@@ -153,7 +153,7 @@ class DRAnimatorReset : public AnimatorRenderer {
 DESCRIBE(DRAnimatorReset, kAnimatorRenderers).Field(FIELD(animatorAsset));
 
 /// Plays the states one after another: the next starts when the state machine leaves the one before; a state that plays
-/// its pass to the end stops the sequence there. Empty names are skipped. Each execution starts from the first name.
+/// its pass to the end stops the sequence there. Empty names are skipped. An execution starts from the first name.
 class DRAnimatorSequence : public AnimatorRenderer {
   REFLECTED(DRAnimatorSequence);
 
@@ -163,11 +163,9 @@ class DRAnimatorSequence : public AnimatorRenderer {
 
   int32_t LastIndex() const { return static_cast<int32_t>(stateNames.size()) - 1; }
 
-  /// Once it has started its last name it is not played again, except a sequence of one name, which plays each time:
-  /// held to the same rule, it would never play at all.
+  /// Once it has started its last name it is not played again; a sequence of one name starts there, and never plays.
   void Execute() override {
-    if (!animator || stateNames.empty()) return;
-    if (m_Index >= LastIndex() && LastIndex() > 0) return;
+    if (!animator || m_Index >= LastIndex()) return;
     m_Index = 0;
     Play();
   }

@@ -9,13 +9,13 @@ namespace {
 
 class ResourceObtain : public ScreenTest {
  protected:
-  void ShowEffect(const std::string& times = R"("popTime": 100, "flyTime": 200, "scaleTime": 100)") {
+  void ShowEffect(const std::string& times = R"("popTime": 100, "flyTime": 200, "scaleTime": 100)",
+                  const std::string& scale = R"("targetScale": [2, 2, 2],)") {
     Show(R"("Obtained": {"components": {"DPStorageForList": {}}}, "Done": {"components": {"DPStorageForBool": {}}},
       "Effect": {"components": {"RectTransform": {"sizeDelta": [400, 400]},
           "DRResourceObtainAnimation": {"dataProvider": "/Obtained", "startRect": "Start", "targetRect": "Target",
-            "itemAngle": 30, "radius": 100, "itemSize": [10, 10], "targetScale": [2, 2, 2],
-            "stateStorage": "/Done", )" +
-         times + R"(}},
+            "itemAngle": 30, "radius": 100, "itemSize": [10, 10], )" +
+         scale + R"( "stateStorage": "/Done", )" + times + R"(}},
         "children": {"Start": {"components": {"RectTransform": {"sizeDelta": [10, 10]}}},
           "Target": {"components": {"RectTransform": {"sizeDelta": [10, 10], "anchoredPosition": [0, 150]}}}}})");
     effect = &Part<DRResourceObtainAnimation>("Effect");
@@ -86,6 +86,17 @@ TEST_F(ResourceObtain, IconsFanOutUpwardFlyToTheTargetAndTheTargetPulses) {
   const size_t children = Node("Effect")->ChildCount();
   Obtain({1, 2});
   EXPECT_EQ(Node("Effect")->ChildCount(), children);
+}
+
+TEST_F(ResourceObtain, WithoutATargetScaleThePulseShrinksTheTargetToNothing) {
+  ShowEffect(R"("popTime": 100, "flyTime": 200, "scaleTime": 1000)", "");
+  Obtain({1});
+  for (int frames = 0; !Icons().empty(); ++frames) {
+    ASSERT_LT(frames, 100);
+    Step();
+  }
+  StepSeconds(0.4);
+  EXPECT_NEAR(Target()->GetTransform()->LocalScale().x, 0, 0.1);
 }
 
 TEST_F(ResourceObtain, NothingObtainedPulsesAtOnceAndZeroDurationsEndAtOnce) {

@@ -38,18 +38,16 @@ class ScreenAnimations : public BindingTest {
   TempContent content;
 };
 
-TEST_F(ScreenAnimations, ASequenceOfOneNamePlaysIt) {
+// Its one name is its last, and a sequence that has reached its last name plays no more.
+TEST_F(ScreenAnimations, ASequenceOfOneNameNeverPlays) {
   const Ptr<Animator> animator = MakeAnimator();
-  EXPECT_TRUE(animator->CurrentState().Is("Idle"));
   const Ptr<DataRenderer> sequence =
       MakeRenderer("DRAnimatorSequence", {{"animator", animator}, {"stateNames", std::vector<std::string>{"A"}}});
-  sequence->Do();
-  Step();
-  EXPECT_TRUE(animator->CurrentState().Is("A"));
-  StepSeconds(1.5);
-  sequence->Do();
-  Step();
-  EXPECT_LT(animator->CurrentState().normalizedTime, 1) << "and again on each execution";
+  for (int execution = 0; execution < 2; ++execution) {
+    sequence->Do();
+    Step();
+    EXPECT_TRUE(animator->CurrentState().Is("Idle"));
+  }
 }
 
 TEST_F(ScreenAnimations, ASequenceExecutedOnItsMiddleNameStartsAgainFromTheFirst) {
