@@ -119,9 +119,9 @@ void ResourceManager::Initialize() {
 }
 
 void ResourceManager::Shutdown() {
-  m_ResourceContainerMap->Clear();
-  m_CurrencyContainerMap->Clear();
-  m_UnlockResourceList->Clear();
+  m_ResourceContainerMap->SetValue(nullptr);
+  m_CurrencyContainerMap->SetValue(nullptr);
+  m_UnlockResourceList->SetValue(nullptr);
 }
 
 void ResourceManager::DataPersistent() {

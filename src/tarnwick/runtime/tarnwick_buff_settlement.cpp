@@ -51,6 +51,14 @@ class BuffReckoning {
  public:
   /// `together` are the buffs to name if they disagree on the rounding.
   BuffEffect Use(Tid buffTid, const Buffs& together) {
+    return Use(buffTid, [&] {
+      std::vector<Tid> tids;
+      for (const Ref<Buff>& buff : together) tids.push_back(buff->Tid()->Value());
+      return tids;
+    });
+  }
+  /// The same, with the tids of those buffs, asked for only if they disagree.
+  BuffEffect Use(Tid buffTid, const std::function<std::vector<Tid>()>& together) {
     if (!m_Catalogue) return {};
     CheckDecimal(buffTid, together);
     return HandleStyle(buffTid);
@@ -70,14 +78,12 @@ class BuffReckoning {
   }
 
  private:
-  void CheckDecimal(Tid buffTid, const Buffs& together) {
+  void CheckDecimal(Tid buffTid, const std::function<std::vector<Tid>()>& together) {
     const BuffDecimal decimal = m_Catalogue->GetBuffDecimal(buffTid);
     if (std::exchange(m_Decimal, decimal).value_or(decimal) == decimal) return;
     const int64_t type = m_Catalogue->GetBuffType(buffTid);
-    std::vector<Tid> tids;
-    for (const Ref<Buff>& buff : together) {
-      if (HasBuffType(buff->Tid()->Value(), type)) tids.push_back(buff->Tid()->Value());
-    }
+    std::vector<Tid> tids = together();
+    std::erase_if(tids, [&](Tid tid) { return !HasBuffType(tid, type); });
     Log::Error("同时生效的Buff[{0}][{1}]的小数处理方式不一样！", type, Join(tids, ", "));
   }
 
@@ -170,9 +176,9 @@ class WorkReckoning {
     Span& first = m_Spans.back();
     const Span* second = m_Spans.size() > 1 ? &first - 1 : nullptr;
     if (!second || second->start >= SaturatingAdd(first.start, first.life)) {
-      const Span alone = first;
-      m_Spans.pop_back();
-      WorkAlone(alone, 0);
+      // Named among the others if its rounding disagrees, and gone once worked.
+      WorkAlone(first, 0);
+      if (!m_Spans.empty()) m_Spans.pop_back();
     } else if (second->start > first.start) {
       const Span head{first.tid, first.start, second->start - first.start};
       first.Skip(head.life);
@@ -182,20 +188,31 @@ class WorkReckoning {
     }
   }
 
-  void WorkAlone(const Span& span, int64_t timeBefore) {
+  /// `span` is a copy: Add may let go of every stretch.
+  void WorkAlone(const Span span, int64_t timeBefore) {
     const int64_t time = TimeInWindow(span);
-    Add(m_Reckoning.Use(span.tid, m_Buffs).On(m_Velocity), time, time + timeBefore);
+    Add(m_Reckoning.Use(span.tid, Left()).On(m_Velocity), time, time + timeBefore);
   }
 
-  /// All that start with the shortest one, for as long as that lasts.
+  /// All that start with the shortest one, for as long as that lasts. One that ends with it is gone before the next
+  /// is looked at.
   void WorkTogether(const Span shortest) {
     double velocity = m_Velocity;
-    for (auto span = m_Spans.rbegin(); span != m_Spans.rend() && span->start == shortest.start; ++span) {
-      velocity += m_Reckoning.Use(span->tid, m_Buffs).On(m_Velocity) - m_Velocity;
-      span->Skip(shortest.life);
+    for (size_t index = m_Spans.size(); index-- > 0 && m_Spans[index].start == shortest.start;) {
+      velocity += m_Reckoning.Use(m_Spans[index].tid, Left()).On(m_Velocity) - m_Velocity;
+      m_Spans[index].Skip(shortest.life);
+      if (m_Spans[index].life < 1) m_Spans.erase(m_Spans.begin() + static_cast<ptrdiff_t>(index));
     }
-    std::erase_if(m_Spans, [](const Span& span) { return span.life < 1; });
     Add(velocity, TimeInWindow(shortest), TimeInWindow(shortest));
+  }
+
+  /// The tids of the stretches still to be worked, in their order.
+  std::function<std::vector<Tid>()> Left() const {
+    return [this] {
+      std::vector<Tid> tids;
+      for (const Span& span : m_Spans) tids.push_back(span.tid);
+      return tids;
+    };
   }
 
   int64_t TimeInWindow(const Span& span) const { return Buff::Overlap(span.start, span.life, m_StartTime, m_Window); }

@@ -79,6 +79,24 @@ TEST_F(InventoryTest, LocalUidsContinueBelowThoseOfTheLogin) {
   EXPECT_EQ(inventory->Create(M::kAxe, 1)[0]->Uid(), 999);
 }
 
+// A shutdown assigns nothing to each collection, which tells of its entries leaving from the first on.
+TEST_F(InventoryTest, AShutdownEmptiesEachCollectionFromItsFirstEntry) {
+  const auto containers = inventory->GetAllResourceContainers();
+  const auto currencies = inventory->GetAllCurrencyContainers();
+  ASSERT_GE(containers->Count(), 2);
+  std::string expected;
+  for (const auto& collection : std::initializer_list<Ptr<ICollection>>{containers, currencies}) {
+    Listen(collection);
+    for (const auto items = collection->Items(); const auto& [key, element] : *items) {
+      expected += Format("{0}-{1}={2}", expected.empty() ? "" : " ", key, element);
+    }
+    expected += " changed";
+  }
+  SingletonManager::Shutdown({inventory});
+  EXPECT_EQ(containers->Count() + currencies->Count(), 0);
+  EXPECT_EQ(Heard(), expected);
+}
+
 class InventoryRuntimeTest : public InventorySetup, public RuntimeTest {
  protected:
   using M = MemoryResources;

@@ -133,6 +133,20 @@ TEST_F(BuffArithmetic, WorkAtTenAnHour) {
   EXPECT_EQ(unbegun.duration, 4 * kHour);
 }
 
+// Buffs that disagree on the rounding of a work are named as they stand among the stretches still to be worked: the
+// earliest is worked, and gone, by the time that the later one disagrees with it.
+TEST_F(BuffArithmetic, AWorkNamesTheBuffsLeftWhenTheirRoundingDisagrees) {
+  buffs->kinds = {{1, {kOutput, 100}}, {6, {kOutput, 5, Style::FixedInt, Decimal::Floor}}};
+  const Buffs cases[] = {
+      {Buff::New(1, 10 * kHour, kHour), Buff::New(6, 12 * kHour, kHour)},
+      {Buff::New(1, 10 * kHour, kHour), Buff::New(6, 10 * kHour, 2 * kHour)},
+  };
+  for (const Buffs& list : cases) {
+    BuffMath::CalcBuffEffectWorkValue(nullptr, {{1, list}}, 10 * kHour, 4 * kHour, kOutput, 10.0, 100.0);
+    EXPECT_THAT(TakeErrors(), ElementsAre("同时生效的Buff[2][6]的小数处理方式不一样！"));
+  }
+}
+
 TEST_F(BuffArithmetic, SettlingShortensTheWaitAndRestartsTheBuff) {
   buffs->kinds = {{1, {.type = kTime, .value = 100, .group = 7}}, {2, {kOutput}}, {3, {kOutput}}};
   const Ref<Entity> entity = Subject();

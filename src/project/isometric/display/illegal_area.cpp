@@ -43,10 +43,12 @@ Ptr<SceneObject> EntityObjectOf(const SceneObject& object) {
   return at;
 }
 
-Ptr<IBuildMultipleGridForIsometric> FirstFootprintUnder(const OrderedMap<Uid, Weak<SceneObject>>& map, Uid uid) {
+/// The building's first footprint may be switched off; a decoration is known by its first one that is on.
+Ptr<IBuildMultipleGridForIsometric> FirstFootprintUnder(const OrderedMap<Uid, Weak<SceneObject>>& map, Uid uid,
+                                                        Inactive inactive) {
   const Weak<SceneObject>* found = map.Find(uid);
   if (!found || !*found) return nullptr;
-  return (*found)->FindInChildren<IBuildMultipleGridForIsometric>(Inactive::Include);
+  return (*found)->FindInChildren<IBuildMultipleGridForIsometric>(inactive);
 }
 
 Vec2i SizeOf(const IBuildMultipleGridBaseForIsometric& footprint, const Component& component, bool mirrorByLossy,
@@ -256,9 +258,9 @@ void BuildGridIllegalAreaForBuild::CalcIllegalGird(bool force) {
     }
   }
   const Ptr<IBuildMultipleGridForIsometric> moving =
-      buildings ? FirstFootprintUnder(buildings->EntityMap(), selectedEntity) : nullptr;
+      buildings ? FirstFootprintUnder(buildings->EntityMap(), selectedEntity, Inactive::Include) : nullptr;
   const Ptr<IBuildMultipleGridForIsometric> movingDecoration =
-      decorations ? FirstFootprintUnder(decorations->ResourceMap(), selectedResource) : nullptr;
+      decorations ? FirstFootprintUnder(decorations->ResourceMap(), selectedResource, Inactive::Skip) : nullptr;
   const Ptr<Scene> scene = GetScene();
 
   std::vector<Vec2i> illegal;

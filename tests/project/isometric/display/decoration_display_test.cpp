@@ -1,10 +1,13 @@
+#include "display/render/components/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_container.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/base/global_variable.h"
 #include "project/common.h"
+#include "project/isometric/build/footprint_grid.h"
 #include "project/isometric/display/building_display.h"
+#include "project/isometric/display/illegal_area.h"
 #include "project/isometric/display/ship_display.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
@@ -294,6 +297,42 @@ TEST_F(DecorationDisplays, ARemovalWhileASecondLoadIsPendingLeavesTheShownObject
   EXPECT_TRUE(Same(Shown(display, standing), shown));
   EXPECT_TRUE(shown->IsActive());
   EXPECT_EQ(Made("statue"), 1);
+}
+
+// The decoration being moved is known by the first footprint of its object that is active, as the placement overlay of
+// a building looks for it: a spare one switched off does not stand in for it.
+TEST_F(DecorationDisplays, TheDecorationBeingMovedIsKnownByItsFirstActiveFootprint) {
+  constexpr int64_t kSelected = 9103;
+  content.Write("statue.template", R"({"children": {
+    "Spare": {"active": false, "components": {
+      "BuildMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [1, 1]}}},
+    "Body": {"components": {"BuildMultipleGridForIsometric": {"gridSize": [1, 0.5], "size": [1, 1]}}}}})");
+  const Ref<Resource> statue = Decoration("Stone", 0, {0, 0, 0}, 77);
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, statue));
+
+  const Ref<Int64> selected = Int64::New(statue->Uid());
+  GlobalVariable::Declare(kSelected, selected);
+  SceneObject::Create("Buildings")->AddComponent<BuildDisplayForIsometric>([&](BuildDisplayForIsometric& made) {
+    made.selectBuildingGlobalVariableId = kSelected;
+  });
+  BuildDisplayForIsometric::SetEditState(Boolean::New(true));
+  const Ptr<SceneObject> placed = SceneObject::Create("Placed");
+  placed->AddComponent<BuildMultipleGridForIsometric>([](BuildMultipleGridForIsometric& footprint) {
+    footprint.gridSize = {1, 0.5f};
+    footprint.size = {1, 1};
+  });
+  const auto overlay = placed->AddComponent<BuildGridIllegalAreaForBuild>();
+  const auto painted = [&] { return overlay->RenderObject()->FindComponent<MeshRenderer>()->mesh.Get() != nullptr; };
+  Settle();
+  EXPECT_FALSE(painted()) << "the statue being moved";
+
+  selected->SetValue(0);
+  overlay->OnDirty();
+  Settle();
+  EXPECT_TRUE(painted()) << "a statue standing there";
+  BuildDisplayForIsometric::SetEditState(nullptr);
 }
 
 }  // namespace
