@@ -66,6 +66,15 @@ TEST(Types, AreFoundByNameAndKinship) {
   EXPECT_EQ(bean.Annotation<Unit>()->name, "cm");
 }
 
+// Described fields make a plain struct a record, which is read and written field by field; a class stays a class.
+TEST(Types, AreOfTheKindThatTheirDescriptionsMakeThem) {
+  EXPECT_EQ(TypeOf<Stage>().Kind(), TypeKind::Record);
+  EXPECT_EQ(TypeOf<Plant>().Kind(), TypeKind::Class);
+  EXPECT_EQ(TypeOf<Bean>().Kind(), TypeKind::Class);
+  EXPECT_EQ(TypeOf<IEdible>().Kind(), TypeKind::Opaque);
+  EXPECT_EQ(TypeOf<Season>().Kind(), TypeKind::Enum);
+}
+
 TEST(Types, ListOwnFieldsBeforeTheirBases) {
   std::vector<std::string_view> names;
   for (const FieldInfo* field : TypeOf<Bean>().Fields()) names.push_back(field->name);

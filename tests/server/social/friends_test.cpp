@@ -1,15 +1,20 @@
 // Friends across roles, each played by its own process: requests, acceptances, likes, deletions and names.
 #include <deque>
 
+#include "base/system/clock.h"
+#include "base/text/text.h"
 #include "rules/logic/compute_unit_code.schema.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/protobuf/net_social.pb.h"
+#include "server/social/friends.h"
+#include "server/store/mailbox.h"
 #include "support/server/social_game.h"
 
 namespace server {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using Property = logic::DynamicPropertyCode;
 using Error = logic::ComputeUnitCode::ErrorCode;
@@ -129,6 +134,38 @@ TEST_F(Friends, AFullFriendListRefusesOneMoreOnEitherSide) {
   EXPECT_FALSE(bob.Run(kRequest, eve.id).status());
   eve.Look();
   EXPECT_THAT(eve.client->TakePushIds(), testing::Not(testing::Contains(Port::TarnwickChange.id)));
+}
+
+// An acceptance that reaches a list as full as any may be, as one sent before it filled, is lost: it is dropped with a
+// log line, so that the loss shows.
+TEST_F(Friends, AnAcceptanceThatAListAsFullAsAnyMayBeCannotTakeIsDroppedWithALogLine) {
+  bob.client.reset();
+  for (const double end = Clock::Seconds() + 10; server.Holder(bob.id) != 0;) {
+    ASSERT_LT(Clock::Seconds(), end) << "bob's process keeps his role";
+    usleep(10'000);
+  }
+  pb::data_sync::int64_array friends;
+  for (int64_t i = 0; i < kMostFriends; ++i) friends.add_value(1000 + i);
+  pb::entity entity = bob.state.logic.entity_map().at(bob.friendUid);
+  pb::any_value& list = (*entity.mutable_dynamic_property())[Property::FRIEND_LIST];
+  list.set_id(DataStructureCode::INT_ARRAY);
+  list.set_value(friends.SerializeAsString());
+  pb::data_sync full;
+  (*full.mutable_update_entities())[bob.friendUid] = entity;
+  RoleStore bobs(server.Data() / "server", bob.id);
+  bobs.Transact([&] { SaveChanges(bobs, full); });
+  RoleStore anns(server.Data() / "server", ann.id);
+  Letter acceptance{.to = bob.id, .kind = Letter::Kind::Acceptance, .from = ann.id, .time = 1};
+  anns.Transact([&] { anns.KeepLetter(acceptance); });
+  ann.Look();  // posts what the role has kept
+
+  bob.Enter();
+  EXPECT_THAT(server.Process().Output(),
+              HasSubstr(Format("a letter of role {0} to role {1}, which cannot take it", ann.id, bob.id)));
+  const std::vector<int64_t> held =
+      ListIn(bob.state.logic.entity_map().at(bob.friendUid).dynamic_property(), Property::FRIEND_LIST);
+  EXPECT_EQ(held.size(), kMostFriends);
+  EXPECT_THAT(held, testing::Not(testing::Contains(ann.id)));
 }
 
 TEST(FriendLikes, ARoleGivesNoMoreLikesADayThanItsTableSays) {

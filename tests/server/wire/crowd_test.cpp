@@ -102,15 +102,29 @@ bool IsPending(pid_t process, int signal) {
   return false;
 }
 
-/// The process sleeps in a poll: once it has let go of its connection, that is its wait for the next one, and it has
-/// told the listener so. Where the system hides what a process waits in, that it sleeps is all that can be told.
-bool SleepsInPoll(pid_t process) {
+/// The letter of the process's state, such as 'S' for one that sleeps and 'Z' for one that has ended and has not been
+/// reaped; 0 for one that has gone.
+char StateOf(pid_t process) {
   std::ifstream status(Format("/proc/{0}/stat", process));
   std::string line;
   std::getline(status, line);
   // The state follows the name, which is in brackets and may hold spaces.
   const size_t nameEnd = line.rfind(')');
-  if (nameEnd == std::string::npos || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'S') return false;
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? 0 : line[nameEnd + 2];
+}
+
+/// Until the process is in that state, as a signal that stops or kills it takes effect after the call that sends it.
+void AwaitState(pid_t process, char state) {
+  for (const double end = Clock::Seconds() + 10; StateOf(process) != state;) {
+    ASSERT_LT(Clock::Seconds(), end) << "process " << process << " is in state " << StateOf(process);
+    usleep(1'000);
+  }
+}
+
+/// The process sleeps in a poll: once it has let go of its connection, that is its wait for the next one, and it has
+/// told the listener so. Where the system hides what a process waits in, that it sleeps is all that can be told.
+bool SleepsInPoll(pid_t process) {
+  if (StateOf(process) != 'S') return false;
   std::string waitsIn;
   std::getline(std::ifstream(Format("/proc/{0}/wchan", process)), waitsIn);
   return waitsIn.empty() || waitsIn == "0" || waitsIn.find("poll") != std::string::npos;
@@ -268,6 +282,56 @@ TEST(Crowds, AConnectionThatSoManyProcessesEndBeforeTheyTakeItIsClosed) {
   }
   ASSERT_THROW(bob.LogIn("bob"), Error);
   server.Process().AwaitOutput(Format("{0} processes have ended before they could take it", kLosses));
+  EXPECT_EQ(server.Process().Stop(), 1);
+}
+
+// A process takes its connection and is killed before the listener has heard that it took it, as when the machine runs
+// the listener late: the connection was that process's and closes with it, rather than being served again by another.
+TEST(Crowds, AConnectionWhoseProcessEndsAfterTakingItClosesThoughTheListenerHearsLate) {
+  LocalServer server;
+  pid_t process = 0;
+  Uid annId = 0;
+  {
+    WireClient ann(server.Port());
+    ann.LogIn("ann");
+    process = server.Holder(annId = ann.roleId);
+  }
+  AwaitIdle(server, process, annId);
+  Descriptor channel = ChannelOf(process);
+  if (channel < 0) GTEST_SKIP() << "No copy of another process's socket can be taken here";
+  const pid_t listener = server.Process().Id();
+  bool killed = false;
+  const ScopeExit resume([&] {
+    if (!killed) kill(process, SIGCONT);
+    kill(listener, SIGCONT);
+  });
+  // Stopped, the process holds what it is handed until the listener, stopped in turn, can hear no more of it.
+  ASSERT_EQ(kill(process, SIGSTOP), 0);
+  ASSERT_NO_FATAL_FAILURE(AwaitState(process, 'T'));
+  WireClient bob(server.Port());
+  pollfd handed{channel, POLLIN};
+  ASSERT_EQ(poll(&handed, 1, 30'000), 1) << "no process is handed the connection";
+  // The copy would keep the connection that is on its way to the process open.
+  channel.Close();
+  // Stopped in its wait, with nothing left to read, the listener hears what follows only once it goes on again: the end
+  // and the taking at once.
+  for (const double end = Clock::Seconds() + 10; !SleepsInPoll(listener);) {
+    ASSERT_LT(Clock::Seconds(), end) << "the listener does not wait";
+    usleep(1'000);
+  }
+  ASSERT_EQ(kill(listener, SIGSTOP), 0);
+  ASSERT_NO_FATAL_FAILURE(AwaitState(listener, 'T'));
+  ASSERT_EQ(kill(process, SIGCONT), 0);
+  // Served, so the process has told that it took the connection before it read a byte of it.
+  bob.LogIn("bob");
+  ASSERT_EQ(kill(process, SIGKILL), 0);
+  killed = true;
+  ASSERT_NO_FATAL_FAILURE(AwaitState(process, 'Z'));
+  ASSERT_EQ(kill(listener, SIGCONT), 0);
+  bob.AwaitClose();
+  // Once the listener has let go of the ended process, no other may hold the connection.
+  server.Process().AwaitOutput("has ended with signal 9");
+  EXPECT_THAT(server.Process().Children(), testing::IsEmpty()) << "a process was started to serve it again";
   EXPECT_EQ(server.Process().Stop(), 1);
 }
 
