@@ -62,6 +62,14 @@ TEST_F(SpriteTasks, ACharacterListsItsMainAndBranchTasksGivenFirst) {
   EXPECT_FALSE(Part<DataProvider>("Tasks").Value());
   Store("Sprite", int64_t{900});
   EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), (Numbers{1, 2, 4}));
+
+  // The list hears nothing of its own: it is made anew when its input makes a new value, not when that value changes.
+  Store("Sprite", int64_t{700});
+  Settle();
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), (Numbers{1, 2, 4}));
+  Part<DataProvider>("Sprite").ReDoInitialize();
+  Store("Sprite", int64_t{700});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), Numbers{});
 }
 
 TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
