@@ -202,8 +202,8 @@ class DPSpriteConnectTaskList : public DataProviderOf<orvanta::List<Int64>> {
 
   Input<Int64> dataProvider;
 
+  // It hears nothing of its own: another character comes in as its input makes a new value.
   Ref<Object> Initialize() override {
-    Watch(dataProvider);
     const RowPtr<NpcSpriteTable> npc = NpcSpriteTable::Get(*dataProvider);
     if (!npc) return nullptr;
     Ref<orvanta::List<Int64>> list = orvanta::List<Int64>::New();
@@ -219,7 +219,6 @@ class DPSpriteConnectTaskList : public DataProviderOf<orvanta::List<Int64>> {
     }
     return list;
   }
-  void OnValueChange() override { ReDoInitialize(); }
   void Dispose() override {
     if (const Ptr<orvanta::List<Int64>> list = Result()) DataProvider::RecycleElements(list);
   }

@@ -3,6 +3,7 @@
 #include "orvanta/task/task_manager.h"
 #include "project/common.h"
 #include "rules/talk/sprite_task_completion.h"
+#include "rules/talk/talk_manager.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_tasks.h"
 
@@ -51,7 +52,7 @@ table NpcSpriteTable
                   R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
-    StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager>();
+    StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager, TalkManager>();
     OnWorker([&] { LogInTasks(); });
   }
 };
@@ -62,6 +63,14 @@ TEST_F(SpriteTasks, ACharacterListsItsMainAndBranchTasksGivenFirst) {
   EXPECT_FALSE(Part<DataProvider>("Tasks").Value());
   Store("Sprite", int64_t{900});
   EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), (Numbers{1, 2, 4}));
+
+  // The list hears nothing of its own: it is made anew when its input makes a new value, not when that value changes.
+  Store("Sprite", int64_t{700});
+  Settle();
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), (Numbers{1, 2, 4}));
+  Part<DataProvider>("Sprite").ReDoInitialize();
+  Store("Sprite", int64_t{700});
+  EXPECT_EQ(NumbersIn(Part<DataProvider>("Tasks").Value()), Numbers{});
 }
 
 TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
@@ -87,6 +96,10 @@ TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
   Store("Sprite", int64_t{700});
   EXPECT_TRUE(Stored<Boolean>("Tip")) << "task 6 is given by another character: here it only has a talk to read";
   EXPECT_FALSE(Stored<Boolean>("MainNew"));
+  CommitOnWorker(
+      [] { TalkManager::Instance()->GetTalkMap()->SetItem(56, List<Int64>::New(std::vector<int64_t>{56})); });
+  Step(3);
+  EXPECT_FALSE(Stored<Boolean>("Tip")) << "the talk has been read";
   Store("Sprite", int64_t{901});
   EXPECT_FALSE(Stored<Boolean>("MainNew"));
 }
