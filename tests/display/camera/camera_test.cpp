@@ -170,6 +170,23 @@ TEST_F(CameraTest, AVirtualCameraUnderItsCameraHoldsItWhereItWasPut) {
   EXPECT_EQ(virtualCamera->GetTransform()->Position(), (Vec3{40, 7, -10}));
 }
 
+// Hung anywhere else, even under a turned and scaled rig, it is not written at all: a round trip of its pose through
+// the world would wear it down.
+TEST_F(CameraTest, AVirtualCameraThatTheCameraDoesNotCarryKeepsItsPoseToTheBit) {
+  const Ptr<SceneObject> rig = SceneObject::Create("Rig");
+  rig->GetTransform()->SetLocalPosition({0.3f, 1.7f, 0});
+  rig->GetTransform()->SetLocalAngles({0, 0, 33.3f});
+  rig->GetTransform()->SetLocalScale({3, 0.7f, 1});
+  const Ptr<Transform> led = SceneObject::Create("Lead", rig)->AddComponent<VirtualCamera>()->GetTransform();
+  led->SetLocalPosition({0.1f, 0.7f, -3.3f});
+  led->SetLocalAngles({0, 0, 0.2f});
+  StepFrames(3);
+  EXPECT_EQ(CameraPosition(), led->Position());
+  const auto exactly = [](Vec3 v) { return std::array{v.x, v.y, v.z}; };  // a vector's == allows for rounding
+  EXPECT_EQ(exactly(led->LocalPosition()), exactly({0.1f, 0.7f, -3.3f}));
+  EXPECT_EQ(exactly(led->LocalAngles()), exactly({0, 0, 0.2f}));
+}
+
 TEST_F(CameraTest, AForcedPositionHoldsExactlyAndDampingGoesOnFromThere) {
   const Ptr<SceneObject> player = SceneObject::Create("Player");
   player->GetTransform()->SetPosition({4, 5, 0});
