@@ -424,6 +424,18 @@ TEST_F(ConfinerTest, ADentAsDeepAsTheDetailLeftOutIsLeftOut) {
   EXPECT_NEAR(confiner->Confine({5'000, 0, 0}, kHalfView).y, 501, 0.01);
 }
 
+// A view taller than the shape is centred on its middle height. The detail left out grows it only across: grown up and
+// down too, it would be held that much off a level edge at that height.
+TEST_F(ConfinerTest, AViewTallerThanTheShapeIsNotGrownUpOrDown) {
+  Contour ell{{0, 0}};
+  for (float x = 1'000; x <= 10'000; x += 1'000) ell.push_back({x, 0});
+  for (const Vec2 corner : {Vec2{10'000, 2'000}, Vec2{3'000, 2'000}, Vec2{3'000, 4'000}, Vec2{0, 4'000}})
+    ell.push_back(corner);
+  Bounds({ell});
+  constexpr Vec2 kHalfView{1'000, 3'000};  // the detail left out: 1
+  EXPECT_NEAR(confiner->Confine({8'000, 3'500, 0}, kHalfView).y, 2'000, 0.01);
+}
+
 // A smooth shape of many points is read with less detail; the view must still stay wholly inside it.
 TEST_F(ConfinerTest, AViewConfinedByAFineShapeStaysWhollyInsideIt) {
   Contour ring;
