@@ -173,6 +173,19 @@ TEST_F(AnimatorTest, TransitionsWaitForConditionsAndExitTimes) {
   EXPECT_EQ(animator->CurrentState().normalizedTime, 2.5f) << "a lasting condition does not restart its target";
 }
 
+// A pose of one key lasts no time. Its state counts a pass a second, as one without a clip does, so that an exit time
+// still comes when its seconds have passed.
+TEST_F(AnimatorTest, AStillPoseCountsItsPassesInSeconds) {
+  Run(R"("states": {"A": {"clip": {"objects": {"Arm": {"position.x": [[0, 8]]}}},
+                           "transitions": [{"to": "B", "exitTime": 2}]}, "B": {}})");
+  animator->Update(1.5f);
+  EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_EQ(animator->CurrentState().normalizedTime, 1.5f);
+  EXPECT_EQ(arm->LocalPosition().x, 8);
+  animator->Update(1);
+  EXPECT_TRUE(animator->CurrentState().Is("B"));
+}
+
 // Each comparison of a condition, on either side of its number and at it.
 TEST_F(AnimatorTest, EachComparisonHoldsOnItsOwnSideOfTheNumber) {
   struct Case {

@@ -170,6 +170,23 @@ TEST_F(CameraTest, AVirtualCameraUnderItsCameraHoldsItWhereItWasPut) {
   EXPECT_EQ(virtualCamera->GetTransform()->Position(), (Vec3{40, 7, -10}));
 }
 
+// Hung anywhere else, even under a turned and scaled rig, it is not written at all: a round trip of its pose through
+// the world would wear it down.
+TEST_F(CameraTest, AVirtualCameraThatTheCameraDoesNotCarryKeepsItsPoseToTheBit) {
+  const Ptr<SceneObject> rig = SceneObject::Create("Rig");
+  rig->GetTransform()->SetLocalPosition({0.3f, 1.7f, 0});
+  rig->GetTransform()->SetLocalAngles({0, 0, 33.3f});
+  rig->GetTransform()->SetLocalScale({3, 0.7f, 1});
+  const Ptr<Transform> led = SceneObject::Create("Lead", rig)->AddComponent<VirtualCamera>()->GetTransform();
+  led->SetLocalPosition({0.1f, 0.7f, -3.3f});
+  led->SetLocalAngles({0, 0, 0.2f});
+  StepFrames(3);
+  EXPECT_EQ(CameraPosition(), led->Position());
+  const auto exactly = [](Vec3 v) { return std::array{v.x, v.y, v.z}; };  // a vector's == allows for rounding
+  EXPECT_EQ(exactly(led->LocalPosition()), exactly({0.1f, 0.7f, -3.3f}));
+  EXPECT_EQ(exactly(led->LocalAngles()), exactly({0, 0, 0.2f}));
+}
+
 TEST_F(CameraTest, AForcedPositionHoldsExactlyAndDampingGoesOnFromThere) {
   const Ptr<SceneObject> player = SceneObject::Create("Player");
   player->GetTransform()->SetPosition({4, 5, 0});
@@ -405,6 +422,18 @@ TEST_F(ConfinerTest, ADentAsDeepAsTheDetailLeftOutIsLeftOut) {
   Bounds({dented});
   constexpr Vec2 kHalfView{1'000, 500};  // the detail left out: 1
   EXPECT_NEAR(confiner->Confine({5'000, 0, 0}, kHalfView).y, 501, 0.01);
+}
+
+// A view taller than the shape is centred on its middle height. The detail left out grows it only across: grown up and
+// down too, it would be held that much off a level edge at that height.
+TEST_F(ConfinerTest, AViewTallerThanTheShapeIsNotGrownUpOrDown) {
+  Contour ell{{0, 0}};
+  for (float x = 1'000; x <= 10'000; x += 1'000) ell.push_back({x, 0});
+  for (const Vec2 corner : {Vec2{10'000, 2'000}, Vec2{3'000, 2'000}, Vec2{3'000, 4'000}, Vec2{0, 4'000}})
+    ell.push_back(corner);
+  Bounds({ell});
+  constexpr Vec2 kHalfView{1'000, 3'000};  // the detail left out: 1
+  EXPECT_NEAR(confiner->Confine({8'000, 3'500, 0}, kHalfView).y, 2'000, 0.01);
 }
 
 // A smooth shape of many points is read with less detail; the view must still stay wholly inside it.

@@ -154,6 +154,14 @@ TEST_F(SkeletonTest, AComposedSkinSwapsItsPiecesAndStartsFromTheWornSkinWithoutT
   EXPECT_EQ(ShownIn(kToolSlot), "axe");
   EXPECT_EQ(ShownIn(kHatSlot), "cap");
   EXPECT_FALSE(partial.Piece(kHat));
+
+  // Wearing nothing yet, or a skin of no name, it starts from the initial skin.
+  for (const Ref<SkeletonSkin>& worn : {Ref<SkeletonSkin>(), Make<SkeletonSkin>("")}) {
+    Rig().SetSkin(worn);
+    SkinComposer bare("bare", 2);
+    bare.Create(*figure, some);
+    EXPECT_EQ(ShownIn(kToolSlot), "axe") << (worn ? "unnamed" : "none");
+  }
 }
 
 TEST_F(SkeletonTest, LinksFollowBonesOrScaleThem) {

@@ -1,5 +1,6 @@
 #include "base/text/text.h"
 #include "display/common.h"
+#include "display/text/glyph_atlas.h"
 #include "display/text/pixel_fit.h"
 #include "display/text/text_quads.h"
 #include "display/text/world_text.h"
@@ -203,6 +204,19 @@ TEST_F(TextDrawing, AFullAtlasSpoilsNoText) {
 
   huge->SetEnabled(false);
   EXPECT_EQ(DrawInk(), before);
+}
+
+// On a side of 17 the solid square's shelf takes rows 1 to 4 and a gap, so a picture 11 high, with its gap, ends on
+// the last row; a shelf after it has no room, though the square's shelf still has some beside it.
+TEST_F(EngineTest, AnAtlasIsFilledToItsLastRowAndNoFurther) {
+  GlyphAtlas atlas(17);
+  const Ref<Sprite> tall = SolidSprite(kRed, 15, 11), low = SolidSprite(kGreen, 15, 3),
+                    small = SolidSprite(kGreen, 3, 3);
+  const auto last = atlas.Find(tall, 11);
+  ASSERT_TRUE(last);
+  EXPECT_FLOAT_EQ(last->uv.Max().y, 16.f / 17);
+  EXPECT_FALSE(atlas.Find(low, 3));
+  EXPECT_TRUE(atlas.Find(small, 3));
 }
 
 TEST_F(TextDrawing, FindsLinksOnTheScreenAndGivesItsSizeToLayouts) {

@@ -185,6 +185,18 @@ TEST_F(LayoutTest, AGridWrapsByItsWidthOrItsConstraint) {
   EXPECT_THAT(Boxes(grid), ElementsAre(Rect{0, 0, 30, 20}, Rect{0, 25, 30, 20}, Rect{40, 0, 30, 20}));
 }
 
+// Aligned, the grid moves as a block: across by the width of its columns, down by the height of its rows.
+TEST_F(LayoutTest, AGridIsAlignedByTheExtentOfItsColumnsAndRows) {
+  const auto grid = AddGroup<GridGroup>(canvas, {200, 100});
+  grid->SetCellSize({30, 20});
+  grid->SetSpacing({10, 5});
+  grid->SetAlignment(Alignment::Center);
+  for (int i = 0; i < 3; ++i) AddRect(grid, "cell");
+  EXPECT_THAT(Boxes(grid), ElementsAre(Rect{45, 40, 30, 20}, Rect{85, 40, 30, 20}, Rect{125, 40, 30, 20}));
+  grid->GetRectTransform()->SetSize(Axis::Horizontal, 70);
+  EXPECT_THAT(Boxes(grid), ElementsAre(Rect{0, 27.5f, 30, 20}, Rect{40, 27.5f, 30, 20}, Rect{0, 52.5f, 30, 20}));
+}
+
 // Left to choose its columns, a grid that sizes itself asks for a square, and then its rows follow that width.
 TEST_F(LayoutTest, AFlexibleGridThatFitsItselfTakesASquare) {
   const auto grid = AddGroup<GridGroup>(canvas, {70, 0});
