@@ -266,6 +266,9 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
       {flow + "if UPGRADE\n   b = NOW_TIME\n  else\n   b = CLIENT_PARAM_INT64\n  HANDLE_VALUE_INT64_ADD_FOR_MEMORY "
               "VALUE=b",
        "f:7: b may have been overwritten on line 3"},
+      // A result of one output is read by its bare name; a slot named after it must be that output.
+      {flow + "a = NOW_TIME\n  HANDLE_VALUE_INT64_ADD_FOR_MEMORY VALUE=a.LATER",
+       "f:4: write a.OUTPUT; the outputs of NOW_TIME are"},
       {"entity E = 1 count=0", "f:1: count goes from 1 to 1000"},
       {"entity E = 1 count=1001", "f:1: count goes from 1 to 1000"},
   };
