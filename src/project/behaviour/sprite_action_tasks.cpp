@@ -274,15 +274,15 @@ class SpriteWaitBalloonOver : public display::ActionTask {
   void OnStart() override {
     const Ptr<SpriteAlive> sprite = FindSprite(*this);
     if (!sprite || !sprite->Fight()) {
-      m_EndMs = 0;
+      m_EndTime = 0;
       return;
     }
     const auto row = FightSpriteTable::Get(sprite->spriteId);
-    m_EndMs = NowMilliseconds() + (row ? row->balloon_time * 1000 : 0);
+    m_EndTime = NowMilliseconds() + (row ? row->balloon_time * 1000 : 0);
   }
-  TaskStatus OnTick() override { return NowMilliseconds() <= m_EndMs ? TaskStatus::Running : TaskStatus::Success; }
+  TaskStatus OnTick() override { return NowMilliseconds() <= m_EndTime ? TaskStatus::Running : TaskStatus::Success; }
 
-  int64_t m_EndMs = 0;
+  int64_t m_EndTime = 0;
 };
 DESCRIBE(SpriteWaitBalloonOver, "Project.Behaviour").With(display::TaskDescription{"等待精灵气球状态结束。"});
 

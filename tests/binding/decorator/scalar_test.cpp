@@ -50,6 +50,9 @@ TEST_F(ScalarDecorators, Calculate) {
       {Unary("DDAbsInt64", I(kLeast)), ToText(kLeast)},
       {Unary("DDRound", D(2.5)), "2"},
       {Unary("DDRound", D(-3.5)), "-4"},
+      // Adding a half and taking the floor would round both of these up.
+      {Unary("DDRound", D(0.49999999999999994)), "0"},
+      {Unary("DDRound", D(4503599627370497.0)), "4503599627370497"},
       {Unary("DDCeiling", D(1e30)), ToText(kMost)},
       {Unary("DDFloor", D(kInfinity)), ToText(kLeast)},
       {Unary("DDFloor", D(NAN)), "0"},
