@@ -122,6 +122,17 @@ TEST_F(LogicTest, LoopsRunTheirBodySoOften) {
       RunSteps("DURABILITY_INITIALIZE VALUE=0\nLOOP_START\nDURABILITY_INCREASE VALUE=1\nScript on=DURABILITY\n"
                "LOOP_BY_DURATION"));
   EXPECT_EQ(Get<Int64>(Props::DURABILITY), 3);
+
+  // Passes that use up the time to the millisecond leave none for one more.
+  script = [](ComputeUnitParam& param) {
+    if (param.GetDynamicProperty<Int64>(Props::ANY)->Value() == 1) param.flowRunning->LoopDuration()->SetValue(900);
+    param.flowRunning->Duration()->SetValue(300);
+    return ComputeUnit::Success;
+  };
+  EXPECT_TRUE(
+      RunSteps("DURABILITY_INITIALIZE VALUE=0\nLOOP_START\nDURABILITY_INCREASE VALUE=1\nScript on=DURABILITY\n"
+               "LOOP_BY_DURATION"));
+  EXPECT_EQ(Get<Int64>(Props::DURABILITY), 3);
 }
 
 TEST_F(LogicTest, TheTimeIsTheRunsOwn) {
