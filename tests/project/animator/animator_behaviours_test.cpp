@@ -212,6 +212,26 @@ TEST_F(AnimatorBehaviours, EffectsComeFromThePoolLastRecycledFirst) {
   EXPECT_EQ(AnimatorEffect::IdleCount("hit"), 1u);
 }
 
+// Taken from the pool, an effect starts over: it is put back only once it has played its state again.
+TEST_F(AnimatorBehaviours, AReusedEffectWaitsToPlayItsStateAgain) {
+  content.Write("w.controller", R"({"parameters": {"go": "Trigger"}, "layers": {"Base": {"states": {
+      "Idle": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "Burst", "when": "go"}]},
+      "Burst": {"clip": {"length": 0.1}}}}}})");
+  content.Write("cue.template", R"({"components": {"Animator": {"controller": "w"},
+      "Project.Animator.AnimatorEffect": {"animator": ".", "stateName": "Burst"}}})");
+  const auto played = [&] {
+    const Ptr<SceneObject> effect = AnimatorEffect::GetEffect("cue");
+    StepSeconds(0.3);
+    EXPECT_TRUE(effect->IsActive()) << "its state has not played";
+    effect->FindComponent<Animator>()->SetTrigger("go");
+    StepSeconds(0.3);
+    EXPECT_FALSE(effect->IsActive());
+    return effect;
+  };
+  const Ptr<SceneObject> first = played();
+  EXPECT_TRUE(Same(played(), first)) << "the pool's";
+}
+
 TEST_F(AnimatorBehaviours, AnEffectThePoolDidNotMakeStaysWhereItIsOnceItHasPlayed) {
   content.Write("b.controller", R"({"layers": {"Base": {"states": {"Burst": {"clip": {"length": 0.1}}}}}})");
   content.Write("hit.template", R"({"components": {"Animator": {"controller": "b"},

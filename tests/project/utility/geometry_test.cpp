@@ -142,6 +142,7 @@ TEST(Geometry, TheTopOfAHouseIsItsRoof) {
   EXPECT_TRUE(Polygons::InTop(house, cloud) && Polygons::IsTop(house, cloud));
   EXPECT_FALSE(Polygons::InTop(kSquare, cloud) || Polygons::IsTop(cloud, house));
   EXPECT_FALSE(Polygons::InTop(house, Contour{{9, 12}})) << "a lone point lies above nothing";
+  EXPECT_FALSE(Polygons::InTop(house, Contour{{8, 5}, {20, 5}, {20, 12}})) << "resting on the roof is not wholly above";
 }
 
 TEST(Geometry, ZoomingKeepsEveryTrueCornerWhetherOrNotThePathIsClosed) {

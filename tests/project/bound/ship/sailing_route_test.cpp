@@ -402,5 +402,28 @@ TEST_F(SeaMapFullScreen, HiddenAndShownAgainWhileFullItStillGoesBackWhereItWas) 
   EXPECT_EQ(content->AnchoredPosition(), (Vec2{-300, -200}));
 }
 
+// A chart with no height has no scale to fill the view by: it is only moved to the corner.
+TEST_F(SeaMapFullScreen, AChartWithNoHeightKeepsItsScale) {
+  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
+  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
+  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
+  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
+  scroll->content = content;
+  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
+  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+  AddListening("DRSailingScrollRectContentFullScreen",
+               {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
+  Step(2);
+  TakeErrors();  // a chart without items to lay out
+  scroll->SetEnabled(false);
+  content->SetSizeDelta({500, 0});
+  ASSERT_EQ(content->LocalRect().Size(), (Vec2{500, 0}));
+
+  full->SetValue(true);
+  Step(2);
+  EXPECT_EQ(content->AnchoredPosition(), (Vec2{1, 1}));
+  EXPECT_EQ(content->GetTransform()->LocalScale(), Vec3::One());
+}
+
 }  // namespace
 }  // namespace project

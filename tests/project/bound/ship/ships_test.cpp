@@ -166,11 +166,14 @@ TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   EXPECT_EQ(UidOf(free), 13) << "a new search: its state is true, but no display has added it";
 }
 
+// A provider with no value makes it again at each read, so only a dependent that is told shows that it waits.
 TEST_F(ShipProviders, WithNoFreePartItWaitsForOneToLeaveTheShip) {
   const auto free = ShipEditor("DPEntityForFreeShip", Given(Int64::New(6)));
+  const Ptr<binding::Hearer> hearer = binding::Hearer::Of(free);
   Step();
   EXPECT_EQ(UidOf(free), 0) << "14, the one part of ship 6, is on the ship";
   SetState(14, false);
+  EXPECT_EQ(hearer->heard, "new ") << "told, without a read";
   EXPECT_EQ(UidOf(free), 14);
 }
 

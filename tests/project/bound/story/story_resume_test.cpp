@@ -5,7 +5,9 @@
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
 #include "project/common.h"
+#include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/tasks.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
 #include "support/project/scene_world.h"
@@ -115,6 +117,24 @@ TEST_F(StoryResume, ATaskStatePointRunAwayFromItsSceneFinishesWhenTheSceneIsRele
   manager->ReleaseSceneWaits(AssetManager::CurrentScene());
   EXPECT_TRUE(point->IsOver());
   EXPECT_EQ(point->WaitSceneId(), 0);
+}
+
+// Only the point that opens a sequence waits for the sequence's scene: those after it run where the sequence runs.
+TEST_F(StoryResume, TheFirstPointOfASequenceAwayFromThePlayerWaitsForItsScene) {
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  InstallTable<TaskInfoTable>(R"({"8": {"tid": 8, "island": 30}})");
+  InstallTable<IslandTable>(Format(R"({{"30": {{"tid": 30, "scene": {0}}}}})", kShore));
+  InstallTable<StoryTable>(R"({"8": {"tid": 8, "nodes": [[{"customType": "Project.Story.Point.StoryPointWait"},
+      {"customType": "Project.Story.Point.StoryPointWait"}]]}})");
+  StoryManager::CreateStoryPoints();
+  const auto& sequence = StoryManager::GetStoryPoints().Find(8)->at(0);
+  ASSERT_EQ(sequence.at(0)->SceneId(), kShore);
+  const auto started = [](const Ptr<StoryPoint>& point) { return point->IsRunning() || point->IsOver(); };
+  manager->DoStoryPoint(sequence.at(0));
+  EXPECT_FALSE(started(sequence.at(0))) << "the player is aboard";
+  EXPECT_EQ(sequence.at(0)->WaitSceneId(), kShore);
+  manager->DoStoryPoint(sequence.at(1));
+  EXPECT_TRUE(started(sequence.at(1)));
 }
 
 // A wait that throws ends the release, as the scene pass that it belongs to; it and those after it are kept for the

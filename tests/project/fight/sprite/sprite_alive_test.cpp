@@ -108,6 +108,16 @@ TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
   EXPECT_EQ(plain->range, (Vec2{1, 1}));
 }
 
+// The reset after the tables rewrites only the kinds that it recalculates: a level of a kind that merely feeds others
+// keeps the maximum that the sprite row gave it.
+TEST_F(LivingSprites, ALevelOfAKindThatIsNotRecalculatedStillStartsFull) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001008": {"tid": 3001008, "base_value": 1, "calc": 3}})");
+  CompleteFightAttributeTypes();
+  const fight_scene::Fight::Attribute& attr = AddSprite<AttributedSprite>("fighter", 0, 7)->Fight()->Attr();
+  EXPECT_EQ(Value(attr.MaxAttributeMap, Code::ATTACK_LEVEL), 3);
+  EXPECT_EQ(Value(attr.AttributeMap, Code::ATTACK_LEVEL), 3);
+}
+
 TEST_F(LivingSprites, WhereASpriteAboardWasBornMovesWithTheShipScene) {
   const Ptr<SceneObject> ship = SceneObject::Create("Ship");
   const Ptr<SpriteAlive> aboard = SceneObject::Create("aboard", ship)->AddComponent<SpriteAlive>();

@@ -77,6 +77,20 @@ TEST_F(ShipDisplaySurface, AShipDisplayAnswersOnlyForShipsItShows) {
   EXPECT_FALSE(display->GetPosition(7, at));
 }
 
+// A scene's marker that comes after the display looks for it, and must not take another scene's: that scene would
+// then count as showing the ship.
+TEST_F(ShipDisplaySurface, ALaterMarkerPairsOnlyWithADisplayOfItsOwnScene) {
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShipDisplayForIsometric>();
+  const Ref<SceneObject> cave = SceneObject::CreateDormant("Cave marker");
+  const Ptr<SceneTid> caveMarker = cave->AddComponent<SceneTid>();
+  cave->MoveToScene(Scene::Create("cave.scene"));
+  EXPECT_FALSE(caveMarker->ShipDisplay());
+  const Ref<SceneObject> deck = SceneObject::CreateDormant("Marker");
+  const Ptr<SceneTid> marker = deck->AddComponent<SceneTid>();
+  deck->MoveToScene(display->GetScene());
+  EXPECT_TRUE(Same(marker->ShipDisplay(), display));
+}
+
 TEST_F(ShipDisplaySurface, ASceneFindsItsMainShipThroughItsMarker) {
   const Ptr<SceneObject> marker = SceneObject::Create("Marker");
   const Ptr<SceneTid> tid = marker->AddComponent<SceneTid>();

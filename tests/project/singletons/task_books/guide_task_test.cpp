@@ -74,6 +74,20 @@ TEST_F(Guides, AChainThatEndsWhileItsTaskIsHiddenSaysSoBeforeItEnds) {
   EXPECT_EQ(State(), "0/0 hidden");
 }
 
+// A display task that is over before its guide comes up shows the guide at once: no later change is coming for it.
+TEST_F(Guides, AGuideWhoseDisplayTaskIsOverAlreadyShowsAtOnce) {
+  StartGuides();
+  Held(70, kStart), Held(71, kOver), Held(79, kComplete);
+  LogIn();
+  Step();
+  Push(79, kOver);
+  EXPECT_EQ(State(), "70/1 shown");
+  Heard();
+  Push(70, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("current"));
+  EXPECT_EQ(State(), "72/3 shown");
+}
+
 TEST_F(Guides, AChainThatIsAllOverAtTheLoginRaisesNothing) {
   StartGuides();
   for (const Tid task : {70, 71, 72, 73}) Held(task, kOver);
