@@ -74,6 +74,8 @@ TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {
   }
   EXPECT_EQ(Read("a|pl3")->ToString(), "a|pl3");
   EXPECT_EQ(Read("|pl1:||pe4:|b|")->ToString(), "<sprite=4>/b");
+  EXPECT_EQ(Read("|pe4:|pe5|")->Serialize(), "|pe4||pe5|") << "the bar after a colon opens the next element";
+  EXPECT_EQ(Read("|pe4:|b")->Serialize(), "|pe4|b");
   EXPECT_EQ(Read("|pl2:|")->ToString(), "()");
 
   std::string deep;
