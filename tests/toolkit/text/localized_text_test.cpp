@@ -100,6 +100,7 @@ TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
   EXPECT_EQ(Read("|pl3-b|")->SetLocalTextWithLine({Read("x"), Read("y")}).ToString(), "\nx\ny");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), Read("y")}).ToString(), "<b>xy</b>");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("|pl3-i|")}).ToString(), "<i>Wood</i>");
+  EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), nullptr}).ToString(), "<b>x</b>");
 
   Read("|pl2-b:|a|")->Recycle();
   EXPECT_EQ(LocalizationText::New()->SetLocalText(2, 1.5).ToString(), "(1.5)");
