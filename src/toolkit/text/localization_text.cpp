@@ -61,9 +61,11 @@ void LocalizationText::Wrap() {
 }
 
 LocalizationText& LocalizationText::Append(Texts params) {
+  // Only a lone text takes an empty one's place; with others beside it, even missing ones, the style stays.
+  const bool alone = params.size() == 1;
   std::erase_if(params, std::logical_not());
   if (params.empty()) return *this;
-  if (params.size() == 1 && IsEmptyLiteral()) return CopyFrom(*params.front());
+  if (alone && IsEmptyLiteral()) return CopyFrom(*params.front());
   BecomeContainer();
   Param.insert(Param.end(), params.begin(), params.end());
   return *this;

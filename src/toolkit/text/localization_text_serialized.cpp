@@ -63,9 +63,13 @@ class SerializedTextReader {
       ReadParameters(*element, depth + 1);
     } else {
       tag == LocalizationText::TAG_PE ? element->Emoji(body) : element->Texture(body);
-      // In a parameter, a separator may stand for the closing bar, and is the parent's to read.
-      if (depth == 0 && SeparatorAt(m_Position)) ++m_Position;
-      SkipBar();
+      // A separator may stand for the closing bar. In a parameter it is the parent's to read; at the top its bar may
+      // open the next element.
+      if (!SeparatorAt(m_Position)) {
+        SkipBar();
+      } else if (depth == 0) {
+        ++m_Position;
+      }
     }
     return element;
   }

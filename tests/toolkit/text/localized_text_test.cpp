@@ -74,6 +74,8 @@ TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {
   }
   EXPECT_EQ(Read("a|pl3")->ToString(), "a|pl3");
   EXPECT_EQ(Read("|pl1:||pe4:|b|")->ToString(), "<sprite=4>/b");
+  EXPECT_EQ(Read("|pe4:|pe5|")->Serialize(), "|pe4||pe5|") << "the bar after a colon opens the next element";
+  EXPECT_EQ(Read("|pe4:|b")->Serialize(), "|pe4|b");
   EXPECT_EQ(Read("|pl2:|")->ToString(), "()");
 
   std::string deep;
@@ -98,6 +100,7 @@ TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
   EXPECT_EQ(Read("|pl3-b|")->SetLocalTextWithLine({Read("x"), Read("y")}).ToString(), "\nx\ny");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), Read("y")}).ToString(), "<b>xy</b>");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("|pl3-i|")}).ToString(), "<i>Wood</i>");
+  EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), nullptr}).ToString(), "<b>x</b>");
 
   Read("|pl2-b:|a|")->Recycle();
   EXPECT_EQ(LocalizationText::New()->SetLocalText(2, 1.5).ToString(), "(1.5)");

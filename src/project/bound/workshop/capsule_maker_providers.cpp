@@ -34,6 +34,7 @@ class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
     Listen(FormManager::FormOpen, &Self::OnFormOpen);
     return List<Int64>::New(formulas);
   }
+  void Dispose() override { RecycleElements(Result()); }
   void OnValueChange() override { Resort(); }
   void OnEachItemAdd(const ItemEvent& item) override {
     const Tid formula = ValueOf(item.Element<Int64>());

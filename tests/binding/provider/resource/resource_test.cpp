@@ -72,6 +72,52 @@ TEST_F(ResourceProviders, AFirstStackIsChosenAgainForEachOfItsTypeThatComesOrGoe
   EXPECT_EQ(std::exchange(hearer->heard, ""), "start gone new end ");
 }
 
+// Another container is written over the same elements row by row: only rows whose uid differs hear of it.
+TEST_F(ResourceProviders, AUidListTakesAnotherContainerRowByRow) {
+  LogIn({});
+  CommitOnWorker([&] {
+    for (const Uid uid : {5, 7, 9}) {
+      Inventory().GetResourceContainer(Goods::kBag)->Resources()->AddItem(Resource::New(uid, Goods::kWood, 1));
+    }
+    for (const Uid uid : {7, 9, 11, 13}) {
+      Inventory().GetResourceContainer(Goods::kChest)->Resources()->AddItem(Resource::New(uid + 100, Goods::kStone, 1));
+    }
+  });
+  Settle();
+  chosen->SetValue(Goods::kBag);
+  const Ptr<DataProvider> uids = AddBound("DPResourceUidListByContainer", {{"dataProvider", Given(chosen)}});
+  const Ref<List<Int64>> list = Cast<List<Int64>>(uids->Value());
+  std::string heard;
+  std::vector<Ref<Int64>> rows;
+  const auto watch = [&] {
+    rows = Shown<List<Int64>>(uids);
+    for (const Ref<Int64>& row : rows) {
+      row->OnValueChanged.Add(
+          [&](Ptr<Object>, const int64_t&, const int64_t& value) { heard += Format("{0} ", value); });
+    }
+  };
+  const Subscription adding = list->OnItemAdd.Subscribe([&] { heard += "+ "; });
+  const Subscription deleting = list->OnItemDeleted.Subscribe([&] { heard += "- "; });
+  const auto values = [&] {
+    std::vector<int64_t> shown;
+    for (const Ref<Int64>& row : Shown<List<Int64>>(uids)) shown.push_back(row->Value());
+    return shown;
+  };
+
+  watch();
+  Put(chosen, Goods::kChest);
+  EXPECT_THAT(values(), testing::ElementsAre(107, 109, 111, 113));
+  EXPECT_EQ(std::exchange(heard, ""), "107 109 111 + ");
+  Put(chosen, Goods::kBag);
+  EXPECT_THAT(values(), testing::ElementsAre(5, 7, 9));
+  EXPECT_EQ(std::exchange(heard, ""), "- 5 7 9 ");
+  watch();
+  Put(chosen, Goods::kBag);
+  EXPECT_EQ(heard, "") << "the same uids in the same order";
+  EXPECT_TRUE(Same(uids->Value(), list));
+  EXPECT_TRUE(Same(Shown<List<Int64>>(uids).front(), rows.front()));
+}
+
 TEST_F(ResourceProviders, AChangeThatWasCommittedBeforeTheyBeganCountsOnce) {
   LogIn({});
   Commit({.addList = Inventory().Create(Goods::kWood, 4)});

@@ -164,9 +164,11 @@ TEST_F(CapsuleFormulaOrder, TheOpeningOfItsOwnFormReadsTheCountsAfresh) {
   forms::FormManager::FormOpen.Raise(other);
   Step();
   EXPECT_EQ(NumbersOf(list), before) << "another form";
+  const Ref<Int64> first = Cast<List<Int64>>(list->Value())->GetItem(0);
   forms::FormManager::FormOpen.Raise(form);
   Step();
   EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{92, 95, 91, 94, 93})) << "91 is at its most and has no step left";
+  EXPECT_EQ(first->Value(), 0) << "the entries of the list it let go are given back";
 }
 
 }  // namespace
