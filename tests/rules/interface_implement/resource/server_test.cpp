@@ -18,18 +18,23 @@ using Change = BatchResourceChangeInfo::ResourceChangeInfo;
 using Transfer = BatchResourceChangeInfo::ResourceTransferInfo;
 using CurrencyChange = BatchResourceChangeInfo::CurrencyChangeInfo;
 
-constexpr Tid kBackpack = 1, kWarehouse = 2, kPurse = 3;
-constexpr Tid kWood = 5, kBeetle = 6, kCoin = 7;
+constexpr Tid kBackpack = 1, kWarehouse = 2, kPurse = 3, kCabin = 10, kCrate = 11;
+constexpr Tid kStone = 4, kWood = 5, kBeetle = 6, kCoin = 7;
 
-/// Logged in with wood in the backpack (uid 7 has 3, uid 8 has 10), 50 coins, and wood unlocked.
+/// Logged in with wood in the backpack (uid 7 has 3, uid 8 has 10), 50 coins, and wood unlocked; a cabin and a crate,
+/// a container of no type, are full with two stacks of stone each.
 class ResourceServer : public GameClientTest {
  protected:
   void SetUp() override {
     InstallGameContent(std::string(kInventoryContent) + R"(
 table ResourceTable  db_type=2 type=[]
+  4
   5
   6  type=[ResourceTypeCode.INSECT]
   7  db_type=1
+table ResourceContainerTable
+  10  base_capacity=2 type=ResourceContainerTypeCode.CABIN
+  11  base_capacity=2
 )");
     StartClient({&TypeOf<TransactionManager>(), &TypeOf<ResourceManager>(), &TypeOf<DataSyncManager>()});
     inventory = ResourceManager::Instance();
@@ -55,6 +60,11 @@ table ResourceTable  db_type=2 type=[]
     containers[kWarehouse].set_capacity(20);
     Fill(*containers[kBackpack].add_resources(), 7, kWood, 3);
     Fill(*containers[kBackpack].add_resources(), 8, kWood, 10);
+    for (const Tid hold : {kCabin, kCrate}) {
+      containers[hold].set_capacity(2);
+      Fill(*containers[hold].add_resources(), 10 * hold, kStone, 1);
+      Fill(*containers[hold].add_resources(), 10 * hold + 1, kStone, 2);
+    }
     (*section.mutable_currency_container_map())[kPurse].set_capacity(900);
     (*section.mutable_currency_container_map())[kPurse].set_value(50);
     section.add_unlocks(kWood);
@@ -235,7 +245,8 @@ TEST_F(ResourceServer, UnlocksArePushedOnce) {
   EXPECT_EQ(inventory->GetUnlockResourceList()->GetItem(1)->Value(), kBeetle);
 }
 
-// Only the container whose capacity shrank gives up stacks, even beside one that the server has filled beyond its own.
+// Only the container whose capacity shrank gives up stacks, even beside one that the server has filled beyond its own;
+// of the other kinds only a cabin does.
 TEST_F(ResourceServer, AContainerThatShrinksLosesItsLastStacks) {
   SetEntry(push.add_capacity(), kWarehouse, 1);
   SendPush();
@@ -246,6 +257,9 @@ TEST_F(ResourceServer, AContainerThatShrinksLosesItsLastStacks) {
   SetEntry(push.add_capacity(), kBackpack, 1);
   SendPush();
   EXPECT_EQ(StacksText(kBackpack) + "|" + StacksText(kWarehouse), "5x10|5x2 5x1");
+  for (const Tid hold : {kCabin, kCrate}) SetEntry(push.add_capacity(), hold, 1);
+  SendPush();
+  EXPECT_EQ(StacksText(kCabin) + "|" + StacksText(kCrate), "4x2|4x2 4x1");
 }
 
 }  // namespace

@@ -262,17 +262,24 @@ TEST_F(AnimalFarmTest, GearLetsADuckLiveAndGivesTheFirstBuffThatFitsItsState) {
   EXPECT_EQ(Animal().OutputValue->Value(), 0);
 }
 
-TEST_F(AnimalFarmTest, AGearEntryBeyondAShorterColumnReadsItAsAbsent) {
+TEST_F(AnimalFarmTest, AGearHasAnEntryForEachTypeAndReadsAShorterColumnAsAbsent) {
   Install(R"(
     table CultivateGearInfoTable
       Candle = 42  type=[Lamp] buff=[Warmth] influence_all_type=[true]
         influence_animal_type=[9, Poultry] influence_animal_state=[INCUBATE_STATE, OUTPUT_STATE]
+      Lantern = 43  type=[Lamp] buff=[Warmth, Plenty] influence_all_type=[false, true]
+        influence_animal_type=[Poultry] influence_animal_state=[INCUBATE_STATE, OUTPUT_STATE]
   )");
   const auto& candle = RequireRow<CultivateGearInfoTable>(Id("Candle"));
   const auto& duck = RequireRow<CultivatePrimaryAnimalInfoTable>(Id("Duck"));
   EXPECT_EQ(GearBuffFor(candle, duck, State::INCUBATE_STATE), Id("Warmth"));
   EXPECT_EQ(GearEntriesFor(candle, &duck, State::OUTPUT_STATE), std::vector<int>{1}) << "for its type alone";
   EXPECT_EQ(GearBuffFor(candle, duck, State::OUTPUT_STATE), 0) << "the entry has no buff";
+  // The types' column sets how many entries there are: the other columns' cells beyond it belong to none.
+  const auto& lantern = RequireRow<CultivateGearInfoTable>(Id("Lantern"));
+  EXPECT_EQ(GearBuffFor(lantern, duck, State::INCUBATE_STATE), Id("Warmth"));
+  EXPECT_THAT(GearEntriesFor(lantern, &duck, State::OUTPUT_STATE), testing::IsEmpty());
+  EXPECT_EQ(GearBuffFor(lantern, duck, State::OUTPUT_STATE), 0);
 }
 
 TEST_F(AnimalFarmTest, AccelerationStopsAtTheNextOutputAndAllowsAMinuteOfSlack) {

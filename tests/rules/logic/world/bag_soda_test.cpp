@@ -65,6 +65,15 @@ TEST_F(BagSoda, ForgetsTheRestWhenItTurnsAndDrainsNoFurtherThanEmpty) {
   EXPECT_EQ(After(65 * kMinute), (Numbers{0, 5 * kMinute}));
 }
 
+// Half a unit is carried when the adding stops; once it goes on again, the first unit takes its whole time.
+TEST_F(BagSoda, ForgetsTheRestWhenTheAddingStops) {
+  EXPECT_EQ(After(3 * kMinute), (Numbers{5, 3 * kMinute}));
+  Set(Prop::F_GLOBAL_PLAYER_STOP_SODA_ADD, true);
+  EXPECT_EQ(After(0), (Numbers{5, -1}));
+  Set(Prop::F_GLOBAL_PLAYER_STOP_SODA_ADD, false);
+  EXPECT_EQ(After(0), (Numbers{5, 6 * kMinute}));
+}
+
 TEST_F(BagSoda, StandsStillWhileThePlayerIsAway) {
   const int64_t now = Time::NowMillisecond();
   Absence::s_Last = {.logoutTime = now + 30 * kMinute, .loginTime = now + 120 * kMinute};
