@@ -292,7 +292,6 @@ void BubbleGame::Initialize() {
   const Ptr<Int64> tid = gameConfigTid ? As<Int64>(gameConfigTid->Value()) : nullptr;
   gameConfig = BubbleGameConfigTable::Get(tid ? tid->Value() : 0);
   m_Score = 0;
-  m_Settled = false;
   m_TimeCounter = gameConfig ? gameConfig->game_time * 1000 : 0;
   if (progressControl) progressControl->ResetProcess();
   ShowStar(0);
@@ -387,7 +386,6 @@ void BubbleGame::FinalRushStep() {
     SetFlag(showResultPanel, true);
     SetFlag(showScorePanel, true);
     m_Playing = false;
-    m_Settled = true;
     if (const Ptr<Int64> result = resultScore ? As<Int64>(resultScore->Value()) : nullptr) result->SetValue(m_Score);
     SetFlag(gameEndStatus, true);
     ShowGameResultStar();
@@ -410,8 +408,6 @@ void BubbleGame::OnDisabled() {
 }
 
 void BubbleGame::AddScore(int64_t points) {
-  // Bubbles may still drift once the result is shown; they pop, but the score they would add is no longer the round's.
-  if (m_Settled) return;
   m_Score = std::max<int64_t>(0, m_Score + points);
   UpdateScoreText();
   if (progressControl) progressControl->ProgressIncreased(m_Score);

@@ -167,8 +167,6 @@ class BubbleGame : public Component {
   uint32_t m_GameTimer = 0;
   int64_t m_Score = 0;
   bool m_Playing = false;
-  /// From the result of a round until the next one starts.
-  bool m_Settled = false;
 };
 
 /// Starts a round each time it is enabled.

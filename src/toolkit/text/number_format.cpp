@@ -169,8 +169,9 @@ std::string NumberFormat::TimeHourMinuteSecond(int64_t seconds) {
 }
 
 std::string NumberFormat::TimeHourMinute(int64_t seconds) {
-  const int64_t minutes = seconds / Time::MINUTE + (seconds % Time::MINUTE > 0 ? 1 : 0);
-  return base::Format("{0:D2}:{1:D2}", minutes / 60, minutes % 60);
+  DurationParts parts(seconds % Time::HOUR);
+  parts.RoundUpToMinutes();
+  return base::Format("{0:D2}:{1:D2}", seconds / Time::HOUR, parts.minutes);
 }
 
 std::string NumberFormat::TimeMinuteSecond(int64_t seconds) {

@@ -44,7 +44,7 @@ class NumberFormat {
   static std::string TimePass(int64_t seconds);
   /// "26:00:05"
   static std::string TimeHourMinuteSecond(int64_t seconds);
-  /// "26:01", rounded up.
+  /// "26:01"; the minutes are rounded up within their hour, and may be 60.
   static std::string TimeHourMinute(int64_t seconds);
   /// "1560:05"
   static std::string TimeMinuteSecond(int64_t seconds);

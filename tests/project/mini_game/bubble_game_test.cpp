@@ -96,14 +96,15 @@ TEST_F(BubbleRound, ARoundIsPlayedByTouchingBubblesToItsStars) {
   EXPECT_EQ(Stored<Int64>("Result"), Game().Score());
   EXPECT_EQ(Stars(), std::min<int64_t>(Game().Score(), 3));
 
-  // The bubbles that still stand after the result pop, and score nothing: the round is settled.
+  // The bubbles that still stand after the result pop and still move the shown score and bar; the result stays.
   const int64_t settled = Game().Score();
   const std::vector<Ptr<Bubble>> left = Shown();
   ASSERT_FALSE(left.empty());
   ClickAt(display::ScreenCenterOf(left.front()->Owner()));
   StepSeconds(0.3);
   EXPECT_LT(Shown().size(), left.size());
-  EXPECT_EQ(Game().Score(), settled);
+  EXPECT_EQ(Game().Score(), settled + 1);
+  EXPECT_FLOAT_EQ(Part<display::Slider>("Game/Progress").Value(), static_cast<float>(settled + 1) / 5);
   EXPECT_EQ(Stored<Int64>("Result"), settled);
   EXPECT_EQ(Stars(), std::min<int64_t>(settled, 3));
 }
