@@ -305,6 +305,8 @@ TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
                                                    {{1, 3}, {{3, 3}, {1, 1}}}};
   std::vector<Vec2> tail{{-1, 2}};
   EXPECT_TRUE(MapGridManager::CalculatePolygons(tail, tailed).empty()) << "a walk that meets itself closes no face";
+  std::vector<Vec2> stray{{7, 7}};
+  EXPECT_THROW(MapGridManager::CalculatePolygons(stray, tailed), Error) << "a vertex that the graph lacks";
 }
 
 class MapGridDrawing : public display::DrawingTest {
