@@ -227,7 +227,6 @@ std::vector<std::vector<Vec2>> MapGridManager::CalculatePolygons(std::vector<Vec
     while (true) {
       path.push_back(current);
       visited.insert(current);
-      if (!graph.Contains(current)) break;
       const Vec2 next = FindNextVertex(graph, current, front);
       if (Near(next, start)) {
         if (!Near(start, kNoVertex)) faces.push_back(path);

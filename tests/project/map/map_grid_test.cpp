@@ -10,6 +10,7 @@
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/deferred_calls.h"
+#include "support/orvanta/memory_tasks.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -31,13 +32,23 @@ Ref<Texture> Atlas() {
 
 Rgba32 ColorOf(const Mesh& mesh, size_t quad) { return mesh.vertices.at(quad * 4).color; }
 
-class MapGridTest : public display::UITest {
+/// A test of the tasks, with a canvas for the map.
+class TaskTestOnCanvas : public orvanta::TaskTest {
  protected:
-  void SetUp() override { InstallGameContent("table IslandTable\ntable IslandAreaTable\n"); }
+  const Weak<Canvas> canvas = display::AddCanvas();
+};
+
+template <class Base>
+class MapGridFixture : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    InstallGameContent("table IslandTable\ntable IslandAreaTable\n");
+  }
 
   /// The manager, over a scroll view of the islands if given: it listens to the view it has at its first frame.
   Ptr<MapGridManager> AddManager(Vec2 contentSize, Ptr<forms::ScrollViewForFree> view = nullptr) {
-    const Ptr<RectTransform> grid = display::AddRect(canvas, "Grid", {}, contentSize);
+    const Ptr<RectTransform> grid = display::AddRect(this->canvas, "Grid", {}, contentSize);
     const Ptr<MapGridManager> manager = SceneObject::Create("Map")->AddComponent<MapGridManager>();
     manager->cellSize = {20, 20};
     manager->textureCellSize = {20, 20};
@@ -50,15 +61,15 @@ class MapGridTest : public display::UITest {
   }
   /// A free scroll view over the grid whose items stand where given and name the given islands.
   Ptr<forms::ScrollViewForFree> AddIslands(std::vector<std::pair<Tid, Vec2>> islands) {
-    files.Write("islands.template",
-                Format(R"({{"components": {{"RectTransform": {{"sizeDelta": [100, 60]}},
+    this->files.Write("islands.template",
+                      Format(R"({{"components": {{"RectTransform": {{"sizeDelta": [100, 60]}},
         "UI.ScrollRect": {{"content": "Content"}}, "{0}": {{"m_Item": "Content/Item"}}}},
       "children": {{"Content": {{"components": {{"RectTransform": {{"sizeDelta": [100, 60]}}}},
         "children": {{"Item": {{"components": {{"RectTransform": {{}}, "{1}": {{}}}}}}}}}}}}}})",
-                       TypeOf<forms::ScrollViewForFree>().FullName(), TypeOf<MapItemHelper>().FullName()));
+                             TypeOf<forms::ScrollViewForFree>().FullName(), TypeOf<MapItemHelper>().FullName()));
     const Ptr<forms::ScrollViewForFree> view = engine::Assets::Require<engine::Template>("islands")
-                                                   ->Instantiate(canvas->Owner())
-                                                   ->FindComponent<forms::ScrollViewForFree>();
+                                                   ->Instantiate(this->canvas->Owner())
+                                                   ->template FindComponent<forms::ScrollViewForFree>();
     view->ItemUpdate.Add([islands](Ptr<forms::ScrollViewBase>, Ptr<SceneObject> item, int32_t number) {
       const auto& [tid, at] = islands.at(static_cast<size_t>(number - 1));
       const Ptr<binding::DPReference> reference = item->FindOrAddComponent<binding::DPReference>();
@@ -73,6 +84,8 @@ class MapGridTest : public display::UITest {
 
   engine::TempContent files;
 };
+using MapGridTest = MapGridFixture<display::UITest>;
+using MapGridLocks = MapGridFixture<TaskTestOnCanvas>;
 
 TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
   InstallGameContent(
@@ -275,6 +288,27 @@ TEST_F(MapGridTest, AnEffectMeshWithNoAreaToUnlockDrawsNothing) {
   EXPECT_TRUE(effect->GetMesh().vertices.empty());
 }
 
+TEST_F(MapGridLocks, AnAreaShowsItsCellsWhileItsUnlockTaskIsNotOver) {
+  InstallGameContent(
+      "table IslandAreaTable\n  10  unlock_task=5\n  20  unlock_task=6\n  30\n"
+      "table IslandTable\n  1  island_area=10\n  2  island_area=20\n  3  island_area=30\n");
+  LogIn({orvanta::MakeTask(5), orvanta::MakeTask(6, TaskState::Over)});
+  const Ptr<MapGridManager> manager = AddManager({300, 200});
+  manager->scrollViewBase = AddIslands({{1, {10, 10}}, {2, {150, 100}}, {3, {280, 190}}});
+  manager->Reload();
+  ASSERT_TRUE(manager->GetMapGrids());
+  const struct {
+    Tid area;
+    bool locked;
+  } cases[] = {{10, true}, {20, false}, {30, false}};
+  for (const auto& each : cases) {
+    const Ref<MapGridSet>* set = manager->GetMapGrids()->Find(each.area);
+    ASSERT_TRUE(set && !(*set)->grids.empty()) << each.area;
+    EXPECT_TRUE(std::ranges::all_of((*set)->grids, [&](const auto& grid) { return grid->active() == each.locked; }))
+        << each.area;
+  }
+}
+
 TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
   EXPECT_FALSE(MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {0, 0}));
   const auto across = MapGridManager::CalculateIntersectionPoints(10, 5, {5, 2}, {1, 0});
@@ -305,6 +339,8 @@ TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
                                                    {{1, 3}, {{3, 3}, {1, 1}}}};
   std::vector<Vec2> tail{{-1, 2}};
   EXPECT_TRUE(MapGridManager::CalculatePolygons(tail, tailed).empty()) << "a walk that meets itself closes no face";
+  std::vector<Vec2> stray{{7, 7}};
+  EXPECT_THROW(MapGridManager::CalculatePolygons(stray, tailed), Error) << "a vertex that the graph lacks";
 }
 
 class MapGridDrawing : public display::DrawingTest {

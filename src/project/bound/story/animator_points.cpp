@@ -99,13 +99,15 @@ void StoryPointAnimatorStateAssert::Do() {
 
 namespace {
 
-/// Whether the map entry of `entryTask` serves the component's task.
+/// Whether the map entry of `entryTask` serves the component's task. A task without a storage-point owner or a master
+/// counts it as task 0.
 bool Serves(Tid entryTask, Tid taskId) {
   if (entryTask == taskId) return true;
   const TaskMainStoragePointTable* storage = TaskMainStoragePointTable::Get(taskId).Get();
-  if (storage && !storage->storage_point_owner.empty() && storage->storage_point_owner[0] == entryTask) return true;
+  const Tid owner = storage && !storage->storage_point_owner.empty() ? storage->storage_point_owner[0] : 0;
   const TaskInfoTable* info = TaskInfoTable::Get(taskId).Get();
-  return info && !info->master_task.empty() && info->master_task[0] == entryTask;
+  const Tid master = info && !info->master_task.empty() ? info->master_task[0] : 0;
+  return entryTask == owner || entryTask == master;
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ void ShipDisplayForIsometric::TearDown() {
   m_PositionSubscriptions.Clear();
   m_TemplateMap.Clear();
   m_InviewCheckSet.Clear();
-  m_DisplayLoadingSet.Clear();
+  m_DisplayLoadingMap.Clear();
   m_NpcStateMap.Clear();
   m_ConnectingBridgePositionList.clear();
   // A pass still running would go on laying bridges for a display that is off.

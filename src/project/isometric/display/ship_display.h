@@ -202,6 +202,8 @@ class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayFor
   void OnSpriteAdd(Ptr<SpriteBase> sprite);
   /// Places a detail display object under the ship object: a fresh copy of the template when `moved` is none.
   void LoadedDo(Uid uid, Weak<SceneObject> ship, const std::string& templateName, Weak<SceneObject> moved);
+  /// Forgets the request of the entity's detail when it was for this ship object, or for one that is gone.
+  void DisplayLoadingDone(Uid uid, const Weak<SceneObject>& ship);
   void CheckDisplayInView();
   void SpreadSortingOrders(const OrderedMap<int32_t, std::vector<Ptr<Renderer>>>& groups);
 
@@ -220,8 +222,9 @@ class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayFor
   std::vector<Subscription> m_Subscriptions;
   OrderedMap<std::string, std::vector<isometric::TemplateObjects::Made>> m_TemplateMap;
   OrderedSet<Uid> m_InviewCheckSet;
-  /// Ship entities whose display template is requested and not yet placed, so that a second show asks for no copy.
-  OrderedSet<Uid> m_DisplayLoadingSet;
+  /// Ship entities whose display template is requested and not yet placed, with the ship object it is for, so that a
+  /// second show of that object asks for no copy; a new object of the entity asks for its own.
+  OrderedMap<Uid, Weak<SceneObject>> m_DisplayLoadingMap;
   Subscription m_SimpleLoadSubscription;
   Subscription m_SpriteAddSubscription;
   /// Whether each NPC of a parked main ship was shown, by sprite id, for when it registers again.

@@ -84,12 +84,15 @@ void ShipDisplayForIsometric::LoadDisplay(Uid uid, Ptr<SceneObject> ship) {
       return;
     }
   }
-  if (!m_DisplayLoadingSet.Add(uid)) return;  // requested already
+  if (const Weak<SceneObject>* loading = m_DisplayLoadingMap.Find(uid); loading && loading->Is(ship.Get())) {
+    return;  // requested already
+  }
+  m_DisplayLoadingMap.Set(uid, ship);
   AssetManager::LoadAssetAsync<Template>(
       templateName, AssetManager::Loaded<Template>(this, [this, uid, ship = Weak<SceneObject>(ship),
                                                           templateName](Ref<Template> loaded) {
         if (!loaded) {
-          m_DisplayLoadingSet.Remove(uid);
+          DisplayLoadingDone(uid, ship);
           return;
         }
         isometric::PaceInstantiation(*this, false, "ShipDisplayForIsometric.LoadDisplay",
@@ -102,7 +105,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
   const bool cloned = !moved;
   const Ptr<SceneObject> owner = ship;
   if (!owner) {
-    m_DisplayLoadingSet.Remove(uid);
+    DisplayLoadingDone(uid, ship);
     if (!cloned) {
       if (const Ptr<SceneObject> object = moved) DestroyNow(object);
     }
@@ -110,7 +113,7 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
   }
   Ptr<SceneObject> object = cloned ? AssetManager::InstantiateAsset(templateName) : moved.Get();
   if (!object) {
-    m_DisplayLoadingSet.Remove(uid);
+    DisplayLoadingDone(uid, ship);
     return;
   }
   const Ptr<binding::DPStorageForInt64> storage = object->FindComponent<binding::DPStorageForInt64>();
@@ -122,12 +125,12 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
           if (waiting)
             LoadedDo(uid, ship, templateName, waiting);
           else
-            m_DisplayLoadingSet.Remove(uid);
+            DisplayLoadingDone(uid, ship);
         },
         "ShipDisplayForIsometric.LoadDisplay");
     return;
   }
-  m_DisplayLoadingSet.Remove(uid);
+  DisplayLoadingDone(uid, ship);
   if (storage) storage->SetValue(uid);
   object->SetParent(owner);
   object->GetTransform()->SetLocalPosition({});
@@ -140,6 +143,11 @@ void ShipDisplayForIsometric::LoadedDo(Uid uid, Weak<SceneObject> ship, const st
   }
   m_TemplateMap[templateName].push_back(std::move(made));
   OnShipDisplayLoaded.Raise(object);
+}
+
+void ShipDisplayForIsometric::DisplayLoadingDone(Uid uid, const Weak<SceneObject>& ship) {
+  const Weak<SceneObject>* loading = m_DisplayLoadingMap.Find(uid);
+  if (loading && (!*loading || loading->Is(ship))) m_DisplayLoadingMap.Remove(uid);
 }
 
 void ShipDisplayForIsometric::OnUpdate() { CheckDisplayInView(); }

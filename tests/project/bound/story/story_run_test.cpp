@@ -620,6 +620,22 @@ TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceTha
   }
 }
 
+// A task with no master and no storage-point owner counts them as task 0, so the story's row 0 serves it too.
+TEST_F(StoryRun, AnAnimationComponentOfATaskWithoutAMasterJoinsTheSequencesOfRowZero) {
+  const auto& sequence =
+      Load(0, "[[" + Point("StoryPointTaskChild", R"("taskId": "6")") + "," +
+                  Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
+                  "]]");
+  const Ptr<CountedStoryAnimator> crab =
+      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([](CountedStoryAnimator& made) {
+        made.taskId = 6;
+        made.animatorAsset = "crab";
+      });
+  Step(2);
+  sequence[1]->Do();
+  EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+}
+
 /// The frame loop and nothing else: no manager, no scene, no talk window.
 class StoryAlone : public RuntimeTest {
  protected:

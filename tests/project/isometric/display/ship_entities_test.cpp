@@ -368,6 +368,27 @@ TEST_F(ShipEntities, AShipObjectGoneWhileItsDetailLoadsCanAskAgain) {
   EXPECT_TRUE(Same(held.loaded[0]->Parent(), again));
 }
 
+// A new ship object of the entity, such as the main ship's after a switch while the former one is parked, gets a
+// detail of its own even while the former one's still loads.
+TEST_F(ShipEntities, ANewShipObjectAskedWhileTheFormerOnesDetailLoadsGetsItsOwn) {
+  HoldOutOfView("");
+  const Uid uid = held.hold->Uid();
+  const auto standIn = [&] {
+    const Ptr<SceneObject> object = SceneObject::Create("StandIn", root);
+    object->AddComponent<ShipDisplayInfo>([](ShipDisplayInfo& info) { info.template_ = "deck"; });
+    return object;
+  };
+  const Ptr<SceneObject> former = standIn();
+  held.display->LoadDisplay(uid, former);
+  const Ptr<SceneObject> later = standIn();
+  held.display->LoadDisplay(uid, later);
+  held.display->LoadDisplay(uid, later);
+  Settle();
+  EXPECT_EQ(later->ChildCount(), 1) << "one detail, not one for each time it was asked";
+  EXPECT_EQ(former->ChildCount(), 1);
+  EXPECT_EQ(held.loaded.size(), 2u);
+}
+
 TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneOrder) {
   constexpr int64_t kSimple = 900;
   const Ref<Boolean> simple = Boolean::New(false);
