@@ -246,6 +246,44 @@ TEST_F(RecordTest, RecyclingReachesWhatARecordOwnsAndNothingElse) {
   }
 }
 
+// Buffs are shared with the flows that use them: a list of buff lists recycles its buffs, a plain list none. Values
+// in a DSAnyValue go back without what they hold, which belongs to whoever took the collection that they show.
+TEST_F(RecordTest, BuffListsAndValueWrappersRecycleWhatTheyOwn) {
+  const auto lists = DSExtensionBuffArrayArray::New(Written<pb::buff_array_array>(
+      "value {value {tid: 1} value {tid: 2}} value {value {tid: 3} value {tid: 4}} value {}"));
+  std::vector<Ref<Object>> buffs, inner;
+  for (const auto& list : lists->Members().Value->Value()) {
+    inner.push_back(list);
+    for (const auto& buff : list->Value()) buffs.push_back(buff);
+  }
+  ASSERT_EQ(buffs.size(), 4);
+  EXPECT_EQ(lists->ToProtobuf().value_size(), 3);
+  EXPECT_EQ(lists->ToProtobuf().value(2).value_size(), 0);
+  lists->Recycle();
+  for (const auto& buff : buffs) EXPECT_TRUE(IsRecycled(buff));
+  for (const auto& list : inner) EXPECT_FALSE(IsRecycled(list));
+
+  const auto plain = DSExtensionBuffArray::New(Written<pb::buff_array>("value {tid: 1}"));
+  const Ref<Object> buff = plain->Members().Value->GetItem(0);
+  plain->Recycle();
+  EXPECT_FALSE(IsRecycled(buff));
+
+  pb::int_any_value_map message;
+  (*message.mutable_value())[1] = Packed(DataStructureCode::INT_ARRAY, Written<pb::int_array>("value: 1"));
+  (*message.mutable_value())[7] = pb::any_value();
+  const auto values = DSExtensionIntAnyValueMap::New(message);
+  const Ref<Object> first = values->ExtensionValue(), second = values->ExtensionValue();
+  EXPECT_FALSE(Same(first, second));
+  EXPECT_EQ(Cast<ICollection>(first)->Count(), 1) << "the value that holds nothing is left out";
+  values->Clear();
+  const Ref<DSAnyValue> element = values->Members().Value->GetItem(1);
+  ASSERT_TRUE(element) << "a value wrapper keeps its collection";
+  const Ref<Object> held = element->Held();
+  values->Recycle();
+  EXPECT_TRUE(IsRecycled(element));
+  EXPECT_FALSE(IsRecycled(held));
+}
+
 // An insect's work record hands back every element of its lists, and answers to its own member names only.
 TEST_F(RecordTest, AnInsectRecordRecyclesItsElementsAndKnowsItsOwnNames) {
   const auto work = DSInsectWorkData::New(Written<pb::insect_work_data>(
