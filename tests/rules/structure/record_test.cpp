@@ -4,6 +4,7 @@
 #include "rules/protobuf/record.pb.h"
 #include "rules/protobuf/resource.pb.h"
 #include "rules/protobuf/task.pb.h"
+#include "rules/protobuf/vector_map.pb.h"
 #include "rules/structure/resource_utility.h"
 #include "support/rules/structure_fixture.h"
 
@@ -282,6 +283,33 @@ TEST_F(RecordTest, BuffListsAndValueWrappersRecycleWhatTheyOwn) {
   values->Recycle();
   EXPECT_TRUE(IsRecycled(element));
   EXPECT_FALSE(IsRecycled(held));
+}
+
+// A list cuts its surplus from the end and keeps the elements of positions that stay; nothing is narrowed on the way.
+TEST_F(RecordTest, ScalarWrappersCutFromTheEndAndKeepWhatStays) {
+  const auto numbers = DSExtensionIntArray::New(Written<pb::int_array>("value: [4, 5, 6]"));
+  const Ref<Int64> first = numbers->Members().Value->GetItem(0);
+  Listen(numbers->Members().Value);
+  Listen(first);
+  numbers->FromProtobuf(Written<pb::int_array>("value: [4]"));
+  EXPECT_EQ(Heard(), "-2=6 -1=5 changed") << "the element kept holds its value, and says nothing";
+  EXPECT_TRUE(Same(numbers->Members().Value->GetItem(0), first));
+  EXPECT_EQ(Written<pb::int_array>("value: [3, 1, 2]").ShortDebugString(),
+            DSExtensionIntArray::New(Written<pb::int_array>("value: [3, 1, 2]"))->ToProtobuf().ShortDebugString());
+
+  const auto texts = DSExtensionIntStringMap::New(Written<pb::int_string_map>(R"(value {key: 1 value: ""})"));
+  EXPECT_EQ(texts->Members().Value->GetItem(1)->Value(), "");
+  EXPECT_EQ(texts->ToProtobuf().value().at(1), "");
+
+  const auto far = Written<pb::int_vector2_int_map>("value {key: 7 value {x: 1099511627776 y: -1}}");
+  EXPECT_SAME_MESSAGE(DSExtensionIntVector2IntMap::New(far)->ToProtobuf(), far);
+
+  const auto points = DSExtensionIntVector2Map::New(Written<pb::int_vector2_map>("value {key: 3 value {x: 1 y: 2}}"));
+  const Ref<DSVector> point = points->Members().Value->GetItem(3);
+  points->FromProtobuf(Written<pb::int_vector2_map>("value {key: 3 value {x: 5 y: 6}}"));
+  EXPECT_TRUE(Same(points->Members().Value->GetItem(3), point));
+  EXPECT_EQ(point->Members().X->Value(), 5);
+  EXPECT_EQ(point->Members().Y->Value(), 6);
 }
 
 // An insect's work record hands back every element of its lists, and answers to its own member names only.
