@@ -35,14 +35,15 @@ class CachePool {
 
   int32_t KeyCount() const { return static_cast<int32_t>(m_Pool.size()); }
 
-  /// A key that is held takes the new price even if its stack is full.
-  Outcome Put(const TKey& key, TValue value, uint64_t price) {
+  /// A key that is held takes the new price even if its stack is full. With `newKeyKeepsValue` a key that gets in
+  /// keeps its first value whatever the replica limit.
+  Outcome Put(const TKey& key, TValue value, uint64_t price, bool newKeyKeepsValue) {
     const uint64_t* oldPrice = m_Prices.Find(key);
     const bool displaces = !oldPrice && KeyCount() >= m_PoolCapacity;
     if (displaces && (m_Pool.empty() || m_Pool.begin()->first.price >= price)) return Outcome::Outbid;
 
     Stack stack = oldPrice ? std::move(m_Pool.extract({*oldPrice, key}).mapped()) : Stack();
-    const bool hasRoom = std::ssize(stack) < m_ReplicaLimit;
+    const bool hasRoom = std::ssize(stack) < m_ReplicaLimit || (!oldPrice && newKeyKeepsValue);
     if (hasRoom) stack.push_back(std::move(value));
     m_Pool.emplace(PricedKey{price, key}, std::move(stack));
     m_Prices.Set(key, price);
@@ -96,7 +97,7 @@ class PricedCachePool : public CachePool<TKey, TValue> {
 
   /// Whether the value was stored. A new key gets into a full pool only if it is dearer than the cheapest.
   bool TryPutValue(const TKey& key, TValue value, uint64_t newPrice) {
-    return this->Put(key, std::move(value), newPrice) == Base::Outcome::Stored;
+    return this->Put(key, std::move(value), newPrice, true) == Base::Outcome::Stored;
   }
   /// Without calling CacheEvict.
   void Clear() { this->ClearStacks(); }
@@ -120,7 +121,7 @@ class AccCostCachePool : public CachePool<TKey, TValue> {
 
   /// Whether the key is held now. The value is dropped if the key's stack is full.
   bool TryPutValue(const TKey& key, TValue value, uint64_t cost) {
-    return this->Put(key, std::move(value), m_AccCosts[key] += cost) != Base::Outcome::Outbid;
+    return this->Put(key, std::move(value), m_AccCosts[key] += cost, false) != Base::Outcome::Outbid;
   }
   /// Forgets the costs too, without calling CacheEvict.
   void Clear() {

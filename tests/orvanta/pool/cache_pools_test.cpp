@@ -39,6 +39,19 @@ TEST_F(CachePools, OnlyADearerKeyDisplacesTheCheapest) {
   EXPECT_EQ(evicted.back(), "b [1] at 3");
 }
 
+// A key that gets into the priced pool comes with its value, whatever the limit; one put under a held key does not.
+TEST_F(CachePools, ANewKeyOfAPricedPoolKeepsItsFirstValueEvenWithNoRoomForSpares) {
+  PricedCachePool<std::string, int> priced(2, 0);
+  EXPECT_TRUE(priced.TryPutValue("a", 1, 3));
+  EXPECT_FALSE(priced.TryPutValue("a", 2, 3));
+  EXPECT_EQ(priced.TryGetValue("a"), 1);
+  EXPECT_EQ(priced.TryGetValue("a"), std::nullopt);
+
+  AccCostCachePool<std::string, int> accumulated(2, 0);
+  EXPECT_TRUE(accumulated.TryPutValue("a", 1, 3)) << "held, though the value is not";
+  EXPECT_EQ(accumulated.TryGetValue("a"), std::nullopt);
+}
+
 TEST_F(CachePools, CostsAddUpAcrossRefusalsAndEvictions) {
   AccCostCachePool<std::string, int> pool(1, 1);
   Watch(pool);

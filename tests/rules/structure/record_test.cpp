@@ -4,6 +4,7 @@
 #include "rules/protobuf/record.pb.h"
 #include "rules/protobuf/resource.pb.h"
 #include "rules/protobuf/task.pb.h"
+#include "rules/protobuf/vector_map.pb.h"
 #include "rules/structure/resource_utility.h"
 #include "support/rules/structure_fixture.h"
 
@@ -244,6 +245,71 @@ TEST_F(RecordTest, RecyclingReachesWhatARecordOwnsAndNothingElse) {
     EXPECT_NE(IsRecycled(map), cleared);
     EXPECT_NE(IsRecycled(leaf), cleared);
   }
+}
+
+// Buffs are shared with the flows that use them: a list of buff lists recycles its buffs, a plain list none. Values
+// in a DSAnyValue go back without what they hold, which belongs to whoever took the collection that they show.
+TEST_F(RecordTest, BuffListsAndValueWrappersRecycleWhatTheyOwn) {
+  const auto lists = DSExtensionBuffArrayArray::New(Written<pb::buff_array_array>(
+      "value {value {tid: 1} value {tid: 2}} value {value {tid: 3} value {tid: 4}} value {}"));
+  std::vector<Ref<Object>> buffs, inner;
+  for (const auto& list : lists->Members().Value->Value()) {
+    inner.push_back(list);
+    for (const auto& buff : list->Value()) buffs.push_back(buff);
+  }
+  ASSERT_EQ(buffs.size(), 4);
+  EXPECT_EQ(lists->ToProtobuf().value_size(), 3);
+  EXPECT_EQ(lists->ToProtobuf().value(2).value_size(), 0);
+  lists->Recycle();
+  for (const auto& buff : buffs) EXPECT_TRUE(IsRecycled(buff));
+  for (const auto& list : inner) EXPECT_FALSE(IsRecycled(list));
+
+  const auto plain = DSExtensionBuffArray::New(Written<pb::buff_array>("value {tid: 1}"));
+  const Ref<Object> buff = plain->Members().Value->GetItem(0);
+  plain->Recycle();
+  EXPECT_FALSE(IsRecycled(buff));
+
+  pb::int_any_value_map message;
+  (*message.mutable_value())[1] = Packed(DataStructureCode::INT_ARRAY, Written<pb::int_array>("value: 1"));
+  (*message.mutable_value())[7] = pb::any_value();
+  const auto values = DSExtensionIntAnyValueMap::New(message);
+  const Ref<Object> first = values->ExtensionValue(), second = values->ExtensionValue();
+  EXPECT_FALSE(Same(first, second));
+  EXPECT_EQ(Cast<ICollection>(first)->Count(), 1) << "the value that holds nothing is left out";
+  values->Clear();
+  const Ref<DSAnyValue> element = values->Members().Value->GetItem(1);
+  ASSERT_TRUE(element) << "a value wrapper keeps its collection";
+  const Ref<Object> held = element->Held();
+  values->Recycle();
+  EXPECT_TRUE(IsRecycled(element));
+  EXPECT_FALSE(IsRecycled(held));
+}
+
+// A list cuts its surplus from the end and keeps the elements of positions that stay; nothing is narrowed on the way.
+TEST_F(RecordTest, ScalarWrappersCutFromTheEndAndKeepWhatStays) {
+  const auto numbers = DSExtensionIntArray::New(Written<pb::int_array>("value: [4, 5, 6]"));
+  const Ref<Int64> first = numbers->Members().Value->GetItem(0);
+  Listen(numbers->Members().Value);
+  Listen(first);
+  numbers->FromProtobuf(Written<pb::int_array>("value: [4]"));
+  EXPECT_EQ(Heard(), "-2=6 -1=5 changed") << "the element kept holds its value, and says nothing";
+  EXPECT_TRUE(Same(numbers->Members().Value->GetItem(0), first));
+  EXPECT_EQ(Written<pb::int_array>("value: [3, 1, 2]").ShortDebugString(),
+            DSExtensionIntArray::New(Written<pb::int_array>("value: [3, 1, 2]"))->ToProtobuf().ShortDebugString());
+
+  const auto texts = DSExtensionIntStringMap::New(Written<pb::int_string_map>(R"(value {key: 1 value: ""})"));
+  EXPECT_EQ(texts->Members().Value->GetItem(1)->Value(), "");
+  EXPECT_EQ(texts->ToProtobuf().value().at(1), "");
+
+  const auto far = Written<pb::int_vector2_int_map>("value {key: 7 value {x: 1099511627776 y: -1}}");
+  EXPECT_SAME_MESSAGE(DSExtensionIntVector2IntMap::New(far)->ToProtobuf(), far);
+
+  const auto points = DSExtensionIntVector2Map::New(Written<pb::int_vector2_map>("value {key: 3 value {x: 1 y: 2}}"));
+  const Ref<DSVector> point = points->Members().Value->GetItem(3);
+  points->FromProtobuf(Written<pb::int_vector2_map>("value {key: 3 value {x: 5 y: 6}}"));
+  EXPECT_TRUE(Same(points->Members().Value->GetItem(3), point));
+  EXPECT_EQ(point->Members().X->Value(), 5);
+  EXPECT_EQ(point->Members().Y->Value(), 6);
 }
 
 // An insect's work record hands back every element of its lists, and answers to its own member names only.

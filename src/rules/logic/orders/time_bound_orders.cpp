@@ -182,8 +182,8 @@ COMPUTE_UNIT(CUFTimeBoundOrderChallengeSettle, ComputeUnitCode::F_TIME_BOUND_ORD
 class CUFTimeBoundOrderChallengeGetReward : public ChallengeStep {
   Status RunOn(ComputeUnitParam& param, const Challenge& challenge) override {
     const auto now = param.GetMemory<int64_t>(role::TIME);
-    if (!IsSettled(challenge) || now < challenge.SettleTime->Value() + RowOf(challenge).settle_time * 1000)
-      return Fail();
+    // One never settled counts its wait from 0, and goes with no reward.
+    if (now < challenge.SettleTime->Value() + RowOf(challenge).settle_time * 1000) return Fail();
     param.SetMemory(role::REWARD_PACKAGE, challenge.Reward->Value());
     param.DeleteDynamicProperty(kChallenge);
     return Success;

@@ -15,8 +15,11 @@ class PinnedTargets {
       : m_Kinds(param.GetOrCreateDynamicProperty<IdList>(kKinds)),
         m_Ids(param.GetOrCreateDynamicProperty<IdList>(kIds)),
         m_Needs(param.GetOrCreateDynamicProperty<List<Counts>>(kNeeds)) {
-    const auto [shortest, longest] = std::minmax({m_Kinds->Count(), m_Ids->Count(), m_Needs->Count()});
-    for (int index = longest - 1; index >= shortest; --index) RemoveAt(index);
+    // The needs go first, then the ids and the kinds, each list from its end.
+    const int shortest = std::min({m_Kinds->Count(), m_Ids->Count(), m_Needs->Count()});
+    for (const auto& list : std::initializer_list<Ptr<ICollectionList>>{m_Needs, m_Ids, m_Kinds}) {
+      while (list->Count() > shortest) list->DelItem(list->Count() - 1);
+    }
   }
 
   int Count() const { return m_Kinds->Count(); }

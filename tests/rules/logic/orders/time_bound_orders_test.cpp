@@ -78,7 +78,6 @@ TEST_F(TimeBoundOrders, AreSettledAtTheDeadlineByTheShareHandedIn) {
   EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_TIME_BOUND_ORDER_INPUT, 2), 3);
   ExpectRefused(kFill, {{"no such order", {3}}});
   ExpectRefused(kSettle, {{"there is time left", {60'999}}});
-  ExpectRefused(kCollect, {{"not settled", {500'000}}});
 
   ASSERT_TRUE(Try(kSettle, {500'000}));
   EXPECT_TRUE(Output<bool>(ComputeUnitCode::F_TIME_BOUND_ORDER_CHALLENGE_CHECK)) << "the flow is told that it settles";
@@ -86,6 +85,17 @@ TEST_F(TimeBoundOrders, AreSettledAtTheDeadlineByTheShareHandedIn) {
   EXPECT_EQ(Collected(70'999), -1);
   EXPECT_EQ(Collected(71'000), Id("TwoWood"));
   EXPECT_TRUE(Try(kBegin, {80'000}));
+}
+
+// Unsettled, it dates from 0: once the waiting time has passed from then it goes, with no reward, orders open or not.
+TEST_F(TimeBoundOrders, NeverSettledAreGivenUpForNothingAfterTheWaitingTime) {
+  Begin(4);
+  ASSERT_TRUE(Try(kFill, {0}));
+  EXPECT_EQ(Collected(9'999), -1);
+  EXPECT_TRUE(Property(Prop::CURRENT_TIME_BOUND_ORDER_CHALLENGE));
+  EXPECT_EQ(Collected(10'000), 0);
+  EXPECT_FALSE(Property(Prop::CURRENT_TIME_BOUND_ORDER_CHALLENGE));
+  EXPECT_TRUE(Try(kBegin, {20'000}));
 }
 
 TEST_F(TimeBoundOrders, WithNothingOpenAreSettledAtOnce) {

@@ -172,6 +172,33 @@ TEST_F(Progress, TheOldestPinnedTargetMakesRoom) {
   EXPECT_EQ(Pinned(), "[1][6][{}]");
 }
 
+// Lists that have come apart are cut to the shortest: the needs from their end first, then the ids, then the kinds.
+TEST_F(Progress, PinnedListsThatCameApartAreCutOneListAfterTheOther) {
+  Set(Prop::F_GLOBAL_TARGET_TRACKING_TYPE_LIST, IdList::New(Numbers{1, 1, 1, 1, 1}));
+  Set(Prop::F_GLOBAL_TARGET_TRACKING_ID_LIST, IdList::New(Numbers{5, 6, 7, 8}));
+  const auto needs = List<Dictionary<int64_t, Int64>>::New();
+  for (int i = 0; i < 3; ++i) needs->AddItem(Dictionary<int64_t, Int64>::New());
+  Set(Prop::F_GLOBAL_TARGET_TRACKING_LIST, needs);
+  std::vector<std::string> cuts;
+  const auto watch = [&](Named property, std::string name) {
+    const auto list = Cast<ICollectionList>(Property(property));
+    const auto heard = [&cuts, name](Ptr<Object>, const int& index, const auto&) {
+      cuts.push_back(Format("{0} {1}", name, index));
+    };
+    if (const auto ids = As<IdList>(list)) ids->OnGenericItemDeletedRealTime.Add(heard);
+    if (const auto maps = As<List<Dictionary<int64_t, Int64>>>(list)) maps->OnGenericItemDeletedRealTime.Add(heard);
+  };
+  watch(Prop::F_GLOBAL_TARGET_TRACKING_TYPE_LIST, "kinds");
+  watch(Prop::F_GLOBAL_TARGET_TRACKING_ID_LIST, "ids");
+  watch(Prop::F_GLOBAL_TARGET_TRACKING_LIST, "needs");
+  ASSERT_TRUE(Try("T_GLOBAL_TARGET_TRACKING_REMOVE TRACKING_CUSTOM_ID=given.1", {9},
+                  {{ComputeUnitCode::T_GLOBAL_TARGET_TRACKING_REMOVE, 1}}));
+  // The flow is tried before it is run, and cuts the same way each time.
+  ASSERT_GE(cuts.size(), 3);
+  EXPECT_EQ(std::vector(cuts.begin(), cuts.begin() + 3), (std::vector<std::string>{"ids 3", "kinds 4", "kinds 3"}));
+  EXPECT_EQ(Pinned(), "[1, 1, 1][5, 6, 7][{}, {}, {}]");
+}
+
 TEST_F(Progress, BagUpgradesAreReportedByCapacity) {
   ASSERT_TRUE(
       Try("F_GLOBAL_BACKPACK_UPGRADE_FOR_SDK TID=given.1\nF_GLOBAL_BACKPACK_SODA_UPGRADE_FOR_SDK TID=given.1", {1}));
