@@ -535,6 +535,14 @@ TEST_F(Binding, HandlersAreCalledPerEventPerObjectAndOnce) {
   EXPECT_TRUE(heard.onValueChange && !heard.onCollection);
   EXPECT_TRUE(Same(heard.obj, number));
 
+  // Watched again in its new life, and twice, it is heard once: the old life's watch makes way for the new one.
+  writer->calls.clear();
+  writer->RegisterChangeEvent(recycled, Reference::New(3));
+  writer->RegisterChangeEvent(recycled, Reference::New(3));
+  recycled->SetValue(6);
+  Step();
+  EXPECT_EQ(writer->calls, "0>6. all of3 ");
+
   writer->RegisterCollectionEvent(number);
   EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("非容器对象")));
 }

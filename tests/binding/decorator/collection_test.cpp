@@ -417,6 +417,15 @@ TEST_P(ListQueries, SortComparesFlagsThenWholeKeys) {
   EXPECT_EQ(Contents(sorted), "5 6 4294967296 ") << "the first in order leaves with its element";
 }
 
+// An empty slot of the source is an element as any other: the sorted list holds it once.
+TEST_P(ListQueries, SortKeepsAnEmptySlotOfItsSource) {
+  list->AddItem(nullptr);
+  Ptr<DataProvider> sorted =
+      Query("DDListSort", "comparers", std::vector<Any>{Selector("DDAbsInt64", "dataProvider", {})});
+  EXPECT_EQ(Cast<ICollection>(sorted->Value())->Count(), 4);
+  EXPECT_EQ(Contents(sorted), " 3 5 8 ") << "with no key, it comes first";
+}
+
 // An element that changes rewrites its own entry alone: the entries after it are not taken out and put back.
 TEST_P(ListQueries, SelectRewritesOnlyTheEntryOfAChangedElement) {
   Ptr<DataProvider> doubled =

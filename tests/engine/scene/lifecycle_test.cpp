@@ -122,7 +122,9 @@ TEST_F(Lifecycle, ADestroyedObjectLetsGoOfItsComponentsThoughSomethingStillHolds
   SceneObject::Create("child", held)->AddComponent<Bag>();
   EXPECT_EQ(s_LiveBags, before + 2);
   DestroyNow(held);
-  StepFrames();  // the dead are freed at the end of the frame
+  // Until the frame ends, whoever is still working with them (a hook, a caller's loop) may touch them.
+  EXPECT_EQ(s_LiveBags, before + 2);
+  StepFrames();
   EXPECT_EQ(s_LiveBags, before);
 }
 
@@ -137,14 +139,17 @@ TEST_F(Lifecycle, UnloadingSparesPersistentObjects) {
   EXPECT_TRUE(!scene && !local && kept->IsActive());
 }
 
-TEST_F(Lifecycle, AHandleFindsItsOwnSceneWhileItIsLoaded) {
+TEST_F(Lifecycle, AHandleOrAPathFindsItsOwnSceneWhileItIsLoaded) {
   const Ptr<Scene> farm = Scene::Create("scenes/farm.scene"), sea = Scene::Create("scenes/sea.scene");
   EXPECT_EQ(Scene::FindByHandle(sea->Handle()).Get(), sea.Get());
   EXPECT_EQ(Scene::FindByHandle(farm->Handle()).Get(), farm.Get());
   EXPECT_EQ(Scene::FindByHandle(Scene::Persistent()->Handle()).Get(), Scene::Persistent().Get());
+  EXPECT_EQ(Scene::FindByPath("scenes/sea.scene").Get(), sea.Get());
+  EXPECT_EQ(Scene::FindByPath("scenes/farm.scene").Get(), farm.Get());
   const int32_t unloaded = sea->Handle();
   sea->Unload();
   EXPECT_FALSE(Scene::FindByHandle(unloaded));
+  EXPECT_FALSE(Scene::FindByPath("scenes/sea.scene"));
   farm->Unload();
 }
 
