@@ -338,21 +338,34 @@ TEST_F(SeaMap, StartingTheVoyageCommitsTheRouteToTheTarget) {
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));
 }
 
-using SeaMapFullScreen = binding::BindingTest;
+/// A chart of 700 x 300 whose content the renderer under test fills the view with while `full` is true; the content is
+/// held where it is put.
+class SeaMapFullScreen : public binding::BindingTest {
+ protected:
+  void SetUp() override {
+    BindingTest::SetUp();
+    const Ptr<SceneObject> chart = SceneObject::Create("Chart");
+    chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
+    scroll = chart->AddComponent<forms::ScrollRect>();
+    content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
+    scroll->content = content;
+    view = chart->AddComponent<forms::ScrollViewForFree>();
+    full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+    renderer = AddListening("DRSailingScrollRectContentFullScreen", {{"isFullDataProvider", Ptr<DataProvider>(full)},
+                                                                     {"scrollViewForFree", Ptr<Component>(view)}});
+    Step(2);
+    TakeErrors();               // a chart without items to lay out
+    scroll->SetEnabled(false);  // holds the content where it is put
+  }
+
+  Ptr<forms::ScrollRect> scroll;
+  Ptr<RectTransform> content;
+  Ptr<forms::ScrollViewForFree> view;
+  Ptr<binding::DPStorageForBool> full;
+  Ptr<DataRenderer> renderer;
+};
 
 TEST_F(SeaMapFullScreen, TheChartFillsTheViewThroughLayoutsAndGoesBackWhereItWas) {
-  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
-  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
-  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
-  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
-  scroll->content = content;
-  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
-  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
-  AddListening("DRSailingScrollRectContentFullScreen",
-               {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
-  Step(2);
-  TakeErrors();               // a chart without items to lay out
-  scroll->SetEnabled(false);  // holds the content where it is put
   content->SetAnchoredPosition({-300, -200});
   const Vec2 area = content->LocalRect().Size();
   ASSERT_GT(area.x * area.y, 0);
@@ -373,19 +386,6 @@ TEST_F(SeaMapFullScreen, TheChartFillsTheViewThroughLayoutsAndGoesBackWhereItWas
 }
 
 TEST_F(SeaMapFullScreen, HiddenAndShownAgainWhileFullItStillGoesBackWhereItWas) {
-  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
-  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
-  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
-  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
-  scroll->content = content;
-  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
-  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
-  const Ptr<DataRenderer> renderer =
-      AddListening("DRSailingScrollRectContentFullScreen",
-                   {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
-  Step(2);
-  TakeErrors();  // a chart without items to lay out
-  scroll->SetEnabled(false);
   content->SetAnchoredPosition({-300, -200});
   full->SetValue(true);
   Step(2);
@@ -404,18 +404,6 @@ TEST_F(SeaMapFullScreen, HiddenAndShownAgainWhileFullItStillGoesBackWhereItWas) 
 
 // A chart with no height has no scale to fill the view by: it is only moved to the corner.
 TEST_F(SeaMapFullScreen, AChartWithNoHeightKeepsItsScale) {
-  const Ptr<SceneObject> chart = SceneObject::Create("Chart");
-  chart->AddComponent<RectTransform>()->SetSizeDelta({700, 300});
-  const Ptr<forms::ScrollRect> scroll = chart->AddComponent<forms::ScrollRect>();
-  const Ptr<RectTransform> content = SceneObject::Create("Content", chart)->AddComponent<RectTransform>();
-  scroll->content = content;
-  const Ptr<forms::ScrollViewForFree> view = chart->AddComponent<forms::ScrollViewForFree>();
-  const auto full = AddBound<binding::DPStorageForBool>("DPStorageForBool");
-  AddListening("DRSailingScrollRectContentFullScreen",
-               {{"isFullDataProvider", Ptr<DataProvider>(full)}, {"scrollViewForFree", Ptr<Component>(view)}});
-  Step(2);
-  TakeErrors();  // a chart without items to lay out
-  scroll->SetEnabled(false);
   content->SetSizeDelta({500, 0});
   ASSERT_EQ(content->LocalRect().Size(), (Vec2{500, 0}));
 

@@ -78,6 +78,24 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
     StoryManager::CreateStoryPoints();
     return StoryManager::GetStoryPoints().Find(tid)->at(0);
   }
+  /// Row `tid` holds one sequence: the point `head` of `headTask`, then a wave of the crab. A crab animator of
+  /// `crabTask` comes into the scene; what it was told once the wave has run.
+  std::vector<std::string> CrabWaves(Tid tid, std::string_view head, Tid headTask, Tid crabTask) {
+    const auto& sequence = Load(
+        tid, "[[" + Point(head, Format(R"("taskId": "{0}")", headTask)) + "," +
+                 Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
+                 "]]");
+    const Ptr<CountedStoryAnimator> crab =
+        SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([&](CountedStoryAnimator& made) {
+          made.taskId = crabTask;
+          made.animatorAsset = "crab";
+        });
+    Step(2);
+    sequence[1]->Do();
+    std::vector<std::string> set = crab->set;
+    DestroyNow(crab->Owner());
+    return set;
+  }
   static std::vector<bool> Overs(const StoryManager::Sequence& sequence) {
     std::vector<bool> overs;
     for (const auto& point : sequence) overs.push_back(point->IsOver());
@@ -584,18 +602,7 @@ TEST_F(StoryRun, AStoryTalkHandedToAWindowWithoutALineStorageIsNotFollowed) {
 }
 
 TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
-  const auto& sequence =
-      Load(1, "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
-                  Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
-                  "]]");
-  const Ptr<CountedStoryAnimator> crab =
-      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([](CountedStoryAnimator& made) {
-        made.taskId = 1;
-        made.animatorAsset = "crab";
-      });
-  Step(2);
-  sequence[1]->Do();
-  EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+  EXPECT_THAT(CrabWaves(1, "StoryPointTaskStart", 2, 1), testing::ElementsAre("wave"));
 }
 
 TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceThatItsPointHeads) {
@@ -604,36 +611,13 @@ TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceTha
   InstallTable<TaskMainStoragePointTable>(R"({"3": {"tid": 3, "storage_point_owner": [1]}})");
   for (const auto& [head, task] : {std::pair{"StoryPointTaskChild", 2}, std::pair{"StoryPointTaskStoragePoint", 3}}) {
     SCOPED_TRACE(head);
-    const auto& sequence = Load(
-        1, "[[" + Point(head, Format(R"("taskId": "{0}")", task)) + "," +
-               Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
-               "]]");
-    const Ptr<CountedStoryAnimator> crab =
-        SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([&](CountedStoryAnimator& made) {
-          made.taskId = task;
-          made.animatorAsset = "crab";
-        });
-    Step(2);
-    sequence[1]->Do();
-    EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
-    DestroyNow(crab->Owner());
+    EXPECT_THAT(CrabWaves(1, head, task, task), testing::ElementsAre("wave"));
   }
 }
 
 // A task with no master and no storage-point owner counts them as task 0, so the story's row 0 serves it too.
 TEST_F(StoryRun, AnAnimationComponentOfATaskWithoutAMasterJoinsTheSequencesOfRowZero) {
-  const auto& sequence =
-      Load(0, "[[" + Point("StoryPointTaskChild", R"("taskId": "6")") + "," +
-                  Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
-                  "]]");
-  const Ptr<CountedStoryAnimator> crab =
-      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([](CountedStoryAnimator& made) {
-        made.taskId = 6;
-        made.animatorAsset = "crab";
-      });
-  Step(2);
-  sequence[1]->Do();
-  EXPECT_THAT(crab->set, testing::ElementsAre("wave"));
+  EXPECT_THAT(CrabWaves(0, "StoryPointTaskChild", 6, 6), testing::ElementsAre("wave"));
 }
 
 /// The frame loop and nothing else: no manager, no scene, no talk window.
