@@ -409,6 +409,16 @@ TEST_F(NavigationTest, ACollectorDecidesTheBoundsOfABuild) {
   EXPECT_TRUE(agent->Warp({-4, 0, 0}));
 }
 
+// Cells far from the surface's origin bound the build alone: an empty start does not stretch it back to the origin.
+TEST_F(NavigationTest, GroundThatOnlyAProviderLaysBoundsTheBuildByItsCells) {
+  SceneObject::Create("Cells")->AddComponent<CellProvider>()->cells = {{20, 20, 10, 4}, {26, 18, 2, 2}};
+  std::vector<NavigationSource> sources;
+  NavigationCollector::CollectDefault(surface, sources);
+  NavigationBuildState state;
+  NavigationCollector::CalculateDefault(surface, sources, state);
+  EXPECT_EQ(state.worldBounds.XY(), Rect(20, 18, 10, 6));
+}
+
 TEST_F(NavigationTest, ProvidersLayGroundCellByCellAndOverlapsAddUp) {
   const auto cells = SceneObject::Create("Cells")->AddComponent<CellProvider>();
   cells->GetTransform()->SetPosition({-10, -5, 0});

@@ -207,16 +207,20 @@ TEST_F(TextDrawing, AFullAtlasSpoilsNoText) {
 }
 
 // On a side of 17 the solid square's shelf takes rows 1 to 4 and a gap, so a picture 11 high, with its gap, ends on
-// the last row; a shelf after it has no room, though the square's shelf still has some beside it.
-TEST_F(EngineTest, AnAtlasIsFilledToItsLastRowAndNoFurther) {
+// the last row; a shelf after it has no room, though the square's shelf still has some beside it, to its last column.
+TEST_F(EngineTest, AnAtlasIsFilledToItsLastRowAndColumnAndNoFurther) {
   GlyphAtlas atlas(17);
   const Ref<Sprite> tall = SolidSprite(kRed, 15, 11), low = SolidSprite(kGreen, 15, 3),
-                    small = SolidSprite(kGreen, 3, 3);
+                    small = SolidSprite(kGreen, 3, 3), rest = SolidSprite(kGreen, 7, 3);
   const auto last = atlas.Find(tall, 11);
   ASSERT_TRUE(last);
   EXPECT_FLOAT_EQ(last->uv.Max().y, 16.f / 17);
   EXPECT_FALSE(atlas.Find(low, 3));
   EXPECT_TRUE(atlas.Find(small, 3));
+  const auto beside = atlas.Find(rest, 3);
+  ASSERT_TRUE(beside) << "the square's shelf has room for it, gap and all";
+  EXPECT_FLOAT_EQ(beside->uv.Max().x, 16.f / 17);
+  EXPECT_FLOAT_EQ(beside->uv.y, 1.f / 17);
 }
 
 TEST_F(TextDrawing, FindsLinksOnTheScreenAndGivesItsSizeToLayouts) {

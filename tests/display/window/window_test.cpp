@@ -59,5 +59,26 @@ TEST_F(WindowTest, AFingerOnATouchScreenPressesMovesAndLifts) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
+// Only the left button makes the mouse a touch: the others neither press it nor lift it.
+TEST_F(WindowTest, OnlyTheLeftMouseButtonPressesAndLifts) {
+  const auto button = [](Uint32 type, Uint8 which) {
+    SDL_Event event{.button = {.type = type, .button = which, .x = 20, .y = 30}};
+    SDL_PushEvent(&event);
+    StepFrames();
+    return Input::Touches().empty() ? std::nullopt : std::optional(Input::Touches()[0]);
+  };
+  EXPECT_FALSE(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
+  const std::optional<Touch> down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  ASSERT_TRUE(down);
+  EXPECT_TRUE(down->isMouse);
+  EXPECT_EQ(down->position, (Vec2{20.5f, 69.5f}));
+  const std::optional<Touch> held = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(held->IsOver()) << "the right button let go, the left is still down";
+  const std::optional<Touch> up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->phase, TouchPhase::Ended);
+}
+
 }  // namespace
 }  // namespace display

@@ -191,5 +191,19 @@ TEST_F(DropdownTest, AtTheBottomOfTheScreenItOpensUpwards) {
   EXPECT_EQ(ScreenCenterOf(Item(2)), (Vec2{640, 66}));
 }
 
+// A list too long for either side of the screen opens where less of it is cut off: turned upwards only when that
+// cuts off no more than opening downwards does.
+TEST_F(DropdownTest, AListTooLongForEitherSideOpensWhereLessIsCutOff) {
+  dropdown->SetOptions(std::vector<std::string>(15, "option"));
+  for (const auto [raised, upwards] : {std::pair{10.f, false}, {0.f, true}, {-10.f, true}}) {
+    SCOPED_TRACE(raised);
+    dropdown->GetRectTransform()->SetAnchoredPosition({0, raised});
+    Click(dropdown);
+    EXPECT_EQ(ScreenCenterOf(Item(0)).y > ScreenCenterOf(dropdown).y, upwards);
+    dropdown->Close();
+    StepFrames();
+  }
+}
+
 }  // namespace
 }  // namespace display
