@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 
 namespace base {
 
@@ -20,5 +22,13 @@ void ThisThread::Lower(int steps) { setpriority(PRIO_PROCESS, gettid(), Niceness
 void ThisThread::Lowest() { setpriority(PRIO_PROCESS, gettid(), PRIO_MAX - 1); }
 
 int ThisThread::Niceness() { return getpriority(PRIO_PROCESS, gettid()); }
+
+double ThisThread::SecondsWaitingForAProcessor() {
+  // Nanoseconds on a processor, nanoseconds waiting in its queue, and the turns taken.
+  std::ifstream stat("/proc/thread-self/schedstat");
+  int64_t running = 0, waiting = 0;
+  if (!(stat >> running >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e9;
+}
 
 }  // namespace base

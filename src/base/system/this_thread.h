@@ -13,6 +13,9 @@ class ThisThread {
   static void Lowest();
   /// Its niceness now: higher runs later.
   static int Niceness();
+  /// Seconds it has spent ready to run while every processor ran something else, since it began; 0 where the system
+  /// does not keep that count.
+  static double SecondsWaitingForAProcessor();
 };
 
 }  // namespace base

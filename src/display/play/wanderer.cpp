@@ -1,6 +1,8 @@
 #include "display/play/wanderer.h"
 
 #include "base/object/scope_exit.h"
+#include "base/system/clock.h"
+#include "base/system/this_thread.h"
 #include "base/text/text.h"
 #include "display/events/receivers.h"
 #include "display/play/target_finder.h"
@@ -465,8 +467,17 @@ std::optional<std::string> Wanderer::SmallText(double now) {
 }
 
 std::optional<std::string> Wanderer::Watch() {
-  if (Frame::UnscaledDelta() > SlowestFrame()) {
-    return Format("a frame took {0:0.00} s, longer than {1} s", Frame::UnscaledDelta(), SlowestFrame());
+  // A frame's delta runs from the start of the frame before to the start of this one, about as long as from the
+  // watch before the last to the last: what the main thread waited for a processor then was not the game's doing.
+  // Between watches that are not of following frames, or in time that is steered, nothing is taken off.
+  const double waited = ThisThread::SecondsWaitingForAProcessor();
+  const bool following = Frame::Count() == m_WatchedFrame + 1 && !Clock::IsFrozen();
+  const double frameWaited = following ? m_WaitedBetweenWatches : 0;
+  m_WaitedBetweenWatches = following ? std::max(0.0, waited - m_WaitedForAProcessor) : 0;
+  m_WaitedForAProcessor = waited;
+  m_WatchedFrame = Frame::Count();
+  if (const double took = Frame::UnscaledDelta() - frameWaited; took > SlowestFrame()) {
+    return Format("a frame took {0:0.00} s, longer than {1} s", took, SlowestFrame());
   }
   const double now = Frame::UnscaledTime();
   if (m_FramesUntilDrawn > 0 && --m_FramesUntilDrawn == 0) {

@@ -56,9 +56,9 @@ struct WanderMap {
 /// back key, a window closed by its X, the sea map opened, the window given another shape, an errand of the map, a
 /// pause, and now and then a quit, after which whoever started the game starts it again. Its moves are play-script
 /// lines, so that the last of them can be played again as a script. Besides what fails a script, it fails on a frame
-/// that takes longer than SlowestFrame(), on a screen that shows one colour for LongestBlank() while no screen
-/// shows that may be so, and on a text seen lower than kLeastTextHeight for LongestSmall(), whatever the screen and
-/// the window's shape.
+/// that takes longer than SlowestFrame(), less what the main thread waited for a processor, on a screen that shows one
+/// colour for LongestBlank() while no screen shows that may be so, and on a text seen lower than kLeastTextHeight for
+/// LongestSmall(), whatever the screen and the window's shape.
 class Wanderer {
  public:
   /// An errand's line that asks whoever started the game for an outage of its server: the wanderer writes the file
@@ -148,6 +148,11 @@ class Wanderer {
   /// The script lines played last, pauses among them, so that no more than kMovesTold are moves.
   std::deque<std::string> m_LastLines;
   double m_Started = 0;
+  /// The frame of the last watch, how long the main thread had then waited for a processor in all, and how long of
+  /// that since the watch before: on a busy machine a frame is slow by that much through no fault of the game's.
+  int64_t m_WatchedFrame = -1;
+  double m_WaitedForAProcessor = 0;
+  double m_WaitedBetweenWatches = 0;
   /// Frames until the screen asked for is drawn; 0 when none is asked for.
   int m_FramesUntilDrawn = 0;
   double m_NextLook = 0;

@@ -1,7 +1,12 @@
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <latch>
+#include <numeric>
+#include <ranges>
 #include <set>
 #include <thread>
 
@@ -254,6 +259,37 @@ TEST(ThisThread, NamesAndLowersOnlyItself) {
     EXPECT_EQ(ThisThread::Niceness(), PRIO_MAX - 1);
   }).join();
   EXPECT_EQ(ThisThread::Niceness(), mine);
+}
+
+// Threads that each want a whole processor, on one, wait for it: three spinning for a while share what one runs in it,
+// and so wait twice as long as it between them, more when others share that processor too.
+TEST(ThisThread, CountsTheTimeItWaitedForAProcessorItShares) {
+  if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "the system keeps no such count";
+  cpu_set_t one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof one, &one), 0);
+  const int first =
+      *std::ranges::find_if(std::views::iota(0, CPU_SETSIZE), [&](int cpu) { return CPU_ISSET(cpu, &one); });
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  constexpr double kSpin = 0.2;
+  constexpr int kThreads = 3;
+  std::latch ready(kThreads);
+  std::array<double, kThreads> waited{};
+  std::vector<std::thread> threads;
+  for (double& wait : waited) {
+    threads.emplace_back([&] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      ready.arrive_and_wait();
+      const double before = ThisThread::SecondsWaitingForAProcessor();
+      for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSpin);
+           std::chrono::steady_clock::now() < end;) {
+      }
+      wait = ThisThread::SecondsWaitingForAProcessor() - before;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GE(std::accumulate(waited.begin(), waited.end(), 0.0), 1.5 * kSpin)
+      << waited[0] << ", " << waited[1] << " and " << waited[2];
 }
 
 }  // namespace

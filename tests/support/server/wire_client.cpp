@@ -6,21 +6,12 @@
 #include "rules/table/structure.schema.h"
 #include "server/store/state_rows.h"
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define ISLAND_WIRE_CLIENT_SANITIZED
-#endif
-#endif
-
 namespace server {
 
-/// How long a reply may keep the client waiting. A sanitized server runs several times slower: under the thread
-/// sanitizer, a role at the bound of its login reply takes it most of a minute to take in its letters.
-#ifdef ISLAND_WIRE_CLIENT_SANITIZED
+/// How long a reply may keep the client waiting: long enough for a role at the bound of its login reply to take in
+/// its letters under the thread sanitizer (most of a minute), or in a plain build on a machine three times busier
+/// than it has cores (over half a minute), and still well inside a test's time.
 constexpr time_t kPatienceSeconds = 120;
-#else
-constexpr time_t kPatienceSeconds = 30;
-#endif
 
 Descriptor ConnectToLoopback(int port) {
   Descriptor connection(Checked(socket(AF_INET, SOCK_STREAM, 0), "socket"));
