@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "base/system/this_thread.h"
 #include "support/figure.h"
 
 namespace bench {
@@ -66,21 +67,6 @@ std::optional<double> ReadWaits(int file) {
   return static_cast<double>(waiting);
 }
 
-/// The calling thread's waits. Its file describes the thread that opened it: a read costs about a microsecond, an
-/// opening ten.
-double OwnWaits() {
-  struct Stats {
-    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    ~Stats() {
-      if (file >= 0) close(file);
-    }
-  };
-  thread_local const Stats stats;
-  const std::optional<double> waits = ReadWaits(stats.file);
-  if (!waits) throw base::Error("The scheduler's statistics cannot be read");
-  return *waits;
-}
-
 /// The waits of every other thread of the process, by thread: those that end meanwhile drop out, and those that start
 /// count from their start.
 std::map<pid_t, double> OthersWaits() {
@@ -115,7 +101,11 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double WaitedSeconds() { return OwnWaits() * 1e-9; }
+double WaitedSeconds() {
+  const std::optional<double> waits = base::ThisThread::SecondsWaitingForAProcessor();
+  if (!waits) throw base::Error("The scheduler's statistics cannot be read");
+  return *waits;
+}
 
 double ProcessorSeconds(const std::function<void()>& work) {
   const double start = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace base {
 
 /// The calling thread's name and scheduling, as the system's tools show them.
@@ -13,9 +15,9 @@ class ThisThread {
   static void Lowest();
   /// Its niceness now: higher runs later.
   static int Niceness();
-  /// Seconds it has spent ready to run while every processor ran something else, since it began; 0 where the system
-  /// does not keep that count.
-  static double SecondsWaitingForAProcessor();
+  /// Seconds it has spent ready to run while every processor ran something else, since it began; none where the
+  /// system keeps no such count. A read costs about a microsecond, the thread's first ten.
+  static std::optional<double> SecondsWaitingForAProcessor();
 };
 
 }  // namespace base

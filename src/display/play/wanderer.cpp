@@ -470,7 +470,7 @@ std::optional<std::string> Wanderer::Watch() {
   // A frame's delta runs from the start of the frame before to the start of this one, about as long as from the
   // watch before the last to the last: what the main thread waited for a processor then was not the game's doing.
   // Between watches that are not of following frames, or in time that is steered, nothing is taken off.
-  const double waited = ThisThread::SecondsWaitingForAProcessor();
+  const double waited = ThisThread::SecondsWaitingForAProcessor().value_or(0);
   const bool following = Frame::Count() == m_WatchedFrame + 1 && !Clock::IsFrozen();
   const double frameWaited = following ? m_WaitedBetweenWatches : 0;
   m_WaitedBetweenWatches = following ? std::max(0.0, waited - m_WaitedForAProcessor) : 0;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
 #include <latch>
 #include <numeric>
 #include <ranges>
@@ -264,7 +263,7 @@ TEST(ThisThread, NamesAndLowersOnlyItself) {
 // Threads that each want a whole processor, on one, wait for it: three spinning for a while share what one runs in it,
 // and so wait twice as long as it between them, more when others share that processor too.
 TEST(ThisThread, CountsTheTimeItWaitedForAProcessorItShares) {
-  if (!std::ifstream("/proc/thread-self/schedstat")) GTEST_SKIP() << "the system keeps no such count";
+  if (!ThisThread::SecondsWaitingForAProcessor()) GTEST_SKIP() << "the system keeps no such count";
   cpu_set_t one;
   ASSERT_EQ(sched_getaffinity(0, sizeof one, &one), 0);
   const int first =
@@ -280,11 +279,11 @@ TEST(ThisThread, CountsTheTimeItWaitedForAProcessorItShares) {
     threads.emplace_back([&] {
       pthread_setaffinity_np(pthread_self(), sizeof one, &one);
       ready.arrive_and_wait();
-      const double before = ThisThread::SecondsWaitingForAProcessor();
+      const double before = ThisThread::SecondsWaitingForAProcessor().value();
       for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSpin);
            std::chrono::steady_clock::now() < end;) {
       }
-      wait = ThisThread::SecondsWaitingForAProcessor() - before;
+      wait = ThisThread::SecondsWaitingForAProcessor().value() - before;
     });
   }
   for (std::thread& thread : threads) thread.join();
