@@ -266,6 +266,22 @@ TEST_F(ResourceSprites, TheShipsDropsGatherAtItsMainShipOnceThatIsKnown) {
   EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
 }
 
+// The container keeps asking while the ship display is hidden, and is placed once the main ship is known.
+TEST_F(ResourceSprites, TheShipsContainerIsPlacedEvenIfItsDisplayWasHiddenMeanwhile) {
+  Start({});
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShipShownForDrops>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  ship->GetTransform()->SetPosition({3, 4, 0});
+  display->Show(7, ship);
+  display->Owner()->SetActive(false);
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(Scene::Active(), true);
+  Step(2);
+  display->SetMainShipEntityUid(7);
+  display->Owner()->SetActive(true);
+  Step(2);
+  EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
+}
+
 TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {
   const Ptr<Scene> scene = Scene::Active();
   EXPECT_THROW(SpriteResource::GetResourceContainer(Scene::Create("bare.scene"), false), Error);
