@@ -101,7 +101,7 @@ Ptr<SceneObject> SpriteResource::Build(Ptr<Scene> scene, const Source& source, V
   ++sprite->m_AsyncLoad;
   sprite->SetEnabled(false);  // inert until it is ready
   layers->SetHighlightId(BuildHighlightId, false);
-  if (scene) root->MoveToScene(scene);
+  root->MoveToScene(scene ? scene : Scene::Active());
 
   const Weak<SpriteResource> weak(sprite);
   const Ptr<SceneObject> icon =

@@ -147,6 +147,16 @@ TEST_F(ResourceSprites, ADropIsInertUntilItsShadowArrivesAndLiftsItsIconBySize) 
   }
 }
 
+// Without a scene of its own, a drop is made where new objects go, and starts like any other.
+TEST_F(ResourceSprites, ADropWithoutASceneStandsInTheActiveOne) {
+  const Ptr<SceneObject> drop = SpriteResource::Create(nullptr, 1, {});
+  const Ptr<SpriteResource> sprite = SpriteOf(drop);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  Step(2);
+  EXPECT_TRUE(Same(drop->GetScene(), Scene::Active()));
+  EXPECT_TRUE(sprite->Active());
+}
+
 TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesContainer) {
   const Ptr<SceneObject> thrown =
       SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {1, 1, 0}, {}, Vec2{0, -3});
