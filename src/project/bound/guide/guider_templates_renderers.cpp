@@ -69,12 +69,12 @@ class DRInstantiateGuiderTemplate : public SourceRenderer<String> {
 
     if (!noted) return Load(path);
     if (noted->loading) return;  // that load shows it
-    Show(noted->instance.Get());
-    SetStarted(true);
+    Show(noted->instance.Get(), rawImage);
+    SetStarted(startDataProvider, true);
   }
 
   void Load(const std::string& path) {
-    SetStarted(false);
+    SetStarted(startDataProvider, false);
     if (!s_RootObject) {
       // Kept across scene loads, with the instances under it, like the map that knows them.
       const Ptr<SceneObject> root = SceneObject::Create("GuiderTemplateRoot");
@@ -83,32 +83,30 @@ class DRInstantiateGuiderTemplate : public SourceRenderer<String> {
       transform->SetPosition(transform->Position() + Vec3{0, kRootHeight, 0});
       s_RootObject = transform;
     }
-    // The load completes for the shared map even if this panel is gone by then; only the panel's own parts wait
-    // for it to be there.
-    const Weak<DRInstantiateGuiderTemplate> self = this;
-    AssetManager::LoadAssetAsync<Template>(path, [self, path](Ref<Template> original) {
-      const Ptr<DRInstantiateGuiderTemplate> panel = self.Get();
-      if (!original) {
-        s_LoadedTemplateMap.Remove(path);
-      } else if (const Ptr<Transform> root = s_RootObject.Get()) {
-        const Ptr<SceneObject> instance = original->Instantiate(root->Owner());
-        if (panel) panel->Show(instance);
-        instance->SetActive(true);
-        s_LoadedTemplateMap[path] = Entry{.instance = instance};
-      }
-      if (panel) panel->SetStarted(true);
-    });
+    // The load completes for the shared map even if this panel is gone by then, and still tells the panel's image and
+    // start flag, which may outlive it.
+    AssetManager::LoadAssetAsync<Template>(path,
+                                           [path, image = rawImage, start = startDataProvider](Ref<Template> original) {
+                                             if (!original) {
+                                               s_LoadedTemplateMap.Remove(path);
+                                             } else if (const Ptr<Transform> root = s_RootObject.Get()) {
+                                               const Ptr<SceneObject> instance = original->Instantiate(root->Owner());
+                                               Show(instance, image);
+                                               s_LoadedTemplateMap[path] = Entry{.instance = instance};
+                                             }
+                                             SetStarted(start, true);
+                                           });
   }
 
-  void Show(Ptr<SceneObject> instance) {
+  static void Show(Ptr<SceneObject> instance, const Weak<RawImage>& image) {
     if (!instance) return;
     if (const Ptr<Camera> camera = instance->FindInChildren<Camera>(Inactive::Include)) {
-      camera->targetTexture = rawImage ? As<RenderTexture>(rawImage->GetTexture()) : nullptr;
+      camera->targetTexture = image ? As<RenderTexture>(image->GetTexture()) : nullptr;
     }
     instance->SetActive(true);
   }
-  void SetStarted(bool started) {
-    if (const Ptr<DPStorageForBool> start = startDataProvider.Get()) start->SetValue(started);
+  static void SetStarted(const Weak<DPStorageForBool>& start, bool started) {
+    if (const Ptr<DPStorageForBool> storage = start.Get()) storage->SetValue(started);
   }
 
   static inline Weak<Transform> s_RootObject;

@@ -57,7 +57,8 @@ Ptr<SceneTid> MarkerOf(Ptr<Scene> scene) {
   return found;
 }
 
-/// Puts the ship's container at the main ship's position, trying again each frame until the ship is shown.
+/// Puts the ship's container at the main ship's position, trying again each frame until the ship is shown; a display
+/// that is hidden meanwhile is asked again once it shows the ship.
 void PlaceShipContainer(Ptr<SceneObject> container, Ptr<Component> display) {
   if (!container || !display) return;
   Vec3 position;
@@ -65,7 +66,6 @@ void PlaceShipContainer(Ptr<SceneObject> container, Ptr<Component> display) {
     container->GetTransform()->SetPosition(position);
     return;
   }
-  if (!display->IsRunning()) return;
   RoutineUtility::DelayOneFrame(
       display,
       [container = Weak<SceneObject>(container), display = Weak<Component>(display)] {
@@ -101,7 +101,7 @@ Ptr<SceneObject> SpriteResource::Build(Ptr<Scene> scene, const Source& source, V
   ++sprite->m_AsyncLoad;
   sprite->SetEnabled(false);  // inert until it is ready
   layers->SetHighlightId(BuildHighlightId, false);
-  if (scene) root->MoveToScene(scene);
+  root->MoveToScene(scene ? scene : Scene::Active());
 
   const Weak<SpriteResource> weak(sprite);
   const Ptr<SceneObject> icon =

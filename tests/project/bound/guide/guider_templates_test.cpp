@@ -83,12 +83,15 @@ TEST_F(GuiderTemplates, ALoadThatEndsAfterAnotherPathIsKeptBesideItAndAMissingOn
   TakeErrors();
 }
 
-TEST_F(GuiderTemplates, APanelDestroyedWhileItsTemplateLoadsIsLeftAlone) {
+// The image and the start flag may outlive the renderer that asked for the load: they still hear how it ended.
+TEST_F(GuiderTemplates, ALoadThatOutlivesItsRendererStillDrawsIntoTheImageAndStarts) {
   ShowPath("guide_a");
   DestroyNow(panel);
   Settle();
-  EXPECT_EQ(Cameras().size(), 1u);
-  EXPECT_FALSE(Shown<Boolean>(started));  // nothing of the panel is touched
+  ASSERT_EQ(Cameras().size(), 1u);
+  EXPECT_TRUE(Same(Cameras()[0]->targetTexture, image->GetTexture()));
+  EXPECT_TRUE(Cameras()[0]->Owner()->IsActive());
+  EXPECT_TRUE(Shown<Boolean>(started));
 }
 
 TEST_F(GuiderTemplates, AnInstanceDestroyedElsewhereIsLoadedAnew) {

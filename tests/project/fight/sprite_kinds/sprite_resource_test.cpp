@@ -147,6 +147,16 @@ TEST_F(ResourceSprites, ADropIsInertUntilItsShadowArrivesAndLiftsItsIconBySize) 
   }
 }
 
+// Without a scene of its own, a drop is made where new objects go, and starts like any other.
+TEST_F(ResourceSprites, ADropWithoutASceneStandsInTheActiveOne) {
+  const Ptr<SceneObject> drop = SpriteResource::Create(nullptr, 1, {});
+  const Ptr<SpriteResource> sprite = SpriteOf(drop);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  Step(2);
+  EXPECT_TRUE(Same(drop->GetScene(), Scene::Active()));
+  EXPECT_TRUE(sprite->Active());
+}
+
 TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesContainer) {
   const Ptr<SceneObject> thrown =
       SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {1, 1, 0}, {}, Vec2{0, -3});
@@ -262,6 +272,22 @@ TEST_F(ResourceSprites, TheShipsDropsGatherAtItsMainShipOnceThatIsKnown) {
   Step(2);
   EXPECT_EQ(container->GetTransform()->Position(), Vec3{}) << "the main ship is not known yet";
   display->SetMainShipEntityUid(7);
+  Step(2);
+  EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
+}
+
+// The container keeps asking while the ship display is hidden, and is placed once the main ship is known.
+TEST_F(ResourceSprites, TheShipsContainerIsPlacedEvenIfItsDisplayWasHiddenMeanwhile) {
+  Start({});
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShipShownForDrops>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  ship->GetTransform()->SetPosition({3, 4, 0});
+  display->Show(7, ship);
+  display->Owner()->SetActive(false);
+  const Ptr<SceneObject> container = SpriteResource::GetResourceContainer(Scene::Active(), true);
+  Step(2);
+  display->SetMainShipEntityUid(7);
+  display->Owner()->SetActive(true);
   Step(2);
   EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
 }
