@@ -99,6 +99,25 @@ TEST_F(GameTriggers, ATimedClickRunsOnceAtTheEndOfTheFirstWait) {
   EXPECT_EQ(Ran(), "");
 }
 
+// A wait that has begun ends as promised, whatever becomes of its button meanwhile.
+TEST_F(GameTriggers, ATimedClickEndsItsWaitWhenItsButtonIsHiddenOrGone) {
+  ShowWith(R"("Wait": {"components": {"DPDefaultForInt64": {"value": 500}}},
+              "Running": {"components": {"DPStorageForBool": {}}},
+              "Hidden": {"components": {"RectTransform": {"anchoredPosition": [-300, 0]}, "Image": {},
+                  "RTTimerOnClick": {"dataRenderer": "/a", "timeDataProvider": "/Wait"}}},
+              "Gone": {"components": {"RectTransform": {"anchoredPosition": [300, 0]}, "Image": {},
+                  "RTTimerOnClick": {"dataRenderer": "/b",
+                  "timeDataProvider": "/Wait", "isRunningStorage": "/Running"}}})");
+  Click(Node("Hidden"));
+  Click(Node("Gone"));
+  EXPECT_TRUE(Stored<Boolean>("Running"));
+  Node("Hidden")->SetActive(false);
+  Destroy(Node("Gone"));
+  StepSeconds(1);
+  EXPECT_EQ(Ran(), "ab");
+  EXPECT_FALSE(Stored<Boolean>("Running"));
+}
+
 TEST_F(GameTriggers, ClickControlsWriteEveryStorageWhoseConditionHolds) {
   ShowWith(R"("One": {"components": {"DPStorageForBool": {}}}, "Two": {"components": {"DPStorageForBool": {}}},
               "Pulse": {"components": {"Image": {}, "DCStoreStateByClickAndCondition": {"conditions": [
