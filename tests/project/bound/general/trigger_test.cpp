@@ -67,6 +67,22 @@ TEST_F(GameTriggers, APressRunsOnlyTheTopTrigger) {
   EXPECT_EQ(Ran(), "a");
 }
 
+// A custom click runs every renderer in order, and only if the pointer kept within the tolerance. It keeps the click
+// from what lies beneath; disabled, it lets go of the click and runs nothing.
+TEST_F(GameTriggers, ACustomClickRunsEveryRendererUnlessDraggedOrDisabled) {
+  ShowWith(R"("Under": {"components": {"Image": {}, "RTInputClickCustom": {"dataRenderers": ["/c"]}}},
+              "Button": {"components": {"Image": {}, "RTInputClickCustom": {"dataRenderers": ["/a", "/b"],
+                  "moveDelta": 10}}})");
+  DragBy(Node("Button"), {12, 0});
+  EXPECT_EQ(Ran(), "");
+  DragBy(Node("Button"), {8, 0});
+  EXPECT_EQ(Ran(), "ab");
+  Part<RendererTrigger>("Button").SetEnabled(false);
+  Step();
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "");
+}
+
 TEST_F(GameTriggers, ADelayedRunComesLater) {
   ShowWith(R"("Soon": {"components": {"RTEventStatusDelayOneFrame": {"dataProvider": "/Yes", "dataRenderer": "/a"}}},
               "Later": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/b",
