@@ -171,7 +171,10 @@ class RTTimerOnClick : public ByClick<SingleTrigger> {
   void OnClicked() override {
     if (!dataRenderer) return;
     const auto wait = static_cast<uint32_t>(static_cast<int32_t>(timeDataProvider->Value()));
-    m_Timer = TimerManager::Add(this, wait, 0, 1, &Self::OnTimer, "RTTimerOnClick.OnClick");
+    // The wait is the wheel's, not the button's: it ends as promised, and clears the storage, even when the button
+    // has gone meanwhile.
+    m_Timer = TimerManager::Add(
+        nullptr, wait, 0, 1, [self = Ref<Self>(this)](uint32_t) { self->OnTimer(); }, "RTTimerOnClick.OnClick");
     if (isRunningStorage) isRunningStorage->SetValue(true);
   }
 

@@ -67,6 +67,22 @@ TEST_F(GameTriggers, APressRunsOnlyTheTopTrigger) {
   EXPECT_EQ(Ran(), "a");
 }
 
+// A custom click runs every renderer in order, and only if the pointer kept within the tolerance. It keeps the click
+// from what lies beneath; disabled, it lets go of the click and runs nothing.
+TEST_F(GameTriggers, ACustomClickRunsEveryRendererUnlessDraggedOrDisabled) {
+  ShowWith(R"("Under": {"components": {"Image": {}, "RTInputClickCustom": {"dataRenderers": ["/c"]}}},
+              "Button": {"components": {"Image": {}, "RTInputClickCustom": {"dataRenderers": ["/a", "/b"],
+                  "moveDelta": 10}}})");
+  DragBy(Node("Button"), {12, 0});
+  EXPECT_EQ(Ran(), "");
+  DragBy(Node("Button"), {8, 0});
+  EXPECT_EQ(Ran(), "ab");
+  Part<RendererTrigger>("Button").SetEnabled(false);
+  Step();
+  Click(Node("Button"));
+  EXPECT_EQ(Ran(), "");
+}
+
 TEST_F(GameTriggers, ADelayedRunComesLater) {
   ShowWith(R"("Soon": {"components": {"RTEventStatusDelayOneFrame": {"dataProvider": "/Yes", "dataRenderer": "/a"}}},
               "Later": {"components": {"RTEventStatusDelay": {"dataProvider": "/Yes", "dataRenderer": "/b",
@@ -97,6 +113,25 @@ TEST_F(GameTriggers, ATimedClickRunsOnceAtTheEndOfTheFirstWait) {
   EXPECT_FALSE(Stored<Boolean>("Running"));
   StepSeconds(2);
   EXPECT_EQ(Ran(), "");
+}
+
+// A wait that has begun ends as promised, whatever becomes of its button meanwhile.
+TEST_F(GameTriggers, ATimedClickEndsItsWaitWhenItsButtonIsHiddenOrGone) {
+  ShowWith(R"("Wait": {"components": {"DPDefaultForInt64": {"value": 500}}},
+              "Running": {"components": {"DPStorageForBool": {}}},
+              "Hidden": {"components": {"RectTransform": {"anchoredPosition": [-300, 0]}, "Image": {},
+                  "RTTimerOnClick": {"dataRenderer": "/a", "timeDataProvider": "/Wait"}}},
+              "Gone": {"components": {"RectTransform": {"anchoredPosition": [300, 0]}, "Image": {},
+                  "RTTimerOnClick": {"dataRenderer": "/b",
+                  "timeDataProvider": "/Wait", "isRunningStorage": "/Running"}}})");
+  Click(Node("Hidden"));
+  Click(Node("Gone"));
+  EXPECT_TRUE(Stored<Boolean>("Running"));
+  Node("Hidden")->SetActive(false);
+  Destroy(Node("Gone"));
+  StepSeconds(1);
+  EXPECT_EQ(Ran(), "ab");
+  EXPECT_FALSE(Stored<Boolean>("Running"));
 }
 
 TEST_F(GameTriggers, ClickControlsWriteEveryStorageWhoseConditionHolds) {
