@@ -80,9 +80,6 @@ class DRSkeletonPlayOf : public StateWriter<String> {
       Watch(optional);
     }
   }
-  void Dispose() override {
-    if (const Ptr<Kind> player = Player()) player->OnComplete.Remove(this, &Self::OnAnimationComplete);
-  }
 
   void Execute() override {
     Request request;
@@ -202,10 +199,6 @@ class DRSkeletonListOf : public DataRenderer {
   }
 
  protected:
-  void Dispose() override {
-    if (const Ptr<Kind> player = Player()) player->OnComplete.Remove(this, &Self::OnAnimationComplete);
-  }
-
   void Execute() override {
     if (animationName.empty() || (m_AnimationIndex >= 0 && !overrideBefore)) return;
     m_AnimationIndex = 0;
@@ -243,6 +236,7 @@ class DRSkeletonListOf : public DataRenderer {
   /// The animation at `index` has started: a looping last one ends the list, any other waits for its completion.
   void AfterStart(Kind& player, size_t index) {
     if (index + 1 == animationName.size() && lastAnimationLoop) return Finish();
+    // Heard while the renderer is set aside too: a list that rests mid-way goes on once its skeleton plays again.
     player.OnComplete.AddUnique(this, &Self::OnAnimationComplete);
   }
 

@@ -53,6 +53,20 @@ TEST_F(SkeletonRenderers, AnUninterruptibleAnimationHoldsBackOnlyTheLatestReques
   EXPECT_EQ(Playing(*figure), "bow") << "a wave may be interrupted";
 }
 
+TEST_F(SkeletonRenderers, ARequestHeldBackPlaysAtTheEndOfTheUninterruptibleOneWhileItsRendererRests) {
+  const Ptr<SceneObject> object = SceneObject::Create("Figure");
+  const Ptr<WorldSkeleton> figure = Figure<WorldSkeleton>(object);
+  const Ref<String> name = String::New("bow");
+  const Ptr<DataRenderer> renderer = Listening(
+      "DRSkeletonAnimation",
+      {{"dataProvider", Given(name)}, {"forbidInterruptAnimations", std::vector<Any>{std::string("bow")}}}, object);
+  ASSERT_EQ(Playing(*figure), "bow");
+  Set(name, "wave");
+  renderer->SetEnabled(false);
+  StepSeconds(0.7f);  // the bow lasts half a second
+  EXPECT_EQ(Playing(*figure), "wave");
+}
+
 // Played through, an animation that does not loop never ends again: a request held back for its end would wait forever.
 TEST_F(SkeletonRenderers, AnUninterruptibleAnimationMayBeInterruptedOnceItHasReachedItsEnd) {
   const Ptr<SceneObject> object = SceneObject::Create("Figure");
@@ -162,6 +176,37 @@ TEST_F(SkeletonRenderers, ListsPulseTheirStatusAtTheEndOrAsTheLoopingLastStarts)
       EXPECT_FALSE(pulsed()) << "once a run; " << why;
       DestroyNow(object);
     }
+  }
+}
+
+TEST_F(SkeletonRenderers, AListSetAsideWhileItPlaysGoesOnOnceItIsBack) {
+  for (const bool ui : {false, true}) {
+    const Ptr<SceneObject> object = SceneObject::Create("Figure");
+    const Ptr<SkeletonPlayer> player = ui ? Ptr<SkeletonPlayer>(Figure<UISkeleton>(object).Get())
+                                          : Ptr<SkeletonPlayer>(Figure<WorldSkeleton>(object).Get());
+    const auto status = AddBound<binding::DPStorageForBool>("DPStorageForBool");
+    status->Value();
+    // Not restarted by a second run, so only its own completion can carry it on.
+    const auto renderer = AddBound<DataRenderer>(
+        ui ? "DRSkeletonGraphicsByCustom" : "DRSkeletonAnimationsByCustom",
+        {{ui ? "skeletonGraphic" : "skeletonAnimation", Ptr<Component>(dynamic_cast<Component*>(player.Get()))},
+         {"animationName", std::vector<Any>{std::string("bow"), std::string("wave")}},
+         {"statusDataProvider", Ptr<Component>(status)},
+         {"overrideBefore", false},
+         {"lastAnimationLoop", false}});
+    StepFrames(1);
+    renderer->Do();
+    StepFrames(2);
+    ASSERT_EQ(Playing(*player), "bow");
+    renderer->SetEnabled(false);
+    StepFrames(1);
+    renderer->SetEnabled(true);
+    renderer->Do();
+    StepSeconds(0.6f);  // the bow lasts half a second
+    EXPECT_EQ(Playing(*player), "wave") << "ui " << ui;
+    StepSeconds(2.2f);
+    EXPECT_TRUE(binding::Shown<Boolean>(status)) << "ui " << ui;
+    DestroyNow(object);
   }
 }
 

@@ -106,5 +106,21 @@ TEST_F(PlacementMarkersAboard, AMarkerPutsItsPositionInTheDisplayOfThePlayersSce
   EXPECT_FALSE(elsewhere->EntityPositionMap().Find(62));
 }
 
+// Only a display of the player's scene takes the position, and one that comes later still gets it.
+TEST_F(PlacementMarkersAboard, AMarkerTriesEachFrameUntilThePlayersSceneHasADisplay) {
+  DestroyNow(aboard->Owner());
+  AddHut(61, 1);
+  Mark(1, {4, 2, 0});
+  Step(3);
+  EXPECT_FALSE(elsewhere->EntityPositionMap().Find(61)) << "another scene's display";
+  const Ptr<SceneObject> later = SceneObject::Create("Later");
+  later->MoveToScene(Manager()->GetPlayer()->GetScene());
+  const Ptr<MarkedBuildings> display = later->AddComponent<MarkedBuildings>();
+  Step(2);
+  const Vec3* found = display->EntityPositionMap().Find(61);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (Vec3{4, 2, 0}));
+}
+
 }  // namespace
 }  // namespace project
