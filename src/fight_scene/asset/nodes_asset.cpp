@@ -193,7 +193,7 @@ std::vector<Ref<Node>> NodesAsset::BuildRoots() {
       Ptr<Node> node = record.FightNode(AssetPath());
       if (!node || node->id != rootId) continue;
       if (!IsRoot(*node))
-        throw Error(Format("{0}: root {1} is a {2}", AssetPath(), rootId, node->GetTypeInfo().FullName()));
+        throw CastError(Format("{0}: root {1} is a {2}", AssetPath(), rootId, node->GetTypeInfo().FullName()));
       roots.emplace_back(node);
       break;
     }

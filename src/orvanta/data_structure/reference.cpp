@@ -109,8 +109,9 @@ std::string Reference::ToString() const {
   return observable ? observable->ToString() : GetValue().ToString();
 }
 
+// A plain Error, not a CastError: asking for the wrong kind is told apart from carrying an object of the wrong class.
 void Reference::ThrowWrongTag(const TypeInfo& wanted) const {
-  throw CastError(Format("{0}不是类型{1}", EnumName(m_Type), wanted));
+  throw Error(Format("{0}不是类型{1}", EnumName(m_Type), wanted));
 }
 
 }  // namespace orvanta

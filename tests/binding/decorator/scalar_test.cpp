@@ -119,6 +119,24 @@ TEST_F(ScalarDecorators, EveryComparisonHoldsUpToItsBoundsAndNoFurther) {
   }
 }
 
+// Ignoring an operand without a value, AND is false at first, and afterwards reckons with the operands it heard of;
+// an operand given twice is heard of once.
+TEST_F(ScalarDecorators, AnAndThatIgnoresAnEmptyOperandReckonsWithTheOthersOnceOneChanges) {
+  const Ref<Boolean> first = Boolean::New(true), second = Boolean::New(true);
+  Ptr<DataProvider> both = AddBound(
+      "DDAnd", {{"dataProviders", std::vector<Any>{Given(first), Given(nullptr), Given(second), Given(second)}},
+                {"ignoreNull", true}});
+  EXPECT_EQ(ToText(both->Value()), "False");
+  first->SetValue(false);
+  Step();
+  first->SetValue(true);
+  Step();
+  EXPECT_EQ(ToText(both->Value()), "True") << "the empty operand stays out of it";
+  second->SetValue(false);
+  Step();
+  EXPECT_EQ(ToText(both->Value()), "False");
+}
+
 TEST_F(ScalarDecorators, APulseSurvivesLogic) {
   Ref<Int64> watched = Int64::New();
   Ptr<DataProvider> pulse = AddBound("DDValueChangeState", {{"dataProvider", Given(watched)}});

@@ -70,7 +70,7 @@ TEST_F(FightTest, ARecordSetsOnlyTheFieldsThatHaveBothANameAndAValue) {
 
 TEST_F(FightTest, ARootThatIsNoAbilityStopsTheBuild) {
   auto asset = ReadAbilities(R"({"abilityIds": [4], "nodes": [{"$type": "Tests.Fight.ProbeEffect", "id": 4}]})");
-  EXPECT_THROW(asset->Abilities(), std::exception);
+  EXPECT_THROW(asset->Abilities(), CastError);
 }
 
 TEST_F(FightTest, AFieldThatTheClassDoesNotHaveIsSkippedWithoutAWord) {

@@ -9,6 +9,19 @@ using testing::ThrowsMessage;
 
 enum class Tide { Low, High };
 
+// The wrong tag is a plain Error; only an object of the wrong class is a CastError.
+template <class F>
+bool IsWrongTag(F read) {
+  try {
+    read();
+  } catch (const CastError&) {
+    return false;
+  } catch (const Error& error) {
+    return std::string_view(error.what()).find("不是类型") != std::string_view::npos;
+  }
+  return false;
+}
+
 TEST(Reference, TheStaticTypePicksTheTag) {
   EXPECT_EQ(Reference::New(int64_t{5}).int64Value(), 5);
   EXPECT_EQ(Reference::New(Rgba{1, 0, 0, 1}).colorValue(), (Rgba{1, 0, 0, 1}));
@@ -19,7 +32,7 @@ TEST(Reference, TheStaticTypePicksTheTag) {
 
   const Reference boxed = Reference::New(Any(int64_t{7}));
   EXPECT_TRUE(boxed.Is<int64_t>());
-  EXPECT_THROW(boxed.int64Value(), CastError);
+  EXPECT_TRUE(IsWrongTag([&] { boxed.int64Value(); }));
 }
 
 TEST(Reference, CarriesObjectsOrNone) {
@@ -30,6 +43,8 @@ TEST(Reference, CarriesObjectsOrNone) {
   EXPECT_THROW(carried.Int64Value(), CastError);
   EXPECT_THROW(carried.stringValue(), CastError);
   EXPECT_THROW(Reference::New("a").ObjectValue(), CastError);
+  EXPECT_TRUE(IsWrongTag([] { Reference::New(int64_t{7}).ObjectValue(); }));
+  EXPECT_TRUE(IsWrongTag([] { Reference().boolValue(); }));
 
   const Reference none = Reference::New(Ref<Object>());
   EXPECT_FALSE(none.IsDefault());

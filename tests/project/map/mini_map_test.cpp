@@ -240,5 +240,45 @@ TEST_F(MiniMapIcons, ASceneMapEnabledAgainShowsItsSceneAfresh) {
   MiniMapTrackerManager::UnregisterTracker(near);
 }
 
+// An icon whose template holds a helper is told its type and scale there, on arrival and as its tracker moves.
+TEST_F(MiniMapIcons, AnIconWithAHelperIsToldItsTypeAndScaleThroughIt) {
+  content.Write("icon.template", R"({"components": {"MiniMapItemHelper": {"mapItemTypeStorage": "Type",
+      "spriteTidStorage": "Tid", "localScaleStorage": "Scale"}},
+    "children": {"Type": {"components": {"DPStorageForInt64": {}}}, "Tid": {"components": {"DPStorageForInt64": {}}},
+      "Scale": {"components": {"DPStorageForVector2": {}}}}})");
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  near->type = MiniMapInfoTypeTableCode::PORTAL;
+  MiniMapTrackerManager::RegisterTracker(near);
+  const auto told = [](Ptr<SceneObject> icon) {
+    const Ptr<MiniMapItemHelper> helper = icon->FindComponent<MiniMapItemHelper>();
+    const Ptr<DPStorageForInt64> type = helper->mapItemTypeStorage;
+    const Ptr<DPStorageForVector2> scale = helper->localScaleStorage;
+    return std::pair(Cast<Int64>(type->Value())->Value(), Cast<Vector2>(scale->Value())->Value().x);
+  };
+
+  const Ptr<MiniMapShow> banded = View();
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(banded, near)); }));
+  EXPECT_EQ(told(Icon(banded, near)), std::pair(MiniMapInfoTypeTableCode::PORTAL, 0.75f));
+  near->vector = {0, 100, 0};
+  near->OnPositionChanged()(near, {});
+  EXPECT_EQ(told(Icon(banded, near)).second, 0.5f);
+  EXPECT_FLOAT_EQ(Icon(banded, near)->GetTransform()->LocalScale().x, 1) << "scaled through the helper instead";
+  banded->SetEnabled(false);
+
+  near->vector = {0, 50, 0};
+  const Ptr<MiniMapSceneShow> view =
+      SceneObject::Create("Map")->AddComponent<MiniMapSceneShow>([](MiniMapSceneShow& show) {
+        show.itemTemplate = "icon";
+        show.segmentSceneDistance = 100;
+        show.mapSegmentScale = {1, 1};
+        show.mapIconScale = {0.5f, 0.25f};
+      });
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  Step();
+  EXPECT_EQ(told(Icon(view, near)), std::pair(MiniMapInfoTypeTableCode::PORTAL, 0.75f));
+  MiniMapTrackerManager::UnregisterTracker(near);
+}
+
 }  // namespace
 }  // namespace project

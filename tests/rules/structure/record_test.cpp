@@ -493,7 +493,7 @@ TEST_F(RecordTest, AnAccessorGivesTheRecordThatAReferenceCarries) {
   try {
     DSAnimalExtension::GetDSAnimal(Reference::New(int64_t{7}));
     ADD_FAILURE() << "a plain value carries no record";
-  } catch (const CastError& error) {
+  } catch (const Error& error) {
     EXPECT_THAT(error.what(), testing::HasSubstr("不是类型"));
   }
   // The wrappers and the records without a message have theirs too.

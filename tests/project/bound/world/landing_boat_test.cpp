@@ -197,5 +197,36 @@ TEST_F(BoatOutOfSight, TheLandingGoesAshoreOnlyOnceTheLeavingBoatIsGone) {
   Settle(kShore);
 }
 
+// A leaving boat that is still seen when its move ends, a second before its timeline does, is put back at its start,
+// and the landing goes ashore then.
+TEST_F(BoatOutOfSight, ABoatStillSeenAsItsMoveEndsIsPutBackAndTheLandingGoesOn) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  content.Write("leave.timeline", R"({"tracks": [{"$type": "ActivationTrack", "clips": [{"duration": 3}]}]})");
+  const Ptr<TimelineDirector> leaving =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("leave");
+      });
+  const Ptr<SpriteRenderer> boat = SceneObject::Create("Boat")->AddComponent<SpriteRenderer>(
+      [](SpriteRenderer& each) { each.sprite = SolidSprite({255, 0, 0, 255}, 1, 1); });
+  const Ptr<Transform> start = SceneObject::Create("Start")->GetTransform();
+  const Ptr<Transform> exit = SceneObject::Create("Exit")->GetTransform();
+  exit->SetLocalPosition({1, 0, 0});
+  const auto rower = AddBound<DataRenderer>("DRBoatLeaving", {{"boat", boat->Owner()},
+                                                              {"boatRenderer", Ptr<Component>(boat)},
+                                                              {"islandLeaveDirector", Ptr<Component>(leaving)},
+                                                              {"startTransform", Ptr<Component>(start)},
+                                                              {"exitTransform", Ptr<Component>(exit)}});
+  LandingBoatManager::Instance()->Landing();
+  rower->GetTypeInfo().FindMethod("OnSignalMoveBoat")->Call(rower);
+  StepSeconds(1.5);
+  ASSERT_TRUE(boat->IsVisible());
+  EXPECT_GT(boat->GetTransform()->LocalPosition().x, 0.5f) << "half-way over two seconds";
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP) << "the boat is still seen, and still moving";
+  StepSeconds(1);
+  EXPECT_EQ(boat->GetTransform()->LocalPosition(), (Vec3{0, 0, 0})) << "back at its start";
+  Settle(kShore);
+}
+
 }  // namespace
 }  // namespace project
