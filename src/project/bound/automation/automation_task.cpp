@@ -4,6 +4,7 @@
 
 #include "base/system/fresh_start.h"
 #include "project/bound/automation/automation_task_manager.h"
+#include "rules/structure/records/creatures.h"
 #include "rules/table/automation.schema.h"
 
 namespace project {
@@ -336,6 +337,13 @@ Ref<AutomationTask> AutomationTask::New(Ptr<RefCounted> associatedObject, Tid ta
     task->Recycle();
     return nullptr;
   }
+  return task;
+}
+
+Ref<AutomationTask> AutomationTask::New(Ptr<RefCounted> insect, const rules::DSInsectWorkData& workData) {
+  const rules::DSInsectWorkDataData work = workData.Value();
+  Ref<AutomationTask> task = New(insect, ValueOf(work.WorkTypeTid));
+  if (task) task->ExecuteTime = ValueOf(work.LastExecuteTimeMs);
   return task;
 }
 

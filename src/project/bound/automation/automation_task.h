@@ -11,6 +11,10 @@ namespace tarnwick {
 class Entity;
 }  // namespace tarnwick
 
+namespace rules {
+class DSInsectWorkData;
+}  // namespace rules
+
 namespace project {
 
 class AutomationTask;
@@ -266,6 +270,8 @@ class AutomationTask : public RefCounted {
   /// A task of the kind registered under `taskTid`, for a building's entity or an insect; none when there is no such
   /// kind or it refuses.
   static Ref<AutomationTask> New(Ptr<RefCounted> associatedObject, Tid taskTid);
+  /// An insect's task of the work that its record names, due when the record says the insect last worked.
+  static Ref<AutomationTask> New(Ptr<RefCounted> insect, const rules::DSInsectWorkData& workData);
   /// Free tasks, for tests.
   static size_t PoolSize();
 

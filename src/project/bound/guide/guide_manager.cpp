@@ -228,7 +228,9 @@ void GuideManager::ShowStep(Ptr<RectTransform> rect, int32_t reference, int64_t 
   if (const Ptr<PlayerControlManager> control = PlayerControlManager::Instance()) control->ForbidOperation();
   Holds::AddNow(Holds::Waiting::TaskNotice, this);  // the notice on screen is queued again
   if (Visible()) OnGuideShow(m_VariableId);
-  StartRoutine(LayoutLoop(this, variableId, reference, layout));
+  // Not on the manager: a step laid out while the guide's form is hidden, or after the manager has gone, still lets go
+  // of the form's raycaster and shows once the form is back.
+  RoutineUtility::StartRoutine(nullptr, LayoutLoop(this, variableId, reference, layout));
 }
 
 Routine GuideManager::LayoutLoop(Weak<GuideManager> self, int64_t variableId, int32_t reference, Layout layout) {

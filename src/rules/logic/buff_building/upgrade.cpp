@@ -9,7 +9,8 @@ namespace {
 
 using UpgradeReporter = BuffBuildingUpgradeEventReporter;
 
-/// Unlocks an entry, or raises it by a level. What that costs is left for a later step to take.
+/// Unlocks an entry, or raises it by a level. What that costs is left for a later step to take. A level past the
+/// entry's last costs nothing and gives no buff.
 class CUFBuffBuildingUpgrade : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& row = RequireRow<BuildingBuffTable>(param.GetMemory<Tid>(role::BUFF));
@@ -20,7 +21,6 @@ class CUFBuffBuildingUpgrade : public ComputeUnit {
     const auto held = param.GetDynamicProperty<BuffLevelMap>(kLevelMapId);
     const int64_t level = (held ? ValueOf(held->GetItem(row.tid)) : 0) + 1;
     if (held && level <= 1 && held->Count() >= most) return Refuse(role::ACTIVE_LIMIT);
-    if (row.level.empty() || level > std::ranges::max(row.level)) return Fail();
 
     if (level == 1) Counters().Add(CounterTypeCode::ACTIVE_BUFF_BUILDING, 1);
     MoveToLevel(param, row.tid, level);

@@ -111,6 +111,30 @@ TEST_F(ChoiceSteps, APlayersListDecidesInContainerOrderAndFreezesWhenNothingOfIt
   EXPECT_EQ(tid, kClover);
 }
 
+TEST_F(ChoiceSteps, AnInsectsWorkRecordNamesItsTaskAndWhenItIsDue) {
+  AddWorker({});
+  LogInAt(std::nullopt);
+  const Ref<Resource> insect =
+      ResourceManager::Instance()->GetResourceContainer(ResourceContainerCode::INSECT_PACK)->SelectByUid(kWorker);
+  const Ref<DSInsectWorkData> work = DSInsectWorkData::New();
+  Ref<AutomationTask> task;
+  OnWorker([&] {
+    work->Members().WorkTypeTid->SetValue(kCompost);
+    work->Members().LastExecuteTimeMs->SetValue(1234);
+    task = AutomationTask::New(insect, *work);
+  });
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->TaskInfo()->GetTid(), kCompost);
+  EXPECT_EQ(task->ExecuteTime, 1234);
+  EXPECT_TRUE(Same(task->AssociatedObject(), insect));
+
+  OnWorker([&] {
+    work->Members().WorkTypeTid->SetValue(4242);
+    task = AutomationTask::New(insect, *work);
+  });
+  EXPECT_FALSE(task) << "a work that no kind does";
+}
+
 TEST_F(ChoiceSteps, WithNothingThatFitsTheTaskWaitsForTheStorage) {
   Store({{104, kSeed}});
   AddWorker({});

@@ -6,6 +6,7 @@
 #include "project/common.h"
 #include "support/display/drawing_test.h"
 #include "support/display/ui_test.h"
+#include "support/orvanta/deferred_calls.h"
 
 namespace project {
 namespace {
@@ -21,6 +22,7 @@ class GuideDrawing : public DrawingTest {
 
 TEST_F(GuideDrawing, TheMaskDarkensAllButTheHoleOverTheTarget) {
   FormManager::Resolution = FormManager::ScreenResolution = {200, 100};
+  orvanta::ServeDeferredCalls();  // the step is laid out by a routine of the game's own
   constexpr int64_t kVariable = static_cast<int64_t>(0x8000000000000456);
   GlobalVariable::Declare(kVariable, Boolean::New(false));
   AddPixelCamera(Rgba::White());

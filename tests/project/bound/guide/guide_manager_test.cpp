@@ -439,6 +439,17 @@ TEST_F(Guide, ARendererLetsItsGuideGoOnlyOnceItsTeardownIsOver) {
   EXPECT_EQ(GuideManager::Reference(), -1) << "once it is gone, the guide is no longer running";
 }
 
+TEST_F(Guide, AStepGoesOnBeingLaidOutWhileTheGuideIsHidden) {
+  GuideManager::Show(first, 1, kVariable, GuideManager::TouchType::Click, true);
+  ASSERT_EQ(GuideManager::Reference(), 1);
+  // The guide's form may be hidden with the screen under it while the step waits to be drawn.
+  manager->Owner()->SetActive(false);
+  Step(4);
+  manager->Owner()->SetActive(true);
+  Step();
+  EXPECT_TRUE(manager->Visible()) << "a step that is never drawn would keep the player's controls off";
+}
+
 TEST_F(Guide, AManagerShowsNothingBeforeItStarts) {
   const Ptr<SceneObject> root = manager->Owner();
   DestroyNow(manager);

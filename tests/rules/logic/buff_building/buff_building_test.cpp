@@ -169,28 +169,30 @@ TEST_F(BuffBuildingTest, BuffsFollowAMoveToAnotherOwner) {
   EXPECT_THAT(BuffsOn(here), ElementsAre(kDrizzle));
 }
 
-TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedToItsTopLevelButNoFurther) {
+TEST_F(BuffBuildingTest, AnEntryIsUnlockedAndRaisedAndPastItsLastLevelGivesNothing) {
   const auto tower = AddTower(1, 0), plot = AddPlot(1);
   ASSERT_TRUE(Learn(tower, "Watering"));
   EXPECT_THAT(BuffsOn(plot), ElementsAre(kDrizzle));
   EXPECT_EQ(Counted("Unlocks"), 1) << "counted as it is unlocked";
   ASSERT_TRUE(Learn(tower, "Watering"));
+  EXPECT_THAT(BuffsOn(plot), ElementsAre(kRain));
+  ASSERT_TRUE(Learn(tower, "Watering")) << "a level past the last is taken";
+  const auto levels =
+      Cast<Dictionary<int64_t, Int64>>(Property(tower, DynamicPropertyCode::F_BUFF_BUILDING_BUFF_LEVEL_MAP));
+  EXPECT_EQ(ValueOf(levels->GetItem(Id("Watering"))), 3);
 
-  for (const auto& [entry, errorId] :
-       std::vector<std::pair<Named, int64_t>>{{"Watering", 0},
-                                              {"Feeding", ErrorCode::F_BUFF_BUILDING_UPGRADE_ACTIVE_LIMIT},
-                                              {"Aimless", 0},
-                                              {"Secret", 0},
-                                              {99, 0}}) {
+  for (const auto& [entry, errorId] : std::vector<std::pair<Named, int64_t>>{
+           {"Feeding", ErrorCode::F_BUFF_BUILDING_UPGRADE_ACTIVE_LIMIT}, {"Aimless", 0}, {"Secret", 0}, {99, 0}}) {
     EXPECT_FALSE(Learn(tower, entry)) << Id(entry);
     EXPECT_EQ(ErrorId(), errorId) << Id(entry);
   }
-  EXPECT_THAT(BuffsOn(plot), ElementsAre(kRain));
-  EXPECT_EQ(Owned("Wood"), 4);
+  EXPECT_THAT(BuffsOn(plot), IsEmpty()) << "the last level's buff is taken back, and there is none for the next";
+  EXPECT_EQ(Owned("Wood"), 4) << "at no cost";
   EXPECT_EQ(Counted("Unlocks"), 1) << "and not again as it is raised";
   Settle();
   EXPECT_THAT(analytics->Take(),
-              ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})"));
+              ElementsAre(R"(anemone_up {"item_up":2,"lv_up":1})", R"(anemone_up {"item_up":2,"lv_up":2})",
+                          R"(anemone_up {"item_up":2,"lv_up":3})"));
 }
 
 TEST_F(BuffBuildingTest, ALevelThatTheEntryNamesNoCostForIsFree) {
