@@ -51,7 +51,9 @@ class ByClick : public Base {
 
  private:
   bool OnClick() {
-    if (!this->IsRunning() || !this->Enabled()) return true;
+    // Switched off itself on a shown object, it keeps the click, as the object would with nothing bound; on a hidden
+    // object it lets a click elsewhere, on a form's mask, pass on.
+    if (!this->IsRunning()) return this->Enabled() || !this->Owner()->IsActive();
     if (!this->Initialized()) this->DoInitialize();
     if (!this->Initialized()) return true;
     OnClicked();

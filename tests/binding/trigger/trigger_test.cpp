@@ -45,6 +45,21 @@ TEST_F(Triggers, AClickFiresInOrderWhileTheTriggerIsEnabled) {
   EXPECT_EQ(Fired(), "a");
 }
 
+// A trigger switched off is as if none were bound: its button still takes the click from what lies beneath.
+TEST_F(Triggers, ADisabledTriggerKeepsTheClickFromWhatLiesBeneath) {
+  ShowWithNotes(R"("Below": {"components": {"Image": {}, "RTInputClick": {"dataRenderer": "/b"}}},
+      "Button": {"components": {"Image": {}, "RTInputClick": {"dataRenderer": "/a"}}})");
+  Click(Node("Button"));
+  EXPECT_EQ(Fired(), "a");
+  Part<RendererTrigger>("Button").SetEnabled(false);
+  Click(Node("Button"));
+  EXPECT_EQ(Fired(), "");
+  Part<RendererTrigger>("Button").SetEnabled(true);
+  Settle();
+  Click(Node("Button"));
+  EXPECT_EQ(Fired(), "a");
+}
+
 // Initialising is put off to the worker's turn, which on a busy frame comes after the button is seen again.
 TEST_F(Triggers, AButtonShownAgainTakesAClickBeforeItsTriggersTurnToInitialise) {
   ShowWithNotes(R"("Button": {"components": {"Image": {}, "RTInputClick": {"dataRenderer": "/a"}}})");
