@@ -30,6 +30,38 @@ TEST_F(ListTest, SetItemAppendsCopiesEmptiesAndFills) {
   EXPECT_EQ(Heard(), "+0=-1 changed");
 }
 
+// A plain value goes into the element that holds the position, which keeps its identity and tells of its own change;
+// the list tells of a change each time, and of no item.
+TEST_F(ListTest, APlainValueIsWrittenIntoTheElementThatIsThere) {
+  const auto list = Heeded({5});
+  const Ref<Int64> first = list->GetItem(0);
+  Listen(first);
+  EXPECT_TRUE(Same(list->SetItem(0, int64_t{7}), first));
+  EXPECT_EQ(Heard(), "5>7 changed");
+  EXPECT_TRUE(Same(list->SetItem(0, int64_t{7}), first));
+  EXPECT_EQ(Heard(), "changed");
+  EXPECT_TRUE(Same(list->GetItem(0), first));
+
+  // Narrower values are widened exactly, a byte as 0 to 255.
+  EXPECT_FALSE(list->SetItem(1, int16_t{-1}));
+  EXPECT_FALSE(list->SetItem(2, uint8_t{200}));
+  EXPECT_EQ(Contents(list), "0=7 1=-1 2=200");
+  EXPECT_EQ(Heard(), "+1=-1 changed +2=200 changed");
+  const auto reals = List<Double>::New();
+  reals->SetItem(0, 0.1F);
+  EXPECT_EQ(reals->GetItem(0)->Value(), static_cast<double>(0.1F));
+
+  // In a list of anything, a byte makes a Byte, which the Int64 that is there refuses.
+  const auto mixed = List<Object>::New();
+  mixed->SetItem(0, 5);
+  const Ref<Object> held = mixed->GetItem(0);
+  Listen(mixed);
+  EXPECT_THROW(mixed->SetItem(0, uint8_t{6}), CastError);
+  EXPECT_EQ(Heard(), "");
+  EXPECT_TRUE(Same(mixed->GetItem(0), held));
+  EXPECT_EQ(Contents(mixed), "0=5");
+}
+
 TEST_F(ListTest, AnAppendMakesItsElementBeforeTheThreadIsTested) {
   const auto list = Heeded({5});
   int made = 0;

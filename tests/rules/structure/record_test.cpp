@@ -95,6 +95,46 @@ TEST_F(RecordTest, AMessageChangesMembersInPlaceAndAnAssignmentRaisesTheRecordsE
   EXPECT_FALSE(letter->GetMember("resources"));
 }
 
+// Letters are matched by position, never by id; each that stays takes the entry's values and, holding a collection,
+// always counts as changed. A notice compares by its values.
+TEST_F(RecordTest, ALetterListFollowsTheMessageByPositionAndANoticeMapByValue) {
+  const auto letters = DSExtensionLetters::New(
+      Written<pb::letters>(R"(value {id: 1 title: "a"} value {id: 2 title: "b"} value {id: 3 title: "c"})"));
+  const auto list = letters->Members().Value;
+  const Ref<DSLetter> first = list->GetItem(0), third = list->GetItem(2);
+  const Ref<String> title = first->Members().Title;
+  Listen(list);
+  Listen(first);
+  Listen(title);
+
+  letters->FromProtobuf(
+      Written<pb::letters>(R"(value {id: 1 title: "a"} value {id: 2 title: "b"} value {id: 3 title: "c"})"));
+  EXPECT_EQ(Heard(), "changed changed") << "the letter, and then the list";
+
+  letters->FromProtobuf(Written<pb::letters>(R"(value {id: 9 title: "z" resources {key: 5 value: 3}})"));
+  EXPECT_TRUE(Same(list->GetItem(0), first));
+  EXPECT_EQ(first->Members().Id->Value(), 9);
+  const Ref<Int64> count = first->Members().Resources->GetItem(5);
+  ASSERT_TRUE(count);
+  EXPECT_FALSE(IsRecycled(count)) << "the temporary letter went back without the count that this one took over";
+  EXPECT_EQ(count->Value(), 3);
+  EXPECT_THAT(std::exchange(heard, {}), testing::ElementsAre("a>z", "changed", testing::StartsWith("-2="),
+                                                             testing::StartsWith("-1="), "changed"));
+  EXPECT_FALSE(IsRecycled(third));
+
+  const auto notices = DSExtensionServerNoticeInfo::New(
+      Written<pb::server_notice_info>(R"(value {key: 4 value {title: "t" content: "c"}})"));
+  const auto map = notices->Members().Value;
+  const Ref<DSServerNotice> notice = map->GetItem(4);
+  Listen(map);
+  Listen(notice);
+  notices->FromProtobuf(Written<pb::server_notice_info>(R"(value {key: 4 value {title: "t" content: "c"}})"));
+  EXPECT_EQ(Heard(), "changed") << "the map alone";
+  notices->FromProtobuf(Written<pb::server_notice_info>(R"(value {key: 4 value {title: "u" content: "c"}})"));
+  EXPECT_TRUE(Same(map->GetItem(4), notice));
+  EXPECT_EQ(Heard(), "changed changed");
+}
+
 // An inner collection that stays is rewritten whole, even with what it holds already: one change of its own, no item
 // event, and the leaves it held before are left as they were.
 TEST_F(RecordTest, AnInnerCollectionThatStaysTakesTheMessagesContentWholeAsOneChange) {
