@@ -1,10 +1,12 @@
 #include "rules/common.h"
 #include "rules/protobuf/collection.pb.h"
 #include "rules/protobuf/creature.pb.h"
+#include "rules/protobuf/order.pb.h"
 #include "rules/protobuf/record.pb.h"
 #include "rules/protobuf/resource.pb.h"
 #include "rules/protobuf/task.pb.h"
 #include "rules/protobuf/vector_map.pb.h"
+#include "rules/structure/records/orders.h"
 #include "rules/structure/resource_utility.h"
 #include "support/rules/structure_fixture.h"
 
@@ -438,6 +440,35 @@ TEST_F(RecordTest, ACollectionOfRecordsKeepsTheElementsItStillHas) {
   EXPECT_SAME_MESSAGE(stacks->ToProtobuf(),
                       Written<pb::int_resource_map>("value {key: 2 value {uid: 4 tid: 6 count: 9}}"));
   EXPECT_TRUE(log.Contains("资源扩展属性[77]数据类型[0]"));
+}
+
+// A challenge owns its orders: a message updates the ones at positions that stay, and recycling reaches each of them.
+TEST_F(RecordTest, AChallengeUpdatesItsOrdersInPlaceAndRecyclesThem) {
+  const auto three = Written<pb::time_bound_order_challenge>(
+      "tid: 4 start_time: 9 order_list {index: 1 tid: 5 count: 2} order_list {index: 2 tid: 6 over: true} "
+      "order_list {index: -3 tid: 7}");
+  const auto challenge = DSTimeBoundOrderChallenge::New(three);
+  const Ref<List<DSTimeBoundOrder>> orders = challenge->Members().OrderList;
+  const Ref<DSTimeBoundOrder> first = orders->GetItem(0), last = orders->GetItem(2);
+  Listen(orders);
+  Listen(challenge->Members().Tid);
+  for (const Ref<DSTimeBoundOrder>& order : orders) Listen(order->Members().Over);
+  // The list converts every message again, and says so even when no order changes.
+  challenge->FromProtobuf(three);
+  EXPECT_EQ(Heard(), "changed");
+
+  challenge->FromProtobuf(Written<pb::time_bound_order_challenge>("tid: 4 order_list {index: 1 tid: 5 over: true}"));
+  EXPECT_EQ(Heard(), "False>True -2=Project.Structure.DSTimeBoundOrder -1=Project.Structure.DSTimeBoundOrder changed");
+  ASSERT_EQ(orders->Count(), 1);
+  EXPECT_TRUE(Same(orders->GetItem(0), first));
+  EXPECT_FALSE(IsRecycled(last));
+  EXPECT_SAME_MESSAGE(challenge->ToProtobuf(),
+                      Written<pb::time_bound_order_challenge>("tid: 4 order_list {index: 1 tid: 5 over: true}"));
+  EXPECT_SAME_MESSAGE(DSTimeBoundOrderChallenge::New()->ToProtobuf(), pb::time_bound_order_challenge());
+
+  challenge->Recycle();
+  EXPECT_TRUE(IsRecycled(first) && IsRecycled(orders));
+  EXPECT_FALSE(challenge->GetMember("OrderList"));
 }
 
 // A key that stays keeps its list; an empty array still stands under its key; recycling reaches the tasks only.

@@ -86,6 +86,11 @@ TEST_F(ResourceUnitTest, ChosenPartsAreSplitAndSummedWithoutTouchingTheContainer
     Give({chosen});
     EXPECT_FALSE(RunAgain());
   }
+  // Whichever stack is lacking, the error names the first one asked for.
+  Give({CountMap{{1, 1}, {55, 1}}});
+  EXPECT_FALSE(RunAgain());
+  EXPECT_EQ(ErrorId(), ErrorCode::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FOR_MEMORY__RESOURCE_UID_NOT_EXIST);
+  EXPECT_EQ(error.value().params.at(0).Get<int64_t>(), 1);
 }
 
 TEST_F(ResourceUnitTest, MergingFillsEarlierStacksFromLaterOnes) {
