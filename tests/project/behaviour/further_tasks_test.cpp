@@ -124,9 +124,9 @@ TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
   EXPECT_EQ(Tick(once), TaskStatus::Success);
   EXPECT_EQ(Tick(once), TaskStatus::Failure) << "one success an attack";
   EXPECT_EQ(Tick(timed), TaskStatus::Success);
-  Clock::AdvanceMilliseconds(4900);
-  EXPECT_EQ(Tick(timed), TaskStatus::Success);
-  Clock::AdvanceMilliseconds(200);
+  Clock::AdvanceMilliseconds(5000);
+  EXPECT_EQ(Tick(timed), TaskStatus::Success) << "the fifth second still counts";
+  Clock::AdvanceMilliseconds(1);
   EXPECT_EQ(Tick(timed), TaskStatus::Failure);
 }
 

@@ -45,7 +45,14 @@ TEST_F(CircularWipe, ClosesOnThePlayerOfItsSceneAndOpensAgain) {
     hero->GetTransform()->SetPosition({3.2f, 0, 0});
     threads->SetMainThreadExecuteMinTime(48000);
     threads->SetMainThreadExecuteMaxTime(80000);
-    Store("Over", false);
+    // Where it is to pulse the flag is already up, so that only the pulse is heard.
+    Store("Over", heroActive);
+    Step();
+    int rises = 0;
+    const Subscription pulses =
+        Cast<Boolean>(Part<DataProvider>("Over").Value())->OnValueChanged.Subscribe([&](Ptr<Object>, bool, bool now) {
+          rises += now;
+        });
 
     const Ptr<SceneObject> effect = SceneObject::Create("Effect");
     effect->SetActive(false);
@@ -59,12 +66,14 @@ TEST_F(CircularWipe, ClosesOnThePlayerOfItsSceneAndOpensAgain) {
       EXPECT_EQ(threads->MainThreadExecuteMinTime(), 3000);
       EXPECT_EQ(threads->MainThreadExecuteMaxTime(), 16000);
       EXPECT_EQ(Stored<Boolean>("Over"), true);
+      EXPECT_EQ(rises, 1);
       EXPECT_TRUE(mask->Enabled() && Radius() > 0) << "opening again";
       StepSeconds(1.1);
     } else {
       StepSeconds(2.2);
       EXPECT_EQ(threads->MainThreadExecuteMinTime(), 48000);
       EXPECT_EQ(Stored<Boolean>("Over"), false);
+      EXPECT_EQ(rises, 0);
     }
     EXPECT_FALSE(mask->Enabled());
     DestroyNow(effect);

@@ -44,10 +44,12 @@ class Highlights : public binding::BindingTest {
     SceneManager::SetCurrentScene(0);
     BindingTest::TearDown();
   }
-  /// A building under a tag: one sprite with one renderer.
-  Ptr<SceneObject> Building(Uid uid) {
+  /// A building under a tag: one sprite with one renderer. Without a uid the tag has no provider.
+  Ptr<SceneObject> Building(std::optional<Uid> uid) {
     const Ptr<SceneObject> root = SceneObject::Create("Building");
-    root->AddComponent<BuildTag>([&](BuildTag& tag) { tag.dataProvider = binding::Given(Int64::New(uid)); });
+    root->AddComponent<BuildTag>([&](BuildTag& tag) {
+      if (uid) tag.dataProvider = binding::Given(Int64::New(*uid));
+    });
     const Ptr<SceneObject> body = SceneObject::Create("Body", root);
     const Ptr<SpriteRenderer> renderer = body->AddComponent<SpriteRenderer>();
     body->AddComponent<SpriteBase>()->SetRenderers({renderer});
@@ -97,6 +99,13 @@ TEST_F(Highlights, TheChosenBuildingGoesOnTheHighlightLayerAndComesBackWhenTheCh
   highlight->SetEnabled(false);
   EXPECT_EQ(b->Layer(), 0);
   EXPECT_FALSE(camera->Owner()->IsActive());
+}
+
+// A tag that names no building is no building of uid 0: the choice of none highlights nothing.
+TEST_F(Highlights, NoChoiceHighlightsNotEvenATagWithoutItsProvider) {
+  const Ptr<SceneObject> loose = Building(std::nullopt);
+  EXPECT_TRUE(Highlight(Int64::New(0))->Applied());
+  EXPECT_EQ(loose->Layer(), 0);
 }
 
 TEST_F(Highlights, SuppressionLastsUntilTheLastSuppressorGoes) {

@@ -212,6 +212,25 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
   EXPECT_FALSE(joystick->JoystickDownState());
 }
 
+// A finger that lands just after the others lifted is a change of fingers: the buttons they held are kept for it.
+TEST_F(JoystickRedispatch, AFingerLandingAsTheOthersGoKeepsTheButtonsTheyHeld) {
+  joystick->DoJoystickDown({340, 360});
+  display::PressAt({340, 360}, 2);
+  display::PressAt({940, 360}, 1);
+  display::MoveTo({360, 360}, 2);
+  Redispatch();
+  display::MoveTo({440, 360}, 2);
+  Redispatch();
+  ASSERT_EQ(manager->ControlType(), 24u);
+  display::ReleaseAt({440, 360}, 2);
+  display::ReleaseAt({940, 360}, 1);
+  engine::StepFrames(2);
+  Redispatch();
+  display::PressAt({640, 100}, 3);
+  Redispatch();
+  EXPECT_EQ(manager->ControlType() & 16u, 16u) << "the attack button is still held";
+}
+
 TEST_F(JoystickRedispatch, AnActionButtonKeepsItsPressAndReleaseFromWhatLiesBeneath) {
   events->SetEnabled(true);
   const Ptr<Image> ground = display::AddImage(root, "ground", {300, 0}, {300, 300});

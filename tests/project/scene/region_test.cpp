@@ -59,6 +59,12 @@ TEST_F(RegionTest, AnExcludedPointTurnsAsideOnlyTheDrawsThatHeadNearIt) {
     behind += point.y > 0 ? 1 : 0;
   }
   EXPECT_GT(behind, 60) << "the draws away from it, about half, are not turned";
+
+  // Two in the same direction are a whole turn apart, not none: they turn the draws aside as one.
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(region->RandomPoint(Vec2{}, 1, 2, {Vec2{0, -1.2f}, Vec2{0, -1.8f}}, point)) << i;
+    EXPECT_GE(point.y / point.Length(), -0.5001f) << i;
+  }
 }
 
 // Fifteen points on an arc of 280 degrees, 20 apart, leave one way out: the walk from the point nearest the

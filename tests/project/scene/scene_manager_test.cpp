@@ -214,6 +214,17 @@ TEST_F(SceneChoice, FollowsTheGameStateAndHoldsStillWhileDelayed) {
   EXPECT_EQ(Manager()->TargetSceneId(), kCove) << "an indoor value that disagrees with the target moves nobody";
 }
 
+TEST_F(SceneChoice, ASwitchedOffManagerDoesNotFollowTheGameState) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  Manager()->SetEnabled(false);
+  SetProperty<Int64>(DynamicPropertyCode::G_ISLAND, int64_t{2});
+  Step(5);
+  EXPECT_EQ(Manager()->TargetSceneId(), SceneCode::SHIP);
+  Manager()->SetEnabled(true);
+}
+
 // The worker writes the indoor scene twice before the main thread hears of the first write: the first one agrees with
 // the target, and it is what the change carries that counts.
 TEST_F(SceneChoice, AnIndoorChangeIsJudgedByTheValueItCarries) {
@@ -594,6 +605,25 @@ TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLoo
   OtherPlayerDisplayManager::Hide();
   RuntimeTest::Settle();
   EXPECT_THAT(left, ElementsAre()) << "aboard, the ship's sprites are the ones in play";
+}
+
+/// A modifier of the display layer, which does not follow the scene change itself, shapes a build only in the current
+/// scene.
+TEST_F(SceneChoice, OnlyTheCurrentScenesNavigationModifiersCount) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  const auto modifierIn = [](const char* path) {
+    const Ptr<SceneObject> object = SceneObject::Create("Rock");
+    object->MoveToScene(Scene::FindByPath(path));
+    return object->AddComponent<NavigationModifier>();
+  };
+  const Ptr<NavigationModifier> aboard = modifierIn("ship.scene"), ashore = modifierIn("shore.scene");
+  EXPECT_TRUE(aboard->Counts());
+  EXPECT_FALSE(ashore->Counts()) << "aside";
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  EXPECT_TRUE(ashore->Counts() && !aboard->Counts());
 }
 
 /// A screen hides the main form from the current scene or the manager's own, never from a scene preloaded aside.

@@ -1,5 +1,6 @@
 #include "orvanta/base/singleton_manager.h"
 #include "project/common.h"
+#include "project/singletons/island.h"
 #include "project/singletons/state_singleton.h"
 #include "support/project/singleton_fixture.h"
 
@@ -22,6 +23,19 @@ TEST_F(SingletonTest, EverySingletonDerivesFromNothingAndShutsDownQuietly) {
   Reconnect();
   Stop();
   EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A login with no entity yet is not enough for what derives from the island's entities: the first one that arrives is.
+TEST_F(SingletonTest, TheIslandDerivesOnceTheLogicHoldsAnEntity) {
+  StartSingletons("");
+  saved.logic.mutable_entity_map()->clear();
+  LogInUnsettled();
+  Step(2);
+  ASSERT_TRUE(Island::Instance());
+  EXPECT_FALSE(Island::Instance()->Derived());
+  PushEntity(EntityMessage(kBaseUid, EntityCodeCode::BASE));
+  Step(2);
+  EXPECT_TRUE(Island::Instance()->Derived());
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet
   };
   addBlock(8, Box(-0.5f, -0.5f, 1.5f, 0.2f));
   addBlock(9, Box(-0.5f, 0.8f, 1.5f, 1.5f));
-  addBlock(10, Box(-9, -9, 9, 9));  // not a block layer
+  addBlock(10, Box(-9, -9, 9, 9));        // not a block layer
+  addBlock(8, {{5, 5}, {6, 5}, {5, 6}});  // far off, but an outline of its layer
+  addBlock(8, {{7, 7}, {8, 8}});          // no outline
   const Ptr<SceneObject> object = SceneObject::Create("Ladder");
   object->AddComponent<BoxCollider>();
   const Ptr<PolygonCollider> scope = SceneObject::Create("Scope")->AddComponent<PolygonCollider>();
@@ -92,6 +94,7 @@ TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet
   EXPECT_EQ(walls[0]->Layer(), 12);
   EXPECT_EQ(walls[0]->FindComponent<PolygonCollider>()->GetPaths().size(), 1u);
   EXPECT_EQ(TilemapConnector2D::PolygonsMap().Size(), 2u);
+  EXPECT_EQ(TilemapConnector2D::PolygonsMap().Find(8)->size(), 2u) << "the box and the triangle";
 
   const Ptr<SceneObject> lonely = SceneObject::Create("Lonely");
   const Ptr<PolygonCollider> lonelyScope = SceneObject::Create("Scope2")->AddComponent<PolygonCollider>();

@@ -7,6 +7,7 @@
 #include "display/tilemap/tile.h"
 #include "project/common.h"
 #include "project/effect/screen_blur_effect.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "support/base/log_capture.h"
 #include "support/engine/engine_test.h"
@@ -36,6 +37,22 @@ TEST_F(CameraBounds, ABoxWritesItsRectangleIgnoringScale) {
   box->SetOffset({1, 0});
   area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
   EXPECT_THAT(Written(), ElementsAre(Vec2{9, 4}, Vec2{13, 4}, Vec2{13, 6}, Vec2{9, 6}));
+}
+
+// A visit asks the bounds of the scene it shows: only those that are switched on answer.
+TEST_F(CameraBounds, ASwitchedOffBoundsIsNoLongerAskedForAVisitedScene) {
+  const auto boxAt = [](float x) {
+    const Ptr<SceneObject> area = SceneObject::Create("Area");
+    area->GetTransform()->SetPosition({x, 0, 0});
+    area->AddComponent<BoxCollider>()->SetSize({2, 2});
+    return area->AddComponent<CameraBoundsByBoxCollider2D>();
+  };
+  const Ptr<CameraBoundsByBoxCollider2D> first = boxAt(0);
+  boxAt(10);
+  first->SetEnabled(false);
+  ASSERT_TRUE(OtherPlayerDisplayManager::ApplyCameraBoundsOf);
+  OtherPlayerDisplayManager::ApplyCameraBoundsOf([](const Scene&) { return true; });
+  EXPECT_THAT(Written(), ElementsAre(Vec2{9, -1}, Vec2{11, -1}, Vec2{11, 1}, Vec2{9, 1}));
 }
 
 TEST_F(CameraBounds, TheScenesOwnBoundsObjectTakesTheRectangleWithoutItsOffset) {

@@ -95,9 +95,12 @@ TEST_F(ValueTransforms, TheDescendingListHoldsAnElementAsOftenAsItsSourceDoes) {
   three->SetValue(10);
   Step();
   EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 10, 9));
+  three->SetValue(2);
+  Step();
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(9, 2, 2)) << "heard again after a reordering";
   source->DelItem(0);
   Step();
-  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(10, 9));
+  EXPECT_THAT(Elements<Int64>(sorted), ElementsAre(9, 2));
 }
 
 }  // namespace

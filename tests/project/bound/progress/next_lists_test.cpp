@@ -111,6 +111,11 @@ TEST_F(NextLists, UsableShipsWaitForTheReferenceAndNeverCountDown) {
   Set(damaged, DynamicPropertyCode::SHIP_DAMAGE_STATE, false);
   Step(2);
   EXPECT_EQ(Shown<Int64>(ships), 2);
+  Set(damaged, DynamicPropertyCode::SHIP_DAMAGE_STATE, true);
+  Step(2);
+  Set(damaged, DynamicPropertyCode::SHIP_DAMAGE_STATE, false);
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(ships), 2) << "a ship mended once is counted once";
   Set(module, DynamicPropertyCode::SHIP_DAMAGE_STATE, true);
   Step(2);
   EXPECT_EQ(Shown<Int64>(ships), 2);

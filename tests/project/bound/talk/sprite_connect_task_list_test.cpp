@@ -23,11 +23,13 @@ table TaskTable  type=TaskTypeCode.MAIN
   4  front=[1]
   5  type=TaskTypeCode.SUB_TASK_AUTO_COMPLETE
   6
+  7  counter=[Catches] counter_value=[9]
 table TaskInfoTable
   1
   2
   4
   6
+  7
   5  master_task=[1]
 table TaskConnectedTalkTable
   1  task_status=[1]  sprite=[900]  start_talk=[51]
@@ -35,16 +37,20 @@ table TaskConnectedTalkTable
   4  task_status=[1]  sprite=[900]  start_talk=[54]
   5  task_status=[1]  sprite=[900]  start_talk=[55]
   6  task_status=[1]  sprite=[700]  start_talk=[56]
+  7  task_status=[3]  sprite=[600]  start_talk=[57]
 table TaskConnectedSpriteTable
   1  sprite_client=900
   2  sprite_client=800
   4  sprite_client=900
   5  sprite_client=900
   6  sprite_client=800
+  7  sprite_client=600
 table SpriteTable
+  600  connect_task=[7]
   700  connect_task=[6]
   900  connect_task=[2, 1, 1, 4]
 table NpcSpriteTable
+  600
   700
   900  task_client=[3, 1, 2]  task_delivery=[2, 4])");
     InstallGameTasks();
@@ -54,6 +60,18 @@ table NpcSpriteTable
     FormManager::LoadThroughAssetManager();
     StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager, TalkManager>();
     OnWorker([&] { LogInTasks(); });
+  }
+  /// The control of the character in "Sprite", with a storage for each of its flags.
+  void ShowFlags() {
+    std::string flags;
+    for (const char* name : {"MainDone", "MainOn", "MainNew", "BranchDone", "BranchOn", "BranchNew", "Tip"})
+      flags += Format(R"("{0}": {{"components": {{"DPStorageForBool": {{}}}}}}, )", name);
+    Show(flags + R"("Sprite": {"components": {"DPStorageForInt64": {}}},
+      "Npc": {"components": {"DCSpriteConnectTaskList": {"dataProvider": "/Sprite",
+        "storageForMainCompeteList": "/MainDone", "storageForMainStartList": "/MainOn",
+        "storageForMainNotStartList": "/MainNew", "storageForBranchCompeteList": "/BranchDone",
+        "storageForBranchStartList": "/BranchOn", "storageForBranchNotStartList": "/BranchNew",
+        "storageForTipTalkList": "/Tip"}}})");
   }
 };
 
@@ -74,15 +92,7 @@ TEST_F(SpriteTasks, ACharacterListsItsMainAndBranchTasksGivenFirst) {
 }
 
 TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
-  std::string flags;
-  for (const char* name : {"MainDone", "MainOn", "MainNew", "BranchDone", "BranchOn", "BranchNew", "Tip"})
-    flags += Format(R"("{0}": {{"components": {{"DPStorageForBool": {{}}}}}}, )", name);
-  Show(flags + R"("Sprite": {"components": {"DPStorageForInt64": {}}},
-      "Npc": {"components": {"DCSpriteConnectTaskList": {"dataProvider": "/Sprite",
-        "storageForMainCompeteList": "/MainDone", "storageForMainStartList": "/MainOn",
-        "storageForMainNotStartList": "/MainNew", "storageForBranchCompeteList": "/BranchDone",
-        "storageForBranchStartList": "/BranchOn", "storageForBranchNotStartList": "/BranchNew",
-        "storageForTipTalkList": "/Tip"}}})");
+  ShowFlags();
   Store("Sprite", int64_t{900});
   EXPECT_TRUE(Stored<Boolean>("MainNew"));
   EXPECT_FALSE(Stored<Boolean>("BranchNew")) << "task 2's entry for this character lacks its talk";
@@ -102,6 +112,19 @@ TEST_F(SpriteTasks, TasksToAcceptHereAreFlaggedAndShortEntriesSkipped) {
   EXPECT_FALSE(Stored<Boolean>("Tip")) << "the talk has been read";
   Store("Sprite", int64_t{901});
   EXPECT_FALSE(Stored<Boolean>("MainNew"));
+}
+
+// An entry for a task under way is flagged from its start until it is complete; before it starts it says nothing.
+TEST_F(SpriteTasks, ATaskUnderWayIsFlaggedWhileItIsNotComplete) {
+  ShowFlags();
+  Store("Sprite", int64_t{600});
+  EXPECT_FALSE(Stored<Boolean>("MainOn"));
+  EXPECT_FALSE(Stored<Boolean>("MainNew")) << "its only entry is for the task under way";
+  CommitOnWorker(
+      [] { TaskManager::Instance()->GetTaskMap()->SetItem(7, List<Task>::New(std::vector<Ref<Task>>{MakeTask(7)})); });
+  Step(3);
+  EXPECT_TRUE(Stored<Boolean>("MainOn"));
+  EXPECT_FALSE(SpriteTaskCompletion::CheckComplete(600, 7)) << "nine catches to go";
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ TEST_F(GameLimitsTest, TheFacingIsComparedAsAWholeSetOfDirections) {
     fight->SetMoveDirection(each.look);
     EXPECT_EQ(LimitOf(fight)->Check(), each.expected);
   }
+  // A slope as small as the dead zone is still straight along the other axis.
+  auto right = FightWith(R"("$type": "Project.Fight.Limit.FightLimitLastDirectionControl", "playerControls": [8])");
+  right->SetMoveDirection({1, -1e-5f, 0});
+  EXPECT_TRUE(LimitOf(right)->Check());
 }
 
 /// One roll a frame and one an attack, from a generator that the limit seeds with the local time's ticks when it is

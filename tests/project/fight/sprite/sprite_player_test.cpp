@@ -1,6 +1,8 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/common.h"
 
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "engine/device/device.h"
@@ -41,7 +43,8 @@ class PlayerSprites : public orvanta::RuntimeTest {
     AddFightStage();
   }
 
-  Ptr<SpritePlayer> AddPlayer(bool waitRevert, Vec3 at = {}) {
+  Ptr<SpritePlayer> AddPlayer(bool waitRevert, Vec3 at = {},
+                              const std::function<void(Ptr<SceneObject>)>& beforeFirstFrame = {}) {
     const Ptr<SceneObject> object = SceneObject::Create("Hero");
     object->GetTransform()->SetPosition(at);
     object->AddComponent<BoxCollider>();
@@ -49,6 +52,7 @@ class PlayerSprites : public orvanta::RuntimeTest {
       made.spriteId = 7;
       made.waitRevertPosition = waitRevert;
     });
+    if (beforeFirstFrame) beforeFirstFrame(object);
     Step(3);
     return player;
   }
@@ -254,6 +258,28 @@ TEST_F(PlayerSprites, ALayerMappingNeverMovesObjectsOnLayerZero) {
   EXPECT_EQ(root->Layer(), 7);
   EXPECT_EQ(zero->Layer(), 0);
   EXPECT_EQ(deep->Layer(), 8);
+}
+
+// On its first frame the player brings the view that follows it straight onto itself, and leaves a view that follows
+// something else where it is.
+TEST_F(PlayerSprites, TheViewThatFollowsThePlayerSnapsOntoItAtItsFirstFrame) {
+  const Ptr<SceneObject> eye = Camera::Main()->Owner();
+  eye->AddComponent<display::CameraBrain>();
+  for (const bool followsPlayer : {true, false}) {
+    SCOPED_TRACE(followsPlayer);
+    const Ptr<display::VirtualCamera> view = SceneObject::Create("View", eye)->AddComponent<display::VirtualCamera>();
+    view->GetTransform()->SetPosition({0, 0, -10});
+    const Ptr<SceneObject> buoy = SceneObject::Create("Buoy");
+    view->SetFollow(buoy->GetTransform());
+    Step();
+    const Ptr<SpritePlayer> player = AddPlayer(false, {4, 2, 0}, [&](Ptr<SceneObject> hero) {
+      if (followsPlayer) view->SetFollow(hero->GetTransform());
+    });
+    EXPECT_EQ(view->GetTransform()->Position(), followsPlayer ? (Vec3{4, 2, -10}) : (Vec3{0, 0, -10}));
+    DestroyNow(view->Owner());
+    DestroyNow(buoy);
+    DestroyNow(player->Owner());
+  }
 }
 
 }  // namespace

@@ -229,6 +229,11 @@ TEST_F(ShipBridges, SideConnectorsAcrossAGapConnectEitherWayButAbuttingOnesDoNot
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(right, left, p1, p2)) << "abutting";
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(left, right, p1, p2)) << "abutting";
   EXPECT_EQ(p1 - p2, (Vec2i{1, 1}));
+  // Standing in one cell they still face each other: only the abutting distance is excluded.
+  left->GetTransform()->SetPosition(right->GetTransform()->Position());
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(right, left, p1, p2)) << "one cell";
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(left, right, p1, p2)) << "one cell";
+  EXPECT_EQ(p1, p2);
   log.Clear();
 }
 

@@ -73,6 +73,18 @@ TEST_F(ContainerList, FollowsItsContainerOneChangeAtATime) {
   EXPECT_EQ(Node("List/Content")->ChildCount(), 3);
 }
 
+// A delete reported at a place that the list does not hold, as from a list that has moved on, is not followed.
+TEST_F(ContainerList, ADeleteAtAPlaceTheListDoesNotHoldChangesNothing) {
+  Store("Tid", 1);
+  Follow();
+  const auto resources = Backpack()->Resources();
+  const Ref<Resource> stray = Resource::New(9, 30, 1);
+  for (const int32_t index : {3, -1}) resources->OnGenericItemDeleted.Raise(resources, index, stray);
+  EXPECT_THAT(events, testing::IsEmpty());
+  EXPECT_EQ(Source().DataList(), Uids());
+  EXPECT_EQ(Stored<Int64>("Count"), 3);
+}
+
 TEST_F(ContainerList, ATidWithoutAContainerEmptiesTheListAndSaysSo) {
   Store("Tid", 1);
   Follow();

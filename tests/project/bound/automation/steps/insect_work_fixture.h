@@ -32,6 +32,10 @@ class InsectWork : public AutomationTest {
       table AutomationFixedValueTable
         AutomationFixedValueCode.INSECT_TRANSPORT_COUNT_DEFAULT_VALUE  float_value=3.7
         AutomationFixedValueCode.INSECT_TRANSPORT_WORK_POINT_COEFFICIENT  float_value=2
+      table ResourceTable  db_type=8
+        Seed = 12  level=2
+      table WorkInfoForResourceLevelTable
+        1  level=2 work_point_for_planting=4
     )";
   }
 

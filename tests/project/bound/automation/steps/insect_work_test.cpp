@@ -98,6 +98,21 @@ TEST_F(InsectWork, WhatCannotBePricedStopsTheTask) {
   EXPECT_FALSE(Price(plant, "AutomationStepWaitForInsectWorkForPlant")) << "the seed that it took is gone";
 }
 
+// Planting is priced by the level of the seed that the task took: 4 work points at 2 a second.
+TEST_F(InsectWork, PlantingIsPricedByTheLevelOfTheSeedTaken) {
+  AddWorker(kInsect, {});
+  pb::resource& seed =
+      *(*saved.resources.mutable_resource_container_map())[ResourceContainerCode::INSECT].add_resources();
+  seed.set_uid(80), seed.set_tid(12), seed.set_count(1);
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> plant = TaskOf(kInsect);
+  const Ref<Dictionary<int64_t, Int64>> taken = Dictionary<int64_t, Int64>::New();
+  taken->SetItem(80, Int64::New(1));
+  plant->SetTempParam(ParamCode::ResUidCountMap, taken);
+  plant->SetTempParam(ParamCode::ResContainerTid, int64_t{ResourceContainerCode::INSECT});
+  EXPECT_EQ(Price(plant, "AutomationStepWaitForInsectWorkForPlant"), 2000);
+}
+
 // Processing is priced by what its formula makes: without a formula, or of one that makes nothing, it stops the task.
 TEST_F(InsectWork, ProcessingWithoutAProductStopsTheTask) {
   AddWorker(kInsect, {});
