@@ -94,6 +94,21 @@ TEST_F(TaskList, AStepThatPaysItsDelayAsItRunsRunsOnceTheDelayIsOver) {
   EXPECT_THAT(Ran(), ElementsAre("a"));
 }
 
+// A kind that needs dynamic properties takes only a building that has every one of them.
+TEST_F(TaskList, AKindThatNeedsPropertiesRefusesATaskWithoutThemOrWithoutABuilding) {
+  AutomationTaskInfo::SetKinds(
+      {{.tid = kWork,
+        .requiredProperties = {rules::logic::DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME},
+        .stepLists = [] {
+          return std::vector<AutomationTaskInfo::StepList>{{AutomationStepInfo::Step::Of<ScriptStep>()}};
+        }}});
+  LogInAt(Now());
+  const Ptr<TarnwickManager> entities = TarnwickManager::Instance();
+  EXPECT_TRUE(AutomationTask::New(entities->GetEntity(kFieldUid), kWork)) << "the field has it";
+  EXPECT_FALSE(AutomationTask::New(entities->GetEntity(kAutomationUid), kWork)) << "a building without it";
+  EXPECT_FALSE(AutomationTask::New(nullptr, kWork)) << "no building at all";
+}
+
 TEST_F(TaskList, PausingStopsThePassAndPostsNoMore) {
   LogInAt(std::nullopt);
   Listed("a", Now());

@@ -156,7 +156,7 @@ TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
 /// A guide's flag over forms on a form root whose default layer is 2000.
 class GuideStateOverForms : public FormTest {
  protected:
-  static constexpr int64_t kFlag = 4712;
+  static constexpr int64_t kFlag = 4712, kStep = 4713;
 
   void SetUp() override {
     FormTest::SetUp();
@@ -183,6 +183,29 @@ class GuideStateOverForms : public FormTest {
   void CloseNow(Ptr<Form> form) {
     form->Close();
     Step();
+  }
+  /// A guide with its mask and hole, and the variable of a step that it has not shown yet.
+  static Ptr<GuideManager> AddGuide() {
+    const Ptr<SceneObject> ui = SceneObject::Create("UI");
+    ui->AddComponent<CanvasRaycaster>();
+    const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
+    root->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
+    cover->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> region = SceneObject::Create("Region", root);
+    region->FindOrAddComponent<RectTransform>();
+    const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
+    hole->FindOrAddComponent<RectTransform>();
+    GlobalVariable::Declare(kStep, Boolean::New(false));
+    return root->AddComponent<GuideManager>([&](GuideManager& each) {
+      each.mask = cover->AddComponent<Image>();
+      each.hole = hole->AddComponent<Image>();
+    });
+  }
+  static Ptr<RectTransform> TargetOn(Ptr<Form> form) {
+    const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
+    target->SetSizeDelta({50, 50});
+    return target;
   }
 
   Ref<Boolean> flag;
@@ -228,27 +251,10 @@ TEST_F(GuideStateOverForms, TheFlagFollowsTheVariableWhileNoFormBlocks) {
 
 // A step on a form shows while nothing of the form's band is shown over it, and hides while something is.
 TEST_F(GuideStateOverForms, AStepOnAFormHidesWhileALaterFormOfItsBandCoversIt) {
-  const Ptr<SceneObject> ui = SceneObject::Create("UI");
-  ui->AddComponent<CanvasRaycaster>();
-  const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
-  root->FindOrAddComponent<RectTransform>();
-  const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
-  cover->FindOrAddComponent<RectTransform>();
-  const Ptr<SceneObject> region = SceneObject::Create("Region", root);
-  region->FindOrAddComponent<RectTransform>();
-  const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
-  hole->FindOrAddComponent<RectTransform>();
-  const Ptr<GuideManager> manager = root->AddComponent<GuideManager>([&](GuideManager& each) {
-    each.mask = cover->AddComponent<Image>();
-    each.hole = hole->AddComponent<Image>();
-  });
-  constexpr int64_t kStep = 4713;
-  GlobalVariable::Declare(kStep, Boolean::New(false));
+  const Ptr<GuideManager> manager = AddGuide();
   const Ptr<Form> earlier = OpenNow("near");
   const Ptr<Form> form = OpenNow("near");
-  const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
-  target->SetSizeDelta({50, 50});
-  GuideManager::Show(target, GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
+  GuideManager::Show(TargetOn(form), GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
   Step(6);
   EXPECT_TRUE(manager->Visible()) << "a form of its band opened before it does not cover it";
   const Ptr<Form> over = OpenNow("near");
@@ -268,6 +274,23 @@ TEST_F(GuideStateOverForms, AStepOnAFormHidesWhileALaterFormOfItsBandCoversIt) {
   EXPECT_TRUE(manager->Visible());
   CloseNow(form);
   CloseNow(earlier);
+}
+
+// A form that is not among the open ones, such as one put away in the cache, covers the steps on it.
+TEST_F(GuideStateOverForms, AStepOnAFormThatIsNotOpenWaitsForItToOpen) {
+  const Ptr<GuideManager> manager = AddGuide();
+  const Ptr<Form> form = OpenNow("near");
+  GuideManager::Show(TargetOn(form), GuideManager::kFirstReference, kStep, GuideManager::TouchType::TouchDown, true);
+  Step(6);
+  ASSERT_TRUE(manager->Visible());
+  form->Close();
+  Step(2);
+  ASSERT_TRUE(form) << "cached, not destroyed";
+  EXPECT_FALSE(manager->Visible()) << "its form has closed";
+  ASSERT_TRUE(Same(OpenNow("near"), form)) << "out of the cache";
+  Step(2);
+  EXPECT_TRUE(manager->Visible());
+  CloseNow(form);
 }
 
 }  // namespace
