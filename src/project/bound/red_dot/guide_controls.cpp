@@ -35,6 +35,11 @@ class RedDotGuideControl : public RedDotControlDRBase<Node> {
     RedDotControlDRBase<Node>::OnRedDotStateChange(state);
   }
   void OnValueChange() override { ShowAgain(); }
+  // The flag is no provider of the node: while it is rebuilt the dot stays as it is, and its new value shows it again.
+  void ReInitializing(Ptr<DataProvider> sourceProvider) override {
+    if (Same(sourceProvider, dpEnable.Provider())) return;
+    RedDotControlDRBase<Node>::ReInitializing(sourceProvider);
+  }
   /// Both kinds take up the rebuilt provider's new flag: one left on the old flag would never hear the dot switched on
   /// or off again.
   void ReDoInitializeFrom(Ptr<DataProvider> sourceProvider) override {

@@ -22,7 +22,8 @@ class EncouragerMove : public SceneWorldTest {
   }
 };
 
-// A rise of the trigger sends it up to the player to speak, and home again; a rise while it is away starts nothing.
+// A rise of the trigger sends it up to the player to speak, and home again; a rise while it is away starts nothing,
+// and switching it off sends it home.
 TEST_F(EncouragerMove, ARiseSendsItToThePlayerAndHomeAndItSaysWhenItIsBack) {
   Boot();
   Settle(SceneCode::SHIP);
@@ -33,12 +34,12 @@ TEST_F(EncouragerMove, ARiseSendsItToThePlayerAndHomeAndItSaysWhenItIsBack) {
   const Subscription hearTalk = Heard(talking, talk), hearFinish = Heard(finished, finish);
   const Ptr<SceneObject> bird = SceneObject::Create("Encourager");
   bird->GetTransform()->SetPosition({30, 0, 0});
-  AddListening("DREncouragerMove",
-               {{"triggerDataProvider", Given(trigger)},
-                {"talkStateStorage", Ptr<Component>(talking)},
-                {"finishStorage", Ptr<Component>(finished)},
-                {"talkStateDuration", 0.5f}},
-               bird);
+  const Ptr<DataRenderer> encourager = AddListening("DREncouragerMove",
+                                                    {{"triggerDataProvider", Given(trigger)},
+                                                     {"talkStateStorage", Ptr<Component>(talking)},
+                                                     {"finishStorage", Ptr<Component>(finished)},
+                                                     {"talkStateDuration", 0.5f}},
+                                                    bird);
   WholeClientTest::Settle();
   const auto rise = [&] {
     OnWorker([&] { trigger->SetValue(false); });
@@ -54,6 +55,15 @@ TEST_F(EncouragerMove, ARiseSendsItToThePlayerAndHomeAndItSaysWhenItIsBack) {
   EXPECT_EQ(talk, "10") << "it spoke once";
   EXPECT_EQ(finish, "10") << "and said once that it was back";
   EXPECT_NEAR(bird->GetTransform()->Position().x, 30, 0.5);
+
+  // The next rise sends it off again; switched off on the way, it is home at once and says nothing.
+  rise();
+  StepSeconds(0.3);
+  EXPECT_GT(std::abs(bird->GetTransform()->Position().x - 30), 0.5) << "off again";
+  encourager->SetEnabled(false);
+  EXPECT_EQ(bird->GetTransform()->Position().x, 30);
+  StepSeconds(10);
+  EXPECT_EQ(finish, "10") << "no report of a visit cut short";
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ table GuideTaskTable
 }
 
 /// A guide control shows its node's dot only while its enabling flag is true, and follows the flag that a rebuilt
-/// provider brings in its place: both kinds, the character's as much as the category's.
+/// provider brings in its place, without putting the dot out meanwhile: both kinds, the character's as much as the
+/// category's.
 TEST_F(SingletonTest, AGuideControlFollowsItsEnablingFlagAndTheOneThatReplacesIt) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
@@ -111,6 +112,13 @@ table GuideTaskTable
     const auto shown = binding::AddBound<RedDotControlDataRenderingBase>(
         control, {{field, param}, {"dpEnable", Ptr<Component>(flag)}});
     Step(2);
+    ASSERT_EQ(shown->state(), IRedDot::State::Weak);
+    std::string heard;
+    const Subscription hear = shown->OnRedDotStateChanged.Subscribe(
+        [&heard](IRedDot::State state) { heard += std::to_string(static_cast<int>(state)); });
+    flag->Give(Boolean::New(true));
+    Step(2);
+    EXPECT_EQ(heard, "") << "a rebuilt flag that still enables the dot leaves it as it was";
     ASSERT_EQ(shown->state(), IRedDot::State::Weak);
     const Ref<Boolean> first = Cast<Boolean>(flag->Value());
     OnWorker([&] { first->SetValue(false); });
