@@ -4,15 +4,11 @@
 
 namespace project {
 
-namespace {
-
-uint32_t IntervalOf(DPAutoFlushBase::FlushType flushType) {
-  if (flushType == DPAutoFlushBase::FlushType::Frame) return 25;
-  if (flushType == DPAutoFlushBase::FlushType::Second) return 500;
+uint32_t DPAutoFlushBase::IntervalOf(FlushType flushType) {
+  if (flushType == FlushType::Frame) return 25;
+  if (flushType == FlushType::Second) return 500;
   throw Error(Format("flushType {0} is out of range", static_cast<int32_t>(flushType)));
 }
-
-}  // namespace
 
 void DPAutoFlushBase::StartTimer() {
   if (m_Timer != 0 && TimerManager::IsRunning(m_Timer)) return;

@@ -28,6 +28,8 @@ class DPAutoFlushBase : public DataProvider {
   void StopTimer();
   /// Every interval while polling, on the main thread, with the wheel's time. Reads the corrected clock itself.
   virtual void OnTimer(uint32_t realtimeSinceStartupMs) = 0;
+  /// In ms. Throws for a speed that is no enumerator, and for None.
+  static uint32_t IntervalOf(FlushType flushType);
 
  private:
   uint32_t m_Timer = 0;

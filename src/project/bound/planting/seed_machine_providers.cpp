@@ -4,6 +4,7 @@
 #include "binding/provider/storage/storage.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
 #include "project/bound/general/auto_flush.h"
 #include "rules/table/planting.schema.h"
 
@@ -63,9 +64,11 @@ DESCRIBE(DPCanResourceProduceSpecifiedSeed, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(dpSeedTid));
 
 /// The machine's durance now, regained from what was stored at the last update; the optional storage receives the ms
-/// until it is full. Changes of the inputs are seen only by the timer, when there is one.
+/// until it is full. Changes of the inputs are seen only by the timer, when there is one. The timer belongs to the
+/// component, from its start to its destruction, whether or not its value is wanted meanwhile.
 class DPSeedMachineDurancePercent : public WithSourceType<DataProviderOf<Double, DPAutoFlushBase>, Int64> {
   REFLECTED(DPSeedMachineDurancePercent);
+  using Base = WithSourceType<DataProviderOf<Double, DPAutoFlushBase>, Int64>;
 
  public:
   DPSeedMachineDurancePercent() { flushType = FlushType::None; }
@@ -91,9 +94,19 @@ class DPSeedMachineDurancePercent : public WithSourceType<DataProviderOf<Double,
   }
 
  private:
-  Ref<Object> Initialize() override {
-    StartTimer();
-    return Double::New(GetDurance());
+  Ref<Object> Initialize() override { return Double::New(GetDurance()); }
+  void OnFirstFrame() override {
+    Base::OnFirstFrame();
+    if (flushType == FlushType::None) return;
+    m_FlushTimer = TimerManager::Add(
+        this, 0, IntervalOf(flushType), 0, [this](uint32_t tick) { OnTimer(tick); },
+        "DPSeedMachineDurancePercent.Start");
+  }
+  void OnDestroyed() override {
+    ScopeExit destroy([this] { Base::OnDestroyed(); });
+    if (flushType == FlushType::None) return;
+    IntervalOf(flushType);
+    TimerManager::Remove(std::exchange(m_FlushTimer, 0));
   }
   void OnTimer(uint32_t) override {
     if (Result()) Publish(GetDurance());
@@ -101,6 +114,8 @@ class DPSeedMachineDurancePercent : public WithSourceType<DataProviderOf<Double,
   void Remaining(int64_t time) {
     if (remainingRecoveryTimeDPStorage) remainingRecoveryTimeDPStorage->SetValue(Int64::New(time));
   }
+
+  uint32_t m_FlushTimer = 0;
 };
 
 DESCRIBE(DPSeedMachineDurancePercent, "Project.Tarnwick.DataProvider")

@@ -11,7 +11,8 @@
 
 namespace project {
 
-/// Glides from one value to the other over `time`, by the server's clock; each execution starts again.
+/// Glides from one value to the other over `time`, by the server's clock; each execution starts again. A glide under
+/// way runs on when the renderer is switched off or its sources rebuild, so that the bar still ends at its value.
 class DRSliderAnimator : public SourceRenderer<Double> {
   REFLECTED(DRSliderAnimator);
 
@@ -32,7 +33,6 @@ class DRSliderAnimator : public SourceRenderer<Double> {
     targetSlider->SetValue(from);
     m_Routine = StartRoutine(Glide(start, from, to));
   }
-  void Dispose() override { m_Routine.Stop(); }
 
   Routine Glide(int64_t start, float from, float to) {
     for (;;) {

@@ -198,11 +198,12 @@ Routine DRRichTextUITypePrinterEffectForString::FadeRoutine() {
     timer += Frame::Delta();
     const Ptr<toolkit::RichTextUI> target = targetText;
     bool opaque = true;
-    for (int k = std::min(head, count - 1); k >= 0; --k) {
+    // A text that lays out no letters still fades its first, unseen one: it completes when that one would be opaque.
+    for (int k = head; k >= 0; --k) {
       interval = SecondsPerCharacter();
       const double steps = timer / interval + (head - k);
       const int alpha = static_cast<int>(std::clamp(steps / static_cast<double>(fadeRange) * 255, 0.0, 255.0));
-      if (target) target->SetCharacterAlpha(k, static_cast<float>(alpha) / 255);
+      if (target && k < count) target->SetCharacterAlpha(k, static_cast<float>(alpha) / 255);
       opaque = opaque && alpha == 255;
     }
     if (timer >= interval) {

@@ -108,10 +108,15 @@ TEST_F(SeedMachine, ATimerMovesTheDuranceOnlyWhenItIsAsked) {
   EXPECT_FALSE(ticking->Value());
   const auto polled = AddBound("DPSeedMachineDurancePercent", fields);
   SetField(*polled, "flushType", DPAutoFlushBase::FlushType::Second);
-  polled->ReDoInitialize();
   EXPECT_EQ(Shown<Double>(still), 0);
+  EXPECT_EQ(Shown<Double>(polled), 0);
+  Step();
+  // The timer is the component's, armed at its start: a speed given after that, and a rebuild, arm none.
+  SetField(*still, "flushType", DPAutoFlushBase::FlushType::Second);
+  still->ReDoInitialize();
+  const double rebuilt = Shown<Double>(still);
   StepSeconds(2);
-  EXPECT_EQ(Shown<Double>(still), 0);
+  EXPECT_EQ(Shown<Double>(still), rebuilt);
   EXPECT_NEAR(Shown<Double>(polled), 2, 0.6);
 }
 

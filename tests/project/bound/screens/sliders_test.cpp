@@ -23,6 +23,13 @@ TEST_F(SliderRenderers, AGlideReachesItsEndOnTimeAndARestartBeginsAgain) {
   EXPECT_NEAR(slider.Value(), 0.3, 0.04);
   StepSeconds(0.75);
   EXPECT_FLOAT_EQ(slider.Value(), 1);
+
+  // Switched off halfway, the renderer lets its glide run to the end.
+  renderer.Do();
+  StepSeconds(0.5);
+  renderer.SetEnabled(false);
+  StepSeconds(0.75);
+  EXPECT_FLOAT_EQ(slider.Value(), 1);
 }
 
 TEST_F(SliderRenderers, TheFillJumpsOverTheMarkPastTheThreshold) {

@@ -199,6 +199,11 @@ TEST_F(TypePrinter, FadingTakesFadeRangeIntervalsALetter) {
   Step(3);
   EXPECT_EQ(printer->State(), State::Completed);
   EXPECT_EQ(Visible(), TextBlock::kAllCharacters);
+
+  // A text that lays out no letter takes as long as one letter would, not one interval.
+  Print("<b></b>");
+  ASSERT_EQ(printer->State(), State::Printing);
+  EXPECT_GE(FramesToComplete(), 24);
 }
 
 TEST_F(TypePrinter, AFadeRangeOfZeroIsAnErrorAndShowsTheText) {
