@@ -10,12 +10,19 @@ namespace {
 
 constexpr std::string_view kTakenOver = "Your account has logged in on another device.";
 
+// Each asks for the agreement: the first is held before it answers until the second has asked too, as on a busy
+// machine the second may start only once the first's answer is kept, and then asks nothing.
 TEST_F(Sample, TwoCopiesStartedAtOnceOnANewFolderBothStartAndTheLaterLoginTakesOver) {
-  ChildProcess first = Start(std::string(kAccept) + "click Play\nwait Aboard/Then/GoAshore\n" + Reach("playing.png") +
+  ChildProcess first = Start("wait Accept\n" + Reach("first_asks.png") + "wait seconds 3\n" + std::string(kAccept) +
+                             "click Play\nwait Aboard/Then/GoAshore\n" + Reach("playing.png") +
                              Format("wait text \"{0}\" in Lost\n", kTakenOver) +
                              "expect gone text \"You were disconnected from the server.\"\n"
                              "screenshot build/screenshots/taken_over_on_one_folder.png\n");
-  ChildProcess second = Start(std::string(kAccept) + "wait Play\n");
+  ChildProcess second = Start("wait Accept\n" + Reach("second_asks.png") + std::string(kAccept) + "wait Play\n");
+  Await("first_asks.png", first);
+  first.Pause();
+  Await("second_asks.png", second);
+  first.Resume();
   ExpectSuccess(std::move(second));
   Await("playing.png", first);
   // A third copy on the folder logs in while the first plays.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/system/clock.h"
+#include "base/system/this_thread.h"
 #include "server/store/database.h"
 #include "support/base/temp_folder.h"
 
@@ -203,19 +204,22 @@ TEST(StoreFiles, AWriterOfTheAccountsGoesOnAsSoonAsTheOneBeforeItHasCommitted) {
   // Retrying at growing intervals, it would wake up to 100 ms after the file was free.
   std::atomic<double> committed = 0;
   std::jthread writer = HoldAWrite(first, 0.25, committed);
+  // What this thread waited for a processor, once woken, is the machine's business, not the store's.
+  const double waitedBefore = ThisThread::SecondsWaitingForAProcessor().value_or(0);
   second.NoteSave(ann);
   const double noted = Clock::Seconds();
+  const double waited = ThisThread::SecondsWaitingForAProcessor().value_or(0) - waitedBefore;
   // Only after the writer's thread has gone on: woken as the turn is let go, this may finish before the writer has
   // taken the time of its commit.
   writer.join();
-  EXPECT_LT(noted - committed, 0.04);
+  EXPECT_LT(noted - committed - waited, 0.04) << "of which " << waited << " s waiting for a processor";
   EXPECT_TRUE(second.HasSave(ann));
 
   // A claimant that has not changed writes nothing, so it waits for nobody.
   writer = HoldAWrite(first, 0.5, committed);
-  const double start = Clock::Seconds();
+  const double start = Clock::Seconds(), waitedAtStart = ThisThread::SecondsWaitingForAProcessor().value_or(0);
   second.SetClaimant(ann, account.device());
-  EXPECT_LT(Clock::Seconds() - start, 0.25);
+  EXPECT_LT(Clock::Seconds() - start - (ThisThread::SecondsWaitingForAProcessor().value_or(0) - waitedAtStart), 0.25);
   writer.join();
   account.mutable_device()->set_label("tablet");
   second.SetClaimant(ann, account.device());
