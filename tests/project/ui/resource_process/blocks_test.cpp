@@ -54,6 +54,8 @@ TEST_F(DragBlocks, APieceMatchesTheCellsUnderItsBlocksAndFitsWhereTheyAreFree) {
   EXPECT_TRUE(Area().DropInContainer(Piece()));
   PieceAt(-40, 0);
   EXPECT_TRUE(Matched().empty()) << "too far from any cell";
+  PieceAt(-70, 0);
+  EXPECT_TRUE(Matched().empty()) << "a cell just as far as the reach is out of it";
   PieceAt(1000, 0);
   EXPECT_FALSE(Area().DropInContainer(Piece()));
   for (const auto& [x, y, in] :
