@@ -175,13 +175,17 @@ TEST_F(SellTaskLines, ALineWhoseConditionsAreMetWaitsForTheNextStartPass) {
   EXPECT_THAT(Lines(), ElementsAre(Tids{3, 31}));
 }
 
-TEST_F(SellTaskLines, ASlotWithoutATaskBeforeTheFinalOneStartsEmpty) {
-  const Ref<DSSellTaskline> record = SellTaskLineManager::InitSellTaskLine(4, true);
-  Cast<List<DSSellTaskline>>(GlobalVariable::GetVariable(kVariable))->AddItem(record);
-  Settle();
+TEST_F(SellTaskLines, ASlotWithoutATaskBeforeTheFinalOneStartsEmptyAndHoldsNothingUp) {
+  Hold(11, kOver), Hold(21, kOver), Hold(91, kOver);
+  LogIn();
+  Enable();
   EXPECT_THAT(Lines(), ElementsAre(Tids{4, 41, 0})) << "the second slot is shown, empty";
-  EXPECT_TRUE(Running(41));
-  EXPECT_FALSE(Running(42)) << "the final task waits for the others";
+  EXPECT_FALSE(Running(42));
+
+  Hold(41, kStart);
+  End(41);
+  EXPECT_THAT(Lines(), ElementsAre(Tids{4, 42, 0}));
+  EXPECT_TRUE(Running(42)) << "the empty slot runs nothing to wait for";
 }
 
 TEST_F(SellTaskLines, AnEndedTaskWithoutItsSlotIsLoggedAndChangesNothing) {
