@@ -1,9 +1,11 @@
 #include "project/ui/resource_icon.h"
+#include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/table/resource.schema.h"
 #include "rules/table/workshop.schema.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/rules/game_resources.h"
 #include "support/rules/tables.h"
 #include "tarnwick/table/logic_code.schema.h"
 
@@ -31,7 +33,8 @@ class ResourceIcons : public orvanta::RuntimeTest {
     return Format(R"({{"components": {{"SpriteRenderer": {{"sortingOrder": 5}},
       "{0}": {{"iconRenderer": ":SpriteRenderer", "starController": "Stars"{1}}}}},
       "children": {{"Stars": {{"components": {{"SceneIconStarController": {{"spriteAssetGuid": "icons/star.svg",
-        "offset": [1, 0, 0]}}}}}}, "Held": {{"components": {{"SceneIconController": {{}}}}}}}}}})",
+        "offset": [1, 0, 0]}}}}}}, "Held": {{"components": {{"SpriteRenderer": {{}},
+        "SceneIconController": {{"iconRenderer": ":SpriteRenderer"}}}}}}}}}})",
                   controller, more);
   }
   /// A chain of the tool ball's creator, then the default one; their templates load in the next frames.
@@ -103,7 +106,30 @@ TEST_F(ResourceIcons, AToolBallWithoutDurabilityShowsItsBrokenPicture) {
   ball->SetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID, Int64::New(0));
   const auto [whole, wholeLoaded] = Ask(ball);
   EXPECT_EQ(Shown(whole)->Name(), "ball");
-  EXPECT_FALSE(whole->FindChild("Held")->FindComponent<SpriteRenderer>()) << "nothing held";
+  EXPECT_FALSE(Shown(whole->FindChild("Held"))) << "nothing held";
+}
+
+TEST_F(ResourceIcons, AToolBallShowsTheToolItHolds) {
+  // The pear lies in the balls' own space.
+  InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  2011  base_capacity=8
+table ResourceDBTypeTable
+  4  container=2011 repeat_num=1
+)");
+  InstallTable<ResourceTable>(R"({"1": {"tid": 1, "icon": "icons/apple.svg"},
+    "2": {"tid": 2, "icon": "icons/pear.svg", "db_type": 4}, "9": {"tid": 9, "icon": "icons/ball.svg"}})");
+  const auto rules = InstallGameResources();
+  Start<TransactionManager, ResourceManager>();
+  OnWorker([] { LogInInventory({{2, 1}}); });
+  MakeChain();
+  const Ref<Resource> ball = Resource::New(5, 9, 1);
+  ball->SetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY, Int64::New(1));
+  ball->SetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID, Int64::New(1));
+  const auto [icon, loaded] = Ask(ball);
+  EXPECT_EQ(Shown(icon)->Name(), "ball");
+  ASSERT_TRUE(Shown(icon->FindChild("Held")));
+  EXPECT_EQ(Shown(icon->FindChild("Held"))->Name(), "pear");
 }
 
 TEST_F(ResourceIcons, AnIconWithoutStarsShowsItsPictureAlone) {

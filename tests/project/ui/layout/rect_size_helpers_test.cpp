@@ -19,6 +19,18 @@ TEST_F(RectSizes, AChildSizesItsParentUntilItIsDisabled) {
   EXPECT_EQ(Part<RectTransform>("Frame").Size(), (Vec2{0, 100}));
 }
 
+TEST_F(RectSizes, EachMinimumHoldsUnlessItIsTurnedOff) {
+  const auto frame = [](std::string_view name, std::string_view more) {
+    return std::string(name) + R"(": {"components": {"RectTransform": {}}, "children": {"Text": {"components": {
+      "RectTransform": {"sizeDelta": [50, 10]},
+      "ParentTransformSizeUseThis": {"height": 5, "minWidth": 90, "minHeight": 40)" +
+           std::string(more) + "}}}}}";
+  };
+  Show("\"" + frame("Kept", "") + ", \"" + frame("Free", R"(, "useMinWidth": false, "useMinHeight": false)"));
+  EXPECT_EQ(Part<RectTransform>("Kept").Size(), (Vec2{90, 40}));
+  EXPECT_EQ(Part<RectTransform>("Free").Size(), (Vec2{50, 15}));
+}
+
 TEST_F(RectSizes, RectanglesFollowAChanger) {
   Show(R"("Source": {"components": {"RectTransform": {"sizeDelta": [500, 50]}, "RectSizeChanger": {},
                       "RectTransformSizeControllerForUnit": {"rectTransform": "../Tiles", "unitWidth": 64}}},

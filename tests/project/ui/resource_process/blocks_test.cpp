@@ -54,6 +54,8 @@ TEST_F(DragBlocks, APieceMatchesTheCellsUnderItsBlocksAndFitsWhereTheyAreFree) {
   EXPECT_TRUE(Area().DropInContainer(Piece()));
   PieceAt(-40, 0);
   EXPECT_TRUE(Matched().empty()) << "too far from any cell";
+  PieceAt(-70, 0);
+  EXPECT_TRUE(Matched().empty()) << "a cell just as far as the reach is out of it";
   PieceAt(1000, 0);
   EXPECT_FALSE(Area().DropInContainer(Piece()));
   for (const auto& [x, y, in] :
@@ -116,9 +118,18 @@ TEST_F(DragBlocks, APressWithoutAMoveRestoresThePiece) {
   EXPECT_FLOAT_EQ(Node("Piece")->GetTransform()->LocalScale().x, 1);
   EXPECT_FALSE(Node("Piece/B0/Look")->ActiveSelf());
   EXPECT_TRUE(Node("Piece/B0/Dropped")->ActiveSelf());
+}
 
+TEST_F(DragBlocks, ADisabledAreaForgetsItsPiecesAndTheirMaterial) {
+  PieceAt(-100, 0);
+  const BlockList placed = Area().MatchTargetBlocks(Piece());
+  Area().SetPlacedBlocks(placed);
+  Area().SetPlacedResourceTid(5);
+  Area().AddResourceAmount();
   Node("Area")->SetActive(false);
   EXPECT_EQ(Stored<Int64>("Count"), 0);
+  EXPECT_EQ(Stored<Int64>("Tid"), 0);
+  EXPECT_TRUE(Area().CanDoDrop(placed, {})) << "its cells are free";
 }
 
 /// Offers a material tid as the drag parameter.

@@ -99,12 +99,14 @@ TEST_F(ScrollWidgets, NodesBeyondTheLimitsAreReported) {
           "List": {"components": {"OverCheckPar": {"offset": 0.5, "min": "../Left", "max": "../Right",
                                                    "dpsOverLeft": "../Left", "dpsOverRight": "../Right"}},
                    "children": {"A": {"position": [-5, 0], "components": {"OverCheckNode": {}}},
-                                "B": {"position": [4.4, 0], "components": {"OverCheckNode": {}}}}})");
+                                "B": {"position": [4.4, 0], "components": {"OverCheckNode": {}}},
+                                "AtLeft": {"position": [-4.5, 0], "components": {"OverCheckNode": {}}},
+                                "AtRight": {"position": [4.5, 0], "components": {"OverCheckNode": {}}}}})");
   EXPECT_TRUE(Stored<Boolean>("Left"));
-  EXPECT_FALSE(Stored<Boolean>("Right"));
+  EXPECT_FALSE(Stored<Boolean>("Right")) << "sticking out by the offset is not beyond";
   Node("List/A")->SetActive(false);
   Step();
-  EXPECT_FALSE(Stored<Boolean>("Left"));
+  EXPECT_FALSE(Stored<Boolean>("Left")) << "sticking out by the offset is not beyond";
 }
 
 TEST_F(ScrollWidgets, ALimitCheckWithoutBothOfItsFlagsReportsNothing) {

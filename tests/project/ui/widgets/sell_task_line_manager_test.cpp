@@ -16,7 +16,8 @@ using Tids = std::vector<Tid>;
 constexpr int64_t kVariable = 7001;
 constexpr auto kStart = TaskState::Start, kOver = TaskState::Over;
 
-/// Line 1: four tasks in two slots. Line 2: one task and its final one. Line 3 waits on condition task 90.
+/// Line 1: four tasks in two slots. Line 2: one task and its final one. Line 3 waits on condition task 90. Line 4,
+/// which waits on task 91, has more slots than tasks before its final one.
 constexpr std::string_view kLines = R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[CarpCatches] counter_value=[2]
   11
@@ -27,11 +28,15 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[CarpCatches] counter_value=[2]
   22
   31
   32
+  41
+  42
   90
+  91
 table SellTasklineTable
   1  tasks=[11, 12, 13, 14] task_count=2
   2  tasks=[21, 22] task_count=1
   3  tasks=[31, 32] task_count=1 conditions=[90]
+  4  tasks=[41, 42] task_count=2 conditions=[91]
 table SellChallengeTable
   11  taskline=1
   12  taskline=1
@@ -41,6 +46,8 @@ table SellChallengeTable
   22  taskline=2
   31  taskline=3
   32  taskline=3
+  41  taskline=4
+  42  taskline=4
 )";
 
 class SellTaskLines : public orvanta::RuntimeTest {
@@ -166,6 +173,19 @@ TEST_F(SellTaskLines, ALineWhoseConditionsAreMetWaitsForTheNextStartPass) {
   manager->Owner()->SetActive(true);
   Settle();
   EXPECT_THAT(Lines(), ElementsAre(Tids{3, 31}));
+}
+
+TEST_F(SellTaskLines, ASlotWithoutATaskBeforeTheFinalOneStartsEmptyAndHoldsNothingUp) {
+  Hold(11, kOver), Hold(21, kOver), Hold(91, kOver);
+  LogIn();
+  Enable();
+  EXPECT_THAT(Lines(), ElementsAre(Tids{4, 41, 0})) << "the second slot is shown, empty";
+  EXPECT_FALSE(Running(42));
+
+  Hold(41, kStart);
+  End(41);
+  EXPECT_THAT(Lines(), ElementsAre(Tids{4, 42, 0}));
+  EXPECT_TRUE(Running(42)) << "the empty slot runs nothing to wait for";
 }
 
 TEST_F(SellTaskLines, AnEndedTaskWithoutItsSlotIsLoggedAndChangesNothing) {
