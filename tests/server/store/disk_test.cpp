@@ -15,6 +15,8 @@
 static std::string g_MadeMeanwhile;
 // Set to a log's path, the next making of that log finds the disk full.
 static std::string g_NoRoomFor;
+// Set to a path, its next opening is given descriptor 0, as in a process started with its input closed.
+static std::string g_AsDescriptorZero;
 
 // Stands in for the C library's for every opening of the program.
 extern "C" int open(const char* path, int flags, ...) {
@@ -34,7 +36,14 @@ extern "C" int open(const char* path, int flags, ...) {
     errno = ENOSPC;
     return -1;
   }
-  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  const int opened = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  if (opened > 0 && !g_AsDescriptorZero.empty() && g_AsDescriptorZero == path) {
+    g_AsDescriptorZero.clear();
+    dup2(opened, 0);
+    close(opened);
+    return 0;
+  }
+  return opened;
 }
 
 namespace server {
@@ -226,6 +235,25 @@ TEST(DiskWaits, ANewFileWhoseLogFindsTheDiskFullSaysSoAndLeavesNothing) {
               testing::ThrowsMessage<SqLiteError>(testing::HasSubstr(std::strerror(ENOSPC))));
   EXPECT_EQ(g_NoRoomFor, "") << "the log was not made";
   EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+}
+
+// Descriptor 0 is a file like any other: a server started with its input closed is given it for a draft too.
+TEST(DiskWaits, ADraftWrittenThroughDescriptorZeroIsWrittenWhole) {
+  const int input = dup(0);
+  const ScopeExit restored([input] {
+    dup2(input, 0);
+    close(input);
+  });
+  const TempFolder folder;
+  // The first file of the schema keeps its bytes, which the next one's draft is written from.
+  {
+    StoreFile first(folder / "first.sqlite", StoreFile::Users::AllProcesses, {kTable});
+  }
+  g_AsDescriptorZero = (folder / Format("made.sqlite.draft-{0}", getpid())).string();
+  StoreFile made(folder / "made.sqlite", StoreFile::Users::AllProcesses, {kTable});
+  EXPECT_EQ(g_AsDescriptorZero, "") << "no draft was written";
+  made.Transact([&] { made.Query("INSERT INTO kept VALUES (1)"); });
+  EXPECT_EQ(made.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"1"}});
 }
 
 // The roles' folders are made at a start with one wait for the folder that holds them; a start that finds them all

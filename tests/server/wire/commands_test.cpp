@@ -53,6 +53,27 @@ TEST_F(Protocol, AFlowsChangesComeAsPushesAndItsReply) {
   EXPECT_EQ(client.LastPush(Port::ResChange).currency(0).value(), 11);
 }
 
+// A container without a base capacity is locked at every login until a flow unlocks it: till then a flow that sets
+// its room fails.
+TEST(LockedContainers, AContainerWithoutABaseCapacityWaitsForAFlowToUnlockIt) {
+  constexpr Tid kShed = 41, kWidenShed = 106, kUnlockShed = 107;
+  const LocalServer server(SmallGame() + R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  Shed = 41  base_capacity=0
+extend Farm
+  flow WidenShed = 106
+    RESOURCE_HANDLE_RESOURCE_CONTAINER_CAPACITY_SETTING  CONTAINER=41 CAPACITY=5
+  flow UnlockShed = 107
+    RESOURCE_HANDLE_RESOURCE_CONTAINER_UNLOCK  CONTAINER=41
+)");
+  WireClient client(server.Port());
+  EXPECT_FALSE(client.LogIn("ann").resources.resource_container_map().contains(kShed));
+  EXPECT_FALSE(client.Ask(Cmd::TarnwickDo, Flows({kWidenShed})).status());
+  EXPECT_FALSE(client.LogIn("ann").resources.resource_container_map().contains(kShed));
+  ASSERT_TRUE(client.Ask(Cmd::TarnwickDo, Flows({kUnlockShed, kWidenShed})).status());
+  EXPECT_EQ(client.LogIn("ann").resources.resource_container_map().at(kShed).capacity(), 5);
+}
+
 TEST_F(Protocol, StacksGetNewUidsAfterARestart) {
   const Uid saplings = client.LogIn("ann").resources.resource_container_map().at(kBag).resources(0).uid();
   WireClient later(server.Port());
