@@ -130,7 +130,10 @@ TEST_F(GameTriggers, ATimedClickEndsItsWaitWhenItsButtonIsHiddenOrGone) {
   Node("Hidden")->SetActive(false);
   Destroy(Node("Gone"));
   StepSeconds(1);
-  EXPECT_EQ(Ran(), "ab");
+  // Both waits end in one tick, in no order of their own.
+  std::string ran = Ran();
+  std::ranges::sort(ran);
+  EXPECT_EQ(ran, "ab");
   EXPECT_FALSE(Stored<Boolean>("Running"));
 }
 
