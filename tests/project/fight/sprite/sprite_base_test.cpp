@@ -218,6 +218,17 @@ TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
   EXPECT_TRUE(empty->Visible());
 }
 
+// Without a renderer to look from, the sprite's own object holds the animator that it switches.
+TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObject) {
+  const Ptr<SceneObject> object = SceneObject::Create("bare");
+  const Ptr<Animator> animator = object->AddComponent<Animator>();
+  const Ptr<CountingSprite> sprite = object->AddComponent<CountingSprite>();
+  Run();
+  ASSERT_TRUE(animator->Enabled());
+  sprite->SetVisible(false);
+  EXPECT_FALSE(animator->Enabled());
+}
+
 TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {
   struct Case {
     float x;
