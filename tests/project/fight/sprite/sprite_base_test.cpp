@@ -218,6 +218,17 @@ TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
   EXPECT_TRUE(empty->Visible());
 }
 
+// Without a renderer to look from, the sprite's own object holds the animator that it switches.
+TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObject) {
+  const Ptr<SceneObject> object = SceneObject::Create("bare");
+  const Ptr<Animator> animator = object->AddComponent<Animator>();
+  const Ptr<CountingSprite> sprite = object->AddComponent<CountingSprite>();
+  Run();
+  ASSERT_TRUE(animator->Enabled());
+  sprite->SetVisible(false);
+  EXPECT_FALSE(animator->Enabled());
+}
+
 TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {
   struct Case {
     float x;
@@ -309,6 +320,17 @@ TEST_F(SpriteScene, BoundsAreMeasuredInTheLatePass) {
   Cast<SpriteRenderer>(blank->renderer)->sprite = Square();
   Run();
   EXPECT_EQ(blank->Bounds().size(), 1u);
+}
+
+// Only an animated sprite may show another image when it comes back: a still one keeps the bounds it was measured
+// with.
+TEST_F(SpriteScene, AStillSpriteShownAgainKeepsItsBounds) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  Run();
+  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
+  sprite->SetVisible(false);
+  sprite->SetVisible(true);
+  EXPECT_EQ(sprite->CombineBounds().size.x, 1);
 }
 
 TEST_F(SpriteScene, APositionIsInSceneCoordinatesAndIsReported) {
@@ -546,6 +568,18 @@ TEST_F(WalkingSpriteScene, EachAnimationChangeIsMeasuredAPassAfterItIsSeen) {
   EXPECT_EQ(framesUntilMeasured("Walk", 20), 3);
   EXPECT_EQ(framesUntilMeasured("Idle", 30), 3);
   EXPECT_EQ(framesUntilMeasured("Walk", 40), 3);
+}
+
+// Until its animator runs, a moving sprite's image may still change to the first state's: it stays queued and is
+// measured again each pass.
+TEST_F(WalkingSpriteScene, AWalkingSpriteWhoseAnimatorDoesNotRunIsMeasuredEachPass) {
+  animator->SetEnabled(false);
+  sprite->CalcBounds();
+  Run();
+  ASSERT_EQ(sprite->CombineBounds().size.x, 1);
+  Draw(20);
+  Run();
+  EXPECT_EQ(sprite->CombineBounds().size.x, 2);
 }
 
 }  // namespace

@@ -219,6 +219,17 @@ TEST_F(PlayerSprites, ControlBitsHeldBackForAnAbilityApplyWhenItFires) {
   EXPECT_EQ(player->Fight()->MoveDirection(), (Vec3{-1, 0, 0}));
 }
 
+// A passive ability runs beside the controls: its waiting holds back no bits.
+TEST_F(PlayerSprites, APassiveAbilityThatWaitsHoldsNoControlBitsBack) {
+  const Ptr<SpritePlayer> player = AddPlayer(false);
+  const Ref<fight_scene::Ability> ability =
+      fight_scene::Attach(*player->Fight(), 1, {fight_scene::NodeOf<fight_scene::WaitingEffect>(2)});
+  ability->isPassivity = true;
+  ASSERT_EQ(ability->Fire(orvanta::Time::NowMillisecond()), fight_scene::Ability::Status::Waiting);
+  PlayerControlManager::Instance()->PlayerControl(static_cast<uint32_t>(PlayerControlType::Left), 1);
+  EXPECT_EQ(player->Fight()->MoveDirection(), (Vec3{-1, 0, 0}));
+}
+
 TEST(PlayerSprite, TheControlBitsGiveTheMoveDirection) {
   constexpr auto up = static_cast<uint32_t>(PlayerControlType::Up);
   constexpr auto down = static_cast<uint32_t>(PlayerControlType::Down);

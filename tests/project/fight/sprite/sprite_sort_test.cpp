@@ -132,6 +132,16 @@ TEST_F(SpriteSorting, AnOnTopSpriteFollowsItsBottomSprite) {
   EXPECT_EQ(Orders(top), (std::vector<int32_t>{110, 120}));
 }
 
+/// A footprint from `left` to `right`, within bounds that overlap any other's.
+SortShape Footprint(Vec2 left, Vec2 right) {
+  SortShape shape;
+  shape.left = left;
+  shape.right = right;
+  shape.hasFootprint = true;
+  shape.merged = base::Bounds{{0, 0, 0}, {10, 10, 0}};
+  return shape;
+}
+
 // Two sprites whose bounds only touch, along either axis, do not overlap.
 TEST(SortShapes, BoundsThatOnlyTouchDoNotOverlap) {
   SortShape a, b;
@@ -153,14 +163,6 @@ TEST(SortShapes, BoundsThatOnlyTouchDoNotOverlap) {
 // Footprints that meet end to end at one point give no order, whichever way each slopes from that point; the
 // y-ranges alone would put the one reaching lower in front.
 TEST(SortShapes, FootprintsThatMeetAtOneEndPointHaveNoOrder) {
-  const auto footprint = [](Vec2 left, Vec2 right) {
-    SortShape shape;
-    shape.left = left;
-    shape.right = right;
-    shape.hasFootprint = true;
-    shape.merged = base::Bounds{{0, 0, 0}, {10, 10, 0}};
-    return shape;
-  };
   struct Case {
     Vec2 bLeft, aRight;
     const char* what;
@@ -168,10 +170,17 @@ TEST(SortShapes, FootprintsThatMeetAtOneEndPointHaveNoOrder) {
   const Vec2 meet{2, 1};
   for (const Case& each : std::vector<Case>{{{0, 3}, {4, 0}, "the left one above, the right one below"},
                                             {{0, -1}, {4, 3}, "the left one below, the right one above"}}) {
-    const SortShape a = footprint(meet, each.aRight), b = footprint(each.bLeft, meet);
+    const SortShape a = Footprint(meet, each.aRight), b = Footprint(each.bLeft, meet);
     EXPECT_EQ(SortShape::CompareTransparencySort(a, b), 0) << each.what;
     EXPECT_EQ(SortShape::CompareTransparencySort(b, a), 0) << each.what;
   }
+}
+
+// Crossing footprints that end at one x are ordered at that end, the lower one in front, whichever is asked first.
+TEST(SortShapes, CrossingFootprintsThatEndAtOneXAreOrderedAtThatEnd) {
+  const SortShape a = Footprint({1, 3}, {4, 3}), b = Footprint({0, 1}, {4, 4});
+  EXPECT_EQ(SortShape::CompareTransparencySort(a, b), 1);
+  EXPECT_EQ(SortShape::CompareTransparencySort(b, a), -1);
 }
 
 TEST_F(SpriteSorting, ThePaintersComparison) {

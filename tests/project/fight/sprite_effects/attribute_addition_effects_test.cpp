@@ -136,6 +136,15 @@ TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionWhoseFireFailsStaysClose
   EXPECT_EQ(Base(*fight, Code::ATTACK), 210);
 }
 
+TEST_F(AttributeAdditionEffectsTest, AByAttackedAdditionComesLastAmongTheEffectsAddedWithIt) {
+  auto fight =
+      FightWith("FightEffectAttributeAdditionByAttackedForSelf", R"("attributeType": 1003001, "additionValue": 10)");
+  const auto& effects = fight->AbilityList()[0]->Effects();
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0]->id, 11u);
+  EXPECT_EQ(effects[1]->id, 10u) << "listed first, placed after the forever effect";
+}
+
 TEST_F(AttributeAdditionEffectsTest, ResourceTypeAdditionsHoldVelocityForTheFireAndTheRestPerAttack) {
   struct Case {
     const char* type;

@@ -48,6 +48,25 @@ class InteractionInfos : public binding::BindingTest {
     object->MoveToScene(Scene::Active());
     return info;
   }
+
+  struct Panel {
+    Ptr<binding::DPReference> name, type;
+    Ptr<SpriteInteractionInfoReceiver> receiver;
+  };
+  /// A panel whose receiver shows "nobody" of type 0 until a sprite's info takes it.
+  static Panel AddPanel() {
+    const Ref<SceneObject> object = SceneObject::CreateDormant("Panel");
+    Panel panel;
+    panel.name =
+        AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(String::New("nobody"))}}, object);
+    panel.type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(Int64::New(0))}}, object);
+    panel.receiver = object->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
+      made.displayNameRef = panel.name;
+      made.interactionTypeRef = panel.type;
+    });
+    object->MoveToScene(Scene::Active());
+    return panel;
+  }
 };
 
 TEST_F(InteractionInfos, ASpriteShowsItsMapNameOrElseItsNameAndType2) {
@@ -61,16 +80,7 @@ TEST_F(InteractionInfos, ASpriteShowsItsMapNameOrElseItsNameAndType2) {
 }
 
 TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToItsDefaults) {
-  const auto fallbackName = Given(String::New("nobody"));
-  const auto fallbackType = Given(Int64::New(0));
-  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
-  const auto name = AddBound<binding::DPReference>("DPReference", {{"dataProvider", fallbackName}}, panel);
-  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", fallbackType}}, panel);
-  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
-    made.displayNameRef = name;
-    made.interactionTypeRef = type;
-  });
-  panel->MoveToScene(Scene::Active());
+  const auto [name, type, receiver] = AddPanel();
   ASSERT_TRUE(Same(SpriteInteractionInfoReceiver::Instance(), receiver));
   int changes = 0;
   const Subscription heard = SpriteInteractionInfoReceiver::OnSourceChanged.Subscribe([&] { ++changes; });
@@ -103,16 +113,11 @@ TEST_F(InteractionInfos, TheReceiverFollowsTheInteractionTargetAndFallsBackToIts
 }
 
 TEST_F(InteractionInfos, ASceneChangeClearsThePanelAndASecondReceiverWaitsToBeEnabledAgain) {
-  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
-  const auto name =
-      AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(String::New("nobody"))}}, panel);
-  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(Int64::New(0))}}, panel);
+  const auto [name, type, receiver] = AddPanel();
   const auto configure = [&](SpriteInteractionInfoReceiver& made) {
     made.displayNameRef = name;
     made.interactionTypeRef = type;
   };
-  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>(configure);
-  panel->MoveToScene(Scene::Active());
   const auto oak = AddSprite(5, 7);
   SpriteInInteraction::Set(7);
   ASSERT_TRUE(Same(receiver->usingComponent, oak));
@@ -143,14 +148,7 @@ TEST_F(InteractionInfos, ASceneChangeClearsThePanelAndASecondReceiverWaitsToBeEn
 // The manager's own scene outlives the scenes that come and go: a sprite kept there is no target of the current one.
 TEST_F(InteractionInfos, ASpriteOutsideTheCurrentSceneNamesNoTarget) {
   const Ptr<Scene> game = Scene::Active();
-  const Ref<SceneObject> panel = SceneObject::CreateDormant("Panel");
-  const auto name = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(String::New(""))}}, panel);
-  const auto type = AddBound<binding::DPReference>("DPReference", {{"dataProvider", Given(Int64::New(0))}}, panel);
-  const auto receiver = panel->AddComponent<SpriteInteractionInfoReceiver>([&](SpriteInteractionInfoReceiver& made) {
-    made.displayNameRef = name;
-    made.interactionTypeRef = type;
-  });
-  panel->MoveToScene(game);
+  const Ptr<SpriteInteractionInfoReceiver> receiver = AddPanel().receiver;
   const Ptr<SceneManager> manager = StandInSceneManager();
   SceneManager::SetCurrentScene(game->Handle());
   const auto here = AddSprite(5, 7);
@@ -162,6 +160,25 @@ TEST_F(InteractionInfos, ASpriteOutsideTheCurrentSceneNamesNoTarget) {
   EXPECT_FALSE(receiver->usingComponent);
   SpriteInInteraction::Set(7);
   EXPECT_TRUE(Same(receiver->usingComponent, here));
+}
+
+// Only an info in the current scene or the manager's own one takes the panel; one in a scene loaded beside them
+// leaves it alone.
+TEST_F(InteractionInfos, AnInfoInASceneBesideTheCurrentOneLeavesThePanelAlone) {
+  const Ptr<Scene> game = Scene::Active();
+  const Ptr<SpriteInteractionInfoReceiver> receiver = AddPanel().receiver;
+  const Ptr<SceneManager> manager = StandInSceneManager();
+  SceneManager::SetCurrentScene(game->Handle());
+  const Ptr<Scene> beside = Scene::Create("beside");
+  for (const auto& [scene, takes] :
+       std::vector<std::pair<Ptr<Scene>, bool>>{{beside, false}, {game, true}, {manager->GetScene(), true}}) {
+    SCOPED_TRACE(scene->Path());
+    SpriteInteractionInfoReceiver::Clear();
+    const auto oak = AddSprite(5, 7);
+    oak->Owner()->MoveToScene(scene);
+    oak->SetNameTipRenderState(true);
+    EXPECT_EQ(Same(receiver->usingComponent, oak), takes);
+  }
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ TEST_F(FollowingOnGround, ACharacterJustAtItsDistanceStaysAndIdles) {
   EXPECT_FALSE(idle->FireState()) << "it idles once while it stays";
 }
 
+TEST_F(FollowingOnGround, ACharacterOffTheWalkableGroundFindsNoPathAndStays) {
+  const Ptr<FollowForTest> follow = Place(30, 0);
+  Frames(5);
+  EXPECT_FALSE(follow->CalculatePath());
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_EQ(npc->Position(), (Vec3{30, 0.5f, 0}));
+}
+
 TEST_F(FollowingOnGround, ACharacterWalksToThePlayerFacingItAndIdlesOnceNear) {
   const Ptr<FollowForTest> follow = Place(-5, 6);
   follow->GetTransform()->SetLocalScale({-1, 1, 1});
