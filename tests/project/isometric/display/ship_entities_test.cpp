@@ -502,5 +502,22 @@ TEST_F(ShipEntities, AModuleListedBeforeTheMainShipIsNotTakenForIt) {
   EXPECT_EQ(display->MainShipTid(), Id("Sloop"));
 }
 
+// Switched off while it is picked up, a module is put down: it comes back on the ship when it is switched on again.
+TEST_F(ShipEntities, AModuleSwitchedOffWhilePickedUpIsPutDown) {
+  Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  const auto display = Display();
+  Settle();
+  const Ref<Boolean> placed = ShipDisplayForIsometric::PickUpStateMap()->GetItem(hold->Uid());
+  ASSERT_TRUE(placed);
+  OnWorker([&] { placed->SetValue(false); });
+  Settle();
+  ASSERT_FALSE(Shown(display, hold->Uid()));
+  SetState(hold, false);
+  EXPECT_TRUE(placed->Value());
+  SetState(hold, true);
+  EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
 }  // namespace
 }  // namespace project
