@@ -108,6 +108,13 @@ TEST_F(Highlights, NoChoiceHighlightsNotEvenATagWithoutItsProvider) {
   EXPECT_EQ(loose->Layer(), 0);
 }
 
+TEST_F(Highlights, ATagSwitchedOffNamesNoBuilding) {
+  const Ptr<SceneObject> body = Building(10);
+  body->Parent()->FindComponent<BuildTag>()->SetEnabled(false);
+  EXPECT_TRUE(Highlight(Int64::New(10))->Applied());
+  EXPECT_EQ(body->Layer(), 0);
+}
+
 TEST_F(Highlights, SuppressionLastsUntilTheLastSuppressorGoes) {
   const Ptr<SceneObject> a = Building(10);
   int told = 0;

@@ -6,6 +6,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/scenes.schema.h"
 #include "support/rules/feature_test.h"
@@ -88,6 +89,24 @@ TEST_F(DisplayCommon, CanvasesOfPartsSetInvisibleGoBackToTheDefaultLayer) {
   EXPECT_EQ(label->Layer(), ui) << "only when asked to";
   isometric::SetPartsVisible(display, false, true);
   EXPECT_EQ(label->Layer(), Layers::Find("Default"));
+}
+
+// A holder's entities are split by side: the copies of another player's are taken only for the display of theirs.
+TEST_F(DisplayCommon, AHoldersEntitiesAreTakenOnlyOnTheirOwnSide) {
+  const Ref<Entity> holder = AddEntity("Subject"), mine = AddEntity("Subject"), theirs = AddEntity("Subject");
+  OnWorker([&] {
+    holder->Entities()->AddItem(Int64::New(mine->Uid()));
+    holder->Entities()->AddItem(Int64::New(theirs->Uid()));
+  });
+  OtherPlayerDisplayManager::EntityUidSet.Add(theirs->Uid());
+  const ScopeExit forget([] { OtherPlayerDisplayManager::EntityUidSet.Clear(); });
+  const auto held = [&](bool onlyBase) {
+    std::vector<Uid> uids;
+    for (const Ref<Entity>& each : isometric::SubEntitiesOnSide(*holder, onlyBase)) uids.push_back(each->Uid());
+    return uids;
+  };
+  EXPECT_EQ(held(false), std::vector<Uid>{mine->Uid()});
+  EXPECT_EQ(held(true), std::vector<Uid>{theirs->Uid()});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "project/isometric/display/illegal_area.h"
 #include "binding/provider/storage/storage.h"
 #include "display/render/components/mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/base/global_variable.h"
@@ -453,6 +454,29 @@ TEST_F(IllegalAreas, CellsOutsideTheBuildAreaArePaintedOnceItIsBuilt) {
   ASSERT_TRUE(Pieces(*overlay));
   EXPECT_EQ(Pieces(*overlay)->Read().vertices[0].position, (Vec3{2, 1, 0})) << "only (2, 3) is outside";
   EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 4u);
+}
+
+// Under a ship display only the footprints of its own scene stand in the way; a loose overlay takes every scene's.
+TEST_F(IllegalAreas, UnderAShipDisplayOnlyTheFootprintsOfItsSceneCount) {
+  const Ptr<SceneObject> ships = SceneObject::Create("Ships");
+  ships->AddComponent<ShipDisplayForIsometric>()->SetEnabled(false);
+  ShipDisplayForIsometric::SetEditState(Boolean::New(true));  // a display takes its own as it is made
+  const auto hull = AddFootprint<ShipMultipleGridForIsometric>({0, 0, 0}, {2, 2}, ships);
+  const auto sloop = AddFootprint<ShipMultipleGridForIsometric>({4, 2, 0}, {2, 2}, ships);
+  AddFootprint<ShipMultipleGridForIsometric>({5, 2.5f, 0}, {2, 2}, ships);
+  const auto raft = AddFootprint<ShipMultipleGridForIsometric>({20, 0, 0}, {2, 2});
+  // New objects go to the scene made last.
+  Scene::Create("elsewhere");
+  const auto away = AddFootprint<ShipMultipleGridForIsometric>({1, 0.5f, 0}, {2, 2});
+  AddFootprint<ShipMultipleGridForIsometric>({21, 0.5f, 0}, {2, 2});
+  ASSERT_FALSE(Same(away->GetScene(), raft->GetScene()));
+  const auto shown = AddOverlay<BuildGridIllegalAreaForShip>(hull);
+  const auto near = AddOverlay<BuildGridIllegalAreaForShip>(sloop);
+  const auto loose = AddOverlay<BuildGridIllegalAreaForShip>(raft);
+  Step(2);
+  EXPECT_FALSE(Status(*shown)) << "another scene's module";
+  EXPECT_TRUE(Status(*near)) << "a module of its own scene";
+  EXPECT_TRUE(Status(*loose));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "binding/provider/storage/storage.h"
+#include "display/physics/colliders.h"
 #include "display/render/bitmap.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/skeleton/world_skeleton.h"
@@ -500,6 +501,45 @@ TEST_F(ShipEntities, AModuleListedBeforeTheMainShipIsNotTakenForIt) {
   Settle();
   EXPECT_EQ(display->MainShipEntityUid(), sloop->Uid());
   EXPECT_EQ(display->MainShipTid(), Id("Sloop"));
+}
+
+// Switched off while it is picked up, a module is put down: it comes back on the ship when it is switched on again.
+TEST_F(ShipEntities, AModuleSwitchedOffWhilePickedUpIsPutDown) {
+  Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  const auto display = Display();
+  Settle();
+  const Ref<Boolean> placed = ShipDisplayForIsometric::PickUpStateMap()->GetItem(hold->Uid());
+  ASSERT_TRUE(placed);
+  OnWorker([&] { placed->SetValue(false); });
+  Settle();
+  ASSERT_FALSE(Shown(display, hold->Uid()));
+  SetState(hold, false);
+  EXPECT_TRUE(placed->Value());
+  SetState(hold, true);
+  EXPECT_TRUE(Shown(display, hold->Uid()));
+}
+
+// A module that is switched off as the ships are first shown loads nothing: with nothing else loading, the merge of the
+// colliders may go ahead at once.
+TEST_F(ShipEntities, AModuleSwitchedOffAtTheFirstShowingLetsTheMergeGoAhead) {
+  const Ptr<PolygonColliderCombine2D> combine =
+      SceneObject::Create("Colliders")->AddComponent<PolygonColliderCombine2D>();
+  SceneObject::Create("Rock", combine->Owner())->AddComponent<PolygonCollider>([](PolygonCollider& rock) {
+    rock.SetPaths({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+  });
+  root->SetParent(combine->Owner());
+  const Ptr<Scene> here = Scene::Create("");
+  combine->Owner()->MoveToScene(here);
+  SceneManager::SetCurrentScene(here->Handle());
+  AddEntity("Part", {{DynamicPropertyCode::F_SHIP_TID, Id("Crate")}, {DynamicPropertyCode::F_SHIP_STATE, false}});
+  Step(2);
+  combine->SetLoadOver(false);  // as while the scene's own objects load
+  combine->OwnCollider()->SetPaths({});
+  Display();
+  Settle();
+  EXPECT_TRUE(combine->LoadOver());
+  EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 1u) << "the rock";
 }
 
 }  // namespace
