@@ -133,6 +133,16 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   EXPECT_EQ(Showing(), "over 53");
 }
 
+TEST_F(TaskNotices, ReadAtTheStartACompleteParentWaitsForItsSubTasks) {
+  std::vector<Ref<Task>> subTasks;
+  for (const Tid sub : kSubTasks) subTasks.push_back(AddTask(sub));
+  Complete(AddTask(kParent));
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "") << "its sub-tasks are not over";
+  for (const Ref<Task>& sub : subTasks) Complete(sub, TaskState::Over);
+  EXPECT_EQ(Showing(), "over 52");
+}
+
 TEST_F(TaskNotices, AQueuedTaskNoLongerStartedIsDroppedFromTheQueue) {
   AddNotice({int64_t{table::TaskTypeCode::MAIN}});
   AddTask(kMain);
