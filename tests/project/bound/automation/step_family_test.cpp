@@ -227,7 +227,13 @@ TEST_F(GameKinds, ABuildingNeedsInsectsAndItsListsAndKeepsItsCollectList) {
   AddInsect(12, kSandUid);
   LogInAt(std::nullopt);
   const auto entity = [](Uid uid) { return TarnwickManager::Instance()->GetEntity(uid); };
-  EXPECT_TRUE(TaskFor(entity(kFieldUid), kWork)) << "the field's selector";
+  const Ref<AutomationTask> select = TaskFor(entity(kFieldUid), kWork);
+  ASSERT_TRUE(select) << "the field's selector";
+  Ref<Entity> on;
+  EXPECT_TRUE(select->TryGetParam(ParamCode::Entity, on));
+  EXPECT_EQ(on ? on->Uid() : 0, kFieldUid) << "what its works are chosen for";
+  for (const Tid work : {kWork, Type::ENTITY_FIELD_HARVEST})
+    EXPECT_FALSE(TaskFor(Insect(11), work)) << work << ": a building's work given no building";
   EXPECT_FALSE(TaskFor(entity(kSandUid), kWork)) << "a sand field needs its tools too";
   EXPECT_FALSE(TaskFor(entity(kFarmUid), kWork)) << "no insect works there";
   EXPECT_FALSE(TaskFor(entity(kFarmUid), Type::ENTITY_FIELD_HARVEST))

@@ -103,6 +103,17 @@ TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {
   EXPECT_THAT(NumbersOf(tasks), IsEmpty());
 }
 
+TEST_F(DungeonProviders, TheSeaAreasAreReadAgainOnlyOnceATaskThatHoldsOneBackIsOver) {
+  const auto seaAreas = AddBound("DPDungeonUIUnlockSeaAreaList");
+  const Ptr<binding::Hearer> hearer = binding::Hearer::Of(seaAreas);
+  Push(31, kOver);  // it holds back a dungeon, not a sea area
+  Push(32, kStart);
+  EXPECT_EQ(hearer->heard, "") << "20 is still held back";
+  Push(32, kOver);
+  EXPECT_NE(hearer->heard, "");
+  EXPECT_THAT(NumbersOf(seaAreas), ElementsAre(10, 20));
+}
+
 // The dungeon under way lists those tasks of its row that the player holds, and each one that comes later.
 TEST_F(DungeonProviders, TheDungeonUnderWayListsTheTasksThatThePlayerHolds) {
   tarnwick::TarnwickManager::Instance()->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_DUNGEON)->SetValue(1);

@@ -20,12 +20,14 @@ table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
 table ResourcePackageTable
   LemonSugar = 41  resource=[Lemon, Sugar] count=[1, 1]
   GingerOnly = 42  resource=[Ginger] count=[2]
+  SugarPinch = 1  resource=[Sugar] count=[1]
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   51
   52
   53
   54  input=LemonSugar
   55  input=GingerOnly
+  56  input=SugarPinch
 )");
     Held(51, kOver);
     Held(54, kOver);
@@ -78,12 +80,12 @@ TEST_F(ExpressOrders, AnOrderWithAMillisecondLeftHasNotArrived) {
 
 TEST_F(ExpressOrders, TheSodasHandedInAreTheFirstResourceOfEachTasksPackage) {
   const Ref<DSExpressOrder> order = Order(0, 5);
-  order->Members().Tasks->AddItem(Int64::New(54));
-  order->Members().Tasks->AddItem(Int64::New(55));
+  for (const int64_t task : {54, 51, 56, 55}) order->Members().Tasks->AddItem(Int64::New(task));
+  Push(56, TaskState::CompleteInput);
   const auto inputs = AddBound("DPExpressOrderInputList", {{"orderDataProvider", Given(order)}});
-  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12));
+  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12, 11)) << "51 takes no package, and package 1 is the first of its table";
   Push(55, TaskState::CompleteInput);
-  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12, 13));
+  EXPECT_THAT(NumbersOf(inputs), ElementsAre(12, 11, 13));
 }
 
 TEST_F(ExpressOrders, DailyTasksOrdersAndStamina) {

@@ -31,8 +31,8 @@ class SpriteMovement : public binding::Listens<logic::FeatureTest> {
   }
   /// Gives a fighting sprite `ability` as 1, with one effect that lasts for ever and fires only while `allowed`, and
   /// fires the ability while `firing` is true.
-  void FiredWhile(const Ref<Boolean>& firing, const Ref<fight_scene::container::Ability>& ability,
-                  std::vector<Any> abilities = {uint32_t{1}}) {
+  Ptr<SpriteFight> FiredWhile(const Ref<Boolean>& firing, const Ref<fight_scene::container::Ability>& ability,
+                              std::vector<Any> abilities = {uint32_t{1}}, bool firstAbilityRule = false) {
     const Ptr<SpriteFight> sprite = SceneObject::Create("Sprite")->AddComponent<SpriteFight>();
     StepUntil([&] { return sprite->Fight()->IsInitialized(); });
     ability->id = 1;
@@ -42,9 +42,11 @@ class SpriteMovement : public binding::Listens<logic::FeatureTest> {
     ability->AddChild(forever);
     ability->AddToTarget(sprite->Fight());
     ability->DoInitialize();
-    Listening(
-        "DRSpriteFireAbility",
-        {{"dataProvider", Given(firing)}, {"sprite", Ptr<Component>(sprite)}, {"abilities", std::move(abilities)}});
+    Listening("DRSpriteFireAbility", {{"dataProvider", Given(firing)},
+                                      {"sprite", Ptr<Component>(sprite)},
+                                      {"abilities", std::move(abilities)},
+                                      {"defaultStateForFirstAbility", firstAbilityRule}});
+    return sprite;
   }
 
   Ptr<SpriteAlive> Numbered(int32_t uid) {
@@ -155,6 +157,22 @@ TEST_F(SpriteMovement, AnAbilityThatCannotFireIsLetGoWhenTheFlagFallsAndTakenAfr
   Set(firing, true);
   StepFrames(2);
   EXPECT_TRUE(ability->FireState()) << "the flag's next rise fires it from the start of the list";
+}
+
+// The rule hides the sprite only while the first of its list fails: a later one shows it, fired or not.
+TEST_F(SpriteMovement, WithTheFirstAbilityRuleOnlyAFailingFirstAbilityKeepsTheSpriteHidden) {
+  // 5 is not among its abilities; 1 is, and cannot fire yet.
+  for (const auto& [listed, shown] :
+       {std::pair{std::vector<Any>{uint32_t{5}, uint32_t{1}}, true}, std::pair{std::vector<Any>{uint32_t{1}}, false}}) {
+    const Ref<Boolean> firing = Boolean::New(false);
+    const Ref<fight_scene::container::Ability> ability = Make<fight_scene::container::Ability>();
+    const Ptr<SpriteFight> sprite = FiredWhile(firing, ability, listed, /*firstAbilityRule=*/true);
+    sprite->SetRenderState(false);
+    Set(firing, true);
+    StepFrames(2);
+    ASSERT_FALSE(ability->FireState());
+    EXPECT_EQ(sprite->RenderState(), shown) << listed.size() << " listed";
+  }
 }
 
 // Without defaultStateForFirstAbility the renderer shows nothing by itself: a hidden sprite that gains only abilities

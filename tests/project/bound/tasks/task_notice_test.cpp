@@ -8,7 +8,7 @@
 namespace project {
 namespace {
 
-constexpr Tid kMain = 50, kOther = 51, kParent = 52, kHandIn = 53;
+constexpr Tid kMain = 50, kOther = 51, kParent = 52, kHandIn = 53, kLater = 55;
 constexpr Tid kSubTasks[] = {60, 61, 62};
 
 /// The notice over tasks of the main type, with its four storages.
@@ -23,6 +23,7 @@ class TaskNotices : public GameLogicTest {
         52  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
         53  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
         54  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5] input=9
+        55  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[5]
         60  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
         61  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
         62  type=TaskTypeCode.SUB_TASK_MANUAL_COMPLETE
@@ -71,6 +72,14 @@ class TaskNotices : public GameLogicTest {
   }
   void Dismiss() {
     showing->SetValue(false);
+    Step(2);
+  }
+  /// Hides the notice and shows it again, as a scene change does: it reads the tasks anew.
+  void ReadAgain(const Ptr<DRTaskNotice>& notice) {
+    notice->SetEnabled(false);
+    Step(2);
+    notice->SetEnabled(true);
+    Settle();
     Step(2);
   }
 
@@ -124,6 +133,16 @@ TEST_F(TaskNotices, AParentWaitsForItsLastSubTaskAndAnInputForItsHandingIn) {
   EXPECT_EQ(Showing(), "over 53");
 }
 
+TEST_F(TaskNotices, ReadAtTheStartACompleteParentWaitsForItsSubTasks) {
+  std::vector<Ref<Task>> subTasks;
+  for (const Tid sub : kSubTasks) subTasks.push_back(AddTask(sub));
+  Complete(AddTask(kParent));
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "") << "its sub-tasks are not over";
+  for (const Ref<Task>& sub : subTasks) Complete(sub, TaskState::Over);
+  EXPECT_EQ(Showing(), "over 52");
+}
+
 TEST_F(TaskNotices, AQueuedTaskNoLongerStartedIsDroppedFromTheQueue) {
   AddNotice({int64_t{table::TaskTypeCode::MAIN}});
   AddTask(kMain);
@@ -151,24 +170,31 @@ TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEn
   const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
   EXPECT_EQ(Showing(), "over 50");
   // A scene change hides and shows the notice again; each time it reads the tasks anew.
-  for (int again = 0; again < 2; ++again) {
-    notice->SetEnabled(false);
-    Step(2);
-    notice->SetEnabled(true);
-    Settle();
-    Step(2);
-  }
+  for (int again = 0; again < 2; ++again) ReadAgain(notice);
   EXPECT_EQ(Showing(), "over 50");
   Dismiss();
   EXPECT_EQ(Showing(), "") << "one dismissal puts it away";
   EXPECT_FALSE(notice->State());
   // Read anew, as at the next start, the task is still put away.
-  notice->SetEnabled(false);
-  Step(2);
-  notice->SetEnabled(true);
-  Settle();
-  Step(2);
+  ReadAgain(notice);
   EXPECT_EQ(Showing(), "");
+}
+
+TEST_F(TaskNotices, TasksReadyWhileHeldBackKeepTheirTurnWhenTheNoticeReadsThemAnew) {
+  const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  DRTaskNotice::AddToPreventList(holder);
+  const Ref<Task> first = AddTask(kMain), later = AddTask(kLater);
+  Complete(later);  // ready before the task ahead of it in the tasks' map
+  Complete(first);
+  ReadAgain(notice);
+  DRTaskNotice::RemoveFromPreventList(holder);
+  Step(2);
+  EXPECT_EQ(Showing(), "over 55");
+  Dismiss();
+  EXPECT_EQ(Showing(), "over 50");
+  Dismiss();
+  EXPECT_EQ(Showing(), "") << "each told once";
 }
 
 TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {

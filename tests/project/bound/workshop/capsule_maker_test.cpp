@@ -112,6 +112,17 @@ class CapsuleFormulaOrder : public GameLogicTest {
     )");
     Step(3);
   }
+  /// The list of these formulas, with 93 and 94 next and no additions to their most.
+  static Ptr<DataProvider> FormulaList(const Ref<List<Int64>>& formulas, const Ref<Dictionary<int64_t, Int64>>& counts,
+                                       int64_t comfort, Ptr<SceneObject> object = nullptr) {
+    return AddBound("DPCapsuleFormulaList",
+                    {{"listDataProvider", Given(formulas)},
+                     {"nextListDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 94}))},
+                     {"countMapDataProvider", Given(counts)},
+                     {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
+                     {"comfortDataProvider", Given(Int64::New(comfort))}},
+                    std::move(object));
+  }
 };
 
 TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
@@ -123,12 +134,7 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
     const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{93, 96, 95, 94, 92, 91});
     const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
     counts->SetItem(95, Int64::New(1));
-    const auto list = AddBound("DPCapsuleFormulaList",
-                               {{"listDataProvider", Given(formulas)},
-                                {"nextListDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 94}))},
-                                {"countMapDataProvider", Given(counts)},
-                                {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
-                                {"comfortDataProvider", Given(Int64::New(c.comfort))}});
+    const auto list = FormulaList(formulas, counts, c.comfort);
     EXPECT_EQ(NumbersOf(list), c.order) << "96 has no row; comfort " << c.comfort;
     formulas->DelItem(4);
     Step();
@@ -141,6 +147,15 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
   }
 }
 
+TEST_F(CapsuleFormulaOrder, AFormulaBelowItsMostWithNoStepLeftGoesAfterThoseWithAStep) {
+  const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
+  counts->SetItem(91, Int64::New(2));  // both its steps taken, one short of its most
+  for (const std::vector<int64_t>& given : {std::vector<int64_t>{91, 92}, std::vector<int64_t>{92, 91}}) {
+    EXPECT_EQ(NumbersOf(FormulaList(List<Int64>::New(given), counts, 10)), (std::vector<int64_t>{92, 91}))
+        << "given " << given.front() << " first";
+  }
+}
+
 TEST_F(CapsuleFormulaOrder, TheOpeningOfItsOwnFormReadsTheCountsAfresh) {
   const Ptr<forms::Form> form = SceneObject::Create("CapsuleMaker")->AddComponent<forms::Form>();
   form->Owner()->MoveToScene(Scene::Active());
@@ -148,13 +163,7 @@ TEST_F(CapsuleFormulaOrder, TheOpeningOfItsOwnFormReadsTheCountsAfresh) {
   inside->SetParent(form->Owner());
   const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
   counts->SetItem(95, Int64::New(1));
-  const auto list = AddBound("DPCapsuleFormulaList",
-                             {{"listDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 95, 94, 92, 91}))},
-                              {"nextListDataProvider", Given(List<Int64>::New(std::vector<int64_t>{93, 94}))},
-                              {"countMapDataProvider", Given(counts)},
-                              {"maxCountAdditionMapDataProvider", Given(Dictionary<int64_t, Int64>::New())},
-                              {"comfortDataProvider", Given(Int64::New(10))}},
-                             inside);
+  const auto list = FormulaList(List<Int64>::New(std::vector<int64_t>{93, 95, 94, 92, 91}), counts, 10, inside);
   const std::vector<int64_t> before = {91, 92, 95, 94, 93};
   EXPECT_EQ(NumbersOf(list), before);
   counts->SetItem(91, Int64::New(3));
