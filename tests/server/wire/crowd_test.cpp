@@ -172,6 +172,22 @@ TEST(Crowds, TheNextRoleOfAProcessFindsNothingOfTheLast) {
   EXPECT_EQ(PropertyOf(again, kFarm, kSown), 1);
 }
 
+// A connection that ends in an error may leave its process in any state: the process ends, and serves no other.
+TEST(Crowds, AProcessWhoseConnectionEndsInAnErrorServesNoOther) {
+  LocalServer server;
+  WireClient ann(server.Port());
+  ann.LogIn("ann");
+  const pid_t process = server.Holder(ann.roleId);
+  ann.SendPayload("\x08");  // no envelope's bytes
+  ann.AwaitClose();
+  for (const double end = Clock::Seconds() + 10; std::ranges::count(server.Process().Children(), process) > 0;) {
+    ASSERT_LT(Clock::Seconds(), end) << "the process waits for the next connection";
+    usleep(10'000);
+  }
+  WireClient bob(server.Port());
+  EXPECT_NO_THROW(bob.LogIn("bob"));
+}
+
 // A yield or a request to give way that reaches a process after its client has left is for a role that it no longer
 // holds: the process keeps waiting, and serves the next connection.
 TEST(Crowds, ALateYieldOrRequestToGiveWayLeavesAWaitingProcessToTheNextConnection) {

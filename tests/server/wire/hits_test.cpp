@@ -227,6 +227,22 @@ TEST_F(SceneHits, AToolWearsOutAtNothingLeftAndNeverBelow) {
   EXPECT_EQ(client.scene.resource_durability().at(kAxe), 0);
 }
 
+// A stack without a durability, such as the bombs that a throw uses up, is used up by its count: a hit gives it none,
+// or from the next login on the game would take it for a worn-out tool.
+TEST_F(SceneHits, AStackWithoutDurabilityIsGivenNoneByAHit) {
+  const RoleState ann = client.LogIn("ann");
+  Uid sapling = 0;
+  for (const pb::resource& stack : ann.resources.resource_container_map().at(kBag).resources()) {
+    if (stack.tid() == kSapling) sapling = stack.uid();
+  }
+  ASSERT_NE(sapling, 0);
+  const pb::net_scene_sub_durability_back back = client.Ask(Cmd::SceneSubDurability, Hits(sapling, 1, {{kOak, 12}}));
+  ASSERT_TRUE(back.state());
+  EXPECT_EQ(back.value(), 0);
+  client.LogIn("ann");
+  EXPECT_FALSE(client.scene.resource_durability().contains(sapling));
+}
+
 TEST_F(SceneHits, AToolBallWearsByTheHitsItUsed) {
   LogInWithAxe();
   const pb::net_scene_sub_durability_back back =
