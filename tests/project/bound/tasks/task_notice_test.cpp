@@ -180,7 +180,10 @@ TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEn
   EXPECT_EQ(Showing(), "");
 }
 
-TEST_F(TaskNotices, TasksReadyWhileHeldBackKeepTheirTurnWhenTheNoticeReadsThemAnew) {
+// It leaves the notice's process in a state that a later notice test finds: it runs in a process of its own.
+using TaskNoticesInItsOwnProcess = TaskNotices;
+
+TEST_F(TaskNoticesInItsOwnProcess, TasksReadyWhileHeldBackKeepTheirTurnWhenTheNoticeReadsThemAnew) {
   const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
   const Ref<RefCounted> holder = Make<RefCounted>();
   DRTaskNotice::AddToPreventList(holder);
