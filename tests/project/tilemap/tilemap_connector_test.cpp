@@ -64,7 +64,11 @@ TEST_F(Connector, APointInTwoLayersGoesToTheOneWithFewerAndOneLayerAloneJoinsNot
   EXPECT_EQ(TilemapConnector2D::WallsOf(kArea, same)->size(), 2u) << "equal lists drop nothing";
 }
 
-TEST_F(Connector, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet) {
+// Run after some of the layer tests in one process, its layer finds only one of its two outlines: it runs in a process
+// of its own.
+using ConnectorInItsOwnProcess = Connector;
+
+TEST_F(ConnectorInItsOwnProcess, TheRoutineBuildsWallsFromTheBlockLayersOrLogsWhenTheyDoNotMeet) {
   const auto addBlock = [](int32_t layer, const Polygon& outline) {
     const Ptr<SceneObject> block = SceneObject::Create("Block");
     block->SetLayer(layer);
