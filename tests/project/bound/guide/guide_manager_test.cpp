@@ -23,6 +23,7 @@
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/guide_layout.h"
 #include "support/tarnwick/tables.h"
 
 namespace project {
@@ -44,20 +45,7 @@ class Guide : public RuntimeTest {
 
     // Clicks go through the real input and raycasting; touches straight to the touch manager.
     if (!EventSystem::Current()) SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
-    const Ptr<SceneObject> ui = SceneObject::Create("UI");
-    ui->AddComponent<CanvasRaycaster>();
-    const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
-    root->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
-    cover->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> region = SceneObject::Create("Region", root);
-    region->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
-    hole->FindOrAddComponent<RectTransform>();
-    manager = root->AddComponent<GuideManager>([&](GuideManager& each) {
-      each.mask = cover->AddComponent<Image>();
-      each.hole = hole->AddComponent<Image>();
-    });
+    manager = AddGuideLayout();
     first = Target("First", {100, 100, 0});
     second = Target("Second", {-200, 300, 0});
     Step();

@@ -9,6 +9,7 @@
 #include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/forms/form_fixture.h"
+#include "support/project/guide_layout.h"
 #include "support/project/singleton_fixture.h"
 
 namespace project {
@@ -186,21 +187,8 @@ class GuideStateOverForms : public FormTest {
   }
   /// A guide with its mask and hole, and the variable of a step that it has not shown yet.
   static Ptr<GuideManager> AddGuide() {
-    const Ptr<SceneObject> ui = SceneObject::Create("UI");
-    ui->AddComponent<CanvasRaycaster>();
-    const Ptr<SceneObject> root = SceneObject::Create("Guide", ui);
-    root->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> cover = SceneObject::Create("Mask", root);
-    cover->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> region = SceneObject::Create("Region", root);
-    region->FindOrAddComponent<RectTransform>();
-    const Ptr<SceneObject> hole = SceneObject::Create("Hole", region);
-    hole->FindOrAddComponent<RectTransform>();
     GlobalVariable::Declare(kStep, Boolean::New(false));
-    return root->AddComponent<GuideManager>([&](GuideManager& each) {
-      each.mask = cover->AddComponent<Image>();
-      each.hole = hole->AddComponent<Image>();
-    });
+    return AddGuideLayout();
   }
   static Ptr<RectTransform> TargetOn(Ptr<Form> form) {
     const Ptr<RectTransform> target = SceneObject::Create("Target", form->Owner())->FindOrAddComponent<RectTransform>();
