@@ -422,9 +422,11 @@ class DPPlantingAccelerateTime : public PlantingCountdown {
     const double most = PlotReading::MaxGrowth(*seed);
     if (growth >= most) return Stop(0);
     const int64_t end = plot.GrowthMoment(buffCondition, plot.LastCalculateTime(), most - growth);
-    int64_t value = std::max<int64_t>(end - Time::NowMillisecond(), 0);
-    if (const std::optional<int64_t> dry = plot.MsUntilDry()) value = std::min(value, *dry);
-    return CountFrom(Time::NowMillisecond() + value, true, "DPPlantingAccelerateTime");
+    const std::optional<int64_t> dry = plot.MsUntilDry();
+    if (!dry) return CountFrom(end, true, "DPPlantingAccelerateTime");
+    // Capped by the water, it counts on from the time shown.
+    const int64_t now = Time::NowMillisecond();
+    return CountFrom(now + std::min(std::max<int64_t>(end - now, 0), *dry), true, "DPPlantingAccelerateTime");
   }
 };
 

@@ -304,6 +304,24 @@ TEST_F(GrowthPrediction, TheCountdownsFollowTheStateAndTheWater) {
   }
 }
 
+// Past full growth, until the server calculates again, each tick writes the time since full growth and then 0.
+TEST_F(GrowthPrediction, AnAccelerationWithoutWaterCountsFromFullGrowthEvenPastIt) {
+  Sow({.seed = "Weed", .growth = 350});  // Weed drinks nothing
+  const auto accelerate = Display("DPPlantingAccelerateTime");
+  const int64_t ripe = Time::NowMillisecond() + kHour / 2;
+  Pass(kHour);
+  EXPECT_EQ(Shown<Int64>(accelerate), 0);
+  std::vector<int64_t> written;
+  const Subscription watching =
+      Cast<Int64>(accelerate->Value())->OnValueChanged.Subscribe([&](Ptr<Object>, const int64_t&, const int64_t& now) {
+        written.push_back(now);
+      });
+  Pass(1000);
+  ASSERT_FALSE(written.empty());
+  EXPECT_NEAR(*std::ranges::min_element(written), ripe - Time::NowMillisecond(), 250);
+  EXPECT_EQ(written.back(), 0);
+}
+
 TEST_F(GrowthPrediction, TheRemainingTimeWaitsForItsSeedAndRestartsOnANewState) {
   const auto remain = Display("DPPlantingRemainTime");
   EXPECT_EQ(Shown<Int64>(remain), 0);
