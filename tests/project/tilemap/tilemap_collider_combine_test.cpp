@@ -178,6 +178,38 @@ TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
 }
 
+// The outline is placed by the offset of the scene that its body lies in, which need not be the layer's.
+TEST_F(TilemapLayers, AnOutlineIsPlacedByTheOffsetOfItsBodysScene) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  static int32_t s_Elsewhere = 0;
+  s_Elsewhere = elsewhere->Handle();
+  const auto offsets = std::exchange(Layer::SceneOffsetOf,
+                                     [](int32_t handle) { return handle == s_Elsewhere ? Vec3{100, 0, 0} : Vec3{}; });
+  const ScopeExit restore([&] { Layer::SceneOffsetOf = offsets; });
+
+  const auto layer = SceneObject::Create("Layer")->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge");
+  mergeObject->MoveToScene(elsewhere);
+  mergeObject->SetLayer(8);
+  mergeObject->GetTransform()->SetPosition({100, 0, 0});
+  mergeObject->AddComponent<PhysicsBody>();
+  mergeObject->AddComponent<CompositeCollider>();
+  const Ptr<SceneObject> shape = SceneObject::Create("Shape", mergeObject);
+  const auto square = shape->AddComponent<PolygonCollider>();
+  square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  square->SetUsedByComposite(true);
+  const Ptr<FinishedMerge> merge = mergeObject->AddComponent<FinishedMerge>();
+  StepFrames(1);
+
+  layer->SetCombine(merge);
+  ASSERT_TRUE(layer->TriggerPolygons());
+  ASSERT_EQ(layer->TriggerPolygons()->size(), 1u);
+  for (const Vec2 point : layer->TriggerPolygons()->front()) EXPECT_NEAR(std::abs(point.x), 2, 1e-3);
+  DestroyNow(mergeObject);
+}
+
 // A body's own merge that is still loading holds the layer back while it sits on the body's layer; one on another layer
 // merges something else and is not waited for.
 TEST_F(TilemapLayers, TheLayerWaitsForABodysOwnMergeOnlyOnTheBodysLayer) {
