@@ -146,7 +146,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!combine || !combine->LoadOver()) {
     for (const Ptr<toolkit::EngineLifeStateUtility>& life :
          Owner()->FindAllInChildren<toolkit::EngineLifeStateUtility>(Inactive::Include)) {
-      if (!life->IsStart() && InMask(triggerLayer, life->Owner()) &&
+      if (!life->IsAwake() && InMask(triggerLayer, life->Owner()) &&
           (combine || !AssetLoadByInView::WaitLoadSet().Empty())) {
         return Retry();
       }

@@ -8,6 +8,7 @@
 #include "support/engine/engine_test.h"
 #include "support/orvanta/deferred_calls.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 
@@ -244,6 +245,41 @@ TEST_F(TilemapLayers, TheLayerBuildsOfItselfOnceTheMergeThatHeldItBackIsOver) {
   ASSERT_TRUE(layer->TriggerPolygons());
   EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the ground's square, the body's merge being its own";
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
+}
+
+// A marked object that has woken once no longer holds the layer back, even if it went to sleep before it started.
+TEST_F(TilemapLayers, OnlyAMarkedObjectThatNeverWokeHoldsTheLayerBack) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  root->SetActive(false);
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge", root);
+  const Ptr<PendingMerge> merge = mergeObject->AddComponent<PendingMerge>();
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", mergeObject);
+  ground->SetLayer(8);
+  ground->AddComponent<PhysicsBody>();
+  ground->AddComponent<CompositeCollider>();
+  const auto square = SceneObject::Create("Shape", ground)->AddComponent<PolygonCollider>();
+  square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  square->SetUsedByComposite(true);
+  root->SetActive(true);
+
+  const Ptr<SceneObject> unwoken = SceneObject::Create("Unwoken", root);
+  unwoken->SetActive(false);
+  unwoken->SetLayer(8);
+  unwoken->AddComponent<toolkit::EngineLifeStateUtility>();
+  layer->SetCombine(merge);
+  EXPECT_FALSE(layer->TriggerPolygons()) << "held back by one that never woke";
+
+  DestroyNow(unwoken);
+  const Ptr<SceneObject> sleeper = SceneObject::Create("Sleeper", root);
+  sleeper->SetLayer(8);
+  const auto life = sleeper->AddComponent<toolkit::EngineLifeStateUtility>();
+  sleeper->SetActive(false);
+  ASSERT_TRUE(life->IsAwake() && !life->IsStart());
+  layer->Initialize();
+  ASSERT_TRUE(layer->TriggerPolygons()) << "it has woken";
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 1u);
 }
 
 /// The layer's scene is the current one, and the test says when a change into it has happened.
