@@ -3,6 +3,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
 #include "display/tilemap/tilemap_renderer.h"
+#include "engine/scene/scene.h"
 #include "orvanta/utility/base_utility.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/tilemap/collider_combine_2d.h"
@@ -145,7 +146,7 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!combine || !combine->LoadOver()) {
     for (const Ptr<toolkit::EngineLifeStateUtility>& life :
          Owner()->FindAllInChildren<toolkit::EngineLifeStateUtility>(Inactive::Include)) {
-      if (!life->IsStart() && InMask(triggerLayer, life->Owner()) &&
+      if (!life->IsAwake() && InMask(triggerLayer, life->Owner()) &&
           (combine || !AssetLoadByInView::WaitLoadSet().Empty())) {
         return Retry();
       }
@@ -202,7 +203,9 @@ void TilemapColliderCombineForPolygonCollider2D::Initialize() {
   if (!candidates.empty()) {
     const Ptr<CompositeCollider> composite = candidates.front();
     const Vec3 position = composite->GetTransform()->Position();
-    const Vec3 offset = SceneOffsetOf ? SceneOffsetOf(m_SceneHandle) : Vec3{};
+    // The body's own scene places it, which is not always the layer's.
+    const Ptr<Scene> scene = composite->GetScene();
+    const Vec3 offset = SceneOffsetOf && scene ? SceneOffsetOf(scene->Handle()) : Vec3{};
     const Vec3 scale = LossyScale(composite->Owner());
     const Vec2 colliderOffset = composite->Offset();
     for (const Contour& path : composite->GetPaths()) {

@@ -50,5 +50,27 @@ TEST_F(GrayTest, AnImageGivenBackItsHuesCanBeGreyedAgain) {
   }
 }
 
+TEST_F(GrayTest, ARememberedMaterialBlocksGreyingAndAStrayGreyIsClearedOnRestore) {
+  const Ptr<Canvas> canvas = AddCanvas();
+  const Ptr<Image> image = AddImage(canvas, "Button", {0, 0}, {80, 80});
+  const Ptr<Image> stray = AddImage(canvas, "Stray", {50, 0}, {80, 80});
+  const Ref<Material> own = Material::Default()->Copy();
+  const Ref<Material> other = Material::Default()->Copy();
+  const Ref<Material> grey = Make<Material>(Shader::Named("grey"));
+  canvas->Owner()->AddComponent<GrayForImage>()->grayMaterial = grey;
+
+  image->SetMaterial(own);
+  GrayForImage::SetGray(image, true);
+  image->SetMaterial(other);
+  GrayForImage::SetGray(image, true);
+  EXPECT_TRUE(Same(image->GetMaterial(), other)) << "the entry from the first greying is still held";
+  GrayForImage::SetGray(image, false);
+  EXPECT_TRUE(Same(image->GetMaterial(), other)) << "only a grey graphic is restored";
+
+  stray->SetMaterial(grey);
+  GrayForImage::SetGray(stray, false);
+  EXPECT_TRUE(Same(stray->GetMaterial(), Material::Default()));
+}
+
 }  // namespace
 }  // namespace forms

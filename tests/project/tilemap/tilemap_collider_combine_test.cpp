@@ -8,6 +8,7 @@
 #include "support/engine/engine_test.h"
 #include "support/orvanta/deferred_calls.h"
 #include "toolkit/asset/asset_load_by_in_view.h"
+#include "toolkit/utility/engine_life_state_utility.h"
 
 namespace project {
 
@@ -178,6 +179,38 @@ TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
 }
 
+// The outline is placed by the offset of the scene that its body lies in, which need not be the layer's.
+TEST_F(TilemapLayers, AnOutlineIsPlacedByTheOffsetOfItsBodysScene) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  static int32_t s_Elsewhere = 0;
+  s_Elsewhere = elsewhere->Handle();
+  const auto offsets = std::exchange(Layer::SceneOffsetOf,
+                                     [](int32_t handle) { return handle == s_Elsewhere ? Vec3{100, 0, 0} : Vec3{}; });
+  const ScopeExit restore([&] { Layer::SceneOffsetOf = offsets; });
+
+  const auto layer = SceneObject::Create("Layer")->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge");
+  mergeObject->MoveToScene(elsewhere);
+  mergeObject->SetLayer(8);
+  mergeObject->GetTransform()->SetPosition({100, 0, 0});
+  mergeObject->AddComponent<PhysicsBody>();
+  mergeObject->AddComponent<CompositeCollider>();
+  const Ptr<SceneObject> shape = SceneObject::Create("Shape", mergeObject);
+  const auto square = shape->AddComponent<PolygonCollider>();
+  square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  square->SetUsedByComposite(true);
+  const Ptr<FinishedMerge> merge = mergeObject->AddComponent<FinishedMerge>();
+  StepFrames(1);
+
+  layer->SetCombine(merge);
+  ASSERT_TRUE(layer->TriggerPolygons());
+  ASSERT_EQ(layer->TriggerPolygons()->size(), 1u);
+  for (const Vec2 point : layer->TriggerPolygons()->front()) EXPECT_NEAR(std::abs(point.x), 2, 1e-3);
+  DestroyNow(mergeObject);
+}
+
 // A body's own merge that is still loading holds the layer back while it sits on the body's layer; one on another layer
 // merges something else and is not waited for.
 TEST_F(TilemapLayers, TheLayerWaitsForABodysOwnMergeOnlyOnTheBodysLayer) {
@@ -212,6 +245,41 @@ TEST_F(TilemapLayers, TheLayerBuildsOfItselfOnceTheMergeThatHeldItBackIsOver) {
   ASSERT_TRUE(layer->TriggerPolygons());
   EXPECT_EQ(layer->TriggerPolygons()->size(), 1u) << "the ground's square, the body's merge being its own";
   EXPECT_THAT(Listed(), ElementsAre("Layer"));
+}
+
+// A marked object that has woken once no longer holds the layer back, even if it went to sleep before it started.
+TEST_F(TilemapLayers, OnlyAMarkedObjectThatNeverWokeHoldsTheLayerBack) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  root->SetActive(false);
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.triggerLayer = 1u << 8; });
+  const Ptr<SceneObject> mergeObject = SceneObject::Create("Merge", root);
+  const Ptr<PendingMerge> merge = mergeObject->AddComponent<PendingMerge>();
+  const Ptr<SceneObject> ground = SceneObject::Create("Ground", mergeObject);
+  ground->SetLayer(8);
+  ground->AddComponent<PhysicsBody>();
+  ground->AddComponent<CompositeCollider>();
+  const auto square = SceneObject::Create("Shape", ground)->AddComponent<PolygonCollider>();
+  square->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}});
+  square->SetUsedByComposite(true);
+  root->SetActive(true);
+
+  const Ptr<SceneObject> unwoken = SceneObject::Create("Unwoken", root);
+  unwoken->SetActive(false);
+  unwoken->SetLayer(8);
+  unwoken->AddComponent<toolkit::EngineLifeStateUtility>();
+  layer->SetCombine(merge);
+  EXPECT_FALSE(layer->TriggerPolygons()) << "held back by one that never woke";
+
+  DestroyNow(unwoken);
+  const Ptr<SceneObject> sleeper = SceneObject::Create("Sleeper", root);
+  sleeper->SetLayer(8);
+  const auto life = sleeper->AddComponent<toolkit::EngineLifeStateUtility>();
+  sleeper->SetActive(false);
+  ASSERT_TRUE(life->IsAwake() && !life->IsStart());
+  layer->Initialize();
+  ASSERT_TRUE(layer->TriggerPolygons()) << "it has woken";
+  EXPECT_EQ(layer->TriggerPolygons()->size(), 1u);
 }
 
 /// The layer's scene is the current one, and the test says when a change into it has happened.

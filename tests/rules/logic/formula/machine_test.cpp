@@ -201,6 +201,30 @@ TEST_F(MachineTest, AStudiedFormulaUnlocksNothingWithoutTheInventorysRules) {
   EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::G_UNLOCKED_RESOURCES), ElementsAre(10));
 }
 
+TEST_F(MachineTest, AStudyUnlocksWhatItsFormulasMakeAndRefusesWithoutAFormula) {
+  Give({Id("MakeMill"), Tids{Id("Plane"), Id("Carve"), Id("Saw")}, int64_t{0}});
+  EXPECT_TRUE(RunSteps("RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY FORMULA_TID=given.1"));
+  EXPECT_FALSE(Property(DynamicPropertyCode::G_UNLOCKED_RESOURCES)) << "a capsule is not unlocked by its study";
+  EXPECT_TRUE(RunSteps("RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_BATCH_STUDY FORMULA_TID_LIST=given.2"));
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::G_UNLOCKED_RESOURCES), ElementsAre(Id("Shaving"), Id("Plank")));
+
+  const struct {
+    const char* steps;
+    int64_t error;
+  } refusals[] = {
+      {"RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY FORMULA_TID=given.3",
+       ErrorCode::RESOURCE_UNLOCK_BY_STATIC_FORMULA_STUDY_FORMULA_ID_NOT_EXIST},
+      {"RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_STUDY FORMULA_TID=given.3",
+       ErrorCode::RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_STUDY_FORMULA_ID_NOT_EXIST},
+      {"RESOURCE_UNLOCK_BY_ENTITY_CONFIG", ErrorCode::RESOURCE_UNLOCK_BY_ENTITY_CONFIG_RESOURCE_LIST_NOT_EXIST},
+      {"RESOURCE_UNLOCK_BY_CONVERSION_FORMULA_BATCH_STUDY", 0},
+  };
+  for (const auto& [steps, error] : refusals) {
+    EXPECT_FALSE(RunSteps(steps)) << steps;
+    EXPECT_EQ(ErrorId(), error) << steps;
+  }
+}
+
 TEST_F(MachineTest, CapsuleLimitsAreTheTablesAndWhatThePlayerHasAdded) {
   Install("table CapsuleFormulaInfoTable\n  5  max_count=1 max_level=2\ntable CapsuleMapTable\n  90  capsule=Mill");
   Set(DynamicPropertyCode::F_CAPSULE_MAX_COUNT_MAP, Counts::New(CountMap{{5, 1}}));
