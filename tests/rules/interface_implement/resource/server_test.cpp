@@ -180,6 +180,16 @@ TEST_F(ResourceServer, APushIsAppliedAndSummarised) {
   EXPECT_THAT(insects, ElementsAre(kBeetle));
 }
 
+// Against the count before the push: a stack that kept its count is no gain, and one the client lacks came from 0.
+TEST_F(ResourceServer, AModifiedStackIsAGainOnlyIfItGrew) {
+  Entry(pb::mod, kBackpack, 7, kWood, 3);
+  Entry(pb::mod, kBackpack, 40, kWood, 2);
+  Entry(pb::mod, kBackpack, 8, kWood, 11);
+  SendPush();
+  EXPECT_THAT(summary.DelList(), ElementsAre(Change{kBackpack, kWood, 7, 3, 3}));
+  EXPECT_THAT(summary.AddList(), ElementsAre(Change{kBackpack, kWood, 40, 0, 2}, Change{kBackpack, kWood, 8, 10, 11}));
+}
+
 TEST_F(ResourceServer, APushWithAnEntryLackingItsStackIsDroppedWhole) {
   bool summarised = false;
   Hear(BatchResourceChangeInfo::Pushed, [&] { summarised = true; });
