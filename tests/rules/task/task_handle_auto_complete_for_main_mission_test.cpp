@@ -137,6 +137,29 @@ TEST_F(MainMissionHandle, TellsItsOwnEventsWhenInputComesAndGoes) {
   EXPECT_THAT(told, testing::ElementsAre("+2", "3>4", "-2", "4>2"));
 }
 
+// A counter looks at no input: it completes a started task that lacks it, and the next drop of that input takes it
+// back.
+TEST_F(MainMissionHandle, ACounterCompletesAStartedTaskThatLacksItsInput) {
+  LogIn({{"Wood", 3}}, {MakeTask(2)}, {{"Catches", 2}});
+  Step(2);
+  std::vector<std::string> told;  // of task 2: the condition task 5 counts the same catches
+  const auto note = [&](std::string_view sign) {
+    return [&told, sign](Ptr<Task> task) {
+      if (task->Tid() == 2) told.push_back(std::string(sign));
+    };
+  };
+  const Subscription complete = MainMission::TaskCompleteEvent.Subscribe(this, note("+"));
+  const Subscription uncomplete = MainMission::TaskUnCompleteEvent.Subscribe(this, note("-"));
+
+  TaskCounterManager::Instance()->Add(kCatchType, 1);
+  Settle();
+  Step();
+  EXPECT_TRUE(MainMission::IsComplete(2));
+  SetStack(2);
+  EXPECT_FALSE(MainMission::IsComplete(2));
+  EXPECT_THAT(told, testing::ElementsAre("+", "-"));
+}
+
 // Screens ask from any thread while the main thread moves tasks between the sets; the thread sanitizer checks it.
 TEST_F(MainMissionHandle, MayBeAskedFromAnotherThreadWhileChangesComeIn) {
   Start({{"Wood", 3}}, {2}, {{"Catches", 3}});

@@ -4,6 +4,7 @@
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_resource.pb.h"
+#include "rules/resource/dropped_resources.h"
 #include "rules/structure/resource_utility.h"
 #include "rules/table/structure.schema.h"
 #include "support/base/heard_events.h"
@@ -178,6 +179,27 @@ TEST_F(ResourceServer, APushIsAppliedAndSummarised) {
   EXPECT_THAT(summary.AddList(), ElementsAre(Change{9, kBeetle, 30, 0, 1}));
   EXPECT_THAT(summary.DelList(), ElementsAre(Change{kBackpack, kWood, 31, 2, 0}, Change{kBackpack, kWood, 8, 10, 4}));
   EXPECT_THAT(insects, ElementsAre(kBeetle));
+}
+
+TEST_F(ResourceServer, AnInsectThatThePlayerDroppedIsNoCatchWhenItComesBack) {
+  std::vector<Tid> caught;
+  Hear(ResourceImplement::OnInsectGained, [&](Tid tid) { caught.push_back(tid); });
+  DroppedResources::SetCheck([](Uid uid) { return uid == 31; });
+  const ScopeExit forget([] { DroppedResources::SetCheck(nullptr); });
+  for (const Uid uid : {30, 31, 32}) Entry(pb::add, 9, uid, kBeetle, 1);
+  SendPush();
+  EXPECT_EQ(summary.AddList().size(), 3);
+  EXPECT_THAT(caught, ElementsAre(kBeetle, kBeetle));
+}
+
+// Against the count before the push: a stack that kept its count is no gain, and one the client lacks came from 0.
+TEST_F(ResourceServer, AModifiedStackIsAGainOnlyIfItGrew) {
+  Entry(pb::mod, kBackpack, 7, kWood, 3);
+  Entry(pb::mod, kBackpack, 40, kWood, 2);
+  Entry(pb::mod, kBackpack, 8, kWood, 11);
+  SendPush();
+  EXPECT_THAT(summary.DelList(), ElementsAre(Change{kBackpack, kWood, 7, 3, 3}));
+  EXPECT_THAT(summary.AddList(), ElementsAre(Change{kBackpack, kWood, 40, 0, 2}, Change{kBackpack, kWood, 8, 10, 11}));
 }
 
 TEST_F(ResourceServer, APushWithAnEntryLackingItsStackIsDroppedWhole) {
