@@ -283,6 +283,19 @@ TEST_F(SpriteScene, TheViewsHalfWidthIsTheHalfHeightTimesTheWidthOverTheHeight) 
   EXPECT_TRUE(SpriteBase::CheckInView(&onTheEdge, {1, 1}));
 }
 
+// The bulk check passes over a sprite that does not draw: it keeps the state it had, until it draws again.
+TEST_F(SpriteScene, ASpriteThatDoesNotDrawKeepsItsViewStateThroughTheBulkCheck) {
+  const Ptr<CountingSprite> sprite = AddSprite({1, 1});
+  Run();
+  ASSERT_TRUE(sprite->InView());
+  sprite->SetRenderState(false);
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  Run();
+  EXPECT_TRUE(sprite->InView());
+  sprite->SetRenderState(true);
+  EXPECT_TRUE(StepUntil([&] { return !sprite->InView(); }));
+}
+
 TEST_F(SpriteScene, APassGoesOnWhenASpriteHidesItself) {
   std::vector<Ptr<CountingSprite>> sprites;
   for (int index = 0; index < 4; ++index) sprites.push_back(AddSprite({static_cast<float>(index), 0}));
