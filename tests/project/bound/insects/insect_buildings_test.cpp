@@ -129,6 +129,11 @@ TEST_F(InsectBuildings, TheNextSettlementIsTodaysUntilItComes) {
   EXPECT_EQ(Shown<Int64>(next), now + 60'000);
   StepSeconds(61);
   EXPECT_EQ(Shown<Int64>(next), now + 60'000 + 86'400'000) << "moved on by a day at the moment";
+
+  const int64_t later = Time::NowMillisecond();
+  const auto atNow = AddBound("DpInsectRecycleMachineNextSettleTimestamp",
+                              {{"dpSettleTime", Given(Int64::New(later - Time::GetZeroTime(later / 1000) * 1000))}});
+  EXPECT_EQ(Shown<Int64>(atNow), later + 86'400'000) << "a settle time that is now has passed";
 }
 
 }  // namespace
