@@ -33,6 +33,48 @@ TEST_F(DictionaryTest, SetItemAddsCopiesOrDeletes) {
   EXPECT_EQ(Heard(), "-4=40 -2=20 -3=30 changed");
 }
 
+// A plain value goes into the element of its key, which keeps its identity, and the dictionary tells of a change each
+// time. A new key gets the scalar that fits the value, widened exactly.
+TEST_F(DictionaryTest, APlainValueIsWrittenIntoItsKeysElementOrMakesTheOneThatFits) {
+  const Ref<Int64> ten = counts->GetItem(1);
+  Listen(ten);
+  EXPECT_TRUE(Same(counts->SetItem(1, int64_t{11}), ten));
+  EXPECT_EQ(Heard(), "10>11 changed");
+  EXPECT_TRUE(Same(counts->SetItem(1, int64_t{11}), ten));
+  EXPECT_EQ(Heard(), "changed") << "an equal value: the element is still, the dictionary tells all the same";
+  EXPECT_FALSE(counts->SetItem(4, uint8_t{255}) || counts->SetItem(5, int16_t{-1}) || counts->SetItem(6, int32_t{-1}));
+  EXPECT_EQ(Contents(counts), "3=30 1=11 2=20 4=255 5=-1 6=-1");
+  EXPECT_EQ(Heard(), "+4=255 changed +5=-1 changed +6=-1 changed");
+
+  // In a dictionary of anything, a byte makes a Byte, a narrower integer an Int64 and a float a Double.
+  const auto mixed = Dictionary<int64_t, Object>::New();
+  mixed->SetItem(1, uint8_t{7});
+  mixed->SetItem(2, int16_t{-2});
+  mixed->SetItem(3, 0.1F);
+  EXPECT_TRUE(As<Byte>(mixed->GetItem(1)));
+  EXPECT_EQ(Cast<Int64>(mixed->GetItem(2))->Value(), -2);
+  EXPECT_EQ(Cast<Double>(mixed->GetItem(3))->Value(), static_cast<double>(0.1F));
+  Listen(mixed);
+  EXPECT_THROW(mixed->SetItem(2, true), CastError);
+  EXPECT_EQ(Heard(), "") << "an element of another class refuses the value, and nothing is told";
+  EXPECT_EQ(Cast<Int64>(mixed->GetItem(2))->Value(), -2);
+
+  // While another thread's transaction holds the dictionary, a new key is refused before its element is made, and a
+  // key that is there still takes an equal value.
+  int made = 0;
+  const auto factory = [&](int64_t value) {
+    ++made;
+    return Int64::New(value);
+  };
+  manager->Start();
+  counts->SetItem(7, 70);
+  EXPECT_THROW(Elsewhere([&] { counts->SetItem(8, int64_t{80}, factory); }), Error);
+  EXPECT_EQ(made, 0);
+  EXPECT_NO_THROW(Elsewhere([&] { counts->SetItem(7, int64_t{70}, factory); }));
+  manager->Commit(true);
+  EXPECT_FALSE(counts->ContainsKey(8));
+}
+
 TEST_F(DictionaryTest, ItemEventsComeInOrderAndAFailingHandlerSilencesTheRest) {
   const int32_t version = counts->EventVersion();
   counts->OnGenericItemAddRealTime.Add([&](Ptr<Object>, int64_t key, const Ref<Int64>&) {

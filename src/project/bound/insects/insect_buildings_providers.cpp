@@ -73,17 +73,21 @@ class DPInsectBoxUiCamOffsetRatio : public DataProviderOf<Vector2> {
 
 DESCRIBE(DPInsectBoxUiCamOffsetRatio, "Project.Tarnwick.DataProvider").Field(FIELD(mainUi)).Field(FIELD(windowWidth));
 
-/// The first free slot of the insect case machine; -1 when every slot is taken.
+/// The first free slot of the insect case machine; -1 when every slot is taken. Until the map's provider has a map, 0:
+/// it starts afresh once that provider has one.
 class DpInsectCaseMachineNextAvailableSlotIndex : public ComputedProvider<Int64> {
   REFLECTED(DpInsectCaseMachineNextAvailableSlotIndex);
 
   Input<Object> dpUnlockingMap;
   Input<Int64> dpMaxSlotCount;
 
+  void Subscribe() override { Follow(dpUnlockingMap.Provider()); }
   int64_t Compute() override {
-    const Ptr<Dictionary<int64_t, Resource>> taken = As<Dictionary<int64_t, Resource>>(dpUnlockingMap.Value());
+    const Ptr<Object> map = dpUnlockingMap.Value();
+    if (!map) return 0;
+    Track(map);
+    const Ptr<Dictionary<int64_t, Resource>> taken = As<Dictionary<int64_t, Resource>>(map);
     if (!taken) return 0;
-    Track(taken);
     for (int64_t slot = 0; slot < *dpMaxSlotCount; ++slot) {
       if (!taken->GetItem(slot)) return slot;
     }
@@ -94,7 +98,7 @@ class DpInsectCaseMachineNextAvailableSlotIndex : public ComputedProvider<Int64>
 };
 
 DESCRIBE(DpInsectCaseMachineNextAvailableSlotIndex, "Project.Tarnwick.DataProvider")
-    .Relied(FIELD(dpUnlockingMap))
+    .Field(FIELD(dpUnlockingMap))
     .Relied(FIELD(dpMaxSlotCount));
 
 /// The insect coins that recycling an insect, or each insect of a list once, yields.

@@ -114,9 +114,12 @@ int32_t ShownShipScene(int32_t current) {
   return scene && scene->Handle() != current ? scene->Handle() : 0;
 }
 
+/// The half width is the half height times the width, then divided by the height: taken the other way it rounds
+/// otherwise, and the edge of the view moves by a float step.
 SpriteViewPort ViewAround(const Camera& camera, Vec2 center) {
   const float halfHeight = camera.HalfHeight();
-  return {center, {halfHeight * camera.Aspect(), halfHeight}};
+  const Vec2 pixels = camera.PixelSize();
+  return {center, {halfHeight * pixels.x / pixels.y, halfHeight}};
 }
 
 }  // namespace

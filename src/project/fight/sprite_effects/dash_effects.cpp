@@ -17,11 +17,14 @@ using fight_scene::effect::FightEffect;
 
 namespace {
 
-/// The fixed-point unit of an attribute: its type row's base value, at least 1.
-int64_t UnitOf(int64_t id) {
+/// The fixed-point unit of an attribute: its type row's base value; 0 without a row.
+int64_t BaseValueOf(int64_t id) {
   const auto row = FightAttributeTypeTable::Get(id);
-  return std::max<int64_t>(row ? row->base_value : 0, 1);
+  return row ? row->base_value : 0;
 }
+
+/// The same, at least 1: the spear's dash divides by it.
+int64_t UnitOf(int64_t id) { return std::max<int64_t>(BaseValueOf(id), 1); }
 
 }  // namespace
 
@@ -124,8 +127,9 @@ class FightEffectRepulse : public FightEffect, public fight_scene::IAttack {
   bool Fire(int64_t nowTime) override { return CanFire() && FightEffect::Fire(nowTime); }
   void AttackBegin(Ptr<fight_scene::Fight> target) override {
     if (!target) return;
-    const double value =
-        static_cast<double>(repulseDistance) * static_cast<double>(UnitOf(FightAttributeTypeCode::REPULSED_DISTANCE));
+    // A unit of 0 writes no distance, so the target is not pushed.
+    const double value = static_cast<double>(repulseDistance) *
+                         static_cast<double>(BaseValueOf(FightAttributeTypeCode::REPULSED_DISTANCE));
     const double clamped = std::isfinite(value) ? std::clamp(value, double{INT32_MIN}, double{INT32_MAX}) : 0.0;
     target->Attr().AttributeMap->SetItem(FightAttributeTypeCode::REPULSED_DISTANCE,
                                          int64_t{static_cast<int32_t>(clamped)});
@@ -179,8 +183,9 @@ class FightEffectRepulsedByAttacked : public FightEffect, public fight_scene::IA
     if (m_AttackedState || FireState() || !fight) return;
     const double speed = static_cast<double>(fight->Velocity()) * Factor() / 1000.0;
     Ref<Int64> written = fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE);
+    // Over a unit of 0 the quotient is not finite, and there is no push.
     const double distance = static_cast<double>(written ? written->Value() : 0) /
-                            static_cast<double>(UnitOf(FightAttributeTypeCode::REPULSED_DISTANCE));
+                            static_cast<double>(BaseValueOf(FightAttributeTypeCode::REPULSED_DISTANCE));
     const double time = distance / speed;
     // A quotient that is not finite or does not fit gives the smallest value, as a failed conversion does.
     m_MoveTime = std::isfinite(time) && time < 9.2e18 && time > -9.2e18 ? static_cast<int64_t>(time) : INT64_MIN;

@@ -70,6 +70,20 @@ TEST_F(InsectBuildings, TheCaseMachineFindsItsFirstFreeSlot) {
       AddBound("DpInsectCaseMachineNextAvailableSlotIndex",
                {{"dpUnlockingMap", Given(List<Int64>::New())}, {"dpMaxSlotCount", Given(Int64::New(3))}});
   EXPECT_EQ(Shown<Int64>(other), 0) << "a map of another class";
+
+  // A map's provider that has no map yet: the first slot, until it has one.
+  const Ptr<binding::GivenProvider> later = Given(nullptr);
+  const auto waiting = AddBound("DpInsectCaseMachineNextAvailableSlotIndex",
+                                {{"dpUnlockingMap", later}, {"dpMaxSlotCount", Given(Int64::New(3))}});
+  EXPECT_EQ(Shown<Int64>(waiting), 0);
+  const Ref<Dictionary<int64_t, Resource>> map = Dictionary<int64_t, Resource>::New();
+  map->SetItem(0, Resource::New(1, 11, 1));
+  later->Give(map);
+  Step();
+  EXPECT_EQ(Shown<Int64>(waiting), 1) << "the map that came";
+  map->SetItem(1, Resource::New(2, 11, 1));
+  Step();
+  EXPECT_EQ(Shown<Int64>(waiting), 2) << "and its items";
 }
 
 TEST_F(InsectBuildings, RecyclingPaysTheCoinsOfEachInsectOnce) {
@@ -115,6 +129,11 @@ TEST_F(InsectBuildings, TheNextSettlementIsTodaysUntilItComes) {
   EXPECT_EQ(Shown<Int64>(next), now + 60'000);
   StepSeconds(61);
   EXPECT_EQ(Shown<Int64>(next), now + 60'000 + 86'400'000) << "moved on by a day at the moment";
+
+  const int64_t later = Time::NowMillisecond();
+  const auto atNow = AddBound("DpInsectRecycleMachineNextSettleTimestamp",
+                              {{"dpSettleTime", Given(Int64::New(later - Time::GetZeroTime(later / 1000) * 1000))}});
+  EXPECT_EQ(Shown<Int64>(atNow), later + 86'400'000) << "a settle time that is now has passed";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "display/render/bitmap.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
+#include "display/render/screen.h"
 #include "display/render/texture.h"
 #include "display/skeleton/world_skeleton.h"
 #include "orvanta/thread/thread_manager.h"
@@ -266,6 +267,33 @@ TEST_F(SpriteScene, TheRectangleTest) {
     const std::vector<Bounds> touching = {{centre, {1, 1, 0}}};
     EXPECT_TRUE(SpriteBase::CheckInView(&touching, {0, 0})) << centre.x << ", " << centre.y;
   }
+}
+
+// The half width is the half height times the screen's width, divided by its height, in that order: on this screen
+// the other order comes out a float step short, and would miss a sprite whose edge lies on the view's.
+TEST_F(SpriteScene, TheViewsHalfWidthIsTheHalfHeightTimesTheWidthOverTheHeight) {
+  Screen::SetSize(1000, 300);
+  const ScopeExit restore([] { Screen::SetSize(1280, 720); });
+  camera->orthographicSize = 1.75f;
+  SpriteBase::ExecuteCheckInView({0, 0, 0});
+  const float halfWidth = 1.75f * 1000.0f / 300.0f;
+  // From the edge to twice as far: its left side is exactly the edge.
+  const std::vector<Bounds> onTheEdge = {{{2 * halfWidth, 0, 0}, {2 * halfWidth, 1, 0}}};
+  ASSERT_EQ(onTheEdge[0].Min().x, halfWidth);
+  EXPECT_TRUE(SpriteBase::CheckInView(&onTheEdge, {1, 1}));
+}
+
+// The bulk check passes over a sprite that does not draw: it keeps the state it had, until it draws again.
+TEST_F(SpriteScene, ASpriteThatDoesNotDrawKeepsItsViewStateThroughTheBulkCheck) {
+  const Ptr<CountingSprite> sprite = AddSprite({1, 1});
+  Run();
+  ASSERT_TRUE(sprite->InView());
+  sprite->SetRenderState(false);
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  Run();
+  EXPECT_TRUE(sprite->InView());
+  sprite->SetRenderState(true);
+  EXPECT_TRUE(StepUntil([&] { return !sprite->InView(); }));
 }
 
 TEST_F(SpriteScene, APassGoesOnWhenASpriteHidesItself) {

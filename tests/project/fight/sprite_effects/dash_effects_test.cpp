@@ -174,6 +174,36 @@ TEST_F(DashEffectsTest, AKnockbackPushesForItsDistanceAtTheRaisedSpeedAndIsNotRe
   EXPECT_EQ(body->Velocity().x, 0);
 }
 
+// Unlike the spear's dash, the knockback takes its unit as it stands: a unit of 0 writes no distance, and a distance
+// written before is no time at all.
+TEST_F(DashEffectsTest, AKnockbackInAUnitOfNothingPushesNoOne) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001006": {"tid": 3001006, "base_value": 0, "calc": 1}})");
+  CompleteFightAttributeTypes();
+  auto attacker = Make<fight_scene::Fight>();
+  Holding(attacker, "Project.Fight.Effect.FightEffectRepulse");
+  auto distanceOf = [](const Ref<fight_scene::Fight>& fight) {
+    return fight->Attr().AttributeMap->GetItem(FightAttributeTypeCode::REPULSED_DISTANCE);
+  };
+  auto bystander = Make<fight_scene::Fight>();
+  attacker->AttackBegin(bystander);
+  attacker->AttackEnd(bystander);
+  EXPECT_EQ(distanceOf(bystander)->Value(), 0) << "2 units of nothing";
+
+  object = SceneObject::Create("target");
+  body = object->AddComponent<PhysicsBody>();
+  auto target = Make<fight_scene::Fight>();
+  target->Initialize(object, nullptr, nullptr);
+  target->MoveVelocityGetter = [](const fight::AttributeMap&) { return 5.0f; };
+  auto pushed = Holding(target, "Project.Fight.Effect.FightEffectRepulsedByAttacked");
+  target->Attr().AttributeMap->SetItem(FightAttributeTypeCode::REPULSED_DISTANCE, int64_t{20000});
+  auto bare = Make<fight_scene::Fight>();
+  bare->AttackBegin(target);
+  bare->AttackEnd(target);
+  EXPECT_FALSE(pushed->FireState()) << "a distance over a unit of nothing takes no time";
+  EXPECT_EQ(distanceOf(target)->Value(), 0) << "consumed all the same";
+  EXPECT_EQ(body->Velocity().x, 0);
+}
+
 TEST_F(DashEffectsTest, AKnockbackComesLastAmongTheEffectsAddedWithIt) {
   const Ref<fight_scene::container::Ability> ability = Make<fight_scene::container::Ability>();
   const Ref<fight_scene::Node> pushed =
