@@ -119,6 +119,9 @@ TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
   EXPECT_EQ(DPAccountsForDev::GetCurrentAccount(), "known");
   EXPECT_FALSE(Preferences::Has("SeenTips"));
   EXPECT_EQ(Preferences::GetString("LocalizationConfig.Language"), "English");
+  // What it stores lets the next login of this account, on these tables and this build, keep its data.
+  EXPECT_EQ(Preferences::GetString("DPAccountsForDev.DbVer"), "1");
+  EXPECT_EQ(Preferences::GetString("DPAccountsForDev.Version"), Device::ApplicationVersion());
 }
 
 // The same account, on the same tables and build, keeps what it stored on the device.

@@ -178,14 +178,35 @@ TEST_F(PelicanFlight, ASentOrderComesBackWithItsRewardAndTakingItOpensIt) {
   StepSeconds(1.7);  // back within a 500 ms firing of its timer
   EXPECT_TRUE(Shown(parts[0]->clockObj)) << "landing ran the clock's step at once";
   EXPECT_FALSE(Shown(parts[0]->rewardObj));
+  EXPECT_FALSE(birds[0]->InteractionState()) << "landed, it cannot be tapped before its reward shows";
   StepSeconds(1.6);
   EXPECT_TRUE(Shown(parts[0]->rewardObj));
+  EXPECT_TRUE(birds[0]->InteractionState());
   EXPECT_TRUE(birds[0]->RenderState());
   EXPECT_FALSE(animators[0]->GetBool("deliver")) << "and lands without it";
   SetDelivery(0, 0);
   StepSeconds(1.1);
   EXPECT_FALSE(Shown(parts[0]->rewardObj)) << "opened, and gone after the jump";
   TakeErrors();
+}
+
+// An order that comes into an empty slot shows that slot's pelican at home with the box, waiting to be sent.
+TEST_F(PelicanFlight, AnOrderAddedToAnEmptySlotShowsItsPelicanWithTheBox) {
+  const Ptr<SceneObject> box = SceneObject::Create("Box", parts[1]->Owner());
+  parts[1]->boxAnim = box->AddComponent<Animator>();
+  Order(0, 0, 0);
+  Start();
+  ASSERT_FALSE(birds[1]->RenderState()) << "no order, no pelican";
+  OnWorker([&] {
+    const Ref<DSExpressOrder> order = DSExpressOrder::New();
+    order->Members().DeliveryTime->SetValue(0);
+    orders->SetItem(1, order);
+  });
+  Settle();
+  EXPECT_TRUE(birds[1]->RenderState());
+  EXPECT_TRUE(Shown(box));
+  EXPECT_FALSE(Shown(parts[1]->clockObj));
+  EXPECT_FALSE(Shown(parts[1]->rewardObj));
 }
 
 // In the air the pelican draws on the layer after its own, over what stands on the ground, and at home on its own.

@@ -176,6 +176,14 @@ TEST_F(LifeAbilityTree, LinesAreStudiedOnceTheAbilityTheyLeadToIsLearned) {
   EXPECT_THAT(In("StudiedLinesContainer"), testing::ElementsAre("LeftLine 0", "LeftLine 0", "RightLine 0"));
 }
 
+// Before the player's abilities have come, nothing counts as learned.
+TEST_F(LifeAbilityTree, WithoutTheLearnedListNoLineIsStudied) {
+  SetField(*tree, "dpLearnedAbilityList", Given(Ref<List<Int64>>()));
+  Run(2);
+  EXPECT_THAT(In("StudiedLinesContainer"), testing::IsEmpty());
+  EXPECT_EQ(In("UnstudiedLinesContainer").size(), 6u);
+}
+
 /// 1 and 5 both lead to 2, and 1 also to 3: the links run 1 to 2, 5 to 2, 1 to 3.
 class LifeAbilitySharedPrerequisite : public LifeAbilityTree {
  protected:

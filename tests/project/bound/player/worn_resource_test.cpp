@@ -73,6 +73,19 @@ TEST_F(WornForesight, TheLevelGrowsFromItsStartAtItsSpeedUntilTheMaximumAndAChan
   EXPECT_EQ(Shown<Int64>(worn), 68) << "a quarter of an hour at 72";
 }
 
+// Without a start time nothing is foreseen: the stored level shows, and the timer that moved it is gone.
+TEST_F(WornForesight, AStartTakenAwayStopsTheLevelAtTheStoredOne) {
+  start->SetValue(Time::NowMillisecond() - kHour / 4);
+  const Ptr<DataProvider> worn = Foresee();
+  Step();
+  ASSERT_EQ(Shown<Int64>(worn), 59) << "a quarter of an hour at 36";
+  start->SetValue(int64_t{0});
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(worn), 50);
+  Pass(kHour / 4);
+  EXPECT_EQ(Shown<Int64>(worn), 50);
+}
+
 TEST_F(WornForesight, OnlyTheTimeOnlineDrainsTheLevelDownToNothing) {
   // Out from two hours before now until an hour before: -28.125 an hour online, truncated toward zero.
   const int64_t now = Time::NowMillisecond();

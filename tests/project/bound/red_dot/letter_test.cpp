@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/red_dot/letters.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
@@ -90,6 +91,28 @@ TEST_F(LetterDots, ALetterShowsUntilItIsReadAndItsResourcesAreTaken) {
   EXPECT_EQ(unread->ChdNodes().size(), held - 1);
   EXPECT_TRUE(RedDotAnyLetterNotViewed::LetterStatMap().at(6));
   EXPECT_EQ(RedDotLetterNotViewed::Get(6)->RedDotState(), State::None);
+}
+
+// The marks of a login that is over are no longer heard: what they say would pass for the next login's letters.
+TEST_F(LetterDots, AfterAFreshStartTheOldMarksAreNoLongerHeard) {
+  LogInWithMailbox();
+  ASSERT_TRUE(RedDotAnyLetterNotViewed::Get());
+  Ref<Boolean> mark;
+  Change([&](PropertyMap& properties) {
+    const auto letters = List<DSLetter>::New();
+    letters->AddItem(Letter(5));
+    properties.SetItem(Prop::LETTER_LIST, letters);
+    const auto viewed = Flags::New();
+    viewed->SetItem(5, false);
+    mark = viewed->GetItem(5);
+    properties.SetItem(Prop::LETTER_VIEW_STATUS_MAP, viewed);
+  });
+  ASSERT_FALSE(RedDotAnyLetterNotViewed::LetterStatMap().at(5));
+  FreshStart::Raise();
+  ASSERT_TRUE(RedDotAnyLetterNotViewed::LetterStatMap().empty());
+  OnWorker([&] { mark->SetValue(true); });
+  Digest();
+  EXPECT_FALSE(RedDotAnyLetterNotViewed::LetterStatMap().contains(5));
 }
 
 // Until the read marks come, a list that the mailbox is given anew is followed too; once both are there, neither is.

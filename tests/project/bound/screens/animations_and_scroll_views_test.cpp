@@ -117,6 +117,18 @@ TEST_F(ScreenAnimations, PlaysGoOnWhenTheRenderersObjectIsSwitchedOff) {
   EXPECT_TRUE(animator->Enabled());
 }
 
+// A pass has ended once its time reaches the clip's length, here after four frames of a quarter of a second: the
+// flag goes back then, and the animator stands at the pass's end rather than a frame past it.
+TEST_F(ScreenAnimations, APlayOncePutsTheFlagBackAsItsPassEnds) {
+  const Ptr<Animator> animator = MakeAnimator();
+  animator->SetEnabled(false);
+  MakeRenderer("DRAnimatorPlayOnce", {{"animator", animator}, {"stateName", std::string("A")}})->Do();
+  for (int frame = 0; frame < 10 && animator->Enabled(); ++frame) StepFrames(1, 0.25);
+  EXPECT_FALSE(animator->Enabled());
+  EXPECT_TRUE(animator->CurrentState().Is("A"));
+  EXPECT_FLOAT_EQ(animator->CurrentState().normalizedTime, 1);
+}
+
 TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {
   const Ptr<SceneObject> parent = SceneObject::Create("Parent");
   for (const char* name : {"a", "b", "c"}) SceneObject::Create(name, parent);
@@ -147,6 +159,8 @@ TEST_F(ScreenAnimations, ChildrenFollowTheirFlagsButNotThoseAddedLater) {
   flags->DelItem(0);
   Step();
   EXPECT_THAT(active(), ElementsAre(true, false, false)) << "a deletion shows every child anew";
+  DestroyNow(shown);
+  EXPECT_THAT(active(), ElementsAre(false, false, false)) << "hidden again once it goes";
 }
 
 class ScrollViews : public ScreenAnimations {

@@ -174,6 +174,21 @@ TEST_F(UiElementRenderers, AButtonIsDisabledThroughItsWholeTreeAndGreyedWhereAll
   EXPECT_FALSE(Same(laterFace->GetMaterial(), grey));
 }
 
+TEST_F(UiElementRenderers, AGreyCoversTheTargetAndItsChildrenOnlyWhenAskedTo) {
+  const Ref<Material> grey = Material::Default()->Copy();
+  SceneObject::Create("Greys")->AddComponent<GrayForImage>()->grayMaterial = grey;
+  const Ptr<SceneObject> panel = SceneObject::Create("Panel");
+  const Ptr<Image> face = panel->AddComponent<Image>();
+  const Ptr<Image> inner = SceneObject::Create("Inner", panel)->AddComponent<Image>();
+  Add("DRGraphicGrayCustom", {{"dpIsGray", Given(Boolean::New(true))}, {"targetSceneObject", panel}})->Do();
+  EXPECT_TRUE(Same(face->GetMaterial(), grey));
+  EXPECT_FALSE(Same(inner->GetMaterial(), grey)) << "its children only when asked to";
+  Add("DRGraphicGrayCustom",
+      {{"dpIsGray", Given(Boolean::New(true))}, {"targetSceneObject", panel}, {"applyChildren", true}})
+      ->Do();
+  EXPECT_TRUE(Same(inner->GetMaterial(), grey));
+}
+
 TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
   const Ptr<SceneObject> a = SceneObject::Create("A");
   const Ptr<SceneObject> b = SceneObject::Create("B");

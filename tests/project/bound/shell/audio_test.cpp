@@ -55,6 +55,21 @@ TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
   EXPECT_EQ(Sound::NowPlaying().size(), 0u) << "going, it stops the event all the same";
 }
 
+// Its sound may go before it does: the scrolls after that are passed over.
+TEST_F(AudioRenderers, AScrollAfterTheSoundHasGoneIsPassedOver) {
+  content.Write("hum.wav", SteadyWave(2));
+  content.Write("rustle.asset", R"({"$type": "SoundEvent", "loop": true, "variants": [{"clips": ["hum"]}]})");
+  Show(R"("List": {"components": {"RectTransform": {}, "UI.ScrollRect": {"enabled": false},
+      "DRAudioPlayByScrollingForAudioEvent": {"audioEvent": "/Sound"}}},
+    "Sound": {"components": {"SoundEmitter": {"event": "rustle"}}})");
+  ScrollRect& scroll = Part<ScrollRect>("List");
+  DestroyNow(Node("Sound"));
+  scroll.SetVelocity({30, 0});
+  scroll.OnValueChanged.Raise(Vec2{});
+  Step();
+  EXPECT_TRUE(Sound::NowPlaying().empty());
+}
+
 // A clip played on a group plays once unless the renderer says it loops; an event on the object takes its place.
 TEST_F(AudioRenderers, AGroupsClipPlaysOnceUnlessTheRendererLoopsIt) {
   content.Write("hum.wav", SteadyWave(1));

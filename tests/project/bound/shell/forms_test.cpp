@@ -31,6 +31,19 @@ TEST_F(FormRenderers, AFormOpenedByNameGetsTheProvidersThatReachAndClosesItsOpen
   EXPECT_FALSE(opener && opener->IsOpen());
 }
 
+// Outside any form there is nothing of its own to close: the form opens all the same.
+TEST_F(FormRenderers, AnOpenerOutsideAFormStillOpensTheFormWhenAskedToCloseItsOwn) {
+  content.Write("ui/Shop.template", R"({"components": {"UI.Form": {}}})");
+  Show("");
+  const Ref<String> name = String::New("Shop");
+  AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRFormOpenByName",
+                         {{"formProvider", Given(name)}, {"closeSelf", true}})
+      ->Do();
+  Settle();
+  const Ptr<Form> shop = FormManager::GetForm("Shop");
+  EXPECT_TRUE(shop && shop->IsOpen());
+}
+
 TEST_F(FormRenderers, ACloseShrinksTheContentThenClosesAndRestoresItsScale) {
   Show(R"("Panel": {"children": {"Close": {"components": {"DRFormCloseAnimated": {"duration": 5}}}}})");
   const Ptr<Transform> panel = Node("Panel")->GetTransform();
