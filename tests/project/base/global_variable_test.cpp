@@ -157,7 +157,8 @@ TEST_F(GlobalVariableTest, ARefusedValueIsSentAgainAsItIsByThen) {
 TEST_F(GlobalVariableTest, AChangeBeforeTheEntityIsThereIsSentOnceItIs) {
   const Ptr<GlobalVariable> variables = StartVariables();
   const Weak<DPEntityBase> subject = variables->dataProvider;
-  variables->dataProvider = AddBound<DPEntityBase>("DPEntity", {{"entityTid", Id("Subject")}, {"entityIndex", int64_t{2}}});
+  variables->dataProvider =
+      AddBound<DPEntityBase>("DPEntity", {{"entityTid", Id("Subject")}, {"entityIndex", int64_t{2}}});
   Variable<Int64>(kCoins)->SetValue(5);
   Step(70);
   EXPECT_EQ(OnServer()->Count(), 0);
