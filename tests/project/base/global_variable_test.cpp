@@ -153,6 +153,20 @@ TEST_F(GlobalVariableTest, ARefusedValueIsSentAgainAsItIsByThen) {
   EXPECT_EQ(Dump(OnServer()->GetItem(kCoins)), "7");
 }
 
+// The login's entity may not be there yet: the change waits for it instead of being lost.
+TEST_F(GlobalVariableTest, AChangeBeforeTheEntityIsThereIsSentOnceItIs) {
+  const Ptr<GlobalVariable> variables = StartVariables();
+  const Weak<DPEntityBase> subject = variables->dataProvider;
+  variables->dataProvider =
+      AddBound<DPEntityBase>("DPEntity", {{"entityTid", Id("Subject")}, {"entityIndex", int64_t{2}}});
+  Variable<Int64>(kCoins)->SetValue(5);
+  Step(70);
+  EXPECT_EQ(OnServer()->Count(), 0);
+  variables->dataProvider = subject;
+  Step(70);
+  EXPECT_EQ(Dump(OnServer()->GetItem(kCoins)), "5");
+}
+
 TEST_F(GlobalVariableTest, ThereIsOneComponentAndItsSuccessorKeepsTheObjects) {
   const Ptr<GlobalVariable> first = StartVariables();
   const Ref<Int64> scratch = Variable<Int64>(kScratch);

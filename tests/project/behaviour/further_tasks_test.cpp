@@ -130,6 +130,18 @@ TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
   EXPECT_EQ(Tick(timed), TaskStatus::Failure);
 }
 
+TEST_F(FurtherTasksTest, ABalloonWaitRunsThroughTheLastMillisecondOfTheSpritesBalloonTime) {
+  InstallTable<FightSpriteTable>(R"({"7": {"tid": 7, "balloon_time": 2}})");
+  const Ptr<SpriteFight> balloon = AddSprite<SpriteFight>("balloon", {}, 7);
+  StepUntil([&] { return balloon->Fight() && balloon->Fight()->IsInitialized(); });
+  const Ptr<display::BehaviourTree> tree = Run(balloon, R"({"$type": "SpriteWaitBalloonOver"})");
+  EXPECT_EQ(Tick(tree), TaskStatus::Running);
+  Clock::AdvanceMilliseconds(2000);
+  EXPECT_EQ(Tick(tree), TaskStatus::Running) << "the last millisecond still counts";
+  Clock::AdvanceMilliseconds(1);
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+}
+
 TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
   constexpr int64_t kInteraction = 92701;
   GlobalVariable::Declare(kInteraction, Int64::New(0));

@@ -156,6 +156,22 @@ TEST_F(MoveTasksTest, AnEscapeRunsFromTheAttackerToTheSafeDistance) {
   }
 }
 
+TEST_F(MoveTasksTest, AnEscapeEndsOnceItsAttackerIsGone) {
+  const Ptr<SpriteFight> rabbit = Walker("rabbit");
+  const Ptr<SpriteFight> wolf = AddSprite<SpriteFight>("wolf", {-1, 0, 0});
+  const Ptr<Ability> move =
+      AddAbility(rabbit, 5, {"Fight.Effect.FightEffectMoveToTargetPositionByLine", "Fight.Effect.FightEffectForever"});
+  wolf->Fight()->AttackBegin(rabbit->Fight());
+  wolf->Fight()->AttackEnd(rabbit->Fight());
+  const Ptr<display::BehaviourTree> tree =
+      Run(rabbit, R"({"$type": "SpriteMoveByLineForEscape", "moveAbilityId": 5, "safeDistance": 3})");
+  ASSERT_EQ(Tick(tree), TaskStatus::Running);
+  DestroyNow(wolf->Owner());
+  ASSERT_FALSE(rabbit->Fight()->Attacker());
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_FALSE(move->FireState());
+}
+
 TEST_F(MoveTasksTest, ThePlayerIsNeverTurnedByAChase) {
   const Ptr<SpritePlayer> player = Walker<SpritePlayer>("player");
   const Ptr<SpriteAlive> target = AddSprite("target", {-2, 0, 0});

@@ -113,6 +113,19 @@ TEST_F(BlackMaskTest, AFadeRunsOverItsTimeAndWaitsForEveryEffect) {
   EXPECT_EQ(m_Manager->fadeOutTime, 0) << "the default is untouched";
 }
 
+TEST_F(BlackMaskTest, CustomTimesOfZeroCutTheManagersFades) {
+  m_Manager->fadeInTime = 1000;
+  m_Manager->fadeOutTime = 1000;
+  const Ptr<CountingEffect> effect = AddEffect();
+  m_Manager->StartBlackMask(m_Trigger.Get(), {effect}, 0, 0, false, false);
+  Step();
+  EXPECT_EQ(Alpha(), 1);
+  EXPECT_EQ(effect->runs, 1);
+  Step();
+  EXPECT_EQ(Alpha(), 0);
+  EXPECT_FALSE(m_Manager->Running());
+}
+
 TEST_F(BlackMaskTest, ForeverStaysBlackUntilEnded) {
   m_Manager->EndBlackMask();  // outside forever mode: nothing
   EXPECT_FALSE(m_Manager->Running());
@@ -295,6 +308,20 @@ TEST_F(BlackMaskTaskTest, ATaskThatCannotBeOverIsLoggedAndTheMaskStillEnds) {
     EXPECT_NE(errors[0].find("黑幕中完成任务失败，Persistent/"), std::string::npos) << errors[0];
   }
   EXPECT_EQ(trigger->overs, 2);
+}
+
+TEST_F(BlackMaskTaskTest, ATaskAlreadyOverAsksNothingAndTheMaskEnds) {
+  const auto over = SceneObject::Create("Over")->AddComponent<BlackMaskEffectOverTask>(
+      [](BlackMaskEffectOverTask& effect) { effect.taskTid = 7; });
+  const Ptr<CountingTrigger> trigger = SceneObject::Create("Trigger")->AddComponent<CountingTrigger>();
+  catalogue->push({{orvanta::MakeTask(7, orvanta::TaskState::Over)}, {{7, {0}}}});
+  Settle();
+  manager->StartBlackMask(trigger.Get(), {over}, false, false);
+  Step(3);
+  Settle();
+  EXPECT_TRUE(catalogue->requests.empty());
+  EXPECT_FALSE(manager->Running());
+  EXPECT_EQ(trigger->overs, 1);
 }
 
 TEST_F(BlackMaskTest, TheTriggerRendererUsesItsOwnFadeTimesAndPulsesItsStorage) {

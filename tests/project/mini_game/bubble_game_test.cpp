@@ -144,6 +144,15 @@ TEST_F(BubbleRound, ClosingThePanelDuringTheCountdownEndsThePaidRound) {
   EXPECT_TRUE(Stored<Boolean>("Board"));
 }
 
+TEST_F(BubbleRound, ARoundWithAConfigMissingFromTheTablePlaysWithoutBubbles) {
+  Store("Config", int64_t{99});
+  Start();
+  StepSeconds(5.5);
+  EXPECT_TRUE(Game().Playing());
+  StepSeconds(1);
+  EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
   Store("Config", int64_t{8});
   Start();

@@ -102,6 +102,14 @@ TEST_F(SceneClickTest, AClickWalksThePlayerRoundTheInnCornerByCorner) {
   EXPECT_FALSE(walk->FireState());
 }
 
+TEST_F(SceneClickTest, APlayerWithoutANavigationAgentIgnoresAClick) {
+  DestroyNow(player->Owner()->FindInChildren<display::NavigationAgent>()->Owner());
+  click->WalkTo({8, 0.5f, 0});
+  Frame();
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
+  EXPECT_FALSE(walk->FireState());
+}
+
 TEST_F(SceneClickTest, AHeldDirectionWinsOverAClickAndStopEndsTheWalk) {
   PlayerControlManager::Instance()->PlayerControl(8, 1);
   click->WalkTo({8, 0.5f, 0});

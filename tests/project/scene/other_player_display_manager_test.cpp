@@ -160,6 +160,20 @@ TEST_F(OtherShip, AShownShipIsCopiedInWithItsUidsRecordedAndTakenOutAgain) {
   EXPECT_FALSE(Asked());
 }
 
+TEST_F(OtherShip, AShownTaskCountsAsCompleteFromItsCompleteStateToItsOver) {
+  pb::net_ship_base_info ship = Ship();
+  const std::pair<int32_t, bool> cases[] = {{1, false}, {2, true}, {3, true}, {4, true}, {5, false}};
+  for (const auto& [state, complete] : cases) {
+    pb::task& task = *(*ship.mutable_task_map())[170 + state].add_value();
+    task.set_tid(170 + state);
+    task.set_state(state);
+  }
+  Display::Show(kVisited, false);
+  server.Reply(*Asked(), ship);
+  Await([] { return !Display::IsLoading(); });
+  for (const auto& [state, complete] : cases) EXPECT_EQ(Display::IsShownComplete(170 + state), complete) << state;
+}
+
 TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedPlayer) {
   const Ptr<Component> inside = SceneObject::Create("Inside", shipRoot)->AddComponent<Transform>();
   const Ptr<Component> outside = SceneObject::Create("Outside")->AddComponent<Transform>();
@@ -325,6 +339,25 @@ TEST_F(OtherShip, TheCameraStandsStillOverTheShownShipFollowingNothing) {
   EXPECT_FALSE(camera->lookAt);
   StepFrames(3);
   EXPECT_EQ(eye->GetTransform()->Position(), (Vec3{40, 7, -10}));
+}
+
+// A brain that leads no virtual camera yet leaves the camera where it is.
+TEST_F(OtherShip, AMainCameraWithoutAVirtualCameraStaysWhereItIs) {
+  const Ptr<SceneObject> eye = SceneObject::Create("Main");
+  eye->SetTag("MainCamera");
+  eye->GetTransform()->SetPosition({0, 0, -10});
+  eye->AddComponent<Camera>();
+  eye->AddComponent<CameraBrain>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Their ship");
+  ship->GetTransform()->SetPosition({40, 7, 0});
+  ship->AddComponent<ShownShip>();
+  ship->AddComponent<Display>([this](Display& made) { made.root = shipRoot; });
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  StepFrames(1);
+  EXPECT_EQ(Display::RoleUid, kVisited);
+  EXPECT_EQ(eye->GetTransform()->Position(), (Vec3{0, 0, -10}));
 }
 
 }  // namespace

@@ -144,6 +144,14 @@ TEST_F(RegionTest, CellsNearAPointComeFromInsideEvenFromFarOutside) {
       EXPECT_LE(point.Length(), 4.0001f) << from.ToString();
     }
   }
+  // From the centre at the whole radius: the cells lie out towards the ring, every way round.
+  Vec2 sum;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(region->RandomPoint(Vec2{}, 5, 5, Vec2{1, 1}, Vec2i{1, 1}, {}, {}, point));
+    EXPECT_GT(point.Length(), 2) << point.ToString();
+    sum += point;
+  }
+  EXPECT_LT(sum.Length() / 50, 2) << "not all to one side";
 }
 
 TEST_F(RegionTest, TheSearchTakesTheStartCellAndThenTheOneBelow) {

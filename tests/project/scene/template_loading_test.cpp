@@ -40,6 +40,14 @@ TEST_F(TemplateLoadingTest, ItIsLoadingUntilTheLastInstanceIsThere) {
   EXPECT_EQ(Loader::LoadingCount, 0);
 }
 
+TEST_F(TemplateLoadingTest, ADelayOfNoMillisecondsLoadsInTheFirstFrame) {
+  const Ptr<Loader> loader = AddLoader({{"m_LoadDelay", Loader::LoadDelay::CustomMillisecond}});
+  Step();
+  EXPECT_TRUE(loader->IsLoading());
+  StepUntil([&] { return !loader->IsLoading(); });
+  EXPECT_TRUE(parent->FindChild("tree"));
+}
+
 TEST_F(TemplateLoadingTest, ADestroyedLoaderMakesNothingAndStillCountsDown) {
   const Ptr<Loader> loader = AddLoader({{"m_LoadPeriod", Loader::LoadPeriod::Awake}});
   Settle();

@@ -43,6 +43,11 @@ TEST(LineMeshes, DashesKeepTheirRhythm) {
   EXPECT_THAT(dashes(Pen::DrawDummyLine2, {{0, 0}, {29, 0}}), ElementsAre(Vec2{0, 10}));
   EXPECT_THAT(dashes(Pen::DrawDummyLine, {{0, 0}, {16, 0.5f}, {20, 0}}), ElementsAre(Vec2{0, 10}, Vec2{15, 20}));
   EXPECT_THAT(dashes(Pen::DrawDummyLine, {{0, 0}, {3, 0}}), ElementsAre());
+
+  Mesh wide;
+  Pen::DrawDummyLine(wide, Polyline{{0, 0}, {25, 0}}, 30, 10, 5, kInk);
+  EXPECT_THAT(QuadSpans(wide), ElementsAre(Vec2{0, 10}, Vec2{15, 25}))
+      << "a last dash that just fits is drawn, though shorter than half the width";
 }
 
 TEST(LineMeshes, DashesOfNoLengthEndAtTheVertexLimit) {

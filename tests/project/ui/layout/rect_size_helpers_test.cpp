@@ -40,10 +40,14 @@ TEST_F(RectSizes, RectanglesFollowAChanger) {
     "Scaled": {"components": {"RectScaleController": {"parent": "../Source"}}},
     "Plain": {"components": {"RectSizeChangeListener": {"changer": "../Source"}}},
     "Label": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
-              "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}})");
+              "LayoutElementForceMin": {"component": ":UIText", "replaceWidth": true}}},
+    "Unforced": {"components": {"UIText": {"text": "Wood"}, "SizeFitter": {"horizontal": "Min"},
+                 "LayoutElementForceMin": {"component": ":UIText", "replaceHeight": true}}})");
   EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{300, 50}));
   EXPECT_EQ(Node("Scaled")->GetTransform()->LocalScale(), (Vec3{5, 0.5f, 1}));
   EXPECT_EQ(Part<RectTransform>("Label").Size().x, Part<UIText>("Label").PreferredSize().x);
+  EXPECT_LT(Part<RectTransform>("Unforced").Size().x, Part<UIText>("Unforced").PreferredSize().x)
+      << "only the height is insisted on";
 
   Part<RectTransform>("Source").SetSize({200, 70});
   EXPECT_EQ(Part<RectTransform>("Copy").Size(), (Vec2{200, 70}));

@@ -159,6 +159,17 @@ TEST_F(ItemList, DisablingDestroysSurplusTenAFrameAndEnablingRefreshes) {
   EXPECT_FALSE(Controller().StopDestroy());
 }
 
+TEST_F(ItemList, ParkedItemsAreAllDestroyedThoughNoneIsShown) {
+  ShowList("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12");
+  for (int i = 0; i < 12; ++i) Keys().Erase(0, false);
+  ASSERT_EQ(Controller().ParkedCount(), 12);
+  ASSERT_EQ(Controller().ShownCount(), 0);
+  View().SetEnabled(false);
+  Step(2);
+  EXPECT_EQ(Controller().ParkedCount(), 0);
+  EXPECT_EQ(ObjectCount(), 0);
+}
+
 TEST_F(ItemList, WithShownItemsDestroyedTooEnablingCopiesTheTemplateAnew) {
   ShowList("1, 2, 3", R"(, "DestoryUsingItemWhenDisabled": true)");
   View().SetEnabled(false);

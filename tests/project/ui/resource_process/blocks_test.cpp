@@ -120,6 +120,15 @@ TEST_F(DragBlocks, APressWithoutAMoveRestoresThePiece) {
   EXPECT_TRUE(Node("Piece/B0/Dropped")->ActiveSelf());
 }
 
+TEST_F(DragBlocks, ADraggedPieceIsDrawnOverItsSiblings) {
+  const Ptr<SceneObject> piece = Node("Piece");
+  SceneObject::Create("Later", piece->Parent());
+  ASSERT_LT(piece->SiblingIndex(), piece->Parent()->ChildCount() - 1);
+  PointerEvent event;
+  Piece().OnBeginDrag(event);
+  EXPECT_EQ(piece->SiblingIndex(), piece->Parent()->ChildCount() - 1);
+}
+
 TEST_F(DragBlocks, ADisabledAreaForgetsItsPiecesAndTheirMaterial) {
   PieceAt(-100, 0);
   const BlockList placed = Area().MatchTargetBlocks(Piece());

@@ -82,6 +82,10 @@ TEST_F(ScrollWidgets, AJumpLocksTheViewUntilItIsOverEvenIfItsCurveFallsShort) {
   EXPECT_NEAR(View().NormalizedPosition().x, 0.5, 0.001);
   EXPECT_TRUE(View().horizontal);
   EXPECT_FALSE(View().vertical);
+
+  Part<ScrollToItem>("View").JumpTo(Node("View/Row/3")->GetTransform());
+  StepSeconds(1.1f);
+  EXPECT_NEAR(View().NormalizedPosition().x, 5.0 / 6, 0.001) << "once it is over, the next jump is taken";
 }
 
 TEST_F(ScrollWidgets, AJumpIsOverInTheFrameThatItsDurationEnds) {
