@@ -58,6 +58,11 @@ TEST_F(BuildGridRenderers, AFootprintDrawsItsSizeOrItsEntitysCapsuleAndStaysList
   EXPECT_THAT(Corners(*capsule->Grid()), ElementsAre(Vec3{-1, 0.5f, 0}, Vec3{2, 2, 0}, Vec3{3, 1.5f, 0}, Vec3{}))
       << "the table's 3 by 1";
   EXPECT_EQ(capsule->Size(), (Vec2i{2, 3}));
+  const Ref<Entity> bare = AddEntity("Subject", {});
+  const auto none = Footprint({{"dataProvider", Given(Int64::New(bare->Uid()))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(none)}});
+  Settle();
+  EXPECT_THAT(Corners(*none->Grid()), ElementsAre(Vec3{}, Vec3{}, Vec3{}, Vec3{})) << "an entity without a capsule";
   DestroyNow(capsule->Owner());
   EXPECT_FALSE(std::ranges::any_of(IBuildMultipleGridForIsometric::ObjectList(),
                                    [&](const auto& each) { return each.Get() == capsule.Get(); }));

@@ -103,6 +103,17 @@ TEST_F(WindStations, TheFirstFrameTakesTheFootprintsGridAndDrawsJustBelowIt) {
   EXPECT_EQ(grid->gridSize, (Vec2{2, 1}));
   EXPECT_EQ(grid->sortingLayer, 3);
   EXPECT_EQ(station->Owner()->FindComponent<MeshRenderer>()->sortingOrder, 6);
+
+  // A footprint that has lost its renderer still lends its grid; the station's order stays.
+  const auto alone = AddStation({}, 1);
+  const auto bare = Cast<BuildMultipleGridForIsometric>(alone->BuildMultipleGridForIsometric());
+  bare->gridSize = {4, 2};
+  DestroyNow(bare->Owner()->FindComponent<MeshRenderer>());
+  const Ptr<MeshRenderer> own = alone->Owner()->FindComponent<MeshRenderer>();
+  own->sortingOrder = 2;
+  Step();
+  EXPECT_EQ(alone->Owner()->FindComponent<BuildGridForIsometric>()->gridSize, (Vec2{4, 2}));
+  EXPECT_EQ(own->sortingOrder, 2);
 }
 
 TEST_F(WindStations, OverlaysPaintCellsInsideAStationAndAreasThatOverlap) {

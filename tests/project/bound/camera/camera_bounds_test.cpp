@@ -106,6 +106,10 @@ TEST_F(CameraBounds, NothingToShowKeepsTheBoundsThereWere) {
   sprites->Execute();
   const auto tiles = area->AddComponent<CameraBoundsByTilemap>();
   tiles->Execute();
+  // Turned over along one side only is nothing to show either.
+  const Ptr<SceneObject> flipped = SceneObject::Create("Flipped");
+  flipped->AddComponent<BoxCollider>()->SetSize({-4, 2});
+  flipped->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
   EXPECT_EQ(Written(), before);
   EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
 }

@@ -127,6 +127,13 @@ TEST_F(CultivatedAnimals, ARecordRemovedWhileItLoadsStillMarksItsObject) {
   const Ptr<SpriteBuildHighlightExt> highlight = pen->Child(1)->FindInChildren<SpriteBuildHighlightExt>();
   ASSERT_TRUE(highlight);
   EXPECT_EQ(highlight->HighlightId(), 77) << "the building of the record it was asked for";
+
+  // A dead record that comes to the slot afterwards is shown by an object of its own.
+  const Ref<DSAnimal> next = Animal(2, "Chick", State::DEAD_STATE);
+  OnWorker([&] { next->Members().Owner->SetValue(88); });
+  Arrive();
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(pen->Child(1)->FindInChildren<SpriteBuildHighlightExt>()->HighlightId(), 88);
 }
 
 // A slot heard of again while its animal loads is not loaded twice.

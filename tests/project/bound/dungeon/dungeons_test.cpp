@@ -143,6 +143,12 @@ TEST_F(DungeonProviders, AnEntranceSaysWhereItLeadsAndWhetherItIsOpen) {
   entrance->SetAvailable(true);
   Step();
   EXPECT_TRUE(Shown<Boolean>(open));
+  // A change on another thread is heard on this one, by which time the entrance may say otherwise.
+  entrance->SetAvailable(false);
+  OnWorker([&] { entrance->SetAvailable(true); });
+  entrance->SetAvailable(false);
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(open)) << "the word from the other thread is stale";
   for (const auto& [value, expected] : std::vector<std::pair<int64_t, int64_t>>{{62, 0}, {63, 0}, {61, 8}}) {
     uid->SetValue(value);
     Step();

@@ -129,6 +129,17 @@ TEST_F(ListDecorators, AnIntersectionLetsGoOfAnElementDeletedFromItsLists) {
   EXPECT_EQ(Shown(both), "[1]");
 }
 
+// What is destroyed keeps no list alive: a source's next list is all that remains of it.
+TEST_F(ListDecorators, ADestroyedIntersectionLetsGoOfItsLists) {
+  const Ptr<binding::GivenProvider> source = Given(Numbers({1}));
+  const Weak<Object> first = source->Value();
+  const Ref<DataProvider> both(Node("DDListIntersectionForInt64", {{"dpLists", std::vector<Any>{source}}}).Get());
+  EXPECT_EQ(Shown(both), "[1]");
+  DestroyNow(both->Owner());
+  source->Give(Numbers({2}));
+  EXPECT_FALSE(first);
+}
+
 TEST_F(ListDecorators, FiltersKeepTheSourcesOwnElements) {
   const auto source = Numbers({5, 7, 5});
   Ptr<DataProvider> distinct = Node("DDListDeduplicate", {{"dpSourceList", Given(source)}});

@@ -11,6 +11,7 @@
 #include "forms/form/form_manager.h"
 #include "forms/touch/touch_manager.h"
 #include "orvanta/data_structure/reference.h"
+#include "orvanta/localization/localization_manager.h"
 #include "project/base/global_variable.h"
 #include "project/bound/guide/guide_decorations.h"
 #include "project/bound/guide/guide_ids.h"
@@ -25,6 +26,7 @@
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/guide_layout.h"
 #include "support/tarnwick/tables.h"
+#include "toolkit/text/rich_text_ui.h"
 
 namespace project {
 namespace {
@@ -36,7 +38,7 @@ class Guide : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    Start<>();
+    Start<LocalizationManager>();  // for the title
     FormManager::Resolution = FormManager::ScreenResolution = {1000, 1000};
     InstallTable<GuideInfoTable>(Format(R"({{"{0}": {{"tid": {0}, "title": 7, "content": [11, 12]}}}})", kGuide));
     done = Boolean::New(false);
@@ -301,6 +303,45 @@ TEST_F(Guide, TheFingerPointsFromAboveOrBelowAndTheTalkTurnsToTheTargetsSide) {
     TouchAt(each.at);
     Step(2);
     ASSERT_FALSE(manager->Visible());
+  }
+}
+
+// The title turns over with the talk, and stands as far from the other side as it stood from its own.
+TEST_F(Guide, TheTitleTurnsWithTheTalkAndKeepsItsDistanceFromTheEdge) {
+  const Ptr<SceneObject> root = SceneObject::Create("Later", manager->Owner()->Parent());
+  root->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> cover = SceneObject::Create("Mask", root), hole = SceneObject::Create("Hole", root);
+  const Ptr<RectTransform> talk = SceneObject::Create("Talk", root)->FindOrAddComponent<RectTransform>();
+  talk->SetSizeDelta({200, 100});
+  const Ptr<SceneObject> heading = SceneObject::Create("Heading", talk->Owner());
+  heading->FindOrAddComponent<RectTransform>();
+  const Ptr<SceneObject> name = SceneObject::Create("Name", heading);
+  const Ptr<RectTransform> nameRect = name->FindOrAddComponent<RectTransform>();
+  nameRect->SetLocalPosition({30, -10, 0});
+  const Ptr<SceneObject> pointer = SceneObject::Create("Finger", SceneObject::Create("Hand", root));
+  pointer->Parent()->FindOrAddComponent<RectTransform>();
+  pointer->FindOrAddComponent<RectTransform>();
+  const Ptr<GuideManager> later = root->AddComponent<GuideManager>([&](GuideManager& each) {
+    each.mask = cover->AddComponent<Image>();
+    each.hole = hole->AddComponent<Image>();
+    each.talkRoot = talk;
+    each.finger = pointer->AddComponent<Animator>();
+    each.title = name->AddComponent<RichTextUI>();
+  });
+  Step();
+  ASSERT_TRUE(Same(GuideManager::Instance(), later));
+  const std::pair<Vec3, bool> cases[] = {{{200, 300, 0}, false}, {{-200, -300, 0}, true}, {{200, 300, 0}, false}};
+  int32_t reference = 0;
+  for (const auto& [at, mirrored] : cases) {
+    SCOPED_TRACE(testing::Message() << "a target at " << at.x << ", " << at.y);
+    GuideManager::Show(Target("Target", at), ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
+    Step(4);
+    ASSERT_TRUE(later->Visible());
+    EXPECT_EQ(heading->GetTransform()->LocalScale().x, mirrored ? -1 : 1);
+    EXPECT_EQ(nameRect->LocalPosition(), mirrored ? (Vec3{-30, -10, 0}) : (Vec3{30, -10, 0}));
+    TouchAt(at);
+    Step(2);
+    ASSERT_FALSE(later->Visible());
   }
 }
 

@@ -291,7 +291,13 @@ TEST_F(BuildingTasks, ANewExecuteTimeMovesTheTaskAndABuildingGetsOneOnceItHasATi
 
   SetExecuteTime(kFieldUid, kServerNow + 60'000);
   EXPECT_EQ(DueAt(kFieldUid), kServerNow + 60'000);
+  const auto waits = [this] {
+    return OnWorker(
+        [] { return !TarnwickManager::Instance()->GetEntity(4)->DynamicPropertyMap()->OnGenericItemAdd.Empty(); });
+  };
+  EXPECT_TRUE(waits()) << "for its time to appear";
   SetExecuteTime(4, kServerNow + 5'000);  // the time appears: from now on it is followed
+  EXPECT_FALSE(waits()) << "the wait ends with it";
   SetExecuteTime(4, kServerNow + 7'000);
   EXPECT_EQ(DueAt(4), kServerNow + 7'000);
   SetExecuteTime(4, kServerNow + 9'000);
