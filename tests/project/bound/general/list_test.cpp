@@ -235,14 +235,19 @@ TEST_F(ListDecorators, ASplitCutsIntoPartsOfTheLength) {
               expected);
   }
   const auto growing = list(2);
+  const Ref<Int64> length = Int64::New(2);
   Ptr<DataProvider> split =
-      Node("DDListByListSplit", {{"dataProvider", Given(growing)}, {"lengthListProvider", Given(Int64::New(2))}});
+      Node("DDListByListSplit", {{"dataProvider", Given(growing)}, {"lengthListProvider", Given(length)}});
   growing->AddItem(Int64::New(2));
   Step();
   EXPECT_EQ(Shown(split), "[[0, 1], [2]]");
   growing->DelItem(0);
   Step();
   EXPECT_EQ(Shown(split), "[[1, 2]]");
+  length->SetValue(3);
+  growing->AddItem(Int64::New(3));
+  Step();
+  EXPECT_EQ(Shown(split), "[[1, 2], [3]]") << "the length is read when the list is split, not as it changes";
 }
 
 TEST_F(ListDecorators, ContainmentAndMapValues) {

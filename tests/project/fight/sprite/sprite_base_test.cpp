@@ -497,6 +497,28 @@ TEST_F(SpriteScene, SkeletonsStepOnlyWhileTheirSpriteDraws) {
   EXPECT_FALSE(capeSkeleton->Enabled());
 }
 
+// A hidden sprite draws nothing whatever its render state; a shown one takes its switches anew at each SetVisible, but
+// is told of a change only.
+TEST_F(SpriteScene, RenderStateDrawsOnlyWhileShownAndEachSetVisibleAppliesTheSwitchesAgain) {
+  const Ptr<CountingSprite> hidden = AddSprite({100, 0});
+  const Ptr<CountingSprite> shown = AddSprite({1, 1});
+  Run();
+  ASSERT_FALSE(hidden->Visible());
+  ASSERT_TRUE(shown->Visible());
+  hidden->SetRenderState(false);
+  hidden->SetRenderState(true);
+  EXPECT_TRUE(hidden->RenderState());
+  EXPECT_FALSE(hidden->renderer->Enabled());
+
+  int told = 0;
+  const Subscription heard = shown->OnVisibleChange.Subscribe([&](Ptr<SpriteBase>, bool) { ++told; });
+  shown->renderer->SetEnabled(false);
+  shown->SetVisible(true);
+  EXPECT_TRUE(shown->renderer->Enabled());
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(SpriteBase::SpriteVisibleList().size(), 1u);
+}
+
 TEST_F(SpriteScene, TheKindsWithoutAFightAreMadeByName) {
   const TypeInfo* editing = TypeRegistry::Find("Project.Fight.Sprite.SpriteBuildingForEdit");
   ASSERT_TRUE(editing);

@@ -216,6 +216,43 @@ table CollectionBookPageAdditionalInfoTable
   EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
 }
 
+TEST_F(Books, AShutdownEmptiesTheBooksBeforeItIsTold) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table WorldBookTable
+  101  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK
+  102  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_TASK condition=1
+  201  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION pages=[2011, 2012]
+table CollectionBookAdditionalInfoTable
+  201
+table CollectionBookPageAdditionalInfoTable
+  2011  collection_item=901
+  2012  collection_item=902
+)");
+  Hear(WorldBookManager::OnBookUnlocked, "unlocked");
+  Hear(WorldBookManager::OnCollePageCollected, "collected");
+  Hear(WorldBookManager::OnShutdown, "shutdown");
+  LogIn();
+  Step();
+  const auto arrive = [](Tid resource) {
+    TaskHandleAutoComplete::ResourceAddEvent.Raise(ResourceContainerCode::COLLECTION_BOOK,
+                                                   Resource::New(resource, resource, 1));
+  };
+  arrive(901);
+  EXPECT_THAT(Heard(), ElementsAre("collected 2011", "unlocked 201"));
+  ASSERT_TRUE(WorldBookManager::Initialized);
+
+  base::Hear(WorldBookManager::OnShutdown, [] {
+    EXPECT_FALSE(WorldBookManager::Initialized);
+    EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), IsEmpty());
+    EXPECT_THAT(WorldBookManager::CollectedPageTidList(), IsEmpty());
+  });
+  WorldBookManager::Instance()->ReleaseDerived();
+  EXPECT_THAT(Heard(), ElementsAre("shutdown"));
+  EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), IsEmpty());
+}
+
 TEST_F(Books, StoryRecordsCompleteTheirSeaAreaBeforeTheyAreAnnounced) {
   StartSingletons(R"(
 entity StoryBookKind = 12673
