@@ -244,6 +244,19 @@ TEST_F(BuildingWorkTest, RefusesABadCrewAndTimesOutsideTheReplay) {
   EXPECT_TRUE(Execute(7'000, {kAnt}, 3));
 }
 
+TEST_F(AutomationTest, TheReplaysEndClosesItOnceAndASecondEndChangesNothing) {
+  ReplayFrom(5'000);
+  ASSERT_TRUE(RunSteps("F_AUTOMATION_OFFLINE_CALCULATION_END"));
+  EXPECT_FALSE(Get<Boolean>(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME), 0);
+
+  // A batch taken twice: the second end finds the replay closed and leaves the rest alone.
+  Set(DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, 30'000);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_FALSE(Get<Boolean>(DynamicPropertyCode::G_OFFLINE_CALCULATION_STATE));
+  EXPECT_EQ(Get<Int64>(DynamicPropertyCode::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME), 30'000);
+}
+
 TEST_F(AutomationTest, OnlyAPositiveDistanceIsKept) {
   for (const double distance : {2.5, 0.0, -1.0}) {
     EXPECT_TRUE(RunSteps("F_AUTOMATION_UPDATE_DISTANCE_TEMP",
