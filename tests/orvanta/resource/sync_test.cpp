@@ -97,6 +97,22 @@ TEST_F(InventoryTest, AShutdownEmptiesEachCollectionFromItsFirstEntry) {
   EXPECT_EQ(Heard(), expected);
 }
 
+// Every outermost commit writes the three collections, in this order, whatever it changed; a nested one writes nothing.
+TEST_F(InventoryTest, OnlyAnOutermostCommitWritesTheInventory) {
+  catalogue->writes.clear();
+  {
+    TransactionScope outer;
+    ASSERT_TRUE(Give(M::kWood, 2));
+    EXPECT_THAT(catalogue->writes, testing::IsEmpty());
+    outer.Commit(false);
+  }
+  EXPECT_THAT(catalogue->writes, ElementsAre("resource", "currency", "unlock"));
+
+  catalogue->writes.clear();
+  catalogue->push({});
+  EXPECT_THAT(catalogue->writes, ElementsAre("resource", "currency", "unlock"));
+}
+
 class InventoryRuntimeTest : public InventorySetup, public RuntimeTest {
  protected:
   using M = MemoryResources;

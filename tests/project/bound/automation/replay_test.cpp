@@ -120,6 +120,32 @@ TEST_F(Replay, WithNothingToReplayTheBatchIsThePostProcessingAlone) {
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
 }
 
+// Once post-processing has begun the end time stays, and once the state has ended the scheduler keeps its own.
+TEST_F(Replay, OnceSettledTheReplaysPropertiesNoLongerReachTheScheduler) {
+  saved.resources.Clear();
+  LogInAt(start + 1'000, start);
+  Expect(Cmd::TarnwickDo);
+  EXPECT_EQ(Scheduler().OfflineCalcEndTime(), start + 61'000);
+  std::vector<bool> heard;
+  const Subscription heardState =
+      AutomationTaskManager::OnOfflineCalcStateChanged.Subscribe([&](bool state) { heard.push_back(state); });
+  const auto push = [&](Tid tid, Ptr<Object> value) {
+    pb::net_tarnwick_change change;
+    (*change.mutable_dynamic_attribute())[tid] = Encoded(value);
+    server.Push(Port::TarnwickChange.id, change);
+    Digest();
+  };
+  push(Code::G_OFFLINE_CALCULATION_AVAILABLE_TIME_ONE_TIME, Int64::New(600'000));
+  EXPECT_EQ(Scheduler().OfflineCalcEndTime(), start + 61'000);
+
+  server.Reply(request, Answer(true));
+  PushOfflineStateOff();
+  Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
+  push(Code::G_OFFLINE_CALCULATION_STATE, Boolean::New(true));
+  EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
+  EXPECT_THAT(heard, ElementsAre(false));
+}
+
 TEST_F(Replay, APostProcessingThatFailsGoesAgainAtEachReconnectUntilTheServerTakesIt) {
   saved.resources.Clear();
   LogInAt(start + 1'000, start);

@@ -99,6 +99,23 @@ TEST_F(AreaChecks, AnAreaThatMovesAndKeepsItsAnswerAssignsNothing) {
   EXPECT_EQ(assigned, 1);
 }
 
+// A move within the engine's tolerance for equal positions is no move: the answer stays as it was computed.
+TEST_F(AreaChecks, AnAreaThatMovesLessThanTheToleranceIsNotComputedAgain) {
+  const Ptr<PolygonCollider> area = Area("Area", Square(0, 0, 4));
+  AddSprite(1, {4, 2, 0});
+  Step();
+  const Ptr<DataProvider> check =
+      AddBound("Project.Tarnwick.DataProvider.DPAreaCheckForContainSprite", {{"polygonCollider", area}});
+  ASSERT_TRUE(Shown<Boolean>(check)) << "on the edge";
+  Step(2);  // the first frame's check notes where the area stands
+  area->GetTransform()->SetPosition({-0.000001f, 0, 0});
+  Step(2);
+  EXPECT_TRUE(Shown<Boolean>(check));
+  area->GetTransform()->SetPosition({-0.00002f, 0, 0});
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(check));
+}
+
 TEST_F(AreaChecks, AnAreaIsPlacedInsideAZoneAndClearOfItsWalls) {
   const Ptr<PolygonCollider> zone = Area("Zone", Square(0, 0, 10));
   zone->Owner()->AddComponent<InteractionTag>()->SetTag(5);
