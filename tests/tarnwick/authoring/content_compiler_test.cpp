@@ -276,8 +276,10 @@ TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {
     const ContentFile file{"f", text};
     EXPECT_THAT([&] { CompileContent({&file, 1}); }, ThrowsMessage<ContentError>(HasSubstr(message)));
   }
-  const ContentFile most{"f", "entity E = 1 count=1000"};
-  EXPECT_NO_THROW(CompileContent({&most, 1}));
+  for (const char* bound : {"entity E = 1 count=1", "entity E = 1 count=1000"}) {
+    const ContentFile file{"f", bound};
+    EXPECT_NO_THROW(CompileContent({&file, 1})) << bound;
+  }
 }
 
 // A name that a list holds twice, as two assets of one name with different endings, is offered once, among the nearest

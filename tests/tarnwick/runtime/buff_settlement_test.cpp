@@ -63,6 +63,8 @@ TEST_F(BuffArithmetic, ValuesAddUpAndAreJudgedWhenTheWaitEnded) {
   BuffsByEntity map{{1, {Buff::New(1, 0, 500), Buff::New(2, 0, kEndless)}}};
   EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 100, 400, kOutput, 1000.0), 1158);
   EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 100, 401, kOutput, 1000.0), 1008);
+  EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 0, 400, kOutput, 1000.0), 1008) << "a wait not begun: now";
+  EXPECT_EQ(BuffMath::CalcBuffEffectValue(900, nullptr, map, 100, 0, kOutput, 1000.0), 1008) << "a wait of no length";
 
   map[1].push_back(Buff::New(3, 0, kEndless));
   BuffMath::CalcBuffEffectValue(900, nullptr, map, 0, 0, kOutput, 1000.0);

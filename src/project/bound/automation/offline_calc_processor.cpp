@@ -21,9 +21,8 @@ FlowOfflineCalcProcessor::FlowOfflineCalcProcessor() { ReadCap(); }
 
 void FlowOfflineCalcProcessor::ReadCap() {
   const auto cap = AutomationFixedValueTable::Get(AutomationFixedValueCode::OFFLINE_CALC_MAX_TASK_EXECUTE_COUNT);
-  // Without the row nothing caps the replay.
-  m_TaskMaxExecuteCount =
-      cap ? static_cast<uint32_t>(std::max(0.0, std::trunc(cap->float_value))) : std::numeric_limits<uint32_t>::max();
+  // Without the row nothing caps the replay; a cap beyond 32 bits is as good as none.
+  m_TaskMaxExecuteCount = cap ? Truncate<uint32_t>(cap->float_value) : std::numeric_limits<uint32_t>::max();
 }
 
 void FlowOfflineCalcProcessor::AddFlow(Uid entityUid, Tid flowTid, std::optional<ParamMapOfFlow> paramMap) {

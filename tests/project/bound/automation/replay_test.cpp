@@ -111,6 +111,19 @@ TEST_F(CappedReplay, TheCapOnTaskStartsEndsTheReplayAfterTheStartThatExceedsIt) 
   Await([] { return DataSyncManager::Instance()->LoginSuccess(); });
 }
 
+/// A cap beyond what 32 bits hold caps nothing: it is not taken modulo 2^32, which would make it 0.
+class WideCappedReplay : public Replay {
+ public:
+  WideCappedReplay() { capOfStarts = int64_t{1} << 32; }
+};
+
+TEST_F(WideCappedReplay, ACapBeyondThirtyTwoBitsLetsTheWholeWindowRun) {
+  HarvestEvery20Seconds();
+  LogInAt(start + 1'000, start);
+  Expect(Cmd::TarnwickDo);
+  EXPECT_THAT(times, ElementsAre(1'000, 21'000, 41'000, 61'000));
+}
+
 TEST_F(Replay, WithNothingToReplayTheBatchIsThePostProcessingAlone) {
   saved.resources.Clear();
   LogInAt(start + 1'000, start);

@@ -80,6 +80,15 @@ TEST_F(InputOutput, AWaitsOvershootCountsForTheNext) {
   EXPECT_EQ(Suspended()->StartTime()->Value(), kStartTime + 20'000);
 }
 
+TEST_F(InputOutput, AWaitOfOneMillisecondStillWaitsForIt) {
+  script = [](ComputeUnitParam& param) { return param.flowRunning->ResourceTime()->SetValue(1), ComputeUnit::Success; };
+  ASSERT_TRUE(RunSteps("Script\nRESOURCE_HANDLE_INPUT_TIME\n"));
+  ASSERT_TRUE(Suspended());
+  Clock::AdvanceMilliseconds(1);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_FALSE(Suspended());
+}
+
 TEST_F(InputOutput, EveryInputByUidPaysOnceAndFinishesItsWait) {
   inventory->containers[Items::kBag].capacity = 20;
   Own({{Items::kAxe, 12}});
