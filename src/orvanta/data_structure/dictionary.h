@@ -74,6 +74,17 @@ class ReadOnlyDictionary {
   Ref<const ICollectionDictionary> m_Dictionary;
 };
 
+namespace detail {
+
+/// An enumeration other than that of an enumerator element, over the same integer.
+template <class Element, class E>
+concept OtherEnumOfSameInteger =
+    std::is_enum_v<E> && requires { typename Element::ValueType; } && std::is_enum_v<typename Element::ValueType> &&
+    !std::is_same_v<typename Element::ValueType, E> &&
+    std::is_same_v<std::underlying_type_t<E>, std::underlying_type_t<typename Element::ValueType>>;
+
+}  // namespace detail
+
 /// An observable map to observables: `Dictionary<int64_t, Int64>`, `Dictionary<Uid, Entity>`. TKey is an integer, a
 /// Vec2i, a std::string, an Any (boxed values compare by type and value) or a Ref<Object> (by identity).
 ///
@@ -154,6 +165,13 @@ class Dictionary final : public Collection<TKey, TValue, ICollectionDictionary> 
     detail::ConvertedItems<P, Factory> source(newCallback);
     source.Add(value);
     return Base::Typed(this->Put(Stored(key), source));
+  }
+  /// An enumerator of another enumeration over the same integer is taken as the element's enumerator of those bits.
+  template <class E, class Factory = Default>
+    requires detail::OtherEnumOfSameInteger<TValue, E> && FactoryOf<Factory, TValue, typename TValue::ValueType>
+  Ref<TValue> SetItem(const TKey& key, E value, Factory newCallback = {}) {
+    return SetItem(key, static_cast<typename TValue::ValueType>(static_cast<std::underlying_type_t<E>>(value)),
+                   newCallback);
   }
   Ref<TValue> DelItem(const TKey& key) { return Base::Typed(this->Remove(Stored(key))); }
 

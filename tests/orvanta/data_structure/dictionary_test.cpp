@@ -5,6 +5,7 @@ namespace {
 
 enum class Shelf : int32_t { Top = 1 };
 DESCRIBE_ENUM(Shelf, "Test", Top);
+enum class Drawer : int32_t { Upper = 1, Lower = 2 };
 
 class DictionaryTest : public TransactionTest {
  protected:
@@ -73,6 +74,15 @@ TEST_F(DictionaryTest, APlainValueIsWrittenIntoItsKeysElementOrMakesTheOneThatFi
   EXPECT_NO_THROW(Elsewhere([&] { counts->SetItem(7, int64_t{70}, factory); }));
   manager->Commit(true);
   EXPECT_FALSE(counts->ContainsKey(8));
+}
+
+TEST_F(DictionaryTest, AnEnumeratorOfAnotherEnumerationOverTheSameIntegerKeepsItsBits) {
+  const auto shelves = Dictionary<int64_t, Enum<Shelf>>::New();
+  EXPECT_FALSE(shelves->SetItem(1, Drawer::Lower));
+  const Ref<Enum<Shelf>> shelf = shelves->GetItem(1);
+  EXPECT_EQ(shelf->Value(), static_cast<Shelf>(2));
+  EXPECT_TRUE(Same(shelves->SetItem(1, Drawer::Upper), shelf));
+  EXPECT_EQ(shelf->Value(), Shelf::Top);
 }
 
 TEST_F(DictionaryTest, ItemEventsComeInOrderAndAFailingHandlerSilencesTheRest) {

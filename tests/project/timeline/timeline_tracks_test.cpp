@@ -24,12 +24,18 @@ class TimelineTracks : public RuntimeTest {
  protected:
   /// The tracks called "actor" are bound to the director's child, which stands at (10, 0, 0).
   void Stage(std::string_view tracks) {
-    content.Write("a.timeline", Format(R"({{"tracks": [{0}]}})", tracks));
-    content.Write("a.scene", R"({"objects": {"Stage": {
-      "components": {"TimelineDirector": {"timeline": "a", "bindings": [["actor", "Actor"]]}},
-      "children": {"Actor": {"components": {"Transform": {"position": [10, 0, 0]}}}}}}})");
-    director = Scenes::Load("a")->Roots().at(0)->FindComponent<TimelineDirector>();
+    Stage(tracks, R"("bindings": [["actor", "Actor"]]}},
+      "children": {"Actor": {"components": {"Transform": {"position": [10, 0, 0]}}}})");
     actor = director->Owner()->Child(0);
+  }
+  /// Each stage has a timeline of its own: one that is loaded already would be given again under its name.
+  void Stage(std::string_view tracks, std::string_view bindingsAndChildren) {
+    const std::string name = Format("stage{0}", m_Stages++);
+    content.Write(name + ".timeline", Format(R"({{"tracks": [{0}]}})", tracks));
+    content.Write(name + ".scene", Format(R"({{"objects": {{"Stage": {{
+      "components": {{"TimelineDirector": {{"timeline": "{0}", {1}}}}}}})",
+                                          name, bindingsAndChildren));
+    director = Scenes::Load(name)->Roots().at(0)->FindComponent<TimelineDirector>();
   }
   static void StepQuarters(int count) { StepFrames(count, 0.25); }
   Vec3 Position() const { return actor->GetTransform()->Position(); }
@@ -37,6 +43,9 @@ class TimelineTracks : public RuntimeTest {
   TempContent content;
   Weak<TimelineDirector> director;
   Weak<SceneObject> actor;
+
+ private:
+  int m_Stages = 0;
 };
 
 TEST_F(TimelineTracks, TheWeightRuleSkipsOnlyZero) {
@@ -84,6 +93,36 @@ TEST_F(TimelineTracks, AMoveClipTravelsFromTheSnapshotAndOvershootsPastItsEnd) {
   EXPECT_NEAR(Position().x, 15, 1e-4f);
   StepQuarters(3);
   EXPECT_EQ(Position().x, 20) << "kept after the clip";
+}
+
+// Bound to a camera that a virtual camera leads, the track moves the virtual camera, and blends with where the view
+// stood rather than with the camera's own place.
+TEST_F(TimelineTracks, ABoundCameraIsMovedThroughItsVirtualCamera) {
+  const std::pair<const char*, Vec3> cases[] = {
+      // 0.25 x (6, 2, -10) + 0.75 x the view's (2, 2, -10).
+      {R"("TransformPositionClip", "position": [6, 2, -10])", {3, 2, -10}},
+      // The snapshot's local position is the camera's shifted to the view: (2, 2, -10). The value, 0.25 x (4, 0, 0)
+      // + 0.75 x that, goes to the virtual camera as it would to a local position of its own.
+      {R"("TransformLocalPositionClip", "localPosition": [4, 0, 0])", {2.5f, 1.5f, -7.5f}},
+  };
+  for (const auto& [clip, expected] : cases) {
+    Stage(Format(R"({{"$type": "Project.Timeline.Transform.TransformTrack", "name": "eye", "clips": [
+      {{"$type": "Project.Timeline.Transform.{0}, "duration": 1, "easeIn": 1}}]}})",
+                 std::string_view(clip).substr(1)),
+          R"("bindings": [["eye", "Eye"]]}},
+      "children": {"Eye": {"components": {"Transform": {"position": [10, 0, -10]}, "Camera": {}, "CameraBrain": {}}},
+                   "Virtual": {"components": {"Transform": {"position": [2, 2, -10]}, "VirtualCamera": {}}}})");
+    const Ptr<Transform> eye = director->Owner()->Child(0)->GetTransform();
+    const Ptr<Transform> virtualCamera = director->Owner()->Child(1)->GetTransform();
+    StepQuarters(1);
+    eye->SetPosition({10, 0, -10});  // the camera stands away from its view until the camera's next update
+    director->Play();
+    StepQuarters(2);  // 0 and 0.25: weight 0.25
+    EXPECT_NEAR(Distance(virtualCamera->Position(), expected), 0, 1e-4f) << clip;
+    EXPECT_NEAR(Distance(eye->Position(), expected), 0, 1e-4f) << clip << ": the camera follows its view";
+    Destroy(director->Owner());
+    StepFrames(1);
+  }
 }
 
 class GlobalVariableTracks : public TimelineTracks {

@@ -86,9 +86,11 @@ void SpriteAlive::OnCreated() {
   m_BirthPosition = Position();
   m_BirthPositionInitialized = true;
   OnBirthPositionInitialize();
-  const auto row = SpriteTable::Get(spriteId);
-  const float reach = row ? static_cast<float>(row->ai_range) : range.x;
-  range = {reach, reach};
+  // A kind without a row keeps the range that the sprite was placed with.
+  if (const auto row = SpriteTable::Get(spriteId)) {
+    const float reach = static_cast<float>(row->ai_range);
+    range = {reach, reach};
+  }
 }
 
 void SpriteAlive::InitializeAttributes() {

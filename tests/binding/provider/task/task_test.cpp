@@ -51,6 +51,17 @@ TEST_F(TaskProviderTest, TheShorterLifeCountsAndTheRestIsInWholeSeconds) {
   EXPECT_EQ(Shown<Int64>(remaining), 0);
 }
 
+TEST_F(TaskProviderTest, TheEndTimeIsTheTypesAndTheStartTimeTheInstances) {
+  catalogue->types[3] = {.endTime = 5000};
+  catalogue->rows[7] = catalogue->rows[8] = {.type = 3, .counters = {{kFish, 99}}};
+  Ref<Task> task = MakeTask(7);
+  task->SetStartTime(1234);
+  LogIn({task});
+  EXPECT_EQ(Shown<Int64>(About(7, "DPTaskEndTime")), 5000);
+  EXPECT_EQ(Shown<Int64>(About(7, "DPTaskStartTime")), 1234);
+  EXPECT_EQ(Shown<Int64>(About(8, "DPTaskStartTime")), 0) << "a tid without an instance has no start";
+}
+
 TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounters) {
   catalogue->rows[7] = {.counters = {{kFish, 99}}};
   catalogue->rows[8] = {.counters = {{kPetted, 99}}};

@@ -106,6 +106,9 @@ TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
   const Ptr<SpriteAlive> plain = AddSprite("plain");
   EXPECT_EQ(Value(plain->Fight()->Attr().BaseAttributeMap, Code::HP), 1) << "without hit points it gets one";
   EXPECT_EQ(plain->range, (Vec2{1, 1}));
+  const Ptr<SpriteAlive> placed =
+      SceneObject::Create("placed")->AddComponent<SpriteAlive>([](SpriteAlive& sprite) { sprite.range = {3, 0.5f}; });
+  EXPECT_EQ(placed->range, (Vec2{3, 0.5f})) << "a kind without a row keeps the range it was placed with";
 }
 
 // The reset after the tables rewrites only the kinds that it recalculates: a level of a kind that merely feeds others
