@@ -3,6 +3,8 @@
 #include "display/ui/canvas_group.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/graphics/raw_image.h"
+#include "display/ui/layout/layout_group.h"
+#include "display/ui/ui_text.h"
 #include "project/common.h"
 #include "project/ui/layout/image_fitters.h"
 #include "project/ui/layout/rect_transform_extension.h"
@@ -126,6 +128,44 @@ TEST_F(SmallComponents, EdgeDistancesRunFromTheParentsCornerToTheChilds) {
         << path << " " << static_cast<int>(edge) << " " << ignoreScale;
   }
   EXPECT_EQ(RectTransformExtension::GetEdgeDistance(nullptr, Edge::LeftTop, false), (Vec2{0, 0}));
+}
+
+/// A layout group that only notes when it is asked to lay out.
+class NotingGroup : public LayoutGroup {
+  REFLECTED(NotingGroup);
+
+ public:
+  LayoutSizes MeasureLayout(Axis) override { return {}; }
+  void ApplyLayout(Axis axis) override { applied.push_back(axis); }
+  bool Reconsider(RectTransform&, Axis) override { return false; }
+
+  std::vector<Axis> applied;
+};
+
+DESCRIBE(NotingGroup, "Test");
+
+TEST_F(SmallComponents, TheLayoutIsRefreshedAFrameAfterEnablingAndWhenAChildsTextChanges) {
+  Show(R"("Row": {"components": {"RectTransform": {}, "NotingGroup": {}, "LayoutGroupRefreshOnNextFrame": {}},
+    "children": {"Label": {"components": {"RectTransform": {}, "UIText": {}}},
+      "Box": {"components": {"RectTransform": {}}, "children": {"Deeper": {"components": {"UIText": {}}}}}}})");
+  Step();
+  auto& group = Part<NotingGroup>("Row");
+  const auto refresher = Node("Row")->FindComponent(*TypeRegistry::Find("Project.UI.LayoutGroupRefreshOnNextFrame"));
+  const std::vector<Axis> refreshed{Axis::Horizontal, Axis::Vertical};
+
+  group.applied.clear();
+  refresher->SetEnabled(false);
+  refresher->SetEnabled(true);
+  EXPECT_TRUE(group.applied.empty()) << "not before the next frame";
+  Step();
+  EXPECT_EQ(group.applied, refreshed);
+
+  group.applied.clear();
+  Part<UIText>("Row/Label").OnLayoutDirty.Raise();
+  EXPECT_EQ(group.applied, refreshed);
+  group.applied.clear();
+  Part<UIText>("Row/Box/Deeper").OnLayoutDirty.Raise();
+  EXPECT_TRUE(group.applied.empty()) << "only the texts of its own children";
 }
 
 TEST_F(SmallComponents, AnObjectTakesOneLayoutRefresher) {

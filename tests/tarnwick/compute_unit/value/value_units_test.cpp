@@ -60,6 +60,11 @@ TEST_F(ValueUnits, ChangeSingleValues) {
             {Target::NON_NEG_FLOAT, 2.0, "NON_NEG_DOUBLE_SETTING_FOR_MEMORY VALUE=given.1", "0", {kNoNumber}},
             {Target::FLOAT, 2.0, "DOUBLE_ADD_FOR_MEMORY VALUE=given.1", "2", {kNoNumber}},
             {Target::BOOLEAN, {}, "BOOLEAN_NOT", "True"},
+            // A flag is written 1 or 0, or as the word in any case; any other word is no flag.
+            {Target::BOOLEAN, {}, "BOOLEAN_SETTING VALUE=1", "True"},
+            {Target::BOOLEAN, true, "BOOLEAN_SETTING VALUE=0", "False"},
+            {Target::BOOLEAN, {}, R"(BOOLEAN_SETTING VALUE="TRUE")", "True"},
+            {Target::BOOLEAN, {}, R"(BOOLEAN_SETTING VALUE="yes")", "fails"},
             {Target::STRING, "old", "STRING_SETTING_FOR_MEMORY", ""},
             {Target::VERTOR2_INT, {}, "VECTOR2_INT_SETTING_FOR_MEMORY VALUE=given.1", "(3, 4)", {Vec2i{3, 4}}},
             {Target::NON_NEG_INTEGER, N(2), "NON_NEG_INT64_DEDUCT VALUE=5", "fails"},
