@@ -115,6 +115,18 @@ TEST_P(Carousel, AFlingPastTheEndStopsAtTheLastItem) {
   ExpectFocusOn(7);
 }
 
+// And pulled on past the last, it holds the last there.
+TEST_P(Carousel, ThePullPastTheLastGoesNoFurther) {
+  view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 200);
+  ExpectFocusOn(7);
+  const float last = Along(Content().LocalPosition().XY(), m_Axis);
+  Hold(0.5f);
+  EXPECT_NEAR(Along(Content().LocalPosition().XY(), m_Axis), last, 0.02);
+  EXPECT_NEAR(ScaleOf(7), 1.2, 1e-3);
+  ReleaseAt(Pulled(0.5f));
+  ExpectFocusOn(7);
+}
+
 TEST_P(Carousel, AListOfOneDoesNotGlide) {
   view->ReloadData(1);
   Step(3);
