@@ -42,6 +42,9 @@ void DPReferenced::SetReferenced(Ptr<DPStorage> provider, Ptr<SceneObject> obj) 
   if (Same(m_Referenced, provider) && Same(m_SceneObject, obj)) {
     if (!provider) return;
     if (Same(Value(), provider->Value())) return OnValueChange();
+  } else {
+    // Rebound elsewhere: its source is asked for its value afresh.
+    ResetReferencedDataProviders();
   }
   m_Referenced = provider;
   m_SceneObject = obj;

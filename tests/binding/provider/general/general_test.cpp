@@ -83,6 +83,20 @@ TEST_F(GeneralProviderTest, AnOutputUnboundFromItsStorageNoLongerWritesIt) {
   EXPECT_EQ(Shown<Int64>(storage), 1);
 }
 
+TEST_F(GeneralProviderTest, AnOutputBoundToAnotherStorageAsksItsSourceAfresh) {
+  auto source = AddBound("DPAssetForSprite", {{"asset", std::string("leaf")}});
+  auto output = AddBound<DPReferenced>("DPReferenced", {{"dataProvider", source}});
+  auto first = AddBound<DPStorage>("DPStorageForString"), second = AddBound<DPStorage>("DPStorageForString");
+  output->SetReferenced(first, output->Owner());
+  const Ref<Object> before = output->Value();
+  output->SetReferenced(first, output->Owner());
+  EXPECT_TRUE(Same(output->Value(), before));
+
+  output->SetReferenced(second, output->Owner());
+  EXPECT_FALSE(Same(output->Value(), before));
+  EXPECT_EQ(Shown<String>(second), "leaf");
+}
+
 TEST_F(GeneralProviderTest, TextsFollowTheirArgumentsAndSurviveBadIdsAndPatterns) {
   auto id = Int64::New(1), done = Int64::New(3);
   auto text = AddBound(
