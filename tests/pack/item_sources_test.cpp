@@ -132,6 +132,15 @@ TEST(ItemSources, AnItemThatATaskAsksForComesFromSomewhereThatAPlayerCanReach) {
                             "table SceneSpriteTable\n  1  resource=Shell\ntable ResourcePackageTable\n  OneSeed = 1  "
                             "resource=[Seed] count=[1]\ntable TaskTable\n  Errand = 1  input=OneSeed\n"),
               HasSubstr("the task asks for the item 11"));
+  // A flow that only takes is held to its price as well; and what a trade takes before it gives is no gift of it.
+  const std::string kTrade =
+      "entity Farm = 100\n  flow Trade = 101\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OneShell\n"
+      "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n";
+  EXPECT_THAT(PackWithItems(kTrade), HasSubstr("flow Farm.Trade: a step takes the package 3"));
+  const std::string traded = PackWithItems(
+      kTrade + "    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=OnePearl\n    RESOURCE_HANDLE_OUTPUT  CONTAINER=0\n");
+  EXPECT_THAT(traded, HasSubstr("flow Farm.Trade: a step takes the package 3"));
+  EXPECT_THAT(traded, testing::Not(HasSubstr("it costs what it gives")));
   // A shop offer and a seed bar that nothing can serve are refused too, with their own rows.
   EXPECT_THAT(PackWithItems("table TwResourceConversionTable\n  1  input=[OnePearl] output=OneShell"),
               HasSubstr("game.table:18: input=[2]: no package of it can be had: it takes the item 9"));
@@ -150,6 +159,11 @@ TEST(ItemSources, APriceOfThePackage0AsksNothing) {
                price));
   };
   EXPECT_EQ(bar("Nothing"), "");
+  EXPECT_EQ(PackWithItems("table ResourcePackageTable\n  Nothing = 0  resource=[Shell] count=[1]\n"
+                          "entity Farm = 100\n  flow Pay = 101\n    RESOURCE_PACKAGE_PARSE  PACKAGE_ID=Nothing\n"
+                          "    RESOURCE_HANDLE_INPUT_WITHOUT_TIME  CONTAINER=0\n"),
+            "")
+      << "nor does a flow's";
   EXPECT_THAT(bar("OneShell"), HasSubstr("input=3: the row asks the player to pay the item 10"));
 }
 
