@@ -144,7 +144,7 @@ class RowRules {
             throw ContentError(Format("{0}: {1} and {2} both name the package {3}: it would be traded for itself",
                                       rows.PlaceOf(tid), first->second, column.name, package));
           }
-          if (HoldsAStack(package)) {
+          if (!HoldsAStack(package)) {
             throw ContentError(Format(
                 "{0}: the package {1} holds no stack that a container keeps, of a count of at "
                 "least 1, and {2} of {3} pays or is paid with it: that would be for nothing",
