@@ -40,28 +40,29 @@ void TaskRequests::Send(Command command, DoneStates done, const TaskKeys& tasks,
   };
 
   int doneCount = 0;
-  TaskKeys undone;
+  bool needsServer = false;
   for (const TaskKey key : tasks) {
     if (isPending(key)) {
       join(key);
     } else if (IsDone(key, done)) {
       ++doneCount;
     } else {
-      undone.push_back(key);
+      needsServer = true;
     }
   }
 
-  // Only what is not done yet goes to the server, each instance once.
+  // Once one instance needs the server, the request names every instance that nobody has asked for yet, those that
+  // are done included, each once; the callback then hears the verdict for each of them as well.
   TaskKeys sent;
-  for (const TaskKey key : undone) {
-    if (isPending(key)) continue;
+  for (const TaskKey key : tasks) {
+    if (!needsServer || isPending(key)) continue;
     sent.push_back(key);
     join(key);
   }
   lock.unlock();
 
   for (int i = 0; i < doneCount; ++i) Accept(callback);
-  if (!sent.empty()) Transmit(command, sent);
+  if (needsServer) Transmit(command, sent);
 }
 
 void TaskRequests::Transmit(Command command, const TaskKeys& tasks) {

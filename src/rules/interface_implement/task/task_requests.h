@@ -18,7 +18,7 @@ class TaskRequests : public RefCounted {
   using DoneStates = std::initializer_list<std::optional<TaskState>>;
 
   /// Calls back on the main thread, for each task: with true if it is done, and with the verdict on the request that
-  /// names it, be that an earlier one. A request names only the tasks that are not done yet.
+  /// names it, be that an earlier one. If any task needs a request, that names those that are done as well.
   /// A check run, and a call with an unknown tid, get one true and send nothing.
   void Send(Command command, DoneStates done, const TaskKeys& tasks, const ResultCallback& callback);
 

@@ -141,11 +141,11 @@ TEST_F(TaskClient, OneRequestServesEveryCallerOfAnInstance) {
   tasks->AsyncGiveUp(twice, 1);
   tasks->AsyncGiveUp(Noting("b"), TaskKeys{{1}, {3, 8}, {3, 7}, {3, 7}});
   const pb::c2s first = Expect<pb::net_task_request>(1021, "{tid:[1],uid:[0]}");
-  const pb::c2s second = Expect<pb::net_task_request>(1021, "{tid:[3],uid:[7]}");
-  EXPECT_EQ(Answers(), "b+ ") << "for the one that is done, which is not asked for";
+  const pb::c2s second = Expect<pb::net_task_request>(1021, "{tid:[3,3],uid:[8,7]}");
+  EXPECT_EQ(Answers(), "b+ ") << "for the one that is done, which is asked for all the same";
   Answer(first, true);
   Answer(second, false);
-  EXPECT_EQ(Answers(), "a+ b+ b- ");
+  EXPECT_EQ(Answers(), "a+ b+ b- b- ");
   EXPECT_EQ(TasksText(), "1:Start 3/7:Start 3/8:Failure");
 }
 
