@@ -523,6 +523,26 @@ TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
 }
 
+// A black point whose begun run ended before it was reached ends at once, and has its run spent: run again, it darkens
+// the screen for its talk as a point without a begin does.
+TEST_F(StoryRun, ABlackPointEndedWithItsRunStartsAfreshWhenRunAgain) {
+  const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                                     Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  const Ptr<StoryPointBlackMask> black = Cast<StoryPointBlackMask>(sequence[0]);
+  black->SetHasBegin(true);
+  black->DoOver();
+  black->Do();
+  EXPECT_TRUE(black->IsOver());
+  EXPECT_FALSE(mask->Running()) << "its run's mask was the begin's";
+  black->Do();
+  EXPECT_TRUE(mask->Running());
+}
+
 TEST_F(StoryRun, ABlackMaskBeginThatFindsNoMaskTriesAgainUntilItDarkens) {
   const auto& sequence =
       Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
