@@ -187,9 +187,9 @@ TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
 }
 
 TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene) {
-  Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
-              Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "," +
-              Point("StoryPointNpcTransform", R"("npc": "8", "scene": "0")") + "]]");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
+                                     Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "," +
+                                     Point("StoryPointNpcTransform", R"("npc": "8", "scene": "0")") + "]]");
   const Ptr<SceneObject> characters = SceneObject::Create("Characters");
   std::vector<Ptr<SceneObject>> sprites;
   for (const Tid npc : {9, 8}) {
@@ -211,6 +211,7 @@ TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene)
   m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
   EXPECT_EQ(sprites[0]->GetTransform()->Position(), (Vec3{9, 2, 0}));
   EXPECT_EQ(sprites[1]->GetTransform()->Position(), (Vec3{8, 2, 0})) << "each by its own character's placement";
+  EXPECT_FALSE(sequence[0]->IsRunning() || sequence[0]->IsOver()) << "placements alone are placed, not run";
   TakeErrors();  // of their fights, whose tables are not here
 }
 
