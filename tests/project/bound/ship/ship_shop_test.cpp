@@ -13,6 +13,7 @@ class ShipShop : public WorldTest {
     StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   31
+  32
 table ResourceDBTypeTable
   2  repeat_num=5
 table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -111,6 +112,20 @@ TEST_F(ShipShop, ShipsOnSaleAreListedAvailableFirstThenTheNextThenBySorting) {
   next->SetValue(std::vector<int64_t>{5});
   Step();
   EXPECT_THAT(NumbersOf(plain), ElementsAre(4, 2, 1, 5)) << "the next list written anew is listed anew";
+}
+
+TEST_F(ShipShop, TheListIsBuiltAnewOnlyWhenATaskThatHoldsAShipBackEnds) {
+  const auto ships = AddBound("DPShipShopShipListByType", {{"shipCountMapProvider", Given(CountsOf({{1, 1}, {4, 1}}))},
+                                                           {"nextShipListProvider", Given(List<Int64>::New())}});
+  const Ptr<Object> built = ships->Value();
+  const int32_t life = built->Life();
+  Push(31, kStart);
+  Push(32, kOver);
+  EXPECT_EQ(ships->Value().Get(), built.Get());
+  EXPECT_EQ(built->Life(), life) << "neither the held task's start nor another task's end touches the list";
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(1));
+  Push(31, kOver);
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(4, 1));
 }
 
 TEST_F(ShipShop, ShipsThatSortAlikeKeepTheOrderOfTheSale) {

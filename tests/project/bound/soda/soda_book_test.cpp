@@ -163,6 +163,17 @@ TEST_F(SodaBook, ResearchListsLinesAtTheirLastLevelFirstThenByTheUnlockLevelOfTh
   EXPECT_EQ(Dump(list->Value()), "[7, 2, 5, 1]");
 }
 
+TEST_F(SodaBook, ALineThatRunsInACircleIsWalkedOnce) {
+  Start({});
+  InstallTable<SodaTechnologyTable>(R"({"10": {"tid": 10, "tech_type": 4, "level": 1, "next": 11},
+      "11": {"tid": 11, "tech_type": 4, "level": 2, "next": 10, "front": [10]}})");
+  const auto open = AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(List<Int64>::New())}});
+  EXPECT_EQ(Dump(open->Value()), "[10]") << "no level held: its first level's placeholder";
+  const auto held =
+      AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(List<Int64>::New(std::vector<int64_t>{11}))}});
+  EXPECT_EQ(Dump(held->Value()), "[11]");
+}
+
 TEST_F(SodaBook, SellingListsSodasTimesAndTheTaskLine) {
   Start({70}, {{"Cola", 15}, {"Sugar", 1}, {"Lemonade", 2}});
   const auto sodas = AddBound("DPSodaSellSodaList", {{"containerTid", int64_t{1}}});

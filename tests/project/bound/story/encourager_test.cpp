@@ -21,15 +21,18 @@ table TaskTable  type=TaskTypeCode.ENCOURAGER  counter=[Catches]  counter_value=
   31
 table TaskTable  counter=[Catches]  counter_value=[3]
   32
+  33
 table EncouragerInfoTable
   30  counter_upper_range=[5]
-  31  counter_upper_range=[2])");
+  31  counter_upper_range=[2]
+  33  counter_upper_range=[5])");
     InstallGameResources();
     InstallGameTasks();
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
     OnWorker([&] {
       LogInInventory();
-      LogInTasks({Task::New(30, TaskState::Start), Task::New(31, TaskState::Start), Task::New(32, TaskState::Start)},
+      LogInTasks({Task::New(30, TaskState::Start), Task::New(31, TaskState::Start), Task::New(32, TaskState::Start),
+                  Task::New(33, TaskState::Start)},
                  {{kCatches, 4}});
     });
     GlobalVariable::Declare(kNotice, Int64::New(0));
@@ -53,6 +56,14 @@ TEST_F(Encourager, TheFirstToEndIsNotedAndEachStartsAgainUnlessItWentTooFar) {
   EXPECT_EQ(Noticed(), 30);
   EXPECT_TRUE(TaskManager::Instance()->IsRunningOrComplete(30)) << "started again";
   EXPECT_FALSE(TaskManager::Instance()->GetTask(31)) << "its counter went past its range";
+}
+
+TEST_F(Encourager, AListedTaskOfAnotherTypeIsNotedButLeftOver) {
+  Finish(33);
+  EXPECT_EQ(Noticed(), 33);
+  const Ptr<Task> task = TaskManager::Instance()->GetTask(33);
+  ASSERT_TRUE(task) << "not deleted";
+  EXPECT_EQ(task->GetState(), TaskState::Over) << "nor started again";
 }
 
 TEST_F(Encourager, ATaskDeletedAsItsControlGoesStillStartsAgain) {

@@ -1,10 +1,14 @@
 #include "base/object/scope_exit.h"
 #include "base/system/fresh_start.h"
+#include "display/physics/colliders.h"
 #include "engine/frame/waiting.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/story/story_points.h"
 #include "project/bound/tasks/task_notice.h"
 #include "project/common.h"
+#include "project/fight/sprite_interaction/automatic_talk_trigger.h"
+#include "project/fight/sprite_kinds/sprite_npc.h"
+#include "project/isometric/display/ship_display.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/tasks.schema.h"
@@ -279,6 +283,28 @@ TEST_F(StoryResume, APlacementForTheShipMadeAshoreChangesNothing) {
   point->scene = SceneCode::SHIP;
   point->Execute(nullptr, false, false, {}, {});
   EXPECT_EQ(StoryPointNpcTransform::GetNpcState(9), nullptr);
+}
+
+// A character's passive talk is switched in the scene on show: its bubble and the trigger that opens it, together.
+TEST_F(StoryResume, APassiveTalkStateSwitchesTheCharactersTriggerInItsScene) {
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  ship->MoveToScene(Scene::FindByHandle(SceneManager::CurrentScene()));
+  ship->AddComponent<ShipDisplayForIsometric>()->SetEnabled(false);
+  const Ptr<SceneObject> sprite = SceneObject::Create("Nine", ship);
+  sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+  const Ptr<Collider> trigger = sprite->AddComponent<BoxCollider>();
+  sprite->AddComponent<AutomaticTalkTrigger>();
+  Step(2);
+  for (const bool state : {false, true}) {
+    const Ref<StoryPointNpcPassivityTalkState> point = Make<StoryPointNpcPassivityTalkState>(8, SceneCode::SHIP);
+    point->npc = 9;
+    point->scene = SceneCode::SHIP;
+    point->state = state;
+    point->Do();
+    EXPECT_TRUE(point->IsOver());
+    EXPECT_EQ(trigger->Enabled(), state);
+  }
+  TakeErrors();  // of its fight, whose tables are not here
 }
 
 }  // namespace

@@ -187,9 +187,9 @@ TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
 }
 
 TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene) {
-  Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
-              Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "," +
-              Point("StoryPointNpcTransform", R"("npc": "8", "scene": "0")") + "]]");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTaskState", R"("scene": "0")") + "," +
+                                     Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")") + "," +
+                                     Point("StoryPointNpcTransform", R"("npc": "8", "scene": "0")") + "]]");
   const Ptr<SceneObject> characters = SceneObject::Create("Characters");
   std::vector<Ptr<SceneObject>> sprites;
   for (const Tid npc : {9, 8}) {
@@ -211,6 +211,7 @@ TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene)
   m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
   EXPECT_EQ(sprites[0]->GetTransform()->Position(), (Vec3{9, 2, 0}));
   EXPECT_EQ(sprites[1]->GetTransform()->Position(), (Vec3{8, 2, 0})) << "each by its own character's placement";
+  EXPECT_FALSE(sequence[0]->IsRunning() || sequence[0]->IsOver()) << "placements alone are placed, not run";
   TakeErrors();  // of their fights, whose tables are not here
 }
 
@@ -521,6 +522,26 @@ TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
   EXPECT_TRUE(mask->Running());
   EXPECT_TRUE(WaitUntil([&] { return sequence[0]->IsOver(); }));
   EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+}
+
+// A black point whose begun run ended before it was reached ends at once, and has its run spent: run again, it darkens
+// the screen for its talk as a point without a begin does.
+TEST_F(StoryRun, ABlackPointEndedWithItsRunStartsAfreshWhenRunAgain) {
+  const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  const auto& sequence = Load(1, "[[" + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                                     Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  const Ptr<StoryPointBlackMask> black = Cast<StoryPointBlackMask>(sequence[0]);
+  black->SetHasBegin(true);
+  black->DoOver();
+  black->Do();
+  EXPECT_TRUE(black->IsOver());
+  EXPECT_FALSE(mask->Running()) << "its run's mask was the begin's";
+  black->Do();
+  EXPECT_TRUE(mask->Running());
 }
 
 TEST_F(StoryRun, ABlackMaskBeginThatFindsNoMaskTriesAgainUntilItDarkens) {

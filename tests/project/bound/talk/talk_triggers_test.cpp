@@ -1,5 +1,6 @@
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
+#include "forms/touch/touch_util.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/localization/localization_manager.h"
 #include "project/bound/talk/type_printer.h"
@@ -153,25 +154,37 @@ TEST_F(TalkTriggers, TheEndOfATalkRunsTheTriggersThatWaitForIt) {
 }
 
 TEST_F(TalkTriggers, TheInteractionKeyRunsALoneFunctionAtOnceAndElseOpensTheTalk) {
-  Show(R"("Sprite": {"components": {"DPStorageForInt64": {}}}, "Button": {"components": {"DPStorageForInt64": {}}},
+  Show(R"("Beneath": {"components": {"Image": {}}},
+      "Sprite": {"components": {"DPStorageForInt64": {}}}, "Button": {"components": {"DPStorageForInt64": {}}},
       "Load": {"components": {"NameNote": {}}}, "Open": {"components": {"NameNote": {}}},
       "Key": {"components": {"Image": {}, "RTPlayerControlForInteract": {"executeLoadButton": "/Load",
         "executeOpenTalkForm": "/Open", "spriteDataProvider": "/Sprite", "spriteTypes": [3],
         "storageForButtonId": "/Button"}}})");
-  const std::pair<int64_t, std::string> cases[] = {
-      {2, "Load"},  // one function
-      {4, "Open"},  // a tree always opens the talk
-      {5, "Open"},  // one talk
-      {1, "Open"},  // no function at all
-      {7, ""},      // no opening line: the click passes
-      {99, ""},     // no sprite
+  int passed = 0;
+  TouchUtil::OnClick(Node("Beneath"), [&] {
+    ++passed;
+    return false;
+  });
+  const struct {
+    int64_t sprite;
+    std::string noted;
+    bool passes;
+  } cases[] = {
+      {2, "Load", false},  // one function
+      {4, "Open", false},  // a tree always opens the talk
+      {5, "Open", false},  // one talk
+      {1, "Open", false},  // no function at all
+      {7, "", true},       // no opening line: the click passes
+      {99, "", true},      // no sprite: so does it
   };
-  for (const auto& [sprite, expected] : cases) {
-    SCOPED_TRACE(sprite);
-    Part<DPStorage>("Sprite").SetValue(sprite);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.sprite);
+    Part<DPStorage>("Sprite").SetValue(each.sprite);
     Step();
+    passed = 0;
     Click(Node("Key"));
-    EXPECT_EQ(Noted(), expected);
+    EXPECT_EQ(Noted(), each.noted);
+    EXPECT_EQ(passed, each.passes ? 1 : 0);
   }
   EXPECT_EQ(Stored("Button"), 500);
 }

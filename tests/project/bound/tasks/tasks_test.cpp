@@ -33,10 +33,12 @@ table TaskInfoTable
   9  chapter=10
 table ChapterInfoTable
   20  title=502
+table CounterTable
+  Lowest = 1  type=Catch link=["9"]
 )");
     InstallGameTasks();
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, LocalizationManager, BindingDriver>();
-    OnWorker([&] { LogInTasks({}, {{kCatches, 2}, {kCarpCatches, 5}}); });
+    OnWorker([&] { LogInTasks({}, {{kCatches, 2}, {kCarpCatches, 5}, {1, 4}}); });
     Step();
   }
   static Ptr<DataProvider> Of(std::string_view kind, FieldValues fields = {}) {
@@ -68,6 +70,9 @@ TEST_F(TaskProviders, ACounterValueFollowsTheCounterThatItsTidNamesNow) {
   EXPECT_EQ(Shown<Int64>(value), 6) << "the new counter's changes are heard";
   Count(kCatches, 8);
   EXPECT_EQ(Shown<Int64>(value), 6) << "the old counter's are not";
+  Cast<Int64>(chosen->Value())->SetValue(1);
+  Step();
+  EXPECT_EQ(Shown<Int64>(value), 4) << "tid 1 is a counter's";
   Cast<Int64>(chosen->Value())->SetValue(0);
   Step();
   EXPECT_EQ(Shown<Int64>(value), 0);

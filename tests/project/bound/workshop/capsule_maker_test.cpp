@@ -144,6 +144,9 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
     formulas->AddItem(Int64::New(92));
     Step();
     EXPECT_EQ(NumbersOf(list), c.order) << "sorted in again";
+    formulas->AddItem(Int64::New(96));
+    Step();
+    EXPECT_EQ(NumbersOf(list), c.order) << "nor is 96 taken in when added";
   }
 }
 

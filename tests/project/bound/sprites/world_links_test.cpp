@@ -1,0 +1,36 @@
+#include "project/common.h"
+#include "project/map/map_grid_fixture.h"
+
+namespace project {
+namespace {
+
+using binding::Given;
+using MapItemUnlock = MapGridLocks;
+
+TEST_F(MapItemUnlock, AnAreaPlaysItsUnlockWhenItsTaskEndsAndTheOthersStayLocked) {
+  InstallGameContent(
+      "table IslandAreaTable\n  10  unlock_task=5\n  20  unlock_task=6\n"
+      "table IslandTable\n  1  island_area=10\n  2  island_area=20\n");
+  catalogue->hasServer = true;
+  LogIn({orvanta::MakeTask(5), orvanta::MakeTask(6)});
+  const Ptr<MapGridManager> manager = AddManager({300, 200});
+  manager->scrollViewBase = AddIslands({{1, {10, 10}}, {2, {150, 100}}});
+  manager->Reload();
+  ASSERT_TRUE(manager->GetMapGrids());
+  const auto cells = [&](Tid area) { return manager->GetMapGrids()->At(area)->grids; };
+  ASSERT_FALSE(cells(10).empty());
+  ASSERT_FALSE(cells(20).empty());
+  binding::AddListening("DRMapItemUnlock", {{"conditionDataProvider", Given(Boolean::New(false))},
+                                            {"islandDataProvider", Given(Int64::New(1))}});
+  Settle();
+  EXPECT_TRUE(std::ranges::all_of(cells(10), [](const auto& grid) { return grid->active(); })) << "still locked";
+
+  OnWorker([&] { catalogue->push({{orvanta::MakeTask(5, TaskState::Over)}}); });
+  Settle();
+  ASSERT_TRUE(engine::StepUntil([&] { return cells(10).empty(); })) << "the unlock plays and takes the area's cells";
+  EXPECT_FALSE(cells(20).empty());
+  EXPECT_TRUE(std::ranges::all_of(cells(20), [](const auto& grid) { return grid->active(); }));
+}
+
+}  // namespace
+}  // namespace project
