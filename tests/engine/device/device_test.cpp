@@ -116,6 +116,17 @@ TEST(Preferences, AProcessReadsThemAtItsFirstUseAndStartsWithTheFocus) {
   GTEST_FLAG_SET(death_test_style, style);
 }
 
+// What was written stays as it is until something changes: a save of the same values does not write the file again.
+TEST(Preferences, ASaveWithNothingChangedLeavesTheFileAlone) {
+  Preferences::SetInt("volume", 5);
+  Preferences::SaveNow();
+  std::filesystem::remove(PreferencesFile());
+  Preferences::SetInt("volume", 5);
+  Preferences::SaveNow();
+  Preferences::Close();
+  EXPECT_FALSE(FileExists(PreferencesFile()));
+}
+
 TEST(Preferences, SaveWritesTheLatestInTheBackground) {
   for (int i = 1; i <= 1000; ++i) {
     Preferences::SetInt("count", i);

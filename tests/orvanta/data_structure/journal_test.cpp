@@ -188,6 +188,30 @@ TEST_F(JournalTest, AChangeRaisesTheVersionsOfItsFirstHolderAloneAndIsToldToAll)
   }
 }
 
+// An element held both by a collection and by a collection inside it belongs to the one the walk down meets first:
+// the inner one when it comes ahead of the element in the outer one, whichever holder took the element in first.
+TEST_F(JournalTest, AnElementHeldAtTwoDepthsBelongsToTheHolderTheWalkMeetsFirst) {
+  for (const auto& [innerFirst, innerTookItFirst] :
+       {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+    SCOPED_TRACE(testing::Message() << "inner first " << innerFirst << ", took it first " << innerTookItFirst);
+    const auto state = Registered(List<Object>::New());
+    const auto outer = List<Object>::New(), inner = List<Object>::New();
+    const Ref<Int64> shared = Int64::New(1);
+    if (innerTookItFirst) inner->AddItem(shared);
+    if (innerFirst) outer->AddItem(inner);
+    outer->AddItem(shared);
+    if (!innerFirst) outer->AddItem(inner);
+    if (!innerTookItFirst) inner->AddItem(shared);
+    state->AddItem(outer);
+
+    TransactionScope transaction;
+    shared->SetValue(2);
+    transaction.Commit(true);
+    EXPECT_EQ(inner->Version(), innerFirst ? 2 : 1);
+    EXPECT_EQ(std::tuple(outer->Version(), state->Version()), std::tuple(2, 2));
+  }
+}
+
 // Counted by hand, a change climbs the holders under which the transaction took the object in; outside one, or on an
 // object the transaction never took in, it counts on that object alone.
 TEST_F(JournalTest, AVersionCountedByHandClimbsOnlyWhereTheObjectIsEnlisted) {
