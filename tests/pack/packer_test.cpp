@@ -265,6 +265,44 @@ TEST_F(PackerTest, AZeroNamesNoRow) {
   }
 }
 
+// Nor does a 0 for the item at a pickup point, in the scene or in its row, say which item the point pays.
+TEST_F(PackerTest, APickupPointOrItsRowOfNoItemIsNoMismatch) {
+  folder.Write("content/texts/en.txt", "2300=Jam\n");
+  for (const auto& [row, shown] : {std::pair{0, 7}, {7, 0}}) {
+    folder.Write("content/boat.table",
+                 Format("table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Palm = 3103\n"
+                        "table ResourceTable\n  Jam = 8  name=2300 icon=\"wood\"\n"
+                        "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=Palm uid=4 resource={0}",
+                        row));
+    folder.Write("content/boat.scene", Format(R"({{"objects": {{"Palm": {{"components": {{
+  "SpriteResource": {{"spriteId": 3103, "uidInScene": 4, "resourceTid": {0}}}}}}}}}}})",
+                                              shown));
+    EXPECT_NO_THROW(PackContent(content, package)) << row << " " << shown;
+  }
+}
+
+// A task's start talk is held to the character of its row, where the row names one for it: the character 0 leaves the
+// talk to whoever speaks it.
+TEST_F(PackerTest, AStartTalkOfNoCharacterNamedIsSpokenByItsOwn) {
+  folder.Write("content/texts/en.txt", "2300=Hello\n");
+  for (const char* characters : {" sprite=[0] start_talk=[7841]", " sprite=[Keeper] start_talk=[7841]"}) {
+    folder.Write("content/talk.table",
+                 Format("table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\ntable TaskTable\n  Errand = 711\n"
+                        "table NpcTalkTable  sprite=Keeper content=2300 mode=TalkTypeCode.TALK_START\n  7841\n"
+                        "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode.NOT_ACCEPTED]{0}",
+                        characters));
+    EXPECT_NO_THROW(PackContent(content, package)) << characters;
+  }
+  folder.Write("content/talk.table",
+               "table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n  Fisher = 3025  type=SpriteTypeCode.NPC\n"
+               "table TaskTable\n  Errand = 711\n"
+               "table NpcTalkTable  sprite=Keeper content=2300 mode=TalkTypeCode.TALK_START\n  7841\n"
+               "table TaskConnectedTalkTable\n  Errand  task_status=[TaskStatusTypeCode.NOT_ACCEPTED] sprite=[Fisher] "
+               "start_talk=[7841]");
+  EXPECT_THAT([&] { PackContent(content, package); },
+              testing::ThrowsMessage<ContentError>(HasSubstr("the character would say another's line")));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
