@@ -246,20 +246,26 @@ TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
   ASSERT_TRUE(display->ExistBridge(up));
   // The bow's pairing, as its dock would write it: its connector 90 is joined to the stern's.
   using Counts = Dictionary<int64_t, Int64>;
-  const auto storage = [](int64_t key, int64_t value) {
+  const auto storage = [](Ref<Counts> entries) {
     const auto made = binding::AddBound<binding::DPStorageForDictionary>(
         "DPStorageForDictionary", {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
-    const Ref<Counts> entries = Counts::New();
-    entries->SetItem(key, Int64::New(value));
     made->SetValue(entries);
     return made;
   };
-  const Ptr<binding::DPStorageForDictionary> connectors = storage(90, 90), partners = storage(90, stern->Uid());
+  const Ref<Counts> own = Counts::New(), joined = Counts::New();
+  own->SetItem(90, Int64::New(90));
+  joined->SetItem(90, Int64::New(stern->Uid()));
+  const Ptr<binding::DPStorageForDictionary> connectors = storage(own), partners = storage(joined);
   up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>([&](BuildConnectorAndInfoForIsometric& dock) {
     dock.connectTid = 91;
     dock.connectors = connectors;
     dock.connectorsForEntityUid = partners;
   });
+  display->RebuildBridge();
+  Settle();
+  EXPECT_FALSE(display->ExistBridge(up));
+  // Joined to a module that is not shown here, the bow's connector is still taken.
+  joined->SetItem(90, Int64::New(stern->Uid() + 1000));
   display->RebuildBridge();
   Settle();
   EXPECT_FALSE(display->ExistBridge(up));
