@@ -449,6 +449,42 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
   Settle();
 }
 
+// The simple form spreads the orders of sprites that share one; leaving it, a sprite sorted lowest takes its own again.
+TEST_F(ShipEntities, LeavingTheSimpleFormSortsLowestSpritesAgain) {
+  constexpr int64_t kSimple = 902;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  for (const Rgba32 colour : {Rgba32{255, 0, 0, 255}, Rgba32{0, 255, 0, 255}}) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", main);
+    const Ptr<SpriteRenderer> renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(2, 2, colour)));
+    const Ptr<SpriteBase> sprite =
+        part->AddComponent<SpriteBase>([](SpriteBase& made) { made.layerSort = SpriteBase::SortType::Lowest; });
+    sprite->SetRenderers({renderer});
+    sprite->InitializeSortingLayer();
+    renderers.push_back(renderer);
+  }
+  const int32_t own = renderers[0]->sortingOrder;
+  ASSERT_EQ(renderers[1]->sortingOrder, own);
+  simple->SetValue(true);
+  EXPECT_EQ(renderers[1]->sortingOrder, own + 1) << "another texture in the same order";
+  simple->SetValue(false);
+  EXPECT_EQ(renderers[0]->sortingOrder, own);
+  EXPECT_EQ(renderers[1]->sortingOrder, own);
+  Settle();
+}
+
 TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   constexpr int64_t kSimple = 901;
   const Ref<Boolean> simple = Boolean::New(false);
