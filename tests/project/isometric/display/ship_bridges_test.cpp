@@ -169,6 +169,14 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   ASSERT_TRUE(mended[1]);
   EXPECT_EQ(mended[1]->Name().substr(0, 7), "centre1");
   EXPECT_EQ(Positions(mended), laid);
+  // So is each piece of a bridge whose pieces are all gone.
+  for (const Weak<SceneObject>& piece : mended) DestroyNow(piece.Get());
+  display->RebuildBridge();
+  Settle();
+  const std::vector<Weak<SceneObject>> remade = display->BridgePieces(up);
+  ASSERT_EQ(remade.size(), 3u);
+  for (const Weak<SceneObject>& piece : remade) ASSERT_TRUE(piece);
+  EXPECT_EQ(Positions(remade), laid);
 
   // A module standing on the cells between them blocks the bridge, and the old one goes.
   const Ref<Entity> crate = Part("Crate", {-2, 1, 0});
@@ -176,7 +184,7 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   ASSERT_TRUE(display->EntityMap().Find(crate->Uid()));
   EXPECT_FALSE(display->ExistBridge(up));
   EXPECT_FALSE(display->ExistBridge(down));
-  for (const Weak<SceneObject>& piece : mended) EXPECT_FALSE(piece);
+  for (const Weak<SceneObject>& piece : remade) EXPECT_FALSE(piece);
 }
 
 // A module shown while the ship's scene is put aside still has its uid written into its storage: the wait for the
