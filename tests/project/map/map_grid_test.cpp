@@ -49,6 +49,14 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
 
   manager->scrollViewBase = AddIslands({{4, {10, 10}}});
   EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";
+
+  // A second manager is not the map's: it goes without touching the first. The map's takes its fading mesh along.
+  DestroyNow(AddManager({100, 60})->Owner());
+  EXPECT_TRUE(Same(MapGridManager::Instance(), manager));
+  DestroyNow(manager->Owner());
+  engine::StepFrames();
+  EXPECT_FALSE(MapGridManager::Instance());
+  EXPECT_FALSE(canvas->Owner()->FindChild("EffectMesh"));
 }
 
 TEST_F(MapGridTest, IslandItemsThatMoveRebuildTheGridAtTheNextFrame) {
