@@ -93,6 +93,16 @@ TEST_F(EditModes, TheIconStandsAtTheMiddleOfTheFootprintMirroredOrNot) {
   house.editMode->GetTransform()->SetLocalScale({-1, 1, 1});
   house.grid->ReBuild();
   EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{10.5f, 1.25f, 0}));
+
+  // A listener of the grid that fails once, inside the icon's own redraw, leaves it following the rebuilds after.
+  bool fail = true;
+  const Subscription failing = house.grid->OnRebuildEvent.Subscribe([&] {
+    if (std::exchange(fail, false)) throw Error("failed");
+  });
+  EXPECT_THROW(house.grid->ReBuild(), Error);
+  house.grid->GetTransform()->SetPosition({20, 0, 0});
+  house.grid->ReBuild();
+  EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{20.5f, 1.25f, 0}));
 }
 
 TEST_F(EditModes, BuildModeHidesTheBuildingAndColoursTheEditedOneApart) {
