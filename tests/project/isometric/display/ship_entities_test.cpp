@@ -8,6 +8,7 @@
 #include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/placement_markers.h"
@@ -17,6 +18,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 
 namespace project {
@@ -576,6 +578,37 @@ TEST_F(ShipEntities, AModuleSwitchedOffAtTheFirstShowingLetsTheMergeGoAhead) {
   Settle();
   EXPECT_TRUE(combine->LoadOver());
   EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 1u) << "the rock";
+}
+
+/// Aboard with a real player sprite.
+class ShipSimpleFormAboard : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    WritePlayerScene("ship", SceneCode::SHIP);
+  }
+};
+
+// The simple form draws the ship alone: the player goes undrawn while it lasts.
+TEST_F(ShipSimpleFormAboard, ThePlayerIsNotDrawnWhileTheSimpleFormLasts) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> player = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->RenderState());
+  constexpr int64_t kSimple = 903;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ptr<SceneObject> ships = SceneObject::Create("Ships");
+  ships->MoveToScene(player->GetScene());
+  ships->AddComponent<ShipDisplayForIsometric>(
+      [](ShipDisplayForIsometric& made) { made.simpleLoadVariableId = kSimple; });
+  Step(2);
+  simple->SetValue(true);
+  EXPECT_FALSE(player->RenderState());
+  simple->SetValue(false);
+  EXPECT_TRUE(player->RenderState());
+  Step(2);
 }
 
 }  // namespace
