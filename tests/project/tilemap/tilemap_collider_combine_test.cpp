@@ -138,6 +138,8 @@ TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHole
   const auto ring = shape->AddComponent<PolygonCollider>();
   ring->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
   ring->SetUsedByComposite(true);
+  // A collider of its own beside the ground, off the trigger layers: no trigger of the layer.
+  SceneObject::Create("Fence", ground)->AddComponent<PolygonCollider>()->SetPaths({{{6, 6}, {7, 6}, {7, 7}}});
   EXPECT_FALSE(layer->TriggerPolygons()) << "not initialised yet";
 
   root->SetActive(true);
