@@ -218,8 +218,10 @@ TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
   EXPECT_EQ(p1, (Vec2i{0, 1}));
   EXPECT_EQ(p2, (Vec2i{-5, 6}));
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(down, up, p1, p2)) << "either way";
   down->GetTransform()->SetPosition({-1, 0.5f, 0});  // right against the other's depth: docked distance
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(down, up, p1, p2));
   EXPECT_TRUE(log.Errors().empty());
 }
 
