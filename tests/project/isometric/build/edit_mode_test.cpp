@@ -105,6 +105,16 @@ TEST_F(EditModes, TheIconStandsAtTheMiddleOfTheFootprintMirroredOrNot) {
   EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{20.5f, 1.25f, 0}));
 }
 
+// A target that names no transform to hide leaves the building drawn in build mode.
+TEST_F(EditModes, ATargetWithoutATransformFieldHidesNothing) {
+  const Building house = Add(5);
+  house.editMode->targetObject = house.visual->FindComponent<SpriteRenderer>();
+  OnWorker([&] { mode->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(house.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "in build mode";
+  EXPECT_TRUE(house.visual->FindComponent<SpriteRenderer>()->Enabled());
+}
+
 TEST_F(EditModes, BuildModeHidesTheBuildingAndColoursTheEditedOneApart) {
   const Building a = Add(5), b = Add(6);
   EXPECT_FALSE(a.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "normal look";
