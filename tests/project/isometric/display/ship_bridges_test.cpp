@@ -266,11 +266,15 @@ TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
   own->SetItem(90, Int64::New(90));
   joined->SetItem(90, Int64::New(stern->Uid()));
   const Ptr<binding::DPStorageForDictionary> connectors = storage(own), partners = storage(joined);
-  up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>([&](BuildConnectorAndInfoForIsometric& dock) {
-    dock.connectTid = 91;
-    dock.connectors = connectors;
-    dock.connectorsForEntityUid = partners;
-  });
+  const auto dock = up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>(
+      [&](BuildConnectorAndInfoForIsometric& made) {
+        made.connectTid = 91;
+        made.connectors = connectors;
+      });
+  display->RebuildBridge();
+  Settle();
+  EXPECT_TRUE(display->ExistBridge(up)) << "a pairing without its partners docks nothing";
+  dock->connectorsForEntityUid = partners;
   display->RebuildBridge();
   Settle();
   EXPECT_FALSE(display->ExistBridge(up));
