@@ -148,12 +148,16 @@ TEST_F(FlyTextTest, ANumberStandsOnItsSpriteWhereverItsTemplatePutsIt) {
 }
 
 TEST_F(FlyTextTest, AShotsHarmOfOneShowsAndNoneShowsNothing) {
+  monster->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::CRITICAL_STATE, int64_t{0});
   for (const int64_t harm : {int64_t{0}, int64_t{1}}) {
     monster->Fight()->Attr().AttributeMap->SetItem(FightAttributeTypeCode::HARM, harm);
     AfterShotHit(monster->Fight(), player);
     Settle();
   }
   EXPECT_EQ(Shown(monster), (std::vector<std::string>{"1"}));
+  const auto texts = monster->Owner()->FindAllInChildren<binding::DPStorageForString>();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Owner()->Name(), "normal") << "a hit that was not critical";
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ TEST_F(RegionGeneration, AFirstStartTakesAFreePlaceNearANeighbourAndStoresIt) {
   EXPECT_NEAR(Stored().position().x(), 2, 1e-5);
 }
 
+// A sprite that leaves the area for another is the other's: it is no longer a neighbour to grow near here.
+TEST_F(RegionGeneration, ASpriteMovedToAnotherAreaIsNoLongerANeighbourHere) {
+  MakeArea(Vec2{1, 1});
+  const Ptr<SpriteFight> managed = Sprite(1, 7, {3, 3, 0});
+  const Ptr<SpriteFight> moving = Sprite(3, 7, {-2, 0.5f, 0});
+  const Ptr<SceneObject> other = SceneObject::Create("Other");
+  other->AddComponent<RegionForTest>([](RegionForTest& made) { made.answer = Vec2{-5, -5}; });
+  other->AddComponent(*TypeRegistry::Find("Project.Fight.FightSpriteGenerateForRegion"));
+  area->SetActive(true);
+  StepFrames(2);
+
+  moving->Owner()->SetActive(false);
+  moving->Owner()->SetParent(other);
+  moving->Owner()->SetActive(true);
+  StepFrames(2);
+  region->asked.clear();
+  managed->SetActive(false);
+  ASSERT_EQ(region->asked.size(), 1u);
+  EXPECT_EQ(region->asked[0].centre, std::nullopt) << "no neighbour is left in the area";
+}
+
 TEST_F(RegionGeneration, AStoredPlaceIsTakenAndWithNoFreePlaceTheSpriteWaitsDead) {
   FightPersistenceDataManager::Instance()->SetSpritePosition(1, {4, 5, 0});
   Stored();

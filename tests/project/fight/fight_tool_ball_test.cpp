@@ -288,14 +288,14 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_FALSE(player->Resource) << "the thrower holds nothing once the ball is spent";
 
   // The second tree is knocked out while the request is in flight: the reply still records when it comes back, and
-  // takes its interaction.
+  // takes its interaction. The first tree takes the health the server counts over the one guessed here.
   const Ptr<FightPersistenceDataManager> scenes = FightPersistenceDataManager::Instance();
   scenes->CacheSceneInfo(report.scene_id(), {});
   trees[1]->SetActive(false);
   pb::net_scene_sub_durability_back back;
   back.set_state(true);
   back.set_value(0);
-  for (const auto& [uid, hp] : {std::pair{11, 0}, {12, 0}, {10, 1}}) {
+  for (const auto& [uid, hp] : {std::pair{11, 0}, {12, 0}, {10, 2}}) {
     pb::net_scene_sub_durability_sprite_back& entry = *back.add_sprites();
     entry.set_sprite_id(uid);
     entry.set_hp(hp);
@@ -308,6 +308,7 @@ TEST_F(ToolBallTest, APackedToolHitsEachTargetInTurnAsOftenAsItsDurabilityAllows
   EXPECT_FALSE(trees[1]->Active());
   EXPECT_FALSE(trees[2]->Active());
   EXPECT_TRUE(trees[0]->Active());
+  EXPECT_EQ(trees[0]->Fight()->Hp(), 2);
   for (const int index : {1, 2}) {
     EXPECT_FALSE(trees[index]->InteractionState()) << index;
     EXPECT_FALSE(scenes->GetSpriteActive(report.scene_id(), 10 + index)) << index << " is out until its birth time";

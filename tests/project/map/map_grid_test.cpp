@@ -49,6 +49,14 @@ TEST_F(MapGridTest, TheIslandItemsOutlineTheirAreasAndEachCellGoesToOne) {
 
   manager->scrollViewBase = AddIslands({{4, {10, 10}}});
   EXPECT_THROW(manager->CalcAreaPolygon(), Error) << "an island that the table lacks";
+
+  // A second manager is not the map's: it goes without touching the first. The map's takes its fading mesh along.
+  DestroyNow(AddManager({100, 60})->Owner());
+  EXPECT_TRUE(Same(MapGridManager::Instance(), manager));
+  DestroyNow(manager->Owner());
+  engine::StepFrames();
+  EXPECT_FALSE(MapGridManager::Instance());
+  EXPECT_FALSE(canvas->Owner()->FindChild("EffectMesh"));
 }
 
 TEST_F(MapGridTest, IslandItemsThatMoveRebuildTheGridAtTheNextFrame) {
@@ -259,6 +267,8 @@ TEST(MapGridGeometry, LinesMeetTheBorderAndTurnsPickTheWidest) {
       {{1, 1}, {{0, 0}}}, {{0, 0}, {{1, 1}, {2, 0}, {0, 2}}}, {{2, 0}, {{0, 0}, {0, 2}}}, {{0, 2}, {{0, 0}, {2, 0}}}};
   EXPECT_EQ(MapGridManager::FindNextVertex(graph, {1, 1}, {0, 0}), (Vec2{0, -1})) << "only the way back";
   EXPECT_EQ(MapGridManager::FindNextVertex(graph, {0, 0}, {-1, 0}), (Vec2{0, 2}));
+  const OrderedMap<Vec2, std::vector<Vec2>> ahead{{{0, 0}, {{4, 0}, {2, 0}}}};
+  EXPECT_EQ(MapGridManager::FindNextVertex(ahead, {0, 0}, {-1, 0}), (Vec2{2, 0})) << "of two the same way, the nearer";
   std::vector<Vec2> vertices{{2, 0}, {0, 2}};
   const auto faces = MapGridManager::CalculatePolygons(vertices, graph);
   EXPECT_THAT(vertices, ElementsAre(Vec2{2, 0}, Vec2{0, 2}));

@@ -232,6 +232,8 @@ TEST_F(MiniMapIcons, ASceneMapEnabledAgainShowsItsSceneAfresh) {
         show.mapIconScale = {0.5f, 0.25f};
       });
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  // A radius of 300 over two even bands: 1.5 map units a scene unit in the first.
+  EXPECT_NEAR(Icon(view, near)->GetTransform()->Position().y, 75, 1e-3f) << "it arrives where its tracker is";
   view->SetEnabled(false);
   EXPECT_FALSE(view->Initialized());
   EXPECT_FALSE(view->Icons());

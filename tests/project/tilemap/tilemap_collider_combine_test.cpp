@@ -3,6 +3,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
+#include "display/tilemap/tilemap_renderer.h"
 #include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
@@ -137,6 +138,8 @@ TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHole
   const auto ring = shape->AddComponent<PolygonCollider>();
   ring->SetPaths({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}});
   ring->SetUsedByComposite(true);
+  // A collider of its own beside the ground, off the trigger layers: no trigger of the layer.
+  SceneObject::Create("Fence", ground)->AddComponent<PolygonCollider>()->SetPaths({{{6, 6}, {7, 6}, {7, 7}}});
   EXPECT_FALSE(layer->TriggerPolygons()) << "not initialised yet";
 
   root->SetActive(true);
@@ -154,6 +157,22 @@ TEST_F(TilemapLayers, TheGroundGivesItsOutlinesInSceneCoordinatesAndMarksTheHole
   ground->SetActive(false);
   layer->Initialize();
   EXPECT_EQ(layer->TriggerPolygons()->size(), 2u) << "the outlines stay while the ground sleeps";
+}
+
+// The tilemaps under the layer move into its sorting range on its first initialisation, and only then: a later one
+// would push them a whole range further back.
+TEST_F(TilemapLayers, TheTilemapsTakeTheLayersSortingOnce) {
+  const Ptr<SceneObject> root = SceneObject::Create("Layer");
+  const auto layer = root->AddComponent<TilemapColliderCombineForPolygonCollider2D>(
+      [](TilemapColliderCombineForPolygonCollider2D& polygons) { polygons.sortingLayer = 3; });
+  const auto renderer = SceneObject::Create("Tiles", root)->AddComponent<TilemapRenderer>();
+  renderer->sortingOrder = 5;
+  StepFrames(1);
+  for (int i = 0; i < 3; ++i) layer->Initialize();
+  EXPECT_EQ(renderer->sortingLayer, 3);
+  EXPECT_EQ(renderer->sortingOrder, 5 + layer->SortingOrderStart());
+  EXPECT_EQ(renderer->chunkSize, Vec3i(8, 8, 8));
+  EXPECT_EQ(renderer->maxChunkCount, 12);
 }
 
 TEST_F(TilemapLayers, AMergePlacedOnTheLayerBuildsItsOutlinesAgain) {

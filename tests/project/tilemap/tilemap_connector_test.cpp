@@ -154,6 +154,9 @@ TEST_F(Connector, WhatEntersTheZoneTakesTheSpriteLayerUntilItLeaves) {
   EXPECT_EQ(walker->Layer(), 5);
   connector.OnTriggerExited({own, body});
   EXPECT_EQ(walker->Layer(), 3);
+  walker->SetLayer(4);
+  connector.OnTriggerExited({own, body});
+  EXPECT_EQ(walker->Layer(), 4) << "gone from the zone, its layer is its own";
 }
 
 // A player sprite in the zone finds its ground again as it enters, at every late update while it stays, and as it

@@ -572,7 +572,8 @@ TEST_F(SceneState, OnlyADropPushedToBeIgnoredSkipsAnAutomaticPickup) {
 TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGainedMeanwhile) {
   const Ptr<Scene> island = LoadScene(kIsland);
   LoadScene(kOtherIsland);
-  for (const int64_t tid : {kIsland, kOtherIsland}) {
+  LoadScene(kShip);
+  for (const int64_t tid : {kIsland, kOtherIsland, kShip}) {
     EXPECT_FALSE(scenes->FlushSceneInfo(tid));
     EXPECT_EQ(AskedScene(), tid);
     Answer({});
@@ -585,6 +586,9 @@ TEST_F(SceneState, ALoginInPlaceFetchesTheLoadedScenesAgainAndShowsWhatTheyGaine
   server.Reply(NextRequest(), Login());
   Drain();
   Settle();
+  // The ship first, the island being played last: a drop that names no scene lies in the one fetched last.
+  EXPECT_EQ(AskedScene(), kShip);
+  Answer({});
   EXPECT_EQ(AskedScene(), kOtherIsland);
   Answer({});
   EXPECT_EQ(AskedScene(), kIsland);

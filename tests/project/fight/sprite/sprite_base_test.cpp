@@ -183,6 +183,19 @@ TEST_F(SpriteScene, ACheckWhoseCompletionIsDroppedDoesNotStopTheNext) {
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("a handler fails")));
 }
 
+// A check still out when its worker stops, the worker being held on to elsewhere, leaves the next worker's checks free.
+TEST_F(SpriteScene, ACheckLeftOutByAStoppedWorkerDoesNotHoldUpTheNextWorker) {
+  AddSprite({1, 1});
+  ASSERT_TRUE(StepUntil([] { return SpriteBase::ViewCheckPending(); }));
+  const Ref<ThreadManager> former = ThreadManager::Instance();
+  Stop();
+  SetUp();
+  const Ptr<CountingSprite> near = AddSprite({1, 1});
+  Run();
+  camera->GetTransform()->SetPosition({100, 0, 0});
+  EXPECT_TRUE(StepUntil([&] { return !near->Visible(); }));
+}
+
 TEST_F(SpriteScene, WithoutAFrameDriverNoSpriteIsInView) {
   DestroyNow(driver->Owner());
   const Ptr<CountingSprite> near = AddSprite({0, 0});

@@ -167,8 +167,12 @@ TEST_F(TerrainLayers, ALowerLayerEnteredWhileInAnUpperOnesTriggerLeavesThePlayer
   Physics::Step(0.02f);
   ASSERT_EQ(triggers->TriggerList().size(), 1u);
   player->SetCombine2D(nullptr);
+  player->SetCombine2DInitialized(false);  // as while a look-up of its layer is queued
   player->OnBlockEnter(low->TriggerColliderList().at(0).Get());
   EXPECT_TRUE(Same(player->Combine2D(), high)) << "the highest layer of the triggers that it is in";
+  // The layer is found: its last position may come back at once, with no look-up to wait for.
+  player->RevertLastPosition();
+  EXPECT_TRUE(player->Combine2DInitialized());
 }
 // Entering the trigger of a layer above while standing on its ground takes the player up to it, though it still
 // stands in a trigger of its own layer.

@@ -187,6 +187,9 @@ TEST_F(SpriteExtensions, ABehaviourFollowsWhetherTheDirectorPlays) {
     EXPECT_EQ(sprite->BehaviorTreeState(), !whilePlaying);
     rule->SetActive(false);
     EXPECT_TRUE(sprite->BehaviorTreeState()) << "without the rule";
+    director->OnPlayed.Raise();
+    director->OnPaused.Raise();
+    EXPECT_TRUE(sprite->BehaviorTreeState()) << "the rule hears the director no longer";
   }
 }
 

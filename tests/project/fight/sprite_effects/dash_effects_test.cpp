@@ -67,6 +67,12 @@ TEST_F(DashEffectsTest, ADashEndsAtItsDistanceAndStopsTheBody) {
   StepSeconds(0.1);
   fight->Update();
   EXPECT_NEAR(body->Position().x, 5, 1e-4) << "an ended dash holds the body no longer";
+
+  // Ended early from outside, it stops the body and says that it ended, once.
+  ASSERT_TRUE(effect->Fire(orvanta::Time::NowMillisecond()));
+  EXPECT_TRUE(effect->Over());
+  EXPECT_EQ(body->Velocity().x, 0);
+  EXPECT_FALSE(effect->Over());
 }
 
 TEST_F(DashEffectsTest, TheWayBackOntoThePathIsMovedAndMeetsWhatLiesOnIt) {

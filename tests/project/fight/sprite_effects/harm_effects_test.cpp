@@ -10,12 +10,15 @@
 #include "orvanta/time/time.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "project/fight/fight_fly_text_show.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/fight.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/rules/scripted_server.h"
@@ -107,6 +110,31 @@ TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
   Hit();
   EXPECT_EQ(Value(target, Code::HP), 300);
   EXPECT_EQ(heard.size(), 2u);
+}
+
+// The number of a hit on the player that was not critical rises from the normal pool.
+TEST_F(HarmEffectsTest, AHitOnThePlayerThatWasNotCriticalShowsANormalNumber) {
+  engine::TempContent content;
+  content.Write("rise.controller", R"({"layers": {"Base": {"states": {"Rise": {"clip": {"length": 0.5}}}}}})");
+  for (const char* name : {"normal", "critical"})
+    content.Write(Format("{0}.template", name), R"({"components": {"DPStorageForString": {}},
+      "children": {"Text": {"components": {"Animator": {"controller": "rise"}}}}})");
+  SceneObject::Create("FlyText")->AddComponent<FightFlyTextShow>([](FightFlyTextShow& made) {
+    made.normalHarmTemplate = "normal";
+    made.criticalHarmTemplate = "critical";
+  });
+  const Ptr<SceneObject> object = SceneObject::Create("Player");
+  object->AddComponent<BoxCollider>();
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepSeconds(0.1);
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormal")");
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  Hit(player);
+  Settle();
+  ASSERT_EQ(Value(player, Code::CRITICAL_STATE), 0);
+  std::vector<std::string> shown;
+  for (const Ptr<SceneObject>& child : object->Children()) shown.push_back(child->Name());
+  EXPECT_EQ(shown, std::vector<std::string>{"normal"});
 }
 
 /// A kill cancels the ability once the attack-end walk is over; a mineral point only when it yields packages.

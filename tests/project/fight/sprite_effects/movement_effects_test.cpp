@@ -54,8 +54,10 @@ class MovementEffectsTest : public orvanta::RuntimeTest {
 TEST_F(MovementEffectsTest, OverlappingEntitiesArePushedApartFromBothSides) {
   auto [a, pushA] = Entity("a", {0, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
   auto [b, pushB] = Entity("b", {0.6f, 0}, "Project.Fight.Effect.FightEffectNonOverlapping");
-  pushA->Fire(orvanta::Time::NowMillisecond());
   pushB->Fire(orvanta::Time::NowMillisecond());
+  a->Update();
+  EXPECT_EQ(b->SceneObject()->GetTransform()->Position().x, 0.6f) << "a's effect does not push before it fires";
+  pushA->Fire(orvanta::Time::NowMillisecond());
   a->Update();
   EXPECT_NEAR(a->SceneObject()->GetTransform()->Position().x, -0.2f, 1e-5);
   EXPECT_NEAR(b->SceneObject()->GetTransform()->Position().x, 0.8f, 1e-5);

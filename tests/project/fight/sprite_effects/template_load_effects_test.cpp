@@ -179,6 +179,30 @@ TEST_F(TemplateLoadTest, AHitDropsItsCountOfInstancesOnTheOwnerOrWhereTheHitWas)
   EXPECT_TRUE(none->FireState()) << "nothing is loaded, and the effect stays firing";
 }
 
+// Falling leaves play on one instance on the owner, put away once they are over and played again at the next hit.
+TEST_F(TemplateLoadTest, FallingLeavesPlayAgainOnTheInstanceTheyWerePutAwayIn) {
+  content.Write("fall.controller", R"({"layers": {"Base": {"states": {"Fallen": {"clip": {"length": 0.1}}}}}})");
+  content.Write("leaves.template", R"({"components": {"Animator": {"controller": "fall"}}})");
+  const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForLeaf");
+  *static_cast<std::string*>(effect->GetTypeInfo().FindField("asset")->In(*effect)) = "leaves";
+  *static_cast<std::string*>(effect->GetTypeInfo().FindField("overStateName")->In(*effect)) = "Fallen";
+  const auto hit = [&] {
+    dynamic_cast<fight_scene::IAttacked&>(*effect).AttackedBegin(nullptr);
+    Settle();
+    std::vector<Ptr<SceneObject>> leaves;
+    for (const Ptr<SceneObject>& child : player->Owner()->Children()) {
+      if (child->Name() == "leaves") leaves.push_back(child);
+    }
+    return leaves;
+  };
+  const std::vector<Ptr<SceneObject>> first = hit();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_FALSE(first[0]->ActiveSelf()) << "put away once its leaves are over";
+  const std::vector<Ptr<SceneObject>> second = hit();
+  ASSERT_EQ(second.size(), 1u) << "no second instance";
+  EXPECT_TRUE(Same(second[0], first[0]));
+}
+
 TEST_F(TemplateLoadTest, AHitWhoseFightWentAwayBeforeItsTemplateCameDropsNothing) {
   content.Write("leaf.template", R"({"components": {}})");
   const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForMultiple");

@@ -72,6 +72,18 @@ TEST_F(FollowQueue, TheFollowerWalksTheTrailStopsNearItsEndAndJumpsWhenLeftFarBe
   EXPECT_EQ(follower->Position(), (Vec3{2.5f, 0, 0})) << "its next point more than 10 away: put on the leader";
 }
 
+// It faces the way it walks: left by a negative scale, and right when it walks straight up.
+TEST_F(FollowQueue, TheFollowerFacesLeftOnlyWhileItWalksLeft) {
+  Step();
+  for (const float y : {0.5f, 1.0f, 1.5f, 2.0f}) Lead({0, y, 0});
+  StepSeconds(0.2);
+  ASSERT_GT(follower->Position().y, 0.f);
+  EXPECT_GT(follower->GetTransform()->LocalScale().x, 0) << "straight up";
+  for (const float x : {-0.5f, -1.0f, -1.5f, -2.0f}) Lead({x, 2, 0});
+  StepSeconds(1);
+  EXPECT_LT(follower->GetTransform()->LocalScale().x, 0) << "leftward";
+}
+
 TEST_F(FollowQueue, AFollowerThatIsNotAwakeYetStandsUntilItWakes) {
   const Ptr<SceneObject> asleep = SceneObject::Create("Asleep");
   asleep->SetActive(false);

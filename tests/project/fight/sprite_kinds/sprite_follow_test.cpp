@@ -145,6 +145,18 @@ TEST_F(FollowingOnGround, AWalkGoesOnWithoutAStopWhileThePlayerMovesAway) {
   EXPECT_GT(npc->Position().x, -5);
 }
 
+// A walk stopped short of its corner by something else, while its ability goes on, is taken up again.
+TEST_F(FollowingOnGround, AWalkStoppedShortIsTakenUpAgain) {
+  Place(-8, 0);
+  Frames(2);
+  ASSERT_TRUE(walk->FireState());
+  walk->Effects().front()->Over();
+  Frames(1);
+  const float stopped = npc->Position().x;
+  Frames(10);
+  EXPECT_GT(npc->Position().x, stopped + 0.5f);
+}
+
 TEST_F(FollowingOnGround, ATalkWithItHoldsItAndItIdlesOnlyOnceTheWindowCloses) {
   InstallTable<NpcTalkTable>(R"({"71": {"tid": 71, "sprite": 3101}})");
   const Ptr<TalkController> window = SceneObject::Create("talk")->AddComponent<TalkController>();

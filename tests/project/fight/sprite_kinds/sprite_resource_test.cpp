@@ -6,6 +6,7 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 
+#include "display/audio/sound_components.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
 #include "display/render/components/sprite_renderer.h"
@@ -21,6 +22,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/resource.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/display/steady_wave.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
@@ -193,6 +195,23 @@ TEST_F(ResourceSprites, AThrownDropFliesAlongItsDirectionAndRestsInTheScenesCont
   ASSERT_TRUE(StepUntil([&] { return SpriteOf(anyWay)->AsyncLoad() == 0; }));
   const Vec2 velocity = anyWay->FindComponent<PhysicsBody>()->Velocity();
   EXPECT_TRUE(velocity.Length() < 5.0001f && velocity.Length() > 0) << velocity.Length();
+}
+
+// The sound of a throw is heard where the drop set off, however far it flies.
+TEST_F(ResourceSprites, AThrowIsHeardWhereTheDropSetOff) {
+  content.Write("thud.wav", display::SteadyWave(2));
+  content.Write("throw.asset", R"({"$type": "SoundEvent", "range": 10, "variants": [{"clips": ["thud"]}]})");
+  config->eventAsset = Assets::Require<SoundEvent>("throw");
+  SceneObject::Create("Ears")->AddComponent<SoundListener>();
+  const Ptr<SceneObject> thrown =
+      SpriteResource::CreateForNonOverlapping(Scene::Active(), 2, {5, 0, 0}, {}, Vec2{1, 0});
+  ASSERT_TRUE(StepUntil([] { return !Sound::NowPlaying().empty(); }));
+  const float heard = Sound::NowPlaying().front().volume;
+  EXPECT_LT(heard, 0.9f) << "half the range away";
+  thrown->GetTransform()->SetPosition({0, 0, 0});
+  Step(2);
+  ASSERT_EQ(Sound::NowPlaying().size(), 1u);
+  EXPECT_FLOAT_EQ(Sound::NowPlaying().front().volume, heard);
 }
 
 /// The icon jumps by one of the jump controller's triggers, picked by a new generator seeded with the ticks.

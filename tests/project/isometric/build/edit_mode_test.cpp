@@ -93,6 +93,26 @@ TEST_F(EditModes, TheIconStandsAtTheMiddleOfTheFootprintMirroredOrNot) {
   house.editMode->GetTransform()->SetLocalScale({-1, 1, 1});
   house.grid->ReBuild();
   EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{10.5f, 1.25f, 0}));
+
+  // A listener of the grid that fails once, inside the icon's own redraw, leaves it following the rebuilds after.
+  bool fail = true;
+  const Subscription failing = house.grid->OnRebuildEvent.Subscribe([&] {
+    if (std::exchange(fail, false)) throw Error("failed");
+  });
+  EXPECT_THROW(house.grid->ReBuild(), Error);
+  house.grid->GetTransform()->SetPosition({20, 0, 0});
+  house.grid->ReBuild();
+  EXPECT_EQ(house.editMode->GetTransform()->Position(), (Vec3{20.5f, 1.25f, 0}));
+}
+
+// A target that names no transform to hide leaves the building drawn in build mode.
+TEST_F(EditModes, ATargetWithoutATransformFieldHidesNothing) {
+  const Building house = Add(5);
+  house.editMode->targetObject = house.visual->FindComponent<SpriteRenderer>();
+  OnWorker([&] { mode->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(house.editMode->Owner()->FindChild("Arrow")->ActiveSelf()) << "in build mode";
+  EXPECT_TRUE(house.visual->FindComponent<SpriteRenderer>()->Enabled());
 }
 
 TEST_F(EditModes, BuildModeHidesTheBuildingAndColoursTheEditedOneApart) {

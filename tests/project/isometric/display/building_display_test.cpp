@@ -490,6 +490,23 @@ TEST_F(BuildingDisplays, EachSideShowsOnlyItsOwnBuildings) {
   EXPECT_TRUE(Shown(other, theirs->Uid())) << "switched on again";
 }
 
+// Off the main ship, our buildings wait for the view in the current scene only; another player's are made at once
+// wherever the scene is, and their display is loaded only once they are.
+TEST_F(BuildingDisplays, OutsideTheCurrentSceneOnlyAnotherPlayersBuildingsOffTheMainShipAreMade) {
+  SceneManager::SetCurrentScene(0);
+  const Ref<Entity> raft = Ship("Raft", {0, 0, 0});
+  const Ref<Entity> own = Building(raft, 1, {});
+  const Ref<Entity> theirs = Building(raft, 2, {});
+  OtherPlayerDisplayManager::EntityUidSet.Add(theirs->Uid());
+  const auto ordinary = Display();
+  const auto other = Display(true);
+  ASSERT_TRUE(StepUntil([&] { return !other->IsLoading(); }));
+  EXPECT_TRUE(Shown(other, theirs->Uid()));
+  Settle();
+  EXPECT_FALSE(Shown(ordinary, own->Uid()));
+  EXPECT_TRUE(ordinary->InviewCheckSet().Contains(own->Uid()));
+}
+
 TEST_F(BuildingDisplays, ABuffBuildingCountsOnlyTheBuildingsOfItsOwnShip) {
   const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
   const Ref<Entity> raft = Ship("Raft", {0, 0, 0});

@@ -9,6 +9,7 @@
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/illegal_area.h"
 #include "project/isometric/display/ship_display.h"
+#include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
@@ -165,6 +166,23 @@ TEST_F(DecorationDisplays, ADecorationOutOfViewIsMadeOnceItComesIntoViewAndGoesW
   Settle();
   EXPECT_FALSE(Shown(display, lamp));
   EXPECT_FALSE(shown && shown->IsActive());
+}
+
+// The display of another player's decorations shows those in view whichever scene is the current one.
+TEST_F(DecorationDisplays, AnotherPlayersDecorationInViewIsMadeOutsideTheCurrentScene) {
+  const Ref<Entity> raft = Ship("Raft", {0, 0, 0});
+  const Ref<Resource> lamp = Decoration("Wood", raft->Uid(), {});
+  OtherPlayerDisplayManager::ResourceUidMap.Set(lamp->Uid(), Id("Deck"));
+  const ScopeExit forget([] { OtherPlayerDisplayManager::ResourceUidMap.Clear(); });
+  SceneManager::SetCurrentScene(0);
+  const auto display = root->AddComponent<DecorationDisplayForIsometric>([&](DecorationDisplayForIsometric& made) {
+    made.editGlobalVariableId = kDeckEditVariable;
+    made.resourceContainer = Id("Deck");
+    made.onlyBase = true;
+  });
+  Settle();
+  EXPECT_TRUE(Shown(display, lamp));
+  EXPECT_FALSE(display->InviewCheckSet().Contains(lamp->Uid()));
 }
 
 TEST_F(DecorationDisplays, ADecorationRemovedWhileLoadingNeverShowsAndAMissingContainerIsAwaited) {

@@ -20,6 +20,12 @@ class DisplayCommon : public logic::FeatureTest {
   void SetUp() override { StartFeature("", ""); }
 };
 
+// Displays look entities up before the logic runs and after it stops: they find none.
+TEST(DisplayCommonWithoutLogic, NoEntityIsFound) {
+  ASSERT_FALSE(TarnwickManager::Instance());
+  EXPECT_FALSE(isometric::FindEntity(1));
+}
+
 // Indoors the characters stand still while the player edits the room; other sprites keep their own simulation.
 TEST_F(DisplayCommon, EditingAnIndoorSceneStopsItsCharactersOnly) {
   const Ptr<engine::Scene> scene = engine::Scene::Active();

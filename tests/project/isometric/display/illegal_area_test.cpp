@@ -454,6 +454,9 @@ TEST_F(IllegalAreas, CellsOutsideTheBuildAreaArePaintedOnceItIsBuilt) {
   ASSERT_TRUE(Pieces(*overlay));
   EXPECT_EQ(Pieces(*overlay)->Read().vertices[0].position, (Vec3{2, 1, 0})) << "only (2, 3) is outside";
   EXPECT_EQ(Pieces(*overlay)->Read().vertices.size(), 4u);
+  const Ref<SharedMesh> painted = Pieces(*overlay);
+  Step(3);
+  EXPECT_EQ(Pieces(*overlay).Get(), painted.Get()) << "standing still, it is not painted again each frame";
 }
 
 // Under a ship display only the footprints of its own scene stand in the way; a loose overlay takes every scene's.

@@ -169,6 +169,14 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   ASSERT_TRUE(mended[1]);
   EXPECT_EQ(mended[1]->Name().substr(0, 7), "centre1");
   EXPECT_EQ(Positions(mended), laid);
+  // So is each piece of a bridge whose pieces are all gone.
+  for (const Weak<SceneObject>& piece : mended) DestroyNow(piece.Get());
+  display->RebuildBridge();
+  Settle();
+  const std::vector<Weak<SceneObject>> remade = display->BridgePieces(up);
+  ASSERT_EQ(remade.size(), 3u);
+  for (const Weak<SceneObject>& piece : remade) ASSERT_TRUE(piece);
+  EXPECT_EQ(Positions(remade), laid);
 
   // A module standing on the cells between them blocks the bridge, and the old one goes.
   const Ref<Entity> crate = Part("Crate", {-2, 1, 0});
@@ -176,7 +184,7 @@ TEST_F(ShipBridges, FacingConnectorsAcrossAGapGetARightCentreAndLeftPieceThatSta
   ASSERT_TRUE(display->EntityMap().Find(crate->Uid()));
   EXPECT_FALSE(display->ExistBridge(up));
   EXPECT_FALSE(display->ExistBridge(down));
-  for (const Weak<SceneObject>& piece : mended) EXPECT_FALSE(piece);
+  for (const Weak<SceneObject>& piece : remade) EXPECT_FALSE(piece);
 }
 
 // A module shown while the ship's scene is put aside still has its uid written into its storage: the wait for the
@@ -210,8 +218,10 @@ TEST_F(ShipBridges, NarrowerPartnersAndAbuttingOnesGetNoBridge) {
   EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
   EXPECT_EQ(p1, (Vec2i{0, 1}));
   EXPECT_EQ(p2, (Vec2i{-5, 6}));
+  EXPECT_TRUE(ShipDisplayForIsometric::BridgeCanConnect(down, up, p1, p2)) << "either way";
   down->GetTransform()->SetPosition({-1, 0.5f, 0});  // right against the other's depth: docked distance
   EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(up, down, p1, p2));
+  EXPECT_FALSE(ShipDisplayForIsometric::BridgeCanConnect(down, up, p1, p2));
   EXPECT_TRUE(log.Errors().empty());
 }
 
@@ -246,20 +256,30 @@ TEST_F(ShipBridges, AConnectorThatItsModuleListsAsDockedGetsNoBridge) {
   ASSERT_TRUE(display->ExistBridge(up));
   // The bow's pairing, as its dock would write it: its connector 90 is joined to the stern's.
   using Counts = Dictionary<int64_t, Int64>;
-  const auto storage = [](int64_t key, int64_t value) {
+  const auto storage = [](Ref<Counts> entries) {
     const auto made = binding::AddBound<binding::DPStorageForDictionary>(
         "DPStorageForDictionary", {{"typeName", "orvanta|" + TypeOf<Counts>().FullName()}});
-    const Ref<Counts> entries = Counts::New();
-    entries->SetItem(key, Int64::New(value));
     made->SetValue(entries);
     return made;
   };
-  const Ptr<binding::DPStorageForDictionary> connectors = storage(90, 90), partners = storage(90, stern->Uid());
-  up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>([&](BuildConnectorAndInfoForIsometric& dock) {
-    dock.connectTid = 91;
-    dock.connectors = connectors;
-    dock.connectorsForEntityUid = partners;
-  });
+  const Ref<Counts> own = Counts::New(), joined = Counts::New();
+  own->SetItem(90, Int64::New(90));
+  joined->SetItem(90, Int64::New(stern->Uid()));
+  const Ptr<binding::DPStorageForDictionary> connectors = storage(own), partners = storage(joined);
+  const auto dock = up->Owner()->Parent()->AddComponent<BuildConnectorAndInfoForIsometric>(
+      [&](BuildConnectorAndInfoForIsometric& made) {
+        made.connectTid = 91;
+        made.connectors = connectors;
+      });
+  display->RebuildBridge();
+  Settle();
+  EXPECT_TRUE(display->ExistBridge(up)) << "a pairing without its partners docks nothing";
+  dock->connectorsForEntityUid = partners;
+  display->RebuildBridge();
+  Settle();
+  EXPECT_FALSE(display->ExistBridge(up));
+  // Joined to a module that is not shown here, the bow's connector is still taken.
+  joined->SetItem(90, Int64::New(stern->Uid() + 1000));
   display->RebuildBridge();
   Settle();
   EXPECT_FALSE(display->ExistBridge(up));

@@ -8,6 +8,7 @@
 #include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/display/building_display.h"
 #include "project/isometric/display/placement_markers.h"
@@ -17,6 +18,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_tid.h"
 #include "support/engine/temp_content.h"
+#include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 
 namespace project {
@@ -449,6 +451,42 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
   Settle();
 }
 
+// The simple form spreads the orders of sprites that share one; leaving it, a sprite sorted lowest takes its own again.
+TEST_F(ShipEntities, LeavingTheSimpleFormSortsLowestSpritesAgain) {
+  constexpr int64_t kSimple = 902;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ref<Entity> sloop = Part("Sloop");
+  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
+    made.entityTid = kShipKind;
+    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+    made.simpleLoadVariableId = kSimple;
+  });
+  Settle();
+  const Ptr<SceneObject> main = Shown(display, sloop->Uid());
+  ASSERT_TRUE(main);
+  std::vector<Ptr<SpriteRenderer>> renderers;
+  for (const Rgba32 colour : {Rgba32{255, 0, 0, 255}, Rgba32{0, 255, 0, 255}}) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", main);
+    const Ptr<SpriteRenderer> renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = Make<Sprite>(Make<Texture>(Bitmap::Filled(2, 2, colour)));
+    const Ptr<SpriteBase> sprite =
+        part->AddComponent<SpriteBase>([](SpriteBase& made) { made.layerSort = SpriteBase::SortType::Lowest; });
+    sprite->SetRenderers({renderer});
+    sprite->InitializeSortingLayer();
+    renderers.push_back(renderer);
+  }
+  const int32_t own = renderers[0]->sortingOrder;
+  ASSERT_EQ(renderers[1]->sortingOrder, own);
+  simple->SetValue(true);
+  EXPECT_EQ(renderers[1]->sortingOrder, own + 1) << "another texture in the same order";
+  simple->SetValue(false);
+  EXPECT_EQ(renderers[0]->sortingOrder, own);
+  EXPECT_EQ(renderers[1]->sortingOrder, own);
+  Settle();
+}
+
 TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   constexpr int64_t kSimple = 901;
   const Ref<Boolean> simple = Boolean::New(false);
@@ -540,6 +578,37 @@ TEST_F(ShipEntities, AModuleSwitchedOffAtTheFirstShowingLetsTheMergeGoAhead) {
   Settle();
   EXPECT_TRUE(combine->LoadOver());
   EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 1u) << "the rock";
+}
+
+/// Aboard with a real player sprite.
+class ShipSimpleFormAboard : public SceneWorldTest {
+ protected:
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    WritePlayerScene("ship", SceneCode::SHIP);
+  }
+};
+
+// The simple form draws the ship alone: the player goes undrawn while it lasts.
+TEST_F(ShipSimpleFormAboard, ThePlayerIsNotDrawnWhileTheSimpleFormLasts) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<SpritePlayer> player = As<SpritePlayer>(PlayerOf("ship.scene"));
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->RenderState());
+  constexpr int64_t kSimple = 903;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  const Ptr<SceneObject> ships = SceneObject::Create("Ships");
+  ships->MoveToScene(player->GetScene());
+  ships->AddComponent<ShipDisplayForIsometric>(
+      [](ShipDisplayForIsometric& made) { made.simpleLoadVariableId = kSimple; });
+  Step(2);
+  simple->SetValue(true);
+  EXPECT_FALSE(player->RenderState());
+  simple->SetValue(false);
+  EXPECT_TRUE(player->RenderState());
+  Step(2);
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ TEST_F(OceanLifeTest, TemplatesAreChosenByWholeWeightsAndADrawPastThemAllTakesTh
 
 TEST_F(OceanLifeTest, TheHullDropsInnerAndCollinearPointsAndTheBoxGrowsAroundIt) {
   EXPECT_THAT(OceanLifeManager::SimplifyPolygon({{0, 0}, {1, 1}}), testing::IsEmpty());
-  EXPECT_THAT(OceanLifeManager::SimplifyPolygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}}),
-              ElementsAre(Vec2{0, 0}, Vec2{4, 0}, Vec2{4, 4}, Vec2{0, 4}));
+  EXPECT_THAT(OceanLifeManager::SimplifyPolygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {2, 4}, {0, 4}, {1, 1}}),
+              ElementsAre(Vec2{0, 0}, Vec2{4, 0}, Vec2{4, 4}, Vec2{0, 4}))
+      << "collinear points on the lower and the upper side";
   manager->lifeDensity = 0.1f;
   manager->assets = {{.asset = "plain", .weight = 1}};
   manager->InitFromOutline(Hull());
@@ -100,6 +101,15 @@ TEST_F(OceanLifeTest, TheHullDropsInnerAndCollinearPointsAndTheBoxGrowsAroundIt)
   manager->shipExpansionDistance = 1;
   EXPECT_TRUE(manager->IsValidForMidType(6.5f, 3.5f));
   EXPECT_FALSE(manager->IsValidForMidType(0, 3)) << "exactly the expansion distance from the hull is too near";
+}
+
+TEST_F(OceanLifeTest, WithoutTemplatesTheLivesShowNothing) {
+  manager->lifeDensity = 0.1f;
+  manager->assets = {};
+  manager->InitFromOutline(Hull());
+  Settle();
+  ASSERT_FALSE(Lives().empty());
+  for (const Ref<OceanLife>& life : Lives()) EXPECT_FALSE(life->lifeObj);
 }
 
 TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
