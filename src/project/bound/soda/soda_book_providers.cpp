@@ -208,7 +208,9 @@ class DPSodaResearchTechnologyList : public DataProviderOf<List<Int64>> {
     SortList(*value);
     return value;
   }
+  /// The placeholders are its own; the held levels are the relied list's.
   void Dispose() override {
+    for (const Ref<Int64>& placeholder : m_AddItemList) DataProvider::Recycle(placeholder);
     m_AddItemList.clear();
     m_List.clear();
   }
@@ -265,6 +267,7 @@ class DPSodaResearchTechnologyList : public DataProviderOf<List<Int64>> {
       if (!replaced) continue;
       const int index = value->GetItemIndex(*placeholder);
       if (index >= 0) value->DelItem(index);
+      DataProvider::Recycle(*placeholder);
       m_AddItemList.erase(placeholder);
       break;
     }

@@ -139,12 +139,24 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "line B waits for its task to end";
   Over(60);
   EXPECT_EQ(Dump(list->Value()), "[7, 5, 2]") << "line B opens with a placeholder";
+  // The placeholders are the provider's own, and go back to the pool when they leave.
+  const Ref<Int64> placeholderB = Cast<Int64>(Cast<List<Int64>>(list->Value())->GetItem(1));
+  const Ref<Int64> placeholderC = Cast<Int64>(Cast<List<Int64>>(list->Value())->GetItem(0));
+  const int32_t lifeB = placeholderB->Life(), lifeC = placeholderC->Life();
   held->AddItem(Int64::New(5));
   Step();
   EXPECT_EQ(Dump(list->Value()), "[7, 2, 5]") << "the held level takes the placeholder's place";
+  EXPECT_NE(placeholderB->Life(), lifeB) << "the replaced placeholder is recycled";
+  EXPECT_EQ(placeholderC->Life(), lifeC);
   held->DelItem(1);
   Step();
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "and leaving does not bring the placeholder back";
+  const Ref<Object> held2 = held->GetItem(0);
+  const int32_t life2 = held2->Life();
+  Destroy(list->Owner());
+  Step(2);
+  EXPECT_NE(placeholderC->Life(), lifeC) << "the placeholders go with the provider";
+  EXPECT_EQ(held2->Life(), life2) << "the held levels are the relied list's";
 
   const Ref<Int64> type = Int64::New(1);
   const auto tech = AddBound("DPSodaResearchTechTidByTypeAndLevel",
