@@ -52,6 +52,7 @@ class DPSodaBonusList : public ComputedProvider<List<Int64>> {
     }
     return tids;
   }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaBonusList, "Project.Tarnwick.DataProvider");
@@ -85,6 +86,7 @@ class DPSodaBookShowFormulaList : public ComputedProvider<List<Int64>> {
     }
     return tids;
   }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaBookShowFormulaList, "Project.Tarnwick.DataProvider");
@@ -149,6 +151,7 @@ class DPSodaEffectDesc : public ComputedProvider<List<String>> {
 
  private:
   std::vector<std::string> Compute() override { return GetDesc(*dataProvider); }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaEffectDesc, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
@@ -344,6 +347,7 @@ class DPSodaSellSodaList : public DataProviderOf<List<Int64>> {
     Listen(TaskHandleAutoComplete::ResourceDeleteEvent, &Self::OnResourceDelete);
     return value;
   }
+  void Dispose() override { RecycleElements(Result()); }
   static int IndexOf(const List<Int64>& value, Tid tid) {
     return value.GetItemIndexWhere([&](const Ref<Int64>& each) { return ValueOf(each) == tid; });
   }

@@ -91,6 +91,22 @@ TEST_F(SodaBook, TheBooksLevelsAndFormulas) {
   EXPECT_FALSE(Same(ofTwo, row->Value())) << "another level starts it afresh";
 }
 
+// The elements of these lists are made by the providers, which give them back as they go.
+TEST_F(SodaBook, TheListsRecycleTheirOwnElementsWhenTheyGo) {
+  Start({}, {{"Cola", 1}});
+  const std::vector<Ptr<DataProvider>> lists{AddBound("DPSodaBonusList"), AddBound("DPSodaBookShowFormulaList"),
+                                             AddBound("DPSodaEffectDesc", {{"dataProvider", Given(Int64::New(11))}}),
+                                             AddBound("DPSodaSellSodaList", {{"containerTid", int64_t{1}}})};
+  std::vector<std::pair<Ref<Object>, int32_t>> firsts;
+  for (const Ptr<DataProvider>& list : lists) {
+    const Ref<Object> first = Cast<ICollectionList>(list->Value())->GetItem(0);
+    firsts.emplace_back(first, first->Life());
+    Destroy(list->Owner());
+  }
+  Step(2);
+  for (size_t i = 0; i < firsts.size(); ++i) EXPECT_NE(firsts[i].first->Life(), firsts[i].second) << i;
+}
+
 TEST_F(SodaBook, WhetherFormulasMakeAResource) {
   const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{33, 31});
   const Ref<Int64> resource = Int64::New(12);
