@@ -135,7 +135,8 @@ Routine GuideResidentManager::WaitForTalk(Weak<GuideResidentManager> self, int64
       storage->SetValue(int64_t{0});
       storage->SetValue(talk);
     }
-    co_await Wait::NextFrame();
+    // Looked at again once that frame's late pass, which wakes the window, is over.
+    co_await Wait::EndOfFrame();
   }
   while (TalkController::IsShowing()) co_await Wait::NextFrame();
   const Ptr<GuideResidentManager> manager = self;

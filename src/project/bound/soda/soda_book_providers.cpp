@@ -52,6 +52,7 @@ class DPSodaBonusList : public ComputedProvider<List<Int64>> {
     }
     return tids;
   }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaBonusList, "Project.Tarnwick.DataProvider");
@@ -85,6 +86,7 @@ class DPSodaBookShowFormulaList : public ComputedProvider<List<Int64>> {
     }
     return tids;
   }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaBookShowFormulaList, "Project.Tarnwick.DataProvider");
@@ -149,6 +151,7 @@ class DPSodaEffectDesc : public ComputedProvider<List<String>> {
 
  private:
   std::vector<std::string> Compute() override { return GetDesc(*dataProvider); }
+  void Dispose() override { RecycleElements(Result()); }
 };
 
 DESCRIBE(DPSodaEffectDesc, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));
@@ -208,7 +211,9 @@ class DPSodaResearchTechnologyList : public DataProviderOf<List<Int64>> {
     SortList(*value);
     return value;
   }
+  /// The placeholders are its own; the held levels are the relied list's.
   void Dispose() override {
+    for (const Ref<Int64>& placeholder : m_AddItemList) DataProvider::Recycle(placeholder);
     m_AddItemList.clear();
     m_List.clear();
   }
@@ -265,6 +270,7 @@ class DPSodaResearchTechnologyList : public DataProviderOf<List<Int64>> {
       if (!replaced) continue;
       const int index = value->GetItemIndex(*placeholder);
       if (index >= 0) value->DelItem(index);
+      DataProvider::Recycle(*placeholder);
       m_AddItemList.erase(placeholder);
       break;
     }
@@ -341,6 +347,7 @@ class DPSodaSellSodaList : public DataProviderOf<List<Int64>> {
     Listen(TaskHandleAutoComplete::ResourceDeleteEvent, &Self::OnResourceDelete);
     return value;
   }
+  void Dispose() override { RecycleElements(Result()); }
   static int IndexOf(const List<Int64>& value, Tid tid) {
     return value.GetItemIndexWhere([&](const Ref<Int64>& each) { return ValueOf(each) == tid; });
   }

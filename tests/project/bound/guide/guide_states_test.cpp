@@ -122,6 +122,56 @@ TEST_F(ResidentGuides, AFiringWaitsForTheWindowToWakeAndShowItsTalkToTheEnd) {
   GuideResidentManager::TriggeredGuideId = 0;
 }
 
+/// Wakes the talk window in the late pass of the frame after the one in which the guide fired, as a window woken by
+/// what it is bound to would.
+class WakesTheWindowLate : public Component {
+  REFLECTED(WakesTheWindowLate);
+
+ public:
+  Ptr<GuideResidentManager> guides;
+  Ptr<TalkController> window;
+
+ private:
+  void OnLateUpdate() override {
+    if (guides->IsArmed(1)) m_WasArmed = true;
+    if (m_Woke || !m_WasArmed || guides->IsArmed(1)) return;
+    if (!std::exchange(m_SawFiring, true)) return;
+    m_Woke = true;
+    window->SetEnabled(true);
+  }
+
+  bool m_WasArmed = false;
+  bool m_SawFiring = false;
+  bool m_Woke = false;
+};
+
+// The guide hands its talk again at the end of each frame: a window that wakes in a frame's late pass gets no further
+// hand once it is awake.
+TEST_F(ResidentGuides, ATalkIsHandedAgainOnlyAtTheEndOfAFrameWhileTheWindowSleeps) {
+  const Ptr<TalkController> window = SceneObject::Create("Talk")->AddComponent<TalkController>();
+  window->SetEnabled(false);
+  const Ptr<DPStorageForInt64> talkId = SceneObject::Create("Talk id")->AddComponent<DPStorageForInt64>();
+  const Ptr<GuideResidentManager> guides = SceneObject::Create("Guides")->AddComponent<GuideResidentManager>();
+  guides->talkIdProvider = talkId;
+  const Ptr<WakesTheWindowLate> waker = SceneObject::Create("Waker")->AddComponent<WakesTheWindowLate>();
+  waker->guides = guides;
+  waker->window = window;
+  int hands = 0;
+  const Subscription counting =
+      Cast<Int64>(talkId->Value())->OnValueChanged.Subscribe([&](Ptr<Object>, const int64_t&, const int64_t& value) {
+        hands += value == 300;
+      });
+  LogIn();
+  ASSERT_TRUE(StepUntil([&] { return guides->IsArmed(1); }));
+  StepSeconds(2.5);
+  Step(3);
+  ASSERT_TRUE(window->IsRunning());
+  EXPECT_EQ(hands, 2) << "once when it fired, and once at the end of that frame";
+  window->SetEnabled(false);
+  Step(2);
+  EXPECT_TRUE(guides->IsArmed(1)) << "the talk is over";
+}
+
 TEST_F(GuideStates, NoGuideStepShowsUntilOneIsShownAndAgainOnceItsLineGoes) {
   const Ptr<DataProvider> none = AddBound("DPGuideManagerReferenceIsNull");
   EXPECT_TRUE(Shown<Boolean>(none)) << "without a guide manager";

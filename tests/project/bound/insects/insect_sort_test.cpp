@@ -2,7 +2,9 @@
 #include "orvanta/resource/resource.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
+#include "support/rules/insect_test.h"
 #include "support/rules/tables.h"
 
 namespace project {
@@ -117,6 +119,37 @@ TEST_F(InsectUidSort, GivesItsUidsBackWhenDisabled) {
   Node("Sort")->SetActive(true);
   Step();
   EXPECT_EQ(Sorted(), (std::vector<int64_t>{7, 6, 5}));
+}
+
+/// The ant and the moth work 5 at the place, the bee 1.
+class InsectUidKeys : public rules::logic::InsectTest {};
+
+TEST_F(InsectUidKeys, UidsGoBySmallestKeyFirstOrTheWholeOrderReversed) {
+  OnWorker([&] {
+    Data(kAnt).WorkEfficiencyMap->SetItem(71, Double::New(5));
+    Data(kBee).WorkEfficiencyMap->SetItem(71, Double::New(1));
+    Data(kMoth).WorkEfficiencyMap->SetItem(71, Double::New(5));
+  });
+  Step();
+  const auto sorted = AddBound<DPStorageForList>(
+      "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()}});
+  const Ref<Boolean> descending = Boolean::New(false);
+  AddBound<DataControl>("DCInsectUidSort",
+                        {{"dpStorageList", sorted},
+                         {"dpOriginList", Given(orvanta::List<Int64>::New(std::vector<int64_t>{kAnt, kBee, kMoth}))},
+                         {"dpSortType", Given(Int64::New(0))},
+                         {"dpDescending", Given(descending)},
+                         {"dpWorkPlace", Given(Int64::New(71))}});
+  const auto uids = [&] {
+    std::vector<int64_t> found;
+    for (const Ref<Int64>& uid : *Cast<orvanta::List<Int64>>(sorted->Value())) found.push_back(uid->Value());
+    return found;
+  };
+  ASSERT_TRUE(StepUntil([&] { return !uids().empty(); }));
+  EXPECT_EQ(uids(), (std::vector<int64_t>{kBee, kAnt, kMoth})) << "equal keys keep the source's order";
+  descending->SetValue(true);
+  const std::vector<int64_t> reversed{kMoth, kAnt, kBee};
+  EXPECT_TRUE(StepUntil([&] { return uids() == reversed; })) << "equal keys come reversed with the rest";
 }
 
 }  // namespace

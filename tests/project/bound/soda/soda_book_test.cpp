@@ -91,6 +91,22 @@ TEST_F(SodaBook, TheBooksLevelsAndFormulas) {
   EXPECT_FALSE(Same(ofTwo, row->Value())) << "another level starts it afresh";
 }
 
+// The elements of these lists are made by the providers, which give them back as they go.
+TEST_F(SodaBook, TheListsRecycleTheirOwnElementsWhenTheyGo) {
+  Start({}, {{"Cola", 1}});
+  const std::vector<Ptr<DataProvider>> lists{AddBound("DPSodaBonusList"), AddBound("DPSodaBookShowFormulaList"),
+                                             AddBound("DPSodaEffectDesc", {{"dataProvider", Given(Int64::New(11))}}),
+                                             AddBound("DPSodaSellSodaList", {{"containerTid", int64_t{1}}})};
+  std::vector<std::pair<Ref<Object>, int32_t>> firsts;
+  for (const Ptr<DataProvider>& list : lists) {
+    const Ref<Object> first = Cast<ICollectionList>(list->Value())->GetItem(0);
+    firsts.emplace_back(first, first->Life());
+    Destroy(list->Owner());
+  }
+  Step(2);
+  for (size_t i = 0; i < firsts.size(); ++i) EXPECT_NE(firsts[i].first->Life(), firsts[i].second) << i;
+}
+
 TEST_F(SodaBook, WhetherFormulasMakeAResource) {
   const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{33, 31});
   const Ref<Int64> resource = Int64::New(12);
@@ -139,12 +155,24 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "line B waits for its task to end";
   Over(60);
   EXPECT_EQ(Dump(list->Value()), "[7, 5, 2]") << "line B opens with a placeholder";
+  // The placeholders are the provider's own, and go back to the pool when they leave.
+  const Ref<Int64> placeholderB = Cast<Int64>(Cast<List<Int64>>(list->Value())->GetItem(1));
+  const Ref<Int64> placeholderC = Cast<Int64>(Cast<List<Int64>>(list->Value())->GetItem(0));
+  const int32_t lifeB = placeholderB->Life(), lifeC = placeholderC->Life();
   held->AddItem(Int64::New(5));
   Step();
   EXPECT_EQ(Dump(list->Value()), "[7, 2, 5]") << "the held level takes the placeholder's place";
+  EXPECT_NE(placeholderB->Life(), lifeB) << "the replaced placeholder is recycled";
+  EXPECT_EQ(placeholderC->Life(), lifeC);
   held->DelItem(1);
   Step();
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "and leaving does not bring the placeholder back";
+  const Ref<Object> held2 = held->GetItem(0);
+  const int32_t life2 = held2->Life();
+  Destroy(list->Owner());
+  Step(2);
+  EXPECT_NE(placeholderC->Life(), lifeC) << "the placeholders go with the provider";
+  EXPECT_EQ(held2->Life(), life2) << "the held levels are the relied list's";
 
   const Ref<Int64> type = Int64::New(1);
   const auto tech = AddBound("DPSodaResearchTechTidByTypeAndLevel",
