@@ -61,6 +61,11 @@ TEST_F(LocalizedText, WhatIsWrittenIsReadBackAndShown) {
     EXPECT_EQ(text->ToString(), shown) << serialized;
   }
   EXPECT_EQ(Read("|pl1-b:|3:|7|")->ToString(true, false), "{0}/{1}");
+
+  // A size counts above 1; a line height shows above 0, but is written only above 1.
+  const Ref<LocalizationText> small = Read("|pl3-size1-lh1|");
+  EXPECT_EQ(small->ToString(), "<line-height=1%>Wood</line-height>");
+  EXPECT_EQ(small->Serialize(), "|pl3|");
 }
 
 TEST_F(LocalizedText, SloppyContentIsReadAndMalformedContentChangesNothing) {

@@ -7,11 +7,13 @@
 namespace project {
 
 /// The level board's role ids, first place first.
-class DPBillboardLevelRoleList : public ComputedProvider<List<Int64>> {
+class DPBillboardLevelRoleList : public BillboardNumbers {
   REFLECTED(DPBillboardLevelRoleList);
 
-  void Subscribe() override { Listen(Billboard::OnLevelBillboardUpdate, &Self::Refresh); }
-  std::vector<int64_t> Compute() override { return Billboard::GetRoleListForLevel(); }
+  Ref<Object> Initialize() override {
+    Listen(Billboard::OnLevelBillboardUpdate, [this] { Rewrite(Billboard::GetRoleListForLevel()); });
+    return List<Int64>::New(Billboard::GetRoleListForLevel());
+  }
 };
 
 DESCRIBE(DPBillboardLevelRoleList, "Project.Tarnwick.DataProvider");
@@ -33,7 +35,7 @@ DESCRIBE(DPBillboardLevelPlayerRank, "Project.Tarnwick.DataProvider");
 /// For each place of the level board, how far its role moved since the previous update: positive is further down, 0
 /// for a role new to the board. Empty until the first update after it starts. The player's own change also goes to
 /// the storage, which keeps it while the player is off the board.
-class DPBillboardLevelRankChangeList : public DataProviderOf<List<Int64>> {
+class DPBillboardLevelRankChangeList : public BillboardNumbers {
   REFLECTED(DPBillboardLevelRankChangeList);
 
   Input<Int64, DPStorage> storageForPlayer;
@@ -43,7 +45,10 @@ class DPBillboardLevelRankChangeList : public DataProviderOf<List<Int64>> {
     Listen(Billboard::OnLevelBillboardUpdate, &Self::OnBillboardUpdate);
     return List<Int64>::New();
   }
-  void Dispose() override { m_LastRoleList.clear(); }
+  void Dispose() override {
+    BillboardNumbers::Dispose();
+    m_LastRoleList.clear();
+  }
 
   void OnBillboardUpdate() {
     const std::vector<Uid>& roles = Billboard::GetRoleListForLevel();
@@ -55,7 +60,7 @@ class DPBillboardLevelRankChangeList : public DataProviderOf<List<Int64>> {
       if (roles[index] == DPRoleUid::RoleUid() && storageForPlayer) storageForPlayer.Provider()->SetValue(change);
       changes.push_back(change);
     }
-    Publish(changes);
+    Rewrite(changes);
     m_LastRoleList = roles;
   }
 

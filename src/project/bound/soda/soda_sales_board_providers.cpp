@@ -12,11 +12,13 @@
 namespace project {
 
 /// The soda-sales board's role ids, first place first.
-class DPBillboardSodaSellRoleList : public ComputedProvider<List<Int64>> {
+class DPBillboardSodaSellRoleList : public BillboardNumbers {
   REFLECTED(DPBillboardSodaSellRoleList);
 
-  void Subscribe() override { Listen(Billboard::OnSodaSellBillboardUpdate, &Self::Refresh); }
-  std::vector<int64_t> Compute() override { return Billboard::GetRoleListForSodaSell(); }
+  Ref<Object> Initialize() override {
+    Listen(Billboard::OnSodaSellBillboardUpdate, [this] { Rewrite(Billboard::GetRoleListForSodaSell()); });
+    return List<Int64>::New(Billboard::GetRoleListForSodaSell());
+  }
 };
 
 DESCRIBE(DPBillboardSodaSellRoleList, "Project.Tarnwick.DataProvider");

@@ -45,6 +45,9 @@ TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
   };
   EXPECT_EQ(playingAt({6, 7.99f}), 0u);
   EXPECT_EQ(playingAt({6, 8}), 1u) << "a speed of exactly 10";
+  EXPECT_EQ(playingAt({-8, 6}), 1u) << "in the frame after the movement";
+  Step();
+  EXPECT_EQ(Sound::NowPlaying().size(), 0u) << "but not two frames after it";
   EXPECT_EQ(playingAt({-8, 6}), 1u);
   EXPECT_EQ(playingAt({6, 7.99f}), 0u);
 

@@ -44,13 +44,21 @@ TEST_F(Boards, RoleListsAreRewrittenInPlaceAndThePlayersPlaceFollows) {
   const auto first = Cast<ICollectionList>(roles->Value())->GetItem(0);
   EXPECT_EQ(Shown<Int64>(rank), 5);
 
+  const Ref<Object> shed = Cast<ICollectionList>(roles->Value())->GetItem(9);
+  const int32_t shedLife = shed->Life();
   LevelBoard({10, 9, 8, 7, 1, 2, 3});
   EXPECT_THAT(NumbersOf(roles), ElementsAre(10, 9, 8, 7, 1, 2, 3));
   EXPECT_TRUE(Same(Cast<ICollectionList>(roles->Value())->GetItem(0), first)) << "the first row keeps its object";
+  EXPECT_NE(shed->Life(), shedLife) << "a row that the board sheds is recycled";
   EXPECT_EQ(Shown<Int64>(rank), -1) << "the player dropped off";
   LevelBoard({10, 6, 8, 7, 1, 2, 3, 11, 12});
   EXPECT_THAT(NumbersOf(roles), ElementsAre(10, 6, 8, 7, 1, 2, 3, 11, 12));
   EXPECT_EQ(Shown<Int64>(rank), 1);
+
+  const int32_t firstLife = first->Life();
+  DestroyNow(roles->Owner());
+  Step();
+  EXPECT_NE(first->Life(), firstLife) << "the rows go with the list";
 }
 
 TEST_F(Boards, ChangesNeedTwoUpdatesAndThePlayersGoesToTheStorage) {

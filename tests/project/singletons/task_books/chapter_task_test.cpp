@@ -130,6 +130,17 @@ TEST_F(Chapters, OnlyTheFirstChapterWaitsForASharedStartTask) {
   EXPECT_FALSE(ChapterTask::IsChapterRunning(700));
 }
 
+TEST_F(Chapters, OnceReleasedTheRunningChaptersAreDerivedAgainFromTheTasksAsTheyAre) {
+  Held(1, kOver), Held(2, kStart);
+  LogIn();
+  Step();
+  Push(2, kOver);
+  ASSERT_EQ(ChapterTask::GetChapterRunningTaskTid(100), 3) << "a task that is not held runs at run time";
+  ChapterTask::Instance()->ReleaseDerived();
+  EXPECT_FALSE(ChapterTask::Initialized);
+  EXPECT_THAT(ChapterTask::GetRunningChapterTides(), IsEmpty()) << "a derivation stops at a task that is not held";
+}
+
 TEST_F(Chapters, AReconnectKeepsTheChaptersFollowedAndDerivesNothing) {
   Held(1, kOver), Held(2, kStart);
   LogIn();
