@@ -72,6 +72,8 @@ TEST_F(ScalarDecorators, Calculate) {
       {Unary("DDParseStringToInt64", S(" -7 ")), "-7"},
       {Unary("DDParseStringToInt64", S("3.5")), "0"},
       {Unary("DDParseStringToDouble", S("abc")), "0"},
+      {Unary("DDParseStringToDouble", S("1.5,5")), "0"},
+      {Unary("DDParseStringToDouble", S("-2,5e1")), "-250"},
       {Unary("DDParseStringToDouble", S("1,000.5")), "1000.5"},
       {Unary("DDParseStringToInt64", S("9223372036854775808")), "0"},
       {Compared(Compare::Equal, D(0.1 + 0.2), nullptr, D(0.3)), "True"},
