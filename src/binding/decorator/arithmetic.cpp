@@ -100,7 +100,9 @@ int64_t RoundOf(double value) { return WholeToInt64(RoundHalfEven(value)); }
 bool TextToFlag(const std::string& text) { return text == "1" || ParseBool(Trim(text)).value_or(false); }
 int64_t TextToInteger(const std::string& text) { return ParseInt64(text).value_or(0); }
 double TextToDouble(std::string text) {
-  std::erase(text, ',');  // digit groups
+  // Digit groups, which only the whole part has.
+  const auto wholeEnd = text.begin() + static_cast<ptrdiff_t>(std::min(text.find_first_of(".eE"), text.size()));
+  text.erase(std::remove(text.begin(), wholeEnd, ','), wholeEnd);
   return ParseDouble(text).value_or(0);
 }
 

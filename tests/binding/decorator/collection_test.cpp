@@ -89,6 +89,17 @@ TEST_F(CollectionDecorators, FlagsAndParsedTextsFollowTheirList) {
   texts->Clear();
   Step();
   EXPECT_TRUE(Shown<Boolean>(all) && !Shown<Boolean>(any));
+
+  // A text changed in place is not read again; one put in its place is.
+  texts->AddItem(String::New("1"));
+  Step();
+  Cast<String>(texts->GetItem(0))->SetValue("0");
+  Step();
+  EXPECT_EQ(Contents(flags), "True ");
+  texts->DelItem(0);
+  texts->AddItem(String::New("0"));
+  Step();
+  EXPECT_EQ(Contents(flags), "False ");
 }
 
 TEST_F(CollectionDecorators, ConcatKeepsTheOrderOfItsSources) {

@@ -66,6 +66,14 @@ TEST_F(OrvantaCustomRuleTileTest, WeightsDecideTheMixAndACellKeepsItsPickWhateve
   for (const Vec3i cell : tilemap->Cells()) EXPECT_EQ(SpriteName(*tilemap, cell), picks[cell.ToString()]);
 }
 
+// Worked by hand in 32-bit arithmetic; the far corners check the wrap and the sign extension of x.
+TEST(OrvantaCustomRuleTileSeed, HashesTheCellAsDesigned) {
+  EXPECT_EQ(OrvantaCustomRuleTile::CellSeed(0, 0), 485501609u);
+  EXPECT_EQ(OrvantaCustomRuleTile::CellSeed(-3, 5), 621793751u);
+  EXPECT_EQ(OrvantaCustomRuleTile::CellSeed(70000, -2), 3164039841u);
+  EXPECT_EQ(OrvantaCustomRuleTile::CellSeed(INT32_MIN, INT32_MAX), 1567454254u);
+}
+
 TEST_F(OrvantaCustomRuleTileTest, FewerWeightsThanSpritesShowTheFirstAndLogEachCell) {
   const Ref<OrvantaCustomRuleTile> tile = WeightedTile({1, 2});
   Random::Shared().Seed(7);

@@ -15,6 +15,7 @@
 #include "rules/protobuf/net_login.pb.h"
 #include "support/rules/absence_replay.h"
 #include "support/rules/error_texts.h"
+#include "support/rules/game_resources.h"
 #include "support/rules/scripted_server.h"
 
 namespace rules {
@@ -36,18 +37,24 @@ pb::net_login_back LoginReply() {
 class DataSync : public GameClientTest {
  protected:
   void SetUp() override {
-    StartClient({&TypeOf<TransactionManager>(), &TypeOf<DataSyncManager>()});
+    std::vector<const TypeInfo*> singletons = MoreSingletons();
+    singletons.insert(singletons.begin(), &TypeOf<TransactionManager>());
+    singletons.push_back(&TypeOf<DataSyncManager>());
+    StartClient(singletons);
     InstallErrorTexts();
     sync = DataSyncManager::Instance();
     client->SetReConnectDoCallback([this](Action done) { SendLogin(done); });
   }
+
+  /// Those that a fixture adds, between the transactions and the sync.
+  virtual std::vector<const TypeInfo*> MoreSingletons() { return {}; }
 
   /// What the login screen does.
   void SendLogin(Action done = {}) {
     ++loginsSent;
     Cmd::Login({}, [this, done](const pb::net_login_back& reply) {
       OnWorker([&] {
-        sync->Login(reply);
+        sync->Login(WithResources(reply));
         done();
       });
     });
@@ -90,9 +97,73 @@ class DataSync : public GameClientTest {
     StepSeconds(seconds);
   }
 
+  /// The reply as the fixture's server would give it.
+  virtual pb::net_login_back WithResources(pb::net_login_back reply) const { return reply; }
+
   Ptr<DataSyncManager> sync;
   int loginsSent = 0;
 };
+
+/// A backpack of 10 stacks that logs in holding nine, with uids 1 to 9 in order; the stacks that a shrinking
+/// capacity throws out are noted by uid.
+class DataSyncWithBackpack : public DataSync {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + "table ResourceTable  db_type=3\n  20\n");
+    InstallGameResources();
+    DataSync::SetUp();
+    thrownOut.clear();
+    DataSyncManager::SetSurplusDrop([](const ResourceArray& removed) {
+      for (const Ref<Resource>& stack : removed) thrownOut.push_back(stack->Uid());
+    });
+  }
+  void TearDown() override {
+    DataSyncManager::SetSurplusDrop(nullptr);
+    DataSync::TearDown();
+  }
+  std::vector<const TypeInfo*> MoreSingletons() override { return {&TypeOf<ResourceManager>()}; }
+  pb::net_login_back WithResources(pb::net_login_back reply) const override {
+    pb::resource_login resources;
+    pb::resource_container& backpack = (*resources.mutable_resource_container_map())[1];
+    backpack.set_capacity(10);
+    for (int64_t uid = 1; uid <= 9; ++uid) {
+      pb::resource& stack = *backpack.add_resources();
+      stack.set_tid(20), stack.set_uid(uid), stack.set_count(1);
+    }
+    for (auto& section : *reply.mutable_data()) {
+      if (section.id() == 100404) section.set_data(SerializeMessage(resources));
+    }
+    return reply;
+  }
+  void SetCapacity(int64_t capacity) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      ResourceManager::Instance()->GetResourceContainer(1)->SetCapacity(capacity);
+      transaction.Commit(false);
+    });
+  }
+  static std::vector<int64_t> Uids() {
+    std::vector<int64_t> uids;
+    for (const Ref<Resource>& stack : *ResourceManager::Instance()->GetResourceContainer(1)->Resources()) {
+      uids.push_back(stack->Uid());
+    }
+    return uids;
+  }
+
+  static inline std::vector<int64_t> thrownOut;
+};
+
+TEST_F(DataSyncWithBackpack, AShrunkenBackpackThrowsOutItsLastStacksLastFirst) {
+  LogIn();
+  ASSERT_EQ(Uids().size(), 9u);
+  SetCapacity(12);
+  SetCapacity(7);
+  Await([&] { return !thrownOut.empty(); });
+  Settle();
+  EXPECT_THAT(thrownOut, testing::ElementsAre(9, 8)) << "a rise throws out nothing";
+  EXPECT_THAT(Uids(), testing::ElementsAre(1, 2, 3, 4, 5, 6, 7));
+  EXPECT_FALSE(sync->HasUnconfirmedChanges()) << "the server is not told";
+}
 
 TEST_F(DataSync, ALoginIsAnnouncedOnTheMainThreadAndEndsWithEnterLogin) {
   std::vector<bool> announced;

@@ -105,10 +105,12 @@ class CUFDungeonAccelerate : public ComputeUnit {
   Status Run(ComputeUnitParam& param) override {
     const auto& dungeon = RequireRow<DungeonTable>(param.GetMemory<Tid>(role::DUNGEON_ID));
     const auto now = param.GetMemory<int64_t>(role::TIME);
-    const int64_t timeLeft = CooldownLeft(param, dungeon, now);
+    // A dungeon without a stored visit counts from time 0 here, unlike on entering.
+    const auto ends = param.GetDynamicProperty<Counts>(kVisitEnds);
+    const int64_t timeLeft = EntryOf(ends, dungeon.tid) + dungeon.cd * 1000 - now;
     if (timeLeft < 1 || !ClientAgreesOnTimeLeft(param, timeLeft)) return Fail();
 
-    param.GetDynamicProperty<Counts>(kVisitEnds)->DelItem(dungeon.tid);
+    if (ends && ends->ContainsKey(dungeon.tid)) ends->DelItem(dungeon.tid);
     param.SetMemory(role::ACCELERATE_TIME, timeLeft);
     return Success;
   }

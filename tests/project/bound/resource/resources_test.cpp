@@ -72,8 +72,9 @@ TEST_F(ResourceProviders, AnExtraOfAnyClassIsTheResourcesOwn) {
 }
 
 TEST_F(ResourceProviders, AContainersTidsStaySortedAndDistinct) {
+  const Ref<Int64> containerTid = Int64::New(1);
   Ptr<DataProvider> tids =
-      AddBound("Tarnwick.DataProvider.DPResourceTidListByContainer", {{"dataProvider", Given(Int64::New(1))}});
+      AddBound("Tarnwick.DataProvider.DPResourceTidListByContainer", {{"dataProvider", Given(containerTid)}});
   EXPECT_EQ(Tids(tids), "10 20 30 ");
   const Ref<Object> first = Cast<ICollectionList>(tids->Value())->GetItem(0);
 
@@ -91,6 +92,23 @@ TEST_F(ResourceProviders, AContainersTidsStaySortedAndDistinct) {
   OnWorker([&] { ResourceManager::Instance()->GetResourceContainer(1)->Resources()->DelItem(0); });
   TaskHandleAutoComplete::ResourceDeleteEvent.Raise(1, Resource::New(0, 30, 1));
   EXPECT_EQ(Tids(tids), "10 15 20 ");
+
+  // One of two stacks of a tid going leaves the tid listed.
+  OnWorker(
+      [&] { ResourceManager::Instance()->GetResourceContainer(1)->Resources()->AddItem(Resource::New(51, 20, 1)); });
+  OnWorker([&] {
+    const auto stacks = ResourceManager::Instance()->GetResourceContainer(1)->Resources();
+    stacks->DelItem(stacks->Count() - 1);
+  });
+  TaskHandleAutoComplete::ResourceDeleteEvent.Raise(1, Resource::New(0, 20, 1));
+  EXPECT_EQ(Tids(tids), "10 15 20 ");
+
+  // Another container's tid makes the list anew from that container.
+  OnWorker(
+      [&] { ResourceManager::Instance()->GetResourceContainer(2)->Resources()->AddItem(Resource::New(52, 7, 1)); });
+  containerTid->SetValue(2);
+  Step();
+  EXPECT_EQ(Tids(tids), "7 ");
 }
 
 }  // namespace

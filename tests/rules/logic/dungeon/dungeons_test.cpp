@@ -97,6 +97,9 @@ TEST_F(TolledDungeons, ATaskWhoseInputIsGoneOnLeavingIsKeptForLater) {
 
 TEST_F(Dungeons, TheCooldownRunsFromTheLimitAndCanBeSkipped) {
   EXPECT_TRUE(Try(kLeave, {500}));  // never entered
+  // Skipping reckons a dungeon never left as left at time 0.
+  ASSERT_TRUE(Try(kSkip, {1, 1000}, Showing(599'000)));
+  EXPECT_EQ(Output<int64_t>(ComputeUnitCode::F_DUNGEON_ACCELERATE), 599'000);
   ASSERT_TRUE(Try(kEnter, {1, 1000}) && Try(kLeave, {401'000}));
   ExpectRefused(kEnter, {{"cooling", {1, 900'999}, ErrorCode::F_DUNGEON_LIMIT_CHECK_COOLING},
                          {"its task", {2, 1000}, ErrorCode::F_DUNGEON_LIMIT_CHECK_NOT_SATISFIED},
