@@ -24,9 +24,11 @@ table ResourceTable
 
   Ptr<DataProvider> follows = AddBound("Project.Tarnwick.DataDecorator.DDAssertTableIncludeTid",
                                        {{"tableName", std::string("ResourceTable")}, {"dpTid", Given(tid)}});
+  const Ref<Object> before = follows->Value();
   tid->SetValue(8);
   Step();
   EXPECT_FALSE(Shown<Boolean>(follows));
+  EXPECT_FALSE(Same(follows->Value(), before)) << "another tid is answered with a new value";
 
   const auto is = [](int64_t target, int64_t value) {
     return Shown<Boolean>(AddBound("Project.Tarnwick.DataDecorator.DDAssertTableTid",

@@ -413,5 +413,31 @@ TEST_F(SeaMapFullScreen, AChartWithNoHeightKeepsItsScale) {
   EXPECT_EQ(content->GetTransform()->LocalScale(), Vec3::One());
 }
 
+// Sailing free drops the drawn route: the line and its distance start from nothing.
+TEST_F(SeaMap, SailingFreeClearsTheRouteAndItsDistance) {
+  Marker({0, 0}, {3, 2}, 30);  // under the middle of the view
+  const Ref<Boolean> free = Boolean::New(false);
+  const auto distance = AddBound<binding::DPStorageForDouble>("DPStorageForDouble");
+  distance->Value();
+  planner = AddBound<DataRenderer>("DRSailingLine",
+                                   {{"dataProvider", own},
+                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                    {"freeSailingDataProvider", Given(free)},
+                                    {"targetLine", Ptr<Component>(line)},
+                                    {"targetDistanceStorage", Ptr<Component>(distance)},
+                                    {"targetStateStorage", Ptr<Component>(sailing)},
+                                    {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                   map->FindChild("Planner"));
+  planner->OpenEventListen();
+  Settle();
+  Drag({-50, 0});
+  ASSERT_EQ(line->Points().size(), 1u);
+  ASSERT_GT(binding::Shown<Double>(distance), 0) << "the drag measured a way to the target";
+  OnWorker([&] { free->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(line->Points().empty());
+  EXPECT_EQ(binding::Shown<Double>(distance), 0);
+}
+
 }  // namespace
 }  // namespace project

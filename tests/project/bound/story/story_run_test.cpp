@@ -255,6 +255,32 @@ TEST_F(StoryRun, AScenePassGivesTheObjectsTheStatesOfASequenceWhoseTaskIsOver) {
   EXPECT_TRUE(lit->ActiveSelf());
 }
 
+// Two states of one object meet in a replayed sequence: the pass applies them by the components' priority, and a point
+// that the replay reaches only later leaves the pass's outcome alone.
+TEST_F(StoryRun, AScenePassOrdersTheStatesOfAnObjectByPriorityAndTheReplayLeavesThemSo) {
+  const auto& sequence = Load(4, "[[" + Point("StoryPointTaskState", R"("scene": "0", "taskState": "2")") + "," +
+                                     Point("StoryPointSceneState", R"("name": "\"off\"", "state": "false")") + "," +
+                                     Point("StoryPointWait", R"("time": "1")") + "," +
+                                     Point("StoryPointSceneState", R"("name": "\"on\"", "state": "true")") + "]]");
+  const Ptr<SceneObject> lamp = SceneObject::Create("Lamp");
+  const Ptr<SceneObject> lit = SceneObject::Create("Lit", lamp);
+  for (const auto& [key, priority] : {std::pair{"4.off", 1}, {"4.on", 0}}) {
+    lamp->AddComponent<StorySceneStateForObjectActive>([&](StorySceneStateForObjectActive& state) {
+      state.sceneState = key;
+      state.priority = priority;
+      state.targetObject = lit;
+    });
+  }
+  Step(1);
+  lit->SetActive(true);
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  m_Manager->ScenePass(SceneObject::Create("Player")->GetTransform());
+  EXPECT_FALSE(lit->ActiveSelf()) << "on, then off, which comes later by priority";
+  ASSERT_TRUE(StepUntil([&] { return sequence[3]->IsOver(); }));
+  EXPECT_FALSE(lit->ActiveSelf());
+}
+
 // A character's placement is done at once, whether or not its scene is the one on show.
 TEST_F(StoryRun, ACharacterPlacementFinishesAsSoonAsItRuns) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointNpcTransform", R"("npc": "9", "scene": "4")") + "]]");

@@ -65,6 +65,39 @@ TEST_F(TalkRenderers, TheCloseButtonShowsOnlyOnTheLastLine) {
   }
 }
 
+// With the window's printer, the last line of a talk other than a start talk shows the close button once it is
+// printed; a print before any talk, or of a line with more to come, shows none.
+TEST_F(TalkRenderers, WithAPrinterTheCloseButtonWaitsForTheLastLineToBePrinted) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Close": {},
+      "Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line", "targetText": "/Text"},
+        "RTEventListener": {"dataRenderer": "."}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Talk", "printerEffect": "/Printer"}}},
+      "Quit": {"components": {"DRTalkLoadQuitControl": {"talkDataProvider": "/Talk", "obj": "/Close"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  const auto shown = [&] { return Node("Close")->ActiveSelf(); };
+  const auto print = [&](const char* line) {
+    Store("Line", std::string(line));
+    EXPECT_EQ(printer.State(), State::Printing);
+    const bool whilePrinting = shown();
+    printer.CompletePrinter();
+    return whilePrinting;
+  };
+  print("一二三四");
+  EXPECT_FALSE(shown()) << "no talk yet";
+  for (const auto& [talk, before, after] : {std::tuple{2, false, true}, {1, false, false}, {3, true, true}}) {
+    SCOPED_TRACE(talk);
+    TalkController::Instance()->EnterNPCActivatedTalk(talk);
+    Settle();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(print(talk == 1 ? "五六七八" : "一二三四五六"), before) << "while the line is printed";
+    EXPECT_EQ(shown(), after);
+  }
+}
+
 TEST_F(TalkRenderers, AcceleratingSpeedsUpOnlyAPrintThatRuns) {
   LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
   Show(R"("Line": {"components": {"DPStorageForString": {}}},

@@ -267,6 +267,7 @@ TEST_F(BuildingSteps, TheFieldsSelectorFollowsThePlotsState) {
   };
   for (const auto& each : cases)
     EXPECT_EQ(plotChoice(each.kind, each.state), each.work) << each.kind << " " << each.state.value_or(0);
+  EXPECT_EQ(Choice(NewTask(kServerNow), &FieldPlot::TryGetTaskInfoTid), 0) << "a task without its plot";
 }
 
 TEST_F(BuildingSteps, AFailedDeliveryTriesTheStoragesLeftThenLocksTheBuildingOut) {
