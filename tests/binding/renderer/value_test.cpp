@@ -51,12 +51,14 @@ class ValueRenderers : public ScreenTest {
 
 TEST_F(ValueRenderers, AListShowsItsElementsInOrderOnRowsThatItKeeps) {
   ShowIt("DPStorageForList", R"("DRList": {"dataProvider": ".", "root": ".", "element": "Row"})", R"("Row": )" + kRow);
+  const Ptr<SceneObject> element = Node("It/Row");
   const std::pair<std::vector<int64_t>, const char*> steps[] = {
       {{1, 2, 3}, "123"}, {{9}, "9"}, {{}, ""}, {{4, 5, 6}, "456"}};
   for (const auto& [numbers, expected] : steps) {
     StoreNumbers(numbers);
     EXPECT_EQ(Labels(), expected);
     EXPECT_EQ(Node("It")->ChildCount(), 4);
+    EXPECT_TRUE(Same(Node("It")->Children().front(), element) && !element->ActiveSelf()) << "the template stays first";
   }
   Part<DataRenderer>("It").SetEnabled(false);
   EXPECT_EQ(Labels(), "");
