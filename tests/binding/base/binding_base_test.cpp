@@ -64,6 +64,20 @@ class Label : public ValueRenderer {
 };
 DESCRIBE(Label, "Test").Relied(FIELD(input));
 
+/// Shows how long its list is, again whenever an element arrives.
+class Rows : public ValueRenderer {
+  REFLECTED(Rows);
+
+  void Initialize() override { WatchItems(input); }
+  void OnItemAdd() override { Execute(); }
+  void Execute() override { shown.push_back(input->Count()); }
+
+ public:
+  Input<List<Int64>> input;
+  std::vector<int64_t> shown;
+};
+DESCRIBE(Rows, "Test").Relied(FIELD(input));
+
 /// Reads one number or the other, as it is told.
 class Pick : public ComputedProvider<Int64> {
   REFLECTED(Pick);
@@ -702,6 +716,15 @@ TEST_F(Binding, ARendererThatDoesNotListenShowsEachTimeItIsToldAndOnlyThen) {
   label->Do();
   label->Do();
   EXPECT_THAT(label->shown, ElementsAre(1, 2, 2));
+
+  const Ref<List<Int64>> list = List<Int64>::New();
+  Ptr<Rows> rows = SceneObject::Create("rows")->AddComponent<Rows>([&](Rows& added) { added.input = Given(list); });
+  rows->Do();
+  list->AddItem(Int64::New(1));
+  Step();
+  EXPECT_THAT(rows->shown, ElementsAre(0)) << "nor does it hear its list's elements";
+  rows->Do();
+  EXPECT_THAT(rows->shown, ElementsAre(0, 1));
 }
 
 // What keeps a provider's value is on the provider's object or above it; one below it keeps nothing.
