@@ -322,6 +322,8 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   container->AddChild(Ref<Node>(grouped));
   EXPECT_TRUE(Same(ability->GetChild(11), grouped)) << "put back in the group, it rejoins the ability";
   EXPECT_TRUE(grouped->CanFire()) << "under a group whose limits pass";
+  grouped->DoDispose();
+  EXPECT_TRUE(grouped->ExternalLimits().empty()) << "disposed, even alone, it keeps no gate of its group";
   fight->Dispose();
 }
 
