@@ -94,6 +94,14 @@ class Pick : public ComputedProvider<Int64> {
 };
 DESCRIBE(Pick, "Test");
 
+/// A pick that also watches its first number of its own accord.
+class KeenPick : public Pick {
+  REFLECTED(KeenPick);
+
+  void Subscribe() override { RegisterChangeEvent(a); }
+};
+DESCRIBE(KeenPick, "Test");
+
 /// Writes down every handler call.
 class Stenographer : public DataControl {
   REFLECTED(Stenographer);
@@ -264,6 +272,18 @@ TEST_F(Binding, WhatARoundNoLongerReadsIsNoLongerHeard) {
   Step();
   EXPECT_THAT(label->shown, ElementsAre(1, 10, 20));
   EXPECT_EQ(pick->computes, 3);
+}
+
+TEST_F(Binding, WhatAProviderWatchesOfItsOwnStaysHeardWhenItsRoundsNoLongerReadIt) {
+  const Ptr<KeenPick> pick = SceneObject::Create("pick")->AddComponent<KeenPick>();
+  Ptr<Label> label = Show(pick);
+  pick->second = true;
+  pick->a->SetValue(2);
+  Step();
+  pick->a->SetValue(3);
+  Step();
+  EXPECT_EQ(pick->computes, 3);
+  EXPECT_THAT(label->shown, ElementsAre(1, 10));
 }
 
 TEST_F(Binding, ADelayedBindingWaitsOnceAndBindsOnceItsTargetIsThere) {
