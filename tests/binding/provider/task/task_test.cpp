@@ -69,8 +69,8 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   petting->SetDynamicId(4);
   LogIn({Task::New(7, TaskState::Start, {{kFish, Int64::New(5)}}), petting}, {{kFish, 8}});
   auto tid = Int64::New(7);
-  auto progress =
-      Cast<Dictionary<int64_t, Int64>>(AddBound("DPTaskCounterValue", {{"dataProvider", Given(tid)}})->Value());
+  const Ptr<DataProvider> provider = AddBound("DPTaskCounterValue", {{"dataProvider", Given(tid)}});
+  auto progress = Cast<Dictionary<int64_t, Int64>>(provider->Value());
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
   Count(kFish, 2);
   Step();
@@ -83,6 +83,10 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   Count(kFish, 2);
   Step();
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
+  provider->ReDoInitialize();
+  Step();
+  progress = Cast<Dictionary<int64_t, Int64>>(provider->Value());
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 0) << "built again, it counts from the start value again";
 
   tid->SetValue(8);
   Step();
