@@ -64,6 +64,20 @@ class Label : public ValueRenderer {
 };
 DESCRIBE(Label, "Test").Relied(FIELD(input));
 
+/// Shows how long its list is, again whenever an element arrives.
+class Rows : public ValueRenderer {
+  REFLECTED(Rows);
+
+  void Initialize() override { WatchItems(input); }
+  void OnItemAdd() override { Execute(); }
+  void Execute() override { shown.push_back(input->Count()); }
+
+ public:
+  Input<List<Int64>> input;
+  std::vector<int64_t> shown;
+};
+DESCRIBE(Rows, "Test").Relied(FIELD(input));
+
 /// Reads one number or the other, as it is told.
 class Pick : public ComputedProvider<Int64> {
   REFLECTED(Pick);
@@ -79,6 +93,14 @@ class Pick : public ComputedProvider<Int64> {
   int computes = 0;
 };
 DESCRIBE(Pick, "Test");
+
+/// A pick that also watches its first number of its own accord.
+class KeenPick : public Pick {
+  REFLECTED(KeenPick);
+
+  void Subscribe() override { RegisterChangeEvent(a); }
+};
+DESCRIBE(KeenPick, "Test");
 
 /// Writes down every handler call.
 class Stenographer : public DataControl {
@@ -250,6 +272,18 @@ TEST_F(Binding, WhatARoundNoLongerReadsIsNoLongerHeard) {
   Step();
   EXPECT_THAT(label->shown, ElementsAre(1, 10, 20));
   EXPECT_EQ(pick->computes, 3);
+}
+
+TEST_F(Binding, WhatAProviderWatchesOfItsOwnStaysHeardWhenItsRoundsNoLongerReadIt) {
+  const Ptr<KeenPick> pick = SceneObject::Create("pick")->AddComponent<KeenPick>();
+  Ptr<Label> label = Show(pick);
+  pick->second = true;
+  pick->a->SetValue(2);
+  Step();
+  pick->a->SetValue(3);
+  Step();
+  EXPECT_EQ(pick->computes, 3);
+  EXPECT_THAT(label->shown, ElementsAre(1, 10));
 }
 
 TEST_F(Binding, ADelayedBindingWaitsOnceAndBindsOnceItsTargetIsThere) {
@@ -702,6 +736,15 @@ TEST_F(Binding, ARendererThatDoesNotListenShowsEachTimeItIsToldAndOnlyThen) {
   label->Do();
   label->Do();
   EXPECT_THAT(label->shown, ElementsAre(1, 2, 2));
+
+  const Ref<List<Int64>> list = List<Int64>::New();
+  Ptr<Rows> rows = SceneObject::Create("rows")->AddComponent<Rows>([&](Rows& added) { added.input = Given(list); });
+  rows->Do();
+  list->AddItem(Int64::New(1));
+  Step();
+  EXPECT_THAT(rows->shown, ElementsAre(0)) << "nor does it hear its list's elements";
+  rows->Do();
+  EXPECT_THAT(rows->shown, ElementsAre(0, 1));
 }
 
 // What keeps a provider's value is on the provider's object or above it; one below it keeps nothing.

@@ -174,9 +174,9 @@ TEST_F(TaskStateDecorator, FollowsEveryTaskOfAList) {
   };
   EXPECT_TRUE(completeOf(List<Task>::New(std::vector{tasks->GetTask(7), tasks->GetTask(8)})));
   EXPECT_TRUE(completeOf(tasks->GetTask(8)));
-  Ref<List<Object>> mixed = List<Object>::New();
-  mixed->AddItems({Int64::New(7), String::New("8")});
-  EXPECT_FALSE(completeOf(mixed));
+  Ref<List<Int64>> gap = List<Int64>::New(std::vector{8});
+  gap->AddItem(nullptr);
+  EXPECT_FALSE(completeOf(gap)) << "an empty position is no task";
   // The class that the source declares decides, not what it happens to hold.
   Ref<List<Object>> numbers = List<Object>::New();
   numbers->AddItems({Int64::New(7), Int64::New(8)});

@@ -336,8 +336,14 @@ TEST_F(ValueRenderers, AnAxisFollowsEachNewValueButNotAChangeTooSmallToSee) {
   const Ptr<GivenProvider> source = Given(Double::New(3));
   const auto renderer =
       AddBound<DataRenderer>("DRTransformLocalPositionForZ", {{"dataProvider", source}, {"targetTransform", target}});
-  // Before each, something else moves the target to z = 9.
-  for (const auto& [value, z] : {std::pair{3.0, 3.0f}, {-2.5, -2.5f}, {-2.5 + 1e-7, 9.0f}, {4.0, 4.0f}}) {
+  // Before each, something else moves the target to z = 9. A change of the least step itself is seen.
+  constexpr double kStep = 1e-5f;
+  for (const auto& [value, z] : {std::pair{3.0, 3.0f},
+                                 {-2.5, -2.5f},
+                                 {-2.5 + 1e-7, 9.0f},
+                                 {4.0, 4.0f},
+                                 {0.0, 0.0f},
+                                 {kStep, static_cast<float>(kStep)}}) {
     source->Give(Double::New(value));
     target->SetLocalPosition({1, 2, 9});
     renderer->Do();

@@ -165,19 +165,22 @@ TEST_F(FightTest, ListenersRunInRegistrationOrderAndBuffsHearAttacksFirst) {
   Attach(*fight, 1, {NodeOf<MainEffect>(2, &journal), NodeOf<MainEffect>(3, &journal)});
   auto buff = NodeOf<Buff>(9);
   buff->AddChild(NodeOf<ProbeEffect>(10, &journal));
+  buff->AddChild(NodeOf<ProbeEffect>(11, &journal));
   buff->AddToTarget(fight);
 
   fight->Update();
-  EXPECT_EQ(journal, (std::vector<std::string>{"update:2", "update:3", "update:10"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"update:2", "update:3", "update:10", "update:11"}));
   journal.clear();
 
   fight->AttackBegin(target);
-  EXPECT_EQ(journal, (std::vector<std::string>{"begin:10"})) << "effects of an ability that does not fire sit out";
+  EXPECT_EQ(journal, (std::vector<std::string>{"begin:10", "begin:11"}))
+      << "effects of an ability that does not fire sit out";
   journal.clear();
   ASSERT_EQ(fight->AbilityList()[0]->Fire(Now()), Ability::Status::Success);
   fight->AttackBegin(target);
   fight->AttackEnd(target);
-  EXPECT_EQ(journal, (std::vector<std::string>{"begin:10", "begin:2", "begin:3", "end:10", "end:2", "end:3"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"begin:10", "begin:11", "begin:2", "begin:3", "end:10", "end:11",
+                                               "end:2", "end:3"}));
   for (const auto& effect : fight->AbilityList()[0]->Effects())
     EXPECT_FALSE(dynamic_cast<IAttack&>(*effect).AttackTarget());
   EXPECT_TRUE(Same(target->Attacker(), fight));
@@ -250,6 +253,13 @@ TEST_F(FightTest, RemovingABuffEndsItsEffectsWhileItIsStillListed) {
   used->SetDuration(5000);
   used->AddToTarget(fight);
   EXPECT_NEAR(static_cast<double>(used->RemainTime()), 4000, 1);
+  auto ancient = NodeOf<Buff>(12);  // the earliest start there is counts as a start: it is long overdue
+  ancient->SetStartTime(1);
+  ancient->SetDuration(5000);
+  auto elsewhere = Make<Fight>();
+  ancient->AddToTarget(elsewhere);
+  EXPECT_NEAR(static_cast<double>(ancient->RemainTime()), 5001.0 - static_cast<double>(Now()), 1);
+  ancient->RemoveFromTarget();
   auto fresh = Cast<Buff>(used->Clone());
   EXPECT_EQ(fresh->StartTime(), 0);
   EXPECT_EQ(fresh->Duration(), 0);
@@ -322,6 +332,8 @@ TEST_F(FightTest, AContainerGatesItsEffectsInEveryCopyOfItsAbility) {
   container->AddChild(Ref<Node>(grouped));
   EXPECT_TRUE(Same(ability->GetChild(11), grouped)) << "put back in the group, it rejoins the ability";
   EXPECT_TRUE(grouped->CanFire()) << "under a group whose limits pass";
+  grouped->DoDispose();
+  EXPECT_TRUE(grouped->ExternalLimits().empty()) << "disposed, even alone, it keeps no gate of its group";
   fight->Dispose();
 }
 

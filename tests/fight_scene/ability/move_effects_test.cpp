@@ -162,6 +162,7 @@ TEST_F(MoveEffectsTest, AMoverThatPassesItsGoalInOneFrameStopsThere) {
     Run(3);  // the first sets it going; two steps of 1.4 leave it 0.2 short
     EXPECT_TRUE(mover->FireState()) << "short of the goal it goes on";
     EXPECT_NEAR((walker->GetTransform()->Position() - way * 2.8f).Length(), 0, 1e-4);
+    EXPECT_NEAR((fight->MoveDirection() - way).Length(), 0, 1e-5) << "the fight walks the way it goes";
     for (int i = 0; i < 20 && mover->FireState(); ++i) Run(1);
     EXPECT_TRUE(mover->State());
     EXPECT_NEAR((walker->GetTransform()->Position() - way * 3).Length(), 0, 1e-4) << "past it, it is set back on it";

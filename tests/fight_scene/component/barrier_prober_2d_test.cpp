@@ -46,6 +46,19 @@ class BarrierProber2DTest : public EngineTest {
   Ptr<BarrierProber2D> prober;
 };
 
+// Its collider meets walls as a solid one, whatever it was authored as.
+TEST_F(BarrierProber2DTest, ItsColliderIsMadeSolidOnItsFirstFrame) {
+  auto probe = SceneObject::Create("probe");
+  const Ptr<CircleCollider> collider = probe->AddComponent<CircleCollider>();
+  collider->SetTrigger(true);
+  collider->SetUsedByEffector(true);
+  probe->AddComponent<PhysicsBody>();
+  probe->AddComponent<BarrierProber2D>();
+  StepFrames();
+  EXPECT_FALSE(collider->IsTrigger());
+  EXPECT_FALSE(collider->UsedByEffector());
+}
+
 // Pressed into a corner, the normal turns from one wall to the other a frame at a time, so that a walk slides out.
 TEST_F(BarrierProber2DTest, InACornerTheNormalTurnsThroughItsWalls) {
   Wall("right", {0.55f, 0}, {0.2f, 4});

@@ -77,6 +77,10 @@ TEST_F(GeneralProviderTest, AnOutputUnboundFromItsStorageNoLongerWritesIt) {
   auto storage = AddBound<DPStorage>("DPStorageForInt64");
   output->SetReferenced(storage, output->Owner());
   EXPECT_EQ(Shown<Int64>(storage), 1);
+  storage->SetValue(Int64::New(5));
+  output->SetReferenced(storage, output->Owner());
+  EXPECT_EQ(Shown<Int64>(storage), 1) << "bound to it again, it writes it again";
+  output->SetReferenced(nullptr, output->Owner());
   output->SetReferenced(nullptr, output->Owner());
   value->SetValue(2);
   Step();

@@ -65,12 +65,12 @@ TEST_F(TaskProviderTest, TheEndTimeIsTheTypesAndTheStartTimeTheInstances) {
 TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounters) {
   catalogue->rows[7] = {.counters = {{kFish, 99}}};
   catalogue->rows[8] = {.counters = {{kPetted, 99}}};
-  auto petting = MakeTask(8);
+  auto petting = Task::New(8, TaskState::Start, {{kPetted, Int64::New(1)}});
   petting->SetDynamicId(4);
   LogIn({Task::New(7, TaskState::Start, {{kFish, Int64::New(5)}}), petting}, {{kFish, 8}});
   auto tid = Int64::New(7);
-  auto progress =
-      Cast<Dictionary<int64_t, Int64>>(AddBound("DPTaskCounterValue", {{"dataProvider", Given(tid)}})->Value());
+  const Ptr<DataProvider> provider = AddBound("DPTaskCounterValue", {{"dataProvider", Given(tid)}});
+  auto progress = Cast<Dictionary<int64_t, Int64>>(provider->Value());
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
   Count(kFish, 2);
   Step();
@@ -83,13 +83,17 @@ TEST_F(TaskProviderTest, ProgressCountsFromTheStartValueAndWaitsForDynamicCounte
   Count(kFish, 2);
   Step();
   EXPECT_EQ(progress->GetItem(kFish)->Value(), 3);
+  provider->ReDoInitialize();
+  Step();
+  progress = Cast<Dictionary<int64_t, Int64>>(provider->Value());
+  EXPECT_EQ(progress->GetItem(kFish)->Value(), 0) << "built again, it counts from the start value again";
 
   tid->SetValue(8);
   Step();
-  Count(kPetted, 2, 4);
+  Count(kPetted, 3, 4);
   Step();
   EXPECT_EQ(progress->Keys(), Numbers{kPetted});
-  EXPECT_EQ(progress->GetItem(kPetted)->Value(), 2);
+  EXPECT_EQ(progress->GetItem(kPetted)->Value(), 2) << "the counter that came counts from the start value too";
 }
 
 // A task started again is another instance under the same tid, with start values of its own.
