@@ -61,16 +61,20 @@ TEST_F(Friends, ARequestAnAcceptanceALikeAndADeletionReachTheOtherRole) {
   EXPECT_FALSE(bob.Run(kDelete, ann.id).status());
 }
 
-// The suggestions are the newest roles but the asker's own, as many as there are up to five.
+// The suggestions are the newest roles but the asker's own, as many as there are up to five: also for an asker that
+// is older than all six, for whom none of them is passed over.
 TEST_F(Friends, TheSuggestionsAreTheFiveNewestOtherRoles) {
   std::deque<Player> newer;
   for (const char* account : {"cid", "dan", "eve", "fay", "gus"}) newer.emplace_back(server.Port(), account);
-  Player& gus = newer.back();
-  ASSERT_TRUE(gus.Run(kSuggest).status());
-  const pb::net_lookup_roles_info_back pushed = gus.client->LastPush(Port::UpdateRoleDataForReferringList);
-  std::vector<Uid> suggested;
-  for (const auto& role : pushed.roles()) suggested.push_back(role.role_id());
-  EXPECT_THAT(suggested, ElementsAre(newer[3].id, newer[2].id, newer[1].id, newer[0].id, bob.id));
+  const auto suggestedTo = [](Player& asker) {
+    EXPECT_TRUE(asker.Run(kSuggest).status());
+    const pb::net_lookup_roles_info_back pushed = asker.client->LastPush(Port::UpdateRoleDataForReferringList);
+    std::vector<Uid> suggested;
+    for (const auto& role : pushed.roles()) suggested.push_back(role.role_id());
+    return suggested;
+  };
+  EXPECT_THAT(suggestedTo(newer[4]), ElementsAre(newer[3].id, newer[2].id, newer[1].id, newer[0].id, bob.id));
+  EXPECT_THAT(suggestedTo(ann), ElementsAre(newer[4].id, newer[3].id, newer[2].id, newer[1].id, newer[0].id));
 }
 
 TEST_F(Friends, AUnitThatNamesNoRoleFailsWithItsFlowAndChangesNothing) {

@@ -134,5 +134,28 @@ TEST(RoleFiles, AnEmptiedFileWithAFullLogIsNoDamageAndIsLeftEmpty) {
   EXPECT_EQ(BytesOf(file.string() + "-wal"), log);
 }
 
+// An older server kept every role's record and rows in the accounts' file: a role's first open takes them into a file
+// of its own, and they leave the accounts' file.
+TEST(RoleFiles, ARoleKeptInTheAccountsFileMovesIntoItsOwnAtItsFirstOpen) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  pb::role_login summary;
+  summary.set_name("ann");
+  accounts.Query(
+      "INSERT INTO roles (id, channel, account, summary, last_uid) VALUES (7, 'c', 'ann', CAST(? AS BLOB), 42)",
+      SerializeMessage(summary));
+  accounts.Query("CREATE TABLE state (role INTEGER, kind INTEGER, key INTEGER, subkey INTEGER, value BLOB)");
+  accounts.Query("INSERT INTO state VALUES (7, 1, 2, 3, CAST('x' AS BLOB))");
+  {
+    RoleStore store(folder.Root(), 7, accounts);
+    const RoleRecord record = store.LoadRecord();
+    EXPECT_EQ(record.summary.name(), "ann");
+    EXPECT_EQ(record.lastUid, 42);
+  }
+  StoreFile own(Database::RoleFileIn(folder.Root(), 7), StoreFile::Users::AllProcesses, {});
+  EXPECT_EQ(own.Query("SELECT kind, key, subkey, value FROM state"), (SqLiteHelper::Rows{{"1", "2", "3", "x"}}));
+  EXPECT_TRUE(accounts.Query("SELECT role FROM state").empty());
+}
+
 }  // namespace
 }  // namespace server
