@@ -128,16 +128,15 @@ class FreshElementList : public DeclaredConstant<List<Object>> {
 
   Ref<Object> Initialize() override {
     auto list = List<Object>::New();
-    Fit(*list);
+    Fit(*list, Length());
     WatchInputs();
     return list;
   }
-  void OnValueChange() override { Fit(*Cast<List<Object>>(CurrentValue())); }
   void Dispose() override { RecycleElements(Cast<ICollection>(CurrentValue())); }
 
- private:
-  void Fit(List<Object>& list) const {
-    const int64_t length = std::max<int64_t>(Length(), 0);
+  /// Trims the list from its end, or fills it up with fresh elements, to that length.
+  void Fit(List<Object>& list, int64_t wanted) const {
+    const int64_t length = std::max<int64_t>(wanted, 0);
     while (list.Count() > length) Recycle(list.DelItem(list.Count() - 1));
     while (list.Count() < length) list.AddItem(Cast<Object>(Type().Argument(0).Create()));
   }
@@ -149,6 +148,10 @@ class DPDefaultForListEmpty : public WithSourceType<FreshElementList, Int64> {
   Input<Int64> dataProvider;
 
   int64_t Length() const override { return *dataProvider; }
+  /// Each count in turn, as the frame's changes carried it.
+  void OnEachValueChange(const ValueChange& change) override {
+    Fit(*Cast<List<Object>>(CurrentValue()), change.value.int64Value());
+  }
 };
 DESCRIBE(DPDefaultForListEmpty, "Tarnwick.DataProvider.Default").Relied(FIELD(dataProvider));
 

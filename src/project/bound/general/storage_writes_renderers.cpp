@@ -5,11 +5,12 @@
 
 namespace project {
 
-/// Listeners see the flag turn true on every firing, also when it was true.
+/// Listeners see the flag turn true on every firing, also when it was true. The storage may be of any kind that holds
+/// a Boolean.
 class DRStoreState : public DataRenderer {
   REFLECTED(DRStoreState);
 
-  Weak<DPStorageForBool> targetDataProvider;
+  Weak<DPStorage> targetDataProvider;
 
   void Execute() override { Pulse(targetDataProvider.Get()); }
 };

@@ -152,5 +152,23 @@ TEST_F(StorageTest, FreshElementsFollowTheCount) {
   }
 }
 
+/// Each count of a frame is followed in turn: one that falls and rises again within a frame recycles the elements
+/// above the low point and appends fresh ones.
+TEST_F(StorageTest, FreshElementsFollowEachCountOfAFrameInTurn) {
+  auto count = Int64::New(3);
+  auto constant = AddBound("DPDefaultForListEmpty", {{"typeName", "orvanta|" + TypeOf<List<Int64>>().FullName()},
+                                                     {"dataProvider", Given(count)}});
+  Ptr<ICollectionList> list = Cast<ICollectionList>(constant->Value());
+  const std::vector<Ref<Object>> before = list->Value();
+  count->SetValue(1);
+  count->SetValue(3);
+  Step();
+  const std::vector<Ref<Object>> after = list->Value();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_TRUE(Same(after[0], before[0]));
+  EXPECT_FALSE(Same(after[1], before[1]));
+  EXPECT_FALSE(Same(after[2], before[2]));
+}
+
 }  // namespace
 }  // namespace binding

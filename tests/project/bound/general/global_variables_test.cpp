@@ -201,5 +201,21 @@ TEST_F(StorageRenderers, AFlagIsPulsedAndAValueCopied) {
   EXPECT_EQ(Shown<Int64>(target), 12);
 }
 
+/// The flag may be any storage that holds a Boolean, such as one that stores the very object it is given.
+TEST_F(StorageRenderers, AFlagHeldByAnyStorageIsPulsed) {
+  const Ptr<DPStorageForAny> storage = AddBound<DPStorageForAny>("DPStorageForAny");
+  Settle();
+  const Ref<Boolean> flag = Boolean::New(true);
+  storage->SetValue(flag);
+  std::vector<bool> seen;
+  const Subscription watching =
+      flag->OnValueChanged.Subscribe([&](Ptr<Object>, const bool&, const bool& value) { seen.push_back(value); });
+  const Ptr<DataRenderer> pulse =
+      AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRStoreState", {{"targetDataProvider", storage}});
+  Settle();
+  pulse->Do();
+  EXPECT_THAT(seen, ElementsAre(false, true));
+}
+
 }  // namespace
 }  // namespace project

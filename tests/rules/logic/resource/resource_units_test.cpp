@@ -164,6 +164,22 @@ TEST_F(ResourceUnitTest, ABillAccumulatesOverRunsUntilItIsPopped) {
               ElementsAre(Pair(7, 10), Pair(7, 6)));
 }
 
+TEST_F(ResourceUnitTest, TheHandedOverListIsEmptiedAndTheHeldResourceForgotten) {
+  Give({Tids{7, 7}});
+  EXPECT_TRUE(RunSteps(R"(
+    RESOURCE_HANDLE_CREATE_BY_TID_LIST LIST=given.1
+    RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING_FOR_RESOURCE_LIST
+    RESOURCE_HANDLE_DYNAMIC_PROPERTY_SETTING RESOURCE_TID=9)"));
+  ASSERT_THAT(Contents(Get<List<Resource>>(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE_LIST)),
+              ElementsAre(Pair(7, 2)));
+  ASSERT_TRUE(Property(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE));
+
+  EXPECT_TRUE(
+      RunSteps("RESOURCE_HANDLE_DYNAMIC_PROPERTY_CLEAR_FOR_RESOURCE_LIST\nRESOURCE_HANDLE_DYNAMIC_PROPERTY_DELETE"));
+  EXPECT_THAT(Get<List<Resource>>(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE_LIST), IsEmpty());
+  EXPECT_FALSE(Property(tarnwick::DynamicPropertyCode::RESOURCE_HANDLE_RESOURCE));
+}
+
 TEST_F(ResourceUnitTest, AnInputIsTakenOnceHoweverOftenItsWaitIsLookedAt) {
   LogIn({{"Wood", 5}});
   Give({CountMap{{7, -2}}});
