@@ -99,6 +99,16 @@ TEST_F(SoundTest, ALoopFollowsItsStateAndFadesOutWhenStopped) {
   EXPECT_THAT(Heard(), IsEmpty());
 }
 
+TEST_F(SoundTest, AnEventWithNoVariantForTheStateIsSilentUntilOneFits) {
+  const auto music = AddEmitter("music");
+  music->Post();
+  StepSeconds(1);
+  EXPECT_THAT(Heard(), IsEmpty());
+  Sound::SetState("Time", Sound::IdOfState("Day"));
+  StepSeconds(2);
+  EXPECT_THAT(Heard(), ElementsAre("day 0.5"));
+}
+
 TEST_F(SoundTest, ParametersAndDistanceSetTheVolume) {
   Sound::SetState("Time", Sound::IdOfState("Day"));
   const std::vector emitters = {AddEmitter("music"), AddEmitter("music"), AddEmitter("step"), AddEmitter("step")};

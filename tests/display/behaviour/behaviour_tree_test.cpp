@@ -109,6 +109,9 @@ TEST_F(BehaviourTreeTest, ConditionalAbortsCutTheRunningBranch) {
   };
   const std::string selfAbort = R"({"$type": "Sequence", "abortType": "%", "children": [
       {"$type": "Check", "flag": "door"}, {"$type": "Say", "word": "walk", "ticks": 100}]})";
+  const std::string twoChecks = R"({"$type": "Sequence", "abortType": "%", "children": [
+      {"$type": "Check", "flag": "door"}, {"$type": "Check", "flag": "key"},
+      {"$type": "Say", "word": "walk", "ticks": 100}]})";
   const std::string lowerAbort = R"({"$type": "Selector", "children": [
       {"$type": "Sequence", "abortType": "%", "children": [
         {"$type": "Check", "flag": "door"}, {"$type": "Say", "word": "fight", "ticks": 100}]},
@@ -120,6 +123,8 @@ TEST_F(BehaviourTreeTest, ConditionalAbortsCutTheRunningBranch) {
       {with(selfAbort, "Both"), true, "?door -walk", TaskStatus::Failure},
       {with(selfAbort, "None"), true, "walk", TaskStatus::Running},
       {with(selfAbort, "LowerPriority"), true, "walk", TaskStatus::Running},
+      // Each of two conditions is watched: the later does not take the earlier's place.
+      {with(twoChecks, "Self"), true, "?door -walk", TaskStatus::Failure},
       // The door opens while the patrol runs: the patrol is aborted, and the sequence goes on after its condition.
       {with(lowerAbort, "LowerPriority"), false, "?door -patrol +fight fight", TaskStatus::Running},
       {with(lowerAbort, "Both"), false, "?door -patrol +fight fight", TaskStatus::Running},
@@ -128,6 +133,7 @@ TEST_F(BehaviourTreeTest, ConditionalAbortsCutTheRunningBranch) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.root);
     s_Flags["door"] = each.flagBefore;
+    s_Flags["key"] = true;
     const Ptr<BehaviourTree> tree = Grow(each.root);
     StepFrames(2);
     Story();

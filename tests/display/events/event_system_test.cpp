@@ -39,6 +39,12 @@ class ReleaseEar : public Ear, public IPointerUp {
   void OnPointerUp(PointerEvent& event) override { Hear("up", event); }
 };
 
+/// Takes the click alone.
+class ClickEar : public Ear, public IPointerClick {
+  REFLECTED(ClickEar);
+  void OnPointerClick(PointerEvent& event) override { Hear("click", event); }
+};
+
 class DragEar : public Ear, public IInitializePotentialDrag, public IBeginDrag, public IDrag, public IEndDrag {
   REFLECTED(DragEar);
   void OnInitializePotentialDrag(PointerEvent& event) override { Hear("potential", event); }
@@ -114,6 +120,12 @@ TEST_F(EventSystemTest, AReceiverOfTheReleaseAloneIsPressedAndLetGo) {
   button->SetEnabled(false);
   ClickAt(kCenter);
   EXPECT_THAT(TakeHeard(), ElementsAre("knob up"));
+}
+
+TEST_F(EventSystemTest, AReceiverOfTheClickAloneTakesThePressFromAReceiverOfTheReleaseAroundIt) {
+  Add<ClickEar>(Add<ReleaseEar>(canvas, "frame"), "button");
+  ClickAt(kCenter);
+  EXPECT_THAT(TakeHeard(), ElementsAre("button click"));
 }
 
 TEST_F(EventSystemTest, ADragStaysWithItsObjectAndTakesThePressFromAChild) {

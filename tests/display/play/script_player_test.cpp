@@ -258,6 +258,8 @@ constexpr PlayCase kPlayCases[] = {
     {"HighEnough", "expect text \"Buy it\" 20 px high", nullptr, "shop.play: 1 steps played, 0 screenshots"},
     {"TooSmall", "expect text Buy in Shop 21 px high",
      "expect text Buy in Shop 21 px high: it is shown, but its letters stand 20.0 px high at most, not 21"},
+    // A text that is nowhere is not said to be too small.
+    {"TooSmallAndNowhere", "expect text Anchor 21 px high", "expect text Anchor 21 px high: it is not shown"},
     // Every text seen is measured, not only one that holds given words; the smallest is named first.
     {"EveryTextHighEnough", "expect every text 20 px high\nwait every text in Dishes 24 px high", nullptr,
      "shop.play: 2 steps played, 0 screenshots"},

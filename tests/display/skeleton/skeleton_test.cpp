@@ -164,6 +164,21 @@ TEST_F(SkeletonTest, AComposedSkinSwapsItsPiecesAndStartsFromTheWornSkinWithoutT
   }
 }
 
+// With no skin of its own yet, or on a figure that has no skeleton yet, a composer leaves the figure as it is.
+TEST_F(SkeletonTest, AComposerWithNothingToApplyLeavesTheFigureAlone) {
+  SkinComposer unmade("unmade", 2);
+  EXPECT_EQ(ShownIn(kHatSlot), "cap");
+  EXPECT_EQ(unmade.SetPiece(*figure, 0, "missing", true), SkinComposer::Change::Missing);
+  EXPECT_FALSE(unmade.Skin());
+  EXPECT_EQ(ShownIn(kHatSlot), "cap");
+
+  const Ptr<WorldSkeleton> bare = SceneObject::Create("Bare")->AddComponent<WorldSkeleton>();
+  SkinComposer early("early", 2);
+  early.Create(*bare, {});
+  EXPECT_TRUE(early.Skin());
+  EXPECT_FALSE(bare->GetSkeleton());
+}
+
 TEST_F(SkeletonTest, LinksFollowBonesOrScaleThem) {
   figure->GetTransform()->SetLocalPosition({5, 0, 0});
   const Ptr<BoneLink> link = SceneObject::Create("Box", figure->Owner())->AddComponent<BoneLink>();

@@ -543,6 +543,15 @@ TEST_F(TilemapTest, EachTileCollidesAsItsColliderTypeSays) {
   }
 }
 
+TEST_F(TilemapTest, ACollidersShapeGoesWithItsTilemap) {
+  const Ptr<Tilemap> tilemap = AddTilemap();
+  tilemap->SetTile({0, 0, 0}, PlainTile());
+  const Ptr<TilemapCollider> collider = tilemap->Owner()->AddComponent<TilemapCollider>();
+  EXPECT_EQ(collider->GetOutlines().size(), 1u);
+  DestroyNow(tilemap);
+  EXPECT_THAT(collider->GetOutlines(), IsEmpty());
+}
+
 TEST_F(TilemapTest, StripsJoinEachRunOfCellsAlongARow) {
   const Ptr<Tilemap> tilemap = AddTilemap();
   const Ref<Tile> ground = PlainTile();

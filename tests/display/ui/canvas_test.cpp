@@ -165,6 +165,7 @@ TEST_F(CanvasTest, ACameraCanvasIgnoresWhereItsCameraIsAndAWorldCanvasDoesNot) {
   canvas->SetCamera(camera);
   canvas->SetMode(CanvasMode::Camera);
   EXPECT_EQ(PixelAt(), kRed);
+  EXPECT_EQ(canvas->Mode(), CanvasMode::Camera);
   EXPECT_EQ(HitAt(), "image");
 
   canvas->SetMode(CanvasMode::World);
@@ -176,6 +177,9 @@ TEST_F(CanvasTest, ACameraCanvasIgnoresWhereItsCameraIsAndAWorldCanvasDoesNot) {
   camera->cullingMask = 0;
   EXPECT_EQ(PixelAt(-70, 0), kBlack);
   EXPECT_EQ(HitAt(-70, 0), "");
+  // Only a camera canvas without a camera is an overlay.
+  canvas->SetCamera(nullptr);
+  EXPECT_EQ(canvas->Mode(), CanvasMode::World);
 }
 
 // A colour given while the image is off is the one that it shows once it is on again.

@@ -70,6 +70,9 @@ TEST_F(WebViewPictureTest, ALongPageIsCutToItsRectangleAndScrolls) {
   ASSERT_TRUE(bar->Owner()->IsActive());
   EXPECT_NEAR(bar->Size().y, 150 * 150 / sheet->Size().y, 0.01);
   EXPECT_EQ(bar->AnchoredPosition().y, 0);
+  const Rect whole = RectTransform::Of(view->Owner())->WorldRect(), shown = bar->WorldRect();
+  EXPECT_NEAR(shown.Max().x, whole.Max().x, 0.01) << "it hangs from the top right corner";
+  EXPECT_NEAR(shown.Max().y, whole.Max().y, 0.01);
 
   DragBy(view, {0, 50});
   StepFrames();

@@ -35,6 +35,13 @@ class Restless : public UIComponent, public ILayoutElement {
   }
 };
 
+/// Asks for less room than a paragraph, at the same priority.
+class Badge : public UIComponent, public ILayoutElement {
+  REFLECTED(Badge);
+
+  LayoutSizes MeasureLayout(Axis) override { return {.preferred = 400}; }
+};
+
 class LayoutTest : public UITest {
  protected:
   template <class Group>
@@ -85,6 +92,13 @@ TEST_F(LayoutTest, TheHighestPriorityThatGivesASizeDecidesItEvenWhenItIsNothing)
   element->SetSizes(Axis::Horizontal, {.preferred = 0});
   UIUpdate::Flush();
   EXPECT_EQ(Layout::Measure(*rect, Axis::Horizontal).preferred, 0);
+}
+
+TEST_F(LayoutTest, OfSizesGivenAtOnePriorityTheLargestCounts) {
+  const Ptr<RectTransform> rect = AddRect(canvas, "text");
+  rect->Owner()->AddComponent<Paragraph>();
+  rect->Owner()->AddComponent<Badge>();
+  EXPECT_EQ(Layout::Measure(*rect, Axis::Horizontal).preferred, 600);
 }
 
 TEST_F(LayoutTest, ALineDealsOutMinimumThenPreferredThenFlexibleRoom) {
@@ -168,6 +182,18 @@ TEST_F(LayoutTest, AFitterMakesNoMoreThanItsMostAndTheHeightFollows) {
   banner->Owner()->FindComponent<SizeFitter>()->SetMost({300, 0});
   EXPECT_THAT(Boxes(banner), ElementsAre(Rect{0, 0, 300, 20}));
   EXPECT_EQ(banner->GetRectTransform()->Size(), (Vec2{300, 20}));
+}
+
+TEST_F(LayoutTest, ARectThatItsFitterSizedIsReportedAsLaidOut) {
+  const Ptr<RectTransform> text = AddRect(canvas, "text");
+  text->Owner()->AddComponent<Paragraph>();
+  FitAlong(text, Axis::Horizontal);
+  std::vector<Weak<RectTransform>> rebuilt;
+  const Subscription listening = UIUpdate::OnLayoutComplete.Subscribe(
+      [&](std::span<const Weak<RectTransform>> rects) { rebuilt.assign(rects.begin(), rects.end()); });
+  StepFrames();
+  EXPECT_EQ(text->Size().x, 600);
+  EXPECT_THAT(rebuilt, ElementsAre(Weak<RectTransform>(text)));
 }
 
 TEST_F(LayoutTest, AGridWrapsByItsWidthOrItsConstraint) {

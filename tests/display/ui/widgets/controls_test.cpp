@@ -123,6 +123,14 @@ TEST_F(ScrollRectTest, AGlideRestsOnceItIsSlowerThanAUnitASecond) {
   EXPECT_EQ(scroll->Velocity().y, 0);
 }
 
+// Content moved aside along the axis that does not scroll stays there, and gathers no speed along it.
+TEST_F(ScrollRectTest, AnAxisThatDoesNotScrollIsNeitherPulledBackNorSetMoving) {
+  scroll->content->SetAnchoredPosition({30, 0});
+  StepSeconds(1);
+  EXPECT_EQ(scroll->content->AnchoredPosition().x, 30);
+  EXPECT_EQ(scroll->Velocity(), Vec2());
+}
+
 TEST_F(ScrollRectTest, WithoutContentADragIsLetGo) {
   const Ptr<RectTransform> content = scroll->content.Get();
   scroll->content = nullptr;
