@@ -70,6 +70,8 @@ template <const BookListKind& kKind>
 class DPBookListOf : public ComputedProvider<List<Int64>> {
   REFLECTED(DPBookListOf);
 
+  bool OwnsElements() const override { return true; }
+
   void Subscribe() override {
     if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::OnColleBookUnlocked);
     if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::OnColleBookCompleted);
@@ -98,6 +100,8 @@ ON_LOAD(WorldBookLists) {
 class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPUnlockedAnswerBookPageList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dpPageTypeTid;
 
   void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
@@ -118,6 +122,8 @@ DESCRIBE(DPUnlockedAnswerBookPageList, "Project.Tarnwick.DataProvider").Relied(F
 class DPUnlockedAnswerBookPageTypeList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPUnlockedAnswerBookPageTypeList);
 
+  bool OwnsElements() const override { return true; }
+
   void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> types;
@@ -134,6 +140,8 @@ DESCRIBE(DPUnlockedAnswerBookPageTypeList, "Project.Tarnwick.DataProvider");
 /// The collected pages of one book, in ascending order.
 class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPCollectedPageList);
+
+  bool OwnsElements() const override { return true; }
 
   Input<Int64> dpBookTid;
 
@@ -177,6 +185,8 @@ DESCRIBE(DPIsWorldBookCollePageCollected, "Project.Tarnwick.DataProvider").Relie
 class DPMemoirUnlockedList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPMemoirUnlockedList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<List<Int64>> dataProvider;
   Input<Double> favorValueDataProvider;
 
@@ -219,6 +229,8 @@ DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider").Relied(FIEL
 /// them once; no value for a book without a row or with an unknown way of unlocking.
 class DPWorldBookUnlockPages : public WithSourceType<RebuiltProvider<List<Int64>>, Int64> {
   REFLECTED(DPWorldBookUnlockPages);
+
+  void Dispose() override { RecycleElements(Result()); }
 
   Input<Int64> bookTidProvider;
 
