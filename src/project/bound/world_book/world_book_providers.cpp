@@ -76,9 +76,24 @@ class DPBookListOf : public ComputedProvider<List<Int64>> {
     if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::OnColleBookUnlocked);
     if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::OnColleBookCompleted);
   }
-  // A book's unlocking or completion can move it into or out of the list, in book order: the list is drawn again.
-  void OnColleBookUnlocked(Tid) { Refresh(); }
-  void OnColleBookCompleted(Tid) { Refresh(); }
+  // A book's unlocking or completion can move it into the list, in book order: the list is drawn again. A locked book
+  // that unlocks and a book that is complete leave the lists of such books by themselves.
+  void OnColleBookUnlocked(Tid book) {
+    if (&kKind == &kLockedBooks) return Remove(book);
+    Refresh();
+  }
+  void OnColleBookCompleted(Tid book) {
+    if (&kKind == &kCollectingBooks) return Remove(book);
+    Refresh();
+  }
+  /// Its element goes, and back to the pool at the end of the frame; the others keep their objects.
+  void Remove(Tid book) {
+    const Ptr<List<Int64>> books = Result();
+    if (!books || !IsCollectionBook(book)) return;
+    for (int index = 0; index < books->Count(); ++index) {
+      if (ValueOf(books->GetItem(index)) == book) DataProvider::Recycle(books->DelItem(index));
+    }
+  }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> books;
     for (const WorldBookTable& book : WorldBookTable::Get()) {
