@@ -4,6 +4,8 @@
 #include "binding/base/data_provider.h"
 #include "binding/common.h"
 
+#include <unordered_set>
+
 namespace binding {
 
 /// Makes the list hold exactly these objects, by identity. Those that stay in order raise no events, and no element is
@@ -160,7 +162,7 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   /// Before the first Compute: the place for Listen, WatchItems, Follow and timers.
   virtual void Subscribe() {}
 
-  void Refresh() { this->Publish(ComputeTracked()); }
+  void Refresh() { PublishOwn(ComputeTracked()); }
   /// The same, written only when it differs.
   void RefreshIfChanged()
     requires(!std::derived_from<T, ICollection>)
@@ -175,6 +177,16 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   /// keep the list by identity and hear the emptying and each addition, while an element held from before keeps its
   /// value. Only a list value can say so; RebuildsOnChange comes first.
   virtual bool RefillsOnChange() const { return false; }
+  /// Whether the elements of its list or dictionary are its own, made from the plain values it computes: those that a
+  /// change sheds, and all of them when the value goes, are then recycled after the frame's data events. Elements that
+  /// a refill empties are left whole.
+  virtual bool OwnsElements() const { return false; }
+
+  void Dispose() override {
+    if constexpr (std::derived_from<T, ICollection>) {
+      if (OwnsElements()) DataProvider::RecycleElements(this->Result());
+    }
+  }
 
   Ref<Object> Initialize() override {
     this->StartReading();
@@ -192,6 +204,23 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
       if (RefillsOnChange()) return Refill(ComputeTracked());
     }
     Refresh();
+  }
+  void PublishOwn(const PlainOf<T>& value) {
+    if constexpr (std::derived_from<T, ICollection>) {
+      const Ptr<T> result = this->Result();
+      if (result && OwnsElements()) {
+        const auto before = result->Items();
+        this->Publish(value);
+        std::unordered_set<Ref<Object>> kept;
+        const auto after = result->Items();
+        for (const CollectionItem& item : *after) kept.insert(item.element);
+        for (const CollectionItem& item : *before) {
+          if (!kept.contains(item.element)) DataProvider::Recycle(item.element);
+        }
+        return;
+      }
+    }
+    this->Publish(value);
   }
   void Refill(const PlainOf<T>& value) {
     const Ptr<T> result = this->Result();

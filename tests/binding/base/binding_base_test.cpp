@@ -214,10 +214,12 @@ class Upto : public ComputedProvider<List<Int64>> {
     return numbers;
   }
   bool RefillsOnChange() const override { return refills; }
+  bool OwnsElements() const override { return owns; }
 
  public:
   Input<Int64> count;
   bool refills = false;
+  bool owns = false;
 };
 DESCRIBE(Upto, "Test").Relied(FIELD(count));
 
@@ -242,6 +244,39 @@ TEST_F(Binding, AListThatRefillsOnChangeKeepsItsObjectAndLeavesOldElementsWhole)
     EXPECT_THAT(NumbersOf(upto), ElementsAre(3, 2, 1));
     EXPECT_EQ(second->Value(), refills ? 1 : 2);
     EXPECT_EQ(writer->calls, refills ? "-1 -2 +3 +2 +1 " : "+1 ");
+  }
+}
+
+// A list that owns its elements recycles those that an update sheds, and all of them when it goes; one that does not
+// own them leaves them whole. A refill leaves its old elements whole either way.
+TEST_F(Binding, AListRecyclesTheElementsItOwnsWhenItShedsThemAndWhenItGoes) {
+  struct Case {
+    bool owns, refills;
+  };
+  for (const auto [owns, refills] : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "owns " << owns << " refills " << refills);
+    Ref<Int64> count = Int64::New(3);
+    const Ptr<Upto> upto = SceneObject::Create("upto")->AddComponent<Upto>([&](Upto& added) {
+      added.count = Given(count);
+      added.owns = owns;
+      added.refills = refills;
+    });
+    const Ptr<List<Int64>> list = Cast<List<Int64>>(upto->Value());
+    ASSERT_TRUE(list);
+    std::vector<std::pair<Ref<Int64>, int32_t>> before;
+    for (const Ref<Int64>& each : *list) before.emplace_back(each, each->Life());
+    count->SetValue(1);
+    Step(2);
+    EXPECT_THAT(NumbersOf(upto), ElementsAre(1));
+    EXPECT_EQ(before[0].first->Life(), before[0].second) << "the first element stays or is left whole";
+    for (size_t i = 1; i < before.size(); ++i) {
+      EXPECT_EQ(before[i].first->Life() != before[i].second, owns && !refills) << "shed " << i;
+    }
+    const Ref<Int64> last = list->GetItem(0);
+    const int32_t lastLife = last->Life();
+    Destroy(upto->Owner());
+    Step(2);
+    EXPECT_EQ(last->Life() != lastLife, owns) << "the elements go with the list";
   }
 }
 

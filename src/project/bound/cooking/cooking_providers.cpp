@@ -107,6 +107,8 @@ DESCRIBE(DPCookingFormulaCurrentWeightPoolTid, "Project.Tarnwick.DataProvider")
 class DPCookingFormulaCurrentProbabilityList : public ComputedProvider<List<Double>> {
   REFLECTED(DPCookingFormulaCurrentProbabilityList);
 
+  bool OwnsElements() const override { return true; }
+
  public:
   Input<Int64> dpWeightPoolTid;
   Input<Int64> dpAuxiliaryIngredientCount;
@@ -145,6 +147,8 @@ DESCRIBE(DPCookingFormulaCurrentProbabilityList, "Project.Tarnwick.DataProvider"
 class DPCookingUnlockedMajorIngredientTypeList : public DataProviderOf<List<Int64>> {
   REFLECTED(DPCookingUnlockedMajorIngredientTypeList);
 
+  void Dispose() override { RecycleElements(Result()); }
+
   Ref<Object> Initialize() override {
     Listen(Cook::OnMajorIngredientTypeUnlocked, &Self::OnMajorIngredientTypeUnlocked);
     return List<Int64>::New(Cook::UnlockedMajorIngredientTypeList());
@@ -169,6 +173,8 @@ DESCRIBE(DPCookingBookLevel, "Project.Tarnwick.DataProvider")
 /// The cook book's levels that carry a reward task, in table order.
 class DPCookingBookBonusList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPCookingBookBonusList);
+
+  bool OwnsElements() const override { return true; }
 
   std::vector<int64_t> Compute() override { return RewardRowTids(&CookBookLevelTable::relate_task); }
 };

@@ -85,6 +85,8 @@ DESCRIBE(DPStringListToString, kProviderSpace)
 class DPStringToStringList : public ComputedProvider<List<String>> {
   REFLECTED(DPStringToStringList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<String> dpString;
 
   std::vector<std::string> Compute() override {

@@ -36,6 +36,8 @@ DESCRIBE(DPInsectAutomationTaskFreezing, "Project.Tarnwick.DataProvider").Relied
 class DPInsectUidListByEntityUid : public ComputedProvider<List<Int64>> {
   REFLECTED(DPInsectUidListByEntityUid);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dpEntityUid;
 
   std::vector<int64_t> Compute() override {

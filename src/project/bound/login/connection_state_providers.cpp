@@ -98,6 +98,8 @@ DESCRIBE(DPServerCloseTime, "Project.Tarnwick.DataProvider").Menu(" 数据提供
 class DPServersForDev : public ComputedProvider<Dictionary<std::string, String>> {
   REFLECTED(DPServersForDev);
 
+  bool OwnsElements() const override { return true; }
+
   OrderedMap<std::string, std::string> Compute() override {
     OrderedMap<std::string, std::string> servers;
     servers.Add("Marrowin", rules::NetworkManager::Instance()->Ip());

@@ -129,6 +129,8 @@ DESCRIBE(DPSeedMachineDurancePercent, "Project.Tarnwick.DataProvider")
 class DPSeedMachinePacketList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPSeedMachinePacketList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   void Subscribe() override {
@@ -173,6 +175,8 @@ DESCRIBE(DPSeedMachinePacketList, "Project.Tarnwick.DataProvider").Relied(FIELD(
 /// unlocks.
 class DPSeedMachinePacketSeedList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPSeedMachinePacketSeedList);
+
+  bool OwnsElements() const override { return true; }
 
   Input<Int64> tidProvider;
 

@@ -10,6 +10,8 @@ namespace project {
 class DPAllSkinTidList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPAllSkinTidList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dpPartFilter;
 
   void Subscribe() override { Follow(dpPartFilter.Provider()); }
@@ -56,6 +58,8 @@ DESCRIBE(DPIsSkinOwned, "Project.Tarnwick.DataProvider").Field(FIELD(dpSkinTid))
 /// The skins the player owns, in ascending order.
 class DPOwnedSkinTidList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPOwnedSkinTidList);
+
+  bool OwnsElements() const override { return true; }
 
   void Subscribe() override { Listen(Skin::OnSkinAdded, &Self::Refresh); }
   std::vector<int64_t> Compute() override {

@@ -58,30 +58,47 @@ DESCRIBE(DPResourceCountForRelativeContainer, "Project.Tarnwick.DataProvider")
     .Field(FIELD(containerTid));
 
 /// The stacks of a container, by uid, and how much of each makes up a wanted count; all of them when it holds less.
-class DPResourceUidCountMapByTidCount : public ComputedProvider<Dictionary<int64_t, Int64>> {
+class DPResourceUidCountMapByTidCount : public DataProviderOf<Dictionary<int64_t, Int64>> {
   REFLECTED(DPResourceUidCountMapByTidCount);
 
   Input<Int64> dpResTid;
   Input<Int64> dpResCount;
   Input<Int64> dpContainerTid;
 
-  OrderedMap<int64_t, int64_t> Compute() override {
-    OrderedMap<int64_t, int64_t> stacks;
+  Ref<Object> Initialize() override {
+    Watch(dpResTid, dpResCount, dpContainerTid);
+    const Ref<Dictionary<int64_t, Int64>> stacks = Dictionary<int64_t, Int64>::New();
+    Fill(*stacks);
+    return stacks;
+  }
+  /// The counts are its own: each fill gives back those of the last one and writes new ones.
+  void OnValueChange() override {
+    if (const Ptr<Dictionary<int64_t, Int64>> stacks = Result()) Fill(*stacks);
+  }
+  void Dispose() override {
+    if (const Ptr<Dictionary<int64_t, Int64>> stacks = Result()) {
+      RecycleElements(stacks);
+      stacks->Clear();
+    }
+  }
+
+  void Fill(Dictionary<int64_t, Int64>& stacks) {
+    RecycleElements(&stacks);
+    stacks.Clear();
     const Tid resource = *dpResTid;
     const int64_t wanted = *dpResCount;
     const Ref<ResourceContainer> container = FindResourceContainer(*dpContainerTid);
-    if (resource == 0 || wanted == 0 || !container) return stacks;
+    if (resource == 0 || wanted == 0 || !container) return;
     int64_t remaining = wanted;
     for (const Ref<Resource>& stack : *container->Resources()) {
       if (!stack || stack->Tid() != resource) continue;
       remaining -= stack->Count();
       if (remaining < 1) {
-        stacks.Set(stack->Uid(), remaining + stack->Count());
+        stacks.SetItem(stack->Uid(), Int64::New(remaining + stack->Count()));
         break;
       }
-      stacks.Set(stack->Uid(), stack->Count());
+      stacks.SetItem(stack->Uid(), Int64::New(stack->Count()));
     }
-    return stacks;
   }
 };
 
@@ -93,6 +110,8 @@ DESCRIBE(DPResourceUidCountMapByTidCount, "Project.Tarnwick.DataProvider")
 /// Every final result of opening one box, with its share of the whole.
 class DPResourceBoxAllPossibleResult : public ComputedProvider<Dictionary<int64_t, Double>> {
   REFLECTED(DPResourceBoxAllPossibleResult);
+
+  bool OwnsElements() const override { return true; }
 
   Input<Int64> dpResTid;
 

@@ -202,6 +202,8 @@ DESCRIBE(DPResourcesByResourceType, kSpace).Field(FIELD(resourceType));
 class DPResourceTidesByResourceType : public ComputedProvider<List<Int64>> {
   REFLECTED(DPResourceTidesByResourceType);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   bool RebuildsOnChange() const override { return true; }

@@ -12,6 +12,8 @@ namespace project {
 class DPLanguageAll : public ComputedProvider<List<String>> {
   REFLECTED(DPLanguageAll);
 
+  bool OwnsElements() const override { return true; }
+
   std::vector<std::string> Compute() override {
     std::vector<std::string> names;
     for (const auto& [language, name] : LocalizationConfig::Languages) names.push_back(name);

@@ -82,6 +82,8 @@ DESCRIBE(DPFavorChangeType, "Project.Tarnwick.DataProvider")
 class DPFavorBehaviorText : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPFavorBehaviorText);
 
+  void Dispose() override { RecycleElements(Result()); }
+
   Input<Int64> spriteDataProvider;
   Input<Int64> stageDataProvider;
   Input<Int64> changeTypeDataProvider;
@@ -135,6 +137,8 @@ DESCRIBE(DPFavorGiftText, "Project.Tarnwick.DataProvider")
 /// value for a character without stages.
 class DPFavorUnlockedMemoir : public RebuiltProvider<List<Int64>> {
   REFLECTED(DPFavorUnlockedMemoir);
+
+  void Dispose() override { RecycleElements(Result()); }
 
   Input<Int64> spriteDataProvider;
   Input<Double> favorDataProvider;

@@ -18,6 +18,8 @@ namespace project {
 class DPTalkNextTalkList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTalkNextTalkList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   /// Another talk empties the same list and fills it with new elements; an option shown from the last list keeps its

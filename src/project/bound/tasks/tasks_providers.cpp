@@ -179,6 +179,8 @@ DESCRIBE(DPTaskTidesByChapter, kSpace)
 class DPTaskTidesByTaskLine : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskLine);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   bool RebuildsOnChange() const override { return true; }
@@ -223,6 +225,8 @@ DESCRIBE(DPTaskTidesByTaskLine, kSpace)
 class DPTaskTidesByTaskType : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesByTaskType);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   bool RebuildsOnChange() const override { return true; }
@@ -241,6 +245,8 @@ DESCRIBE(DPTaskTidesByTaskType, kSpace)
 /// The first task of every main and branch line, by chapter and then by tid.
 class DPTaskTidesForTaskLine : public ComputedProvider<List<Int64>> {
   REFLECTED(DPTaskTidesForTaskLine);
+
+  bool OwnsElements() const override { return true; }
 
   std::vector<int64_t> Compute() override {
     using Code = TaskTypeCode;

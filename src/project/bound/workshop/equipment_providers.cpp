@@ -51,6 +51,8 @@ DESCRIBE(DPZeroDurabilityResourceUid, "Project.Tarnwick.DataProvider");
 class DPMaterialsProcessingStudiedFormulaList : public DataProviderOf<List<Int64>> {
   REFLECTED(DPMaterialsProcessingStudiedFormulaList);
 
+  void Dispose() override { RecycleElements(Result()); }
+
   EntityInput dpEntity;
 
   Ref<Object> Initialize() override {

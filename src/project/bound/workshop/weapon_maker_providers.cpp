@@ -148,7 +148,10 @@ class DPWeaponMakerBuffList : public DataProviderOf<List<Int64>> {
     GenerateList(*value);
     return value;
   }
-  void Dispose() override { m_Entity = nullptr; }
+  void Dispose() override {
+    RecycleElements(Result());
+    m_Entity = nullptr;
+  }
   void Regenerate() {
     if (Ptr<List<Int64>> value = Result()) GenerateList(*value);
   }
@@ -288,7 +291,10 @@ class DPWeaponMakerProbArray : public RebuiltProvider<List<Double>> {
     for (const double chance : CalcProb(*formulaDataProvider)) value->AddItem(Double::New(chance));
     return value;
   }
-  void Dispose() override { m_Entity = nullptr; }
+  void Dispose() override {
+    RecycleElements(Result());
+    m_Entity = nullptr;
+  }
 
   Weak<Entity> m_Entity;
 };

@@ -12,6 +12,8 @@ namespace project {
 class DPWorkTableAvailableFormulaTidList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPWorkTableAvailableFormulaTidList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dpEntityLevel;
   Input<Int64> dpEntityType;
   bool currentLevelOnly = false;
@@ -39,6 +41,8 @@ DESCRIBE(DPWorkTableAvailableFormulaTidList, "Project.Tarnwick.DataProvider")
 /// one new entry for each free place. What does not fit at all, and currencies, are left out.
 class DPWorkTableAvailableResTidCountMap : public ComputedProvider<Dictionary<int64_t, Int64>> {
   REFLECTED(DPWorkTableAvailableResTidCountMap);
+
+  bool OwnsElements() const override { return true; }
 
  public:
   Input<Dictionary<int64_t, Int64>> dpStagedResMap;

@@ -31,6 +31,8 @@ DESCRIBE(DPFishBookLevel, "Project.Tarnwick.DataProvider")
 class DPFishBonusList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPFishBonusList);
 
+  bool OwnsElements() const override { return true; }
+
   std::vector<int64_t> Compute() override { return RewardRowTids(&FishBookLevelTable::relate_task); }
 };
 
@@ -110,6 +112,8 @@ DESCRIBE(DPFishDiscoverStateByIsland, "Project.Tarnwick.DataProvider")
 class DPFishIslandFishList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPFishIslandFishList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
 
   std::vector<int64_t> Compute() override {
@@ -134,6 +138,8 @@ DESCRIBE(DPFishIslandFishList, "Project.Tarnwick.DataProvider").Relied(FIELD(dat
 /// The islands, in table order, with a pool in which the fish can be caught: listed there with a weight above 0.
 class DPFishIslandList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPFishIslandList);
+
+  bool OwnsElements() const override { return true; }
 
   Input<Int64> dataProvider;
 

@@ -13,6 +13,8 @@ namespace project {
 class DPSceneSpriteFightCountMap : public ComputedProvider<Dictionary<int64_t, Int64>> {
   REFLECTED(DPSceneSpriteFightCountMap);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dataProvider;
   std::vector<int64_t> ignoreSpriteTypes;
 

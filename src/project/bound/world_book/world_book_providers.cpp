@@ -70,13 +70,30 @@ template <const BookListKind& kKind>
 class DPBookListOf : public ComputedProvider<List<Int64>> {
   REFLECTED(DPBookListOf);
 
+  bool OwnsElements() const override { return true; }
+
   void Subscribe() override {
     if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::OnColleBookUnlocked);
     if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::OnColleBookCompleted);
   }
-  // A book's unlocking or completion can move it into or out of the list, in book order: the list is drawn again.
-  void OnColleBookUnlocked(Tid) { Refresh(); }
-  void OnColleBookCompleted(Tid) { Refresh(); }
+  // A book's unlocking or completion can move it into the list, in book order: the list is drawn again. A locked book
+  // that unlocks and a book that is complete leave the lists of such books by themselves.
+  void OnColleBookUnlocked(Tid book) {
+    if (&kKind == &kLockedBooks) return Remove(book);
+    Refresh();
+  }
+  void OnColleBookCompleted(Tid book) {
+    if (&kKind == &kCollectingBooks) return Remove(book);
+    Refresh();
+  }
+  /// Its element goes, and back to the pool at the end of the frame; the others keep their objects.
+  void Remove(Tid book) {
+    const Ptr<List<Int64>> books = Result();
+    if (!books || !IsCollectionBook(book)) return;
+    for (int index = 0; index < books->Count(); ++index) {
+      if (ValueOf(books->GetItem(index)) == book) DataProvider::Recycle(books->DelItem(index));
+    }
+  }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> books;
     for (const WorldBookTable& book : WorldBookTable::Get()) {
@@ -98,6 +115,8 @@ ON_LOAD(WorldBookLists) {
 class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPUnlockedAnswerBookPageList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<Int64> dpPageTypeTid;
 
   void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
@@ -118,6 +137,8 @@ DESCRIBE(DPUnlockedAnswerBookPageList, "Project.Tarnwick.DataProvider").Relied(F
 class DPUnlockedAnswerBookPageTypeList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPUnlockedAnswerBookPageTypeList);
 
+  bool OwnsElements() const override { return true; }
+
   void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> types;
@@ -134,6 +155,8 @@ DESCRIBE(DPUnlockedAnswerBookPageTypeList, "Project.Tarnwick.DataProvider");
 /// The collected pages of one book, in ascending order.
 class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>, Int64> {
   REFLECTED(DPCollectedPageList);
+
+  bool OwnsElements() const override { return true; }
 
   Input<Int64> dpBookTid;
 
@@ -177,6 +200,8 @@ DESCRIBE(DPIsWorldBookCollePageCollected, "Project.Tarnwick.DataProvider").Relie
 class DPMemoirUnlockedList : public ComputedProvider<List<Int64>> {
   REFLECTED(DPMemoirUnlockedList);
 
+  bool OwnsElements() const override { return true; }
+
   Input<List<Int64>> dataProvider;
   Input<Double> favorValueDataProvider;
 
@@ -219,6 +244,8 @@ DESCRIBE(DPWorldBookPageByResource, "Project.Tarnwick.DataProvider").Relied(FIEL
 /// them once; no value for a book without a row or with an unknown way of unlocking.
 class DPWorldBookUnlockPages : public WithSourceType<RebuiltProvider<List<Int64>>, Int64> {
   REFLECTED(DPWorldBookUnlockPages);
+
+  void Dispose() override { RecycleElements(Result()); }
 
   Input<Int64> bookTidProvider;
 

@@ -51,10 +51,22 @@ TEST_F(ListsAndTexts, ATextSplitsIntoCharactersThatAreKeptInPlace) {
   const Ptr<DataProvider> split = Bound("DPStringToStringList", {{"dpString", Given(text)}});
   EXPECT_THAT(Elements<String>(split), ElementsAre("h", "e", "l", "l", "o"));
   const Ref<Object> first = Cast<List<String>>(split->Value())->GetItem(0);
+  const Ref<Object> fifth = Cast<List<String>>(split->Value())->GetItem(4);
+  const int32_t fifthLife = fifth->Life();
   text->SetValue("cafe\xCC\x81");  // an e with a combining accent is one character
   Step();
   EXPECT_THAT(Elements<String>(split), ElementsAre("c", "a", "f", "e\xCC\x81"));
   EXPECT_TRUE(Same(Cast<List<String>>(split->Value())->GetItem(0), first));
+  EXPECT_NE(fifth->Life(), fifthLife) << "the character left over is recycled";
+  const int32_t firstLife = first->Life();
+  Destroy(split->Owner());
+  Step(2);
+  EXPECT_NE(first->Life(), firstLife) << "and the rest go with the list";
+}
+
+TEST_F(ListsAndTexts, AnEmptyTextLeavesNoCharacters) {
+  const Ref<String> text = String::New("ab");
+  const Ptr<DataProvider> split = Bound("DPStringToStringList", {{"dpString", Given(text)}});
   text->SetValue("");
   Step();
   EXPECT_THAT(Elements<String>(split), ElementsAre());

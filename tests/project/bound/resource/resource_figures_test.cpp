@@ -78,9 +78,12 @@ TEST_F(ResourceFigures, CountsTakeTheChildContainersAndFollowTheirChanges) {
                                                                    {"dpResCount", Given(wanted)},
                                                                    {"dpContainerTid", Given(Int64::New(1))}});
   EXPECT_EQ(Dump(stacks->Value()), "{1: 3, 2: 2}");
+  const Ref<Object> first = Cast<ICollection>(stacks->Value())->Items()->front().element;
+  const int32_t firstLife = first->Life();
   wanted->SetValue(50);
   Step();
   EXPECT_EQ(Dump(stacks->Value()), "{1: 3, 2: 4}");
+  EXPECT_NE(first->Life(), firstLife) << "each fill gives back the counts of the last";
 }
 
 TEST_F(ResourceFigures, ACountTooLargeToAddUpStopsAtTheLargestNumber) {

@@ -101,9 +101,12 @@ TEST_F(FavorProviders, FeedingADishAndWhatTheCharacterSaysAfterIt) {
                                                       {"stageDataProvider", Given(stage)},
                                                       {"changeTypeDataProvider", Given(type)}});
   EXPECT_THAT(NumbersOf(texts), ElementsAre(801, 804));
+  const Ref<Object> said = Cast<ICollectionList>(texts->Value())->GetItem(0);
+  const int32_t saidLife = said->Life();
   type->SetValue(2);
   Step();
   EXPECT_THAT(NumbersOf(texts), ElementsAre(803));
+  EXPECT_NE(said->Life(), saidLife) << "the texts of the old list are recycled with it";
   type->SetValue(4);
   Step();
   EXPECT_FALSE(texts->Value()) << "a change type that the table lacks";

@@ -123,6 +123,20 @@ TEST_F(TaskProviders, ListsOfTasks) {
     EXPECT_FALSE(Same(tasks->Value(), before)) << name;
   }
   log.Clear();
+
+  // The tids are the lists' own, and go back to the pool with them.
+  const std::vector<Ptr<DataProvider>> lists{
+      Of("DPTaskTidesByTaskLine", {{"dataProvider", Given(Int64::New(0))}}),
+      Of("DPTaskTidesByTaskType", {{"dataProvider", Given(Int64::New(TaskTypeCode::BRANCH))}}),
+      Of("DPTaskTidesForTaskLine")};
+  std::vector<std::pair<Ref<Object>, int32_t>> firsts;
+  for (const Ptr<DataProvider>& list : lists) {
+    const Ref<Object> first = Cast<ICollectionList>(list->Value())->GetItem(0);
+    firsts.emplace_back(first, first->Life());
+    Destroy(list->Owner());
+  }
+  Step(2);
+  for (size_t i = 0; i < firsts.size(); ++i) EXPECT_NE(firsts[i].first->Life(), firsts[i].second) << i;
 }
 
 TEST_F(TaskProviders, TableIdsAndVersions) {

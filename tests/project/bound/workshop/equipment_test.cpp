@@ -157,6 +157,12 @@ table CapsuleConversionFormulaInfoTable
   Step();
   EXPECT_THAT(binding::NumbersOf(levelled), testing::ElementsAre(62, 63));
   EXPECT_THAT(binding::NumbersOf(unlevelled), testing::IsEmpty());
+
+  const Ref<Object> first = Cast<ICollectionList>(levelled->Value())->GetItem(0);
+  const int32_t firstLife = first->Life();
+  Destroy(levelled->Owner());
+  Step(2);
+  EXPECT_NE(first->Life(), firstLife) << "the formulas go with the list";
 }
 
 }  // namespace

@@ -62,8 +62,11 @@ TEST_F(WeaponMaker, QualityChancesRoundHalvesAwayFromZeroAndShareWhatBuffsLeave)
   EXPECT_THAT(TakeErrors(), testing::ElementsAre("配置不允许"));
 
   const auto chances = Chances(61);
+  const Ref<Object> low = Cast<ICollectionList>(chances->Value())->GetItem(0);
+  const int32_t lowLife = low->Life();
   PutBuff("Fine");
   EXPECT_EQ(Dump(chances->Value()), "[0, 0.27, 0.73]") << "high 0.8 and middle 0.3 share the whole";
+  EXPECT_NE(low->Life(), lowLife) << "the chances of the old list are recycled with it";
   EXPECT_THAT(TakeErrors(), testing::ElementsAre("配置不允许")) << "65 started afresh with the buff";
 }
 

@@ -107,8 +107,19 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
       {903, {2001}, {2002}, {}, {21}, false},
       {902, {}, {2001, 2002}, {}, {21, 22}, true},
   };
+  std::vector<std::pair<Ref<Object>, int32_t>> lockedBefore;
   for (const auto& step : steps) {
     if (step.item) Arrive(step.item);
+    if (step.item == 901) {
+      // The book that unlocks leaves the locked list with its element; the other keeps its own.
+      EXPECT_NE(lockedBefore[0].first->Life(), lockedBefore[0].second);
+      EXPECT_TRUE(Same(Cast<ICollectionList>(locking->Value())->GetItem(0), lockedBefore[1].first));
+      EXPECT_EQ(lockedBefore[1].first->Life(), lockedBefore[1].second);
+    }
+    if (!step.item) {
+      const auto locked = Cast<ICollectionList>(locking->Value())->Items();
+      for (const CollectionItem& each : *locked) lockedBefore.emplace_back(each.element, each.element->Life());
+    }
     EXPECT_EQ(NumbersOf(collecting), step.collecting) << step.item;
     EXPECT_EQ(NumbersOf(complete), step.complete) << step.item;
     EXPECT_EQ(NumbersOf(locking), step.locking) << step.item;
