@@ -216,7 +216,8 @@ class ShipDisplayForIsometric : public isometric::EntityDisplayOf<ShipDisplayFor
   OrderedSet<Uid> m_LoadingSet;
   OrderedMap<Weak<SceneObject>, Uid> m_EntityUidMap;
   OrderedMap<Uid, Watch> m_CallbackMap;
-  OrderedMap<Uid, Subscription> m_PositionSubscriptions;
+  /// Each bound object's receiver of moves, by the object: an object taken over by another keeps its own.
+  OrderedMap<Weak<SceneObject>, Subscription> m_PositionSubscriptions;
   OrderedMap<Tid, Weak<SceneObject>> m_MainShipCacheMap;
   OrderedMap<Uid, Vec3> m_PositionMap;
   std::vector<Subscription> m_Subscriptions;

@@ -73,7 +73,7 @@ void ShipDisplayForIsometric::AddSceneObject(Ptr<Entity> entity) {
       ShowShip(uid, child);
       RebuildBridge();
       m_PositionSubscriptions.Set(
-          uid, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
+          child, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
       return;
     }
   } else {
@@ -134,7 +134,7 @@ void ShipDisplayForIsometric::LoadSuccess(Uid uid, Ptr<SceneObject> object) {
   ShowShip(uid, object);
   RebuildBridge();
   m_PositionSubscriptions.Set(
-      uid, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
+      object, receiver->OnPositionChanged.Subscribe(this, &ShipDisplayForIsometric::OnShipPositionChanged));
 }
 
 Routine ShipDisplayForIsometric::ShipDisplayAddSceneObject(Weak<Component> storage, Uid uid) {
@@ -236,7 +236,7 @@ void ShipDisplayForIsometric::RemoveSceneObject(Uid uid, bool rebuild) {
         if (!gone) return;
         // A parked main ship taken back within the frame has subscribed again; that one must stay.
         const Weak<SceneObject>* current = m_EntityMap.Find(uid);
-        if (!current || !current->Is(gone.Get())) m_PositionSubscriptions.Remove(uid);
+        if (!current || !current->Is(gone.Get())) m_PositionSubscriptions.Remove(weak);
         if (!main) DestroyNow(gone);
         if (rebuild) RebuildBridge();
       },

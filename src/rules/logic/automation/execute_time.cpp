@@ -182,9 +182,8 @@ ComputeUnit::Status CUFAutomationCheckEntityExecuteTime::Run(ComputeUnitParam& p
   if (!crew) return Fail();
   const auto workPoints = param.GetMemory<double>(role::WORK_POINT);
   const int64_t workTime = CeilToInt64(workPoints / crew->workPointsPerSecond * 1000);
-  // A work starts once the building's last one is done, so two are never done at the same time, nor one twice.
-  const int64_t last = ValueOf(param.GetDynamicProperty<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME));
-  const int64_t earliest = std::max({param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start, last});
+  // The flow says when the work could begin at the soonest: a building's own flows give the end of its last work.
+  const int64_t earliest = std::max(param.GetMemory<int64_t>(role::EARLIEST_START_TIME), window.start);
   if (workTime < 1 || SaturatingAdd(earliest, workTime) > time || !PayBubbles(param, *crew, workTime)) return Fail();
 
   ExecuteAt(param, time);

@@ -62,6 +62,18 @@ TEST_F(SceneProviders, PositionsFollowTheirObjectAndTheCamera) {
   EXPECT_EQ(Shown<Vector3>(still), Vec3());
 }
 
+TEST_F(SceneProviders, APositionTakesOnlyAMoveAboveTheLeastDistance) {
+  auto object = SceneObject::Create("Object");
+  auto world = AddBound("DPPosition", {}, object);
+  world->Value();
+  object->GetTransform()->SetPosition({0.000001f, 0, 0});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(world).x, 0.0f) << "too small a move to be written";
+  object->GetTransform()->SetPosition({0.001f, 0, 0});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(world).x, 0.001f);
+}
+
 TEST_F(SceneProviders, AScrollViewSaysWhereItCanGo) {
   auto view = SceneObject::Create("View")->AddComponent<display::ScrollRect>();
   view->horizontal = false;

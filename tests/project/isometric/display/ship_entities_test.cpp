@@ -156,6 +156,12 @@ TEST_F(ShipEntities, TheMainShipStandsAtTheOriginAndModulesOnItsConnectors) {
   EXPECT_EQ(main->GetTransform()->Position(), Vec3{});
   EXPECT_EQ(module->GetTransform()->Position(), (Vec3{4, 1, 0}));
   EXPECT_EQ(mainChanges, 3);
+  moved.clear();
+  for (const Vec3 to : {Vec3{0, 2, 0}, Vec3{}}) {
+    main->GetTransform()->SetPosition(to);
+    main->BroadcastTransformChanged();
+  }
+  EXPECT_NE(std::ranges::find(moved, sloop->Uid()), moved.end()) << "the main ship taken back is heard when it moves";
 
   SetState(hold, false);
   EXPECT_FALSE(Shown(display, hold->Uid()));

@@ -208,18 +208,29 @@ TEST_F(BuildingWorkTest, TheCrewsTimeIsPaidForInBubbles) {
   EXPECT_EQ(Get<Int64>(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME), kStartTime + kNow);
 }
 
-TEST_F(BuildingWorkTest, AWorkIsDoneOnceAndNoSoonerThanItsOwnTimeAfterTheLast) {
+TEST_F(BuildingWorkTest, AWorkIsDoneNoSoonerThanItsOwnTimeAfterTheEarliestStart) {
   ASSERT_TRUE(Place(kAnt));
   constexpr int64_t kLast = kNow - 50'000, kWork = 6'667;  // ten work points at one and a half a second
   Set(DynamicPropertyCode::AUTOMATION_LAST_EXECUTE_TIME, kStartTime + kLast);
-  EXPECT_FALSE(Execute(kLast, {kAnt}));
-  EXPECT_FALSE(Execute(kLast + kWork - 1, {kAnt}));
-  ASSERT_TRUE(Execute(kLast + kWork, {kAnt}));
-  // The same work again, as a batch that comes twice has it, and the next one too soon.
-  EXPECT_FALSE(Execute(kLast + kWork, {kAnt}));
-  EXPECT_FALSE(Execute(kLast + kWork + 1, {kAnt}));
-  EXPECT_TRUE(Execute(kLast + 2 * kWork, {kAnt}));
-  EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 2}");
+  EXPECT_FALSE(Execute(kLast + kWork - 1, {kAnt}, 10, kLast));
+  ASSERT_TRUE(Execute(kLast + kWork, {kAnt}, 10, kLast));
+  ASSERT_TRUE(Execute(kLast + kWork, {kAnt}, 10, 0)) << "the building's last time counts only as the flow hands it on";
+
+  // A field's flow hands on the end of its last work: a batch that comes twice, or the next work too soon, is refused.
+  const auto harvest = [&](int64_t time) {
+    return RunSteps(R"(
+      crew = F_AUTOMATION_WORK_INSECT_UID_LIST
+      since = DYNAMIC_PROPERTY_FOR_INT64  on=AUTOMATION_LAST_EXECUTE_TIME
+      F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME  WORK_TID=9 INSECT_UID_LIST=crew WORK_POINT=given.1 EARLIEST_START_TIME=since
+      Script)",
+                    {{ComputeUnitCode::F_AUTOMATION_WORK_INSECT_UID_LIST, List<Int64>::New(std::vector<Uid>{kAnt})},
+                     {ComputeUnitCode::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME, kStartTime + time}});
+  };
+  Give({10.0});
+  EXPECT_FALSE(harvest(kLast + kWork));
+  EXPECT_FALSE(harvest(kLast + 2 * kWork - 1));
+  EXPECT_TRUE(harvest(kLast + 2 * kWork));
+  EXPECT_EQ(Dump(Property(DynamicPropertyCode::AUTOMATION_WORK_EXECUTE_COUNT_MAP)), "{9: 3}");
 }
 
 TEST_F(BuildingWorkTest, AWorkOfLessThanAMillisecondTakesOne) {
