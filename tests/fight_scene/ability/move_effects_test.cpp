@@ -228,6 +228,25 @@ TEST_F(MoveEffectsTest, APositionMoverNeedsAGoalForEveryRun) {
   EXPECT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
 }
 
+// A body held by a wall: the first moving frame sets it going and the second notes where it stands, so the third is
+// the first that can tell it is stuck. It ends there, done though short of its goal.
+TEST_F(MoveEffectsTest, ALineMoverHeldByAWallEndsOnItsThirdMovingFrame) {
+  walker->FindComponent<PhysicsBody>()->SetType(BodyType::Dynamic);
+  Barrier({0.6f, 0}, 0.2f, BodyType::Static);  // the walker's edge at 0.5 touches it
+  auto goal = SceneObject::Create("goal");
+  goal->GetTransform()->SetPosition({3, 0, 0});
+  auto mover = Attach<FightEffectMoveToTarget>("Fight.Effect.FightEffectMoveToTargetByLine");
+  mover->SetTarget(goal);
+  ASSERT_TRUE(mover->Fire(orvanta::Time::NowMillisecond()));
+  Run(2);
+  EXPECT_TRUE(mover->FireState()) << "two frames are too few to tell";
+  Run(1);
+  EXPECT_FALSE(mover->FireState());
+  EXPECT_TRUE(mover->State());
+  EXPECT_LT(walker->GetTransform()->Position().x, 0.1f) << "it never got past the wall";
+  EXPECT_EQ(walker->FindComponent<PhysicsBody>()->Velocity(), Vec2{});
+}
+
 // A goal that steps back onto the very place the mover stood a frame ago is as far behind it as the mover went: not
 // past it. The mover turns round and walks back to it.
 TEST_F(MoveEffectsTest, AMoverWhoseGoalStepsBackOntoItsLastPlaceTurnsRound) {

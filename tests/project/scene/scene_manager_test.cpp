@@ -1,6 +1,8 @@
 #include <future>
 
+#include "base/object/scope_exit.h"
 #include "base/system/clock.h"
+#include "binding/renderer/scene_load.h"
 #include "display/navigation/navigation_modifier.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/common.h"
@@ -404,8 +406,13 @@ TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAga
   control->AllowOperation();
   EXPECT_FALSE(control->IsAllowOperation()) << "nobody gives control back during a landing";
 
+  std::vector<std::pair<std::string, Vec3>> placed;
+  binding::DRSceneLoad::LoadSceneSuccess = [&](const std::string& path, Vec3 at) { placed.emplace_back(path, at); };
+  const ScopeExit forget([] { binding::DRSceneLoad::LoadSceneSuccess = nullptr; });
   boat->LandingPrepareComplete(Vec3{3, 4, 0});
+  EXPECT_TRUE(placed.empty()) << "not before the change";
   Settle(kShore);
+  EXPECT_THAT(placed, ElementsAre(testing::Pair("shore.scene", Vec3{3, 4, 0}))) << "the new scene's player goes there";
   const auto shoreHero = Cast<ScenePlayerStub>(PlayerOf("shore.scene"));
   EXPECT_FALSE(shoreHero->rendered);
   EXPECT_TRUE(boat->LandingArrive(kShore));

@@ -5,6 +5,7 @@
 #include "project/ui/list/item_list.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/protobuf_utility.h"
+#include "rules/table/resource.schema.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/project/singleton_fixture.h"
@@ -106,8 +107,9 @@ table TaskTable  counter=[Catches] counter_value=[9]
 };
 
 TEST_F(TimeMachineDemand, SodasThatMainTasksAskForComeFirstThenThoseOfOrdersThenTheRest) {
+  const Ref<Int64> filter = Int64::New(0);
   const Ptr<Component> component =
-      AddBound<Component>("TimeMachineResTidListDataSource", {{"dpResTypeFilter", Given(Int64::New(0))}});
+      AddBound<Component>("TimeMachineResTidListDataSource", {{"dpResTypeFilter", Given(filter)}});
   auto& source = *dynamic_cast<IItemListDataSourceOf<int64_t>*>(component.Get());
   int rebuilds = 0;
   source.OnListRebuild.Add(component, [&rebuilds](bool) { ++rebuilds; });
@@ -119,6 +121,14 @@ TEST_F(TimeMachineDemand, SodasThatMainTasksAskForComeFirstThenThoseOfOrdersThen
   ASSERT_THAT(SodaInput::SodaInputCountMapForOrder().Keys(), ElementsAre(11));
   EXPECT_THAT(source.DataList(), ElementsAre(12, 11, 7, 13));
   EXPECT_EQ(rebuilds, 1);
+
+  rebuilds = 0;
+  filter->SetValue(ResourceTypeCode::SODA);
+  Digest();
+  EXPECT_THAT(source.DataList(), ElementsAre(12, 11)) << "another type rebuilds the list";
+  filter->SetValue(ResourceTypeCode::SODA);
+  Digest();
+  EXPECT_EQ(rebuilds, 1) << "the same type again changes nothing";
 }
 
 }  // namespace
