@@ -125,6 +125,19 @@ TEST_F(ServiceStates, ARedDotControlsStateIsCompared) {
                CastError);
 }
 
+TEST_F(ServiceStates, ARedDotsStateIsFollowedAsANumber) {
+  const Ptr<SceneObject> entry = SceneObject::Create("Entry");
+  const Ptr<SteeredRedDotControl> control = entry->AddComponent<SteeredRedDotControl>();
+  control->Show(IRedDot::State::Weak);
+  const Ptr<DataProvider> state = Bound("DPRedDotState", {{"component", Ptr<Component>(control)}});
+  EXPECT_EQ(Shown<Int64>(state), 1) << "the state the control shows when it is read";
+  for (const auto [shown, number] : {std::pair{IRedDot::State::Strong, 2}, std::pair{IRedDot::State::None, 0}}) {
+    control->Show(shown);
+    Step();
+    EXPECT_EQ(Shown<Int64>(state), number);
+  }
+}
+
 TEST_F(ServiceStates, ALinkWithoutATidIsEmpty) {
   EXPECT_EQ(Shown<String>(Bound("DPCommunityURL")), "");
   EXPECT_EQ(Shown<String>(Bound("DPQuestionnaireURL")), "");

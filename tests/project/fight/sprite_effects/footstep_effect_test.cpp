@@ -2,6 +2,7 @@
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "fight_scene/ability/ability.h"
@@ -38,6 +39,33 @@ class FootstepTest : public orvanta::RuntimeTest {
       Physics::Step(0.02f);
       Step();
     }
+  }
+  /// A walker at `position` whose footsteps know the surfaces tagged 5 (attribute 9001) and 6 (attribute 9002).
+  struct Walker {
+    Ptr<SpriteFight> sprite;
+    Ref<fight_scene::container::Ability> ability;
+  };
+  Walker Walk(Vec3 position) {
+    const Ptr<SceneObject> walker = SceneObject::Create("walker");
+    walker->GetTransform()->SetPosition(position);
+    walker->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+    walker->AddComponent<BoxCollider>([](BoxCollider& box) {
+      box.SetSize({0.5f, 0.5f});
+      box.SetTrigger(true);
+    });
+    walker->AddComponent<fight_scene::component::TriggerAttach2D>();
+    Walker made{walker->AddComponent<SpriteFight>(), Make<fight_scene::container::Ability>()};
+    Run();
+    made.ability->id = 1;
+    auto effect = Make<FightEffectAudioForFootstep>();
+    effect->id = 2;
+    effect->events = {{.tag = 5, .sSwitch = "stone", .attributeType = 9001},
+                      {.tag = 6, .sSwitch = "grass", .attributeType = 9002}};
+    made.ability->AddChild(effect);
+    made.ability->AddToTarget(made.sprite->Fight());
+    made.ability->DoInitialize();
+    Settle();
+    return made;
   }
   static int64_t Attribute(const Ref<fight::AttributeMap>& map, int64_t id) {
     const Ref<Int64> value = map->GetItem(id);
@@ -80,6 +108,34 @@ TEST_F(FootstepTest, TheSurfaceUnderTheSpriteHasItsAttributeAtOneInEveryMap) {
     EXPECT_EQ(Attribute(map, 9001), 0);
   }
   ability->DoDispose();
+}
+
+// A later contact takes over only with a renderer drawn strictly higher than the best so far; the first tagged contact
+// is taken even without one.
+TEST_F(FootstepTest, TheFloorIsTheFirstContactUnlessALaterOneIsDrawnHigher) {
+  struct Case {
+    std::optional<int> first, second;
+    int64_t chosen;
+  };
+  const Case cases[] = {
+      {3, 5, 9002},           {5, 3, 9001}, {4, 4, 9001}, {std::nullopt, 1, 9002}, {std::nullopt, std::nullopt, 9001},
+      {2, std::nullopt, 9001}};
+  float x = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(Format("orders {0} then {1}", each.first.value_or(-1), each.second.value_or(-1)));
+    x += 10;
+    const Walker walker = Walk({x, 0, 0});
+    ASSERT_TRUE(walker.sprite->Fight()->IsInitialized());
+    for (const auto& [tag, order] : {std::pair{5, each.first}, std::pair{6, each.second}}) {
+      const Ptr<SceneObject> floor = Floor({x, 0, 0}, tag);
+      if (order) floor->AddComponent<SpriteRenderer>()->sortingOrder = *order;
+      Run();  // one contact at a time, in this order
+    }
+    const Ref<fight::AttributeMap>& map = walker.sprite->Fight()->Attr().AttributeMap;
+    EXPECT_EQ(Attribute(map, each.chosen), 1);
+    EXPECT_EQ(Attribute(map, each.chosen == 9001 ? 9002 : 9001), 0);
+    walker.ability->DoDispose();
+  }
 }
 
 }  // namespace
