@@ -455,6 +455,25 @@ TEST_F(Binding, AProviderThatLeftASourceIsNotHeldByItsLaterRebuilds) {
 
 // What a provider's own build throws reaches the dependent that asked for it, which is counted among the dependents
 // all the same: the next build reaches it.
+// Asked to rebuild while its source holds it, a provider waits; asked again meanwhile, it still rebuilds only once on
+// its release, and that rebuild stands for the steps that the source's own rebuild asked of it.
+TEST_F(Binding, ARebuildAskedForTwiceWhileHeldIsDoneOnceOnTheRelease) {
+  Ptr<GivenProvider> top = Given(number);
+  Ptr<Sum> sum = SumOf({top});
+  Ptr<Label> total = Show(sum);
+  Ptr<Label> watcher = Show(top);
+  int builds = 0;
+  watcher->afterExecute = [&] {
+    builds = sum->builds;
+    sum->ReDoInitialize();
+    sum->ReDoInitialize();
+    EXPECT_EQ(sum->builds, builds) << "held";
+  };
+  top->Give(Int64::New(5));
+  EXPECT_EQ(sum->builds, builds + 1);
+  EXPECT_THAT(total->shown, ElementsAre(1, 5));
+}
+
 TEST_F(Binding, AFailedBuildReachesTheDependentThatAskedWhichStillHearsTheNext) {
   Ptr<GivenProvider> source = Given(number);
   Ptr<Sum> sum = SumOf({source});

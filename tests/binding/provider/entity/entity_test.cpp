@@ -186,10 +186,13 @@ TEST_F(EntityProviderTest, StaticPropertiesFollowRealAndSubstituteMainKeys) {
   EXPECT_EQ(shown(), "10,20,20");
   EXPECT_EQ(array->Count(), 3);
   EXPECT_EQ(below->Count(), 0);
+  const Ref<String> first = Cast<List<String>>(array)->GetItem(0);
 
   Change([&] { plot->DynamicPropertyMap()->SetItem(kLevel, 2); });
   EXPECT_EQ(shown(), "20,,20");
   EXPECT_EQ(array->Count(), 1);
+  EXPECT_TRUE(Same(Cast<List<String>>(array)->GetItem(0), first)) << "the first element takes the new text in place";
+  EXPECT_EQ(first->Value(), "20");
   EXPECT_EQ(below->Count(), 3);
   shift->SetValue(-1);
   Step();

@@ -3,6 +3,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
 #include "project/singletons/task_books/bonus_books.h"
+#include "rules/logic/properties.schema.h"
 #include "rules/table/books.schema.h"
 #include "rules/table/container.schema.h"
 #include "support/base/heard_events.h"
@@ -309,6 +310,38 @@ table StoryBookSeaAreaInfoTable
   EXPECT_TRUE(StoryBook::IsStoryCompleted(31));
   EXPECT_FALSE(StoryBook::IsStoryCompleted(33));
   EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(501));
+}
+
+// The claimed areas that come with a list made after the login are announced, even those still out of reach, which
+// stay where they are; a claim added to the list later is announced too.
+TEST_F(Books, AreasClaimedInAListMadeLaterAreAnnouncedOneByOne) {
+  StartSingletons(R"(
+entity StoryBookKind = 12673
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table StoryBookStoryTable
+  31  unlock_task=1
+table StoryBookSeaAreaInfoTable
+  501
+  502
+  503  stories=[31]
+)");
+  constexpr Tid kClaimed = logic::DynamicPropertyCode::STORY_BOOK_COMPLETED_SEA_AREA_LIST;
+  LoggedInEntity(2, EntityCodeCode::STORY_BOOK);
+  Hear(StoryBook::OnSeaAreaRewardClaimed, "claimed");
+  LogIn();
+  Step();
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(501, 502));
+
+  PushEntity(EntityMessage(2, EntityCodeCode::STORY_BOOK, {{kClaimed, List<Int64>::New(std::vector<Tid>{503, 501})}}));
+  EXPECT_THAT(Heard(), ElementsAre("claimed 503", "claimed 501"));
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(502));
+  EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(503));
+
+  PushEntity(
+      EntityMessage(2, EntityCodeCode::STORY_BOOK, {{kClaimed, List<Int64>::New(std::vector<Tid>{503, 501, 502})}}));
+  EXPECT_THAT(Heard(), ElementsAre("claimed 502"));
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), IsEmpty());
 }
 
 TEST_F(Books, SodaBookBonusesFollowTheirTasksAndTheOverSubscriptionComesBack) {
