@@ -426,6 +426,29 @@ TEST_F(SpriteSorting, AMovingSpriteStandsBetweenWhatItIsInFrontOfAndBehind) {
   EXPECT_GT(Orders(moving)[0], Orders(inFront)[0]);
 }
 
+// Two sprites whose orders contradict where a moving sprite stands between them: it records that the one it stands
+// behind must be drawn over the one it stands in front of, and the re-sort that this asks for makes it so.
+TEST_F(SpriteSorting, AMovingSpriteBetweenTwoContradictingOrdersAsksForAReSortOfThem) {
+  const Ptr<SortedSprite> behind = AddSprite({0, 1}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> inFront = AddSprite({0, -1}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return behind->SortState() && inFront->SortState(); }));
+  Step();
+  behind->Renderers()[0]->sortingOrder = Orders(inFront)[0] + 5;
+
+  using Sorting = ::project::SpriteSorting;
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1, 2);
+  Step();
+  const Weak<SpriteBase>* lower = Sorting::s_CustomPairs[inFront->SceneHandle()].Find(Weak<SpriteBase>(inFront.Get()));
+  ASSERT_TRUE(lower);
+  EXPECT_TRUE(Same(*lower, behind));
+
+  Step(3);
+  SortOut();
+  EXPECT_GT(Orders(inFront)[0], Orders(behind)[0]);
+  EXPECT_EQ(Orders(moving)[0], Orders(inFront)[0] - 1);
+  Sorting::s_CustomPairs.Remove(inFront->SceneHandle());
+}
+
 TEST_F(SpriteSorting, AWalkingSpriteOfAFixedSortTypeKeepsItsOrders) {
   const Ptr<MovingSprite> lowest = AddSprite<MovingSprite>({0, 0}, Sort::Lowest, 2);
   lowest->InitializeSortingLayer();
