@@ -77,6 +77,22 @@ TEST_F(ModuleShipHandle, AnotherContainerAddedLaterNeitherStartsTheFlowNorStopsT
   EXPECT_EQ(flowRuns, 1);
 }
 
+TEST_F(ModuleShipHandle, AModuleShipThatComesWithModulesStartsTheFlowForEach) {
+  OnWorker([] {
+    TransactionScope transaction;
+    const Ref<ResourceContainerMap>& containers = ResourceManager::Instance()->GetAllResourceContainers();
+    containers->DelItem(kModuleShip);
+    containers->SetItem(kModuleShip,
+                        ResourceContainer::New(20, {Resource::New(501, kMast, 1), Resource::New(502, kMast, 1),
+                                                    Resource::New(503, kMast, 1)}));
+    transaction.Commit(false);
+  });
+  Settle();
+  EXPECT_EQ(flowRuns, 3);
+  Arrive(kModuleShip, 504);
+  EXPECT_EQ(flowRuns, 4) << "and it follows the new list";
+}
+
 TEST_F(ModuleShipHandle, OnlyTheModuleShipsRemovalStopsTheFlow) {
   const auto remove = [this](Tid containerTid) {
     OnWorker([&] {

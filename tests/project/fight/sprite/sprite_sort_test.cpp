@@ -426,6 +426,48 @@ TEST_F(SpriteSorting, AMovingSpriteStandsBetweenWhatItIsInFrontOfAndBehind) {
   EXPECT_GT(Orders(moving)[0], Orders(inFront)[0]);
 }
 
+// Two sprites whose orders contradict where a moving sprite stands between them: it records that the one it stands
+// behind must be drawn over the one it stands in front of, and the re-sort that this asks for makes it so.
+TEST_F(SpriteSorting, AMovingSpriteBetweenTwoContradictingOrdersAsksForAReSortOfThem) {
+  const Ptr<SortedSprite> behind = AddSprite({0, 1}, Sort::Auto, 1, 2);
+  const Ptr<SortedSprite> inFront = AddSprite({0, -1}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return behind->SortState() && inFront->SortState(); }));
+  Step();
+  behind->Renderers()[0]->sortingOrder = Orders(inFront)[0] + 5;
+
+  using Sorting = ::project::SpriteSorting;
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1, 2);
+  Step();
+  const Weak<SpriteBase>* lower = Sorting::s_CustomPairs[inFront->SceneHandle()].Find(Weak<SpriteBase>(inFront.Get()));
+  ASSERT_TRUE(lower);
+  EXPECT_TRUE(Same(*lower, behind));
+
+  Step(3);
+  SortOut();
+  EXPECT_GT(Orders(inFront)[0], Orders(behind)[0]);
+  EXPECT_EQ(Orders(moving)[0], Orders(inFront)[0] - 1);
+  Sorting::s_CustomPairs.Remove(inFront->SceneHandle());
+}
+
+// A moving sprite whose orders stand in the way of another one's is placed first, and no re-sort is asked for.
+TEST_F(SpriteSorting, AMovingSpriteInTheWayOfAnotherIsPlacedFirst) {
+  const Ptr<SortedSprite> inFront = AddSprite({0, -1}, Sort::Auto, 1, 2);
+  ASSERT_TRUE(StepUntil([&] { return inFront->SortState(); }));
+  const Ptr<MovingSprite> other = AddSprite<MovingSprite>({0, -2}, Sort::Auto, 1, 2);
+  Step(3);
+  ASSERT_GT(Orders(other)[0], Orders(inFront)[0]) << "it stands in front of the sprite";
+
+  // It walks behind, and a second moving sprite comes between the two.
+  other->SetPosition({0, 1, 0});
+  const Ptr<MovingSprite> moving = AddSprite<MovingSprite>({0, 0}, Sort::Auto, 1, 2);
+  Step();
+  using Sorting = ::project::SpriteSorting;
+  EXPECT_FALSE(Sorting::s_CustomPairs[inFront->SceneHandle()].Find(Weak<SpriteBase>(inFront.Get())));
+  EXPECT_LE(Orders(other)[0], Orders(moving)[0]);
+  EXPECT_LT(Orders(moving)[0], Orders(inFront)[0]);
+  Sorting::s_CustomPairs.Remove(inFront->SceneHandle());
+}
+
 TEST_F(SpriteSorting, AWalkingSpriteOfAFixedSortTypeKeepsItsOrders) {
   const Ptr<MovingSprite> lowest = AddSprite<MovingSprite>({0, 0}, Sort::Lowest, 2);
   lowest->InitializeSortingLayer();

@@ -87,5 +87,31 @@ TEST_F(SodaSpring, TheStoneBurstsEveryGapWhileItsSpriteIsInViewAndTheSodaFliesNe
   EXPECT_EQ(stone->AnimationName(), "bow") << "back in view, the timer starts again";
 }
 
+// The stored sodas and those lying under the spring together fill it: once they reach maxCount the stone stays still.
+TEST_F(SodaSpring, AFullSpringThrowsOutNoMore) {
+  SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) { marker.SetEnabled(false); });
+  const Ptr<SceneObject> stoneObject = SceneObject::Create("Stone");
+  const Ptr<SodaStone> sprite = stoneObject->AddComponent<SodaStone>();
+  const Ptr<WorldSkeleton> stone = Figure("Burst", stoneObject);
+  const Ptr<WorldSkeleton> soda = Figure("Soda", SceneObject::Create("Flight"));
+  const Ptr<SceneObject> spring = SceneObject::Create("Spring");
+  binding::AddComponentByName("Project.Scene.SodaAutoGenerate",
+                              {{"sprite", Any(Weak<Component>(sprite))},
+                               {"stoneAnimation", Any(Weak<Component>(stone))},
+                               {"stoneAnimationName", Any(std::string("bow"))},
+                               {"stoneIdleAnimationName", Any(std::string("wave"))},
+                               {"sodaAnimation", Any(Weak<Component>(soda))},
+                               {"sodaAnimationName", Any(std::string("bow"))},
+                               {"gapTime", Any(uint32_t{1000})},
+                               {"maxCount", Any(int32_t{1})}},
+                              spring);
+  StepSeconds(1.2);
+  ASSERT_EQ(spring->Children().size(), 1u);
+  stone->Play("", false);
+  StepSeconds(2.5);
+  EXPECT_EQ(stone->AnimationName(), "") << "no burst once full";
+  EXPECT_EQ(spring->Children().size(), 1u);
+}
+
 }  // namespace
 }  // namespace project
