@@ -298,6 +298,18 @@ TEST_F(ResourceUnits, AToolWearsDownToNothing) {
               ElementsAre(StackOf(Items::kAxe)->Uid()));
 }
 
+// Too little left: the tool keeps what it has, and the step still hands on a list, an empty one. A negative wear mends.
+TEST_F(ResourceUnits, AToolTooWornKeepsItsDurabilityAndHandsOnNoUid) {
+  inventory->items[Items::kAxe].extras = {{ResourcePropertyCode::DURABILITY, 5}};
+  Own({{Items::kAxe, 1}});
+  Give({StackOf(Items::kAxe)});
+  ASSERT_TRUE(RunSteps("if RESOURCE_HANDLE_DURABILITY_REDUCE VALUE=6 RESOURCE=given.1\n  LOOP_INTERRUPT"));
+  EXPECT_THAT(Output<std::vector<Uid>>(Code::RESOURCE_HANDLE_DURABILITY_REDUCE), testing::IsEmpty());
+  EXPECT_EQ(Dump(StackOf(Items::kAxe)->ExtraMap()), "{1: 5}");
+  ASSERT_TRUE(RunSteps("RESOURCE_HANDLE_DURABILITY_REDUCE VALUE=-3 RESOURCE=given.1"));
+  EXPECT_EQ(Dump(StackOf(Items::kAxe)->ExtraMap()), "{1: 8}");
+}
+
 TEST_F(ResourceUnits, AHeldResourceIsGivenBackWhenAnotherTakesItsPlace) {
   const Ref<Resource> wood = Loose(Items::kWood, 3)[0];
   Give({wood, 1, 2});
