@@ -15,6 +15,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
+#include "project/ui/resource_icon.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_manager_stand_in.h"
@@ -444,6 +445,16 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   EXPECT_THAT(TakeErrors(), testing::SizeIs(1));
   ASSERT_EQ(early->Renderers().size(), 1u);
   EXPECT_TRUE(Same(early->Renderers()[0], drawn));
+}
+
+TEST_F(SpriteScene, TheStarsOfAnIconAreDrawnWithItsSprite) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  const Ptr<SpriteRenderer> star = SceneObject::Create("Star", sprite->Owner())->AddComponent<SpriteRenderer>();
+  ASSERT_TRUE(SceneIconStarController::AddStarRenderers);
+  SceneIconStarController::AddStarRenderers(sprite->Owner(), {star});
+  ASSERT_EQ(sprite->Renderers().size(), 2u);
+  EXPECT_TRUE(Same(sprite->Renderers()[0], sprite->renderer));
+  EXPECT_TRUE(Same(sprite->Renderers()[1], star));
 }
 
 TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {
