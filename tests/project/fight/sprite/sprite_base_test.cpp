@@ -215,6 +215,19 @@ TEST_F(SpriteScene, WithoutASceneManagerNoSpriteIsInView) {
   EXPECT_FALSE(SpriteBase::ViewCheckPending()) << "no check is out";
 }
 
+// Sprites are checked in the current scene, the frame driver's and the scene manager's own; in any other they are out
+// of view wherever they stand.
+TEST_F(SpriteScene, OnlySpritesOfTheScenesInPlayAreInView) {
+  SceneManager::SetCurrentScene(driver->GetScene()->Handle());
+  ASSERT_NE(SceneManager::OwnScene(), SceneManager::CurrentScene());
+  const Ptr<CountingSprite> own = AddSprite({0, 0});
+  own->Owner()->MoveToScene(manager->GetScene());
+  const Ptr<CountingSprite> elsewhere = AddSprite({0, 0});
+  elsewhere->Owner()->MoveToScene(Scene::Create("elsewhere"));
+  EXPECT_TRUE(SpriteBase::CheckInView(own));
+  EXPECT_FALSE(SpriteBase::CheckInView(elsewhere));
+}
+
 TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
   const Ptr<SceneObject> object = SceneObject::Create("unchecked");
   object->GetTransform()->SetPosition({100, 0, 0});
