@@ -14,8 +14,10 @@
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
+#include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/table/fight.schema.h"
+#include "rules/table/resource.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/orvanta/memory_resources.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -391,6 +393,31 @@ TEST_F(SpriteLimitsTest, AResourceTypeOfTheTargetPassesWithoutATypeOrATargetAndF
     auto attacking = Gated(owner, limit(type));
     EXPECT_EQ(LetsThrough(attacking, owner, tree->Fight()), expected) << "type " << type;
     attacking->Dispose();
+  }
+}
+
+// The resource that the player picks up has the type asked; no type asked, or no player, passes.
+TEST_F(SpriteLimitsTest, APickupLimitReadsTheTypeOfThePlayersPickedResource) {
+  InstallTable<ResourceTable>(R"({"101": {"tid": 101, "type": [5]}, "102": {"tid": 102, "type": [6]}})");
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Player");
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  const auto limit = [](int64_t type) {
+    return Format(R"("$type": "Project.Fight.Limit.FightLimitResourceTypeOfSpriteByPickup", "resourceType": {0})",
+                  type);
+  };
+  const Ptr<SpriteFight> other = AddSprite(1, 7);
+  auto noPlayer = FightWith(limit(5), other);
+  EXPECT_TRUE(LimitOf(noPlayer)->Check()) << "no player";
+  noPlayer->Dispose();
+  const struct {
+    int64_t type, picked;
+    bool passes;
+  } cases[] = {{0, 102, true}, {5, 101, true}, {5, 102, false}, {5, 0, false}};
+  for (const auto& [type, picked, passes] : cases) {
+    player->PickupResourceTid()->SetValue(picked);
+    auto fight = FightWith(limit(type), player);
+    EXPECT_EQ(LimitOf(fight)->Check(), passes) << "type " << type << ", picked " << picked;
+    fight->Dispose();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "orvanta/utility/base_utility.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
+#include "project/ui/resource_icon.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/scene_manager_stand_in.h"
@@ -212,6 +213,19 @@ TEST_F(SpriteScene, WithoutASceneManagerNoSpriteIsInView) {
   EXPECT_FALSE(near->InView());
   EXPECT_FALSE(near->Visible());
   EXPECT_FALSE(SpriteBase::ViewCheckPending()) << "no check is out";
+}
+
+// Sprites are checked in the current scene, the frame driver's and the scene manager's own; in any other they are out
+// of view wherever they stand.
+TEST_F(SpriteScene, OnlySpritesOfTheScenesInPlayAreInView) {
+  SceneManager::SetCurrentScene(driver->GetScene()->Handle());
+  ASSERT_NE(SceneManager::OwnScene(), SceneManager::CurrentScene());
+  const Ptr<CountingSprite> own = AddSprite({0, 0});
+  own->Owner()->MoveToScene(manager->GetScene());
+  const Ptr<CountingSprite> elsewhere = AddSprite({0, 0});
+  elsewhere->Owner()->MoveToScene(Scene::Create("elsewhere"));
+  EXPECT_TRUE(SpriteBase::CheckInView(own));
+  EXPECT_FALSE(SpriteBase::CheckInView(elsewhere));
 }
 
 TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
@@ -444,6 +458,16 @@ TEST_F(SpriteScene, ANullRendererIsRefusedAndTheOldOnesStay) {
   EXPECT_THAT(TakeErrors(), testing::SizeIs(1));
   ASSERT_EQ(early->Renderers().size(), 1u);
   EXPECT_TRUE(Same(early->Renderers()[0], drawn));
+}
+
+TEST_F(SpriteScene, TheStarsOfAnIconAreDrawnWithItsSprite) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  const Ptr<SpriteRenderer> star = SceneObject::Create("Star", sprite->Owner())->AddComponent<SpriteRenderer>();
+  ASSERT_TRUE(SceneIconStarController::AddStarRenderers);
+  SceneIconStarController::AddStarRenderers(sprite->Owner(), {star});
+  ASSERT_EQ(sprite->Renderers().size(), 2u);
+  EXPECT_TRUE(Same(sprite->Renderers()[0], sprite->renderer));
+  EXPECT_TRUE(Same(sprite->Renderers()[1], star));
 }
 
 TEST_F(SpriteScene, ACollidersSpriteIsTheNearestMappedOne) {

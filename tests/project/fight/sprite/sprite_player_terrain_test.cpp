@@ -195,5 +195,27 @@ TEST_F(TerrainLayers, ALayerAboveEnteredOnItsGroundTakesThePlayerUp) {
   EXPECT_TRUE(Same(player->Combine2D(), high));
 }
 
+// Entering the trigger of a layer above off its ground, while standing in a trigger of its own layer, leaves the
+// player where it is, and its layer counts as found.
+TEST_F(TerrainLayers, ALayerAboveEnteredOffItsGroundKeepsThePlayerOnItsOwnLayerAsFound) {
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
+  AddStair(low, Contour{{6, -1}, {7, -1}, {7, 1}, {6, 1}});
+
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({6.5f, 0, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(2);
+  Physics::Step(0.02f);
+  player->SetCombine2D(low);
+  player->SetCombine2DInitialized(false);  // as while a look-up of its layer is queued
+  player->OnBlockEnter(high->TriggerColliderList().at(0).Get());
+  EXPECT_TRUE(Same(player->Combine2D(), low));
+  player->RevertLastPosition();
+  EXPECT_TRUE(player->Combine2DInitialized());
+}
+
 }  // namespace
 }  // namespace project

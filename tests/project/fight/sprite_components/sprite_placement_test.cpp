@@ -6,6 +6,7 @@
 #include "base/system/clock.h"
 #include "base/system/random.h"
 #include "display/render/components/camera.h"
+#include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/scene/scene_manager.h"
 #include "project/scene/scene_player.h"
@@ -100,6 +101,11 @@ TEST_F(Placements, ABirthPositionFollowsTheFirstTaskNotYetOver) {
   Step(3);
   EXPECT_EQ(npc->BirthPosition(), (Vec3{4, 1, 0}));
   EXPECT_EQ(npc->Position(), (Vec3{4, 1, 0}));
+
+  // Once a task is over and no row is pending any more, the sprite is born where it was authored again.
+  InstallTable<TaskTidReferenceTable>(R"({"1": {"tid": 1, "task_tid": 0}})");
+  TaskHandleAutoComplete::TaskStateChangeEvent.Raise(nullptr, TaskState::Start, TaskState::Over);
+  EXPECT_EQ(npc->BirthPosition(), (Vec3{0, 0, 0}));
 }
 
 /// Each entry draws the chance from a new generator seeded with the local time's ticks modulo 2147483647.

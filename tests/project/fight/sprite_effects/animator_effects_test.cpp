@@ -66,6 +66,7 @@ TEST_F(AnimatorEffects, AShakePlaysItsShortestClipInTheAttributesMillisecondsAnd
   EXPECT_EQ(animator->speed, 1);
   fight->Update();
   EXPECT_EQ(animator->speed, 1) << "not while it is not firing";
+  EXPECT_FALSE(Cast<fight_scene::effect::FightEffect>(attack->GetChild(10))->Over()) << "nothing is left to end";
 }
 
 TEST_F(AnimatorEffects, ParametersAreSetOnceWhenTheAbilityIsOver) {

@@ -112,7 +112,7 @@ TEST_F(HarmEffectsTest, AFiringHarmHitsOnceAPairingAndANonFiringOneNever) {
   EXPECT_EQ(heard.size(), 2u);
 }
 
-// The number of a hit on the player that was not critical rises from the normal pool.
+// The number of a hit on the player that was not critical rises from the normal pool; a hit without harm shows none.
 TEST_F(HarmEffectsTest, AHitOnThePlayerThatWasNotCriticalShowsANormalNumber) {
   engine::TempContent content;
   content.Write("rise.controller", R"({"layers": {"Base": {"states": {"Rise": {"clip": {"length": 0.5}}}}}})");
@@ -129,6 +129,13 @@ TEST_F(HarmEffectsTest, AHitOnThePlayerThatWasNotCriticalShowsANormalNumber) {
   StepSeconds(0.1);
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmNormal")");
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  // A hit that takes nothing shows no number.
+  attacker->Fight()->Attr().BaseAttributeMap->SetItem(Code::NO_HARM_ATTACK, int64_t{1});
+  Hit(player);
+  Settle();
+  ASSERT_EQ(Value(player, Code::HARM), 0);
+  EXPECT_TRUE(object->Children().empty());
+  attacker->Fight()->Attr().BaseAttributeMap->SetItem(Code::NO_HARM_ATTACK, int64_t{0});
   Hit(player);
   Settle();
   ASSERT_EQ(Value(player, Code::CRITICAL_STATE), 0);

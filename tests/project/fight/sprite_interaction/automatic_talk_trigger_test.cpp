@@ -17,7 +17,7 @@ namespace {
 constexpr int64_t kPlayerTag = 5;
 
 /// Character 7 says 100 by itself (shown 2 s) and then 101; 102 is character 8's, which follows 101. Character 8's own
-/// bubble is 200, character 10's is 300; character 9 has none. Character 20 says 500 (shown 1 s) and
+/// bubble is 200, character 10's is 300; characters 9 and 11 have none. Character 20 says 500 (shown 1 s) and
 /// after a pause of 5 s 501. Character 22 says the first talk of all, 1, which hands on to character 21.
 class Bubbles : public GameLogicTest {
  protected:
@@ -218,14 +218,17 @@ TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisabling
   EXPECT_TRUE(eight.Shown()) << "so the player may start it again";
 }
 
-// The characters are asked in the order in which they arrived, not by their sprite ids.
+// The characters are asked in the order in which they arrived, not by their sprite ids; one that has no bubble
+// either is passed over.
 TEST_F(Bubbles, TheCharacterThatArrivedFirstSpeaksForOneWithoutABubble) {
   const Character nine = AddCharacter(9, 0);
+  const Character eleven = AddCharacter(11, 1);
   const Character ten = AddCharacter(10, 10);
   const Character eight = AddCharacter(8, 3);
   Enter(nine, kPlayerTag);
   EXPECT_EQ(ten.Line(), 300);
   EXPECT_EQ(eight.Line(), 0);
+  EXPECT_EQ(eleven.Line(), 0);
 }
 
 }  // namespace

@@ -261,23 +261,28 @@ TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
   EXPECT_FALSE(dropObject);
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("FormManager"))) << "the catch's helper was asked";
 
-  const Ptr<SceneObject> point = SceneObject::Create("Point");
-  point->AddComponent<BoxCollider>();
-  const Ptr<SpriteResource> authored = point->AddComponent<SpriteResource>([](SpriteResource& made) {
-    made.flushInterval = 30000;
-    made.uidInScene = 4;
-    made.resourceTid = 1;
-    made.spriteId = 7;
-  });
-  Step(2);
-  authored->SetActive(false);
-  Step();
-  EXPECT_TRUE(Weak<SceneObject>(point));
-  EXPECT_FALSE(authored->Active());
-  EXPECT_FALSE(authored->Visible()) << "a point taken waits hidden";
-  EXPECT_EQ(authored->GetFlushTime(), (Vec2i{30000, 30000}));
-  authored->SetActive(true);
-  EXPECT_GT(authored->Fight()->Hp(), 0);
+  // A point that comes back after any interval, the shortest too, stays.
+  for (const int64_t interval : {int64_t{1}, int64_t{30000}}) {
+    const Ptr<SceneObject> point = SceneObject::Create("Point");
+    point->AddComponent<BoxCollider>();
+    const Ptr<SpriteResource> authored = point->AddComponent<SpriteResource>([&](SpriteResource& made) {
+      made.flushInterval = interval;
+      made.uidInScene = 4;
+      made.resourceTid = 1;
+      made.spriteId = 7;
+    });
+    Step(2);
+    authored->SetActive(false);
+    Step();
+    EXPECT_TRUE(Weak<SceneObject>(point)) << interval;
+    EXPECT_FALSE(authored->Active());
+    EXPECT_FALSE(authored->Visible()) << "a point taken waits hidden";
+    EXPECT_EQ(authored->GetFlushTime(), (Vec2i{static_cast<int32_t>(interval), static_cast<int32_t>(interval)}));
+    authored->SetActive(true);
+    EXPECT_GT(authored->Fight()->Hp(), 0);
+    Destroy(point);
+    Step();
+  }
 }
 
 TEST_F(ResourceSprites, TheShipsDropsGatherAtItsMainShipOnceThatIsKnown) {

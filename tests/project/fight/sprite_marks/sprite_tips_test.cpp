@@ -64,6 +64,11 @@ TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
   EXPECT_EQ(Cast<Int64>(uid->Value())->Value(), 4);
   SpriteInInteraction::Set(5);
   EXPECT_FALSE(shown->FindComponent<SpriteRenderer>()->Enabled());
+  // Others show or hide a sprite's tip through the sprite.
+  SpriteNameTipExtension::SetNameTipRenderState(tip->FindComponent<SpriteBase>(), true);
+  EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
+  SpriteNameTipExtension::SetNameTipRenderState(nullptr, false);
+  EXPECT_TRUE(shown->FindComponent<SpriteRenderer>()->Enabled());
 
   const Ptr<SpriteNameTip> late = AddSprite(6, "tips/name");
   late->SetNameTipRenderState(true);
