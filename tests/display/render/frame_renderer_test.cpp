@@ -306,6 +306,13 @@ TEST_F(Drawing, APostProcessBlursTheCamerasPictureButNotTheOverlay) {
 
 using WithoutDevice = EngineTest;
 
+TEST_F(WithoutDevice, ABlitRefusesAPassThatItsShaderLacks) {
+  const Material blur(Shader::Named("blur"));
+  const Ref<RenderTexture> target = RenderTexture::Temporary(8, 8);
+  for (const int pass : {-1, 2}) EXPECT_THROW(Blit(*Texture::White(), *target, blur, pass), Error) << pass;
+  EXPECT_NO_THROW(Blit(*Texture::White(), *target, blur, 1));
+}
+
 TEST_F(WithoutDevice, ATemporaryTargetIsReusedOnlyOnceItIsLetGo) {
   Ref<RenderTexture> first = RenderTexture::Temporary(8, 8);
   const Weak<RenderTexture> remembered = first;

@@ -44,6 +44,11 @@ TEST(LineMesh, RoundEndsAndCornersCoverTheirWholeArcAndNoMore) {
   AddLine(bent, bend, round);
   EXPECT_TRUE(Covers(bent, {10.6f, -0.6f}));
   EXPECT_FALSE(Covers(bent, {10.8f, -0.8f}));
+  // Without inner vertices, the outside of a bend is still closed, cut straight across in one slice.
+  Mesh cut;
+  AddLine(cut, bend, {.startWidth = 2, .endWidth = 2});
+  EXPECT_TRUE(Covers(cut, {10.4f, -0.4f}));
+  EXPECT_FALSE(Covers(cut, {10.6f, -0.6f}));
 }
 
 TEST_F(Drawing, AMeshIsDrawnOnceWithTheMaterialOfItsSlot) {
@@ -56,6 +61,19 @@ TEST_F(Drawing, AMeshIsDrawnOnceWithTheMaterialOfItsSlot) {
   EXPECT_GT(shown.r, 0);
   EXPECT_EQ(shown.r, shown.g);
   EXPECT_EQ(shown.g, shown.b);
+}
+
+// Empty properties for a slot hand it back to the renderer's own.
+TEST_F(Drawing, ClearingASlotsPropertiesDrawsItWithTheRenderersAgain) {
+  const Ptr<SpriteRenderer> renderer = AddSquare(kWhite);
+  ShaderProperties tinted, textured;
+  tinted.SetColor("_Color", kGreen.ToRgba());
+  textured.SetTexture("_MainTex", SolidSprite(kBlue, 1, 1)->GetTexture());
+  renderer->SetProperties(tinted);
+  renderer->SetProperties(0, textured);
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kBlue);
+  renderer->SetProperties(0, {});
+  EXPECT_EQ(DrawFrame().Pixel(50, 50), kGreen);
 }
 
 using WithoutDevice = EngineTest;

@@ -155,6 +155,12 @@ TEST(TexturePacker, TexturesThatFillARowExactlyShareItsShelf) {
   ASSERT_TRUE(Same(left->PackedAt().page, right->PackedAt().page));
   EXPECT_EQ(left->PackedAt().uv.y, right->PackedAt().uv.y);
   EXPECT_EQ(left->PackedAt().page->Size(), (Vec2{2048, 102}));
+
+  // Likewise two shelves that are each half a page high.
+  const Ref<Texture> lower = Make<Texture>(Bitmap(2046, 1022)), upper = Make<Texture>(Bitmap(2046, 1022));
+  PackTextures({lower, upper});
+  ASSERT_TRUE(Same(lower->PackedAt().page, upper->PackedAt().page));
+  EXPECT_EQ(lower->PackedAt().page->Size(), (Vec2{2048, 2048}));
 }
 
 // A sample filtered at the rim of a copy reads the copy's own edge, never the page's background or a neighbour.

@@ -115,6 +115,18 @@ TEST_F(LayoutTest, ALineDealsOutMinimumThenPreferredThenFlexibleRoom) {
   }
 }
 
+// Spacing lies between the children along the line; across it, the group is as large as its largest child.
+TEST_F(LayoutTest, SpacingCountsOnlyAlongTheLine) {
+  const auto row = AddGroup<HorizontalGroup>(canvas, {});
+  row->SetSpacing(100);
+  FitAlong(row, Axis::Horizontal);
+  FitAlong(row, Axis::Vertical);
+  AddElement(row, {.preferred = 20});
+  AddElement(row, {.preferred = 30}, {.preferred = 15});
+  AddElement(row, {.preferred = 40});
+  EXPECT_EQ((UIUpdate::Flush(), row->GetRectTransform()->Size()), (Vec2{290, 15}));
+}
+
 // Expanding along one axis makes every child take a share of the spare room there, and only there.
 TEST_F(LayoutTest, EachAxisExpandsTheChildrenOnItsOwn) {
   const auto row = AddGroup<HorizontalGroup>(canvas, {200, 40});
@@ -279,6 +291,9 @@ TEST_F(LayoutTest, AZoomedPlaneCoversItsParentAndIsLaidOutNoSmallerThanItsRefere
     EXPECT_NEAR(button.width, 40 * room.x / laidOut.x, 0.01f);
     EXPECT_TRUE(IsReachable(corner));
   }
+  // A reference without a width or a height gives no zoom, however much room there is.
+  EXPECT_EQ(ZoomToFit::ZoomFor({1440, 1440}, {0, 720}), 1);
+  EXPECT_EQ(ZoomToFit::ZoomFor({1440, 1440}, {720, 0}), 1);
   plane->Owner()->FindComponent<ZoomToFit>()->SetEnabled(false);
   EXPECT_TRUE(near(plane->Size(), parent->Size()));
   EXPECT_TRUE(near(plane->WorldRect().Min(), parent->WorldRect().Min()));

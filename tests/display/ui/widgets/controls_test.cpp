@@ -29,6 +29,17 @@ TEST_F(ControlsTest, AButtonShowsItsStateAndSwallowsClicksWhileNotInteractable) 
   EXPECT_FALSE(toggle->IsOn());
 }
 
+// Turned off while held under the pointer, it comes back as if nothing touched it.
+TEST_F(ControlsTest, AButtonTurnedOffWhilePressedComesBackAtRest) {
+  const auto image = AddImage(canvas, "button");
+  const auto button = image->Owner()->AddComponent<Button>();
+  PressAt(ScreenCenterOf(button));
+  ASSERT_EQ(image->Tint(), button->pressedTint);
+  button->SetEnabled(false);
+  button->SetEnabled(true);
+  EXPECT_EQ(image->Tint(), Rgba::White());
+}
+
 TEST_F(ControlsTest, AToggleReportsEveryChange) {
   const auto toggle = AddImage(canvas, "toggle")->Owner()->AddComponent<Toggle>();
   toggle->checkmark = AddImage(toggle, "mark");
