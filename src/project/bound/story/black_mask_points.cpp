@@ -65,15 +65,17 @@ void ForbidOperation() {
 }
 
 /// Runs `then` at the end of the first frame, after this one, in which the mask has finished fading.
+/// Only the queued call holds the step, so a wait that is dropped (its owner gone first) takes the step with it.
 void AfterFade(Ptr<RefCounted> owner, std::function<void()> then) {
   auto step = std::make_shared<std::function<void()>>();
-  *step = [step, then] {
+  *step = [itself = std::weak_ptr(step), then] {
     const Ptr<BlackMaskManager> mask = BlackMaskManager::Instance();
     if (mask && mask->InEffect()) {
-      RoutineUtility::EndOfFrameNextRun(nullptr, [step] { (*step)(); }, "StoryPointBlackMask.Fade");
+      if (const auto again = itself.lock()) {
+        RoutineUtility::EndOfFrameNextRun(nullptr, [again] { (*again)(); }, "StoryPointBlackMask.Fade");
+      }
       return;
     }
-    const auto keep = std::move(*step);
     then();
   };
   RoutineUtility::EndOfFrameRun(owner, [step] { (*step)(); }, "StoryPointBlackMask.Fade");
