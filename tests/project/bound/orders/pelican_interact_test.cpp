@@ -1,3 +1,4 @@
+#include "binding/renderer/form.h"
 #include "orvanta/time/time.h"
 #include "project/bound/orders/pelican_index.h"
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
@@ -22,27 +23,34 @@ class PelicanTaps : public ScreenTest {
     binding::NameNote::Taken();
     loadedScene = "island";  // where the pelican is looked up by its uid
   }
+  ~PelicanTaps() override { SpriteInInteraction::Set(0); }
   static std::string Collected() { return binding::NameNote::Taken(); }
+
+  /// A pelican of index 2, which the player can interact with, and the entity 500 that holds its order.
+  Ref<DSExpressOrder> PlacePelican() {
+    InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+    CompleteFightAttributeTypes();
+    InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+    const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
+    const Ref<DSExpressOrder> order = DSExpressOrder::New();
+    orders->SetItem(int64_t{2}, order);
+    const Ref<Entity> holder = Entity::New(500, 1, 0, 0);
+    holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
+    TarnwickManager::Instance()->AddEntity(holder);
+
+    const Ref<SceneObject> slot = SceneObject::CreateDormant("Slot");
+    slot->AddComponent<PelicanIndex>([](PelicanIndex& made) { made.value = 2; });
+    const Ptr<SceneObject> bird = SceneObject::Create("Bird", slot);
+    bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                       [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
+    slot->MoveToScene(Scene::Active());
+    SpriteInInteraction::Set(8);
+    return order;
+  }
 };
 
 TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
-  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
-  CompleteFightAttributeTypes();
-  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
-  const Ref<Dictionary<int64_t, DSExpressOrder>> orders = Dictionary<int64_t, DSExpressOrder>::New();
-  const Ref<DSExpressOrder> order = DSExpressOrder::New();
-  orders->SetItem(int64_t{2}, order);
-  const Ref<Entity> holder = Entity::New(500, 1, 0, 0);
-  holder->DynamicPropertyMap()->SetItem(logic::DynamicPropertyCode::F_EXPRESS_ORDER_MAP, orders);
-  TarnwickManager::Instance()->AddEntity(holder);
-
-  const Ref<SceneObject> slot = SceneObject::CreateDormant("Slot");
-  slot->AddComponent<PelicanIndex>([](PelicanIndex& made) { made.value = 2; });
-  const Ptr<SceneObject> bird = SceneObject::Create("Bird", slot);
-  bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
-                     [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 8; });
-  slot->MoveToScene(Scene::Active());
-  SpriteInInteraction::Set(8);
+  const Ref<DSExpressOrder> order = PlacePelican();
   Show(R"("a": {"components": {"NameNote": {}}},
           "No": {"components": {"DPDefaultForBool": {"value": false}}},
           "Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
@@ -64,7 +72,37 @@ TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
     Click(Node("Tap"));
     EXPECT_EQ(Collected(), collected) << "sent " << ago << " ms before the tap";
   }
-  SpriteInInteraction::Set(0);
+}
+
+// A tap closes the form that the pelican's buttons sit in once the order form is there; a direct trigger, which runs as
+// it is shown while its flag is true, leaves that form open.
+TEST_F(PelicanTaps, OnlyATapClosesTheFormThatOpensTheOrder) {
+  PlacePelican();
+  Show(R"("Open": {"components": {"DRFormOpen": {}}},
+          "Yes": {"components": {"DPDefaultForBool": {"value": true}}},
+          "No": {"components": {"DPDefaultForBool": {"value": false}}},
+          "Owner": {"components": {"DPDefaultForInt64": {"value": 500}}},
+          "Index": {"components": {"DPStorageForInt64": {}}},
+          "Tap": {"components": {"Image": {}, "RTOrderInteract": {"stateDataProvider": "/No",
+                    "orderEntityUid": "/Owner", "executeOpenForm": "/Open", "indexStorage": "/Index"}}},
+          "Direct": {"active": false, "components": {"RTOrderInteract": {"stateDataProvider": "/Yes",
+                       "orderEntityUid": "/Owner", "executeOpenForm": "/Open", "indexStorage": "/Index"}}})");
+  Step(2);
+  const binding::DRFormOpen& open = Part<binding::DRFormOpen>("Open");
+  const auto index = [this] {
+    const Ptr<Int64> stored = As<Int64>(Part<DPStorage>("Index").Value());
+    return stored ? stored->Value() : -1;
+  };
+  EXPECT_NE(index(), 2) << "nothing runs before a tap";
+  Click(Node("Tap"));
+  EXPECT_EQ(index(), 2);
+  EXPECT_TRUE(open.closeSelf);
+
+  Part<DPStorage>("Index").SetValue(int64_t{0});
+  Node("Direct")->SetActive(true);
+  Step(2);
+  EXPECT_EQ(index(), 2) << "shown with its flag true, it runs";
+  EXPECT_FALSE(open.closeSelf);
 }
 
 }  // namespace

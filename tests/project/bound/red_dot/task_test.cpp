@@ -1,6 +1,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
+#include "project/bound/red_dot/social.h"
 #include "project/bound/red_dot/tasks.h"
 #include "project/common.h"
 #include "support/orvanta/memory_tasks.h"
@@ -45,6 +46,35 @@ TEST_F(TaskDots, ATaskDotFollowsTheTaskAndWhatItTakes) {
   wood->SetCount(5);
   TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(0, wood, 2, 5);
   EXPECT_EQ(dot->RedDotState(), State::Strong);
+}
+
+class BillboardDots : public TaskTest {
+ protected:
+  void SetUp() override {
+    InstallGameContent(R"(
+table TaskTable
+  7
+table TaskTidReferenceTable
+  5  task_tid=7
+table BillboardTable
+  100101  capacity=1 condition_task=5
+)");
+    singletons = {&TypeOf<RedDotDataManager>()};
+  }
+};
+
+TEST_F(BillboardDots, ABillboardShowsFromTheEndOfItsTaskUntilItIsSeen) {
+  LogIn({MakeTask(7)});
+  const Ptr<RedDotForBillboardLevelEntry> level = RedDotForBillboardLevelEntry::Get(0);
+  EXPECT_EQ(level->RedDotState(), State::None) << "its task is not over";
+  EXPECT_EQ(RedDotForBillboardSellEntry::Get(0)->RedDotState(), State::Weak) << "a board that no task opens";
+
+  const Ref<Task> task = tasks->GetTask(7);
+  task->SetState(TaskState::Over);
+  TaskHandleAutoComplete::TaskStateChangeEvent.Raise(task, TaskState::Start, TaskState::Over);
+  EXPECT_EQ(level->RedDotState(), State::Weak);
+  RedDotForBillboardLevelEntry::MarkLevelBillboardEntryOld();
+  EXPECT_EQ(level->RedDotState(), State::None);
 }
 
 }  // namespace
