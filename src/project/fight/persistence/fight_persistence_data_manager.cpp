@@ -201,22 +201,28 @@ void FightPersistenceDataManager::SendSceneRequest(int64_t sceneTid, Fetch fetch
   FetchSceneInfo(
       sceneTid,
       [this, sceneTid, fetch] {
-        if (!LoadedMarker(sceneTid)) {
-          if (fetch == Fetch::Refresh) return;
-          // Left before its state came: showing it finds no scene, and the scene is not marked as answered, so that
-          // the state kept is shown from the cache when the scene is entered again.
-          ShowFromCache(sceneTid);
-          std::lock_guard lock(m_Mutex);
-          m_SceneLoadingTimeMap.Remove(sceneTid);
-          return;
-        }
-        ShowFromCache(sceneTid);
-        if (fetch == Fetch::Refresh) return;
-        std::lock_guard lock(m_Mutex);
-        if (sceneTid != kShip) m_CurrentIslandSceneId = sceneTid;
-        m_SceneLoadingTimeMap.Set(sceneTid, 0);
+        ThreadManager::Instance()->DoInMainThread(
+            this, [this, sceneTid, fetch] { AfterSceneFetched(sceneTid, fetch); }, kFlushTag);
       },
       kFlushTag);
+}
+
+// Which scenes are loaded is known on the main thread only.
+void FightPersistenceDataManager::AfterSceneFetched(int64_t sceneTid, Fetch fetch) {
+  if (!LoadedMarker(sceneTid)) {
+    if (fetch == Fetch::Refresh) return;
+    // Left before its state came: showing it finds no scene, and the scene is not marked as answered, so that
+    // the state kept is shown from the cache when the scene is entered again.
+    ShowFromCache(sceneTid);
+    std::lock_guard lock(m_Mutex);
+    m_SceneLoadingTimeMap.Remove(sceneTid);
+    return;
+  }
+  ShowFromCache(sceneTid);
+  if (fetch == Fetch::Refresh) return;
+  std::lock_guard lock(m_Mutex);
+  if (sceneTid != kShip) m_CurrentIslandSceneId = sceneTid;
+  m_SceneLoadingTimeMap.Set(sceneTid, 0);
 }
 
 void FightPersistenceDataManager::CacheSceneInfo(int64_t sceneId, const pb::net_scene_get_info_back& back,

@@ -164,6 +164,8 @@ class FightPersistenceDataManager : public SingletonOf<FightPersistenceDataManag
   /// and runs nothing: its caller asks again.
   void FetchSceneInfo(int64_t sceneTid, std::function<void()> then, ProfilerTag tag,
                       Merging merging = Merging::OnWorker);
+  /// Shows a fetched scene's state and marks the scene answered, or not when it was left meanwhile; main thread.
+  void AfterSceneFetched(int64_t sceneTid, Fetch fetch);
   /// Shows a scene's cached sprites and drops in its loaded scene.
   void ShowFromCache(int64_t sceneTid);
   /// After a login in place, fetches again each cached scene that is loaded, the ship first and the island being played

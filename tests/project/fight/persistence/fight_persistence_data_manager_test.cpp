@@ -641,6 +641,36 @@ TEST_F(SceneState, AStateThatComesAfterItsSceneWasLeftIsShownWhenItIsEnteredAgai
   EXPECT_TRUE(Same(info->SpriteResourceSceneObject->GetScene(), again));
 }
 
+// Which scenes are loaded is the main thread's to know: a scene left after the worker merged its state, but before
+// the main thread's next pass, counts as left; it is not taken for the island being played, and is asked for again.
+TEST_F(SceneState, ASceneLeftAsItsStateIsMergedIsNotTakenForTheIslandPlayed) {
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  std::atomic<bool> held = false, release = false;
+  ThreadManager::Instance()->Do(
+      nullptr,
+      [&] {
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      "Test.HoldTheWorker");
+  Await([&] { return held.load(); });
+  server.Reply(last, pb::net_scene_get_info_back());
+  Drain();
+  release = true;
+  OnWorker([] {});  // after the merge, which was posted first; the main thread has taken no turn since
+  ASSERT_TRUE(scenes->IsCached(kIsland));
+  island->Unload();
+  Settle();
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), 0);
+  EXPECT_THAT(TakeErrors(), ElementsAre(Format("未能创建SpriteResource：找不到tid为[{0}]的场景", kIsland)));
+
+  LoadScene(kIsland);
+  Enter(kIsland);
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
+}
+
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
   // Drops at (0.9, 0) and (0, 0.6) of an island fetched before: y counts twice, so only the first is within 1 of the
   // origin.
