@@ -75,6 +75,16 @@ entity Part = 7001
       made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
     });
   }
+  /// The display of the ships' main kind, which takes the simple form while the global flag `flagId` is true.
+  Ptr<ShipDisplayForIsometric> SimpleFormDisplay(int64_t flagId, bool onlyBase = false) {
+    return root->AddComponent<ShipDisplayForIsometric>([&](ShipDisplayForIsometric& made) {
+      made.entityTid = kShipKind;
+      made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
+      made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
+      made.simpleLoadVariableId = flagId;
+      made.onlyBase = onlyBase;
+    });
+  }
   static Ptr<SceneObject> Shown(Ptr<ShipDisplayForIsometric> display, Uid uid) {
     const Weak<SceneObject>* shown = display->EntityMap().Find(uid);
     return shown ? shown->Get() : nullptr;
@@ -403,12 +413,7 @@ TEST_F(ShipEntities, SimpleLoadShowsEverySpriteAndGivesRenderersOfOneTextureOneO
   const Ref<Boolean> simple = Boolean::New(false);
   GlobalVariable::Declare(kSimple, simple);
   const Ref<Entity> sloop = Part("Sloop");
-  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
-    made.entityTid = kShipKind;
-    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
-    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
-    made.simpleLoadVariableId = kSimple;
-  });
+  const auto display = SimpleFormDisplay(kSimple);
   Settle();
   const Ptr<SceneObject> main = Shown(display, sloop->Uid());
   ASSERT_TRUE(main);
@@ -463,12 +468,7 @@ TEST_F(ShipEntities, LeavingTheSimpleFormSortsLowestSpritesAgain) {
   const Ref<Boolean> simple = Boolean::New(false);
   GlobalVariable::Declare(kSimple, simple);
   const Ref<Entity> sloop = Part("Sloop");
-  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
-    made.entityTid = kShipKind;
-    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
-    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
-    made.simpleLoadVariableId = kSimple;
-  });
+  const auto display = SimpleFormDisplay(kSimple);
   Settle();
   const Ptr<SceneObject> main = Shown(display, sloop->Uid());
   ASSERT_TRUE(main);
@@ -499,13 +499,7 @@ TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   GlobalVariable::Declare(kSimple, simple);
   const Ref<Entity> sloop = Part("Sloop");
   OtherPlayerDisplayManager::EntityUidSet.Add(sloop->Uid());
-  const auto display = root->AddComponent<ShipDisplayForIsometric>([](ShipDisplayForIsometric& made) {
-    made.entityTid = kShipKind;
-    made.shipDynamicPropertyId = DynamicPropertyCode::F_SHIP_TID;
-    made.stateDynamicPropertyId = DynamicPropertyCode::F_SHIP_STATE;
-    made.simpleLoadVariableId = kSimple;
-    made.onlyBase = true;
-  });
+  const auto display = SimpleFormDisplay(kSimple, true);
   Settle();
   const Ptr<SceneObject> main = Shown(display, sloop->Uid());
   ASSERT_TRUE(main);
