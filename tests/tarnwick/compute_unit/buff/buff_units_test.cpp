@@ -79,6 +79,25 @@ TEST_F(BuffUnits, AFlowTakesUpAnAncestorsBuffsOnceAndAbandonsThem) {
   EXPECT_EQ(parent->BuffList()->Count(), 3);
 }
 
+// What the flow took up stays recorded while the entity lives, even once the buff itself is gone; an entity that is
+// gone takes its whole record with it.
+TEST_F(BuffUnits, AbandoningKeepsTheTidsOfGoneBuffsAndDropsGoneEntities) {
+  const Ref<Entity> parent = Subject();
+  ASSERT_TRUE(RunSteps("BUFF_ADD_BY_TIDES IDS=[1, 2]"));
+  const Ref<Entity> sibling = AddEntity("Subject", {}, parent);
+  sibling->BuffList()->AddItem(Buff::New(3, kStartTime, 9000));
+  parent->Entities()->AddItem(Int64::New(sibling->Uid()));
+  SetSubject(AddEntity("Subject", {}, parent));
+  ASSERT_TRUE(RunSteps("BUFF_EXTRACT_BY_TIDES IDS=[1, 2, 3] LEVEL=2\nWait static.1=100\nBUFF_ABANDON_ALL"));
+  ASSERT_EQ(Dump(Suspended()->BuffMap()), Format("{{{0}: [2, 1], {1}: [3]}}", parent->Uid(), sibling->Uid()));
+
+  parent->BuffList()->DelItem(0);
+  Manager().RemoveEntity(sibling->Uid());
+  Clock::AdvanceMilliseconds(100);
+  ASSERT_TRUE(RunAgain());
+  EXPECT_EQ(Dump(reached->record->BuffMap()), Format("{{{0}: [1]}}", parent->Uid()));
+}
+
 // The level counts the entity itself as the first: at one, the buffs are its own and not its parent's.
 TEST_F(BuffUnits, AFlowAtTheFirstLevelTakesUpOnlyItsOwnBuffs) {
   const Ref<Entity> parent = Subject();
