@@ -1,9 +1,12 @@
 #include "display/audio/sound.h"
 #include "display/audio/sound_components.h"
 #include "display/ui/widgets/scroll_rect.h"
+#include "project/base/sound_setting.h"
 #include "project/common.h"
+#include "support/base/heard_events.h"
 #include "support/binding/screen_test.h"
 #include "support/display/steady_wave.h"
+#include "support/rules/tables.h"
 #include "toolkit/audio/audio_manager.h"
 
 namespace project {
@@ -28,6 +31,49 @@ TEST_F(AudioRenderers, AStateGivesBackTheOneBeforeItUnlessAnotherCameMeanwhile) 
   Store("Fight", true);
   Store("Fight", false);
   EXPECT_EQ(state(), Sound::IdOfState("fight"));
+}
+
+// With an event beside the state, every true posts it, also when the state is already its own, and so does the
+// giving back of the state before.
+TEST_F(AudioRenderers, AStateWithAnEventPostsItAtEachTrueAndAtTheGivingBack) {
+  content.Write("hum.wav", SteadyWave(2));
+  content.Write("drums.asset", R"({"$type": "SoundEvent", "variants": [{"clips": ["hum"]}]})");
+  Show(R"("Fight": {"components": {"DPStorageForBool": {}, "SoundState": {"group": "music", "state": "fight"},
+      "SoundEmitter": {"event": "drums"}, "DRAudioPlayForAudioEventAndAudioState": {"dataProvider": "."}}})");
+  const auto doWith = [&](bool on) {
+    Store("Fight", on);
+    Part<DataRenderer>("Fight").Do();
+    Step();
+    return std::pair{Sound::State("music"), Sound::NowPlaying().size()};
+  };
+  const Sound::StateId calm = Sound::IdOfState("calm"), fight = Sound::IdOfState("fight");
+  Sound::SetState("music", calm);
+  EXPECT_EQ(doWith(false), (std::pair{calm, size_t{0}})) << "false while another state is current: nothing";
+  EXPECT_EQ(doWith(true), (std::pair{fight, size_t{1}}));
+  EXPECT_EQ(doWith(true), (std::pair{fight, size_t{2}})) << "true again: its state stays, the event is posted";
+  EXPECT_EQ(doWith(false), (std::pair{calm, size_t{3}})) << "the state before comes back, with the event";
+  Sound::SetState("music", fight);
+  EXPECT_EQ(doWith(false), (std::pair{fight, size_t{3}})) << "nothing left to give back";
+}
+
+// A volume equal to the stored one is not set again, so nothing hears of it.
+TEST_F(AudioRenderers, AVolumeIsSetOnlyWhenItDiffers) {
+  InstallGameContent(R"(
+table SoundSettingTable
+  1  default_state=true default_volume=0.5 max_volume=1 min_volume=0)");
+  std::vector<double> heard;
+  Hear(SoundSetting::OnVolumeChanged, [&](Tid, double volume) { heard.push_back(volume); });
+  Show(R"("Tid": {"components": {"DPStorageForInt64": {}}}, "Volume": {"components": {"DPStorageForDouble": {}}},
+      "Setter": {"components": {"DRSetSoundVolume": {"dpSoundSettingTid": "/Tid", "dpVolume": "/Volume"},
+        "RTEventListener": {"dataRenderer": "."}}})");
+  Store("Volume", 0.5);
+  Store("Tid", int64_t{1});
+  Settle();
+  EXPECT_THAT(heard, testing::IsEmpty());
+  Store("Volume", 0.75);
+  Settle();
+  EXPECT_THAT(heard, testing::ElementsAre(0.75));
+  EXPECT_EQ(SoundSetting::GetVolume(1), 0.75);
 }
 
 TEST_F(AudioRenderers, AScrollSoundsFromItsLeastSpeedAndStopsBelowIt) {
