@@ -305,9 +305,13 @@ TEST_F(TcpConnection, AConnectWithoutAnAddressOrAPortGivesUp) {
 
 TEST_F(TcpConnection, TheRegistryRelaysAndDestroys) {
   Ptr<NetworkManager> registry = NetworkManager::Instance();
+  int created = 0;
+  registry->NetworkCreated.Add([&] { ++created; });
   EXPECT_THAT([&] { registry->CreateConnection("test", ProtocolType::Tcp); },
               ThrowsMessage<Error>("网络'test'已存在！"));
   EXPECT_FALSE(registry->CreateConnection("other", ProtocolType::Udp));
+  EXPECT_EQ(created, 0) << "neither a taken name nor another protocol makes a connection";
+  EXPECT_EQ(registry->GetAllConnections().size(), 1u);
   Open();
 
   std::vector<std::string> relayed;

@@ -21,10 +21,11 @@ class VoyagePlayback : public logic::FeatureTest {
     state->Value();
   }
   void Sail(int64_t start, int64_t duration, std::vector<Vec2> points) {
-    const Ref<List<Vector2>> route = List<Vector2>::New();
+    route = List<Vector2>::New();
     for (const Vec2 point : points) route->AddItem(Vector2::New(point));
+    length = Int64::New(duration);
     AddListening("DRSailing", {{"dataProvider", Given(Int64::New(start))},
-                               {"durationDataProvider", Given(Int64::New(duration))},
+                               {"durationDataProvider", Given(length)},
                                {"pointsDataProvider", Given(route)},
                                {"targetStateStorage", Ptr<Component>(state)},
                                {"targetLine", Ptr<Component>(line)},
@@ -33,6 +34,8 @@ class VoyagePlayback : public logic::FeatureTest {
   }
   Vec3 At() const { return ship->GetTransform()->LocalPosition(); }
 
+  Ref<List<Vector2>> route;
+  Ref<Int64> length;
   Ptr<LineForDummy> line;
   Ptr<SceneObject> ship;
   Ptr<binding::DPStorageForBool> state;
@@ -74,6 +77,23 @@ TEST_F(VoyagePlayback, AVoyageOverBeforeTheMapOpensShowsTheShipAtTheEnd) {
   EXPECT_TRUE(binding::Shown<Boolean>(state));
   StepSeconds(1);
   EXPECT_EQ(At(), (Vec3{10, 10, 0}));
+}
+
+TEST_F(VoyagePlayback, ANewDurationKeepsTheWalkGoingAndANewRouteStartsItAgain) {
+  const int64_t now = orvanta::Time::NowMillisecond();
+  Sail(now - 6'000, 10'000, {{0, 0}, {10, 0}, {10, 10}});
+  ASSERT_GE(line->Points().size(), 2u);
+  OnWorker([&] { length->SetValue(20'000); });
+  Settle();
+  ASSERT_GE(line->Points().size(), 2u);
+  EXPECT_EQ(line->Points()[1], (Vec2{10, 0})) << "the corner passed stays on the line";
+
+  OnWorker([&] { route->SetValue(std::vector<Vec2>{{0, 0}, {0, 10}, {0, 20}}); });
+  Settle();
+  EXPECT_EQ(At().x, 0) << "the ship is on the new route";
+  EXPECT_NEAR(At().y, 6, 0.5) << "6 of 20 s behind it, along 20 units";
+  EXPECT_EQ(line->Points().front(), (Vec2{0, 0}));
+  for (const Vec2 point : line->Points()) EXPECT_EQ(point.x, 0) << "the line is drawn afresh";
 }
 
 TEST_F(VoyagePlayback, AShortRouteOrNoTimeHidesTheShip) {

@@ -82,5 +82,20 @@ TEST_F(RepulsedTemplateTest, MirroringPointsTheArtworkAwayAndTheEntityTurnsToIts
   EXPECT_FLOAT_EQ(target->MoveDirection().x, 1);
 }
 
+TEST_F(RepulsedTemplateTest, AnAttackerOnTheSameSpotPushesAlongX) {
+  auto target = Hurt({1, 1}, [](Reflected& effect) {
+    *static_cast<bool*>(effect.GetTypeInfo().FindField("onlyOverturnX")->In(effect)) = true;
+  });
+  auto attacker = Make<fight_scene::Fight>();
+  auto onTop = SceneObject::Create("attacker");
+  onTop->GetTransform()->SetPosition({1, 1, 0});
+  attacker->Initialize(onTop, nullptr, nullptr);
+  attacker->AttackBegin(target);
+  Settle();
+  ASSERT_TRUE(Dust());
+  EXPECT_FLOAT_EQ(Dust()->GetTransform()->LocalScale().x, 1) << "as if the attacker stood to the left";
+  EXPECT_EQ(Dust()->GetTransform()->Position(), (Vec3{1, 1, 0}));
+}
+
 }  // namespace
 }  // namespace project
