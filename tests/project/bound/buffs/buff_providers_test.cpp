@@ -307,9 +307,12 @@ TEST_F(BuffProviders, TidsOfOneTypeKeepTheInputsElements) {
   EXPECT_EQ(Tids(speed->Value()), "1 1 ");
   EXPECT_TRUE(Same(Cast<ICollectionList>(speed->Value())->GetItem(0), tids->GetItem(0)));
   tids->AddItem(Int64::New(2));
-  tids->DelItem(0);
+  const Ref<Int64> leaving = tids->GetItem(2);
+  tids->DelItem(2);
   Step();
   EXPECT_EQ(Tids(speed->Value()), "1 ");
+  // By value: the first equal tid goes, and the one left is the element that left the input.
+  EXPECT_TRUE(Same(Cast<ICollectionList>(speed->Value())->GetItem(0), leaving));
 }
 
 }  // namespace

@@ -413,6 +413,32 @@ TEST_F(SeaMapFullScreen, AChartWithNoHeightKeepsItsScale) {
   EXPECT_EQ(content->GetTransform()->LocalScale(), Vec3::One());
 }
 
+// The distance is the way drawn, plus the gap from its end to the target's point when that is over half a unit, and
+// never less than the straight way between the islands.
+TEST_F(SeaMap, TheDistanceAddsTheGapToTheTargetAndIsNeverBelowTheStraightWay) {
+  Marker({0, 0}, {3, 2}, 30);  // under the middle of the view, (2, 1) from the ship's island
+  const auto distance = AddBound<binding::DPStorageForDouble>("DPStorageForDouble");
+  distance->Value();
+  planner = AddBound<DataRenderer>("DRSailingLine",
+                                   {{"dataProvider", own},
+                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                    {"freeSailingDataProvider", Given(Boolean::New(true))},
+                                    {"targetLine", Ptr<Component>(line)},
+                                    {"targetDistanceStorage", Ptr<Component>(distance)},
+                                    {"targetStateStorage", Ptr<Component>(sailing)},
+                                    {"targetDoStateStorage", Ptr<Component>(committed)}},
+                                   map->FindChild("Planner"));
+  planner->OpenEventListen();
+  Settle();
+  Drag({-50, 0});
+  EXPECT_NEAR(binding::Shown<Double>(distance), std::hypot(2.0, 1.0), 1e-4) << "nothing drawn: the straight way";
+  Drag({-2.3f, -1});  // to 0.3 short of the target's point
+  EXPECT_NEAR(binding::Shown<Double>(distance), std::hypot(2.3, 1.0), 1e-4) << "a gap of 0.3 adds nothing";
+  Drag({-27.7f, 1});  // to (80, 0)
+  EXPECT_NEAR(binding::Shown<Double>(distance), std::hypot(2.3, 1.0) + std::hypot(27.7, 1.0) + std::hypot(28.0, 1.0),
+              1e-3);
+}
+
 // Sailing free drops the drawn route: the line and its distance start from nothing.
 TEST_F(SeaMap, SailingFreeClearsTheRouteAndItsDistance) {
   Marker({0, 0}, {3, 2}, 30);  // under the middle of the view

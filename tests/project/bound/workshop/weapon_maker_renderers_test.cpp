@@ -60,6 +60,12 @@ TEST_F(WeaponMakers, BuffsShowAsWholePercentOrFlooredAndCurrencyAsAReduction) {
   OnWorker([&] { maker->BuffList()->AddItem(Buff::New(Id("Sturdy"), 0, 100)); });
   Settle();
   EXPECT_EQ(Shown<Double>(shown["Durability"]), 12) << "the later buff of a type wins";
+  OnWorker([&] {
+    while (maker->BuffList()->Count() > 0) maker->BuffList()->DelItem(0);
+  });
+  Settle();
+  EXPECT_FALSE(Shown<Boolean>(shown["DurabilityState"])) << "a buff that left hides its value";
+  EXPECT_EQ(Shown<Double>(shown["Durability"]), 12) << "which stays as it was";
 }
 
 }  // namespace
