@@ -3,6 +3,7 @@
 #include "binding/decorator/assert_task_state.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/task/task_manager.h"
+#include "orvanta/thread/thread_manager.h"
 #include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/singletons/state_singleton.h"
 #include "project/singletons/task_books/guide_task.h"
@@ -82,9 +83,16 @@ void RedDotHasAutomationShipMainExp::OnRelease() {
 
 bool RedDotAutomationBubbleNoEnough::Initialize() {
   m_NoEnough = EntityAutomationState::BubbleNoEnough();
+  // The automation steps raise it on the worker too; the dots are the main thread's.
   m_Subscription = EntityAutomationState::OnBubbleNoEnoughStateChanged.Subscribe(this, [this](bool lacking) {
-    m_NoEnough = lacking;
-    UpdateState();
+    const auto apply = [this, lacking] {
+      if (!m_Live) return;
+      m_NoEnough = lacking;
+      UpdateState();
+    };
+    const Ptr<ThreadManager> threads = ThreadManager::Instance();
+    if (!threads) return apply();
+    threads->DoInMainThread(this, apply, "RedDotAutomationBubbleNoEnough.OnBubbleNoEnoughStateChanged");
   });
   return true;
 }

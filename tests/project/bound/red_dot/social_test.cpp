@@ -1,4 +1,5 @@
 #include "project/bound/red_dot/social.h"
+#include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
@@ -15,6 +16,8 @@ namespace project {
 namespace {
 
 using State = IRedDot::State;
+using testing::ElementsAre;
+using testing::IsEmpty;
 using Prop = logic::DynamicPropertyCode;
 
 constexpr Uid kFriendUid = 4;
@@ -122,6 +125,22 @@ TEST_F(SocialDots, LackingBubblesShowWhileTheyLack) {
     EntityAutomationState::OnBubbleNoEnoughStateChanged.Raise(lacking);
     EXPECT_EQ(entry->RedDotState(), state) << lacking;
   }
+}
+
+// The automation steps that find the bubbles short run on the worker: the dot, and all that shows it, changes on the
+// main thread, at its next pass.
+TEST_F(SocialDots, BubblesFoundShortOnTheWorkerShowOnTheMainThread) {
+  LogIn();
+  const Ptr<RedDotAutomationBubbleNoEnough> entry = RedDotAutomationBubbleNoEnough::Get();
+  ASSERT_TRUE(entry);
+  std::vector<bool> onMain;
+  const Subscription heard =
+      entry->RedDotStateChanged.Subscribe([&](State) { onMain.push_back(ThreadManager::Instance()->IsMainThread()); });
+  OnWorker([] { EntityAutomationState::OnBubbleNoEnoughStateChanged.Raise(true); });
+  EXPECT_THAT(onMain, IsEmpty());
+  Step();
+  EXPECT_EQ(entry->RedDotState(), State::Weak);
+  EXPECT_THAT(onMain, ElementsAre(true));
 }
 
 /// Links of one task open together, and each is done on its own.
