@@ -277,6 +277,25 @@ TEST_F(TalkRenderers, EachFunctionOfALineGetsAButtonOfItsTemplateAndHiddenButton
   EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
+// A button with a receiver learns the talking character and stands at the row's origin, wherever its template put it.
+TEST_F(TalkRenderers, AFunctionButtonsReceiverGetsTheCharacterAndTheButtonStandsAtTheRowsOrigin) {
+  content.Write("mast_button.template", R"({"components": {"RectTransform": {"anchoredPosition": [40, 30]},
+      "InteractionButtonReceiver": {"spriteUid": "Uid"}}, "children": {"Uid": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Character": {"components": {"DPStorageForInt64": {}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk",
+        "uidDataProvider": "/Character", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Store("Character", int64_t{900});
+  Store("Talk", int64_t{42});
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 1);
+  const Ptr<SceneObject> button = row->Child(0);
+  EXPECT_TRUE(button->ActiveSelf());
+  EXPECT_EQ(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()), 900);
+  EXPECT_EQ(button->GetTransform()->LocalPosition(), Vec3{});
+}
+
 TEST_F(TalkRenderers, HiddenFunctionButtonsAreCappedAndTheLeastRecycledTemplateGivesOneUp) {
   content.Write("shop_button.template", R"({"components": {"RectTransform": {}}})");
   content.Write("craft_button.template", R"({"components": {"RectTransform": {}}})");
