@@ -1,6 +1,7 @@
 #include "binding/provider/entity/entity_provider.h"
 #include "orvanta/localization/localization_manager.h"
 #include "orvanta/time/time.h"
+#include "orvanta/timer/timer_manager.h"
 #include "project/bound/buffs/buff_expiry.h"
 #include "project/common.h"
 #include "support/binding/binding_test.h"
@@ -131,6 +132,25 @@ TEST_F(BuffProviders, BuffsLeaveAtTheirEndsAndOnlyReachableEndsArmATimer) {
   EXPECT_NE(TimerOf(list), 0u);
   StepSeconds(0.3);
   EXPECT_EQ(Cast<ICollectionList>(list->Value())->Count(), 2);
+}
+
+// Only the timer of the next end stays pending: a nearer end replaces it, and none outlives the provider.
+TEST_F(BuffProviders, ANearerEndReplacesTheArmedTimerAndNoneOutlivesTheList) {
+  Kind(1, {.group = kGroup});
+  Add(1, 0, 60'000);
+  const Ptr<DataProvider> list = Bound("DPBuffListByGroupAndEntity", {{"buffGroup", kGroup}});
+  list->Value();
+  const uint32_t far = TimerOf(list);
+  ASSERT_NE(far, 0u);
+  Add(1, 0, 30'000);
+  Step();
+  const uint32_t near = TimerOf(list);
+  ASSERT_NE(near, 0u);
+  ASSERT_NE(near, far);
+  EXPECT_FALSE(TimerManager::IsRunning(far));
+  EXPECT_TRUE(TimerManager::IsRunning(near));
+  DestroyNow(list->Owner());
+  EXPECT_FALSE(TimerManager::IsRunning(near));
 }
 
 TEST_F(BuffProviders, AnEndedBuffAddedBeforeTheTickIsTakenOutAtTheNext) {

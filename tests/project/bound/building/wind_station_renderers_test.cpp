@@ -121,6 +121,14 @@ TEST_F(WindStationRenderers, APlantingInReachIsBoundToTheBuildingOfTheStation) {
   Step(2);
   TakeErrors();  // the second station lists nothing
   EXPECT_EQ(Cast<Int64>(bound->Value())->Value(), 77) << "past the station of the fixture, which names no building";
+  // Moved out of every reach, it is bound to none; moved back, to the building again.
+  planting->GetTransform()->SetPosition({30, 0, 0});
+  Step();
+  EXPECT_EQ(Cast<Int64>(bound->Value())->Value(), 0);
+  planting->GetTransform()->SetPosition({});
+  Step();
+  EXPECT_EQ(Cast<Int64>(bound->Value())->Value(), 77);
+  TakeErrors();
 }
 
 TEST_F(WindStationRenderers, APlotSwitchedOffLeavesTheListAndComesBackOnce) {

@@ -107,6 +107,27 @@ TEST_F(SmallUiRenderers, ASliderTakesItsRangeAndFollowsItsChanges) {
   EXPECT_FLOAT_EQ(slider->MinValue(), 3);
 }
 
+// Without ranks in the tables, the bag's order is the highest tid first; a stack put last is sorted back.
+TEST_F(SmallUiRenderers, ASortPutsTheHeldStacksInTheGamesOrder) {
+  Install("table ResourceTable  db_type=2\n  10\n  20\n  30");
+  LogIn({{10, 1}, {30, 1}, {20, 1}});
+  const Ref<List<Resource>> stacks = FindResourceContainer(1)->Resources();
+  const auto order = [&] {
+    std::vector<int64_t> tids;
+    for (const Ref<Resource>& stack : *stacks) tids.push_back(stack->Tid());
+    return tids;
+  };
+  OnWorker([&] {
+    const Ref<Resource> first = stacks->GetItem(0);
+    stacks->DelItem(0);
+    stacks->AddItem(first);
+  });
+  ASSERT_THAT(order(), ElementsAre(20, 10, 30));
+  Add("DRResourceSorting", {{"dataProvider", Given(Int64::New(1))}})->Do();
+  Settle();
+  EXPECT_THAT(order(), ElementsAre(30, 20, 10));
+}
+
 TEST_F(SmallUiRenderers, EachScreenRendererRunsAndDiesWithNothingSet) {
   for (const char* name : {"DRGlobalVariableSync",
                            "DRGlobalVariableSyncByState",

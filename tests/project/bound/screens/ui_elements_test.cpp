@@ -1,3 +1,4 @@
+#include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
 #include "forms/touch/touch_util.h"
@@ -204,6 +205,21 @@ TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {
   EXPECT_FALSE(a->ActiveSelf() || b->ActiveSelf());
   EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{"A", false}, {"B", false}}));
   DRSceneObjectActiveMultiple::DoActive = nullptr;
+}
+
+// Hidden by default, objects on a canvas draw nothing until the first decision, and then draw again as it says.
+TEST_F(UiElementRenderers, ObjectsHiddenByDefaultDrawAgainOnceTheFirstDecisionIsMade) {
+  const Ptr<SceneObject> canvas = SceneObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  const Ptr<SceneObject> panel = SceneObject::Create("Panel", canvas);
+  const Ptr<Image> face = panel->AddComponent<Image>();
+  const Ptr<Image> inner = SceneObject::Create("Inner", panel)->AddComponent<Image>();
+  Add("DRSceneObjectActiveMultiple",
+      {{"dataProvider", Given(Boolean::New(true))}, {"sceneObjects", std::vector<Any>{panel}}, {"hideOnDefault", true}})
+      ->Do();
+  EXPECT_TRUE(panel->ActiveSelf());
+  EXPECT_FALSE(face->IsCulled());
+  EXPECT_FALSE(inner->IsCulled());
 }
 
 TEST_F(UiElementRenderers, AnObjectCanBeMadeTheLastOfItsSiblings) {

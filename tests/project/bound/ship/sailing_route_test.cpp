@@ -338,6 +338,39 @@ TEST_F(SeaMap, StartingTheVoyageCommitsTheRouteToTheTarget) {
   EXPECT_EQ(line->Points(), (std::vector<Vec2>{{0, 0}, {10, 0}, {2, 1}}));
 }
 
+// A voyage started in the middle of a drag: the drawing ends as the ship sets off, and the committed route stays shown.
+TEST_F(SeaMap, TheVoyageThatADragCommitsKeepsItsRouteAsItSetsOff) {
+  Marker({0, 0}, {3, 2}, 30);  // under the middle of the view
+  const Ref<Boolean> start = Boolean::New(false);
+  const auto target = AddBound<binding::DPStorageForVector2Int>("DPStorageForVector2Int");
+  const auto points = AddBound<binding::DPStorageForList>(
+      "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Vector2>>().FullName()}});
+  target->Value();
+  points->Value();
+  planner = AddBound<DataRenderer>("DRSailingLine",
+                                   {{"dataProvider", own},
+                                    {"currentIslandPosition", Given(Vector2Int::New(Vec2i{1, 1}))},
+                                    {"startSailingDataProvider", Given(start)},
+                                    {"targetLine", Ptr<Component>(line)},
+                                    {"targetPositionStorage", Ptr<Component>(target)},
+                                    {"targetStateStorage", Ptr<Component>(sailing)},
+                                    {"targetDoStateStorage", Ptr<Component>(committed)},
+                                    {"pointsStorage", Ptr<Component>(points)}},
+                                   map->FindChild("Planner"));
+  planner->OpenEventListen();
+  Settle();
+  Drag({-50, 0});
+  const std::vector<Vec2> drawn{{0, 0}, {10, 0}};
+  line->ResetLine(&drawn);
+  OnWorker([&] { start->SetValue(true); });
+  Settle();
+  ASSERT_EQ(Cast<ICollectionList>(points->Value())->Count(), 3) << "committed";
+  sailing->SetValue(true);
+  Settle();
+  EXPECT_TRUE(line->Points().empty()) << "the drawing is over";
+  EXPECT_EQ(Cast<ICollectionList>(points->Value())->Count(), 3);
+}
+
 /// A chart of 700 x 300 whose content the renderer under test fills the view with while `full` is true; the content is
 /// held where it is put.
 class SeaMapFullScreen : public binding::BindingTest {

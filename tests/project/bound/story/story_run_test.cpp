@@ -36,7 +36,12 @@ class CountedStoryAnimator : public StoryAnimatorParameter {
 
  public:
   std::vector<std::string> set;
-  void SetParameter(const std::string& name, bool, bool) override { set.push_back(name); }
+  /// The values set, in the same order.
+  std::vector<bool> values;
+  void SetParameter(const std::string& name, bool value, bool) override {
+    set.push_back(name);
+    values.push_back(value);
+  }
 };
 DESCRIBE(CountedStoryAnimator, "Tests.Story");
 
@@ -78,12 +83,14 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
     StoryManager::CreateStoryPoints();
     return StoryManager::GetStoryPoints().Find(tid)->at(0);
   }
-  /// Row `tid` holds one sequence: the point `head` of `headTask`, then a wave of the crab. A crab animator of
-  /// `crabTask` comes into the scene; what it was told once the wave has run.
-  std::vector<std::string> CrabWaves(Tid tid, std::string_view head, Tid headTask, Tid crabTask) {
+  /// Row `tid` holds one sequence: the point `head` of `headTask`, then a wave of the crab (a point of kind `wave`). A
+  /// crab animator of `crabTask` comes into the scene; what it was told once the wave has run.
+  std::vector<std::string> CrabWaves(Tid tid, std::string_view head, Tid headTask, Tid crabTask,
+                                     std::string_view wave = "StoryPointAnimatorParameter",
+                                     std::vector<bool>* values = nullptr) {
     const auto& sequence = Load(
         tid, "[[" + Point(head, Format(R"("taskId": "{0}")", headTask)) + "," +
-                 Point("StoryPointAnimatorParameter", R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"")") +
+                 Point(wave, R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"", "parameterValue": "true")") +
                  "]]");
     const Ptr<CountedStoryAnimator> crab =
         SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([&](CountedStoryAnimator& made) {
@@ -93,6 +100,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
     Step(2);
     sequence[1]->Do();
     std::vector<std::string> set = crab->set;
+    if (values) *values = crab->values;
     DestroyNow(crab->Owner());
     return set;
   }
@@ -649,7 +657,13 @@ TEST_F(StoryRun, AStoryTalkHandedToAWindowWithoutALineStorageIsNotFollowed) {
 }
 
 TEST_F(StoryRun, AnAnimationComponentOfTheEntryTaskJoinsItsSequencesPoints) {
-  EXPECT_THAT(CrabWaves(1, "StoryPointTaskStart", 2, 1), testing::ElementsAre("wave"));
+  std::vector<bool> values;
+  EXPECT_THAT(CrabWaves(1, "StoryPointTaskStart", 2, 1, "StoryPointAnimatorParameter", &values),
+              testing::ElementsAre("wave"));
+  EXPECT_THAT(values, testing::ElementsAre(false)) << "a trigger";
+  EXPECT_THAT(CrabWaves(1, "StoryPointTaskStart", 2, 1, "StoryPointAnimatorParameterForBool", &values),
+              testing::ElementsAre("wave"));
+  EXPECT_THAT(values, testing::ElementsAre(true)) << "a flag, at its value";
 }
 
 TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceThatItsPointHeads) {

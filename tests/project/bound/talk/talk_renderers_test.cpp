@@ -204,6 +204,33 @@ TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossL
   EXPECT_THAT(shown(), testing::IsEmpty());
 }
 
+// The same options offered again while a button is still loading: the option gets one button, and the second load is
+// kept hidden for later.
+TEST_F(TalkRenderers, AnOptionOfferedAgainWhileItsButtonLoadsGetsOneButton) {
+  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 3);
+  for (int offers = 0; offers < 2; ++offers) {
+    Part<DPStorageForList>("Options").Clear();
+    for (const int64_t talk : {20, 21, 22, 23}) Part<DPStorageForList>("Options").Add(Int64::New(talk));
+    DataRenderer::Family().LateUpdateForDoEvent();
+  }
+  ASSERT_EQ(row->ChildCount(), 3) << "the fourth button still loads";
+  Settle();
+  std::vector<int64_t> shown;
+  for (const Ptr<SceneObject>& button : row->Children()) {
+    if (button->ActiveSelf()) shown.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
+  }
+  EXPECT_THAT(shown, testing::UnorderedElementsAre(20, 21, 22, 23));
+  EXPECT_EQ(row->ChildCount(), 5);
+}
+
 TEST_F(TalkRenderers, TheEntryPreparesThreeHiddenTaskButtonsAndWantsTheController) {
   content.Write("task_button.template", R"({"components": {"RectTransform": {}}})");
   Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Row": {"components": {"RectTransform": {}}},
@@ -248,6 +275,25 @@ TEST_F(TalkRenderers, EachFunctionOfALineGetsAButtonOfItsTemplateAndHiddenButton
   Store("Talk", int64_t{30});
   Settle();
   EXPECT_THAT(shown(), testing::IsEmpty());
+}
+
+// A button with a receiver learns the talking character and stands at the row's origin, wherever its template put it.
+TEST_F(TalkRenderers, AFunctionButtonsReceiverGetsTheCharacterAndTheButtonStandsAtTheRowsOrigin) {
+  content.Write("mast_button.template", R"({"components": {"RectTransform": {"anchoredPosition": [40, 30]},
+      "InteractionButtonReceiver": {"spriteUid": "Uid"}}, "children": {"Uid": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Talk": {"components": {"DPStorageForInt64": {}}}, "Character": {"components": {"DPStorageForInt64": {}}},
+      "Row": {"components": {"RectTransform": {}}},
+      "Functions": {"components": {"DRTalkFunctionButtonControl": {"talkDataProvider": "/Talk",
+        "uidDataProvider": "/Character", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Store("Character", int64_t{900});
+  Store("Talk", int64_t{42});
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  ASSERT_EQ(row->ChildCount(), 1);
+  const Ptr<SceneObject> button = row->Child(0);
+  EXPECT_TRUE(button->ActiveSelf());
+  EXPECT_EQ(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()), 900);
+  EXPECT_EQ(button->GetTransform()->LocalPosition(), Vec3{});
 }
 
 TEST_F(TalkRenderers, HiddenFunctionButtonsAreCappedAndTheLeastRecycledTemplateGivesOneUp) {
