@@ -180,6 +180,15 @@ TEST_F(DropdownTest, ItsListOpensOverLaterSiblingsAndAClickBesideOnlyClosesIt) {
   EXPECT_THAT(changes, testing::ElementsAre(2, 0));
 }
 
+TEST_F(DropdownTest, AClosedListTakesNoPointerEvenBeforeTheFrameEnds) {
+  Click(dropdown);
+  const Ptr<Toggle> shown = Item(1);
+  ASSERT_TRUE(IsReachable(shown));
+  dropdown->Close();
+  EXPECT_FALSE(IsReachable(shown));
+  EXPECT_FALSE(dropdown->IsOpen());
+}
+
 TEST_F(DropdownTest, AnItemHiddenInTheListStillShowsEveryOption) {
   dropdown->item->Owner()->SetActive(false);
   Click(dropdown);
