@@ -346,6 +346,19 @@ TEST_F(AnimatorTest, ALoopLeftWithoutAnExitTimeSendsWhatItPassedOnTheWay) {
   EXPECT_THAT(TakeHeard(), ElementsAre("half"));
 }
 
+// A clip that does not loop holds its last key once it is over; one that loops begins again.
+TEST_F(AnimatorTest, AClipPastItsEndHoldsItsLastKeyUnlessItLoops) {
+  Run(R"("states": {
+    "Once": {"clip": {"objects": {"Arm": {"position.y": [[0, 0], [1, 8]]}}}},
+    "Loop": {"clip": {"loop": true, "objects": {"Arm": {"position.y": [[0, 0], [1, 8]]}}}}})");
+  animator->Update(1.5f);
+  EXPECT_EQ(arm->Position().y, 8);
+  animator->Play("Loop");
+  animator->Update(0);
+  animator->Update(1.5f);
+  EXPECT_EQ(arm->Position().y, 4);
+}
+
 TEST_F(AnimatorTest, DrivesFieldsOfEveryKindAndGivesThemBack) {
   content.Write("dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
   Run(R"("states": {"A": {"clip": {"objects": {

@@ -95,6 +95,18 @@ TEST_F(Gestures, OneFingerMakesAtMostOne) {
   const Ptr<SwipeRecognizer> swipe = tap->Owner()->FindComponent<SwipeRecognizer>();
   DragBetween({100, 100}, {100 + swipe->minDistance, 100});
   EXPECT_THAT(TakeKinds(), ElementsAre(GestureKind::Swipe));
+
+  // And as slow: here it goes a hundred pixels at exactly its least speed.
+  swipe->minSpeed = 200;
+  InputFeed::Press({100, 100});
+  StepFrames(1, 0.25);
+  InputFeed::Move({200, 100});
+  StepFrames(1, 0.25);
+  InputFeed::Release({200, 100});
+  StepFrames(1, 0.25);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].seconds, 0.5f);
+  EXPECT_EQ(seen[0].kind, GestureKind::Swipe);
 }
 
 TEST_F(Gestures, TwoFingersAndTheWheelPinch) {

@@ -384,7 +384,8 @@ TEST_F(Wandering, FailsOnAButtonThatDoesNothingWhenTheStorageIsFull) {
     });
     {
       const Wanderer wanderer(1, 30, map);
-      ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+      // Frames of a quarter second come exactly at the whole seconds when the screen is looked at.
+      ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits(0.25));
       if (then == Then::Nothing) {
         EXPECT_THAT(wanderer.Failure(),
                     Optional(AllOf(HasSubstr("(\"No space left on device\" was logged)"),
@@ -450,7 +451,9 @@ TEST_F(Wandering, AsksForAnOutageByAFileAndGoesOnOnceItIsGone) {
   StepFrames(20, 0.1);
   EXPECT_FALSE(Application::IsQuitting()) << "the wander goes on only once the outage is over";
   std::filesystem::remove(file);
+  const double over = Frame::UnscaledTime();
   ASSERT_NO_FATAL_FAILURE(PlayUntilItQuits());
+  EXPECT_LT(Frame::UnscaledTime() - over, 5) << "it goes on as soon as the file is gone, not when the outage would end";
   EXPECT_EQ(wanderer.Failure(), std::nullopt);
   EXPECT_THAT(wanderer.Summary(), AllOf(HasSubstr("# an outage: server outage"), HasSubstr("quit  # an outage")));
   // The errand's waits are no moves: each carries the number of the move before it, and the quit the next one.

@@ -4,6 +4,7 @@
 #include "base/object/scope_exit.h"
 #include "display/render/components/mesh_renderer.h"
 #include "display/render/components/sprite_renderer.h"
+#include "display/render/draw_list.h"
 #include "display/render/frame_renderer.h"
 #include "display/render/loading/sprite_atlas.h"
 #include "display/render/screen.h"
@@ -213,6 +214,21 @@ TEST_F(Drawing, TheOverlayIsOnTopClipsAndNeedsNoCamera) {
   DestroyNow(camera);
   EXPECT_EQ(DrawFrame().Pixel(49, 50), kBlue);
   EXPECT_EQ(DrawFrame().Pixel(50, 50), kBlack);
+}
+
+// The renderer keeps one list from frame to frame: a cleared list must hold the next frame's triangles alone.
+TEST_F(Drawing, AClearedListHoldsOnlyWhatIsAddedAfter) {
+  DrawList list;
+  list.SetView(Rect{0, 0, 20, 10});
+  list.AddQuad({0, 0, 20, 10}, {}, {}, {}, kRed.ToRgba());
+  list.AddQuad({0, 0, 5, 5}, {}, {}, {}, kGreen.ToRgba());
+  list.Clear();
+  list.SetView(Rect{0, 0, 20, 10});
+  list.AddQuad({0, 0, 20, 10}, {}, {}, {}, kBlue.ToRgba());
+  EXPECT_EQ(list.Corners().size(), 4u);
+  EXPECT_EQ(list.Indices().size(), 6u);
+  EXPECT_EQ(list.Batches().size(), 1u);
+  EXPECT_EQ(std::ranges::max(list.Indices()), 3u);
 }
 
 TEST_F(Drawing, GreyAndOutline) {

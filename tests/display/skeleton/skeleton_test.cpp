@@ -85,6 +85,24 @@ TEST_F(SkeletonTest, CompletesOnceAPassAndLetsHandlersPlay) {
   EXPECT_EQ(log.Errors().size(), 1);
 }
 
+TEST_F(SkeletonTest, AStartOutsideTheAnimationIsItsBeginning) {
+  for (const float fraction : {-0.5f, INFINITY, NAN}) {
+    figure->Play("wave", false, fraction);
+    EXPECT_EQ(figure->TrackTime(), 0) << fraction;
+  }
+}
+
+TEST_F(SkeletonTest, ARefreshThatAHandlerAsksForWaitsForTheNext) {
+  int updates = 0;
+  figure->OnMeshUpdated.Add([&] {
+    if (++updates < 3) figure->Refresh();
+  });
+  figure->Refresh();
+  EXPECT_EQ(updates, 1);
+  figure->Refresh();
+  EXPECT_EQ(updates, 2);
+}
+
 TEST_F(SkeletonTest, AnotherFieldChangedLeavesTheAnimationPlaying) {
   figure->Play("bow", true);
   StepQuarters(1);

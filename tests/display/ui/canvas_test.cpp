@@ -128,6 +128,20 @@ TEST_F(CanvasTest, EachWayOfHidingActsOnTheEyeAndThePointerAsDocumented) {
   }
 }
 
+// Only a group faded all the way hides what is under it from those who ask; a faint one still shows it.
+TEST_F(CanvasTest, AGraphicIsShownUntilAGroupAboveFadesItOutAltogether) {
+  const Ptr<CanvasGroup> group = AddRect(canvas, "group")->Owner()->AddComponent<CanvasGroup>();
+  const Ptr<Image> image = Paint(group, "image", kRed);
+  std::vector<bool> shown;
+  for (const float alpha : {1.0f, 0.01f, 0.0f}) {
+    group->SetAlpha(alpha);
+    shown.push_back(image->IsShown());
+  }
+  group->SetEnabled(false);
+  shown.push_back(image->IsShown());
+  EXPECT_THAT(shown, testing::ElementsAre(true, true, false, true));
+}
+
 TEST_F(CanvasTest, MasksIntersectAndCullWhatIsOutside) {
   const auto wide = AddRect(canvas, "wide", {}, {60, 20})->Owner()->AddComponent<RectMask>();
   const auto tall = AddRect(wide, "tall", {}, {20, 60})->Owner()->AddComponent<RectMask>();

@@ -1,4 +1,5 @@
 #include "display/common.h"
+#include "display/events/raycaster.h"
 #include "display/ui/layout/linear_group.h"
 #include "display/ui/layout/size_fitter.h"
 #include "display/ui/widgets/button.h"
@@ -102,6 +103,10 @@ TEST_F(InputFieldTest, TheCaretIsDrawnWhereTheTextIsEntered) {
     drawnAt.push_back(middle.x);
   }
   EXPECT_GT(drawnAt[0], drawnAt[1] + 10);
+  // A press on the caret is a press on the text beneath it.
+  const std::vector<RaycastHit> hits = Raycaster::CastAll(mark->LocalToScreen(mark->LocalRect().Center()));
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().object, field->label->Owner());
 }
 
 // The caret blinks, shown for the first half of each blink, and an edit shows it again at once.
@@ -173,6 +178,15 @@ TEST_F(DropdownTest, ItsListOpensOverLaterSiblingsAndAClickBesideOnlyClosesIt) {
   EXPECT_EQ(dropdown->caption->Text(), "b");
   dropdown->SetValue(-5);
   EXPECT_THAT(changes, testing::ElementsAre(2, 0));
+}
+
+TEST_F(DropdownTest, AClosedListTakesNoPointerEvenBeforeTheFrameEnds) {
+  Click(dropdown);
+  const Ptr<Toggle> shown = Item(1);
+  ASSERT_TRUE(IsReachable(shown));
+  dropdown->Close();
+  EXPECT_FALSE(IsReachable(shown));
+  EXPECT_FALSE(dropdown->IsOpen());
 }
 
 TEST_F(DropdownTest, AnItemHiddenInTheListStillShowsEveryOption) {
