@@ -269,5 +269,29 @@ TEST_F(AnimatorBehaviours, ADefaultStateIsForcedOnEnableAndSyncedAnimatorsStartT
       << "both play A from the least advanced time";
 }
 
+// The sync is made once as the animators all come to their state: a drift after it stays until one leaves the state
+// and comes back.
+TEST_F(AnimatorBehaviours, SyncedAnimatorsAreSyncedAgainOnlyWhenTheyComeBackToTheirState) {
+  content.Write("c.controller", R"({"layers": {"Base": {"states": {
+    "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1, "loop": true}}}}}})");
+  content.Write("pair.template", R"({"children": {
+    "Left": {"components": {"Animator": {"controller": "c"}}}, "Right": {"components": {"Animator": {"controller": "c"}}}},
+    "components": {"Project.Animator.AnimatorClipTimeSync": {"clipTimes": [
+      {"animator": "Left", "state": "A"}, {"animator": "Right", "state": "A"}]}}})");
+  const Ptr<SceneObject> pair = Assets::Require<Template>("pair")->Instantiate();
+  const Ptr<Animator> left = pair->Child(0)->FindComponent<Animator>();
+  const Ptr<Animator> right = pair->Child(1)->FindComponent<Animator>();
+  Step(2);
+  const auto gap = [&] { return right->CurrentState().normalizedTime - left->CurrentState().normalizedTime; };
+  right->Update(0.3f);
+  Step(2);
+  EXPECT_NEAR(gap(), 0.3f, 1e-4f) << "in place all along: not synced again";
+  left->Play("B", 0, 0);
+  Step(2);
+  left->Play("A", 0, 0);
+  Step(2);
+  EXPECT_NEAR(gap(), 0, 1e-4f);
+}
+
 }  // namespace
 }  // namespace project

@@ -310,11 +310,18 @@ TEST_F(MapGridDrawing, LockedCellsShowTheirTilesAndUnlockedOnesNothing) {
   renderer->Draw(grids, {20, 20}, {20, 20}, {-110, -60});
   const display::Bitmap frame = DrawFrame();
   SaveScreenshot("map_grid");
-  // The locked left half shows its tiles; the right half is unlocked and shows the sea.
+  // The locked left half shows its tiles, drawn from the atlas in three kinds; the right half is unlocked and shows
+  // the sea.
   const Rgba32 sea{0, 0, 102, 255};
   int tiles = 0;
-  for (int x = 0; x < 100; x += 5) tiles += frame.Pixel(x, 50) != sea;
+  std::set<uint32_t> colours;
+  for (int x = 0; x < 100; x += 5) {
+    const Rgba32 pixel = frame.Pixel(x, 50);
+    tiles += pixel != sea;
+    colours.insert(uint32_t{pixel.r} << 16 | uint32_t{pixel.g} << 8 | pixel.b);
+  }
   EXPECT_EQ(tiles, 20);
+  EXPECT_GE(colours.size(), 3u) << "the atlas, not a plain texture";
   for (int x = 100; x < 200; x += 5) EXPECT_THAT(frame.Pixel(x, 50), display::IsAbout(sea, 4)) << x;
 }
 

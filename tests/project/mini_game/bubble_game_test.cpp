@@ -153,6 +153,13 @@ TEST_F(BubbleRound, ARoundWithAConfigMissingFromTheTablePlaysWithoutBubbles) {
   EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(BubbleRound, ARoundWithoutAScorePanelFlagStillCountsDownIntoPlay) {
+  Game().showScorePanel = {};
+  Start();
+  StepSeconds(5.5);
+  EXPECT_TRUE(Game().Playing());
+}
+
 TEST_F(BubbleRound, ADrawThatMatchesNoKindTakesTheLastAndBubblesCrossThePanel) {
   Store("Config", int64_t{8});
   Start();

@@ -102,6 +102,18 @@ TEST_F(SceneClickTest, AClickWalksThePlayerRoundTheInnCornerByCorner) {
   EXPECT_FALSE(walk->FireState());
 }
 
+TEST_F(SceneClickTest, AWalkTurnsThePlayerToFaceTheWayItGoes) {
+  const Ptr<Transform> transform = player->Owner()->GetTransform();
+  transform->SetLocalScale({2, 3, 1});
+  click->WalkTo({-9.5f, 0.5f, 0});
+  Frame();
+  EXPECT_EQ(transform->LocalScale(), (Vec3{-1, 3, 1})) << "to the left";
+  PlayerSceneClickCommand::Stop();
+  click->WalkTo({-6, 0.5f, 0});
+  Frame();
+  EXPECT_EQ(transform->LocalScale(), (Vec3{1, 3, 1}));
+}
+
 TEST_F(SceneClickTest, APlayerWithoutANavigationAgentIgnoresAClick) {
   DestroyNow(player->Owner()->FindInChildren<display::NavigationAgent>()->Owner());
   click->WalkTo({8, 0.5f, 0});

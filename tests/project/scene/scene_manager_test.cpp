@@ -614,6 +614,25 @@ TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLoo
   EXPECT_THAT(left, ElementsAre()) << "aboard, the ship's sprites are the ones in play";
 }
 
+TEST_F(SceneChoice, EachChangeTakesTheSpritesOfTheSceneLeftOutOfViewOnce) {
+  static std::vector<int32_t> left;
+  left.clear();
+  const ScopeExit restore([exits = SceneManager::SpritesExitView] { SceneManager::SpritesExitView = exits; });
+  SceneManager::SpritesExitView = [](int32_t scene) { left.push_back(scene); };
+  Boot();
+  Settle(SceneCode::SHIP);
+  StepUntil([] { return Scene::FindByPath("shore.scene") && !Manager()->IsLoading(); });
+  left.clear();
+  const int32_t ship = Scene::FindByPath("ship.scene")->Handle();
+  SceneManager::Exit(nullptr);
+  Settle(kShore);
+  EXPECT_THAT(left, ElementsAre(ship));
+  const int32_t shore = Scene::FindByPath("shore.scene")->Handle();
+  SceneManager::Enter(nullptr);
+  Settle(SceneCode::SHIP);
+  EXPECT_THAT(left, ElementsAre(ship, shore));
+}
+
 /// A modifier of the display layer, which does not follow the scene change itself, shapes a build only in the current
 /// scene.
 TEST_F(SceneChoice, OnlyTheCurrentScenesNavigationModifiersCount) {

@@ -204,6 +204,25 @@ TEST_F(TimelineTracks, AnInactivationTrackThatEndsActiveShowsItsObjectHiddenToTh
   EXPECT_TRUE(actor->ActiveSelf());
 }
 
+// The clip is over long before the timeline: the end alone decides what the object is left as.
+TEST_F(TimelineTracks, AnInactivationTrackLeavesItsObjectAsItsPostPlaybackStateSays) {
+  for (const auto& [state, shown] : {std::pair{"Inactive", false}, std::pair{"LeaveAsIs", true}}) {
+    SCOPED_TRACE(state);
+    Stage(Format(R"({{"$type": "Project.Timeline.Inactivation.InactivationTrack", "name": "actor",
+      "m_PostPlaybackState": "{0}", "clips": [{{"start": 0, "duration": 0.25}}]}},
+      {{"$type": "Project.Timeline.Transform.TransformTrack", "clips": [
+        {{"$type": "Project.Timeline.Transform.TransformMoveClip", "duration": 1}}]}})",
+                 state));
+    director->Play();
+    StepQuarters(2);
+    ASSERT_TRUE(director->IsPlaying());
+    EXPECT_TRUE(actor->ActiveSelf()) << "past the clip";
+    StepQuarters(4);
+    EXPECT_FALSE(director->IsPlaying());
+    EXPECT_EQ(actor->ActiveSelf(), shown);
+  }
+}
+
 TEST_F(TimelineTracks, ADestroyTrackTakesItsObjectWithTheTimeline) {
   Stage(R"({"$type": "Project.Timeline.Destroy.DestroyTrack", "name": "actor", "clips": [{"start": 5, "duration": 1}]},
     {"$type": "Project.Timeline.Transform.TransformTrack", "clips": [

@@ -747,6 +747,20 @@ TEST_F(SceneState, AKnockedOutSpriteComesBackAtItsBirthTime) {
   EXPECT_TRUE(tree->Active());
 }
 
+TEST_F(SceneState, ASpriteKnockedOutInACachedSceneIsDownUntilItsBirthTime) {
+  LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  scenes->SetSpriteActive(kIsland, 4, Time::NowMillisecond() + 60'000);
+  scenes->SetSpriteActive(kOtherIsland, 4, Time::NowMillisecond() + 60'000);
+  EXPECT_FALSE(scenes->GetSpriteActive(kIsland, 4));
+  EXPECT_TRUE(scenes->GetSpriteActive(kIsland, 3));
+  EXPECT_TRUE(scenes->GetSpriteActive(kOtherIsland, 4)) << "a scene not cached keeps nothing";
+  MoveClock(60'000);
+  EXPECT_TRUE(scenes->GetSpriteActive(kIsland, 4));
+}
+
 // A scene wakes over several frames: a sprite that wakes after the state has come, but before its marker's next poll
 // has taken note of it, finds it all the same.
 TEST_F(SceneState, ASpriteThatWakesBetweenTheAnswerAndItsMarkersPollIsToldToo) {

@@ -217,5 +217,25 @@ TEST_F(TerrainLayers, ALayerAboveEnteredOffItsGroundKeepsThePlayerOnItsOwnLayerA
   EXPECT_TRUE(player->Combine2DInitialized());
 }
 
+// Only a layer above lifts the player: entering a trigger of its own layer, under an upper ground, keeps it below.
+TEST_F(TerrainLayers, ATriggerOfItsOwnLayerEnteredUnderALayerAboveKeepsThePlayerBelow) {
+  const Ptr<Ground> low = AddGroundLayer({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
+  const Ptr<Ground> high = AddGroundLayer({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}}, low);
+  // A stair of the lower layer, under the upper ground.
+  const Ptr<SceneObject> stair = AddStair(low, Contour{{0.5f, -1}, {1.5f, -1}, {1.5f, 1}, {0.5f, 1}});
+  ASSERT_TRUE(Same(SpritePlayer::CalcCombine(high->SceneHandle(), {1, 0, 0}), high));
+
+  const Ptr<SceneObject> object = SceneObject::Create("Hero");
+  object->GetTransform()->SetPosition({1, 0, 0});
+  object->AddComponent<CircleCollider>()->SetRadius(0.2f);
+  object->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
+  const Ptr<SpritePlayer> player = object->AddComponent<SpritePlayer>();
+  StepFrames(2);
+  Physics::Step(0.02f);
+  player->SetCombine2D(low);
+  player->OnBlockEnter(stair->FindComponent<Collider>());
+  EXPECT_TRUE(Same(player->Combine2D(), low));
+}
+
 }  // namespace
 }  // namespace project

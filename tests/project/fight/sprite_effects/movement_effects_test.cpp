@@ -100,6 +100,35 @@ TEST_F(MovementEffectsTest, AFlipMirrorsOnlyForItsDirection) {
   EXPECT_FLOAT_EQ(transform->LocalScale().x, 1);
 }
 
+// A move counts along an axis from half a unit of its direction on it: (-√3, 1) goes left and up, its y exactly 0.5.
+TEST_F(MovementEffectsTest, AFlipCountsEachAxisFromHalfAUnit) {
+  auto [walker, flip] = Entity("walker", {0, 0}, "Project.Fight.Effect.FightEffectFlip");
+  const FieldInfo* flips = flip->GetTypeInfo().FindField("flips");
+  const TypeInfo& list = flips->Type();
+  list.Resize(flips->In(*flip), 2);
+  const auto set = [&](size_t index, uint32_t control, uint32_t mirror) {
+    void* entry = list.ElementAt(flips->In(*flip), index);
+    *static_cast<uint32_t*>(list.Element().FindField("control")->InRecord(entry)) = control;
+    *static_cast<uint32_t*>(list.Element().FindField("flip")->InRecord(entry)) = mirror;
+  };
+  set(0, 4, 1);      // left alone mirrors x
+  set(1, 4 | 1, 2);  // left and up mirrors y
+  ASSERT_TRUE(flip->Fire(orvanta::Time::NowMillisecond()));
+  const Ptr<Transform> transform = walker->SceneObject()->GetTransform();
+  const float root3 = std::sqrt(3.f);
+  struct Case {
+    Vec3 direction;
+    Vec2 scale;
+  };
+  for (const Case& each : {Case{{-root3, 1, 0}, {1, -1}}, Case{{-root3, 0.99f, 0}, {-1, 1}},
+                           Case{{-1, root3, 0}, {1, -1}}, Case{{-0.99f, root3, 0}, {1, 1}}}) {
+    SCOPED_TRACE(Format("{0} {1}", each.direction.x, each.direction.y));
+    walker->SetMoveDirection(each.direction);
+    EXPECT_FLOAT_EQ(transform->LocalScale().x, each.scale.x);
+    EXPECT_FLOAT_EQ(transform->LocalScale().y, each.scale.y);
+  }
+}
+
 TEST_F(MovementEffectsTest, StandingStopsAMovingBodyAndLeavesOneThatCountsAsStill) {
   auto [stander, stand] = Entity("stander", {0, 0}, "Project.Fight.Effect.FightEffectStand", true);
   const Ptr<PhysicsBody> body = stander->SceneObject()->FindComponent<PhysicsBody>();

@@ -17,9 +17,11 @@ constexpr int64_t kVariable = 7001;
 constexpr auto kStart = TaskState::Start, kOver = TaskState::Over;
 
 /// Line 1: four tasks in two slots. Line 2: one task and its final one. Line 3 waits on condition task 90. Line 4,
-/// which waits on task 91, has more slots than tasks before its final one.
+/// which waits on task 91, has more slots than tasks before its final one. Line 5, which waits on task 92, begins with
+/// the lowest task number.
 constexpr std::string_view kLines = R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[CarpCatches] counter_value=[2]
+  1
   11
   12
   13
@@ -30,13 +32,17 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[CarpCatches] counter_value=[2]
   32
   41
   42
+  52
+  53
   90
   91
+  92
 table SellTasklineTable
   1  tasks=[11, 12, 13, 14] task_count=2
   2  tasks=[21, 22] task_count=1
   3  tasks=[31, 32] task_count=1 conditions=[90]
   4  tasks=[41, 42] task_count=2 conditions=[91]
+  5  tasks=[1, 52, 53] task_count=2 conditions=[92]
 table SellChallengeTable
   11  taskline=1
   12  taskline=1
@@ -48,6 +54,9 @@ table SellChallengeTable
   32  taskline=3
   41  taskline=4
   42  taskline=4
+  1  taskline=5
+  52  taskline=5
+  53  taskline=5
 )";
 
 class SellTaskLines : public orvanta::RuntimeTest {
@@ -135,6 +144,31 @@ TEST_F(SellTaskLines, SlotsTakeTheNextTasksAndTheFinalOneWaitsForTheOthers) {
   EXPECT_THAT(Reports(), ElementsAre(testing::HasSubstr(R"("challenge_type":2)")));
   EXPECT_THAT(Lines(), ElementsAre(Tids{2, 21})) << "the finished line makes room for the next";
   EXPECT_TRUE(Running(21));
+}
+
+TEST_F(SellTaskLines, EnablingAgainQueuesEachWaitingLineOnce) {
+  Enable();
+  manager->Owner()->SetActive(false);
+  EXPECT_THAT(manager->WaitingSellTaskLineQueue(), IsEmpty());
+  manager->Owner()->SetActive(true);
+  Settle();
+  EXPECT_THAT(manager->WaitingSellTaskLineQueue(), ElementsAre(2));
+  EXPECT_THAT(Lines(), ElementsAre(Tids{1, 11, 12}));
+}
+
+// Task 1 is a task like any other: the slot that holds it keeps the final task waiting.
+TEST_F(SellTaskLines, TheFinalTaskWaitsForASlotHoldingTheLowestTaskNumber) {
+  Hold(11, kOver), Hold(21, kOver), Hold(92, kOver);
+  LogIn();
+  Enable();
+  ASSERT_THAT(Lines(), ElementsAre(Tids{5, 1, 52}));
+  Hold(1, kStart), Hold(52, kStart);
+  End(52);
+  EXPECT_THAT(Lines(), ElementsAre(Tids{5, 1, 52}));
+  EXPECT_FALSE(Running(53));
+  End(1);
+  EXPECT_THAT(Lines(), ElementsAre(Tids{5, 53, 52}));
+  EXPECT_TRUE(Running(53));
 }
 
 TEST_F(SellTaskLines, AFinalTaskPlacedOnEnablingEndsItsLine) {
