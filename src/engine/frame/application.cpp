@@ -93,4 +93,10 @@ void Application::SetTargetFrameRate(int rate) { s_TargetFrameRate = rate; }
 
 bool Application::IsMainThread() { return std::this_thread::get_id() == s_MainThread; }
 
+bool Application::ExpectMainThread(std::string_view what) {
+  if (IsMainThread()) return true;
+  Log::Error("{0} is the main thread's, and was touched on another", what);
+  return false;
+}
+
 }  // namespace engine

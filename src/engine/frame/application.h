@@ -55,6 +55,9 @@ class Application {
 
   /// For any thread.
   static bool IsMainThread();
+  /// For what only the main thread may touch, such as a list of live components: off it, logs an error that names
+  /// `what`, and says whether the caller is on it.
+  static bool ExpectMainThread(std::string_view what);
 
   /// As at the start of the process: no start-up hook, no quit pending, focused, at the usual frame rate. For a run
   /// that starts again with nothing loaded, as each test does.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "binding/base/data_rendering.h"
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -174,7 +175,10 @@ class BuildTag : public Component {
   REFLECTED(BuildTag);
 
  public:
-  static const std::vector<Weak<BuildTag>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<BuildTag>>& Instances() {
+    Application::ExpectMainThread("BuildTag.Instances");
+    return s_Instances;
+  }
   /// The uid its provider gives; 0 without one.
   Uid EntityUid() const;
 

@@ -1,5 +1,6 @@
 #include "project/scene/region.h"
 
+#include "engine/frame/application.h"
 #include "engine/scene/transform.h"
 
 namespace project {
@@ -226,6 +227,7 @@ bool CircleRegion::CheckNeighbor(Vec2i point, Vec2i size, const std::vector<Vec2
 }
 
 std::vector<Weak<ResourceRegion>>& ResourceRegion::ResourceRegionList() {
+  Application::ExpectMainThread("ResourceRegion.ResourceRegionList");
   static auto* list = new std::vector<Weak<ResourceRegion>>;
   return *list;
 }

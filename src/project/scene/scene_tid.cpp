@@ -5,7 +5,7 @@ namespace project {
 Ptr<SceneTid> SceneTid::Of(Ptr<const SceneItem> item) {
   const Ptr<Scene> scene = item ? item->GetScene() : nullptr;
   if (!scene) return nullptr;
-  for (const Weak<SceneTid>& marker : s_Instances) {
+  for (const Weak<SceneTid>& marker : Instances()) {
     if (marker && Same(marker->GetScene(), scene)) return marker;
   }
   return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/frame/application.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
@@ -16,7 +17,10 @@ class SceneTid : public Component, public toolkit::IAssetLoading {
   /// The marker's tid, once it has been destroyed: its scene has been unloaded.
   static inline Event<int64_t> OnSceneTidDestroyed;
   /// Live markers, in order of creation.
-  static const std::vector<Weak<SceneTid>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<SceneTid>>& Instances() {
+    Application::ExpectMainThread("SceneTid.Instances");
+    return s_Instances;
+  }
   /// The marker of that object's scene; none when its scene has none.
   static Ptr<SceneTid> Of(Ptr<const SceneItem> item);
   /// The tid of that object's scene, or 0.

@@ -2,6 +2,7 @@
 
 #include "display/navigation/navigation_surface.h"
 #include "display/physics/collider.h"
+#include "engine/frame/application.h"
 #include "engine/frame/routine.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
@@ -28,7 +29,10 @@ class TilemapColliderCombine2D : public Component {
   };
 
   /// Every layer of every loaded scene, by LayerIndex.
-  static const std::vector<Weak<TilemapColliderCombine2D>>& InstanceList() { return s_InstanceList; }
+  static const std::vector<Weak<TilemapColliderCombine2D>>& InstanceList() {
+    Application::ExpectMainThread("TilemapColliderCombine2D.InstanceList");
+    return s_InstanceList;
+  }
   /// Runs once, with the next layer of that scene to wake.
   static void AddInitializeCallback(Ptr<Scene> scene, Callback<void(Ptr<TilemapColliderCombine2D>)> callback);
   /// What the layers learn of the scenes, set by the scene manager: the event raised after each change into a scene,

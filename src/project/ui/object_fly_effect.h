@@ -1,6 +1,7 @@
 // Pooled objects that fly to a receptor, such as a collected resource flying to its counter.
 #pragma once
 
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -12,7 +13,10 @@ class ObjectFlyEffectReceptor : public Component {
 
  public:
   /// Every receptor that is awake and not destroyed, in the order they woke.
-  static const std::vector<Weak<ObjectFlyEffectReceptor>>& Instances() { return m_Instances; }
+  static const std::vector<Weak<ObjectFlyEffectReceptor>>& Instances() {
+    Application::ExpectMainThread("ObjectFlyEffectReceptor.Instances");
+    return m_Instances;
+  }
 
   bool isUICoordinates = false;
   /// The fly objects' `receptorKey` keys that it takes.

@@ -160,6 +160,16 @@ TEST(Application, KnowsItsMainThread) {
   EXPECT_FALSE(fromWorker);
 }
 
+// What only the main thread may touch says so when another touches it, and only then.
+TEST_F(Routines, WhatIsTheMainThreadsSaysSoWhenAnotherThreadTouchesIt) {
+  EXPECT_TRUE(Application::ExpectMainThread("The list"));
+  EXPECT_THAT(log.Errors(), testing::IsEmpty());
+  bool fromWorker = true;
+  std::thread([&] { fromWorker = Application::ExpectMainThread("The list"); }).join();
+  EXPECT_FALSE(fromWorker);
+  EXPECT_THAT(log.Errors(), testing::ElementsAre("The list is the main thread's, and was touched on another"));
+}
+
 // A rate of 0 leaves the frames unpaced.
 TEST_F(Routines, AnApplicationWithoutAFrameRateRunsUnpaced) {
   const int rate = Application::TargetFrameRate();

@@ -3,6 +3,7 @@
 #include "display/physics/colliders.h"
 #include "display/render/components/sprite_renderer.h"
 #include "display/tilemap/tilemap.h"
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -14,7 +15,10 @@ class CameraBoundsBase : public Component {
 
  public:
   /// Every enabled source of every loaded scene.
-  static const std::vector<Weak<CameraBoundsBase>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<CameraBoundsBase>>& Instances() {
+    Application::ExpectMainThread("CameraBoundsBase.Instances");
+    return s_Instances;
+  }
   /// Writes the extent now, wherever the player is.
   void Execute() { Do(); }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/system/fresh_start.h"
+#include "engine/frame/application.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "rules/table/settings.schema.h"
 
@@ -14,6 +15,7 @@ int64_t IRedDot::StopLayerTid() const {
 }
 
 void IRedDot::SetRedDotState(State state) {
+  Application::ExpectMainThread("IRedDot.SetRedDotState");
   if (state == m_RedDotState) return;
   m_RedDotState = state;
   ForgetAbove();

@@ -2,6 +2,7 @@
 
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
+#include "engine/frame/application.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "project/utility/line_utility.h"
@@ -26,7 +27,10 @@ Vec2 Unit(Vec2 v) {
 
 }  // namespace
 
-const std::vector<Weak<InteractionTag>>& InteractionTag::All() { return Tags(); }
+const std::vector<Weak<InteractionTag>>& InteractionTag::All() {
+  Application::ExpectMainThread("InteractionTag.All");
+  return Tags();
+}
 
 void InteractionTag::OnEnabled() {
   Ptr<Collider> collider = Owner()->FindComponent<Collider>();

@@ -1,6 +1,7 @@
 // Components that only mark a point or a flag on a sprite's object for other parts of the game.
 #pragma once
 
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -78,7 +79,10 @@ class SpriteForWindStation : public Component {
   REFLECTED(SpriteForWindStation);
 
  public:
-  static const std::vector<Weak<SpriteForWindStation>>& SpriteWindStationList() { return s_SpriteWindStationList; }
+  static const std::vector<Weak<SpriteForWindStation>>& SpriteWindStationList() {
+    Application::ExpectMainThread("SpriteForWindStation.SpriteWindStationList");
+    return s_SpriteWindStationList;
+  }
 
  protected:
   void OnEnabled() override { s_SpriteWindStationList.emplace_back(this); }

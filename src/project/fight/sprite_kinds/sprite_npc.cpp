@@ -1,5 +1,6 @@
 #include "project/fight/sprite_kinds/sprite_npc.h"
 
+#include "engine/frame/application.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/global_variable_serialization.h"
 #include "project/fight/sprite/sprite_scene.h"
@@ -19,6 +20,7 @@ OrderedMap<int32_t, std::vector<Weak<SpriteNpc>>> s_InViewNpcSpritesMap;
 }  // namespace
 
 const std::vector<Weak<SpriteNpc>>& SpriteNpc::InViewNpcSpriteList() {
+  Application::ExpectMainThread("SpriteNpc.InViewNpcSpriteList");
   static const std::vector<Weak<SpriteNpc>> kEmpty;
   const auto* list = s_InViewNpcSpritesMap.Find(CurrentSpriteScene());
   return list ? *list : kEmpty;

@@ -2,6 +2,7 @@
 // inside the region and outside the barriers, and into the cells that those edges enclose.
 #pragma once
 
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -24,7 +25,10 @@ class BuildAreaLineConfigForIsometric : public Component {
   };
 
   /// In creation order. Main thread.
-  static const std::vector<Weak<BuildAreaLineConfigForIsometric>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<BuildAreaLineConfigForIsometric>>& Instances() {
+    Application::ExpectMainThread("BuildAreaLineConfigForIsometric.Instances");
+    return s_Instances;
+  }
   /// Lists it unless listed, and has the area of its tag rebuilt.
   static void Register(Ptr<BuildAreaLineConfigForIsometric> config);
   /// Takes it off the list, and has the area of its tag rebuilt.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/render/components/mesh_renderer.h"
+#include "engine/frame/application.h"
 #include "project/common.h"
 
 namespace project {
@@ -13,7 +14,10 @@ class BuildGridForIsometric : public Component {
 
  public:
   /// The enabled grids, in the order they were enabled.
-  static const std::vector<Weak<BuildGridForIsometric>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<BuildGridForIsometric>>& Instances() {
+    Application::ExpectMainThread("BuildGridForIsometric.Instances");
+    return s_Instances;
+  }
   /// Whether the grids' meshes are merged into one mesh per sorting layer, order and material.
   static bool AllowMergeMesh() { return s_AllowMergeMesh; }
   static void SetAllowMergeMesh(bool allow);

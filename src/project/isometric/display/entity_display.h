@@ -2,6 +2,7 @@
 // that a visit to another player's ship turns, and the end.
 #pragma once
 
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -18,7 +19,10 @@ template <class Display>
 class EntityDisplayOf : public Component, public IOtherPlayerDisplay {
  public:
   /// The ordinary displays, in the order they were created.
-  static const std::vector<Weak<Display>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<Display>>& Instances() {
+    Application::ExpectMainThread("Display.Instances");
+    return s_Instances;
+  }
   /// The first ordinary display in that scene.
   static Ptr<Display> InScene(int32_t sceneHandle) {
     for (const Weak<Display>& each : s_Instances) {

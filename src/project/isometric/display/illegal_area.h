@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/render/mesh.h"
+#include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "project/common.h"
 
@@ -147,7 +148,10 @@ class BuildGridIllegalAreaForShip : public BuildGridIllegalAreaBase {
   using Footprints = std::vector<Ref<ShipMultipleGridForIsometric>>;
 
   /// The enabled ship overlays, in the order they were enabled.
-  static const std::vector<Weak<BuildGridIllegalAreaForShip>>& Instances() { return s_Instances; }
+  static const std::vector<Weak<BuildGridIllegalAreaForShip>>& Instances() {
+    Application::ExpectMainThread("BuildGridIllegalAreaForShip.Instances");
+    return s_Instances;
+  }
   /// Every active ship footprint of the loaded scenes.
   static Footprints FindFootprints();
   void CalcIllegalGird(bool force, const std::optional<Footprints>& buildMultipleGrids);
