@@ -249,6 +249,9 @@ constexpr PlayCase kPlayCases[] = {
      "wait gone Sticker: after 0.1 seconds it is still shown\nThe click of line 2 reached nothing that takes a "
      "click.\nNothing that the game began since line 2 (click Sticker)"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    // Without an ordinal, an object may be within any one of those that fit the path.
+    {"WithinAny", "expect Label in Buy\nexpect gone Label in Fail\nexpect Cook in Row", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
     {"Apart", "expect Buy clear of Fail\nwait Shop/Fail clear of 1st Coin", nullptr,
      "shop.play: 2 steps played, 0 screenshots"},
     {"Overlapping", "expect text Buy clear of Buy",
