@@ -294,6 +294,9 @@ constexpr PlayCase kPlayCases[] = {
      "expect 2nd Coin covers the screen: Shop/Coin covers (190, 310) to (290, 410)"},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
+    // What the canvas places off the screen is placed by no camera, so none is named.
+    {"BeyondTheCanvas", "expect over Far",
+     "expect over Far: Shop/Far is not on the screen: its middle is at (3640, 360) of 1280 by 720\n"},
     {"TheRowThatSaysSo",
      "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
      "expect gone text Jam in 2nd Row\nexpect text \"Tomato soup\" in 2nd Row",
