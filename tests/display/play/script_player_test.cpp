@@ -249,6 +249,9 @@ constexpr PlayCase kPlayCases[] = {
      "wait gone Sticker: after 0.1 seconds it is still shown\nThe click of line 2 reached nothing that takes a "
      "click.\nNothing that the game began since line 2 (click Sticker)"},
     {"WrongAncestor", "expect text Buy in Fail", "shop.play:1: expect text Buy in Fail: it is not shown"},
+    // Without an ordinal, an object may be within any one of those that fit the path.
+    {"WithinAny", "expect Label in Buy\nexpect gone Label in Fail\nexpect Cook in Row", nullptr,
+     "shop.play: 3 steps played, 0 screenshots"},
     {"Apart", "expect Buy clear of Fail\nwait Shop/Fail clear of 1st Coin", nullptr,
      "shop.play: 2 steps played, 0 screenshots"},
     {"Overlapping", "expect text Buy clear of Buy",
@@ -291,6 +294,9 @@ constexpr PlayCase kPlayCases[] = {
      "expect 2nd Coin covers the screen: Shop/Coin covers (190, 310) to (290, 410)"},
     {"NothingToBeDrawnOver", "expect Flag drawn over Buy", "both must be objects of the world with renderers"},
     {"Beyond", "expect over Wreck", "expect over Wreck: Wreck is not on the screen: its middle is at ("},
+    // What the canvas places off the screen is placed by no camera, so none is named.
+    {"BeyondTheCanvas", "expect over Far",
+     "expect over Far: Shop/Far is not on the screen: its middle is at (3640, 360) of 1280 by 720\n"},
     {"TheRowThatSaysSo",
      "click Cook in row \"Tomato soup\"\nexpect error \"the soup\"\nexpect text Jam in 1st Row\n"
      "expect gone text Jam in 2nd Row\nexpect text \"Tomato soup\" in 2nd Row",
