@@ -210,6 +210,22 @@ TEST(ReplayWithoutAScheduler, ALogoutEndsIt) {
   EXPECT_FALSE(AutomationTaskManager::OfflineCalcState());
 }
 
+// A batch that is done with takes its parameters along: the next batch's flows carry only their own.
+TEST(ReplayFlows, ABatchDoneWithLeavesNoParametersToTheNext) {
+  FlowOfflineCalcProcessor& processor = *FlowOfflineCalcProcessor::Instance();
+  processor.Reset();
+  FlowOfflineCalcProcessor::ParamMapOfFlow params;
+  params[7].push_back("seven");
+  FlowOfflineCalcProcessor::AddFlow(1, 2, params);
+  processor.Reset();
+  FlowOfflineCalcProcessor::AddFlow(3, 4, std::nullopt);
+  const std::vector<FlowRequest> flows = processor.Flows();
+  processor.Reset();
+  ASSERT_EQ(flows.size(), 1u);
+  EXPECT_EQ(flows[0].entityUid, 3);
+  EXPECT_EQ(flows[0].param.Size(), 0u);
+}
+
 // A process without the game's codec still records the flow: each value keeps its place, as none.
 TEST(ParamsWithoutACodecInItsOwnProcess, EachValueIsQueuedAsNone) {
   ForgetExternalActions();

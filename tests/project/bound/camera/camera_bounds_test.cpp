@@ -67,6 +67,20 @@ TEST_F(CameraBounds, TheScenesOwnBoundsObjectTakesTheRectangleWithoutItsOffset) 
   EXPECT_EQ(shape->Offset(), Vec2{}) << "else the camera would keep to a rectangle beside the area";
 }
 
+// Bounds of the scene's own are used in place of the shared object, which is never made.
+TEST_F(CameraBounds, ASceneWithBoundsOfItsOwnWritesThereAndMakesNoSharedObject) {
+  Scene::SetActive(Scene::Create("isle"));
+  const Ptr<SceneObject> bounds = SceneObject::Create("Bounds");
+  bounds->SetTag("CameraBounds");
+  const Ptr<PolygonCollider> shape = bounds->AddComponent<PolygonCollider>();
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  area->AddComponent<BoxCollider>()->SetSize({4, 2});
+  area->AddComponent<CameraBoundsByBoxCollider2D>()->Execute();
+  ASSERT_FALSE(shape->GetPaths().empty());
+  EXPECT_THAT(shape->GetPaths().at(0), ElementsAre(Vec2{-2, -1}, Vec2{2, -1}, Vec2{2, 1}, Vec2{-2, 1}));
+  EXPECT_EQ(Scene::FindAllWithTag("CameraBounds").size(), 1u);
+}
+
 TEST_F(CameraBounds, AnOutlineBecomesTheMainCamerasConfinerAndWithoutACameraNothingHappens) {
   const Ptr<SceneObject> area = SceneObject::Create("Area");
   const Ptr<PolygonCollider> outline = area->AddComponent<PolygonCollider>();

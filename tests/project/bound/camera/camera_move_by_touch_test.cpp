@@ -8,6 +8,7 @@
 #include "project/bound/camera/camera_bounds.h"
 #include "support/engine/engine_test.h"
 #include "support/forms/form_fixture.h"
+#include "toolkit/gesture/touch_gestures_manager.h"
 
 namespace project {
 namespace {
@@ -179,6 +180,34 @@ TEST_F(TouchCameraDrag, PressesAndDragsPassOnToWhatLiesBeneath) {
   DragBy(surface, {100, 0});
   Step(2);
   EXPECT_THAT(beneath, testing::IsSupersetOf({"down", "begin", "drag", "end"}));
+}
+
+TEST_F(TouchCameraDrag, TwoFingersClosingZoomTheViewOut) {
+  content.Write("gestures.template", R"({"components": {
+      "TapRecognizer": {}, "SwipeRecognizer": {}, "LongPressRecognizer": {}, "PinchRecognizer": {}}})");
+  AssetManager::InstantiateAsset("gestures");
+  StartForms<TouchGesturesManager>();
+  const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->AddComponent<Camera>()->orthographicSize = 6;
+  eye->AddComponent<CameraBrain>();
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Virtual")->AddComponent<VirtualCamera>();
+  camera->lens.orthographicSize = 6;
+  Step(2);
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>(
+      [](CameraMoveByTouchForMainCamera& each) { each.zoomFactor = 1; });
+  Step(2);
+  display::PressAt({100, 300}, 1);
+  display::PressAt({500, 300}, 2);
+  for (const float x : {490.0f, 480.0f, 470.0f}) {
+    display::MoveTo({x, 300}, 2);
+    Step();
+  }
+  EXPECT_GT(camera->lens.orthographicSize, 6);
+  EXPECT_LE(camera->lens.orthographicSize, 10.8f);
+  display::ReleaseAt({470, 300}, 2);
+  display::ReleaseAt({100, 300}, 1);
 }
 
 }  // namespace

@@ -160,6 +160,9 @@ TEST_F(BagList, SingleChangesPlaceEverythingAsARebuildDoes) {
   Change([] { Container(1)->SetCapacity(12); });
   EXPECT_THAT(Column(), ElementsAre("1", "3", "4", "5", "8", "d9", "_", "_", "_", "_", "_", "_", "+"));
   EXPECT_EQ(Stored<Int64>("Count"), 6);
+  Change([] { Container(10)->AddResource(10, Resource::New(11, 50, 1)); });
+  EXPECT_THAT(Column(), ElementsAre("1", "3", "4", "5", "8", "d9", "d11", "_", "_", "_", "_", "_", "+"))
+      << "an item follows the one before it, the first included";
 }
 
 TEST_F(BagList, TheLastBagLevelHidesTheButtonForGood) {

@@ -46,6 +46,11 @@ TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfO
   EXPECT_TRUE(Shown<Boolean>(merge));
   Change([&] { backpack->Resources()->GetItem(0)->SetCount(10); });
   EXPECT_FALSE(Shown<Boolean>(merge));
+  Change([&] {
+    backpack->Resources()->GetItem(0)->SetCount(5);
+    backpack->Resources()->GetItem(1)->SetCount(10);
+  });
+  EXPECT_FALSE(Shown<Boolean>(merge)) << "a short stack before a full one";
   Change([&] { backpack->Resources()->AddItem(Resource::New(50, Id("Stone"), 1)); });
   EXPECT_EQ(Shown<Int64>(usage), 3);
   EXPECT_FALSE(Shown<Boolean>(merge)) << "two short stacks of different kinds";

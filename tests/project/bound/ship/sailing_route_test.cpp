@@ -1,10 +1,12 @@
 #include "project/bound/ship/sailing_route.h"
 #include "project/common.h"
 
+#include "base/system/files.h"
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/ui/rect_transform.h"
 #include "engine/assets/scenes.h"
+#include "engine/device/device.h"
 #include "forms/ui_extension/scroll_rect.h"
 #include "forms/ui_extension/scroll_view_for_free.h"
 #include "project/ui/holders/scene_holders.h"
@@ -122,6 +124,13 @@ TEST_F(SailingRoutes, AResetDrawsAStraightRouteToTheChosenIslandOrGoesBackToTheS
 
 // The planner of the island the ship lies at, reopened: it shows the committed route again where the island now
 // stands, or a straight one to the voyage's target when the stored one has no way in it.
+// A stored route is written out in the background at once: a game that ends without closing still keeps it.
+TEST_F(SailingRoutes, AStoredRouteReachesTheFileWithoutWaitingForTheEnd) {
+  SailingRoute::Save({{123.5f, -7.25f}});
+  const Path file = engine::Device::DataFolder() / "preferences.json";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFileIfExists(file).value_or("").find("123.5") != std::string::npos; }));
+}
+
 TEST_F(SailingRoutes, ThePlannerRestoresTheStoredRouteOrAStraightOneToTheTarget) {
   struct Case {
     std::vector<Vec2> stored;

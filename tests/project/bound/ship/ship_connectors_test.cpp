@@ -1,9 +1,26 @@
+#include "binding/provider/storage/storage.h"
 #include "project/common.h"
+#include "project/isometric/display/build_connector_for_isometric.h"
+#include "project/isometric/display/ship_display.h"
 #include "rules/logic/properties.schema.h"
+#include "rules/table/ships.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/scene_world.h"
 #include "support/project/singleton_fixture.h"
+#include "support/tarnwick/tables.h"
 
 namespace project {
+
+/// Shows given objects for given uids, as the display does once it has placed them.
+class ShownShipForConnectors : public ShipDisplayForIsometric {
+  REFLECTED(ShownShipForConnectors);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> ship) { m_EntityMap.Add(uid, ship); }
+};
+
+DESCRIBE(ShownShipForConnectors, "Tests.Ship");
+
 namespace {
 
 constexpr Tid kMainShip = 500, kModule = 501;
@@ -82,6 +99,64 @@ TEST_F(ShipConnectors, ARemovedEntryIsNoLongerHeard) {
   maps[0]->GetItem(1)->SetValue(20);
   Step();
   EXPECT_TRUE(Shown<Boolean>(state));
+}
+
+/// Aboard: the main ship 100 and the modules 101 to 103, all on board; the player's ship display shows only what each
+/// case gives it.
+class ShipConnectorsAboard : public SceneWorldTest {
+ protected:
+  static constexpr Uid kMainUid = 100, kTarget = 101, kNeighbour = 102, kAsker = 103;
+  static constexpr Tid kMainTid = 600, kModuleTid = 601;
+
+  void SetUp() override {
+    SceneWorldTest::SetUp();
+    InstallTable<ShipInfoTable>(Format(R"({{"{0}": {{"tid": {0}, "type": [{2}]}}, "{1}": {{"tid": {1}}}}})", kMainTid,
+                                       kModuleTid, static_cast<int64_t>(ShipTypeCode::MAIN)));
+    for (const Uid uid : {kMainUid, kTarget, kNeighbour, kAsker}) {
+      const Tid ship = uid == kMainUid ? kMainTid : kModuleTid;
+      pb::entity& entity = (*saved.logic.mutable_entity_map())[uid];
+      entity.set_uid(uid), entity.set_tid(ship), entity.set_index(uid);
+      (*entity.mutable_dynamic_property())[logic::DynamicPropertyCode::F_SHIP_TID] = Encoded(Int64::New(ship));
+      (*entity.mutable_dynamic_property())[logic::DynamicPropertyCode::F_SHIP_STATE] = Encoded(Boolean::New(true));
+    }
+  }
+  /// A part of the display for that entity, whose module connector is joined to the given entities.
+  static void ShowPart(Ptr<ShownShipForConnectors> display, Uid uid, const std::vector<Uid>& joined) {
+    const Ptr<SceneObject> part = SceneObject::Create("Part", display->Owner());
+    const Ptr<BuildConnectorAndInfoForIsometric> connector =
+        SceneObject::Create("Connector", part)->AddComponent<BuildConnectorAndInfoForIsometric>([&](auto& made) {
+          made.entityUidDataProvider = binding::Given(Int64::New(static_cast<int64_t>(uid)));
+          made.connectors = Cast<binding::DPStorageForDictionary>(Joints());
+          made.connectorsForEntityUid = Cast<binding::DPStorageForDictionary>(Joints());
+        });
+    const auto map = Cast<Dictionary<int64_t, Int64>>(binding::ProvidedValue(connector->connectorsForEntityUid.Get()));
+    for (size_t i = 0; i < joined.size(); ++i)
+      map->SetItem(static_cast<int64_t>(i + 1), Int64::New(static_cast<int64_t>(joined[i])));
+    display->Show(uid, part);
+  }
+  static Ptr<binding::DataProvider> Joints() {
+    return binding::AddBound("DPStorageForDictionary",
+                             {{"typeName", "orvanta|" + TypeOf<Dictionary<int64_t, Int64>>().FullName()}});
+  }
+};
+
+// A target without a state or a part of its own still reaches the main ship through a part that is joined to it.
+TEST_F(ShipConnectorsAboard, APartJoinedToTheTargetLeadsOnThroughItsOtherNeighbours) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> hero = PlayerOf("ship.scene");
+  ASSERT_TRUE(hero);
+  const Ptr<ShownShipForConnectors> display =
+      SceneObject::Create("Ship display", hero->GetScene()->Roots()[0])->AddComponent<ShownShipForConnectors>();
+  ShowPart(display, kNeighbour, {kTarget, kMainUid});
+  Step(2);
+  const Ref<Dictionary<int64_t, Int64>> joined = Dictionary<int64_t, Int64>::New();
+  joined->SetItem(1, Int64::New(static_cast<int64_t>(kTarget)));
+  const auto state = binding::AddBound("Project.Tarnwick.DataProvider.DPShipConnectorState",
+                                       {{"entityUidDataProvider", binding::Given(Int64::New(kAsker))},
+                                        {"connectorsForEntityUidDataProvider", binding::Given(joined)},
+                                        {"shipTypeMain", static_cast<int64_t>(ShipTypeCode::MAIN)}});
+  EXPECT_TRUE(binding::Shown<Boolean>(state));
 }
 
 }  // namespace

@@ -542,6 +542,26 @@ TEST_F(StoryRun, ABlackMaskRunWaitsForTheEndOfItsTalksChain) {
   EXPECT_TRUE(WaitUntil([&] { return sequence[2]->IsOver(); }));
 }
 
+// Another run of the task holds a black-mask run back only while it is under way: one not yet begun does not.
+TEST_F(StoryRun, ABlackMaskRunGoesAheadBesideARunOfItsTaskThatHasNotBegun) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+              Point("StoryPointBlackMaskEnd") + "],[" + Point("StoryPointBlackMaskBegin") + "," +
+              Point("StoryPointBlackMask", R"("taskId": "4")") + "," + Point("StoryPointTalk", R"("talkId": "9")") +
+              "]]");
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(1);
+  const Ptr<binding::DPStorageForInt64> talkId =
+      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->talkIdProvider = talkId;
+  m_Manager->DoStoryPoint(sequences.at(1)[0]);
+  EXPECT_TRUE(WaitUntil([&] { return sequences.at(1)[1]->IsOver(); }));
+  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+  EXPECT_FALSE(sequences.at(0)[0]->IsRunning() || sequences.at(0)[0]->IsOver());
+}
+
 TEST_F(StoryRun, ABlackPointWithoutABeginDarkensTheScreenForItsTalkAndEnds) {
   const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
     made.fadeInTime = 0;
