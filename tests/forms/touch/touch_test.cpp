@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "display/events/event_system.h"
 #include "display/physics/colliders.h"
 #include "display/render/screen.h"
@@ -250,6 +251,17 @@ TEST_F(Touches, PointersGoThroughAnObjectOnceAllItsTriggersAreDisabled) {
   TouchUtil::DisableEventSystem(false);
   Click(image);
   EXPECT_THAT(Heard(), ElementsAre("toggle", "toggle", "click", "click"));
+}
+
+// Back at the login screen the pointer works again, whatever screen had shut it out; the trigger ids go on counting.
+TEST_F(Touches, AFreshStartListensToThePointerAgainAndKeepsCountingTriggers) {
+  TouchUtil::OnClick(image, Note("click"));
+  const uint32_t lastId = TouchUtil::NextTriggerId();
+  TouchUtil::DisableEventSystem(true);
+  FreshStart::Raise();
+  Click(image);
+  EXPECT_THAT(Heard(), ElementsAre("click"));
+  EXPECT_EQ(TouchUtil::NextTriggerId(), lastId + 1);
 }
 
 TEST_F(Touches, ADisabledTriggerSwitchesOffWhateverCatchesItsPointers) {

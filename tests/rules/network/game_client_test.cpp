@@ -282,6 +282,11 @@ TEST_F(GameClient, ARefusedConnectIsCountedAndFailsTheRequest) {
   EXPECT_THAT(Heard(2), ElementsAre("1 failed ''", StartsWith("closed ")));
   EXPECT_EQ(client->ExceptionCount(), 1);
   EXPECT_THAT(TakeErrors(), ElementsAre(StartsWith("通信出现异常：")));
+
+  // The screen that tells every address has failed counts from the start of the process, across logins.
+  client->SetReConnectDoCallback([] {});
+  client->EnterLogin();
+  EXPECT_EQ(client->ExceptionCount(), 1);
 }
 
 TEST_F(GameClient, SwitchingTheServerReplacesTheConnection) {
