@@ -212,6 +212,24 @@ TEST_F(JournalTest, AnElementHeldAtTwoDepthsBelongsToTheHolderTheWalkMeetsFirst)
   }
 }
 
+// Across roots too, what the state held when the transaction began comes first: an element that a change brings into
+// an earlier root belongs to the later root that held it all along.
+TEST_F(JournalTest, AnElementHeldFromTheStartBelongsToItsOldHolderInALaterRoot) {
+  const auto earlier = Registered(List<Object>::New()), later = Registered(List<Object>::New());
+  const auto shelf = List<Int64>::New(), brought = List<Int64>::New();
+  const Ref<Int64> shared = Int64::New(1);
+  shelf->AddItem(shared);
+  later->AddItem(shelf);
+  brought->AddItem(shared);
+
+  TransactionScope transaction;
+  earlier->AddItem(brought);
+  shared->SetValue(2);
+  transaction.Commit(true);
+  EXPECT_EQ(std::tuple(shelf->Version(), later->Version()), std::tuple(2, 2));
+  EXPECT_EQ(std::tuple(brought->Version(), earlier->Version()), std::tuple(1, 2)) << "for its own change alone";
+}
+
 // Counted by hand, a change climbs the holders under which the transaction took the object in; outside one, or on an
 // object the transaction never took in, it counts on that object alone.
 TEST_F(JournalTest, AVersionCountedByHandClimbsOnlyWhereTheObjectIsEnlisted) {

@@ -162,6 +162,8 @@ TEST(ServerStream, SendsAPayloadInItsFrameAsItWouldSendItAlone) {
   stream.BeginFramed(5, "    reply");
   EXPECT_EQ(stream.TakeOutput(), sent) << "the whole payload in the first part";
   EXPECT_THROW(stream.BeginFramed(4, "    reply"), FrameError);
+  stream.Send("reply");
+  EXPECT_EQ(stream.TakeOutput(), sent) << "a frame refused at its start leaves nothing of it";
   EXPECT_THROW(ServerStream("island", [] { return 5; }).SendFramed("    reply"), FrameError);
 }
 

@@ -392,6 +392,22 @@ TEST_F(TaskManagerTest, HandlesMayMoveDropOrVetoInTheReviewAfterALogin) {
   EXPECT_EQ(TasksText(), "1:Failure 3:Start 4:Start 5:Start 6:Start");
 }
 
+// What a handle changed in the review after a login before it threw is undone; the other tasks are still reviewed.
+TEST_F(TaskManagerTest, AHandleThatThrowsInTheReviewLeavesItsTaskAsItCame) {
+  Begin();
+  spy->act = [](std::string_view step, TaskChange& change) {
+    if (step == "Login" && change.taskTid == 1) {
+      change.task->SetState(Failure);
+      throw Error("broken");
+    }
+    return true;
+  };
+  LogIn({MakeTask(1), MakeTask(2)});
+  EXPECT_EQ(TasksText(), "1:Start 2:Start");
+  EXPECT_EQ(spy->steps, "down Login1 Login2 up ");
+  EXPECT_EQ(TakeErrors().size(), 1);
+}
+
 TEST_F(TaskManagerTest, AHandleThatThrowsOrClearsADeletedTaskFailsTheChange) {
   Begin({MakeTask(1)});
   spy->act = [](std::string_view step, TaskChange& change) {
