@@ -78,6 +78,17 @@ TEST(FlowSteps, AnErrorTextIsHeldToItsFlowOnlyWhereAUnitRaisesTheError) {
       "  flow Cast = 902\n    self = ENTITY_UID_LIST_FOR_SELF\n    EXECUTE_FLOW ID=Fisher.Catch UID_LIST=self\n";
   EXPECT_THAT(PackMistake(loop + "table TwErrorTable\n  1  flow=Fisher.Catch text=2300 error=SHOW_ERROR_ERROR\n"),
               HasSubstr("the flow Fisher.Catch runs no 385280 (SHOW_ERROR)"));
+  // A step of a flow that the flow runs raises it as the flow's own would; a step that stops that flow runs nothing.
+  const auto caster = [&](std::string_view step) {
+    return PackMistake(
+        Format("entity Fisher = 900\n  flow Catch = 901\n    self = ENTITY_UID_LIST_FOR_SELF\n"
+               "    {0}\n  flow Cast = 902\n    SHOW_ERROR\n"
+               "table TwErrorTable\n  1  flow=Fisher.Catch text=2300 error=SHOW_ERROR_ERROR\n",
+               step));
+  };
+  EXPECT_EQ(caster("EXECUTE_FLOW ID=Fisher.Cast UID_LIST=self"), "");
+  EXPECT_THAT(caster("INTERRUPT_FLOW ID=Fisher.Cast UID_LIST=self"),
+              HasSubstr("the flow Fisher.Catch runs no 385280 (SHOW_ERROR)"));
 }
 
 // A flow takes the player into the dungeon whose number one of its steps gives only where a step enters one: a flow

@@ -40,5 +40,12 @@ TEST(Buffs, OneByHundredthsLowersByAHundredAtMost) {
   EXPECT_THAT(Packed(buff + "-101"), testing::HasSubstr("items.table:2: TwBuffTable row 1: value=-101"));
 }
 
+// A sprite that starts with 1 HP is seen; one of none would be down before it is.
+TEST(Fighters, ASpriteStartsWithOneHpAtLeast) {
+  const std::string attributes = "table FightAttributeTable\n  1  attributes=[HP] values=";
+  EXPECT_EQ(Packed(attributes + "[1]"), "packed");
+  EXPECT_THAT(Packed(attributes + "[0]"), testing::HasSubstr("items.table:2: FightAttributeTable row 1: values: HP=0"));
+}
+
 }  // namespace
 }  // namespace pack

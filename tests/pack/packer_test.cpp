@@ -229,9 +229,10 @@ TEST_F(PackerTest, AThresholdMayEqualTheOneBelowIt) {
 }
 
 // A 0 in a list of rows or as a value that names a row names none: it closes no circle, puts the player on no
-// island, places no character that a task waits for, asks no entity to trade and ties an error's text to no flow;
-// nor, beside a row 0, does it name that row as an island's sea or a sea's island, or as a package that a flow takes, a
-// task asks for or a trade pays: not even one that leaves out the counts of its items.
+// island, places no character that a task waits for, asks no entity to trade, ties an error's text to no flow and may
+// stand in a list of rows more than once; nor, beside a row 0, does it name that row as an island's sea or a sea's
+// island, or as a package that a flow takes, a task asks for or a trade pays: not even one that leaves out the counts
+// of its items.
 TEST_F(PackerTest, AZeroNamesNoRow) {
   folder.Write("content/texts/en.txt", "2300=Cove\n2301=Shell\n");
   folder.Write("content/art/cove.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
@@ -258,6 +259,7 @@ TEST_F(PackerTest, AZeroNamesNoRow) {
       "table ResourceDBTypeTable\n  2  container=1 repeat_num=999\ntable ResourceTable\n"
       "  Shell = 10  db_type=2 name=2301 desc=2301 icon=\"wood\"\ntable ResourcePackageTable\n"
       "  0  resource=[Shell] count=[1]\ntable TaskTable\n  Fetch = 703  input=0",
+      "table TaskTable\n  1\ntable ChapterInfoTable\n  1  task_list=[0, 1, 0]",
   };
   for (const char* const fixture : fixtures) {
     folder.Write("content/zero.table", fixture);
@@ -301,6 +303,24 @@ TEST_F(PackerTest, AStartTalkOfNoCharacterNamedIsSpokenByItsOwn) {
                "start_talk=[7841]");
   EXPECT_THAT([&] { PackContent(content, package); },
               testing::ThrowsMessage<ContentError>(HasSubstr("the character would say another's line")));
+}
+
+// A talk that ends a task may wait for any talk on the way that starts it: before the line that starts it, that line,
+// or one after it.
+TEST_F(PackerTest, AHandInMayWaitForATalkOnTheWayThatStartsItsTask) {
+  folder.Write("content/texts/en.txt", "2300=Hello\n");
+  for (const char* waited : {"7841", "7842", "7844"}) {
+    folder.Write("content/talk.table",
+                 Format("table SpriteTable\n  Keeper = 3027  type=SpriteTypeCode.NPC\n"
+                        "  Speaker = 3102  type=SpriteTypeCode.PLAYER\ntable TaskTable\n  Errand = 711\n"
+                        "table NpcTalkTable  sprite=Keeper content=2300 mode=TalkTypeCode.TALK_START\n"
+                        "  7841  next=[7842, 7843]\n  7842  sprite=Speaker front=[7841] next=[7844]\n"
+                        "  7843  sprite=Speaker front=[7841] next=[7845]\n  7844  front=[7842]\n  7845  front=[7843]\n"
+                        "  7851  talks=[{0}] next=[7852]\n  7852  front=[7851]\n"
+                        "table NpcTalkInitiativeTable\n  7842  start_task=[Errand]\n  7851  task=[Errand]",
+                        waited));
+    EXPECT_NO_THROW(PackContent(content, package)) << waited;
+  }
 }
 
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {

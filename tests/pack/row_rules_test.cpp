@@ -85,6 +85,8 @@ TEST(Storage, ABagStepOrContainerThatHoldsNothingIsRefusedWithItsRow) {
       {"table BagCapacityTable\n  1  capacity=-30 next=0",
        "bag.table:2: capacity=-30: it is the most that it holds, which is never below 0"},
       {"table BagCapacityTable\n  1  capacity=30 next=3", "bag.table:2: next=3: BagCapacityTable has no row 3"},
+      {"table BagCapacityTable\n  1  capacity=30 next=2\n  2  capacity=30 next=0",
+       "bag.table:2: BagCapacityTable row 1: next=2: the step 2 ("},
       {"table BagSodaCapacityTable\n  1  capacity=20 next=2\n  2  capacity=0 next=0", ""},
       {"table BagSodaCapacityTable\n  1  capacity=20 next=3", "bag.table:2: next=3: BagSodaCapacityTable has no row 3"},
       {"table ResourceContainerTable\n  1  type=ResourceContainerTypeCode.RESOURCE base_capacity=1", ""},

@@ -25,6 +25,7 @@ const UnitDeclaration kUnits[] = {
     UnitDeclaration(Unit::ASSERT_VALUE_INT64_GREATER, {false, {Property::INTEGER}}),
     UnitDeclaration(Unit::EXECUTE_FLOW),
     UnitDeclaration(Unit::NOW_TIME),
+    UnitDeclaration(Unit::LOOP_BY_TIMES),
     UnitDeclaration(999'936, {false, {777}}),
 };
 
@@ -54,9 +55,10 @@ TEST(ContentCompiler, ARecordAndAMapAreBothWrittenWithBraces) {
   EXPECT_EQ(variant.dynamicPropertyMap[3], 4);
 }
 
-TEST(ContentCompiler, ANameInATextColumnIsWrittenAsItsNumber) {
-  InstallContent("table EntityTable\n  4  name=Seven\nconst Seven = 7\n");
+TEST(ContentCompiler, ATextColumnTakesATextAsItIsAndANameAsItsNumber) {
+  InstallContent("table EntityTable\n  4  name=Seven\n  5  name=\"Mill\"\nconst Seven = 7\n");
   EXPECT_EQ(EntityTable::Get(4)->name, "7");
+  EXPECT_EQ(EntityTable::Get(5)->name, "Mill");
 }
 
 TEST(ContentCompiler, ARowMayGoBeforeAnotherWrittenAnywhere) {
@@ -222,6 +224,14 @@ TEST(ContentCompiler, VariantsFillTheGroupsOfTheirIndexes) {
   EXPECT_THAT(grind[0].taskTides, IsEmpty());
   EXPECT_THAT(grind[1].taskTides, ElementsAre(5));
   EXPECT_EQ(grind[1].computeUnits[0].staticPropertyMap[1], speed);
+}
+
+// A step that leaves out a static value that its unit needs is a fault, told with its line; one that its unit does
+// without may be left out or given.
+TEST(ContentCompiler, AStepMayLeaveOutOnlyTheStaticValuesThatItsUnitDoesWithout) {
+  const ContentFile file{"f", "entity E = 1\n flow F = 2\n  LOOP_BY_TIMES\n  LOOP_BY_TIMES TIMES=2\n  EXECUTE_FLOW\n"};
+  EXPECT_THAT(CompileContent({&file, 1}).faults,
+              ElementsAre("f:5: EXECUTE_FLOW needs its static value ID: write ID=value"));
 }
 
 TEST(ContentCompiler, MistakesAreRefusedWithTheirLine) {

@@ -29,15 +29,16 @@ TEST(Buff, AnUnlimitedOneNeverEnds) {
 }
 
 TEST_F(LogicTest, EntitiesCopyOnlyBetweenEqualKeys) {
-  const Ref<Entity> seven = Entity::New(7, 1, 1, 0), blank = Entity::New();
+  const Ref<Entity> seven = Entity::New(7, 1, 1, 4), blank = Entity::New();
   seven->Owner()->SetValue(3);
   blank->Assign(seven);
   EXPECT_EQ(blank->Uid(), 7);
+  EXPECT_EQ(blank->Parent(), 4);
   EXPECT_EQ(blank->Owner()->Value(), 3);
 
-  seven->Assign(Entity::New(8, 1, 2, 0));
+  seven->Assign(Entity::New(8, 1, 2, 5));
   EXPECT_THAT(TakeErrors(),
-              ElementsAre("两个Entity的Uid[7, 8]、Tid[1, 1]、Index[1, 2]、Parent[0, 0]不同却进行复制操作"));
+              ElementsAre("两个Entity的Uid[7, 8]、Tid[1, 1]、Index[1, 2]、Parent[4, 5]不同却进行复制操作"));
   EXPECT_EQ(seven->Owner()->Value(), 3);
 }
 
