@@ -246,6 +246,13 @@ TEST_F(AnimatorBehaviours, AnEffectThePoolDidNotMakeStaysWhereItIsOnceItHasPlaye
   AnimatorEffect::Recycle(nullptr);
 }
 
+TEST_F(AnimatorBehaviours, AnEffectWithoutAnAnimatorSwitchesItselfOffAndStaysOut) {
+  const Ptr<AnimatorEffect> effect = SceneObject::Create("Bare")->AddComponent<AnimatorEffect>();
+  Step(2);
+  EXPECT_FALSE(effect->Enabled());
+  EXPECT_TRUE(effect->Owner()->IsActive()) << "nothing played, nothing recycled";
+}
+
 TEST_F(AnimatorBehaviours, ADefaultStateIsForcedOnEnableAndSyncedAnimatorsStartTogether) {
   content.Write("c.controller", R"({"layers": {"Base": {"states": {
     "A": {"clip": {"length": 1, "loop": true}}, "B": {"clip": {"length": 1, "loop": true}}}}}})");

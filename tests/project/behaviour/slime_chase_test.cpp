@@ -62,6 +62,16 @@ TEST_F(SlimeChaseTest, ASlimeChasesThePlayerThroughItsTree) {
   }
   EXPECT_NEAR(PlanarDistance(slime->Position(), player->Position()), 1, 0.05);
   EXPECT_EQ(slime->GetTransform()->LocalScale().x, 1) << "facing the player on its right";
+
+  // The player jumps behind it: the slime turns and stops a unit short on its side, not a unit past it.
+  player->Owner()->GetTransform()->SetPosition({-3, 1, 0});
+  for (int i = 0; i < 200; ++i) {
+    Physics::Step(0.02f);
+    Step();
+  }
+  EXPECT_NEAR(slime->Position().x, -2, 0.05);
+  EXPECT_NEAR(PlanarDistance(slime->Position(), player->Position()), 1, 0.05);
+  EXPECT_EQ(slime->GetTransform()->LocalScale().x, -1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 class SpriteTalkTest : public orvanta::RuntimeTest {
  protected:
   void SetUp() override {
-    content.Write("bubble.template", R"({"components": {"DPStorageForString": {}}})");
+    content.Write("bubble.template", R"({"position": [4, 2], "components": {"DPStorageForString": {}}})");
     Start<TransactionManager>();
     InstallTable<FightAttributeTypeTable>(R"({
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
@@ -79,6 +79,9 @@ TEST_F(SpriteTalkTest, ABubbleShowsItsTextAtTheTalkPointForItsTime) {
   });
   Settle();
   EXPECT_EQ(Bubbles(npc), std::vector<std::string>{"Hello"});
+  const auto bubbles = point->FindAllInChildren<binding::DPStorageForString>();
+  ASSERT_EQ(bubbles.size(), 1u);
+  EXPECT_EQ(bubbles[0]->GetTransform()->LocalPosition(), Vec3{}) << "right on the talk point";
   EXPECT_EQ(ended, 0);
   StepSeconds(5.1);
   EXPECT_EQ(ended, 1);

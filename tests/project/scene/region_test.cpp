@@ -124,6 +124,15 @@ TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   EXPECT_ANY_THROW(region->RandomPoint(cellSize, Vec2i{20, 20}, {}, {}, point));
 }
 
+// From (10, 0), two cells a ring, the first cell inside a circle of 5 is (4, 0): the third ring's.
+TEST_F(RegionTest, TheCellSearchGoesOutRingByRingUpToTheLastRingAsked) {
+  const Ptr<CircleRegion> region = Circle({}, 5);
+  Vec2 point;
+  EXPECT_FALSE(region->RandomPoint(Vec2i{10, 0}, 2, {1, 1}, {1, 1}, {}, {}, point));
+  ASSERT_TRUE(region->RandomPoint(Vec2i{10, 0}, 3, {1, 1}, {1, 1}, {}, {}, point));
+  EXPECT_EQ(point, (Vec2{4, 0}));
+}
+
 TEST_F(RegionTest, ACellWhoseCornersReachTheRingIsInsideAndOnePastItIsOut) {
   const Ptr<CircleRegion> region = Circle({}, 5);
   const struct {

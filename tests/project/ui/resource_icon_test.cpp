@@ -80,7 +80,13 @@ TEST_F(ResourceIcons, TheFirstCreatorThatTakesARequestBuildsIt) {
 
 TEST_F(ResourceIcons, StarsAreMadeInARowOrTakenFromTheTemplate) {
   MakeChain();
+  const auto hook = SceneIconStarController::AddStarRenderers;
+  std::vector<size_t> handed;  // how many new stars each call hands on
+  SceneIconStarController::AddStarRenderers = [&](Ptr<SceneObject>, const std::vector<Ptr<SpriteRenderer>>& made) {
+    handed.push_back(made.size());
+  };
   const auto [apple, loaded] = Ask(Resource::New(2, 1, 1));
+  EXPECT_THAT(handed, ElementsAre(3u));
   const Ptr<SceneIconStarController> stars = apple->FindInChildren<SceneIconStarController>();
   std::vector<std::string> made;
   for (const Weak<SceneObject>& star : stars->starObjList) {
@@ -95,6 +101,8 @@ TEST_F(ResourceIcons, StarsAreMadeInARowOrTakenFromTheTemplate) {
   EXPECT_EQ(stars->starObjList.size(), 3u);
   EXPECT_TRUE(stars->starObjList[1]->ActiveSelf());
   EXPECT_FALSE(third->ActiveSelf());
+  EXPECT_THAT(handed, ElementsAre(3u)) << "no star was made: none is handed on";
+  SceneIconStarController::AddStarRenderers = hook;
 }
 
 TEST_F(ResourceIcons, AToolBallWithoutDurabilityShowsItsBrokenPicture) {

@@ -177,6 +177,16 @@ TEST_F(Colliders, AreCopiedWithinTheirKindAndTracedInTheWorld) {
   Vec2 min{12.5f, 0}, max = min;
   Polygons::PolygonRect(path, {10, 0, 0}, {-2, 3, 1}, {1, 0}, min, max);
   EXPECT_EQ(Rect::FromMinMax(min, max), (Rect{12, 0, 2, 3}));
+
+  const auto round = SceneObject::Create("Round")->AddComponent<CircleCollider>();
+  round->SetRadius(2.5f);
+  round->SetOffset({0, 1});
+  round->SetTrigger(true);
+  const auto circle = SceneObject::Create("Circle")->AddComponent<CircleCollider>();
+  ColliderUtility::CopyFrom(circle, round);
+  EXPECT_EQ(circle->Radius(), 2.5f);
+  EXPECT_EQ(circle->Offset(), (Vec2{0, 1}));
+  EXPECT_TRUE(circle->IsTrigger());
 }
 
 }  // namespace

@@ -403,13 +403,13 @@ TEST_F(SceneState, APushedDropSkipsAnUnfetchedSceneAndJoinsACachedOne) {
   EXPECT_EQ(scenes->GetSceneInfo(kShip)->SceneResourceMap.At(40).SvrSceneId, kShip);
 }
 
-pb::net_scene_resource_change DropOf(int64_t sceneTid, Uid uid, Vec3 position) {
+pb::net_scene_resource_change DropOf(int64_t sceneTid, Uid uid, Vec3 position, int64_t count = 2) {
   pb::net_scene_resource_change drop;
   drop.set_scene_id(sceneTid);
   pb::scene_resource& lying = *drop.add_resources();
   lying.mutable_resource()->set_uid(uid);
   lying.mutable_resource()->set_tid(kWood);
-  lying.mutable_resource()->set_count(2);
+  lying.mutable_resource()->set_count(count);
   lying.mutable_position()->set_x(position.x);
   lying.mutable_position()->set_y(position.y);
   return drop;
@@ -673,9 +673,9 @@ TEST_F(SceneState, ASceneLeftAsItsStateIsMergedIsNotTakenForTheIslandPlayed) {
 
 TEST_F(SceneState, ARangeCollectionTakesTheDropsWithinItsRadiusAndTellsItsTask) {
   // Drops at (0.9, 0) and (0, 0.6) of an island fetched before: y counts twice, so only the first is within 1 of the
-  // origin.
+  // origin. A single piece taken is a collection as any other.
   scenes->CacheSceneInfo(kIsland, {});
-  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}));
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {0.9f, 0, 0}, 1));
   server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 41, {0, 0.6f, 0}));
   Drain();
   EXPECT_EQ(TakeErrors().size(), 2u) << "the island is not loaded";

@@ -502,6 +502,23 @@ TEST_F(SpriteScene, TheInteractionTriggerIsCopiedFromTheRoot) {
   EXPECT_FALSE(trigger->Enabled());
 }
 
+// A sprite's root is the lowest object that holds both it and its renderer.
+TEST_F(SpriteScene, TheRootClimbsFromTheSpriteOnlyAsFarAsItsRenderer) {
+  const Ptr<SceneObject> stage = SceneObject::Create("Stage");
+  const Ptr<SceneObject> figure = SceneObject::Create("Figure", stage);
+  const Ptr<SpriteRenderer> drawn = SceneObject::Create("Look", figure)->AddComponent<SpriteRenderer>();
+  drawn->sprite = Square();
+  const Ptr<CountingSprite> sprite =
+      SceneObject::Create("Body", figure)->AddComponent<CountingSprite>([&](CountingSprite& made) {
+        made.renderer = drawn;
+      });
+  const Ptr<CountingSprite> own = AddSprite({0, 0});
+  own->Owner()->SetParent(stage);
+  Run();
+  EXPECT_TRUE(Same(sprite->Root(), figure)) << sprite->Root()->Name();
+  EXPECT_TRUE(Same(own->Root(), own->Owner())) << own->Root()->Name();
+}
+
 TEST_F(SpriteScene, SkeletonsStepOnlyWhileTheirSpriteDraws) {
   const Ptr<SceneObject> object = SceneObject::Create("Figure");
   const Ptr<SceneObject> mainObject = SceneObject::Create("Main", object);

@@ -94,6 +94,12 @@ TEST_F(SpriteExtensions, ListedCollidersWorkOnlyWhileTheSpriteIsShownAndDrawn) {
   EXPECT_EQ(extra->Enabled(), sprite->Visible());
   sprite->SetVisible(false);
   EXPECT_FALSE(extra->Enabled());
+  // Switched on again, the component brings its colliders to the sprite's state at once.
+  const Ptr<SpriteCollider2D> rule = object->FindComponent<SpriteCollider2D>();
+  rule->SetEnabled(false);
+  extra->SetEnabled(true);
+  rule->SetEnabled(true);
+  EXPECT_FALSE(extra->Enabled());
 }
 
 TEST_F(SpriteExtensions, AForbiddenViewCheckKeepsTheSpriteShown) {

@@ -13,6 +13,7 @@
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
+#include "support/project/scene_manager_stand_in.h"
 #include "support/rules/fight_attribute_types.h"
 #include "support/tarnwick/tables.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -75,6 +76,20 @@ TEST_F(NameTips, TheTipShowsAtTheTargetAndArrivesHiddenWhenHiddenMeanwhile) {
   late->SetNameTipRenderState(false);
   ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(late->TipObject()); }));
   EXPECT_FALSE(late->TipObject()->FindComponent<SpriteRenderer>()->Enabled());
+}
+
+// Uids are counted within a scene: the same uid in a scene that is not the current one is another sprite.
+TEST_F(NameTips, OnlyTheTargetOfTheCurrentSceneShowsItsTip) {
+  StandInSceneManager();
+  const Ptr<SpriteNameTip> tip = AddSprite(4, "tips/name");
+  SpriteInInteraction::Set(4);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(tip->TipObject()); }));
+  const Ptr<SpriteRenderer> shown = tip->TipObject()->FindComponent<SpriteRenderer>();
+  EXPECT_TRUE(shown->Enabled());
+  SpriteInInteraction::Set(0);
+  SceneManager::SetCurrentScene(0);
+  SpriteInInteraction::Set(4);
+  EXPECT_FALSE(shown->Enabled());
 }
 
 TEST_F(NameTips, AReceiverThatTakesNoUidStillShowsItsTip) {

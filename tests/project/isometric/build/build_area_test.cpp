@@ -410,5 +410,19 @@ TEST_F(BuildArea, ItsLinesStandAtTheShipScenesOffsetWhenTheShipRootAboveItMoves)
   TakeMissingLayerErrors();
 }
 
+TEST_F(BuildArea, CellParityIsCountedFromTheLineRootOfARunningArea) {
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  const Ptr<Area> aboard = SceneObject::Create("Aboard", ship)->AddComponent<Area>([](Area& area) {
+    area.cellSize = kAreaCell;
+    area.interactionTagId = kGround;
+  });
+  SceneManager::ShipRootMoved.Raise(ship, {}, {1, 0, 0});
+  ASSERT_TRUE(aboard->LineRoot());
+  EXPECT_EQ(Area::ParityOrigin(kAreaCell), (Vec2i{1, 0}));
+  aboard->SetEnabled(false);
+  EXPECT_EQ(Area::ParityOrigin(kAreaCell), Vec2i{}) << "a switched-off area counts for nothing";
+  TakeMissingLayerErrors();
+}
+
 }  // namespace
 }  // namespace project

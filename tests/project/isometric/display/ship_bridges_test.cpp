@@ -345,6 +345,12 @@ TEST_F(ShipBridges, APairWhoseBridgeWouldCrossAnEarlierOneLosesItsOwn) {
   EXPECT_TRUE(display->ExistBridge(up)) << "the bow's pair comes first";
   EXPECT_FALSE(display->ExistBridge(right));
   for (const Weak<SceneObject>& piece : side) EXPECT_FALSE(piece) << "destroyed with the bridge";
+
+  // Kept in the next pass, the bow's bridge still bars the side pair's.
+  display->RebuildBridge();
+  Settle();
+  EXPECT_TRUE(display->ExistBridge(up));
+  EXPECT_FALSE(display->ExistBridge(right)) << "a kept bridge is crossed as a new one is";
 }
 
 TEST_F(ShipBridges, SideBridgesAreMirroredAndALengthNoPieceFitsIsLogged) {

@@ -112,6 +112,15 @@ TEST_F(OceanLifeTest, WithoutTemplatesTheLivesShowNothing) {
   for (const Ref<OceanLife>& life : Lives()) EXPECT_FALSE(life->lifeObj);
 }
 
+TEST_F(OceanLifeTest, ALifeWhoseTemplateCannotBeLoadedShowsNothing) {
+  manager->lifeDensity = 0.1f;
+  manager->assets = {{.asset = "missing", .weight = 1}};
+  manager->InitFromOutline(Hull());
+  Settle();
+  ASSERT_FALSE(Lives().empty());
+  for (const Ref<OceanLife>& life : Lives()) EXPECT_FALSE(life->lifeObj);
+}
+
 TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
   manager->assets = {{.asset = "plain", .weight = 1}, {.asset = "top", .weight = 1}};
   manager->lifeDensity = 0.02f;
