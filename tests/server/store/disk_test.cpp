@@ -15,6 +15,8 @@
 static std::string g_MadeMeanwhile;
 // Set to a log's path, the next making of that log finds the disk full.
 static std::string g_NoRoomFor;
+// Set to a path, its next opening gives a file on a full disk, which every write finds so.
+static std::string g_FullDiskAt;
 // Set to a path, its next opening is given descriptor 0, as in a process started with its input closed.
 static std::string g_AsDescriptorZero;
 
@@ -35,6 +37,10 @@ extern "C" int open(const char* path, int flags, ...) {
     g_NoRoomFor.clear();
     errno = ENOSPC;
     return -1;
+  }
+  if (!g_FullDiskAt.empty() && g_FullDiskAt == path) {
+    g_FullDiskAt.clear();
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/dev/full", O_WRONLY | O_CLOEXEC));
   }
   const int opened = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
   if (opened > 0 && !g_AsDescriptorZero.empty() && g_AsDescriptorZero == path) {
@@ -254,6 +260,19 @@ TEST(DiskWaits, ADraftWrittenThroughDescriptorZeroIsWrittenWhole) {
   EXPECT_EQ(g_AsDescriptorZero, "") << "no draft was written";
   made.Transact([&] { made.Query("INSERT INTO kept VALUES (1)"); });
   EXPECT_EQ(made.Query("SELECT COUNT(*) FROM kept"), SqLiteHelper::Rows{{"1"}});
+}
+
+// A draft that finds the disk full says so, rather than writing again and again, and leaves no file of that name.
+TEST(DiskWaits, ADraftThatFindsTheDiskFullSaysSo) {
+  const TempFolder folder;
+  {
+    StoreFile first(folder / "first.sqlite", StoreFile::Users::AllProcesses, {kTable});
+  }
+  g_FullDiskAt = (folder / Format("made.sqlite.draft-{0}", getpid())).string();
+  EXPECT_THAT([&] { StoreFile made(folder / "made.sqlite", StoreFile::Users::AllProcesses, {kTable}); },
+              testing::ThrowsMessage<SqLiteError>(testing::HasSubstr(std::strerror(ENOSPC))));
+  EXPECT_EQ(g_FullDiskAt, "") << "no draft was written";
+  EXPECT_FALSE(std::filesystem::exists(folder / "made.sqlite"));
 }
 
 // The roles' folders are made at a start with one wait for the folder that holds them; a start that finds them all

@@ -4,6 +4,7 @@
 #include "rules/protobuf/message.h"
 #include "server/store/disk.h"
 #include "server/store/role_store.h"
+#include "support/base/log_capture.h"
 #include "support/base/temp_folder.h"
 
 namespace server {
@@ -155,6 +156,34 @@ TEST(RoleFiles, ARoleKeptInTheAccountsFileMovesIntoItsOwnAtItsFirstOpen) {
   StoreFile own(Database::RoleFileIn(folder.Root(), 7), StoreFile::Users::AllProcesses, {});
   EXPECT_EQ(own.Query("SELECT kind, key, subkey, value FROM state"), (SqLiteHelper::Rows{{"1", "2", "3", "x"}}));
   EXPECT_TRUE(accounts.Query("SELECT role FROM state").empty());
+}
+
+// A save that is refused is moved aside with its log, out of the way of anything written later, and the log of the
+// refusal says under which name the file itself is kept.
+TEST(RoleFiles, AnEmptiedSaveIsSetAsideWithItsLogAndTheRefusalSaysWhere) {
+  const TempFolder folder;
+  Database accounts(folder.Root());
+  const Path file = Database::RoleFileIn(folder.Root(), 7);
+  {
+    RoleStore store(folder.Root(), 7, accounts);
+  }
+  accounts.NoteSave(7);
+  ASSERT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+  std::filesystem::resize_file(file, 0);
+
+  const base::LogCapture log;
+  EXPECT_THROW(RoleStore(folder.Root(), 7, accounts), UnreadableSave);
+  std::optional<Path> kept, keptLog;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("7.sqlite.unreadable-")) kept = entry.path();
+    if (name.starts_with("7.sqlite-wal.unreadable-")) keptLog = entry.path();
+  }
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(keptLog);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+  EXPECT_THAT(log.Errors(), testing::Contains(testing::HasSubstr(Format("it is kept as {0}", kept->string()))));
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ class Deaf {
     sigaction(RoleLock::kYieldSignal, &m_Handler, nullptr);
   }
 
+  /// Whether it has been asked since it last looked.
+  bool WasAsked() {
+    const timespec now{};
+    bool asked = false;
+    while (sigtimedwait(&m_Yield, nullptr, &now) > 0) asked = true;
+    return asked;
+  }
+
   /// Whether it is asked within so many seconds from now, whatever it was asked before.
   bool IsAskedWithin(double seconds) {
     const timespec now{};
@@ -67,9 +75,11 @@ class HeldRole : public testing::Test {
 };
 
 TEST_F(HeldRole, ALoginGivesUpOnAHolderThatNeverYieldsAndSaysSo) {
-  // The server tries for a few seconds, within the client's patience, then refuses.
+  deaf.WasAsked();
+  // The server asks the holder to yield for a few seconds, within the client's patience, then refuses.
   WireClient second(server.Port());
   EXPECT_THAT([&] { second.LogIn("ann"); }, ThrowsMessage<Error>(HasSubstr("1004006")));
+  EXPECT_TRUE(deaf.WasAsked());
 }
 
 // Else, once the role were free, it would take it for a client that is not there, from whoever logs in next.

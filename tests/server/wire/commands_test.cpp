@@ -1,5 +1,7 @@
 // What the real server does with the requests of a logged-in client: flows, syncs, counters, tasks, talks and names.
+#include "base/system/clock.h"
 #include "base/text/text.h"
+#include "rules/base/data_sync_manager.h"
 #include "rules/protobuf/net_task.pb.h"
 #include "server/wire/protocol_fixture.h"
 #include "support/rules/game_tasks.h"
@@ -118,6 +120,23 @@ TEST_F(Protocol, ARepeatedSyncDoesNotUndoWhatCameAfterIt) {
   again.Ask(Cmd::TarnwickDo, Flows({kReap}), 1);
   again.Ask(Cmd::DataSync, CoinsBecome(3), 2);
   EXPECT_EQ(CoinsOf(Saved()), 3);
+}
+
+// Only a later request shows that the client has had the answer, never the time since the login: a repeat held up on
+// a slow line is still a repeat.
+TEST_F(Protocol, ARepeatedSyncThatComesLongAfterTheLoginIsStillARepeat) {
+  client.LogIn("ann");
+  EXPECT_TRUE(client.Ask(Cmd::DataSync, CoinsBecome(5), 1).state());
+  client.Ask(Cmd::TarnwickDo, Flows({kReap}), 2);  // the sync still pending, by its number
+  server.Process().Kill();
+  server.Start();
+
+  WireClient again(server.Port());
+  again.LogIn("ann", /*reconnect=*/true);
+  const int64_t late = Clock::WallMilliseconds() + DataSyncManager::kDeadlineMilliseconds;
+  while (Clock::WallMilliseconds() <= late) usleep(100'000);
+  EXPECT_TRUE(again.Ask(Cmd::DataSync, CoinsBecome(5)).state());
+  EXPECT_EQ(CoinsOf(Saved()), 6);
 }
 
 // What a client sent before it logged in afresh is behind it: its next sync is new, whatever it holds.
