@@ -223,8 +223,14 @@ TEST_F(FightTest, AnEffectToWaitForThatRefusesToFireIsNotWaitedFor) {
   auto refusing = NodeOf<WaitingEffect>(2);
   refusing->refuse = true;
   auto ability = Attach(*fight, 1, {refusing, NodeOf<MainEffect>(3)});
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
   EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
   EXPECT_FALSE(ability->WaitingState());
+  refusing->refuse = false;
+  ASSERT_TRUE(refusing->Fire(Now()));
+  refusing->Finish();
+  EXPECT_EQ(fires, 1) << "its fire later on does not fire the ability again";
   ability->Cancel();
 }
 
