@@ -108,6 +108,10 @@ TEST_F(Controls, TheOldValueIsOneChangeOldEvenAfterAPause) {
   Store("From", 4);
   Enable("Page");
   EXPECT_EQ(both(), std::pair(3, 4));
+
+  Node("Page")->SetActive(false);
+  Enable("Page");
+  EXPECT_EQ(both(), std::pair(3, 4)) << "a pause with no change in it stores nothing";
 }
 
 TEST_F(Controls, ADragRaisesItsFlagsInTurn) {

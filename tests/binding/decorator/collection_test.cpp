@@ -220,12 +220,18 @@ TEST_F(CollectionDecorators, AKeyThatGoesMissingKeepsItsLastValue) {
       AddBound("DDKeyValueListByKeyForInt64", {{"keysDataProvider", Given(Numbers::New(std::vector{1, 2, 1}))},
                                                {"valuesDataProvider", Given(Numbers::New(std::vector{10, 20, 30}))},
                                                {"keyDataProvider", Given(key)}});
+  Ptr<DataProvider> sum =
+      AddBound("DDCalcInt64Addition", {{"sourceDataProvider", value}, {"targetDataProvider", Given(Int64::New(0))}});
   EXPECT_EQ(Shown<Int64>(value), 10);
   for (int64_t next : {2, 7}) {
     key->SetValue(next);
     Step();
     EXPECT_EQ(Shown<Int64>(value), 20);
   }
+  const Ref<Object> built = sum->Value();
+  key->SetValue(8);
+  Step();
+  EXPECT_TRUE(Same(sum->Value(), built)) << "a missing key rebuilds nothing";
 }
 
 TEST_F(CollectionDecorators, AKeyNotListedYetShowsNothingUntilItArrives) {

@@ -78,6 +78,8 @@ TEST_F(ScalarDecorators, Calculate) {
       {Unary("DDParseStringToInt64", S("9223372036854775808")), "0"},
       {Compared(Compare::Equal, D(0.1 + 0.2), nullptr, D(0.3)), "True"},
       {Compared(Compare::NotEqual, D(1), nullptr, D(1.00002)), "True"},
+      {Compared(Compare::Equal, D(1e-5f), nullptr, D(0)), "False"},  // exactly the tolerance apart
+      {Compared(Compare::NotEqual, D(1e-5f), nullptr, D(0)), "True"},
       {Compared(Compare::GreaterThanOrLessThan, I(4), I(5), I(3)), "False"},
       {Compared(Compare::GreaterThanAndLessThan, I(4), nullptr, I(5)), ""},
       {Outcome("DDAssertNumberByCustomInt64", {{"dataProvider", I(kMost)}, {"targetRightValue", kMost - 1}}), "True"},

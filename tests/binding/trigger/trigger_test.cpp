@@ -129,6 +129,11 @@ TEST_F(Triggers, AListenerKeepsItsRendererFollowing) {
   EXPECT_EQ(Fired(), "");
   Part<DataRenderer>("c").Do();
   EXPECT_EQ(Fired(), "c");
+
+  Node("Listener")->SetActive(true);
+  Fired();
+  Store("Flag", true);
+  EXPECT_EQ(Fired(), "c") << "enabled again, it follows again";
 }
 
 TEST_F(Triggers, EnablingAndDisablingFireAtOnceOrLater) {

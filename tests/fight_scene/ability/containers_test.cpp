@@ -88,6 +88,21 @@ TEST_F(FightTest, AnAbilityWithoutMainEffectsEndsWithinItsFire) {
   EXPECT_FALSE(main->FireState());
 }
 
+// While it fires, only its main effects hold it back: once they may fire again, so may the ability, even before it
+// hears at the frame's end that they ended, and though another effect of it still fires.
+TEST_F(FightTest, AFiringAbilityFiresAgainOnceItsMainEffectsMay) {
+  auto fight = Make<Fight>();
+  auto main = NodeOf<MainEffect>(2);
+  auto other = NodeOf<ProbeEffect>(3);
+  auto ability = Attach(*fight, 1, {main, other});
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Fail);
+  main->Over();
+  ASSERT_TRUE(ability->FireState() && other->FireState());
+  EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  EXPECT_TRUE(main->FireState());
+}
+
 // A main ability that fires ends the main ones that wait, though the end of one ends another ability with it.
 TEST_F(FightTest, AFiringMainAbilityEndsAWaitingOneThatEndsAnotherWithIt) {
   auto fight = Make<Fight>();
@@ -208,8 +223,14 @@ TEST_F(FightTest, AnEffectToWaitForThatRefusesToFireIsNotWaitedFor) {
   auto refusing = NodeOf<WaitingEffect>(2);
   refusing->refuse = true;
   auto ability = Attach(*fight, 1, {refusing, NodeOf<MainEffect>(3)});
+  int fires = 0;
+  ability->FireEvent.Add([&](Ptr<Ability>) { ++fires; });
   EXPECT_EQ(ability->Fire(Now()), Ability::Status::Success);
   EXPECT_FALSE(ability->WaitingState());
+  refusing->refuse = false;
+  ASSERT_TRUE(refusing->Fire(Now()));
+  refusing->Finish();
+  EXPECT_EQ(fires, 1) << "its fire later on does not fire the ability again";
   ability->Cancel();
 }
 

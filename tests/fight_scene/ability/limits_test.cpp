@@ -192,6 +192,19 @@ TEST_F(FightTest, ADisposedFirstEffectLimitNoLongerHoldsBackItsEffects) {
   EXPECT_EQ(fires, 3);
 }
 
+// Nor does it go on hearing the fires of the effects it watched.
+TEST_F(FightTest, ADisposedFirstEffectLimitLeavesTheEventsOfItsEffects) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},
+    {"$type": "Tests.Fight.ProbeEffect", "id": 10},
+    {"$type": "Fight.Limit.FightLimitFirstEffect", "id": 11, "effectIds": [10]}]})");
+  const Ref<Ability> ability = fight->AbilityList()[0];
+  const Ref<FightEffect> effect = ability->Effects()[0];
+  ASSERT_FALSE(effect->FireEvent.Empty());
+  Cast<limit::FightLimit>(ability->GetChild(11))->DoDispose();
+  EXPECT_TRUE(effect->FireEvent.Empty());
+}
+
 TEST_F(FightTest, ACoolDownRunsFromTheFireOrTheEndOfItsParent) {
   auto fight = FightOf(*this, R"({"abilityIds": [1, 2, 3], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10, 11]},

@@ -134,6 +134,10 @@ TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   const Ref<Entity> first = AddEntity(kPlot, {}, farm);
   Ptr<Object> uids = childList("DPChildEntityUid");
   Ptr<Object> all = childList("DPChildDynamicProperty", false), clipped = childList("DPChildDynamicProperty", true);
+  Ptr<Object> byDefault =
+      AddBound("DPChildDynamicProperty",
+               {{"entity", ProviderOf(farm)}, {"childrenEntityTid", kPlot}, {"propertyTid", kWater}})
+          ->Value();
   AddEntity(kFarm, {}, farm);
   const Ref<Entity> second = AddEntity(kPlot, {}, farm), third = AddEntity(kPlot, {}, farm);
   Change([&] {
@@ -143,6 +147,7 @@ TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   EXPECT_EQ(NumbersIn(uids), (Numbers{first->Uid(), second->Uid(), third->Uid()}));
   EXPECT_EQ(NumbersIn(all), (Numbers{-1, 0, 5}));
   EXPECT_EQ(NumbersIn(clipped), Numbers{5});
+  EXPECT_EQ(NumbersIn(byDefault), Numbers{5}) << "empty values are left out unless it is told to keep them";
 }
 
 TEST_F(EntityProviderTest, ADynamicPropertyIsOfferedWhileItExistsAndHasTheRightClass) {
