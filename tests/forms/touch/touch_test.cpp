@@ -264,6 +264,19 @@ TEST_F(Touches, AFreshStartListensToThePointerAgainAndKeepsCountingTriggers) {
   EXPECT_EQ(TouchUtil::NextTriggerId(), lastId + 1);
 }
 
+// Another event system started while the pointer is off stands behind the one switched back on.
+TEST_F(Touches, TheEventSystemSwitchedBackOnIsTheCurrentOneAgain) {
+  const Ptr<EventSystem> first = EventSystem::Current();
+  ASSERT_TRUE(first);
+  TouchUtil::DisableEventSystem(true);
+  EXPECT_FALSE(first->Enabled());
+  const Ptr<EventSystem> second = SceneObject::Create("Other events")->AddComponent<EventSystem>();
+  EXPECT_TRUE(Same(EventSystem::Current(), second));
+  TouchUtil::DisableEventSystem(false);
+  EXPECT_TRUE(first->Enabled());
+  EXPECT_TRUE(Same(EventSystem::Current(), first));
+}
+
 TEST_F(Touches, ADisabledTriggerSwitchesOffWhateverCatchesItsPointers) {
   const Ptr<SceneObject> sign = SceneObject::Create("Sign");
   const Ptr<BoxCollider> box = sign->AddComponent<BoxCollider>();
