@@ -73,6 +73,8 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
   EXPECT_NEAR(ScaleOf(0), 1, 1e-3);
   EXPECT_NEAR(ScaleOf(1), 1.15, 1e-3);
   EXPECT_NEAR(ScaleOf(2), 1.05, 1e-3);
+  // The nearest, grown over its neighbours, is drawn over them.
+  EXPECT_EQ(view->GetItem(1)->SiblingIndex(), Content().Owner()->ChildCount() - 1);
   // Back short of the middle: the item behind grows as well.
   MoveTo(Pulled(0.75f));
   Step(60);
