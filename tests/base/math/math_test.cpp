@@ -88,6 +88,8 @@ TEST(Vec, AnglesRunCounterClockwise) {
   EXPECT_FLOAT_EQ(SignedAngle({1, 0}, {-1, 0}), 180);
   EXPECT_EQ(SignedAngle({1, 0}, {}), 0);
   EXPECT_EQ(AngleBetween(350, 10), 20);
+  EXPECT_EQ(AngleBetween(0, 180), 180) << "a half turn is counted forwards";
+  EXPECT_EQ(AngleBetween(90, -90), 180);
   EXPECT_EQ(StepTowards(Vec2{}, {3, 4}, 2.5f), (Vec2{1.5f, 2}));
 }
 

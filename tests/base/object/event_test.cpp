@@ -24,6 +24,7 @@ TEST(Events, KeepOrderAndDuplicatesAndRemoveTheLastEqual) {
   EXPECT_FALSE(event.Remove(Make<Diary>(), &Diary::Note));
   EXPECT_TRUE(event.Remove(diary, &Diary::Note));
   EXPECT_TRUE(event.Remove(token));
+  EXPECT_FALSE(event.Remove(Event<int>::Handler())) << "an empty token removes nothing";
   event.Raise(2);
   event.AddUnique(diary, &Diary::Note);
   event.Raise(3);

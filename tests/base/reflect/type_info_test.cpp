@@ -49,6 +49,25 @@ class Bean : public Bearing<float>, public IEdible {
 };
 DESCRIBE(Bean, "Test.Farm").Implements<IEdible>().Field(FIELD(template_)).Field(FIELD(stages));
 
+// A climber's kind is named only when it is first asked for, as a record that names itself is, and the first walk up
+// from a vine asks for it.
+class Climber : public Reflected {
+  REFLECTED(Climber);
+};
+DESCRIBE(Climber, "Test");
+
+class Tendril : public Climber {
+  REFLECTED(Tendril);
+
+ public:
+  static void Describe(DescriptionOf<Tendril> type) { type.Named("Test.Tendril", ISLAND_LIBRARY); }
+};
+
+class Vine : public Tendril {
+  REFLECTED(Vine);
+};
+DESCRIBE(Vine, "Test");
+
 TEST(Types, AreFoundByNameAndKinship) {
   const TypeInfo& bean = TypeOf<Bean>();
   EXPECT_EQ(TypeRegistry::Find("Game|Test.Farm.Bean"), &bean);
@@ -64,6 +83,13 @@ TEST(Types, AreFoundByNameAndKinship) {
   EXPECT_EQ(&bean.FindGeneric<Bearing>()->Argument(0), &TypeOf<float>());
   EXPECT_EQ(TypeOf<Plant>().FindGeneric<Bearing>(), nullptr);
   EXPECT_EQ(bean.Annotation<Unit>()->name, "cm");
+}
+
+// A type named while the subclasses were being sought is among them the next time they are asked for.
+TEST(Types, ATypeNamedDuringASearchForSubclassesIsFoundByTheNext) {
+  TypeRegistry::SubclassesOf(TypeOf<Climber>());
+  EXPECT_THAT(TypeRegistry::SubclassesOf(TypeOf<Climber>()),
+              testing::UnorderedElementsAre(&TypeOf<Tendril>(), &TypeOf<Vine>()));
 }
 
 // Described fields make a plain struct a record, which is read and written field by field; a class stays a class.

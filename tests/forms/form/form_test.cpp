@@ -122,6 +122,14 @@ TEST_F(Forms, StackWithinBandsAndDrawInThatOrder) {
   EXPECT_TRUE(Same(FormManager::GetForm(2002), hidden));
 }
 
+// Nought is a layer like any other, asked for or a form's own: only kOwnLayer asks for the form's own or the default.
+TEST_F(Forms, LayerNoughtIsALayerLikeAnyOther) {
+  WriteForm("a");
+  WriteForm("b", R"("m_Layer": 0)");
+  EXPECT_EQ(FormManager::Open("a", 0)->Layer(), 1);
+  EXPECT_EQ(FormManager::Open("b")->Layer(), 2);
+}
+
 // A form on the first layer of the band above belongs to that band: the next form of this one still opens at its foot.
 TEST_F(Forms, TheFirstLayerOfTheBandAboveIsNoneOfThisBand) {
   WriteForm("a");

@@ -145,16 +145,23 @@ TEST_F(Touches, ACallbackMayDestroyItsObjectAndStillPassOn) {
   EXPECT_THAT(Heard(), ElementsAre("beneath"));
 }
 
+// The taker is the object hit, or one above it.
 TEST_F(Touches, APassedDragStaysWithItsTakerAfterThePointerLeavesIt) {
-  const Ptr<RectTransform> list = AddRect(root, "List");
-  AddImage(list, "Viewport");
-  TouchUtil::OnBeginDrag(list, Note("begin"));
-  TouchUtil::OnDrag(list, Note("drag"));
-  TouchUtil::OnEndDrag(list, Note("end"));
-  TouchUtil::GetTrigger<BaseDrag>(AddImage(root, "Cover"))->SetIsDragPass(true);
+  for (const bool hitItself : {false, true}) {
+    SCOPED_TRACE(hitItself);
+    const Ptr<RectTransform> list = hitItself ? AddImage(root, "List")->GetRectTransform() : AddRect(root, "List");
+    if (!hitItself) AddImage(list, "Viewport");
+    TouchUtil::OnBeginDrag(list, Note("begin"));
+    TouchUtil::OnDrag(list, Note("drag"));
+    TouchUtil::OnEndDrag(list, Note("end"));
+    const Ptr<Image> cover = AddImage(root, "Cover");
+    TouchUtil::GetTrigger<BaseDrag>(cover)->SetIsDragPass(true);
 
-  DragBetween(kMiddle, kMiddle + Vec2{90, 0}, 3);
-  EXPECT_THAT(Heard(), ElementsAre("begin", "drag", "drag", "drag", "end"));
+    DragBetween(kMiddle, kMiddle + Vec2{90, 0}, 3);
+    EXPECT_THAT(Heard(), ElementsAre("begin", "drag", "drag", "drag", "end"));
+    DestroyNow(list->Owner());
+    DestroyNow(cover->Owner());
+  }
 }
 
 // Only the beginning of a drag makes its taker the one that hears the rest of it: the taker of a press passed on before
@@ -262,6 +269,19 @@ TEST_F(Touches, AFreshStartListensToThePointerAgainAndKeepsCountingTriggers) {
   Click(image);
   EXPECT_THAT(Heard(), ElementsAre("click"));
   EXPECT_EQ(TouchUtil::NextTriggerId(), lastId + 1);
+}
+
+// Another event system started while the pointer is off stands behind the one switched back on.
+TEST_F(Touches, TheEventSystemSwitchedBackOnIsTheCurrentOneAgain) {
+  const Ptr<EventSystem> first = EventSystem::Current();
+  ASSERT_TRUE(first);
+  TouchUtil::DisableEventSystem(true);
+  EXPECT_FALSE(first->Enabled());
+  const Ptr<EventSystem> second = SceneObject::Create("Other events")->AddComponent<EventSystem>();
+  EXPECT_TRUE(Same(EventSystem::Current(), second));
+  TouchUtil::DisableEventSystem(false);
+  EXPECT_TRUE(first->Enabled());
+  EXPECT_TRUE(Same(EventSystem::Current(), first));
 }
 
 TEST_F(Touches, ADisabledTriggerSwitchesOffWhateverCatchesItsPointers) {

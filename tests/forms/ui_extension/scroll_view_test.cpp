@@ -98,6 +98,13 @@ TEST_F(ScrollViews, EveryCellInTheViewportHasItsItemHoweverLongTheList) {
   }
 }
 
+// A grid that scrolls neither way has no lines to leave out of sight: it shows every item.
+TEST_F(ScrollViews, AGridThatScrollsNeitherWayShowsEveryItem) {
+  const Ptr<ScrollView> view = AddGrid(R"("horizontal": false, "vertical": false)");
+  view->ReloadData(20);
+  for (int index = 0; index < 20; ++index) EXPECT_TRUE(view->GetItem(index)) << index;
+}
+
 // A cell far larger than the view across its scrolling stands in it all the same, though its centre lies beyond it.
 TEST_F(ScrollViews, ACellWiderThanTheViewAcrossTheScrollingIsShown) {
   for (const bool vertical : {true, false}) {

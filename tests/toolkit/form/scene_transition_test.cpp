@@ -23,9 +23,7 @@ class SceneTransition : public FormTest {
  protected:
   void SetUp() override {
     content.Write("wipe.material", R"({"shader": "circle_wipe"})");
-    content.Write("Curtain.template", R"({"components": {"RectTransform": {},
-        "SceneLoadingForCircularForm": {"m_Image": "Mask", "m_CloseOnSceneChange": false}},
-        "children": {"Mask": {"components": {"Image": {"material": "wipe"}}}}})");
+    WriteCurtain("Curtain");
     content.Write("hero.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80">
         <circle cx="40" cy="40" r="38" fill="#ffcc00"/></svg>)");
     for (auto [name, x] : {std::pair("home", -3.2), {"farm", 3.2}}) {
@@ -48,6 +46,11 @@ class SceneTransition : public FormTest {
     Hear(Transition::LoadSceneCompleted, [this] { events.push_back("done"); });
   }
 
+  void WriteCurtain(const std::string& name) {
+    content.Write(name + ".template", R"({"components": {"RectTransform": {},
+        "SceneLoadingForCircularForm": {"m_Image": "Mask", "m_CloseOnSceneChange": false}},
+        "children": {"Mask": {"components": {"Image": {"material": "wipe"}}}}})");
+  }
   void Finish() {
     StepUntil([] { return !Transition::IsLoading; });
   }
@@ -63,6 +66,16 @@ class SceneTransition : public FormTest {
   Weak<Image> mask;
   std::vector<std::string> events;
 };
+
+// A curtain opened over a scene leaves it in sight; only with no scene yet does it cover the screen.
+TEST_F(SceneTransition, ACurtainOpenedOverASceneLeavesItInSight) {
+  GoHome();
+  FormManager::Close("Curtain");
+  WriteCurtain("Another curtain");
+  const Ptr<Form> another = FormManager::Open("Another curtain");
+  ASSERT_TRUE(another);
+  EXPECT_FALSE(another->FindInChildren<Image>()->Enabled());
+}
 
 TEST_F(SceneTransition, ClosesOnThePlayerWaitsAndOpensOnThePlayer) {
   EXPECT_TRUE(mask->Enabled()) << "there is no scene to show yet";

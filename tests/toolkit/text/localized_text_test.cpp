@@ -106,6 +106,8 @@ TEST_F(LocalizedText, AppendingKeepsAStyleWithWhatItWasMeantFor) {
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), Read("y")}).ToString(), "<b>xy</b>");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("|pl3-i|")}).ToString(), "<i>Wood</i>");
   EXPECT_EQ(Read("|pl<>-b|")->Append({Read("x"), nullptr}).ToString(), "<b>x</b>");
+  // Made empty, a keyed text keeps none of its elements, and appends as any empty text does.
+  EXPECT_EQ(Read("|pl1-b:|a:|b|")->SetLiteral("").Append({Read("x"), Read("y")}).ToString(), "<b>xy</b>");
 
   Read("|pl2-b:|a|")->Recycle();
   EXPECT_EQ(LocalizationText::New()->SetLocalText(2, 1.5).ToString(), "(1.5)");

@@ -108,7 +108,7 @@ TEST_F(NumberFormats, EachLanguageAbbreviatesWithItsOwnUnits) {
 
   Speak(LocalizationLanguage::ChineseSimplified,
         {{&N::localizeIdNumberTK, "万"}, {&N::localizeIdNumberHM, "亿"}, {&N::localizeIdNumberHB, "京"}});
-  expect({{99'999, "99999"}, {1'234'567, "123万"}, {100'000'000, "1亿"}, {INT64_MAX, "922京"}});
+  expect({{99'999, "99999"}, {100'000, "10万"}, {1'234'567, "123万"}, {100'000'000, "1亿"}, {INT64_MAX, "922京"}});
 
   Speak(LocalizationLanguage::German, {});
   expect({{1234, "1,234"}});

@@ -42,6 +42,12 @@ class Carousel : public FormTest, public testing::WithParamInterface<Axis> {
   }
   float ScaleOf(int index) const { return view->GetItem(index)->GetTransform()->LocalScale().x; }
   RectTransform& Content() const { return *view->GetScrollRect()->content; }
+  Ptr<Component> Effect() const {
+    for (const Ptr<Component>& each : view->Owner()->FindComponents<Component>()) {
+      if (each->GetTypeInfo().Name() == "ScrollRectEffectForFocusOn") return each;
+    }
+    return nullptr;
+  }
   void ExpectFocusOn(int index) {
     StepSeconds(3);
     ASSERT_TRUE(view->GetItem(index));
@@ -67,6 +73,8 @@ TEST_P(Carousel, ItemsGrowTowardsTheMiddleAndTheNearestSnapsThere) {
   EXPECT_NEAR(ScaleOf(0), 1, 1e-3);
   EXPECT_NEAR(ScaleOf(1), 1.15, 1e-3);
   EXPECT_NEAR(ScaleOf(2), 1.05, 1e-3);
+  // The nearest, grown over its neighbours, is drawn over them.
+  EXPECT_EQ(view->GetItem(1)->SiblingIndex(), Content().Owner()->ChildCount() - 1);
   // Back short of the middle: the item behind grows as well.
   MoveTo(Pulled(0.75f));
   Step(60);
@@ -172,10 +180,7 @@ TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {
 
 TEST_P(Carousel, ADragCutShortByDisablingLeavesNoDragBehind) {
   ExpectFocusOn(0);
-  Ptr<Component> effect;
-  for (const Ptr<Component>& each : view->Owner()->FindComponents<Component>()) {
-    if (each->GetTypeInfo().Name() == "ScrollRectEffectForFocusOn") effect = each;
-  }
+  const Ptr<Component> effect = Effect();
   ASSERT_TRUE(effect);
   PressAt(Pulled(0));
   MoveTo(Pulled(0.2f));
@@ -191,6 +196,17 @@ TEST_P(Carousel, ADragCutShortByDisablingLeavesNoDragBehind) {
                       (m_Axis == Axis::Horizontal ? -120 : 120);
   EXPECT_NEAR(slots, std::round(slots), 1e-3);
   EXPECT_GT(slots, 0.5f);
+}
+
+// Enabled again, the carousel starts over at its first item.
+TEST_P(Carousel, EnabledAgainItStartsOverAtTheFirstItem) {
+  view->GetScrollRect()->SetVelocity((Pulled(1) - Pulled(0)) * 200);
+  ExpectFocusOn(7);
+  const Ptr<Component> effect = Effect();
+  ASSERT_TRUE(effect);
+  effect->SetEnabled(false);
+  effect->SetEnabled(true);
+  ExpectFocusOn(0);
 }
 
 // A carousel enabled with no items rests where the empty list put its content, and the items given to it later keep
