@@ -15,7 +15,10 @@ class HeldBack {
   static void AddToPreventList(Ptr<RefCounted> object) { s_PreventList.Add(object); }
   static void RemoveFromPreventList(Ptr<RefCounted> object) { s_PreventList.Remove(object); }
   static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventList; }
-  static void ResetPreventList() { s_PreventList = {}; }
+  /// Forgets the members that are gone; those alive, such as a screen that outlives the login screen, still hold.
+  static void ForgetGoneHolders() {
+    s_PreventList.RemoveIf([](const Weak<RefCounted>& member) { return !member; });
+  }
 
  protected:
   /// Whether a live member holds it back.

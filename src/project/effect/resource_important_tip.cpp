@@ -1,5 +1,7 @@
 #include "project/effect/resource_important_tip.h"
 
+#include <algorithm>
+
 #include "base/system/fresh_start.h"
 #include "display/ui/canvas.h"
 #include "forms/form/form_manager.h"
@@ -54,7 +56,10 @@ void ResourceImportantTip::Refresh() {
       break;
     }
   }
-  const bool show = !covered && s_PreventShowComponentList.Empty();
+  // A member that is gone holds nothing back, or a hold that nobody can take back would hide the tip for good.
+  const bool held = std::ranges::any_of(s_PreventShowComponentList,
+                                        [](const Weak<RefCounted>& member) { return static_cast<bool>(member); });
+  const bool show = !covered && !held;
   for (const Weak<Component>& each : components) {
     if (each) each->SetEnabled(show);
   }
@@ -62,7 +67,9 @@ void ResourceImportantTip::Refresh() {
 
 DESCRIBE(ResourceImportantTip, "Project.Effect").Field(FIELD(components));
 
-ON_FRESH_START(ResourceImportantTipPrevent) { ResourceImportantTip::ResetPreventList(); }
+// What the last login left of the list: the members that are gone go; one that is alive, such as a screen that
+// outlives the login screen, still holds.
+ON_FRESH_START(ResourceImportantTipPrevent) { ResourceImportantTip::ForgetGoneHolders(); }
 
 void TaskNoticePrevent::OnEnabled() { Holds::Add(Holds::Waiting::TaskNotice, this); }
 void TaskNoticePrevent::OnDisabled() { Holds::Remove(Holds::Waiting::TaskNotice, this); }

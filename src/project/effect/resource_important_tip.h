@@ -20,7 +20,10 @@ class ResourceImportantTip : public Component {
   static void AddToPreventList(Ptr<RefCounted> object);
   static void RemoveFromPreventList(Ptr<RefCounted> object);
   static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventShowComponentList; }
-  static void ResetPreventList() { s_PreventShowComponentList = {}; }
+  /// Forgets the members that are gone; those alive still hold.
+  static void ForgetGoneHolders() {
+    s_PreventShowComponentList.RemoveIf([](const Weak<RefCounted>& member) { return !member; });
+  }
 
   /// Whether `form` hides a tip that is not in it.
   static bool Covers(const Form& form);

@@ -1,4 +1,5 @@
 #include "project/player_control/landing_boat_manager.h"
+#include "base/system/fresh_start.h"
 #include "binding/renderer/scene_load.h"
 #include "orvanta/asset/asset_manager.h"
 #include "project/player_control/player_control_manager.h"
@@ -20,6 +21,20 @@ IScenePlayer* Player() {
 }
 
 }  // namespace
+
+// A landing cut by a lost login would never arrive: the boat that was to end it goes with its scene, and the player
+// would stay out of control, with every later landing refused.
+ON_FRESH_START(LandingBoat) {
+  if (const Ptr<LandingBoatManager> manager = LandingBoatManager::Instance()) manager->DropLanding();
+}
+
+void LandingBoatManager::DropLanding() {
+  m_Shown = {};
+  m_LandingPrepare = false;
+  const bool running = m_LandingSceneId != 0;
+  m_LandingStartSceneId = m_LandingSceneId = 0;
+  if (running) LandingSceneChanged.Raise();
+}
 
 void LandingBoatManager::Initialize() {
   m_Subscriptions.push_back(SceneManager::SceneChange.Subscribe(this, &Self::OnSceneChange));

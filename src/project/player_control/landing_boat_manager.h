@@ -18,6 +18,8 @@ class LandingBoatManager : public SingletonOf<LandingBoatManager> {
   void LandingPrepareComplete(std::optional<Vec3> position = std::nullopt);
   /// False unless it is the landing's scene and the boat has left.
   bool LandingArrive(int64_t sceneId);
+  /// For a fresh start: no landing runs, and none waits for the player to be shown.
+  void DropLanding();
 
   /// 0 while no landing runs.
   int64_t LandingStartSceneId() const { return m_LandingStartSceneId; }

@@ -1,6 +1,5 @@
 #include "project/ui/resource_icon.h"
 
-#include "base/system/fresh_start.h"
 #include "engine/scene/instantiate.h"
 #include "forms/asset/sprite_loading.h"
 #include "orvanta/asset/asset_manager.h"
@@ -12,13 +11,6 @@
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
-
-ON_FRESH_START(ResourceIconChain) { ResourceIcon::Reset(); }
-
-void ResourceIcon::Reset() {
-  s_Instance = nullptr;
-  s_CreatorList.clear();
-}
 
 void ResourceIcon::OnCreated() {
   if (s_Instance) return;

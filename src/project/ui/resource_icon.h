@@ -104,7 +104,8 @@ class ResourceIconCreatorForToolBall : public DefaultResourceIconCreator {
 };
 
 /// Hands icon requests down the chain of creators on its object, in component order; the first that takes one
-/// answers it. The first to wake is the one in use.
+/// answers it. The first to wake is the one in use, for as long as it lives: it outlives the login screen with the
+/// scene manager beside it.
 class ResourceIcon : public Component {
   REFLECTED(ResourceIcon);
 
@@ -112,8 +113,6 @@ class ResourceIcon : public Component {
   /// None when no creator takes it.
   static Ptr<SceneObject> CreateIconObject(Ptr<Resource> resource, ResourceIconCreator::LoadDone onLoadDone);
   static Ptr<SceneObject> CreateIconObject(Tid resourceTid, ResourceIconCreator::LoadDone onLoadDone);
-  /// Forgets the chain, for a fresh start.
-  static void Reset();
 
  protected:
   void OnCreated() override;

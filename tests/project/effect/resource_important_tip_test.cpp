@@ -1,7 +1,10 @@
 #include "project/effect/resource_important_tip.h"
 #include "project/common.h"
 
+#include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
+#include "project/bound/guide/guide_fade_in.h"
+#include "project/bound/story/story_manager.h"
 #include "project/bound/tasks/task_notice.h"
 #include "support/forms/form_fixture.h"
 
@@ -87,6 +90,44 @@ TEST_F(ImportantTip, ASecondTipIsRefusedAndATaskNoticePreventJoinsWhileEnabled) 
   EXPECT_EQ(DRTaskNotice::PreventList().Size(), 1u);
   prevent->SetEnabled(false);
   EXPECT_TRUE(DRTaskNotice::PreventList().Empty());
+}
+
+// A holder that is gone holds nothing back, and a fresh start forgets it; one that is alive, as a screen that
+// outlives the login screen is, still holds after it. The same for each list of the family.
+TEST_F(ImportantTip, AFreshStartForgetsTheHoldersThatAreGoneAndKeepsTheLiveOnes) {
+  AddTip();
+  const Ptr<SceneObject> gone = SceneObject::Create("Gone");
+  ResourceImportantTip::AddToPreventList(gone);
+  EXPECT_FALSE(Shown());
+  DestroyNow(gone);
+  ResourceImportantTip::Instance()->Refresh();
+  EXPECT_TRUE(Shown()) << "a gone holder holds nothing back";
+
+  using List = const OrderedSet<Weak<RefCounted>>& (*)();
+  const struct {
+    const char* name;
+    void (*add)(Ptr<RefCounted>);
+    List list;
+  } lists[] = {
+      {"tip", &ResourceImportantTip::AddToPreventList, &ResourceImportantTip::PreventList},
+      {"task notice", &DRTaskNotice::AddToPreventList, &DRTaskNotice::PreventList},
+      {"story", &StoryManager::AddToPreventList, &StoryManager::PreventList},
+      {"guide fade-in", &DRGuideFadeIn::AddToPreventList, &DRGuideFadeIn::PreventList},
+  };
+  const Ptr<SceneObject> screen = SceneObject::Create("Screen");
+  for (const auto& each : lists) {
+    const Ptr<SceneObject> left = SceneObject::Create("Left");
+    each.add(screen);
+    each.add(left);
+    DestroyNow(left);
+  }
+  FreshStart::Raise();
+  for (const auto& each : lists) {
+    EXPECT_EQ(each.list().Size(), 1u) << each.name;
+    EXPECT_TRUE(each.list().Contains(Weak<RefCounted>(screen))) << each.name;
+  }
+  ResourceImportantTip::Instance()->Refresh();
+  EXPECT_FALSE(Shown()) << "the screen still holds the tip";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/object/scope_exit.h"
 #include "base/system/clock.h"
+#include "base/system/fresh_start.h"
 #include "binding/renderer/scene_load.h"
 #include "display/navigation/navigation_modifier.h"
 #include "orvanta/thread/thread_manager.h"
@@ -420,6 +421,30 @@ TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAga
   EXPECT_FALSE(control->IsAllowOperation());
   shoreHero->SetRenderState(true);
   EXPECT_TRUE(control->IsAllowOperation());
+}
+
+// A lost login in the middle of a landing takes the boat with its scene: the next login must not find the landing
+// still under way, holding the player out of control and refusing every landing after it.
+TEST_F(SceneChoice, AFreshStartEndsALandingThatCouldNoLongerArrive) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const auto boat = LandingBoatManager::Instance();
+  const auto control = PlayerControlManager::Instance();
+  int changes = 0;
+  const Subscription counted = boat->LandingSceneChanged.Subscribe([&] { ++changes; });
+  boat->Landing();
+  ASSERT_EQ(boat->LandingSceneId(), kShore);
+
+  base::FreshStart::Raise();
+  EXPECT_EQ(boat->LandingSceneId(), 0);
+  EXPECT_EQ(boat->LandingStartSceneId(), 0);
+  EXPECT_EQ(changes, 2) << "the screens hear that it has ended";
+  control->AllowOperation();
+  EXPECT_TRUE(control->IsAllowOperation()) << "no landing holds control back";
+  base::FreshStart::Raise();
+  EXPECT_EQ(changes, 2) << "nothing to end";
+  boat->Landing();
+  EXPECT_EQ(boat->LandingSceneId(), kShore) << "the next landing starts";
 }
 
 TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {

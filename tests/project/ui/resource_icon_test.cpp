@@ -1,4 +1,5 @@
 #include "project/ui/resource_icon.h"
+#include "base/system/fresh_start.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "rules/logic/properties.schema.h"
@@ -38,13 +39,14 @@ class ResourceIcons : public orvanta::RuntimeTest {
                   controller, more);
   }
   /// A chain of the tool ball's creator, then the default one; their templates load in the next frames.
-  void MakeChain() {
+  Ptr<SceneObject> MakeChain() {
     const Ref<SceneObject> icons = SceneObject::CreateDormant("Icons");
     icons->AddComponent<ResourceIconCreatorForToolBall>([](auto& made) { made.sceneIconTemplateGuid = "ball_icon"; });
     icons->AddComponent<DefaultResourceIconCreator>([](auto& made) { made.sceneIconTemplateGuid = "icon"; });
     icons->AddComponent<ResourceIcon>();
     icons->MoveToScene(Scene::Active());
     Step(3);
+    return icons;
   }
   /// The icon for the request, and the name of the picture it was called back with ("none" for none) once loaded.
   template <class Request>
@@ -152,6 +154,29 @@ TEST_F(ResourceIcons, AnIconWithoutStarsShowsItsPictureAlone) {
   EXPECT_EQ(loaded, "a picture");
   ASSERT_TRUE(Shown(icon));
   EXPECT_EQ(Shown(icon)->Name(), "apple");
+}
+
+// The chain sits beside the scene manager, which outlives the login screen: a second login in the process still gets
+// its icons from it. One that goes makes room for the next to wake.
+TEST_F(ResourceIcons, TheChainOutlivesAFreshStartAndTheNextOneTakesOverWhenItGoes) {
+  const Ptr<SceneObject> icons = MakeChain();
+  FreshStart::Raise();
+  Step();
+  const auto [kept, keptLoaded] = Ask(Resource::New(2, 1, 1));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(keptLoaded, "a picture");
+
+  DestroyNow(icons);
+  Step();
+  EXPECT_FALSE(ResourceIcon::CreateIconObject(Tid{1}, nullptr)) << "no chain";
+  const Ref<SceneObject> next = SceneObject::CreateDormant("Next");
+  next->AddComponent<DefaultResourceIconCreator>([](auto& made) { made.sceneIconTemplateGuid = "icon"; });
+  next->AddComponent<ResourceIcon>();
+  next->MoveToScene(Scene::Active());
+  Step(3);
+  const auto [taken, takenLoaded] = Ask(Resource::New(3, 9, 1));
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(taken->FindComponent<SceneIconControllerForToolBall>()) << "the next chain's own creators";
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ DESCRIBE(DRGuideFadeIn, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(maskTrans))
     .Field(FIELD(audioEvent));
 
-ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ResetPreventList(); }
+ON_FRESH_START(GuideFadeInPrevent) { DRGuideFadeIn::ForgetGoneHolders(); }
 
 ON_LOAD(GuideFadeInHolds) {
   Holds::Register(Holds::Waiting::GuideFadeIn, &DRGuideFadeIn::AddToPreventList, &DRGuideFadeIn::RemoveFromPreventList);

@@ -20,9 +20,11 @@
 
 namespace project {
 
+// A hold of the last login that nothing keeps alive any more, such as a point of a dropped run, goes; a screen that
+// outlives the login screen still holds.
 ON_FRESH_START(StoryAndTaskNoticePrevent) {
-  StoryManager::ResetPreventList();
-  DRTaskNotice::ResetPreventList();
+  StoryManager::ForgetGoneHolders();
+  DRTaskNotice::ForgetGoneHolders();
 }
 
 ON_FRESH_START(StoryRuns) {

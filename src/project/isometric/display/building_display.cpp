@@ -1,5 +1,7 @@
 #include "project/isometric/display/building_display.h"
 
+#include <algorithm>
+
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
@@ -40,7 +42,12 @@ constexpr Tid kCapsule = logic::DynamicPropertyCode::CAPSULE_RESOURCE_UID;
 
 Ref<BuildDisplayForIsometric::StateMap> s_EntityStateMap;
 
+// The scenes stay loaded through the login screen, and a display in them follows the build mode's variable and the
+// state entries that it watches: the next login changes those, not others. Once no display is left, the next one
+// starts from none.
 ON_FRESH_START(BuildDisplaySwitches) {
+  const auto& displays = BuildDisplayForIsometric::Instances();
+  if (std::ranges::any_of(displays, [](const auto& display) { return static_cast<bool>(display); })) return;
   BuildDisplayForIsometric::SetEditState(nullptr);
   s_EntityStateMap = nullptr;
 }

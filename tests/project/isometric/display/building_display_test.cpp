@@ -352,14 +352,39 @@ TEST_F(BuildingDisplays, BuildModeEndingDestroysTheKeptObjectsOneAFrame) {
   EXPECT_EQ(Made("hut"), 0);
 }
 
-// The build mode is the session's: after a fresh start nothing is being edited.
-TEST_F(BuildingDisplays, AFreshStartEndsTheBuildMode) {
-  Display();
+// The scenes stay loaded through the login screen. A display in them goes on following its switches: the build mode
+// ends with its variable, which the next start declares again with its first value, and the next build mode and the
+// next hide reach it. Once no display is left, a fresh start drops them, and nothing is being edited.
+TEST_F(BuildingDisplays, AFreshStartEndsTheBuildModeAndADisplayThatOutlivesItFollowsTheNextLogin) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const Ref<Entity> hut = Building(sloop, 1, {});
+  const auto display = Display();
   Settle();
+  const auto solid = [&] {
+    const Ptr<SceneObject> object = Shown(display, hut->Uid());
+    return object && object->FindComponent<Collider>()->Enabled();
+  };
+  ASSERT_TRUE(solid());
+  const Ref<Boolean> edit = As<Boolean>(GlobalVariable::GetVariable(kEditVariable));
   SetEditing(true);
   ASSERT_TRUE(BuildDisplayForIsometric::Editing());
+
+  base::FreshStart::Raise();
+  GlobalVariable::Declare(kEditVariable, edit);  // as the variables' component does with its own
+  SetEditing(false);
+  EXPECT_FALSE(BuildDisplayForIsometric::Editing());
+  SetEditing(true);
+  EXPECT_TRUE(BuildDisplayForIsometric::Editing()) << "the next login's build mode";
+  SetEditing(false);
+  OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->SetItem(hut->Uid(), false); });
+  Settle();
+  EXPECT_FALSE(solid()) << "the next login's hide";
+
+  SetEditing(true);
+  DestroyNow(display->Owner());
   base::FreshStart::Raise();
   EXPECT_FALSE(BuildDisplayForIsometric::Editing());
+  EXPECT_FALSE(BuildDisplayForIsometric::EntityStateMap()->GetItem(hut->Uid())) << "no display keeps the entries";
 }
 
 TEST_F(BuildingDisplays, BuildingsOffTheMainShipWaitForTheViewAndDoNotHoldTheLoading) {

@@ -102,5 +102,31 @@ table NoAutoTrackingTaskTable
   EXPECT_THAT(Heard(), ElementsAre("added 2 3"));
 }
 
+// A shutdown drops the live list, leaving the record as it was; a start after it registers its processors again, so
+// that the chapter's task is followed as at the first start.
+TEST_F(Tracking, AfterAShutdownTheNextStartFollowsTheRunningTaskAgain) {
+  Held(1, kStart);
+  StartTracking("[]", R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1  next=[2]
+  2  front=[1]
+table ChapterInfoTable
+  100  start_task=1 task_list=[1, 2]
+)");
+  EXPECT_THAT(Heard(), ElementsAre("added 2 1"));
+
+  TrackingList::Instance()->ReleaseDerived();
+  EXPECT_EQ(TrackingList::DataList(), nullptr);
+  TrackingList::AddTracking(1, 5, true);
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_EQ(Stored(), R"([{"Type":2,"Value":1}])") << "emptied without saving";
+
+  TrackingList::Instance()->Rederive();
+  Step(2);
+  EXPECT_THAT(Heard(), ElementsAre("added 2 1"));
+  Push(1, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("removed 2 1", "added 2 2"));
+}
+
 }  // namespace
 }  // namespace project
