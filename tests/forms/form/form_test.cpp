@@ -251,6 +251,25 @@ TEST_F(Forms, TheCacheKeepsTheRecentAndTheOftenOpened) {
   EXPECT_THROW(FormManager::SetCacheCapacity(1), Error);
 }
 
+TEST_F(Forms, ANameLeftEmptyInTheRecentLevelIsOpenedAfreshThoughTheOtherLevelKeepsOne) {
+  FormManager::SetCacheCapacity(2);  // one name in each level
+  WriteForm("bag");
+  const Weak<Form> first = FormManager::Open("bag");
+  const Weak<Form> second = FormManager::Open("bag");
+  EXPECT_EQ(FormManager::Close("bag"), 2);
+  Use("hat");  // the bag's two move to the often opened level
+  const Weak<Form> taken = FormManager::Open("bag");
+  ASSERT_TRUE(Same(taken, first) || Same(taken, second));
+  const Weak<Form> left = Same(taken, first) ? second : first;
+  taken->Close();  // back in the recent level, which pushes the hat out
+  EXPECT_TRUE(Same(FormManager::Open("bag"), taken));
+
+  const Ptr<Form> fresh = FormManager::Open("bag");
+  EXPECT_FALSE(Same(fresh, left));
+  EXPECT_FALSE(Same(fresh, taken));
+  EXPECT_TRUE(left) << "still waiting in the often opened level";
+}
+
 // A form opened again while its closing switches it off stays where open forms are, rather than in the cache.
 TEST_F(Forms, OneOpenedAgainAsItIsPutAwayStaysOpenInItsLayer) {
   content.Write("ui/again.template",

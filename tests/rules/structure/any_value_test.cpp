@@ -154,6 +154,20 @@ TEST_F(AnyValueTest, ACollectionUpdatedInPlaceIsTheOneThatIsWritten) {
   EXPECT_SAME_MESSAGE(values->FromProtobuf(array)->ToProtobuf(), array);
 }
 
+TEST_F(AnyValueTest, EqualsByIdAndHeldValueAndClearValueKeepsTheId) {
+  const pb::any_value five = Written<pb::any_value>("id: 2 int64_value: 5");
+  const auto one = DSAnyValue::New(five), other = DSAnyValue::New(five);
+  ASSERT_FALSE(Same(one->Held(), other->Held()));
+  EXPECT_TRUE(one->Equals(other));
+  EXPECT_FALSE(one->Equals(DSAnyValue::New(Written<pb::any_value>("id: 3 int64_value: 5"))));
+  EXPECT_FALSE(one->Equals(DSAnyValue::New(Written<pb::any_value>("id: 2 int64_value: 6"))));
+
+  one->ClearValue();
+  EXPECT_FALSE(one->GetMember("Value"));
+  EXPECT_EQ(Cast<Int64>(one->GetMember("Id"))->Value(), 2);
+  EXPECT_FALSE(one->GetMember("id"));
+}
+
 TEST_F(AnyValueTest, RecyclesItsValueOnceUnlessThatWasTaken) {
   const pb::any_value message = Packed(Code::INT_INT_ARRAY_MAP, Filled<pb::int_int_array_map>());
   const auto value = DSAnyValue::New(message);

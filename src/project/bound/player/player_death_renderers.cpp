@@ -95,17 +95,17 @@ class DRPlayerDeathHandle : public DataRenderer {
 
  protected:
   void Initialize() override {
-    m_SodaValue = dataProvider.Value();
-    RegisterChangeEvent(m_SodaValue);
+    HoldSoda(dataProvider.Value());
+    RegisterChangeEvent(Soda());
     if (const Ptr<SpritePlayer> player = spritePlayer) Listen(player->OnActiveChange, &Self::Execute);
   }
-  void Dispose() override { m_SodaValue = nullptr; }
+  void Dispose() override { HoldSoda(nullptr); }
 
   void OnValueChange() override {
     const Ptr<SpritePlayer> player = spritePlayer;
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     if (!player || !scenes || !Same(scenes->GetPlayer(), player) || !player->Active()) return;
-    if (m_SodaValue && m_SodaValue->Value() <= 0) Revive();
+    if (const Ref<Int64> soda = Soda(); soda && soda->Value() <= 0) Revive();
   }
 
   void Execute() override {
@@ -137,14 +137,15 @@ class DRPlayerDeathHandle : public DataRenderer {
     RoutineUtility::DelayOneFrame(this, [this] { DoRevive(); }, "DRPlayerDeathHandle.DoRevive");
   }
 
-  /// On the worker: the soda to at least 1, and one revival counted, in one transaction. It holds the soda it
-  /// changes, and does nothing once that was let go.
+  /// On the worker: the soda to at least 1, and one revival counted, in one transaction. The soda is the one held
+  /// when the revival runs: once the renderer has let go of it, a revival still queued does nothing.
   void Revive() {
     const Ptr<ThreadManager> threads = ThreadManager::Instance();
     if (!threads) return;
     threads->Do(
         this,
-        [soda = m_SodaValue] {
+        [held = m_SodaValue] {
+          const Ref<Int64> soda = held->Get();
           if (!soda) return;
           TransactionScope transaction;
           if (!transaction.IsOpen()) return;
@@ -174,8 +175,28 @@ class DRPlayerDeathHandle : public DataRenderer {
         "DRPlayerDeathHandle.DoRevive");
   }
 
+  /// The soda, shared with the revivals on the worker, which read it as they run.
+  class HeldSoda {
+   public:
+    Ref<Int64> Get() const {
+      std::scoped_lock lock(m_Lock);
+      return m_Soda;
+    }
+    void Set(Ref<Int64> soda) {
+      std::scoped_lock lock(m_Lock);
+      m_Soda = std::move(soda);
+    }
+
+   private:
+    mutable std::mutex m_Lock;
+    Ref<Int64> m_Soda;
+  };
+
+  Ref<Int64> Soda() const { return m_SodaValue->Get(); }
+  void HoldSoda(Ref<Int64> soda) { m_SodaValue->Set(std::move(soda)); }
+
   int32_t m_DoReviveCounter = 0;
-  Ref<Int64> m_SodaValue;
+  const std::shared_ptr<HeldSoda> m_SodaValue = std::make_shared<HeldSoda>();
 };
 
 DESCRIBE(DRPlayerDeathHandle, "Project.Tarnwick.DataRenderer")

@@ -1,3 +1,5 @@
+#include <latch>
+
 #include "display/behaviour/tree_asset.h"
 #include "engine/assets/assets.h"
 #include "fight_scene/fight.h"
@@ -57,6 +59,18 @@ TEST_F(PlayerDeath, OnBoardThePlayerIsRevivedAtOnceWithSomeSoda) {
   EXPECT_EQ(soda->Value(), 1);
   const Ptr<Boolean> dead = As<Boolean>(player->GetVariable(kDead));
   EXPECT_FALSE(dead && dead->Value());
+}
+
+TEST_F(PlayerDeath, ARevivalStillQueuedWhenTheRendererLetsGoOfTheSodaDoesNothing) {
+  const Ptr<DataRenderer> renderer = Handle(true);
+  std::latch release(1);
+  ThreadManager::Instance()->Do(nullptr, [&] { release.wait(); }, "PlayerDeath.HoldWorker");
+  player->SetActive(false);
+  EXPECT_TRUE(player->Active()) << "revived on board at once";
+  renderer->SetEnabled(false);
+  release.count_down();
+  Settle();
+  EXPECT_EQ(soda->Value(), 0);
 }
 
 TEST_F(PlayerDeath, ADeathInADungeonIsLeftToTheDungeon) {
