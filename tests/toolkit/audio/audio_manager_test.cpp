@@ -33,5 +33,26 @@ TEST_F(AudioGroups, EachAudioGroupPlaysOneClip) {
   EXPECT_FALSE(audio->IsPlaying("Music"));
 }
 
+// Without a mixer a manager has no groups; a destroyed manager makes way for the next one.
+TEST_F(AudioGroups, GroupsNeedAMixerAndADestroyedManagerMakesWayForTheNext) {
+  const auto sea = Make<AudioClip>(SteadyWave(1));
+  const std::string groups = R"("audioGroups": [{"groupName": "Music", "audioSource": "."}])";
+  const auto unmixed = Add<AudioManager>(R"("AudioSource": {}, "AudioManager": {)" + groups + "}");
+  Step();
+  unmixed->Play("Music", sea, true);
+  EXPECT_FALSE(unmixed->IsPlaying("Music"));
+  Destroy(unmixed->Owner());
+  Step();
+  EXPECT_FALSE(AudioManager::Instance());
+
+  const auto audio = Add<AudioManager>(
+      R"("AudioSource": {}, "AudioManager": {"audioMixer": {"$type": "AudioMixer"}, )" + groups + "}");
+  Step();
+  EXPECT_TRUE(Same(AudioManager::Instance(), audio));
+  EXPECT_TRUE(TakeErrors().empty());
+  audio->Play("Music", sea, true);
+  EXPECT_TRUE(audio->IsPlaying("Music", sea));
+}
+
 }  // namespace
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 #include "display/skeleton/skeleton_player.h"
 #include "fight_scene/component/animator_event.h"
 #include "project/common.h"
+#include "project/utility/drawer_attributes.h"
 
 namespace project {
 
@@ -45,7 +46,7 @@ class DPAnimatorFrameEventState : public DataProviderOf<Boolean> {
 DESCRIBE(DPAnimatorFrameEventState, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/Animator-帧事件状态")
     .Field(FIELD(animator), "动画器")
-    .Field(FIELD(eventName), "帧事件名");
+    .Field(FIELD(eventName), "帧事件名", Any(AnimatorFrameEventAttribute("animator")));
 
 /// Follows the named state of one layer of an animator: the leaf hears the layer's current state each frame that the
 /// animator runs while there is a value.
@@ -144,20 +145,20 @@ class DPSkeletonAnimationName : public DPSkeletonNameBase {
 };
 DESCRIBE(DPSkeletonAnimationName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-动画名")
-    .Field(FIELD_AS(value, "animationName"), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名", Any(SkeletonAnimationNameAttribute("skeletonAnimation")));
 
 class DPSkeletonAnimationSkin : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonAnimationSkin);
 };
 DESCRIBE(DPSkeletonAnimationSkin, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-皮肤名")
-    .Field(FIELD_AS(value, "skinName"), "皮肤名");
+    .Field(FIELD_AS(value, "skinName"), "皮肤名", Any(SkeletonAnimationSkinAttribute("skeletonAnimation")));
 
 class DPSkeletonGraphicName : public DPSkeletonNameBase {
   REFLECTED(DPSkeletonGraphicName);
 };
 DESCRIBE(DPSkeletonGraphicName, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/骨骼动画-UI动画名")
-    .Field(FIELD_AS(value, "animationName"), "动画名");
+    .Field(FIELD_AS(value, "animationName"), "动画名", Any(SkeletonAnimationNameAttribute("skeletonAnimation")));
 
 }  // namespace project

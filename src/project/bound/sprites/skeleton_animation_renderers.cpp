@@ -14,6 +14,7 @@
 #include "engine/scene/transform.h"
 #include "orvanta/utility/routine_utility.h"
 #include "project/bound/general/state_writer.h"
+#include "project/utility/drawer_attributes.h"
 #include "project/utility/skeleton_animation_utility.h"
 
 namespace project {
@@ -65,7 +66,7 @@ class DRSkeletonPlayOf : public StateWriter<String> {
         .Field(FIELD(scheduleDataProvider), "进度")
         .Field(FIELD(xOverturnDataProvider), "X翻转")
         .Field(FIELD(yOverturnDataProvider), "Y翻转")
-        .Field(FIELD(forbidInterruptAnimations), "不可打断的动画");
+        .Field(FIELD(forbidInterruptAnimations), "不可打断的动画", Any(SkeletonAnimationNameAttribute("")));
   }
 
  protected:
@@ -178,12 +179,13 @@ class DRSkeletonListOf : public DataRenderer {
 
   static void Describe(DescriptionOf<Self> type) {
     if constexpr (std::is_same_v<Kind, WorldSkeleton>) {
-      type.Field(FIELD(skeletonAnimation), "骨骼动画");
+      type.Field(FIELD(skeletonAnimation), "骨骼动画")
+          .Field(FIELD(animationName), "动画列表", Any(SkeletonAnimationNameAttribute("skeletonAnimation")));
     } else {
-      type.Field(FIELD(skeletonGraphic), "骨骼动画");
+      type.Field(FIELD(skeletonGraphic), "骨骼动画")
+          .Field(FIELD(animationName), "动画列表", Any(SkeletonAnimationNameAttribute("skeletonGraphic")));
     }
-    type.Field(FIELD(animationName), "动画列表")
-        .Field(FIELD(statusDataProvider), "完成状态")
+    type.Field(FIELD(statusDataProvider), "完成状态")
         .Field(FIELD(overrideBefore), "覆盖之前")
         .Field(FIELD(lastAnimationLoop), "最后一个循环");
   }
@@ -331,7 +333,7 @@ class DRSkeletonRendererSkin : public DataRenderer {
 
 DESCRIBE(DRSkeletonRendererSkin, "Project.Tarnwick.DataRenderer")
     .Field(FIELD(skeletonRenderer), "骨骼渲染器")
-    .Field(FIELD(skinName), "皮肤名");
+    .Field(FIELD(skinName), "皮肤名", Any(SkeletonAnimationSkinAttribute("skeletonRenderer")));
 
 Ptr<UISkeleton> SkeletonGraphicOf(Ptr<Component> listRenderer) {
   const Ptr<DRSkeletonGraphicsByCustom> list = As<DRSkeletonGraphicsByCustom>(listRenderer);

@@ -1,7 +1,7 @@
 #include "project/fight/sprite_effects/footstep_effect.h"
 
 #include "fight_scene/drawer_attributes.h"
-#include "project/fight/sprite_effects/drawer_attributes.h"
+#include "project/utility/drawer_attributes.h"
 
 namespace project {
 

@@ -9,6 +9,7 @@
 #include "project/common.h"
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
+#include "project/utility/drawer_attributes.h"
 #include "project/utility/skeleton_animation_utility.h"
 
 namespace project {
@@ -113,10 +114,10 @@ class SodaAutoGenerate : public Component {
 DESCRIBE(SodaAutoGenerate, "Project.Scene")
     .Field(FIELD(sprite))
     .Field(FIELD(stoneAnimation))
-    .Field(FIELD(stoneIdleAnimationName))
-    .Field(FIELD(stoneAnimationName))
+    .Field(FIELD(stoneIdleAnimationName), Any(SkeletonAnimationNameAttribute("stoneAnimation")))
+    .Field(FIELD(stoneAnimationName), Any(SkeletonAnimationNameAttribute("stoneAnimation")))
     .Field(FIELD(sodaAnimation))
-    .Field(FIELD(sodaAnimationName))
+    .Field(FIELD(sodaAnimationName), Any(SkeletonAnimationNameAttribute("sodaAnimation")))
     .Field(FIELD(gapTime))
     .Field(FIELD(resourceTid))
     .Field(FIELD(dataProvider))

@@ -16,6 +16,7 @@
 #include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
 #include "rules/protobuf/net_task.pb.h"
+#include "rules/structure/task_utility.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/story.schema.h"
 #include "rules/table/talks.schema.h"
@@ -460,6 +461,38 @@ TEST_F(StoryRun, ABlackPointsTaskThatCannotEndStillReleasesTheMaskAndSaysSo) {
   server.Reply(request, granted);
   Await([&] { return released > 1; });
   EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "a task that ended is no failure";
+}
+
+// A refused request is said, with the story's task and the point's, and asked again from the next frame on; once the
+// task has moved past what was asked for, a refusal finishes the point all the same.
+TEST_F(StoryRun, ARefusedTaskRequestIsSaidAndAskedAgainUnlessTheTaskMovedOn) {
+  pb::net_task_request_back refused, granted;
+  granted.set_state(true);
+  const auto& start = Load(1, "[[" + Point("StoryPointTaskStart", R"("taskId": "6")") + "]]");
+  start[0]->Do();
+  Expect(Cmd::TaskStart);
+  server.Reply(request, refused);
+  std::vector<std::string> errors;
+  Await([&] {
+    std::ranges::copy(TakeErrors(), std::back_inserter(errors));
+    return !errors.empty();
+  });
+  EXPECT_THAT(errors, testing::ElementsAre(Format("开始任务失败: {0}, 6!", start[0]->TaskId())));
+  EXPECT_FALSE(start[0]->IsOver());
+  Expect(Cmd::TaskStart);
+  server.Reply(request, granted);
+  Await([&] { return start[0]->IsOver(); });
+
+  Push(2, kComplete);
+  const auto& input = Load(2, "[[" + Point("StoryPointTaskCompleteInput", R"("taskId": "2")") + "]]");
+  input[0]->Do();
+  Expect(Cmd::TaskCompleteInput);
+  pb::net_task_change over;
+  *over.add_tasks() = rules::TaskUtility::ToTask(orvanta::MakeTask(2, kOver));
+  server.Push(Port::TaskChange.id, over);
+  server.Reply(request, refused);
+  Await([&] { return input[0]->IsOver(); });
+  TakeErrors();  // the refusal may be handled before the task's move, and be said
 }
 
 TEST_F(StoryRun, ATimelinesStopOrEndWithoutATimelineBeforeItAndATalksTaskMarkFinishAtOnce) {

@@ -44,8 +44,10 @@ class FootstepTest : public orvanta::RuntimeTest {
   struct Walker {
     Ptr<SpriteFight> sprite;
     Ref<fight_scene::container::Ability> ability;
+    Ref<FightEffectAudioForFootstep> effect;
   };
-  Walker Walk(Vec3 position) {
+  /// With `effect`, that one is used again, as the pool hands out an effect that another fight disposed.
+  Walker Walk(Vec3 position, Ref<FightEffectAudioForFootstep> effect = nullptr) {
     const Ptr<SceneObject> walker = SceneObject::Create("walker");
     walker->GetTransform()->SetPosition(position);
     walker->AddComponent<PhysicsBody>()->SetType(BodyType::Kinematic);
@@ -57,10 +59,13 @@ class FootstepTest : public orvanta::RuntimeTest {
     Walker made{walker->AddComponent<SpriteFight>(), Make<fight_scene::container::Ability>()};
     Run();
     made.ability->id = 1;
-    auto effect = Make<FightEffectAudioForFootstep>();
-    effect->id = 2;
-    effect->events = {{.tag = 5, .sSwitch = "stone", .attributeType = 9001},
-                      {.tag = 6, .sSwitch = "grass", .attributeType = 9002}};
+    if (!effect) {
+      effect = Make<FightEffectAudioForFootstep>();
+      effect->id = 2;
+      effect->events = {{.tag = 5, .sSwitch = "stone", .attributeType = 9001},
+                        {.tag = 6, .sSwitch = "grass", .attributeType = 9002}};
+    }
+    made.effect = effect;
     made.ability->AddChild(effect);
     made.ability->AddToTarget(made.sprite->Fight());
     made.ability->DoInitialize();
@@ -136,6 +141,25 @@ TEST_F(FootstepTest, TheFloorIsTheFirstContactUnlessALaterOneIsDrawnHigher) {
     EXPECT_EQ(Attribute(map, each.chosen == 9001 ? 9002 : 9001), 0);
     walker.ability->DoDispose();
   }
+}
+
+// What an effect knew of the floor of its last fight is gone with it: the next fight gets its surface written, even
+// the same one.
+TEST_F(FootstepTest, AnEffectUsedAgainWritesTheFloorOfItsNewFight) {
+  Floor({0, 0, 0}, 6);
+  Floor({30, 0, 0}, 6);
+  const Walker first = Walk({0, 0, 0});
+  ASSERT_EQ(Attribute(first.sprite->Fight()->Attr().AttributeMap, 9002), 1);
+  first.ability->DoDispose();
+  first.ability->DelChild(first.effect);
+
+  const Walker second = Walk({30, 0, 0}, first.effect);
+  const fight_scene::Fight::Attribute& attr = second.sprite->Fight()->Attr();
+  for (const auto& map : {attr.BaseAttributeMap, attr.AttributeMap, attr.MaxAttributeMap}) {
+    EXPECT_EQ(Attribute(map, 9002), 1) << "standing on the surface tagged 6";
+    EXPECT_EQ(Attribute(map, 9001), 0);
+  }
+  second.ability->DoDispose();
 }
 
 }  // namespace
