@@ -187,6 +187,11 @@ void SpritePositionSaveToLocal::WriteAction(const std::string& key, uint64_t pac
   stream->write(reinterpret_cast<const char*>(&x), 4);
   stream->write(reinterpret_cast<const char*>(&y), 4);
   stream->flush();
+  // A stream that failed is dropped, so that the next write opens the file afresh.
+  if (!*stream) {
+    writer.Close(key);
+    throw FileError(Format("Cannot write {0}", key));
+  }
 }
 
 void SpritePositionSaveToLocal::OnDisabled() {

@@ -150,5 +150,21 @@ TEST_F(SavedPositions, ASpriteWaitsForTheStoryToPlaceItsScene) {
   EXPECT_EQ(sprite->Position(), (Vec3{4, -2, 0}));
 }
 
+TEST_F(SavedPositions, AWriteThatFailsIsLoggedAndTheNextOneOpensTheFileAgain) {
+  const Path file = Device::DataFolder() / "SpritePositionSaveToLocal" / "Maps_Blocked.7";
+  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Blocked", {0, 0, 0});
+  std::filesystem::create_directories(file);
+  sprite->SetPosition({2, 3, 0});
+  Step();
+  Local::Flush();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("Maps_Blocked.7")));
+
+  std::filesystem::remove(file);
+  sprite->SetPosition({5, 6, 0});
+  Step();
+  Local::Flush();
+  EXPECT_EQ(Local::ReadPosition(file), (Vec2{5, 6}));
+}
+
 }  // namespace
 }  // namespace project
