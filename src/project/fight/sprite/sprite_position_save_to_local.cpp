@@ -109,10 +109,8 @@ std::optional<Vec2> SpritePositionSaveToLocal::ReadPosition(const Path& file) {
     return std::nullopt;
   }
   if (!bytes) return std::nullopt;
-  if (bytes->size() < kFileBytes) {
-    Log::Warning("{0} is too short for a position, and is left for the next save", file);
-    return std::nullopt;
-  }
+  // A write cut short leaves too few bytes: nothing to load, and the next save writes the file whole.
+  if (bytes->size() < kFileBytes) return std::nullopt;
   float x = 0, y = 0;
   std::memcpy(&x, bytes->data(), 4);
   std::memcpy(&y, bytes->data() + 4, 4);

@@ -45,12 +45,12 @@ TEST(SpritePositionSaveToLocal, OnlyAWholeFinitePositionIsRead) {
   EXPECT_EQ(stored->y, 1e-3f);
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
 
-  // Each is named in one line, and changes nothing.
+  // None is read, and none is changed; a position that is no number is named in one line.
   const Path shortFile = folder.Write("short.1", Bytes(1, 2).substr(0, 5));
   const Path notFinite = folder.Write("nan.1", Bytes(std::numeric_limits<float>::quiet_NaN(), 0));
   const Path infinite = folder.Write("inf.1", Bytes(0, std::numeric_limits<float>::infinity()));
   for (const Path& bad : {shortFile, notFinite, infinite}) EXPECT_FALSE(Local::ReadPosition(bad));
-  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("short.1"), HasSubstr("nan.1"), HasSubstr("inf.1")));
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("nan.1"), HasSubstr("inf.1"))) << "a short file is no news";
   EXPECT_EQ(ReadFile(shortFile).size(), 5u);
 }
 
