@@ -109,10 +109,8 @@ std::optional<Vec2> SpritePositionSaveToLocal::ReadPosition(const Path& file) {
     return std::nullopt;
   }
   if (!bytes) return std::nullopt;
-  if (bytes->size() < kFileBytes) {
-    Log::Warning("{0} is too short for a position, and is left for the next save", file);
-    return std::nullopt;
-  }
+  // A write cut short leaves too few bytes: nothing to load, and the next save writes the file whole.
+  if (bytes->size() < kFileBytes) return std::nullopt;
   float x = 0, y = 0;
   std::memcpy(&x, bytes->data(), 4);
   std::memcpy(&y, bytes->data() + 4, 4);
@@ -187,6 +185,11 @@ void SpritePositionSaveToLocal::WriteAction(const std::string& key, uint64_t pac
   stream->write(reinterpret_cast<const char*>(&x), 4);
   stream->write(reinterpret_cast<const char*>(&y), 4);
   stream->flush();
+  // A stream that failed is dropped, so that the next write opens the file afresh.
+  if (!*stream) {
+    writer.Close(key);
+    throw FileError(Format("Cannot write {0}", key));
+  }
 }
 
 void SpritePositionSaveToLocal::OnDisabled() {

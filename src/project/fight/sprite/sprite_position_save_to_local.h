@@ -28,7 +28,7 @@ class SpritePositionSaveToLocal : public Component {
 
   /// The file of a sprite: the scene's path with its slashes made underscores, and the sprite's uid in the scene.
   static std::string FileName(const Path& folder, std::string_view scenePath, int32_t uidInScene);
-  /// The stored x and y. None for a missing file, and, with one log line naming it, for a short or non-finite one.
+  /// The stored x and y. None for a missing or short file, and, with one log line naming it, for a non-finite one.
   static std::optional<Vec2> ReadPosition(const Path& file);
   /// Runs `action` on the writer thread, after what was queued before.
   static void Enqueue(std::function<void()> action);

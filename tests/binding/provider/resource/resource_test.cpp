@@ -118,6 +118,44 @@ TEST_F(ResourceProviders, AUidListTakesAnotherContainerRowByRow) {
   EXPECT_TRUE(Same(Shown<List<Int64>>(uids).front(), rows.front()));
 }
 
+// The uids are the list's own: each row that a change cuts, or a deleted stack takes, goes back to the pool, and the
+// rest go with the list.
+TEST_F(ResourceProviders, AUidListRecyclesTheRowsItSheds) {
+  LogIn({});
+  CommitOnWorker([&] {
+    for (const Uid uid : {5, 7, 9}) {
+      Inventory().GetResourceContainer(Goods::kBag)->Resources()->AddItem(Resource::New(uid, Goods::kWood, 1));
+    }
+    Inventory().GetResourceContainer(Goods::kChest)->Resources()->AddItem(Resource::New(107, Goods::kStone, 1));
+  });
+  Settle();
+  chosen->SetValue(Goods::kBag);
+  const Ptr<DataProvider> uids = AddBound("DPResourceUidListByContainer", {{"dataProvider", Given(chosen)}});
+  const Ref<List<Int64>> list = Cast<List<Int64>>(uids->Value());
+  std::vector<std::pair<Ref<Int64>, int32_t>> rows;
+  for (const Ref<Int64>& row : Shown<List<Int64>>(uids)) rows.emplace_back(row, row->Life());
+  ASSERT_EQ(rows.size(), 3u);
+  const auto recycled = [&] {
+    std::string which;
+    for (const auto& [row, life] : rows) which += row->Life() != life ? "r" : ".";
+    return which;
+  };
+
+  Change({.delUidList = {7}});
+  Step();
+  EXPECT_EQ(recycled(), ".r.") << "the deleted stack's row";
+  Put(chosen, Goods::kChest);
+  Step();
+  EXPECT_EQ(recycled(), ".rr") << "the row cut from the end";
+  EXPECT_EQ(rows[0].first->Value(), 107);
+
+  const int32_t listLife = list->Life();
+  Destroy(uids->Owner());
+  Step(2);
+  EXPECT_EQ(recycled(), "rrr") << "the rest go with the list";
+  EXPECT_NE(list->Life(), listLife);
+}
+
 TEST_F(ResourceProviders, AChangeThatWasCommittedBeforeTheyBeganCountsOnce) {
   LogIn({});
   Commit({.addList = Inventory().Create(Goods::kWood, 4)});

@@ -45,12 +45,12 @@ TEST(SpritePositionSaveToLocal, OnlyAWholeFinitePositionIsRead) {
   EXPECT_EQ(stored->y, 1e-3f);
   EXPECT_THAT(log.Warnings(), testing::IsEmpty());
 
-  // Each is named in one line, and changes nothing.
+  // None is read, and none is changed; a position that is no number is named in one line.
   const Path shortFile = folder.Write("short.1", Bytes(1, 2).substr(0, 5));
   const Path notFinite = folder.Write("nan.1", Bytes(std::numeric_limits<float>::quiet_NaN(), 0));
   const Path infinite = folder.Write("inf.1", Bytes(0, std::numeric_limits<float>::infinity()));
   for (const Path& bad : {shortFile, notFinite, infinite}) EXPECT_FALSE(Local::ReadPosition(bad));
-  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("short.1"), HasSubstr("nan.1"), HasSubstr("inf.1")));
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("nan.1"), HasSubstr("inf.1"))) << "a short file is no news";
   EXPECT_EQ(ReadFile(shortFile).size(), 5u);
 }
 
@@ -148,6 +148,22 @@ TEST_F(SavedPositions, ASpriteWaitsForTheStoryToPlaceItsScene) {
   EXPECT_EQ(sprite->Position(), (Vec3{1, 1, 0}));
   StoryLoadOver::End(sprite->GetScene()->Handle());
   EXPECT_EQ(sprite->Position(), (Vec3{4, -2, 0}));
+}
+
+TEST_F(SavedPositions, AWriteThatFailsIsLoggedAndTheNextOneOpensTheFileAgain) {
+  const Path file = Device::DataFolder() / "SpritePositionSaveToLocal" / "Maps_Blocked.7";
+  const Ptr<SpriteAlive> sprite = AddSprite("Maps/Blocked", {0, 0, 0});
+  std::filesystem::create_directories(file);
+  sprite->SetPosition({2, 3, 0});
+  Step();
+  Local::Flush();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("Maps_Blocked.7")));
+
+  std::filesystem::remove(file);
+  sprite->SetPosition({5, 6, 0});
+  Step();
+  Local::Flush();
+  EXPECT_EQ(Local::ReadPosition(file), (Vec2{5, 6}));
 }
 
 }  // namespace
