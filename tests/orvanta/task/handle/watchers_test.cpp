@@ -251,6 +251,7 @@ TEST_F(TaskWatcherTest, AConditionStaysCompleteUntilAnotherRoleLogsIn) {
   Count(kFish, 1);
   EXPECT_EQ(Heard(), "complete 9, ");
   EXPECT_EQ(TasksText(), "");
+  EXPECT_FALSE(Watcher::IsComplete(9, 1)) << "an instance is looked for among the tasks alone";
   LogIn();
   EXPECT_TRUE(Watcher::IsComplete(9));
   catalogue->role = {.roleId = 2};

@@ -107,6 +107,38 @@ TEST_F(PlayerUnitTest, AbilitiesAreStudiedInOrderAndBookOnlyTheirOwnExperience) 
             Id("Gift"));
 }
 
+TEST_F(PlayerUnitTest, AStudyThatGrantsAFormulaTwiceFailsAndLeavesNoTrace) {
+  Install(R"(
+    properties Own = 1
+      F_LIFE_ABILITY_STUDIED_LIST
+      G_LIFE_ABILITY_EXP_USED
+    table LifeAbilityStageTable
+      1
+    table LifeAbilityTable  stage=1
+      1  build_formula=[5, 5] build_count=[1, 2] build_level=[0, 0]
+      2  build_formula=[5, 5] build_count=[1, 0] build_level=[0, 3]
+    table CounterTable
+      StudiedFirst = 8001  type=STUDY_LIFE_ABILITY link=["1"]
+  )");
+  LogIn();
+  const auto studies = [&](int64_t ability) {
+    Give({ability, int64_t{0}});
+    return RunSteps("F_LIFE_ABILITY_STUDY ABILITY_ID=given.1 PACKAGE_ID=given.2");
+  };
+  EXPECT_FALSE(studies(1));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("The key is already present")));
+  EXPECT_EQ(Counted("StudiedFirst"), 0);
+  // A formula may be named twice where only one of its amounts is above 0.
+  EXPECT_TRUE(studies(2));
+  EXPECT_THAT(Get<List<Int64>>(DynamicPropertyCode::F_LIFE_ABILITY_STUDIED_LIST), ElementsAre(2));
+  EXPECT_THAT(
+      Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_COUNT_MAP),
+      ElementsAre(Pair(5, 1)));
+  EXPECT_THAT(
+      Output<CountMap>(ComputeUnitCode::F_LIFE_ABILITY_STUDY, OutputMemoryCode::F_LIFE_ABILITY_STUDY_MAX_LEVEL_MAP),
+      ElementsAre(Pair(5, 3)));
+}
+
 TEST_F(PlayerUnitTest, ThereIsOneAwardForEachActiveDay) {
   Install(R"(
     properties Own = 1
