@@ -25,7 +25,12 @@ IScenePlayer* Player() {
 // A landing cut by a lost login would never arrive: the boat that was to end it goes with its scene, and the player
 // would stay out of control, with every later landing refused.
 ON_FRESH_START(LandingBoat) {
-  if (const Ptr<LandingBoatManager> manager = LandingBoatManager::Instance()) manager->DropLanding();
+  const Ptr<LandingBoatManager> manager = LandingBoatManager::Instance();
+  if (!manager) return;
+  const bool running = manager->LandingSceneId() != 0;
+  manager->DropLanding();
+  // It held control back against any other release, that of a fresh start too.
+  if (running) PlayerControlManager::Instance()->AllowOperation();
 }
 
 void LandingBoatManager::DropLanding() {

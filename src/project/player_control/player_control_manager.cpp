@@ -1,4 +1,5 @@
 #include "project/player_control/player_control_manager.h"
+#include "base/system/fresh_start.h"
 #include "engine/frame/frame.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
@@ -6,6 +7,12 @@
 #include "toolkit/form/scene_loading_for_circular_form.h"
 
 namespace project {
+
+// Whatever forbade operation (a landing, a talk, a guide) goes with the login it ran in, and would never give control
+// back: the scenes stay loaded through the login screen, so the next login need not load one to do it.
+ON_FRESH_START(PlayerControl) {
+  if (const Ptr<PlayerControlManager> manager = PlayerControlManager::Instance()) manager->AllowOperation();
+}
 
 void PlayerControlManager::Initialize() {
   m_Subscriptions.push_back(FormManager::FormOpen.Subscribe(this, &Self::OnFormOpen));

@@ -447,6 +447,27 @@ TEST_F(SceneChoice, AFreshStartEndsALandingThatCouldNoLongerArrive) {
   EXPECT_EQ(boat->LandingSceneId(), kShore) << "the next landing starts";
 }
 
+// The scenes stay loaded through the login screen, so the next login may load none: what held the player still in
+// the last one, a landing or a talk, goes with it, and must not keep the player from moving.
+TEST_F(SceneChoice, AFreshStartGivesThePlayerControlBackForALoginThatLoadsNoScene) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const auto control = PlayerControlManager::Instance();
+  const std::pair<std::string_view, std::function<void()>> holds[] = {
+      {"a landing", [] { LandingBoatManager::Instance()->Landing(); }},
+      {"a talk", [&] { control->ForbidOperation(); }},
+  };
+  for (const auto& [hold, start] : holds) {
+    start();
+    ASSERT_FALSE(control->IsAllowOperation()) << hold;
+    base::FreshStart::Raise();
+    LogIn();
+    Settle(SceneCode::SHIP);
+    EXPECT_THAT(events, ElementsAre("change " + std::to_string(SceneCode::SHIP))) << "no scene loaded";
+    EXPECT_TRUE(control->IsAllowOperation()) << hold;
+  }
+}
+
 TEST_F(SceneChoice, ABindingThatSwitchesToTheLoadedCounterpartIsFollowed) {
   Boot();
   Settle(SceneCode::SHIP);

@@ -1,7 +1,5 @@
 #include "project/isometric/display/building_display.h"
 
-#include <algorithm>
-
 #include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/animation/animator.h"
@@ -42,14 +40,12 @@ constexpr Tid kCapsule = logic::DynamicPropertyCode::CAPSULE_RESOURCE_UID;
 
 Ref<BuildDisplayForIsometric::StateMap> s_EntityStateMap;
 
-// The scenes stay loaded through the login screen, and a display in them follows the build mode's variable and the
-// state entries that it watches: the next login changes those, not others. Once no display is left, the next one
-// starts from none.
+// A display follows the build mode's variable and the state entries that it watches.
 ON_FRESH_START(BuildDisplaySwitches) {
-  const auto& displays = BuildDisplayForIsometric::Instances();
-  if (std::ranges::any_of(displays, [](const auto& display) { return static_cast<bool>(display); })) return;
-  BuildDisplayForIsometric::SetEditState(nullptr);
-  s_EntityStateMap = nullptr;
+  BuildDisplayForIsometric::DropSharedOnceNoneLives([] {
+    BuildDisplayForIsometric::SetEditState(nullptr);
+    s_EntityStateMap = nullptr;
+  });
 }
 
 }  // namespace

@@ -31,7 +31,10 @@ using Code = logic::ResourcePropertyCode;
 
 Ref<DecorationDisplayForIsometric::StateMap> s_DecorationStateMap;
 
-ON_FRESH_START(DecorationDisplayStates) { s_DecorationStateMap = nullptr; }
+// A display follows the state entries that it watches.
+ON_FRESH_START(DecorationDisplayStates) {
+  DecorationDisplayForIsometric::DropSharedOnceNoneLives([] { s_DecorationStateMap = nullptr; });
+}
 
 bool ResourceOnSide(bool onlyBase, Uid uid) {
   return OtherPlayerDisplayManager::ResourceUidMap.Contains(uid) == onlyBase;

@@ -2,6 +2,9 @@
 // that a visit to another player's ship turns, and the end.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/frame/application.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
@@ -22,6 +25,13 @@ class EntityDisplayOf : public Component, public IOtherPlayerDisplay {
   static const std::vector<Weak<Display>>& Instances() {
     Application::ExpectMainThread("Display.Instances");
     return s_Instances;
+  }
+  /// A step of a fresh start. The scenes stay loaded through the login screen, and a display in them goes on following
+  /// the switches that all displays of its kind share, which the next login changes: `drop` runs only once no display
+  /// of this kind lives, so that the next one starts from none.
+  static void DropSharedOnceNoneLives(const std::function<void()>& drop) {
+    if (std::ranges::any_of(Instances(), [](const Weak<Display>& each) { return static_cast<bool>(each); })) return;
+    drop();
   }
   /// The first ordinary display in that scene.
   static Ptr<Display> InScene(int32_t sceneHandle) {

@@ -44,9 +44,12 @@ using tarnwick::Entity;
 
 Ref<ShipDisplayForIsometric::StateMap> s_PickUpStateMap;
 
+// A display follows the simple-load variable and the pick-up entries that it watches.
 ON_FRESH_START(ShipDisplayStates) {
-  s_PickUpStateMap = nullptr;
-  ShipDisplayForIsometric::SetEditState(nullptr);
+  ShipDisplayForIsometric::DropSharedOnceNoneLives([] {
+    s_PickUpStateMap = nullptr;
+    ShipDisplayForIsometric::SetEditState(nullptr);
+  });
 }
 
 Ref<Boolean> EnsureEntry(const Ref<Dictionary<int64_t, Boolean>>& map, Uid uid) {

@@ -1,11 +1,15 @@
 #include "project/isometric/display/display_common.h"
+#include "base/system/fresh_start.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics_body.h"
 #include "display/ui/canvas.h"
 #include "engine/scene/scene.h"
+#include "project/base/global_variable.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
+#include "project/isometric/display/building_display.h"
+#include "project/isometric/display/ship_display.h"
 #include "project/scene/other_player_display_manager.h"
 #include "project/scene/scene_manager.h"
 #include "rules/table/scenes.schema.h"
@@ -113,6 +117,52 @@ TEST_F(DisplayCommon, AHoldersEntitiesAreTakenOnlyOnTheirOwnSide) {
   };
   EXPECT_EQ(held(false), std::vector<Uid>{mine->Uid()});
   EXPECT_EQ(held(true), std::vector<Uid>{theirs->Uid()});
+}
+
+// The scenes stay loaded through the login screen. A display in them goes on watching the entries of its kind's
+// state map and its kind's switch, and the next login writes those: a fresh start keeps them while a display of that
+// kind lives, and drops them once none does.
+TEST_F(DisplayCommon, AFreshStartKeepsTheSharedSwitchesOfAKindWhileADisplayOfItLives) {
+  constexpr int64_t kSwitch = 9102;
+  struct Kind {
+    std::string_view name;
+    std::function<Ptr<Component>(Ptr<SceneObject>)> make;  // an ordinary display on that object
+    std::function<Ref<Dictionary<int64_t, Boolean>>()> states;
+    std::function<Ptr<Boolean>()> edit;  // none for a kind without a switch of its own
+  };
+  const Kind kinds[] = {
+      {"building",
+       [](Ptr<SceneObject> at) {
+         return at->AddComponent<BuildDisplayForIsometric>(
+             [](BuildDisplayForIsometric& made) { made.editGlobalVariableId = kSwitch; });
+       },
+       [] { return BuildDisplayForIsometric::EntityStateMap(); }, [] { return BuildDisplayForIsometric::EditState(); }},
+      {"decoration", [](Ptr<SceneObject> at) { return at->AddComponent<DecorationDisplayForIsometric>(); },
+       [] { return DecorationDisplayForIsometric::EntityStateMap(); }, nullptr},
+      {"ship",
+       [](Ptr<SceneObject> at) {
+         return at->AddComponent<ShipDisplayForIsometric>(
+             [](ShipDisplayForIsometric& made) { made.simpleLoadVariableId = kSwitch; });
+       },
+       [] { return ShipDisplayForIsometric::PickUpStateMap(); }, [] { return ShipDisplayForIsometric::EditState(); }},
+  };
+  for (const Kind& kind : kinds) {
+    GlobalVariable::Declare(kSwitch, Boolean::New(false));  // each login declares it afresh
+    const Ptr<SceneObject> at = SceneObject::Create("Display");
+    ASSERT_TRUE(kind.make(at)) << kind.name;
+    kind.states()->SetItem(7, Boolean::New(true));
+    const Ref<Boolean> watched = kind.states()->GetItem(7);
+    if (kind.edit) ASSERT_TRUE(kind.edit()) << kind.name;
+
+    base::FreshStart::Raise();
+    EXPECT_TRUE(Same(kind.states()->GetItem(7), watched)) << kind.name << ": the next login's hide reaches it";
+    if (kind.edit) EXPECT_TRUE(kind.edit()) << kind.name << ": the next login's switch reaches it";
+
+    DestroyNow(at);
+    base::FreshStart::Raise();
+    EXPECT_FALSE(kind.states()->GetItem(7)) << kind.name << ": no display keeps the entries";
+    if (kind.edit) EXPECT_FALSE(kind.edit()) << kind.name;
+  }
 }
 
 }  // namespace

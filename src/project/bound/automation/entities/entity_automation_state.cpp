@@ -48,12 +48,17 @@ Store& S() {
 
 DESCRIBE(EntityAutomationState, "Project.Runtime.Automation");
 
-// A logout keeps the lockouts and the shortage flag, which only their causes end; a fresh start drops them as well.
+// A logout keeps the lockouts and the shortage flag, which only their causes end; a fresh start drops them as well,
+// and says that the shortage ended to whatever still shows it.
 ON_FRESH_START(EntityAutomationState) {
   EntityAutomationState::ShutdownState();
-  const std::lock_guard lock(S().mutex);
-  S().lockouts.Clear();
-  S().noEnough = false;
+  bool ended = false;
+  {
+    const std::lock_guard lock(S().mutex);
+    S().lockouts.Clear();
+    ended = std::exchange(S().noEnough, false);
+  }
+  if (ended) EntityAutomationState::OnBubbleNoEnoughStateChanged(false);
 }
 
 // Work, windows and lockouts

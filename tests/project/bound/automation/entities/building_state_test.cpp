@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "engine/device/preferences.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/automation/automation_fixture.h"
@@ -195,6 +196,20 @@ TEST_F(BuildingState, BubblesThatRunOutAfterTheShutdownAreNotWatched) {
   PushBubbles(0);
   EXPECT_FALSE(State::BubbleNoEnough());
   EXPECT_THAT(Heard(), IsEmpty());
+}
+
+// A fresh start ends a shortage; a dot or a screen that outlives it hears so, and shows none at the next login.
+TEST_F(BuildingState, AFreshStartEndsTheShortageAndSaysSo) {
+  LogInAt(std::nullopt);
+  PushBubbles(0);
+  ASSERT_TRUE(State::BubbleNoEnough());
+  Hear(State::OnBubbleNoEnoughStateChanged, "lacking");
+  DataSyncManager::Instance()->EnterLogin();  // as a take-over does
+  Step(2);
+  EXPECT_FALSE(State::BubbleNoEnough());
+  EXPECT_THAT(Heard(), ElementsAre("lacking false"));
+  base::FreshStart::Raise();
+  EXPECT_THAT(Heard(), IsEmpty()) << "nothing flipped";
 }
 
 TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
