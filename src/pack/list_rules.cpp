@@ -90,13 +90,15 @@ class ListRules {
       return;
     }
     const bool limited = capacity->check == "capacity";
+    constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
     const auto room = [&](const Json& row) {
       const int64_t held = Number(&row, "capacity");
-      return !limited && held <= 0 ? std::numeric_limits<int64_t>::max() : held;
+      return !limited && held <= 0 ? kNoLimit : held;
     };
     for (const auto& [key, row] : rows.All()) {
       const Json* following = Number(&row, "next") > 0 ? rows.Find(Number(&row, "next")) : nullptr;
-      if (!following || room(*following) > room(row)) continue;
+      // A step without a limit may lead to another without one: that takes no room either.
+      if (!following || room(*following) > room(row) || room(*following) == kNoLimit) continue;
       throw ContentError(
           Format("{0}: {1} row {2}: next={3}: the step {3} ({4}) holds {5}, and this one {6}: the next step holds "
                  "more",

@@ -300,10 +300,15 @@ class AfterFire : public Base {
   virtual const char* Tag() const = 0;
 
  private:
-  void OnFire(Ptr<FightEffect>) {
+  void OnFire(Ptr<FightEffect> effect) {
     // A fire while the clock runs leaves it running: the release still comes `time` ms after the first fire, and the
-    // effect's end stops the one clock there is.
-    if (time == 0 || m_Timer != 0) return;
+    // effect's end stops the one clock there is. An effect that ends while it waits to finish its fire says nothing
+    // of its end, and may finish that wait after it: such a fire starts no clock, and a clock whose run has ended
+    // since gives way to the new run's.
+    if (time == 0 || !effect->FireState()) return;
+    if (m_Timer != 0 && effect->OverTime() == m_RunOver) return;
+    StopTimer();
+    m_RunOver = effect->OverTime();
     // The timer holds the limit weakly: a limit that has left its fight does nothing. The act may fire the effect
     // again, within the clock's own run, so that the clock stopped after it is still this one: one release a fire.
     m_Timer = orvanta::TimerManager::Add(
@@ -311,7 +316,7 @@ class AfterFire : public Base {
         [weak = Weak<AfterFire>(this)](uint32_t) {
           Ref<AfterFire> limit = weak.Lock();
           if (!limit) return;
-          if (limit->Fight()) limit->Act();
+          if (limit->Fight() && limit->InRun()) limit->Act();
           limit->StopTimer();
         },
         orvanta::ProfilerTag::Of(Tag()));
@@ -320,8 +325,15 @@ class AfterFire : public Base {
   void StopTimer() {
     if (m_Timer != 0) orvanta::TimerManager::Remove(std::exchange(m_Timer, 0));
   }
+  /// The run that started the clock has not ended.
+  bool InRun() const {
+    Ptr<FightEffect> effect = this->ParentEffect();
+    return effect && effect->OverTime() == m_RunOver;
+  }
 
   uint32_t m_Timer = 0;
+  /// The effect's end time when the clock started.
+  int64_t m_RunOver = 0;
 };
 
 class FightLimitWaitTime : public AfterFire<FightLimitWait> {

@@ -110,6 +110,7 @@ class ScrollRectEffectForFocusOn : public Component, public IBeginDrag, public I
 
   forms::ScrollRect& Scroll() const { return *m_ScrollView->GetScrollRect(); }
   bool CanScroll() const { return Scroll().vertical || Scroll().horizontal; }
+  bool Glides() const { return Scroll().inertia && Scroll().decelerationRate > 0; }
   float Position(const FocusSlots& slots) const { return Along(Scroll().content->LocalPosition().XY(), slots.axis); }
   void MoveTo(const FocusSlots& slots, float position) const {
     const Vec3 now = Scroll().content->LocalPosition();
@@ -150,13 +151,15 @@ class ScrollRectEffectForFocusOn : public Component, public IBeginDrag, public I
   void SnapIfSlowEnough(const FocusSlots& slots, float position) {
     const GlideModel glide(Scroll().decelerationRate);
     const float speed = glide.SpeedToCover(std::abs(slots.step) / 2, time / 1000.f);
-    const float restingPlace = position + glide.DistanceOf(Along(Scroll().Velocity(), slots.axis), speed * 0.3f);
+    const float restingPlace =
+        Glides() ? position + glide.DistanceOf(Along(Scroll().Velocity(), slots.axis), speed * 0.3f) : position;
     const int nearest = slots.NearestAt(position);
     if (slots.NearestAt(restingPlace) != nearest) return;
 
     const float target = slots.PositionOf(nearest);
-    // Close enough is put exactly on its slot, as a snap ends.
-    if (std::abs(target - position) <= kArrivalDistance) return RestAt(slots, target);
+    // Close enough is put exactly on its slot, as a snap ends; so is content that the scroll rectangle would stop at
+    // once, keeping none of the speed that a snap gives it.
+    if (std::abs(target - position) <= kArrivalDistance || !Glides()) return RestAt(slots, target);
     m_Snap = {target, std::copysign(speed, target - position)};
     Scroll().SetVelocity(With({}, slots.axis, m_Snap->velocity));
   }

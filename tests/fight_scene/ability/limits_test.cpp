@@ -125,6 +125,39 @@ TEST_F(FightTest, AnAbortClockStopsWhenItsRunEnds) {
   EXPECT_FALSE(effect->FireState());
 }
 
+// A run that ends while it waits to finish its fire says nothing of its end. Whether it finishes that wait after its
+// end, as a load that comes late does, or its clock was already running from a fire before, no clock of that run cuts
+// the next one short.
+TEST_F(FightTest, AnAbortClockOfARunEndedWhileWaitingLeavesTheNextRunItsFullTime) {
+  auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
+    {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},
+    {"$type": "Tests.Fight.WaitingEffect", "id": 10, "children": [11]},
+    {"$type": "Fight.Limit.FightLimitAbortTime", "id": 11, "time": 1000}]})");
+  const auto effect = Cast<WaitingEffect>(fight->AbilityList()[0]->Effects()[0]);
+  effect->refires = true;
+  for (const bool late : {true, false}) {
+    SCOPED_TRACE(late);
+    effect->Fire(Now());
+    if (late) {
+      effect->Over();
+      effect->Finish();
+      StepSeconds(0.5);
+    } else {
+      effect->Finish();  // the clock starts
+      StepSeconds(0.25);
+      effect->Fire(Now());  // fired again, and waiting
+      effect->Over();
+      StepSeconds(0.25);
+    }
+    effect->Fire(Now());
+    effect->Finish();  // this run's clock
+    StepSeconds(0.7);
+    EXPECT_TRUE(effect->FireState()) << "700 ms into a run of 1000, on a wheel of 50 ms";
+    StepSeconds(0.4);
+    EXPECT_FALSE(effect->FireState()) << "aborted 1000 ms after it fired";
+  }
+}
+
 TEST_F(FightTest, TimedLimitsLeaveTheirEffectsEventsAsTheyGo) {
   auto fight = FightOf(*this, R"({"abilityIds": [1], "nodes": [
     {"$type": "Fight.Container.Ability", "id": 1, "children": [10]},

@@ -166,6 +166,27 @@ TEST_P(Carousel, ASnapStartsAtTheSpeedThatCoversHalfAStepInItsTime) {
   }
 }
 
+// A scroll rectangle that stops at once, by its rate or with no inertia, carries no snap: the content is put on the
+// slot.
+TEST_P(Carousel, ContentLeftOffASlotRestsOnItWhenTheScrollRectangleDoesNotGlide) {
+  for (const bool inertia : {true, false}) {
+    SCOPED_TRACE(inertia);
+    view->GetScrollRect()->decelerationRate = inertia ? 0 : 0.135f;
+    view->GetScrollRect()->inertia = inertia;
+    const float slot = m_Axis == Axis::Horizontal ? -50 : 50;
+    const Vec2 off = With(Content().LocalPosition().XY(), m_Axis, slot + (m_Axis == Axis::Horizontal ? -20 : 20));
+    Content().SetLocalPosition(Vec3{off.x, off.y, 0});
+    Step();
+    ExpectFocusOn(0);
+    // Let go in mid-swipe, it stops where it is, and so on the nearest slot.
+    PressAt(Pulled(0));
+    MoveTo(Pulled(0.2f));
+    MoveTo(Pulled(1.4f));
+    ReleaseAt(Pulled(1.4f));
+    ExpectFocusOn(1);
+  }
+}
+
 TEST_P(Carousel, ContentLeftJustOffAFarSlotIsPutOnItAndTheOldFocusShrinks) {
   ExpectFocusOn(0);
   // Item 3's slot, less than the arrival distance off, at rest.
