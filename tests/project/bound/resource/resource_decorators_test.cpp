@@ -86,5 +86,24 @@ TEST_F(ResourceDecorators, AListByTypeKeepsOrdersAndFlagsTheSourcesOwnResources)
     EXPECT_EQ(Dump(storage->Value()), flags);
   }
 }
+
+TEST_F(ResourceDecorators, AListByTypeRebuiltByASourceChangeFlagsOnlyTheNewList) {
+  const Ref<List<Resource>> source = List<Resource>::New();
+  source->AddItem(Resource::New(1, kWood, 1));
+  source->AddItem(Resource::New(2, kSeed, 1));
+  const Ptr<DPStorageForList> storage = AddBound<DPStorageForList>(
+      "Tarnwick.DataProvider.DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<List<Boolean>>().FullName()}});
+  const Ptr<DataProvider> list =
+      AddBound("Project.Tarnwick.DataDecorator.DDResourceListByCustomResourceType", {{"dataProvider", Given(source)},
+                                                                                     {"resourceType", kTool},
+                                                                                     {"reserveUnmatchedItems", true},
+                                                                                     {"isCustomTypeList", storage}});
+  ASSERT_EQ(Cast<List<Resource>>(list->Value())->Count(), 2);
+  ASSERT_EQ(Dump(storage->Value()), "[True, False]");
+  source->AddItem(Resource::New(3, kBall, 1));
+  Step();
+  EXPECT_EQ(Cast<List<Resource>>(list->Value())->Count(), 3);
+  EXPECT_EQ(Dump(storage->Value()), "[True, False, True]") << "the flags stay one for each resource shown";
+}
 }  // namespace
 }  // namespace project

@@ -101,6 +101,27 @@ TEST_F(ResourceLists, APackageWithItsBoxesOpenedAndTheChanceOfEachContent) {
   EXPECT_THAT(Stored<Double>(chances), ElementsAre(0.25, 0.5));
 }
 
+TEST_F(ResourceLists, APackageListMadeAgainForAnotherPackageStoresOnlyItsOwnFlags) {
+  const auto fromBox =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Boolean>")}});
+  const auto chance =
+      AddBound("Tarnwick.DataProvider.DPStorageForList",
+               {{"typeName", std::string("orvanta|Orvanta.DataStructure.List<Orvanta.DataStructure.Double>")}});
+  const Ref<Int64> package = Int64::New(1);
+  const auto opened = Of("DPResourceListByResourcePackage", {{"dataProvider", Given(package)},
+                                                             {"showResBoxAllContent", true},
+                                                             {"isBoxStorageList", fromBox},
+                                                             {"probabilityStorageList", chance}});
+  ASSERT_EQ(Stacks(opened).size(), 4u);
+  ASSERT_EQ(Stored<Boolean>(fromBox).size(), 4u);
+  package->SetValue(4);
+  Step();
+  EXPECT_THAT(Stacks(opened), ElementsAre(Pair(30, 3), Pair(20, 1)));
+  EXPECT_THAT(Stored<Boolean>(fromBox), ElementsAre(true, true));
+  EXPECT_THAT(Stored<Double>(chance), ElementsAre(0.25, 0.5));
+}
+
 TEST_F(ResourceLists, ABoxThatHoldsItselfIsShownShutWithOneError) {
   const auto opened =
       Of("DPResourceListByResourcePackage", {{"dataProvider", Given(Int64::New(2))}, {"showResBoxAllContent", true}});

@@ -59,6 +59,14 @@ TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheS
   ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 1; }));
   EXPECT_NEAR(Shown<Double>(sea), 0.5, 1e-4);
 
+  // Made again while the sprite stands still, it scans again for its new value.
+  uid->SetValue(1);
+  Step();
+  sea->ReDoInitialize();
+  EXPECT_EQ(Shown<Double>(sea), std::numeric_limits<double>::max());
+  ASSERT_TRUE(StepUntil([&] { return Shown<Double>(sea) < 1; })) << "the last position of the old value is forgotten";
+  EXPECT_NEAR(Shown<Double>(sea), 0.5, 1e-4);
+
   const auto away = Of("DPSpriteDistanceToSea", {{"spriteDataProvider", Given(Int64::New(2))}});
   Step(3);
   EXPECT_EQ(Shown<Double>(away), std::numeric_limits<double>::max()) << "no sprite";
