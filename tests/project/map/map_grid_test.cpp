@@ -222,6 +222,16 @@ TEST_F(MapGridTest, AnUnlockingAreaLetsPointersThroughToTheMapBeneath) {
   EXPECT_TRUE(display::IsReachable(island));
 }
 
+TEST_F(MapGridTest, AnEffectMeshTakesTheGridsAtlasAtItsFirstFrame) {
+  const Ptr<MapGridRenderer> renderer = display::AddRect(canvas, "Grid")->Owner()->AddComponent<MapGridRenderer>();
+  renderer->Init(nullptr, Atlas());
+  const Ptr<MapGridEffectRenderer> effect =
+      SceneObject::Create("EffectMesh", canvas->Owner())->AddComponent<MapGridEffectRenderer>();
+  engine::StepFrames();
+  ASSERT_NE(renderer->MainTexture(), nullptr);
+  EXPECT_EQ(effect->MainTexture(), renderer->MainTexture()) << "before any area unlocks";
+}
+
 TEST_F(MapGridTest, AnEffectMeshWithNoAreaToUnlockDrawsNothing) {
   const Ptr<MapGridEffectRenderer> effect =
       SceneObject::Create("EffectMesh", canvas->Owner())->AddComponent<MapGridEffectRenderer>();

@@ -204,15 +204,18 @@ TEST_F(TimelineTracks, AnInactivationTrackThatEndsActiveShowsItsObjectHiddenToTh
   EXPECT_TRUE(actor->ActiveSelf());
 }
 
-// The clip is over long before the timeline: the end alone decides what the object is left as.
+// The clip is over long before the timeline: the end alone decides what the object is left as. It starts hidden, so
+// that a revert differs from what the frames past the clip left.
 TEST_F(TimelineTracks, AnInactivationTrackLeavesItsObjectAsItsPostPlaybackStateSays) {
-  for (const auto& [state, shown] : {std::pair{"Inactive", false}, std::pair{"LeaveAsIs", true}}) {
+  for (const auto& [state, shown] :
+       {std::pair{"Inactive", false}, std::pair{"LeaveAsIs", true}, std::pair{"Revert", false}}) {
     SCOPED_TRACE(state);
     Stage(Format(R"({{"$type": "Project.Timeline.Inactivation.InactivationTrack", "name": "actor",
       "m_PostPlaybackState": "{0}", "clips": [{{"start": 0, "duration": 0.25}}]}},
       {{"$type": "Project.Timeline.Transform.TransformTrack", "clips": [
         {{"$type": "Project.Timeline.Transform.TransformMoveClip", "duration": 1}}]}})",
                  state));
+    actor->SetActive(false);
     director->Play();
     StepQuarters(2);
     ASSERT_TRUE(director->IsPlaying());

@@ -33,5 +33,21 @@ table ResourceTable
   EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("工具默认类型等级数据错误")));
 }
 
+TEST_F(ToolLevel, WithOnlyOneOfTheDefaultListsTheUpgradesCountAlone) {
+  InstallGameContent(R"(
+table ResourceTable
+  1  type=[3] level=4)");
+  Ref<Dictionary<int64_t, Int64>> upgrades = Dictionary<int64_t, Int64>::New();
+  upgrades->SetItem(3, 4);
+  const auto usable = [&](Ref<List<Int64>> types, Ref<List<Int64>> levels) {
+    return Bound("DDToolCanUseByLevelLimit", {{"tidDataProvider", Given(Int64::New(1))},
+                                              {"defaultUtensilTypesDataProvider", Given(types)},
+                                              {"defaultUtensilLevelsDataProvider", Given(levels)},
+                                              {"upgradeUtensilLevelsDataProvider", Given(upgrades)}});
+  };
+  EXPECT_TRUE(Shown<Boolean>(usable(List<Int64>::New(std::vector<int64_t>{3}), nullptr)));
+  EXPECT_TRUE(Shown<Boolean>(usable(nullptr, List<Int64>::New(std::vector<int64_t>{1}))));
+}
+
 }  // namespace
 }  // namespace project

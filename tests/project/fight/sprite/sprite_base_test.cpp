@@ -377,6 +377,21 @@ TEST_F(SpriteScene, BoundsAreMeasuredInTheLatePass) {
   EXPECT_EQ(blank->Bounds().size(), 1u);
 }
 
+TEST_F(SpriteScene, ARendererOfNoSizeKeepsTheSpriteQueuedUntilItHasOne) {
+  const Ptr<CountingSprite> sprite = AddSprite({0, 0});
+  const Ptr<SceneObject> second = SceneObject::Create("Second");
+  second->GetTransform()->SetPosition({3, 0});
+  second->GetTransform()->SetLocalScale({0, 0, 0});
+  const Ptr<SpriteRenderer> flat = second->AddComponent<SpriteRenderer>();
+  flat->sprite = Square();
+  sprite->SetRenderers({sprite->renderer, flat});
+  Run();
+  ASSERT_EQ(sprite->Bounds().size(), 1u);
+  second->GetTransform()->SetLocalScale({1, 1, 1});
+  Run();
+  EXPECT_EQ(sprite->Bounds().size(), 2u);
+}
+
 // Only an animated sprite may show another image when it comes back: a still one keeps the bounds it was measured
 // with.
 TEST_F(SpriteScene, AStillSpriteShownAgainKeepsItsBounds) {

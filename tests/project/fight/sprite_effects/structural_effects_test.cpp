@@ -44,12 +44,14 @@ TEST_F(StructuralEffectsTest, ASequentialEffectReFiresItsAbilityAfterEachEnd) {
   StepSeconds(0.4);
   EXPECT_EQ(fires, 2) << "500 ms after the target's end, though the sequential effect itself has ended";
   Ptr<fight_scene::effect::FightEffect> sequential = fight->AbilityList()[0]->Effects()[0];
+  EXPECT_TRUE(sequential->Fire(Now())) << "a fire that goes through says so: its ability waits on one that does not";
+  EXPECT_EQ(fires, 3);
   sequential->AddExternalLimit(this, [](Ptr<fight_scene::effect::FightEffect>) { return false; });
   EXPECT_FALSE(sequential->Fire(Now())) << "a fire that its limits refuse fires nothing";
-  EXPECT_EQ(fires, 2);
+  EXPECT_EQ(fires, 3);
   fight->Dispose();
   StepSeconds(1);
-  EXPECT_EQ(fires, 2);
+  EXPECT_EQ(fires, 3);
 }
 
 TEST_F(StructuralEffectsTest, AGlobalFlagHoldsWhileTheEffectFires) {

@@ -331,6 +331,7 @@ TEST_F(BuildArea, ANewObjectGoesToTheFreeCellNearestTheScreenCentreWhereCarpetsT
   const Ptr<Area> area = AddArea();
   Settle();
   TakeMissingLayerErrors();
+  EXPECT_EQ(area->GetCenterCell({1, 1}), (Vec3{0, 0, 0})) << "without a camera, every cell is on the screen";
   const Ptr<SceneObject> view = SceneObject::Create("Camera");
   view->SetTag(std::string(Camera::kMainTag));
   view->GetTransform()->SetPosition({0, 1, 0});
