@@ -68,6 +68,16 @@ void Node::JoinFight(Ptr<Fight> fight) {
 
 void Node::LeaveFight(Ptr<Fight> fight) {
   if (fight) EnlistListeners(*this, *fight, false);
+  // An attack that was under way will not end here: the node is told of it no more, and must not end it later, in
+  // another fight, from what it was told of it in this one.
+  if (auto* attack = dynamic_cast<IAttack*>(this)) {
+    attack->SetAttackTarget(nullptr);
+    attack->SetAttackBeginState(false);
+  }
+  if (auto* attacked = dynamic_cast<IAttacked*>(this)) {
+    attacked->SetAttacker(nullptr);
+    attacked->SetAttackedBeginState(false);
+  }
 }
 
 }  // namespace fight_scene

@@ -37,6 +37,7 @@ class Node : public Reflected {
 
   /// Registers with `fight` for every listener interface the node implements, in the order of docs/game/fight.md.
   void JoinFight(Ptr<Fight> fight);
+  /// Unregisters, and forgets the other side of an attack that has not ended.
   void LeaveFight(Ptr<Fight> fight);
 };
 

@@ -317,6 +317,37 @@ TEST_F(FightTest, EveryRunOfAnAttackedEffectLetsItsAttackerGoAsItEnds) {
   }
 }
 
+// A node let go while an attack on its fight, and one by it, are under way keeps nothing of them: used again in
+// another fight, it knows no attacker and no target, and its end closes no attack of its last fight.
+TEST_F(FightTest, ANodeLetGoWithinAnAttackKeepsNothingOfItWhenUsedAgain) {
+  auto fight = Make<Fight>();
+  const auto effect = NodeOf<AttackedProbe>(10, &journal);
+  const auto limit = NodeOf<AttackedLimit>(12);
+  Ref<Ability> ability = Attach(*fight, 1, {effect, NodeOf<MainEffect>(11), limit});
+  ability->Fire(Now());
+  auto other = Make<Fight>();
+  other->AttackBegin(fight);
+  fight->AttackBegin(other);
+  ASSERT_TRUE(effect->AttackedBeginState() && effect->AttackBeginState() && limit->Attacker());
+  ability->DoDispose();
+  ability->RemoveFromTarget();
+  journal.clear();
+
+  auto next = Make<Fight>();
+  Ref<Ability> again = Attach(*next, 2, {effect, NodeOf<MainEffect>(21), limit});
+  EXPECT_FALSE(effect->Attacker());
+  EXPECT_FALSE(effect->AttackedBeginState());
+  EXPECT_FALSE(effect->AttackTarget());
+  EXPECT_FALSE(effect->AttackBeginState());
+  EXPECT_FALSE(limit->Attacker()) << "nothing attacks its new fight";
+  again->Fire(Now());
+  effect->Over();
+  EXPECT_THAT(journal, testing::IsEmpty()) << "its end is no end of the old attacks";
+  again->Cancel();
+  other->AttackEnd(fight);
+  fight->AttackEnd(other);
+}
+
 TEST_F(FightTest, AFightThatEndsLeavesEveryAnimatorItDroveADestroyedOneToo) {
   auto fightsOf = [](const display::Animator& animator) {
     std::vector<const Fight*> fights;

@@ -21,6 +21,7 @@ DESCRIBE(WaitingEffect, "Tests.Fight");
 DESCRIBE(OneOfAKindWait, "Tests.Fight");
 DESCRIBE(HastyEffect, "Tests.Fight");
 DESCRIBE(UndoingEffect, "Tests.Fight");
+DESCRIBE(AttackedLimit, "Tests.Fight");
 DESCRIBE(ClosedWait, "Tests.Fight");
 DESCRIBE(GateWait, "Tests.Fight").Field(FIELD(shut));
 

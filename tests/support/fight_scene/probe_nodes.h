@@ -135,6 +135,16 @@ class UndoingEffect : public ProbeEffect {
   void UndoFire() override { Note("undo"); }
 };
 
+/// Always passes, and is told who attacks its fight.
+class AttackedLimit : public limit::FightLimit, public IAttacked {
+  REFLECTED(AttackedLimit);
+
+ public:
+  bool Check() override { return true; }
+  void AttackedBegin(Ptr<fight_scene::Fight>) override {}
+  void AttackedEnd(Ptr<fight_scene::Fight>) override {}
+};
+
 /// A wait that never opens.
 class ClosedWait : public limit::FightLimitWait {
   REFLECTED(ClosedWait);
