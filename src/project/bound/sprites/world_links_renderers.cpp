@@ -176,7 +176,9 @@ class DRMapItemUnlock : public DataRenderer {
     if (const Ptr<MapGridManager> manager = MapGridManager::Instance()) manager->UnlockArea(unlocked);
   }
   void Dispose() override {
+    // The list goes with it: used again, it builds a new one, from the grid when it comes if need be.
     m_TaskAreaMap.Clear();
+    m_Initialized = false;
     m_TaskChange = {};
     m_Reload = {};
   }

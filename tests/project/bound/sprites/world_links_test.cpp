@@ -32,5 +32,33 @@ TEST_F(MapItemUnlock, AnAreaPlaysItsUnlockWhenItsTaskEndsAndTheOthersStayLocked)
   EXPECT_TRUE(std::ranges::all_of(cells(20), [](const auto& grid) { return grid->active(); }));
 }
 
+// Used again under a map that has not drawn its grid yet, it builds its task list when the grid comes.
+TEST_F(MapItemUnlock, UsedAgainBeforeTheGridIsDrawnItStillUnlocksTheArea) {
+  InstallGameContent("table IslandAreaTable\n  10  unlock_task=5\ntable IslandTable\n  1  island_area=10\n");
+  catalogue->hasServer = true;
+  LogIn({orvanta::MakeTask(5)});
+  const Ptr<forms::ScrollViewForFree> islands = AddIslands({{1, {10, 10}}});
+  Ptr<MapGridManager> manager = AddManager({300, 200}, islands);
+  manager->Reload();
+  const Ptr<DataRenderer> renderer = binding::AddListening(
+      "DRMapItemUnlock",
+      {{"conditionDataProvider", Given(Boolean::New(false))}, {"islandDataProvider", Given(Int64::New(1))}});
+  Settle();
+  renderer->SetEnabled(false);
+  DestroyNow(manager->Owner());
+  manager = AddManager({300, 200}, islands);
+  ASSERT_FALSE(manager->GetMapGrids());
+  renderer->SetEnabled(true);
+  Settle();
+  manager->Reload();
+  ASSERT_TRUE(manager->GetMapGrids());
+  ASSERT_FALSE(manager->GetMapGrids()->At(10)->grids.empty());
+
+  OnWorker([&] { catalogue->push({{orvanta::MakeTask(5, TaskState::Over)}}); });
+  Settle();
+  EXPECT_TRUE(engine::StepUntil([&] { return manager->GetMapGrids()->At(10)->grids.empty(); }))
+      << "the unlock plays on the second map";
+}
+
 }  // namespace
 }  // namespace project
