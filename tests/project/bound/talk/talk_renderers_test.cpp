@@ -202,6 +202,18 @@ TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossL
   EXPECT_THAT(shown(), testing::UnorderedElementsAre(20, 21, 22, 23));
   offer({30});
   EXPECT_THAT(shown(), testing::IsEmpty());
+  // Disabled, it hides what it shows and keeps the buttons; enabled again on another list, it shows only that list's
+  // options, with the buttons it kept.
+  offer({20, 21});
+  const int buttons = row->ChildCount();
+  Part<DataRenderer>("Answers").SetEnabled(false);
+  Settle();
+  EXPECT_THAT(shown(), testing::IsEmpty());
+  offer({22});
+  Part<DataRenderer>("Answers").SetEnabled(true);
+  Settle();
+  EXPECT_THAT(shown(), ElementsAre(22));
+  EXPECT_EQ(row->ChildCount(), buttons);
 }
 
 // The same options offered again while a button is still loading: the option gets one button, and the second load is

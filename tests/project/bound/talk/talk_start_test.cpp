@@ -55,6 +55,19 @@ TEST_F(TalkStartEntry, TheEntryStartsTheCharactersTalkWithAButtonForEachTaskItHa
   EXPECT_THAT(shown(), ElementsAre(5));
   showTalk(11);
   EXPECT_THAT(shown(), testing::IsEmpty());
+  // Hidden so, the buttons stay the line's, and come back only once the entry has been disabled and executed again.
+  const Ptr<DataRenderer> start = form->Owner()->FindChild("Start")->FindComponent<DataRenderer>();
+  start->Do();
+  Settle();
+  EXPECT_THAT(shown(), testing::IsEmpty());
+  const int buttons = row->ChildCount();
+  start->SetEnabled(false);
+  Settle();
+  start->SetEnabled(true);
+  start->Do();
+  Settle();
+  EXPECT_THAT(shown(), ElementsAre(5));
+  EXPECT_EQ(row->ChildCount(), buttons);
 }
 
 }  // namespace
