@@ -49,12 +49,10 @@ class DPEntityForFreeShip : public EntityPicker {
   Ref<Object> Initialize() override {
     if (!TarnwickManager::Instance()) return nullptr;
     const int64_t shipTid = *dataProvider;
+    // Heard whatever the answer: a part handed out again must still give way when another ship tid is asked for.
     Watch(dataProvider);
     if (shipTid == 0) return nullptr;
-    if (shipTid == m_ShipTid && m_ShipEntity) {
-      RegisterChangeEvent(ShipStateOf(*m_ShipEntity, stateDynamicPropertyId));
-      return m_ShipEntity;
-    }
+    if (shipTid == m_ShipTid && m_ShipEntity) return m_ShipEntity;
     m_ShipTid = shipTid;
     const Ptr<ICollectionList> edited = editedDataProvider.Value();
     std::vector<Ref<Entity>> candidates;

@@ -155,6 +155,9 @@ TEST_F(ShipProviders, AFreePartIsHandedOutOnceAndTheShipTidIsStillFollowed) {
   EXPECT_EQ(UidOf(free), 13) << "11 is on the ship, 12 edited";
   SetState(13, true);
   EXPECT_EQ(UidOf(free), 13) << "the part handed out stays the answer";
+  const Ptr<binding::Hearer> hearer = binding::Hearer::Of(free);
+  SetState(13, false);
+  EXPECT_EQ(hearer->heard, "") << "handed out again, its state is no longer heard";
   SetState(14, false);
   ship->SetValue(6);
   Step();
