@@ -30,7 +30,7 @@ void DRLoginForZendikSdk::LoginAsync() {
 }
 
 void DRLoginForZendikSdk::DoLogin() {
-  Log::Info("商店SDK 开始登录！");
+  Log::Info("Store: 开始登录！");
   Store::Get()->CurrentAccount([](const std::optional<StoreAccount>& current) {
     // Whoever keeps something of a forgotten account lets go of it first.
     if (!current) DRLogoutForSdk::Logout();

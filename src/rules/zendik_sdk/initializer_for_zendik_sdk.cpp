@@ -87,7 +87,7 @@ void InitializerForZendikSdk::Initialize() {
 }
 
 void InitializerForZendikSdk::Logout() {
-  Log::Info("商店SDK 用户登出！");
+  Log::Info("Store: 用户登出！");
   Store::Get()->Logout();
   OnLogout.Raise();
 }

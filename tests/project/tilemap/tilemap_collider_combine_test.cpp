@@ -4,6 +4,7 @@
 #include "display/physics/composite_collider.h"
 #include "display/physics/physics_body.h"
 #include "display/tilemap/tilemap_renderer.h"
+#include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/tilemap/collider_combine_2d.h"
 #include "support/engine/engine_test.h"
@@ -119,7 +120,8 @@ TEST_F(TilemapLayers, ALoopOfFrontLinksIsReportedAndTheCountStops) {
   a->frontTilemapColliderCombine2D = b;
   a->Owner()->SetActive(true);
   EXPECT_EQ(a->LayerIndex(), 1u);
-  EXPECT_THAT(log.Errors(), ElementsAre(testing::HasSubstr("A")));
+  EXPECT_THAT(log.Errors(), ElementsAre("地形合并器层级关系配置死循环[" + BaseUtility::GetPath(a->Owner()) + "]！"))
+      << "once, with the layer that came round";
   log.Clear();
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsSupersetOf;
 using testing::Not;
 using Login = DRLoginForZendikSdk;
 using Outcome = StoreLogin::Outcome;
@@ -75,8 +76,9 @@ TEST_F(StoreLoginTest, ALoginWithoutARememberedAccountSignsOutFirstAndKeepsTheAc
   EXPECT_TRUE(log.Contains("登录成功: open-1, union-1, Ann, ann@example.org！"));
   Infos();
 
-  // A logout forgets it.
+  // A logout forgets it. The login and the logout are logged under the store's tag, as its start is.
   DRLogoutForSdk::Logout();
+  EXPECT_THAT(Infos(), IsSupersetOf({"Store: 开始登录！", "Store: 用户登出！"}));
   EXPECT_FALSE(Login::AccountId || Login::Token);
   EXPECT_EQ(Login::AccountName, "");
 }

@@ -99,6 +99,28 @@ TEST_F(PelicanFlight, AtTheStartAReturnedOrderShowsItsRewardAndOneOnItsWayItsClo
   EXPECT_FALSE(Shown(parts[1]->rewardObj));
 }
 
+// A pelican without its helper is hidden and reported, and the others go on; an order taken off the map that still
+// changes its time is reported with its slot and changes nothing.
+TEST_F(PelicanFlight, APelicanWithoutItsHelperAndATimeWithoutAnOrderAreReported) {
+  DestroyNow(parts[1]);
+  Order(0, 20, 10);
+  Start();
+  // Once for each initialisation: the renderer's first, and the one that it listens in.
+  EXPECT_THAT(TakeErrors(),
+              testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each("精灵上未找到PelicanHelper组件")));
+  EXPECT_FALSE(birds[1]->RenderState());
+  EXPECT_TRUE(birds[0]->RenderState());
+  EXPECT_TRUE(Shown(parts[0]->rewardObj));
+
+  const Ref<DSExpressOrder> gone = orders->GetItem(0);
+  OnWorker([&] { orders->DelItem(0); });
+  Settle();
+  OnWorker([&] { gone->Members().DeliveryTime->SetValue(0); });
+  Settle();
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre("订单数据为空 0"));
+  EXPECT_TRUE(Shown(parts[0]->rewardObj));
+}
+
 // Each index below a pelican's parent is told its slot, for the screens over it.
 TEST_F(PelicanFlight, TheIndexesBelowAPelicanTakeItsSlot) {
   const Ptr<SceneObject> holder = SceneObject::Create("Holder");

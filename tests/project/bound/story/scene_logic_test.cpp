@@ -4,6 +4,7 @@
 #include "display/physics/physics_body.h"
 #include "engine/scene/scene_object.h"
 #include "orvanta/task/counter/task_counter_manager.h"
+#include "orvanta/utility/base_utility.h"
 #include "project/common.h"
 #include "project/fight/sprite/interaction_tag.h"
 #include "support/binding/binding_test.h"
@@ -88,6 +89,21 @@ TEST_F(SceneLogicTriggers, ABodyAlreadyInsideWhenTheTriggerStartsCompletesTheSce
   Step(2);
   Settle();
   EXPECT_EQ(TaskCounterManager::Instance()->ReadCounter(Id("Logic55")).value_or(-1), 1);
+}
+
+// Entering for a scene logic without a counter says so, once, with the trigger's path.
+TEST_F(SceneLogicTriggers, ASceneLogicWithoutACounterIsReportedOnEntering) {
+  const Ptr<SceneObject> object = SceneObject::Create("Trigger");
+  object->AddComponent<BoxCollider>();
+  const Ptr<Component> trigger =
+      binding::AddComponentByName("Project.Story.Component.StorySceneLogicForTriggerEnter2DByTag",
+                                  {{"tag", Any(std::string("Player"))}, {"sceneLogic", Any(int64_t{66})}}, object);
+  Enter(trigger, "Npc");
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "a body that does not match reads no counter";
+  Enter(trigger, "Player");
+  // The counters say first that they have none.
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre(testing::_, "场景逻辑编号[66]计数器不存在 " + BaseUtility::GetPath(object, true)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "project/common.h"
 
 #include "orvanta/task/task_manager.h"
+#include "orvanta/utility/base_utility.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 
@@ -206,7 +207,9 @@ TEST_F(TaskNotices, WithoutTypesNothingIsNoticedAndASecondNoticeIsRefused) {
   EXPECT_EQ(Showing(), "");
   EXPECT_FALSE(notice->State());
   AddNotice({});
-  EXPECT_EQ(TakeErrors().size(), 1u);
+  EXPECT_THAT(TakeErrors(),
+              testing::ElementsAre("任务提示弹窗[" + BaseUtility::GetPath(notice->Owner()) + "]只允许存在一个！"))
+      << "the path of the notice that stays";
   EXPECT_TRUE(Same(DRTaskNotice::Instance(), notice));
 }
 
