@@ -90,6 +90,11 @@ std::optional<Tid> FindFlowByTemplate(Uid entityUid, Tid templateTid) {
     return std::nullopt;
   }
   const RowPtr<EntityTable> kind = EntityTable::Get(entity->Tid());
+  if (!kind) {
+    // An entity of a kind that the tables lack has no flows to offer.
+    Log::Error("Tarnwick对象[{0}]中的计算流程没有实现计算流程模板[{1}]", entity->Tid(), templateTid);
+    return std::nullopt;
+  }
   for (Tid flowTid : kind->flowIds) {
     if (const RowPtr<EntityFlowTable> flow = EntityFlowTable::Get(flowTid); flow && flow->template_ == templateTid) {
       return flowTid;

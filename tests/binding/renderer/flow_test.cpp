@@ -106,6 +106,13 @@ TEST_F(FlowRenderers, WaitingRequestsThatCannotStartDoNotBlockLaterOnes) {
   EXPECT_EQ(Label(), "11");
 }
 
+// An entity whose kind the tables lack implements no template: it is said, and nothing runs.
+TEST_F(FlowRenderers, AnEntityOfAKindWithoutARowImplementsNoTemplate) {
+  const Ref<Entity> stray = AddEntity(int64_t{999});
+  EXPECT_EQ(FindFlowByTemplate(stray->Uid(), 7), std::nullopt);
+  EXPECT_THAT(TakeErrors(), ElementsAre("Tarnwick对象[999]中的计算流程没有实现计算流程模板[7]"));
+}
+
 TEST_F(FlowRenderers, ARunThatThrowsAsItStartsHoldsNoLaterClickBack) {
   ShowPlot("DRTarnwickDoRefusedOnce");
   AddPlot();
