@@ -124,12 +124,12 @@ class PostedEvent {
 
 std::list<PostedEvent> s_PostedEvents;
 
-/// A game that starts afresh hears none of the last one's sounds, and chooses its states again.
+/// A game that starts afresh hears none of the last one's sounds, and chooses its states again. The listener stays:
+/// it goes with its object, and one that outlives the return to the login screen still hears.
 ON_FRESH_START(Sound) {
   s_PostedEvents.clear();
   s_GlobalSoundValues = {};
   s_ObjectSoundValues.clear();
-  s_SoundListener = nullptr;
 }
 
 void UpdatePostedEvents() {

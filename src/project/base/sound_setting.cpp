@@ -1,6 +1,5 @@
 #include "project/base/sound_setting.h"
 
-#include "base/system/fresh_start.h"
 #include "base/text/text.h"
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
@@ -88,11 +87,6 @@ class SoundValues {
 SoundValues<double> s_Volumes("SoundSetting-m_VolumeMap", &SoundSettingTable::default_volume);
 SoundValues<bool> s_EnableStates("SoundSetting-m_SoundEnableStateMap", &SoundSettingTable::default_state);
 
-ON_FRESH_START(SoundSetting) {
-  s_Volumes.Forget();
-  s_EnableStates.Forget();
-}
-
 }  // namespace
 
 double SoundSetting::GetVolume(Tid tid) { return s_Volumes.Get(tid); }
@@ -117,6 +111,11 @@ void SoundSetting::Save() {
   s_Volumes.Save();
   s_EnableStates.Save();
   Preferences::Save();
+}
+
+void SoundSetting::Forget() {
+  s_Volumes.Forget();
+  s_EnableStates.Forget();
 }
 
 void SoundSetting::RestoreToFile() {

@@ -19,6 +19,9 @@ class SoundSetting {
   static void Save();
   /// Puts what was saved back into the preferences, after those have been cleared.
   static void RestoreToFile();
+  /// Drops the values kept, the unsaved ones too: the next use reads the preferences again, as a new process does. The
+  /// values last for the whole process otherwise, through every return to the login screen.
+  static void Forget();
 
   static inline Event<Tid, double> OnVolumeChanged;
   static inline Event<Tid, bool> OnEnableStateChanged;

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include "base/system/clock.h"
+#include "base/system/fresh_start.h"
 #include "display/audio/audio_source.h"
 #include "display/audio/sound_components.h"
 #include "display/audio/speaker.h"
@@ -124,6 +125,18 @@ TEST_F(SoundTest, ParametersAndDistanceSetTheVolume) {
   Sound::SetParameter("MusicVolume", NAN);
   StepFrames();
   EXPECT_THAT(Heard(), ElementsAre("day 0.1", "day 0.2", "grass 0.3", "grass 0.8"));
+}
+
+TEST_F(SoundTest, TheListenerOutlivesAFreshStart) {
+  SceneObject::Create("Ears")->AddComponent<SoundListener>();
+  base::FreshStart::Raise();
+  Sound::SetState("Time", Sound::IdOfState("Day"));
+  const Ptr<SoundEmitter> step = AddEmitter("step");
+  step->isStatic = true;
+  step->GetTransform()->SetPosition({2, 0});
+  step->Post();
+  StepFrames();
+  EXPECT_THAT(Heard(), ElementsAre("grass 0.8")) << "heard from afar";
 }
 
 TEST_F(SoundTest, ASourceStartsWhenItIsScheduledTo) {

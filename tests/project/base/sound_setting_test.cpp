@@ -1,6 +1,7 @@
 #include "project/base/sound_setting.h"
 #include "project/common.h"
 
+#include "base/system/fresh_start.h"
 #include "engine/assets/json.h"
 #include "engine/device/preferences.h"
 #include "rules/table/settings.schema.h"
@@ -49,6 +50,22 @@ TEST_F(SoundSettings, ChangesCountAtOnceAndAreStoredOnlyWhenSaved) {
   EXPECT_EQ(Stored(kVolumesKey)["2"].Number(), 80);
   EXPECT_TRUE(Stored(kStatesKey)["1"].Bool());
   EXPECT_FALSE(Stored(kStatesKey)["2"].Bool());
+}
+
+// The values last for the process: a return to the login screen keeps an unsaved change, and reads nothing again.
+TEST_F(SoundSettings, AFreshStartKeepsTheValuesUnsavedOnesToo) {
+  InstallRows();
+  Preferences::SetString(kVolumesKey, R"({"2": 30})");
+  EXPECT_EQ(SoundSetting::GetVolume(2), 30);
+  SoundSetting::SetVolumeTemp(1, 0.75);
+  SoundSetting::SetEnableStateTemp(2, false);
+  Preferences::SetString(kVolumesKey, R"({"2": 60})");
+  base::FreshStart::Raise();
+  EXPECT_EQ(SoundSetting::GetVolume(1), 0.75);
+  EXPECT_FALSE(SoundSetting::GetEnableState(2));
+  EXPECT_EQ(SoundSetting::GetVolume(2), 30) << "read once";
+  SoundSetting::Save();
+  EXPECT_EQ(Stored(kVolumesKey)["1"].Number(), 0.75);
 }
 
 TEST_F(SoundSettings, StoredValuesAreClampedKeptOrDisregarded) {

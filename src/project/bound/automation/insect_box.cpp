@@ -237,6 +237,10 @@ void InsectBox::Calc() {
     }
     B().last = last;
   }
+  AnnounceWorkingBoxes();
+}
+
+void InsectBox::AnnounceWorkingBoxes() {
   const Ptr<ThreadManager> threads = ThreadManager::Instance();
   if (!threads || threads->IsMainThread()) return OnWorkingInsectBoxChanged.RaiseGuarded();
   threads->DoInMainThread(nullptr, [] { OnWorkingInsectBoxChanged.RaiseGuarded(); }, kBoxCalcTag);
@@ -244,19 +248,24 @@ void InsectBox::Calc() {
 
 void InsectBox::ShutdownState() {
   std::vector<Subscription> ended;
-  const std::lock_guard lock(B().mutex);
-  ++B().session;
-  for (Subscription& handler : B().handlers) ended.push_back(std::move(handler));
-  for (auto& [object, handler] : B().showHandlers) ended.push_back(std::move(handler));
-  for (auto& [object, handler] : B().capsuleHandlers) ended.push_back(std::move(handler));
-  B().handlers.clear();
-  B().showHandlers.clear();
-  B().capsuleHandlers.clear();
-  B().enabled.clear();
-  B().working.Clear();
-  B().capacities.Clear();
-  // Else a box of the last session would still answer that it works, with no insect left to fill it.
-  B().last = 0;
+  Uid last = 0;
+  {
+    const std::lock_guard lock(B().mutex);
+    ++B().session;
+    for (Subscription& handler : B().handlers) ended.push_back(std::move(handler));
+    for (auto& [object, handler] : B().showHandlers) ended.push_back(std::move(handler));
+    for (auto& [object, handler] : B().capsuleHandlers) ended.push_back(std::move(handler));
+    B().handlers.clear();
+    B().showHandlers.clear();
+    B().capsuleHandlers.clear();
+    B().enabled.clear();
+    B().working.Clear();
+    B().capacities.Clear();
+    // Else a box of the last session would still answer that it works, with no insect left to fill it.
+    last = std::exchange(B().last, 0);
+  }
+  // A box shown as working, on a screen that outlives the session, hears that none works now.
+  if (last != 0) AnnounceWorkingBoxes();
 }
 
 }  // namespace project

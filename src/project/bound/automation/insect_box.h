@@ -37,6 +37,8 @@ class InsectBox : public SingletonOf<InsectBox> {
   static void OnEntityAdd(Ptr<Entity> entity);
   static void OnShowChanged(Uid boxUid, bool oldValue, bool newValue);
   static void OnCapsuleChanged(Uid boxUid, Uid oldUid, Uid newUid);
+  /// Raises OnWorkingInsectBoxChanged on the main thread.
+  static void AnnounceWorkingBoxes();
   static void OnTaskCreated(Uid entityUid);
   static void OnTaskStopped(Uid entityUid);
   static void OnInsectEntityUidChanged(Ptr<Resource> res, Uid oldEntity, Uid newEntity);

@@ -29,7 +29,10 @@ class DRBuildingTemplateBuildLoad : public SourceRenderer<Int64> {
   static Vec3 GetPosition(Uid resourceUid);
   /// Resource uid to its object; an entry without one is a load under way, or nothing to load.
   static const OrderedMap<Uid, Weak<SceneObject>>& LoadedResourceMap() { return s_LoadedResourceMap; }
-  static void ResetLoaded() { s_LoadedResourceMap.Clear(); }
+  /// Forgets the entries whose object is gone or still to come; a loaded object that lives stays listed.
+  static void ResetLoaded() {
+    s_LoadedResourceMap.RemoveIf([](const auto& entry) { return !entry.second; });
+  }
 
  protected:
   void Execute() override { DoLoadTemplate(); }

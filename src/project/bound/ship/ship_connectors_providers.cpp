@@ -162,7 +162,10 @@ DESCRIBE(DPShipConnectorState, kShipConnectors)
     .Relied(FIELD(connectorsForEntityUidDataProvider), "关联的对象唯一编号信息数据提供器")
     .Field(FIELD(shipTypeMain), "主船类型编号");
 
-void ForgetShipConnectorStates() { DPShipConnectorState::s_InstanceList.clear(); }
+// Only the gone go: a provider that outlives the return to the login screen still decides for its module.
+void ForgetShipConnectorStates() {
+  std::erase_if(DPShipConnectorState::s_InstanceList, [](const Weak<DPShipConnectorState>& each) { return !each; });
+}
 ON_FRESH_START(ShipConnectorStates) { ForgetShipConnectorStates(); }
 
 /// Where the module loaded last for building stands, followed each frame.

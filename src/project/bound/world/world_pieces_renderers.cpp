@@ -114,7 +114,10 @@ std::unordered_map<int64_t, Weak<SceneObject>>& StoryBookPages() {
   return pages;
 }
 
-ON_FRESH_START(StoryBookPages) { StoryBookPages().clear(); }
+// Only the gone go: a book that outlives the return to the login screen keeps reusing its pages.
+ON_FRESH_START(StoryBookPages) {
+  std::erase_if(StoryBookPages(), [](const auto& entry) { return !entry.second; });
+}
 
 void ShowPage(Ptr<SceneObject> page, bool shown) {
   if (!page) return;

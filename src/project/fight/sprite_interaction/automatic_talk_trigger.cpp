@@ -28,7 +28,11 @@ constexpr uint32_t kDisplayMs = 3000, kBlankMs = 1000;
 /// was enabled, which is the order in which they are asked to speak for another.
 [[clang::no_destroy]] OrderedMap<Tid, std::vector<Weak<AutomaticTalkTrigger>>> s_TalkTriggerMap;
 
-ON_FRESH_START(AutomaticTalkTriggers) { s_TalkTriggerMap.Clear(); }
+// Only the gone go: a character that outlives the return to the login screen, still enabled, still speaks for others.
+ON_FRESH_START(AutomaticTalkTriggers) {
+  for (auto& [spriteId, triggers] : s_TalkTriggerMap) std::erase_if(triggers, [](const auto& each) { return !each; });
+  s_TalkTriggerMap.RemoveIf([](const auto& entry) { return entry.second.empty(); });
+}
 
 uint32_t DisplayMs(Tid talkId) {
   const RowPtr<NpcTalkPassivityTable> row = NpcTalkPassivityTable::Get(talkId);

@@ -40,9 +40,16 @@ bool MiniMapTrackerManager::OpenRule(bool rendered, int64_t mapType, int64_t sor
   return rendered && (sortType == MiniMapInfoTypeTableCode::ALL || sortType == mapType);
 }
 
+// A view or a list that outlives the reset hears of each tracker that leaves the set, and of the filter's return to
+// ALL when it was another.
 void MiniMapTrackerManager::Reset() {
+  std::vector<Weak<IMiniMapTracker>> dropped(s_MiniMapTrackerSet.begin(), s_MiniMapTrackerSet.end());
   s_MiniMapTrackerSet.Clear();
-  s_SortType = MiniMapInfoTypeTableCode::ALL;
+  for (const Weak<IMiniMapTracker>& tracker : dropped) {
+    if (tracker) OnMiniMapTrackerRemoved(tracker.Get());
+  }
+  if (std::exchange(s_SortType, MiniMapInfoTypeTableCode::ALL) != MiniMapInfoTypeTableCode::ALL)
+    OnMiniMapSortTypeChanged(MiniMapInfoTypeTableCode::ALL);
 }
 
 }  // namespace project

@@ -50,6 +50,10 @@ void BuildHighlightId::Follow(Ptr<Int64> id) {
   Publish(m_Published, now);
 }
 
+void BuildHighlightId::Reset() {
+  for (const int64_t id : std::exchange(s_IdList, {})) OnHighlightIdRemove(id);
+}
+
 void BuildHighlightId::Publish(int64_t old, int64_t now) {
   if (old != 0) {
     if (const auto found = std::ranges::find(s_IdList, old); found != s_IdList.end()) {

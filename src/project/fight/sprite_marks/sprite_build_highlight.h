@@ -24,7 +24,8 @@ class BuildHighlightId : public Component, public binding::IDataRendering {
   static const std::vector<int64_t>& IdList() { return s_IdList; }
   static inline Event<int64_t> OnHighlightIdAdd;
   static inline Event<int64_t> OnHighlightIdRemove;
-  static void Reset() { s_IdList.clear(); }
+  /// Empties the list, raising OnHighlightIdRemove for each id it held.
+  static void Reset();
 
   void ReDoInitializeFrom(Ptr<binding::DataProvider> sourceProvider) override;
 

@@ -1,5 +1,6 @@
 #include "project/bound/automation/insect_box.h"
 #include "automation_fixture.h"
+#include "base/system/fresh_start.h"
 #include "orvanta/resource/resource_manager.h"
 #include "project/common.h"
 #include "rules/logic/insects/insect.h"
@@ -125,6 +126,19 @@ TEST_F(InsectBoxes, ATaskStoppedOnTheWorkerIsAnnouncedOnTheMainThread) {
   Step(2);
   EXPECT_THAT(onMain, ElementsAre(true));
   EXPECT_EQ(InsectBox::LastWorkingInsectBoxUid(), 0);
+}
+
+// A fresh start leaves no box working; a screen that outlives it hears so, and hears nothing when none worked.
+TEST_F(InsectBoxes, AFreshStartSaysThatNoBoxWorksAnyMore) {
+  PlaceInsect(201, kFieldUid);
+  ASSERT_TRUE(InsectBox::IsInsectBoxWorking(11));
+  int announced = 0;
+  const Subscription hearing = InsectBox::OnWorkingInsectBoxChanged.Subscribe([&] { ++announced; });
+  base::FreshStart::Raise();
+  EXPECT_FALSE(InsectBox::IsInsectBoxWorking(11));
+  EXPECT_EQ(announced, 1);
+  base::FreshStart::Raise();
+  EXPECT_EQ(announced, 1) << "none worked";
 }
 
 // A stop that finds no insect still at work changes no box, and says nothing.

@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/physics/colliders.h"
 #include "display/render/components/camera.h"
@@ -118,6 +119,17 @@ TEST_F(BuildLoaders, ABuildingGoesToTheCentreCellAndASecondLoaderAdoptsIt) {
   Settle();
   EXPECT_FALSE(DRBuildingTemplateBuildLoad::LoadedResourceMap().Contains(99)) << "no such resource";
   EXPECT_EQ(DRBuildingTemplateBuildLoad::GetPosition(99), Vec3{});
+}
+
+// A building that outlives a fresh start keeps its place for whoever asks.
+TEST_F(BuildLoaders, AFreshStartKeepsTheLoadedBuildings) {
+  AddArea();
+  const Ptr<DataRenderer> loader = BuildLoader(1);
+  loader->Do();
+  ASSERT_TRUE(StepUntil([] { return Footprints() == 1; }));
+  Settle();
+  base::FreshStart::Raise();
+  EXPECT_EQ(DRBuildingTemplateBuildLoad::GetPosition(1), (Vec3{-1, 0.5f, 0}));
 }
 
 TEST_F(BuildLoaders, ALoadThatIsNoLongerWantedIsDestroyedWhenItArrives) {

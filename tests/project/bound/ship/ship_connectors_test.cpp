@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "project/common.h"
 #include "project/isometric/display/build_connector_for_isometric.h"
@@ -77,6 +78,14 @@ TEST_F(ShipConnectors, AModuleReachesTheMainShipThroughTheModulesProviders) {
   maps[4]->GetItem(1)->SetValue(20);
   Step();
   EXPECT_TRUE(Shown<Boolean>(none));
+}
+
+// The providers that outlive a fresh start still lead a later one to the main ship.
+TEST_F(ShipConnectors, AFreshStartKeepsTheLiveProviders) {
+  StateOf(21, {20});
+  StateOf(22, {21});
+  base::FreshStart::Raise();
+  EXPECT_TRUE(Shown<Boolean>(StateOf(23, {22})));
 }
 
 // An entry taken out of the map is no longer heard: its value object may change later, as any other may.

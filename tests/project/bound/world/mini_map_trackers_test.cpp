@@ -1,8 +1,10 @@
+#include "base/system/fresh_start.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_marks/mini_map_tracker.h"
 #include "project/scene/scene_manager.h"
 #include "rules/structure/records/player.h"
+#include "rules/table/settings.schema.h"
 #include "support/rules/fight_attribute_types.h"
 #include "world_fixture.h"
 
@@ -91,6 +93,27 @@ TEST_F(MiniMapTrackers, OpenTrackersOfTheCurrentSceneAreMarkedOnceAKind) {
   island->SetValue(2);
   Step();
   EXPECT_EQ(MarksOf(marks), (Expected{{7, 2}})) << "made anew for the new island";
+}
+
+// A fresh start empties the registry and opens the filter again; whoever outlives it hears of both, once.
+TEST_F(MiniMapTrackers, AFreshStartSaysWhichTrackersLeftAndThatTheFilterIsOpen) {
+  const Ptr<TrackerForTest> first = AddTracker(7, true);
+  const Ptr<TrackerForTest> second = AddTracker(8, true);
+  MiniMapTrackerManager::SetSortType(3);
+  std::vector<IMiniMapTracker*> removed;
+  std::vector<int64_t> sorts;
+  const Subscription r = MiniMapTrackerManager::OnMiniMapTrackerRemoved.Subscribe(
+      [&](Ptr<IMiniMapTracker> each) { removed.push_back(each.Get()); });
+  const Subscription s =
+      MiniMapTrackerManager::OnMiniMapSortTypeChanged.Subscribe([&](int64_t each) { sorts.push_back(each); });
+  base::FreshStart::Raise();
+  EXPECT_TRUE(MiniMapTrackerManager::MiniMapTrackerSet().Empty());
+  EXPECT_EQ(removed, (std::vector<IMiniMapTracker*>{first.Get(), second.Get()}));
+  EXPECT_EQ(MiniMapTrackerManager::SortType(), MiniMapInfoTypeTableCode::ALL);
+  EXPECT_EQ(sorts, (std::vector<int64_t>{MiniMapInfoTypeTableCode::ALL}));
+  base::FreshStart::Raise();
+  EXPECT_EQ(removed.size(), 2u) << "none left";
+  EXPECT_EQ(sorts.size(), 1u) << "the filter was open already";
 }
 
 TEST_F(MiniMapTrackers, AMarkTakenOutStaysWholeForWhoeverHoldsIt) {

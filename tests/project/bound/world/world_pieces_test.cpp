@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "binding/provider/storage/storage.h"
 #include "display/ui/canvas_group.h"
 #include "project/common.h"
@@ -105,6 +106,9 @@ TEST_F(WorldPieces, TheStoryBookReusesThePageOfASeaArea) {
   Set(area, 99);  // no row: the page is hidden, and none is made
   EXPECT_EQ(book->ChildCount(), 2);
   EXPECT_EQ(alpha(north), 0);
+  base::FreshStart::Raise();
+  Set(area, Id("South"));
+  EXPECT_EQ(book->ChildCount(), 2) << "a page outlives a fresh start, and is reused after it";
 }
 
 TEST_F(WorldPieces, ADirectionChoosesOneOfSixPositions) {

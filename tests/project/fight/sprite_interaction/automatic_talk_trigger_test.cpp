@@ -1,4 +1,5 @@
 #include "project/fight/sprite_interaction/automatic_talk_trigger.h"
+#include "base/system/fresh_start.h"
 #include "project/common.h"
 
 #include "display/physics/colliders.h"
@@ -216,6 +217,16 @@ TEST_F(Bubbles, ACharacterWithoutABubbleLetsTheNearestOfAnotherSpeakAndDisabling
   EXPECT_FALSE(eight.trigger->IsTalking()) << "the talk that disabling cut short is over";
   Enter(eight, kPlayerTag);
   EXPECT_TRUE(eight.Shown()) << "so the player may start it again";
+}
+
+// The enabled characters that outlive a fresh start still speak for one without a bubble.
+TEST_F(Bubbles, AFreshStartKeepsTheEnabledCharacters) {
+  const Character nine = AddCharacter(9, 0);
+  const Character eight = AddCharacter(8, 3);
+  base::FreshStart::Raise();
+  EXPECT_EQ(AutomaticTalkTrigger::Of(8).size(), 1u);
+  Enter(nine, kPlayerTag);
+  EXPECT_EQ(eight.Line(), 200);
 }
 
 // The characters are asked in the order in which they arrived, not by their sprite ids; one that has no bubble

@@ -1,4 +1,5 @@
 #include "project/fight/sprite_marks/sprite_build_highlight.h"
+#include "base/system/fresh_start.h"
 #include "display/render/components/sprite_renderer.h"
 #include "engine/scene/scene.h"
 #include "project/common.h"
@@ -91,6 +92,22 @@ TEST_F(BuildHighlights, PublishersListIdsOncePerPublisherAndControllersFollow) {
   EXPECT_EQ(removed, (std::vector<int64_t>{7, 7, 8}));
   EXPECT_EQ(Child(eight, "Body")->Layer(), 4) << "the empty list reverts at once, to the first recorded layer";
   EXPECT_FALSE(eight->HighlightStat());
+}
+
+// A fresh start empties the list; a building that outlives it goes back to its own layer.
+TEST_F(BuildHighlights, AFreshStartPutsOutEveryLitBuilding) {
+  const Ptr<LayerControllerForBuildHighlight> seven = Building(7, 3);
+  Publisher(Int64::New(7));
+  ASSERT_EQ(Child(seven, "Body")->Layer(), fx);
+  std::vector<int64_t> removed;
+  const Subscription r = BuildHighlightId::OnHighlightIdRemove.Subscribe([&](int64_t id) { removed.push_back(id); });
+  base::FreshStart::Raise();
+  EXPECT_TRUE(BuildHighlightId::IdList().empty());
+  EXPECT_EQ(removed, (std::vector<int64_t>{7}));
+  EXPECT_FALSE(seven->HighlightStat());
+  EXPECT_EQ(Child(seven, "Body")->Layer(), 3);
+  base::FreshStart::Raise();
+  EXPECT_EQ(removed, (std::vector<int64_t>{7})) << "nothing left to put out";
 }
 
 TEST_F(BuildHighlights, APublisherWhoseProviderIsRebuiltKeepsOneEntryAndHearsOnlyItsNewValue) {

@@ -49,15 +49,18 @@ Store& S() {
 DESCRIBE(EntityAutomationState, "Project.Runtime.Automation");
 
 // A logout keeps the lockouts and the shortage flag, which only their causes end; a fresh start drops them as well,
-// and says that the shortage ended to whatever still shows it.
+// and says that each lockout and the shortage ended to whatever still shows them.
 ON_FRESH_START(EntityAutomationState) {
   EntityAutomationState::ShutdownState();
   bool ended = false;
+  std::vector<Uid> unlocked;
   {
     const std::lock_guard lock(S().mutex);
+    unlocked = S().lockouts.Keys();
     S().lockouts.Clear();
     ended = std::exchange(S().noEnough, false);
   }
+  for (const Uid entityUid : unlocked) EntityAutomationState::OnEntityLockoutStateChanged(entityUid);
   if (ended) EntityAutomationState::OnBubbleNoEnoughStateChanged(false);
 }
 

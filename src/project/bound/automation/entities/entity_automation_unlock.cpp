@@ -77,8 +77,14 @@ DESCRIBE(AutomationUnlockTaskStaticProps::Item, "Project.Runtime.EntityStaticPro
 DESCRIBE(AutomationUnlockTaskStaticProps, "Project.Runtime.EntityStaticPropertyId").Field(FIELD(items));
 DESCRIBE(EntityAutomationUnlock, "Project.Runtime.Automation");
 
+// A building whose unlock was claimable is no longer so once its entry goes; whatever shows it hears so.
 ON_FRESH_START(EntityAutomationUnlock) {
+  std::vector<Uid> claimable;
+  for (const auto& [uid, available] : U().available) {
+    if (available) claimable.push_back(uid);
+  }
   EntityAutomationUnlock::ShutdownState();
+  for (const Uid uid : claimable) EntityAutomationUnlock::OnUnlockAvailableChanged(uid, false);
   if (const Ptr<EntityAutomationUnlock> unlock = EntityAutomationUnlock::Instance()) unlock->Restart();
 }
 

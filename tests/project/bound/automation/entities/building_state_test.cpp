@@ -231,6 +231,20 @@ TEST_F(BuildingState, ALockoutNeedsItsRowAndEndsTheWindowOfWorkFirst) {
   EXPECT_THAT(Heard(), ElementsAre("window 5 (10,20)", "window 5 (0,0)", "lockout 5", "lockout 5"));
 }
 
+// A fresh start ends every lockout; whatever still shows one hears of each, once.
+TEST_F(BuildingState, AFreshStartEndsTheLockoutsAndSaysSo) {
+  LogInAt(std::nullopt);
+  ASSERT_TRUE(State::MarkEntityLockout(5, EntityLockoutCode::ERROR));
+  ASSERT_TRUE(State::MarkEntityLockout(6, EntityLockoutCode::ERROR));
+  Hear(State::OnEntityLockoutStateChanged, "lockout");
+  base::FreshStart::Raise();
+  EXPECT_FALSE(State::IsEntityLockout(5));
+  EXPECT_FALSE(State::IsEntityLockout(6));
+  EXPECT_THAT(Heard(), ElementsAre("lockout 5", "lockout 6"));
+  base::FreshStart::Raise();
+  EXPECT_THAT(Heard(), IsEmpty()) << "none left to end";
+}
+
 class BuildingTasks : public BuildingState {
  protected:
   void SetUp() override {

@@ -1,3 +1,4 @@
+#include "base/system/fresh_start.h"
 #include "binding/provider/entity/entity_provider.h"
 #include "engine/assets/asset_kinds.h"
 #include "project/bound/automation/entities/entity_automation_unlock.h"
@@ -91,6 +92,17 @@ TEST_F(AutomationUnlock, AnUnlockTaskCompleteAlreadyIsAvailableOnTheFirstQuestio
   Push(72, kComplete);
   Heard();
   EXPECT_TRUE(EntityAutomationUnlock::IsUnlockAvailable(5));
+}
+
+// A fresh start forgets the claimable unlocks; a dot or a screen that outlives it hears that each is no longer so.
+TEST_F(AutomationUnlock, AFreshStartSaysThatNoUnlockIsClaimableAnyMore) {
+  for (const Uid uid : {5, 6, 7}) EXPECT_FALSE(EntityAutomationUnlock::GetUnlockState(uid));
+  Push(72, kComplete);
+  ASSERT_THAT(Heard(), ElementsAre("available 5 True", "available 6 True"));
+  base::FreshStart::Raise();
+  EXPECT_THAT(Heard(), ElementsAre("available 5 False", "available 6 False")) << "not 7, which was never claimable";
+  base::FreshStart::Raise();
+  EXPECT_THAT(Heard(), ElementsAre()) << "nothing left to say";
 }
 
 // An item that a scene writes without a level is of level 1, as in the other holders of static-property ids.
