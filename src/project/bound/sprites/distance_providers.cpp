@@ -203,7 +203,7 @@ class DPSpriteDistanceToSea : public DataProviderOf<Double> {
     try {
       if (outlines) scan.nearDistance = outlines->NearestDistance(position);
     } catch (const std::exception& error) {
-      Log::Error("DPSpriteDistanceToSea: {0}", error.what());
+      Log::Exception(error);
     }
     scan.done.store(true, std::memory_order_release);
   }

@@ -19,12 +19,14 @@ class Talks : public WholeClientTest {
         20  sprite=1 next=[21, 404]
         21  sprite=2 front=[20] next=[22] talks=[10]
         22  sprite=1 front=[21] next=[21]
-        10  sprite=2 next=[11]
+        10  sprite=2 next=[11, 12]
         11  sprite=3 front=[10] next=[10]
+        12  sprite=3 front=[10] next=[10]
     )");
     talks = TalkManager::ExternalAction;
     talks->GetTalkStartIds(0);
-    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！"));
+    // Each of the two ways back to 10 is told; the way back to 21, which does not start the chain, is not.
+    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！", "对话[10]循环依赖！"));
   }
 
   static std::string Talked() { return Dump(TalkManager::Instance()->GetTalkMap()); }
