@@ -159,6 +159,7 @@ class ResourceManager : public SingletonOf<ResourceManager>, public ITransaction
   void MergeContainers(Ptr<ResourceContainerMap> resourceMap);
   void OnResourceChange(const ResourceReceiveMessage& message);
   void ApplyPush(const ResourceReceiveMessage& message);
+  void ApplyPushedChanges(const ResourceReceiveMessage& message);
   void ResetCapacity(const CountMap& capacityMap);
   void ResetCurrency(const CountMap& currencyMap);
 

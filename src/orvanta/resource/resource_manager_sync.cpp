@@ -170,7 +170,19 @@ void ResourceManager::OnResourceChange(const ResourceReceiveMessage& message) {
 }
 
 void ResourceManager::ApplyPush(const ResourceReceiveMessage& message) {
-  TransactionScope transaction;
+  if (!ThreadManager::Instance()) {
+    TransactionScope transaction;
+    ApplyPushedChanges(message);
+    return transaction.Commit(false);
+  }
+  // A push that throws leaves its layer open: the end of its work item rolls all of it back, and names the push.
+  const Ptr<TransactionManager> transactions = TransactionManager::Instance();
+  if (!transactions->Start()) return;
+  ApplyPushedChanges(message);
+  transactions->Commit(false);
+}
+
+void ResourceManager::ApplyPushedChanges(const ResourceReceiveMessage& message) {
   ResetCapacity(message.capacityMap);
   ForEachPushed(*m_ResourceContainerMap, message.delResourceUidList,
                 [](Tid, ResourceContainer& container, Uid uid) { container.DeleteByUid(uid); });
@@ -184,7 +196,6 @@ void ResourceManager::ApplyPush(const ResourceReceiveMessage& message) {
                   container.AddResource(containerTid, pushed);
                 });
   ResetCurrency(message.currencyMap);
-  transaction.Commit(false);
 }
 
 void ResourceManager::ResetCapacity(const CountMap& capacityMap) {

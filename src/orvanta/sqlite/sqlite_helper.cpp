@@ -53,7 +53,7 @@ SqLiteHelper::SqLiteHelper(const Path& file, Synchronous synchronous, const char
     sqlite3_busy_timeout(m_DbConnection, kBusyMilliseconds);
     ExecuteQuery(synchronous == Synchronous::Off ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL");
   } catch (const SqLiteError& error) {
-    Log::Error("==SQLiteConnection err=={0}: {1}", file, error.what());
+    Log::Error("==SQLiteConnection err=={0}", error.what());
     sqlite3_close(std::exchange(m_DbConnection, nullptr));
   }
 }

@@ -327,10 +327,12 @@ void DataSyncManager::SendHeldRequests() {
 
 void DataSyncManager::OnSyncReply(const std::shared_ptr<const pb::data_sync>& sent, std::string_view data) {
   bool confirmed = false;
-  if (!Guarded([&] { confirmed = ParseMessage<pb::data_sync_back>(data).state(); })) {
+  try {
+    confirmed = ParseMessage<pb::data_sync_back>(data).state();
+  } catch (...) {
     // No other reply will come, and nothing could be sent behind this message.
     if (ForgetMessageInFlight()) EnterLoginWithError(table::ErrorCode::SERVER_ERROR);
-    return;
+    throw;  // for the network manager, which logs the reply that it could not hand over
   }
   if (!m_ReConnected) return TakeSyncReply(sent, confirmed);
   // A login reply that came first may still wait for the worker, which must find this change unconfirmed.

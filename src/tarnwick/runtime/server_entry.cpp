@@ -17,7 +17,7 @@ void ApplyServerEntry(std::string_view what, int64_t key, const std::function<vo
   try {
     apply();
   } catch (const std::exception& exception) {
-    return Log::Error("The server's {0} [{1}] cannot be applied: {2}", what, key, exception.what());
+    return Log::Exception(Error(Format("The server's {0} [{1}] cannot be applied: {2}", what, key, exception.what())));
   }
   transaction.Commit(/*requireSync=*/false);
 }

@@ -142,6 +142,18 @@ TEST_F(InventoryRuntimeTest, APushCanUnlockAContainerAndFillIt) {
   EXPECT_THAT(TakeErrors(), ElementsAre("货币容器52不存在！"));
 }
 
+TEST_F(InventoryRuntimeTest, APushThatFailsIsRolledBackWholeAndNamed) {
+  const Ref<Resource> wood = inventory->GetResourceByTid(M::kWood);
+  const int64_t before = wood->Count();
+  catalogue->push({.addResourceList = {{M::kBag, {Ref<Resource>()}}},
+                   .modResourceList = {{M::kBag, {Resource::New(wood->Uid(), M::kWood, before + 5)}}}});
+  Settle();
+  EXPECT_EQ(wood->Count(), before);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+  EXPECT_EQ(errors[1], "业务[ResourceManager.OnResourceChange]执行完未提交事务！");
+}
+
 TEST_F(InventoryRuntimeTest, APushCanUnlockACurrencyContainerAndFillIt) {
   constexpr Tid kTokens = 52;
   catalogue->containers[kTokens] = {.type = ContainerType::Currency};

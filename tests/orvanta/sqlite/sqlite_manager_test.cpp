@@ -266,7 +266,7 @@ TEST_F(LocalStore, AnObjectWithoutACodecIsKeptAsItsFieldsAndReadsBackAsANewOne) 
 
 TEST_F(LocalStore, AFileThatCannotBeOpenedIsLoggedAndFailsEveryStatement) {
   SqLiteHelper helper(folder / "no/such/folder.db", SqLiteHelper::Synchronous::Off);
-  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("==SQLiteConnection err==")));
+  EXPECT_THAT(TakeErrors(), ElementsAre("==SQLiteConnection err==unable to open database file"));
   EXPECT_THROW(helper.Exist("T"), SqLiteError);
 }
 

@@ -421,7 +421,9 @@ TEST_F(DataSync, AnUnreadableConfirmationEndsTheLoginToo) {
   Change(1);
   const pb::c2s request = ExpectChange(1);
   server.Send(ReplyPayload(request.cmd(), request.seq(), true, "\xff\xff"));
-  Await([&] { return !TakeErrors().empty(); });
+  std::vector<std::string> errors;
+  Await([&] { return !(errors = TakeErrors()).empty(); });
+  EXPECT_THAT(errors, testing::ElementsAre(Format("接收数据异常: {0}, //8=", request.cmd()), testing::_));
   EXPECT_FALSE(sync->HasDataLogin());
   EXPECT_EQ(TakeShownError(), "server error");
 }

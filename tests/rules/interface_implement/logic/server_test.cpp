@@ -320,6 +320,7 @@ TEST_F(LogicWithServer, ABadEntryIsNamedAndCostsTheOthersNothing) {
   Push({unknownKind, PlotMessage(2, "owner: 4 flow_running {key: 404 value {}}"), PlotMessage(3)},
        "dynamic_attribute {key: 902 value {id: 123456}}");
   Digest();
+  EXPECT_THAT(log.Texts(LogLevel::Exception), ElementsAre(HasSubstr("entity [2] cannot be applied")));
   EXPECT_THAT(TakeErrors(), testing::IsSupersetOf({HasSubstr("动态属性[900]数据类型[123456]未被支持！"),
                                                    HasSubstr("entity [2] cannot be applied: there is no flow [404]"),
                                                    HasSubstr("动态属性[902]数据类型[123456]未被支持！")}));
