@@ -362,10 +362,12 @@ TEST_F(PelicanFlight, APelicanGoneOutOfSightIsDrawnAgainAsItFliesBack) {
   Order(0, 0, 0);
   orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
   Start();
+  const Ptr<Transform> body = look->GetTransform();
+  const Vec3 home = body->Position();
   SetDelivery(0, orvanta::Time::NowMillisecond(), 8);
   for (int step = 0; step < 100 && birds[0]->RenderState(); ++step) StepSeconds(0.1);
   ASSERT_FALSE(birds[0]->RenderState()) << "flown out of sight";
-  const Ptr<Transform> body = look->GetTransform();
+  EXPECT_GT((body->Position() - home).LengthSquared(), 1.f) << "it flew off in sight before it was hidden";
   int drawnMoves = 0, hiddenMoves = 0;
   for (int frame = 0; frame < 1000 && !Shown(parts[0]->rewardObj); ++frame) {
     const Vec3 before = body->Position();

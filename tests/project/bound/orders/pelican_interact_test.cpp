@@ -4,6 +4,8 @@
 #include "project/bound/sprites/dp_sprite_interaction_instance_id.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_alive.h"
+#include "project/scene/scene_manager.h"
+#include "project/ui/holders/scene_holders.h"
 #include "rules/logic/properties.schema.h"
 #include "rules/structure/records/orders.h"
 #include "rules/table/fight.schema.h"
@@ -72,6 +74,33 @@ TEST_F(PelicanTaps, APelicansDeliveredOrderIsCollectedAndAnUnsentOneOpened) {
     Click(Node("Tap"));
     EXPECT_EQ(Collected(), collected) << "sent " << ago << " ms before the tap";
   }
+}
+
+TEST_F(PelicanTaps, TheInteractUidIsThatOfThePelicanOfTheIndexInTheCurrentScene) {
+  InstallTable<FightAttributeTypeTable>(R"({"3001009": {"tid": 3001009, "base_value": 1, "calc": 1}})");
+  CompleteFightAttributeTypes();
+  InstallTable<FightConstantTable>(R"({"2": {"tid": 2, "value": 1}})");
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  // Once it runs, pelicans are heard as they come, whichever scene they come in.
+  Show(R"("Index": {"components": {"DPStorageForInt64": {}}},
+          "Uid": {"components": {"DPExpressOrderInteractUid": {"indexDataProvider": "/Index"}}})");
+  Store("Index", int64_t{0});
+  EXPECT_EQ(Stored<Int64>("Uid"), 0);
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  for (const auto& [scene, uid] : {std::pair{elsewhere, 9}, std::pair{Scene::Active(), 8}}) {
+    const Ref<SceneObject> slot = SceneObject::CreateDormant("Slot");
+    slot->AddComponent<PelicanIndex>([](PelicanIndex& made) { made.value = 2; });
+    const Ptr<SceneObject> bird = SceneObject::Create("Bird", slot);
+    bird->AddComponent<PelicanHelper>();
+    bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                       [uid](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = uid; });
+    slot->MoveToScene(scene);
+  }
+  Store("Index", int64_t{2});
+  EXPECT_EQ(Stored<Int64>("Uid"), 8) << "the pelican of another scene is passed over";
+  Store("Index", int64_t{3});
+  EXPECT_EQ(Stored<Int64>("Uid"), 0);
+  SceneManager::SetCurrentScene(0);
 }
 
 // A tap closes the form that the pelican's buttons sit in once the order form is there; a direct trigger, which runs as

@@ -183,6 +183,21 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
   EXPECT_EQ(Shown<Int64>(tech), 0);
 }
 
+TEST_F(SodaBook, AHeldLevelTakesThePlaceOfThePlaceholderAtTheHeadOfTheList) {
+  Start({});
+  const Ref<List<Int64>> held = List<Int64>::New(std::vector<int64_t>{2});
+  const auto list = AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(held)}});
+  ASSERT_EQ(Dump(list->Value()), "[7, 2]");
+  const Ref<Int64> placeholder = Cast<Int64>(Cast<List<Int64>>(list->Value())->GetItem(0));
+  const int32_t life = placeholder->Life();
+  const Ref<Int64> seven = Int64::New(7);
+  held->AddItem(seven);
+  Step();
+  EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "line C is shown once";
+  EXPECT_TRUE(Same(Cast<List<Int64>>(list->Value())->GetItem(0), seven));
+  EXPECT_NE(placeholder->Life(), life);
+}
+
 TEST_F(SodaBook, ResearchListsLinesAtTheirLastLevelFirstThenByTheUnlockLevelOfTheNext) {
   Start({60});
   // 7 ends its line; the next levels of 2 and 5 unlock at 1 (then the tid decides), that of 1 at 2.

@@ -316,6 +316,20 @@ TEST_F(ResourceSprites, TheShipsContainerIsPlacedEvenIfItsDisplayWasHiddenMeanwh
   EXPECT_EQ(container->GetTransform()->Position(), (Vec3{3, 4, 0}));
 }
 
+TEST_F(ResourceSprites, AShipsContainerRemovedWhileWaitingForTheMainShipIsLeftAlone) {
+  Start({});
+  const auto display = SceneObject::Create("Ship display")->AddComponent<ShipShownForDrops>();
+  const Ptr<SceneObject> ship = SceneObject::Create("Ship");
+  display->Show(7, ship);
+  Destroy(SpriteResource::GetResourceContainer(Scene::Active(), true));
+  Step(2);
+  display->SetMainShipEntityUid(7);
+  Step(2);
+  EXPECT_FALSE(display->Owner()->FindChild("ShipResContainer"));
+  const Ptr<SceneObject> again = SpriteResource::GetResourceContainer(Scene::Active(), true);
+  EXPECT_TRUE(Same(again->Parent(), display->Owner())) << "a new one is made";
+}
+
 TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {
   const Ptr<Scene> scene = Scene::Active();
   EXPECT_THROW(SpriteResource::GetResourceContainer(Scene::Create("bare.scene"), false), Error);

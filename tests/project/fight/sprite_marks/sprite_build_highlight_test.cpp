@@ -125,9 +125,17 @@ TEST_F(BuildHighlights, APublisherWhoseProviderIsRebuiltKeepsOneEntryAndHearsOnl
   EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{8})) << "the old value no longer feeds it";
   now->SetValue(10);
   EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{10}));
+  // A new value object holding the same number is followed all the same.
+  const Ref<Int64> twin = Int64::New(10);
+  provider->Give(twin);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{10}));
+  now->SetValue(12);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{10})) << "the replaced object no longer feeds it";
+  twin->SetValue(11);
+  EXPECT_EQ(BuildHighlightId::IdList(), (std::vector<int64_t>{11}));
   publisher->SetEnabled(false);
   EXPECT_TRUE(BuildHighlightId::IdList().empty());
-  now->SetValue(11);
+  twin->SetValue(13);
   EXPECT_TRUE(BuildHighlightId::IdList().empty()) << "a disabled publisher hears nothing";
 }
 
