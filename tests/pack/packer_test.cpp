@@ -323,6 +323,19 @@ TEST_F(PackerTest, AHandInMayWaitForATalkOnTheWayThatStartsItsTask) {
   }
 }
 
+// A character that a story point moves stands in the scene where only the scene's file names it, its row there
+// naming no sprite.
+TEST_F(PackerTest, ACharacterThatOnlyTheScenesFileNamesStandsThere) {
+  folder.Write("content/boat.table",
+               "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
+               "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=0 uid=2\ntable TaskTable\n  Meet = 601\n"
+               "table StoryTable\n  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointNpcTransform\", "
+               "parameters: {\"npc\": \"3101\", \"scene\": \"1001100102\"}}]]");
+  folder.Write("content/boat.scene",
+               R"({"objects": {"Mate": {"components": {"SpriteNpc": {"spriteId": 3101, "uidInScene": 2}}}}})");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
