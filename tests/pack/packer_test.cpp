@@ -1210,7 +1210,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/wardrobe.table:4: SkinStoreTable row 9: skin_part=10002: the item 9"},
       {"tables/market.table",
        "table ResourcePackageTable\n  2  resource=[Pearl] count=[2]\n"
-       "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[Farm]\nentity Farm = 910",
+       "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[Farm]\nentity Farm = 910\n"
+       "  flow Calc = 911\n    NOW_TIME",
        "@/tables/market.table:4: TwResourceConversionTable row 1: entities=910: no flow of the entity 910",
        "tables/stall.table", stall.c_str()},
       {"tables/field.table",
