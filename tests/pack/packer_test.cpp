@@ -323,6 +323,19 @@ TEST_F(PackerTest, AHandInMayWaitForATalkOnTheWayThatStartsItsTask) {
   }
 }
 
+// A character that a story point moves stands in the scene where only the scene's file names it, its row there
+// naming no sprite.
+TEST_F(PackerTest, ACharacterThatOnlyTheScenesFileNamesStandsThere) {
+  folder.Write("content/boat.table",
+               "table SceneTable\n  SceneCode.SHIP  engine=\"boat.scene\"\ntable SpriteTable\n  Mate = 3101\n"
+               "table SceneSpriteTable\n  1  scene=SceneCode.SHIP sprite=0 uid=2\ntable TaskTable\n  Meet = 601\n"
+               "table StoryTable\n  Meet  nodes=[[{customType: \"Project.Story.Point.StoryPointNpcTransform\", "
+               "parameters: {\"npc\": \"3101\", \"scene\": \"1001100102\"}}]]");
+  folder.Write("content/boat.scene",
+               R"({"objects": {"Mate": {"components": {"SpriteNpc": {"spriteId": 3101, "uidInScene": 2}}}}})");
+  EXPECT_NO_THROW(PackContent(content, package));
+}
+
 TEST_F(PackerTest, WritesIntoNoFolderThatIsNotItsOwn) {
   const Path letter = folder.Write("letters/first.txt", "Dear");
   for (const Path& target : {folder / "letters", content, content / "out", folder.Root()}) {
@@ -1197,7 +1210,8 @@ TEST(PackerProgram, AMistakeStopsItAndSaysWhere) {
        "@/tables/wardrobe.table:4: SkinStoreTable row 9: skin_part=10002: the item 9"},
       {"tables/market.table",
        "table ResourcePackageTable\n  2  resource=[Pearl] count=[2]\n"
-       "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[Farm]\nentity Farm = 910",
+       "table TwResourceConversionTable\n  1  input=[1] output=2 entities=[Farm]\nentity Farm = 910\n"
+       "  flow Calc = 911\n    NOW_TIME",
        "@/tables/market.table:4: TwResourceConversionTable row 1: entities=910: no flow of the entity 910",
        "tables/stall.table", stall.c_str()},
       {"tables/field.table",

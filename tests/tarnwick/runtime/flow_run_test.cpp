@@ -3,6 +3,8 @@
 #include "support/tarnwick/logic_test.h"
 #include "tarnwick/runtime/success_actions.h"
 
+#include <thread>
+
 namespace tarnwick {
 namespace {
 
@@ -292,6 +294,19 @@ TEST_F(Runs, AStacksSuccessActionsRunNewestFirstInTheirOwnPlaces) {
   });
   Settle();
   EXPECT_THAT(done, ElementsAre("a2", "x", "b2", "a1", "b1"));
+}
+
+// A run that commits on a worker leaves its success actions to the main thread.
+TEST_F(Runs, AWorkersSuccessActionsAreDoneOnTheMainThread) {
+  std::thread::id doneOn;
+  OnWorker([&] {
+    TransactionManager& transactions = *TransactionManager::Instance();
+    ASSERT_TRUE(transactions.Start());
+    Manager().WhenRequestSucceeds([&doneOn] { doneOn = std::this_thread::get_id(); });
+    transactions.Commit(/*requireSync=*/false);
+  });
+  Settle();
+  EXPECT_EQ(doneOn, std::this_thread::get_id());
 }
 
 TEST_F(Runs, PropertiesGoBackToWhereTheirGroupsKeepThem) {

@@ -116,6 +116,15 @@ TEST_F(ResourceUnits, LookUpsGiveTheStackOrACopyOfAPart) {
   ExpectRefusal("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.4", 0);
 }
 
+// Asking for all of a stack hands on the stack itself, not a refusal.
+TEST_F(ResourceUnits, TheFirstLookUpOfAWholeStackHandsOnTheStack) {
+  Own({{Items::kWood, 5}});
+  const Ref<Resource> wood = StackOf(Items::kWood);
+  Give({CountMap{{wood->Uid(), 5}}});
+  ASSERT_TRUE(RunSteps("RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST CONTAINER=Bag RESOURCE_UID_COUNT_MAP=given.1"));
+  EXPECT_TRUE(Same(Output<Ref<Resource>>(Code::RESOURCE_HANDLE_EXTRACT_FOR_UID_COUNT_MAP_FIRST), wood));
+}
+
 TEST_F(ResourceUnits, ARefusedLookUpCopiesNoPartOff) {
   Own({{Items::kWood, 5}});
   const Ref<Resource> wood = StackOf(Items::kWood);
