@@ -1,7 +1,5 @@
 #include "project/effect/resource_important_tip.h"
 
-#include <algorithm>
-
 #include "base/system/fresh_start.h"
 #include "display/ui/canvas.h"
 #include "forms/form/form_manager.h"
@@ -11,12 +9,13 @@
 namespace project {
 
 void ResourceImportantTip::AddToPreventList(Ptr<RefCounted> object) {
-  if (!s_PreventShowComponentList.Add(object)) return;
+  if (PreventList().Contains(object)) return;
+  HeldBack::AddToPreventList(object);
   if (const Ptr<ResourceImportantTip> tip = s_Instance) tip->Refresh();
 }
 
 void ResourceImportantTip::RemoveFromPreventList(Ptr<RefCounted> object) {
-  s_PreventShowComponentList.Remove(object);
+  HeldBack::RemoveFromPreventList(object);
   if (const Ptr<ResourceImportantTip> tip = s_Instance) tip->Refresh();
 }
 
@@ -57,9 +56,7 @@ void ResourceImportantTip::Refresh() {
     }
   }
   // A member that is gone holds nothing back, or a hold that nobody can take back would hide the tip for good.
-  const bool held = std::ranges::any_of(s_PreventShowComponentList,
-                                        [](const Weak<RefCounted>& member) { return static_cast<bool>(member); });
-  const bool show = !covered && !held;
+  const bool show = !covered && !Prevented();
   for (const Weak<Component>& each : components) {
     if (each) each->SetEnabled(show);
   }

@@ -3,12 +3,13 @@
 
 #include "engine/scene/component.h"
 #include "forms/form/form.h"
+#include "project/base/held_back.h"
 #include "project/common.h"
 
 namespace project {
 
 /// Shows its behaviours only while no ordinary form covers it and its prevent list is empty. Main thread.
-class ResourceImportantTip : public Component {
+class ResourceImportantTip : public Component, public HeldBack<ResourceImportantTip> {
   REFLECTED(ResourceImportantTip);
 
  public:
@@ -16,14 +17,9 @@ class ResourceImportantTip : public Component {
 
   /// A destroyed tip counts as absent.
   static Ptr<ResourceImportantTip> Instance() { return s_Instance; }
-  /// No duplicates. The list lives for the process.
+  /// As the list's own, and the tip shows or hides at once. The list lives for the process.
   static void AddToPreventList(Ptr<RefCounted> object);
   static void RemoveFromPreventList(Ptr<RefCounted> object);
-  static const OrderedSet<Weak<RefCounted>>& PreventList() { return s_PreventShowComponentList; }
-  /// Forgets the members that are gone; those alive still hold.
-  static void ForgetGoneHolders() {
-    s_PreventShowComponentList.RemoveIf([](const Weak<RefCounted>& member) { return !member; });
-  }
 
   /// Whether `form` hides a tip that is not in it.
   static bool Covers(const Form& form);
@@ -36,7 +32,6 @@ class ResourceImportantTip : public Component {
 
  private:
   static inline Weak<ResourceImportantTip> s_Instance;
-  static inline OrderedSet<Weak<RefCounted>> s_PreventShowComponentList;
   std::vector<Subscription> m_FormEvents;
 };
 
