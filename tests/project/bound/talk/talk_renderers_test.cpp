@@ -49,6 +49,27 @@ table InteractiveFunctionTable
                    many, functions));
   }
   CompiledContent InstallText(std::string_view text) override { return InstallGameContent(text); }
+
+  /// The player's options of the talks in /Options, a button each in the row that it returns.
+  Ptr<SceneObject> ShowOptions() {
+    content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+        "Id": {"components": {"DPStorageForInt64": {}}}}})");
+    Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Row": {"components": {"RectTransform": {}}},
+        "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+          "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+    Settle();
+    return Node("Row");
+  }
+
+  /// The talks of the buttons shown, in the row's order.
+  static std::vector<int64_t> ShownOptions(const Ptr<SceneObject>& row) {
+    std::vector<int64_t> talks;
+    for (const Ptr<SceneObject>& button : row->Children()) {
+      if (button->ActiveSelf()) talks.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
+    }
+    return talks;
+  }
 };
 
 TEST_F(TalkRenderers, TheCloseButtonShowsOnlyOnTheLastLine) {
@@ -167,23 +188,9 @@ TEST_F(TalkRenderers, AForcedTalkWaitsForItsFormToCloseOpensItOnceAndReportsItsE
 }
 
 TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossLists) {
-  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
-      "Id": {"components": {"DPStorageForInt64": {}}}}})");
-  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
-      "Row": {"components": {"RectTransform": {}}},
-      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
-        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
-  Settle();
-  const Ptr<SceneObject> row = Node("Row");
+  const Ptr<SceneObject> row = ShowOptions();
   ASSERT_EQ(row->ChildCount(), 3);
-  const auto shown = [&] {
-    std::vector<int64_t> talks;
-    for (int i = 0; i < row->ChildCount(); ++i) {
-      const Ptr<SceneObject> button = row->Child(i);
-      if (button->ActiveSelf()) talks.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
-    }
-    return talks;
-  };
+  const auto shown = [&] { return ShownOptions(row); };
   const auto offer = [&](std::vector<int64_t> talks) {
     Part<DPStorageForList>("Options").Clear();
     for (const int64_t talk : talks) Part<DPStorageForList>("Options").Add(Int64::New(talk));
@@ -219,14 +226,7 @@ TEST_F(TalkRenderers, OptionsOfThePlayerGetAButtonEachAndKeepTheirButtonsAcrossL
 // The same options offered again while a button is still loading: the option gets one button, and the second load is
 // kept hidden for later.
 TEST_F(TalkRenderers, AnOptionOfferedAgainWhileItsButtonLoadsGetsOneButton) {
-  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
-      "Id": {"components": {"DPStorageForInt64": {}}}}})");
-  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
-      "Row": {"components": {"RectTransform": {}}},
-      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
-        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
-  Settle();
-  const Ptr<SceneObject> row = Node("Row");
+  const Ptr<SceneObject> row = ShowOptions();
   ASSERT_EQ(row->ChildCount(), 3);
   for (int offers = 0; offers < 2; ++offers) {
     Part<DPStorageForList>("Options").Clear();
@@ -235,11 +235,7 @@ TEST_F(TalkRenderers, AnOptionOfferedAgainWhileItsButtonLoadsGetsOneButton) {
   }
   ASSERT_EQ(row->ChildCount(), 3) << "the fourth button still loads";
   Settle();
-  std::vector<int64_t> shown;
-  for (const Ptr<SceneObject>& button : row->Children()) {
-    if (button->ActiveSelf()) shown.push_back(Shown<Int64>(button->FindInChildren<DPStorageForInt64>()));
-  }
-  EXPECT_THAT(shown, testing::UnorderedElementsAre(20, 21, 22, 23));
+  EXPECT_THAT(ShownOptions(row), testing::UnorderedElementsAre(20, 21, 22, 23));
   EXPECT_EQ(row->ChildCount(), 5);
 }
 
