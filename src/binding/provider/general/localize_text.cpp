@@ -22,7 +22,9 @@ std::string FormattedTextProvider::Fill(const std::string& pattern) {
 }
 
 std::string DPLocalizeText::Compute() {
-  return Fill(LocalizationManager::Instance()->GetString(localizeTextId).value_or(""));
+  // A missing text is empty, and follows none of its arguments.
+  const std::optional<std::string> pattern = LocalizationManager::Instance()->GetString(localizeTextId);
+  return pattern ? Fill(*pattern) : std::string();
 }
 
 /// The text's id comes from a provider. When that changes to an id without a text, the old text stays.

@@ -20,8 +20,9 @@ class DPEntityCount : public DataProviderOf<Int64> {
     RegisterCollectionEvent(logic->GetEntities());
     return Int64::New(Count());
   }
-  void OnItemAdd() override { Publish(Count()); }
-  void OnItemDeleted() override { Publish(Count()); }
+  // Entities of other tids leave the value as it is, unassigned.
+  void OnItemAdd() override { PublishIfChanged(Count()); }
+  void OnItemDeleted() override { PublishIfChanged(Count()); }
 
   /// Over a snapshot of the map, which the worker may be changing.
   int64_t Count() const {

@@ -119,6 +119,20 @@ TEST_F(GeneralProviderTest, TextsFollowTheirArgumentsAndSurviveBadIdsAndPatterns
 
   EXPECT_EQ(Shown<String>(AddBound("DPLocalizeText", {{"localizeTextId", int64_t{1}}})), "{0}/{1}");
   EXPECT_EQ(Shown<String>(AddBound("DPLocalizeText", {{"localizeTextId", int64_t{99}}})), "");
+
+  // Without a text there is nothing to fill: the arguments are not followed, and the empty text is not written again.
+  const Ref<Int64> argument = Int64::New(1);
+  const auto missing = AddBound(
+      "DPLocalizeText", {{"localizeTextId", int64_t{99}}, {"dataProviders", std::vector<Any>{Given(argument)}}});
+  EXPECT_EQ(Shown<String>(missing), "");
+  int assigned = 0;
+  const Subscription sets =
+      String::OnSetEvent.Subscribe([&](Ptr<ObjectOf<std::string>> target, const std::string&, const std::string&) {
+        assigned += Same(target, missing->Value());
+      });
+  argument->SetValue(2);
+  Step();
+  EXPECT_EQ(assigned, 0);
 }
 
 TEST_F(GeneralProviderTest, TheFirstTrueConditionChooses) {

@@ -19,6 +19,13 @@ TEST_F(EntityCount, FollowsTheEntitiesOfItsTidUntilTheLastIsGone) {
   AddEntity(kWell);
   Settle();
   EXPECT_EQ(Shown<Int64>(count), 2);
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, count->Value()); });
+  const Ref<Entity> other = AddEntity(kWell);
+  OnWorker([&] { Manager().RemoveEntity(other->Uid()); });
+  Settle();
+  EXPECT_EQ(assigned, 0) << "entities of another tid leave the count alone";
   OnWorker([&] {
     Manager().RemoveEntity(first->Uid());
     Manager().RemoveEntity(second->Uid());
