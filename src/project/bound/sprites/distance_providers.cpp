@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/system/fresh_start.h"
+#include "base/system/this_thread.h"
 #include "binding/base/data_provider_of.h"
 #include "engine/frame/frame.h"
 #include "engine/scene/transform.h"
@@ -104,7 +105,9 @@ class SeaScanThread {
 
  private:
   void Loop() {
-    pthread_setname_np(pthread_self(), "SpriteBase");
+    ThisThread::Name("SpriteBase");
+    // The lowest priority: a scan may take frames, the frames may not wait for it.
+    ThisThread::Lowest();
     for (;;) {
       std::function<void()> scan;
       {
@@ -125,6 +128,8 @@ class SeaScanThread {
   bool m_Running = false;
   std::thread m_Thread;
 };
+
+void PostSeaScan(std::function<void()> scan) { SeaScanThread::Instance().Post(std::move(scan)); }
 
 void JoinSeaScans() { SeaScanThread::Instance().Join(); }
 
@@ -220,7 +225,7 @@ class DPSpriteDistanceToSea : public DataProviderOf<Double> {
       // The scan reads only this copy, which the main thread never changes.
       std::shared_ptr<const SeaOutlines> outlines = SeaOutlines::Of(sprite->Combine2D());
       const auto scan = std::make_shared<Scan>();
-      SeaScanThread::Instance().Post([scan, outlines = std::move(outlines), at = Vec2{position.x, position.y}] {
+      PostSeaScan([scan, outlines = std::move(outlines), at = Vec2{position.x, position.y}] {
         AsyncTask(*scan, outlines, at);
       });
       while (!scan->done.load(std::memory_order_acquire)) co_await Wait::EndOfFrame();

@@ -17,6 +17,8 @@ struct SeaOutlines {
   double NearestDistance(Vec2 position) const;
 };
 
+/// Runs `scan` on the scan thread, after the scans queued before it.
+void PostSeaScan(std::function<void()> scan);
 /// Waits until the scans queued so far are done and their thread has ended.
 void JoinSeaScans();
 

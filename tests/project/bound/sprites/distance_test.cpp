@@ -1,3 +1,6 @@
+#include <pthread.h>
+
+#include "base/system/this_thread.h"
 #include "display/physics/colliders.h"
 #include "project/bound/sprites/sea_distance.h"
 #include "project/common.h"
@@ -99,6 +102,18 @@ TEST_F(SpriteDistances, AnOutlineCopyIsImmutableAndTakenAgainOnlyWhenTheGroundCh
   EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({1, 3}), 1, 1e-3);
   EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({3, 1}), 1, 1e-3);
   EXPECT_NEAR(SeaOutlines::Of(ground)->NearestDistance({2.5f, 2.5f}), std::sqrt(0.5), 1e-3);
+}
+
+TEST_F(SpriteDistances, ScansRunOnTheirOwnThreadAtTheLowestPriority) {
+  int niceness = 0;
+  char name[16] = {};
+  PostSeaScan([&] {
+    niceness = ThisThread::Niceness();
+    pthread_getname_np(pthread_self(), name, sizeof name);
+  });
+  JoinSeaScans();
+  EXPECT_STREQ(name, "SpriteBase");
+  EXPECT_EQ(niceness, 19);
 }
 
 }  // namespace
