@@ -252,7 +252,7 @@ void OtherPlayerDisplayManager::OnShipInfo(int64_t roleUid, const pb::net_ship_b
     }
   }
   // The visit is a change of scene for the forms, but for the one that names the visited player.
-  const std::string kept = FormNameOfPath(live ? live->formName : std::string());
+  const std::string kept = FormNameOfTemplate(live ? live->formName : std::string());
   FormManager::CloseFormBy([&](Ptr<Form> form) { return form->CloseOnSceneChange() && form->Name() != kept; });
   RoleChanged();
   if (ShowShipSprites) ShowShipSprites(true);

@@ -8,11 +8,14 @@
 #include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
 #include "forms/form/form.h"
+#include "forms/form/form_manager.h"
+#include "orvanta/asset/asset_manager.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/time/time.h"
 #include "project/base/dp_role_uid.h"
 #include "rules/protobuf/net_login.pb.h"
 #include "rules/structure/tarnwick_utility.h"
+#include "support/base/heard_events.h"
 #include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/engine/temp_content.h"
@@ -302,6 +305,26 @@ TEST_F(VisitForm, TheFormNamesTheVisitedPlayerOnceItsStoragesHoldValues) {
   StepFrames(3);
   EXPECT_EQ(Shown<Int64>(who->FindComponent<DPStorageForInt64>()), kVisited);
   EXPECT_EQ(Shown<String>(who->FindComponent<DPStorageForString>()), "Ann");
+}
+
+// The form is named by its template's id; the visit closes the scene's forms but for one of that name.
+TEST_F(VisitForm, AVisitClosesTheScenesFormsButItsOwn) {
+  content.Write("ui/visit.template", R"({"components": {"UI.Form": {}}})");
+  content.Write("ui/bag.template", R"({"components": {"UI.Form": {}}})");
+  visits->FindComponent<Display>()->formName = AssetManager::AssetPathToGuid("ui/visit.template");
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  Display::Hide();
+  Settle();
+
+  FormManager::Open("ui/bag");
+  std::vector<std::string> closed;
+  Hear(FormManager::FormClose, [&](Ptr<Form> form) { closed.push_back(form->Name()); });
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), Ship());
+  Await([] { return !Display::IsLoading(); });
+  EXPECT_THAT(closed, testing::ElementsAre("bag"));
 }
 
 TEST_F(OtherShip, AVisitLoadsWhileOneOfItsDisplaysLoads) {
