@@ -50,16 +50,24 @@ TEST_F(BatchExecuteTest, AReplacedEntryMovesByItsNewKey) {
       {0, {"1:0", "0:1", "2:3", "3:5"}},
       {2, {"0:1", "1:2", "2:3", "3:5"}},
   };
+  std::vector<int64_t> added;
   for (const auto& [key, order] : cases) {
     Batch().Clear();
     const int64_t a = Add(1), x = Add(2);
     Add(3), Add(5);
+    const Subscription heard = Batch().OnFlowAdd.Subscribe(
+        [&](const TarnwickBatchExecuteManager::Flow& flow) { added.push_back(flow.flowUid); });
     EXPECT_EQ(Batch().ReplaceFlow(x, Subject()->Uid(), 801, key, {}), x);
     EXPECT_EQ(Order(a), order) << key;
   }
+  EXPECT_THAT(added, testing::IsEmpty()) << "a replacement in place adds nothing";
   // One that is not queued is added, with a new uid.
+  const Subscription heard = Batch().OnFlowAdd.Subscribe(
+      [&](const TarnwickBatchExecuteManager::Flow& flow) { added.push_back(flow.flowUid); });
   const int64_t last = Batch().Flows().back().flowUid;
-  EXPECT_GT(Batch().ReplaceFlow(-5, Subject()->Uid(), 801, 9, {}), last);
+  const int64_t made = Batch().ReplaceFlow(-5, Subject()->Uid(), 801, 9, {});
+  EXPECT_GT(made, last);
+  EXPECT_THAT(added, ElementsAre(made));
   EXPECT_EQ(Batch().FlowCount(), 5);
 }
 
