@@ -25,8 +25,9 @@ class Talks : public WholeClientTest {
     )");
     talks = TalkManager::ExternalAction;
     talks->GetTalkStartIds(0);
-    // Each of the two ways back to 10 is told; the way back to 21, which does not start the chain, is not.
-    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！", "对话[10]循环依赖！"));
+    // The chain of 10 is told once, though two of its talks lead back to it; the way back to 21, which does not
+    // start the chain, is not told.
+    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！"));
   }
 
   static std::string Talked() { return Dump(TalkManager::Instance()->GetTalkMap()); }
