@@ -112,6 +112,22 @@ TEST_F(Talks, AChainThatTheClientChangesIsWrittenBackWhole) {
   EXPECT_THAT(later.update_talks().at(10).value(), ElementsAre(10, 11));
 }
 
+TEST_F(Talks, AChangeCommittedWithoutSyncIsNotSentByALaterCommit) {
+  (*saved.talks.mutable_talks_map())[20].add_value(20);
+  LogIn();
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->GetItem(20)->AddItem(Int64::New(21));
+    transaction.Commit(false);
+  });
+  OnWorker([] {
+    TransactionScope transaction;
+    transaction.Commit(true);
+  });
+  Digest();
+  EXPECT_THAT(server.received, IsEmpty()) << "the talk map is as the last commit left it";
+}
+
 TEST_F(Talks, ALaterLoginWithNoTalksKeepsNothingOfTheEarliersChains) {
   (*saved.talks.mutable_talks_map())[20].add_value(20);
   (*saved.talks.mutable_talks_map())[10].add_value(10);
