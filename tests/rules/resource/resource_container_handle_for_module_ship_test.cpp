@@ -3,16 +3,37 @@
 
 #include <atomic>
 
+#include "orvanta/data_structure/scalar.h"
 #include "orvanta/resource/resource_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "rules/base/visited_entities.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/rules/game_resources.h"
+#include "tarnwick/external_action/host_interfaces.h"
 
 namespace rules {
 namespace {
 
 constexpr Tid kBackpack = 1, kModuleShip = 8001, kChest = 8002, kMast = 10;
+
+/// Keeps the uid that each flow is asked about, in the order asked.
+class UidCodec : public ICodec {
+ public:
+  std::string EncodeServer(Ptr<Object> value) override {
+    std::lock_guard lock(m_Mutex);
+    m_Uids.push_back(Cast<Int64>(value)->Value());
+    return {};
+  }
+  Ref<Object> DecodeServer(std::string_view) override { return nullptr; }
+  std::vector<Uid> Uids() {
+    std::lock_guard lock(m_Mutex);
+    return m_Uids;
+  }
+
+ private:
+  std::mutex m_Mutex;
+  std::vector<Uid> m_Uids;
+};
 
 class ModuleShipHandle : public orvanta::RuntimeTest {
  protected:
@@ -77,7 +98,9 @@ TEST_F(ModuleShipHandle, AnotherContainerAddedLaterNeitherStartsTheFlowNorStopsT
   EXPECT_EQ(flowRuns, 1);
 }
 
-TEST_F(ModuleShipHandle, AModuleShipThatComesWithModulesStartsTheFlowForEach) {
+TEST_F(ModuleShipHandle, AModuleShipThatComesWithModulesStartsTheFlowForEachFromTheLast) {
+  const auto codec = std::make_shared<UidCodec>();
+  RegisterExternalAction(codec);
   OnWorker([] {
     TransactionScope transaction;
     const Ref<ResourceContainerMap>& containers = ResourceManager::Instance()->GetAllResourceContainers();
@@ -91,6 +114,7 @@ TEST_F(ModuleShipHandle, AModuleShipThatComesWithModulesStartsTheFlowForEach) {
   EXPECT_EQ(flowRuns, 3);
   Arrive(kModuleShip, 504);
   EXPECT_EQ(flowRuns, 4) << "and it follows the new list";
+  EXPECT_THAT(codec->Uids(), testing::ElementsAre(503, 502, 501, 504));
 }
 
 TEST_F(ModuleShipHandle, OnlyTheModuleShipsRemovalStopsTheFlow) {

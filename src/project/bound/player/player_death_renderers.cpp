@@ -7,9 +7,9 @@
 #include "binding/renderer/renderer.h"
 #include "display/behaviour/behaviour_tree.h"
 #include "display/behaviour/tree_variable.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "orvanta/asset/asset_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/thread/thread_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
@@ -113,8 +113,10 @@ class DRPlayerDeathHandle : public DataRenderer {
     if (!player || player->Active()) return;
     const Ptr<SceneManager> scenes = SceneManager::Instance();
     if (scenes && !scenes->IsShipScene()) {
+      // The scene that the game plays, which the asset manager leaves as soon as the next one begins to load.
+      const Ptr<Scene> played = Scene::FindByHandle(SceneManager::CurrentScene());
       PlayerDeathEventReport::Reporter.ReportEvent(
-          {.sceneId = SceneManager::GetSceneTid(AssetManager::CurrentScene())});
+          {.sceneId = SceneManager::GetSceneTid(played ? played->Path() : "")});
     }
     if (InDungeon()) return;  // a dungeon has its own way with deaths
     SetDead(true);

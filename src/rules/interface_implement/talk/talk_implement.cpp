@@ -14,6 +14,7 @@ namespace {
 
 std::unordered_set<Tid> SpeakersOfChain(const NpcTalkTable& start) {
   std::unordered_set<Tid> speakers, seen{start.tid};
+  bool cyclic = false;
   for (std::vector<Tid> pending{start.tid}; !pending.empty();) {
     const RowPtr<NpcTalkTable> talk = NpcTalkTable::Get(pending.back());
     pending.pop_back();
@@ -21,10 +22,11 @@ std::unordered_set<Tid> SpeakersOfChain(const NpcTalkTable& start) {
     speakers.insert(talk->sprite);
     for (const Tid next : talk->next) {
       if (seen.insert(next).second) pending.push_back(next);
-      // Every way back to the first talk is told, so each can be found in the table.
-      if (next == start.tid) Log::Error("对话[{0}]循环依赖！", start.tid);
+      cyclic = cyclic || next == start.tid;
     }
   }
+  // Once for the chain, however many of its talks lead back to the first.
+  if (cyclic) Log::Error("对话[{0}]循环依赖！", start.tid);
   return speakers;
 }
 

@@ -2,9 +2,12 @@
 
 #include "display/behaviour/tree_asset.h"
 #include "engine/assets/assets.h"
+#include "engine/scene/scene.h"
 #include "fight_scene/fight.h"
+#include "orvanta/asset/asset_manager.h"
 #include "project/common.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/scene/scene_manager.h"
 #include "project/talk_window/talk_controller.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
@@ -24,11 +27,15 @@ class PlayerDeath : public logic::FeatureTest {
   static constexpr int64_t kDead = 77;
 
   void SetUp() override {
-    StartFeature("G_DUNGEON", std::string(R"(
+    StartFeature("G_DUNGEON",
+                 std::string(R"(
 table DungeonTable
   Cave = 5
+table SceneTable
+  11  engine="island"
 )")
-                                  .append(kFightRowsContent));
+                     .append(kFightRowsContent),
+                 {&TypeOf<AssetManager>()});
     CompleteFightAttributeTypes();
     player = SceneObject::Create("Player")->AddComponent<SpritePlayer>();
     StepUntil([&] { return player->Fight()->IsInitialized(); });
@@ -59,6 +66,22 @@ TEST_F(PlayerDeath, OnBoardThePlayerIsRevivedAtOnceWithSomeSoda) {
   EXPECT_EQ(soda->Value(), 1);
   const Ptr<Boolean> dead = As<Boolean>(player->GetVariable(kDead));
   EXPECT_FALSE(dead && dead->Value());
+}
+
+TEST_F(PlayerDeath, TheDeathIsReportedInTheSceneThatTheGameStillPlays) {
+  const Ptr<Scene> island = Scene::Create("island");
+  SceneObject::Create("Scenes")->AddComponent<SceneManager>([](SceneManager& scenes) { scenes.SetEnabled(false); });
+  SceneManager::SetCurrentScene(island->Handle());
+  AssetManager::Instance()->SetCurrentScene("cove");  // as once the load of the next scene has begun
+  binding::AddBound<DataRenderer>("DRPlayerDeathHandle", {{"spritePlayer", Ptr<Component>(player)},
+                                                          {"dataProvider", Given(soda)},
+                                                          {"inBordDataProvider", Given(Boolean::New(true))}});
+  Settle();
+  Reports();
+  Die();
+  const Texts reports = Reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_THAT(reports, testing::Each(R"(death {"scene":11})"));
 }
 
 TEST_F(PlayerDeath, ARevivalStillQueuedWhenTheRendererLetsGoOfTheSodaDoesNothing) {

@@ -25,8 +25,9 @@ class Talks : public WholeClientTest {
     )");
     talks = TalkManager::ExternalAction;
     talks->GetTalkStartIds(0);
-    // Each of the two ways back to 10 is told; the way back to 21, which does not start the chain, is not.
-    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！", "对话[10]循环依赖！"));
+    // The chain of 10 is told once, though two of its talks lead back to it; the way back to 21, which does not
+    // start the chain, is not told.
+    EXPECT_THAT(TakeErrors(), ElementsAre("对话[10]循环依赖！"));
   }
 
   static std::string Talked() { return Dump(TalkManager::Instance()->GetTalkMap()); }
@@ -109,6 +110,22 @@ TEST_F(Talks, AChainThatTheClientChangesIsWrittenBackWhole) {
   EXPECT_THAT(later.update_talks(),
               testing::UnorderedElementsAre(testing::Key(20), testing::Key(10), testing::Key(30)));
   EXPECT_THAT(later.update_talks().at(10).value(), ElementsAre(10, 11));
+}
+
+TEST_F(Talks, AChangeCommittedWithoutSyncIsNotSentByALaterCommit) {
+  (*saved.talks.mutable_talks_map())[20].add_value(20);
+  LogIn();
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->GetItem(20)->AddItem(Int64::New(21));
+    transaction.Commit(false);
+  });
+  OnWorker([] {
+    TransactionScope transaction;
+    transaction.Commit(true);
+  });
+  Digest();
+  EXPECT_THAT(server.received, IsEmpty()) << "the talk map is as the last commit left it";
 }
 
 TEST_F(Talks, ALaterLoginWithNoTalksKeepsNothingOfTheEarliersChains) {
