@@ -57,8 +57,9 @@ TEST_F(ScrollViews, AGridSizesItsContentAndRefreshesWhatRemains) {
   EXPECT_EQ(updates.size(), 26u) << "once as it is shown, and once for the reload";
 
   updates.clear();
+  view->ItemReload.Add([this](Ptr<ScrollViewBase>) { updates.push_back(0); });
   view->ReloadData(2);
-  EXPECT_THAT(updates, ElementsAre(1, 2));
+  EXPECT_THAT(updates, ElementsAre(1, 2, 0)) << "the reload is told after the items that remain are refreshed";
   EXPECT_FALSE(view->GetItem(2));
   EXPECT_EQ(view->FindAllInChildren<Image>().size(), 3u);
 

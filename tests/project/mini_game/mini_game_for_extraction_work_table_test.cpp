@@ -100,6 +100,24 @@ TEST_F(ExtractionMiniGameTest, PointsThatReachTheProductsExactlyMakeOne) {
   EXPECT_EQ(game->currentPoint(), 0);
 }
 
+TEST_F(ExtractionMiniGameTest, PointsAreToldAfterTheJudgementAndBeforeTheProduct) {
+  const Subscription points = game->OnCurrentPointChanged.Subscribe(
+      [this] { heard.push_back("points " + std::to_string(game->currentPoint())); });
+  game->LoadJson(std::string(kConfig));
+  EXPECT_THAT(Heard(), ElementsAre("points 0")) << "loading resets the points";
+  Scroll(10);
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("miss")) << "a miss leaves the points alone";
+  Scroll(100);
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("perfect", "points 3"));
+  Scroll(100);
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("manufacture", "points 1", "normal"));
+  game->ResetState();
+  EXPECT_THAT(Heard(), ElementsAre("points 0"));
+}
+
 TEST_F(ExtractionMiniGameTest, TheHitEffectTriggersOnAPerfectPressAndOnAProductButNotOnAMiss) {
   const engine::TempContent content;
   content.Write("hit.controller", R"({"parameters": {"提炼成功": "Trigger", "完美": "Trigger"},
