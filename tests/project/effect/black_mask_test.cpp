@@ -188,6 +188,8 @@ TEST_F(BlackMaskTest, APreventComponentFreezesTheFadeAndRestartsItWhenItLeaves) 
 }
 
 TEST_F(BlackMaskTest, ASecondTriggerIsRefusedAndTheSameOneRestarts) {
+  int starts = 0;
+  const Subscription counting = BlackMaskManager::BlackMaskStart.Subscribe([&] { ++starts; });
   const Ptr<CountingTrigger> other = SceneObject::Create("Other")->AddComponent<CountingTrigger>();
   const Ptr<CountingEffect> first = AddEffect(false);
   EXPECT_FALSE(m_Manager->StartBlackMask(nullptr, {}, false, false));
@@ -196,10 +198,12 @@ TEST_F(BlackMaskTest, ASecondTriggerIsRefusedAndTheSameOneRestarts) {
   EXPECT_TRUE(TakeErrors().empty()) << "quiet";
   EXPECT_FALSE(m_Manager->StartBlackMask(other.Get(), {}, false, false));
   EXPECT_EQ(TakeErrors(), std::vector<std::string>{"黑幕效果执行中触发了另一个黑幕"});
+  EXPECT_EQ(starts, 1) << "a refused start says nothing";
   Step();
   EXPECT_EQ(first->runs, 1);
   const Ptr<CountingEffect> second = AddEffect();
-  EXPECT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {second}, false, false));
+  EXPECT_TRUE(m_Manager->StartBlackMask(m_Trigger.Get(), {second}, 0.0f, 0.0f, false, false));
+  EXPECT_EQ(starts, 2) << "the same trigger starts again";
   Step(2);
   EXPECT_EQ(second->runs, 1);
   EXPECT_EQ(m_Trigger->overs, 1) << "the new list replaced the unfinished one";

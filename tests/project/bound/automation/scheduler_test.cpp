@@ -360,6 +360,35 @@ TEST_F(TaskList, RecordsComeBackFromTheirPoolsClean) {
   EXPECT_EQ(StepResultInfo::Failure()->GetFreezeData(), nullptr);
 }
 
+// What hangs on a task's reset or recycling hears of it once: first the recycling, then the reset it brings. A handler
+// that throws is logged and ends that raise, and is dropped with the rest.
+TEST_F(TaskList, ATasksCleanUpsRunOnceInOrderAndAThrowOnlyEndsTheirRaise) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = NewTask(Now());
+  std::vector<std::string> heard;
+  task->ClearListening.Add([&] { heard.push_back("clear"); });
+  task->ResetTemp();
+  task->ResetTemp();
+  EXPECT_THAT(heard, ElementsAre("clear"));
+
+  heard.clear();
+  task->ClearListening.Add([&] { heard.push_back("clear"); });
+  task->Recycling.Add([&](Ptr<AutomationTask> recycled) {
+    heard.push_back(Same(recycled, task) ? "recycling" : "recycling another");
+    throw Error("a handler fails");
+  });
+  task->Recycling.Add([&](Ptr<AutomationTask>) { heard.push_back("after the throw"); });
+  task->Recycle();
+  EXPECT_THAT(heard, ElementsAre("recycling", "clear"));
+  EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("a handler fails")));
+
+  heard.clear();
+  const Ref<AutomationTask> again = NewTask(Now());
+  ASSERT_EQ(again.Get(), task.Get()) << "the pooled task";
+  again->Recycle();
+  EXPECT_THAT(heard, IsEmpty()) << "the handlers went with the first life";
+}
+
 TEST_F(TaskList, ABlockOfDelaysIsPaidBeforeItsFirstStepAndStartsAreAnnouncedEachTime) {
   AutomationTaskInfo::SetKinds({{.tid = kWork, .stepLists = [] {
                                    using Step = AutomationStepInfo::Step;

@@ -107,6 +107,9 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   std::vector<std::string> seen;
   const Subscription shows = GuideManager::OnGuideShow.Subscribe([&](int64_t) { seen.push_back("show"); });
   const Subscription hides = GuideManager::OnGuideHide.Subscribe([&](int64_t) { seen.push_back("hide"); });
+  std::vector<int32_t> references;  // as each change tells of it
+  const Subscription changes =
+      GuideManager::OnReferenceChanged.Subscribe([&] { references.push_back(GuideManager::Reference()); });
 
   done->SetValue(true);  // as an earlier run of the guide left it
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
@@ -141,6 +144,7 @@ TEST_F(Guide, TwoStepsRunInOrderAndTheGuideIsThenDone) {
   EXPECT_TRUE(StoryManager::PreventList().Empty());
   EXPECT_TRUE(DRTaskNotice::PreventList().Empty()) << "the task notices go on";
   EXPECT_EQ(seen, (std::vector<std::string>{"show", "hide", "show", "hide"}));
+  EXPECT_EQ(references, (std::vector<int32_t>{GuideManager::kFirstReference, -1, 5, -1}));
 
   GuideManager::Show(first, GuideManager::kFirstReference, kVariable, T::TouchDown, true);
   EXPECT_EQ(GuideManager::Reference(), -1) << "a done step is never shown again";
