@@ -147,7 +147,6 @@ void TalkController::NextTalk() {
 
 void TalkController::OnOver(int64_t talkId, bool ok) {
   OverTalkCallBack(talkId);
-  if (!IsRunning()) return;  // closed meanwhile: there is no next line to show
   const Ptr<TalkManager> talks = TalkManager::Instance();
   const Tid next = talks ? talks->GetNextTalkId(talkId) : 0;
   if (next == 0) return;  // the chain ends on this line; the window's quit button closes it
@@ -156,6 +155,7 @@ void TalkController::OnOver(int64_t talkId, bool ok) {
         "有下一句对话，但是完成当前对话[{0}]失败，可能是因为当前对话配置的【开始任务、完成任务、完成任务投入】执行失败",
         talkId);
   }
+  if (!IsRunning()) return;  // closed meanwhile: there is no window to show the next line in
   if (!currentTalkIdStorage.Lock() || IsPlayerLine(next)) return;  // the player's options come next
   ShowLine(next);
 }

@@ -8,6 +8,7 @@
 #include "rules/network/network_manager.h"
 #include "rules/talk/talk_manager.h"
 #include "support/project/talk_window.h"
+#include "support/rules/scripted_talks.h"
 
 namespace project {
 namespace {
@@ -61,6 +62,27 @@ TEST_F(TalkControllerWindow, GoesThroughACharactersLinesAndStopsAtThePlayersOpti
   EXPECT_EQ(Controller().GetCurrentTalk(), 13);
   EXPECT_THAT(over, ElementsAre(10, 11, 12, 13));
   EXPECT_EQ(OpenWindows(), 1);
+}
+
+// A line that the server refuses to finish stays, and says why the next one does not come, also to a window that was
+// closed while it waited for the answer.
+TEST_F(TalkControllerWindow, ALineTheServerRefusesToFinishStaysAndSaysSo) {
+  auto& server = static_cast<ScriptedTalks&>(*TalkManager::ExternalAction);
+  server.server = true;
+  server.verdict = false;
+  ASSERT_TRUE(Controller().EnterStartTalkId(1));
+  Controller().NextTalk();
+  Settle();
+  EXPECT_EQ(Controller().GetCurrentTalk(), 10);
+  EXPECT_EQ(Stored(), 10);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("完成当前对话[10]失败")));
+
+  Controller().NextTalk();
+  FormManager::Close("talk");
+  Settle();
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("完成当前对话[10]失败")));
+  EXPECT_THAT(over, ElementsAre(10, 10));
+  EXPECT_THAT(server.requested, ElementsAre(10, 10));
 }
 
 TEST_F(TalkControllerWindow, ClosesItsWindowWhenThereIsNothingToSay) {
