@@ -56,7 +56,9 @@ TEST_F(WeaponMakers, BuffsShowAsWholePercentOrFlooredAndCurrencyAsAReduction) {
   EXPECT_EQ(Shown<Double>(shown["Currency"]), -20);
   EXPECT_EQ(Shown<Double>(shown["Stamina"]), 0);
   EXPECT_FALSE(Shown<Boolean>(shown["StaminaState"])) << "no bonus";
-  EXPECT_TRUE(Shown<Boolean>(shown["CurrencyState"]));
+  for (const char* state : {"DurabilityState", "QualityState", "CurrencyState"}) {
+    EXPECT_TRUE(Shown<Boolean>(shown[state])) << state << ": each buff shows its line";
+  }
   OnWorker([&] { maker->BuffList()->AddItem(Buff::New(Id("Sturdy"), 0, 100)); });
   Settle();
   EXPECT_EQ(Shown<Double>(shown["Durability"]), 12) << "the later buff of a type wins";

@@ -15,6 +15,7 @@
 #include "project/player_control/player_control_manager.h"
 #include "project/player_control/player_transport_data.h"
 #include "project/scene/scene_manager.h"
+#include "project/tilemap/tilemap_collider_combine.h"
 #include "rules/table/fight.schema.h"
 #include "support/fight_scene/probe_nodes.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -269,6 +270,23 @@ TEST_F(PlayerSprites, ALayerMappingNeverMovesObjectsOnLayerZero) {
   EXPECT_EQ(root->Layer(), 7);
   EXPECT_EQ(zero->Layer(), 0);
   EXPECT_EQ(deep->Layer(), 8);
+}
+
+// With the mapping switched off the player's objects keep their layers; switching it on applies the layer's mapping,
+// and switching on what is already on does nothing.
+TEST_F(PlayerSprites, TheLayerMappingAppliesWhenSwitchedOnAndNotAgain) {
+  const Ptr<SpritePlayer> player = AddPlayer(false);
+  player->SetAutoLayerReplaceState(false);
+  player->Owner()->SetLayer(5);
+  const Ptr<TilemapColliderCombine2D> ground = SceneObject::Create("Ground")->AddComponent<TilemapColliderCombine2D>(
+      [](TilemapColliderCombine2D& made) { made.layerMappings = {{.originLayer = 5, .layer = 7}}; });
+  player->SetCombine2D(ground);
+  EXPECT_EQ(player->Owner()->Layer(), 5) << "switched off";
+  player->SetAutoLayerReplaceState(true);
+  EXPECT_EQ(player->Owner()->Layer(), 7);
+  player->Owner()->SetLayer(5);
+  player->SetAutoLayerReplaceState(true);
+  EXPECT_EQ(player->Owner()->Layer(), 5) << "already on";
 }
 
 // On its first frame the player brings the view that follows it straight onto itself, and leaves a view that follows
