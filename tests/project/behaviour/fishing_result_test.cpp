@@ -96,6 +96,9 @@ TEST_F(FishingResultTest, NoBiteWithoutARodAnIslandRowOrAChallenge) {
   const Ptr<display::BehaviourTree> zero = Fishing(1);
   EXPECT_EQ(Tick(zero), TaskStatus::Failure) << "weights summing to 0 draw fish 0, which has no challenge";
   EXPECT_EQ(Tick(Fishing(2)), TaskStatus::Failure) << "an island without pools";
+  // A weight beyond the island's pools draws none of them; only its own pool's fish could bite.
+  InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [11], "weight": [0, 5]}})");
+  EXPECT_EQ(Tick(Fishing(1)), TaskStatus::Failure) << "the draw fell on the weight without a pool";
   player->Resource = nullptr;
   InstallTable<IslandFishPoolTable>(R"({"1": {"tid": 1, "fish_pool": [11], "weight": [1]}})");
   EXPECT_EQ(Tick(Fishing(1)), TaskStatus::Failure) << "holding nothing";

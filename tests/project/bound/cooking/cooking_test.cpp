@@ -48,6 +48,11 @@ TEST_F(Cooking, AFormulaCanBeCookedWhileTheBackpackHoldsEnough) {
   EXPECT_TRUE(Shown<Boolean>(can)) << "another container";
   TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, rice, 3, 0);
   EXPECT_FALSE(Shown<Boolean>(can));
+  // A major ingredient alone, with the auxiliary one there, is heard too.
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, rice, 0, 1);
+  EXPECT_FALSE(Shown<Boolean>(can)) << "1 rice is not 3";
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, Resource::New(77, Id("Fish"), 3), 0, 3);
+  EXPECT_TRUE(Shown<Boolean>(can)) << "3 fish, and the rice beside them";
 }
 
 TEST_F(Cooking, TheOddsOfADishAndItsPool) {

@@ -122,6 +122,7 @@ table AnswerBookPageAdditionalInfoTable
   const Change steps[] = {
       {{{2, kOver}}, {"available 102", "unlocked 102", "unlocked 103"}},
       {{{20, kOver}}, {"claimed 101", "claimed 102"}},
+      {{{3, kComplete}}, {"available 103"}},
       {{{3, kOver}}, {"claimed 103", "claimed 104", "unlocked 104"}},
   };
   Play(steps);
