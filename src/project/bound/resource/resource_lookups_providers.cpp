@@ -86,14 +86,27 @@ class DPResourceContainerCheck : public DataProviderOf<Boolean> {
     Watch(dataProvider);
     RegisterCollectionEvent(m_Container->Resources());
     RegisterChangeEvent(m_Container->Resources());
-    return Boolean::New(Holds());
+    return Boolean::New(Holds(*dataProvider));
   }
-  void OnValueChange() override { Publish(Holds()); }
-  void OnItemAdd() override { Publish(Holds()); }
-  void OnItemDeleted() override { Publish(Holds()); }
+  // The stack of the uid coming or going sets the value; every other stack is heard only through the list's change,
+  // which follows each edit and looks again. A new uid is looked for as its change carries it.
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (IsOfUid(item)) Publish(true);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (IsOfUid(item)) Publish(false);
+  }
+  void OnEachValueChange(const ValueChange& change) override {
+    const bool ofUid = Same(change.obj, dataProvider.Value()) && change.value.Is<int64_t>();
+    Publish(Holds(ofUid ? change.value.int64Value() : *dataProvider));
+  }
 
-  bool Holds() const {
-    const Uid uid = *dataProvider;
+  bool IsOfUid(const ItemEvent& item) const {
+    const Ptr<Resource> stack = As<Resource>(item.value.ObjectValue());
+    return stack && stack->Uid() == *dataProvider;
+  }
+
+  bool Holds(Uid uid) const {
     return m_Container && std::ranges::any_of(*m_Container->Resources(),
                                               [&](const Ref<Resource>& stack) { return stack->Uid() == uid; });
   }

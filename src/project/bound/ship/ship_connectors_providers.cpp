@@ -75,12 +75,15 @@ class DPShipConnectorState : public DataProviderOf<Boolean> {
     return Boolean::New(CalcState());
   }
   void OnValueChange() override { Publish(CalcState()); }
-  void OnItemAdd() override {
-    WatchConnectors();
+  // Each entry added or removed is answered on its own.
+  void OnEachItemAdd(const ItemEvent& item) override {
+    RegisterChangeEvent(item.Element());
     Publish(CalcState());
   }
-  void OnEachItemDeleted(const ItemEvent& item) override { UnRegisterChangeEvent(item.Element()); }
-  void OnItemDeleted() override { Publish(CalcState()); }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    UnRegisterChangeEvent(item.Element());
+    Publish(CalcState());
+  }
 
   void WatchConnectors() {
     for (const Ref<Int64>& value : connectorsForEntityUidDataProvider->Values()) RegisterChangeEvent(value);

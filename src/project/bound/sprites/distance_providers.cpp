@@ -155,7 +155,7 @@ class DPSpriteDistance : public DataProviderOf<Double> {
   void OnUpdate() override {
     const Ptr<SpriteBase> sprite = m_Sprite;
     if (!sprite || !CurrentValue() || Unchanged(sprite->Position(), m_SpritePosition)) return;
-    PublishIfChanged(Distance(*sprite));
+    Publish(Distance(*sprite));
   }
   float Distance(const SpriteBase& sprite) const {
     const Vec3 at = sprite.Position() + offset;

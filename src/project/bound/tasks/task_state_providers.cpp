@@ -172,7 +172,8 @@ class DPMainTaskIsTargetState : public DataProviderOf<Boolean> {
   }
   void Dispose() override { m_TaskList.clear(); }
   bool Check() { return CheckTaskState(RepresentativeTask(*taskTidDataProvider), *spriteTidDataProvider, targetState); }
-  void OnValueChange() override { Publish(Check()); }
+  // Each relied value that changed is answered on its own.
+  void OnValueChangeOf(Ptr<Object>, const Reference&) override { Publish(Check()); }
   void OnTaskStateChange(Ptr<Task> task, TaskState, TaskState) {
     if (task && Result() && std::ranges::find(m_TaskList, task->Tid()) != m_TaskList.end()) Publish(Check());
   }

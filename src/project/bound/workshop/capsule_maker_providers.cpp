@@ -179,25 +179,47 @@ DESCRIBE(DPCapsuleFormulaLimitLevel, "Project.Tarnwick.DataProvider")
     .Relied(FIELD(formulaDataProvider))
     .Field(FIELD(limitLevelUpMapDataProvider));
 
-/// The comfort of the decorations in a container, each entry once whatever its count.
-class DPDecorationComfortValue : public ComputedProvider<Int64> {
+/// The comfort of the decorations in a container, each entry once whatever its count. Summed at the start, then kept
+/// up entry by entry: an entry that is no decoration leaves it as it is.
+class DPDecorationComfortValue : public DataProviderOf<Int64> {
   REFLECTED(DPDecorationComfortValue);
 
   int64_t resourceContainer = 0;
 
-  Ref<Object> Initialize() override { return Container() ? ComputedProvider::Initialize() : nullptr; }
-  int64_t Compute() override {
-    const Ref<ResourceContainer> container = Container();
-    if (!container) return 0;
+  Ref<Object> Initialize() override {
+    m_Counted.Clear();
+    const Ref<ResourceContainer> container = FindResourceContainer(resourceContainer);
+    if (!container) return nullptr;
+    RegisterCollectionEvent(container->Resources());
     int64_t comfort = 0;
-    for (const Ref<Resource>& entry : *Track(container->Resources())) {
-      if (const RowPtr<DecorationInfoTable> row = entry ? DecorationInfoTable::Get(entry->Tid()) : nullptr) {
-        comfort += row->comfort_value;
-      }
-    }
-    return comfort;
+    for (const Ref<Resource>& entry : *container->Resources()) comfort += Count(entry).value_or(0);
+    return Int64::New(comfort);
   }
-  Ref<ResourceContainer> Container() const { return FindResourceContainer(resourceContainer); }
+  void Dispose() override { m_Counted.Clear(); }
+
+  /// Its comfort, noted for when it goes; none for an entry that is no decoration.
+  std::optional<int64_t> Count(const Ref<Resource>& entry) {
+    const RowPtr<DecorationInfoTable> row = entry ? DecorationInfoTable::Get(entry->Tid()) : nullptr;
+    if (!row) return std::nullopt;
+    m_Counted.Set(entry, row->comfort_value);
+    return row->comfort_value;
+  }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (!Result()) return;
+    if (const std::optional<int64_t> comfort = Count(item.Element<Resource>())) Publish(Result()->Value() + *comfort);
+  }
+  // The entry may be blank by now: it is known by identity, with the comfort it was counted with.
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ref<Resource> entry = item.Element<Resource>();
+    const int64_t* counted = entry ? m_Counted.Find(entry) : nullptr;
+    if (!Result() || !counted) return;
+    const int64_t comfort = *counted;
+    m_Counted.Remove(entry);
+    Publish(Result()->Value() - comfort);
+  }
+
+  /// The decorations counted in, each with its comfort.
+  OrderedMap<Ref<Resource>, int64_t> m_Counted;
 };
 
 DESCRIBE(DPDecorationComfortValue, "Project.Tarnwick.DataProvider").Field(FIELD(resourceContainer));

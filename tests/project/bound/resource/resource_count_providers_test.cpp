@@ -267,6 +267,17 @@ TEST_F(ResourceCountProviders, LookupsFollowTheContainer) {
   Step();
   EXPECT_EQ(Cast<Resource>(live->Value())->Uid(), 3);
   EXPECT_TRUE(Shown<Boolean>(held));
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, held->Value()); });
+  OnWorker([&] {
+    const Ptr<ResourceContainer> container = ResourceManager::Instance()->GetResourceContainer(1);
+    const Ref<Resource> other = Resource::New(9, kWood, 1);
+    container->Resources()->AddItem(other);
+    container->Resources()->DelItem(container->Resources()->GetItemIndex(other));
+  });
+  Step();
+  EXPECT_EQ(assigned, 2) << "another uid's stack is heard only through the list's change after each edit";
   EXPECT_FALSE(
       AddBound("DPResourceContainerCheck", {{"dataProvider", Given(uid)}, {"resContainerTid", int64_t{77}}})->Value());
 }

@@ -78,6 +78,15 @@ TEST_F(ShipConnectors, AModuleReachesTheMainShipThroughTheModulesProviders) {
   maps[4]->GetItem(1)->SetValue(20);
   Step();
   EXPECT_TRUE(Shown<Boolean>(none));
+
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, none->Value()); });
+  maps[4]->SetItem(2, Int64::New(21));
+  maps[4]->SetItem(3, Int64::New(22));
+  maps[4]->DelItem(3);
+  Step();
+  EXPECT_EQ(assigned, 3) << "each entry added or removed writes the state";
 }
 
 // The providers that outlive a fresh start still lead a later one to the main ship.

@@ -33,16 +33,17 @@ TEST_F(SpriteDistances, TheDistanceInTheLevelFromThisObjectFollowsTheSpriteOnceI
   EXPECT_EQ(Shown<Double>(distance), static_cast<double>(std::sqrt(52.f)));
   EXPECT_FALSE(Of("DPSpriteDistance", {{"spriteDataProvider", Given(Int64::New(2))}})->Value());
 
-  // Followed frame after frame, it is assigned only when it changes: every assignment is announced.
+  // Once the sprite has left where it stood at the start, the distance is written again every frame, also while it
+  // stays the same.
   int assigned = 0;
   const Subscription sets = Double::OnSetEvent.Subscribe(
       [&](Ptr<ObjectOf<double>> target, double, double) { assigned += Same(target, distance->Value()); });
   Step(3);
-  EXPECT_EQ(assigned, 0);
+  EXPECT_EQ(assigned, 3);
   sprite->SetPosition({4, 5, 0});
   Step(3);
   EXPECT_EQ(Shown<Double>(distance), 5);
-  EXPECT_EQ(assigned, 1);
+  EXPECT_EQ(assigned, 6);
 }
 
 TEST_F(SpriteDistances, TheShoreIsTheNearestEdgeOfAnOuterOutlineMeasuredWhenTheSpriteMoves) {

@@ -140,12 +140,21 @@ TEST_F(TaskStateProviders, ClientAndDeliveryStartAfreshWhenTheirTaskOrSpriteChan
 TEST_F(TaskStateProviders, CanStartFollowsTheTasksThatHoldItBack) {
   Start({{11, TaskState::Start}});
   const Ref<Int64> task = Int64::New(21);  // its master, 10, is examined
-  const auto canStart = Of("DPMainTaskIsTargetState",
-                           {{"taskTidDataProvider", Given(task)}, {"spriteTidDataProvider", Given(Int64::New(0))}});
+  const Ref<Int64> sprite = Int64::New(0);
+  const auto canStart =
+      Of("DPMainTaskIsTargetState", {{"taskTidDataProvider", Given(task)}, {"spriteTidDataProvider", Given(sprite)}});
   SetEnum(canStart, "targetState", "CanStart");
   EXPECT_FALSE(Shown<Boolean>(canStart));
   SetState(11, TaskState::Over);
   EXPECT_TRUE(Shown<Boolean>(canStart)) << "a state change of its front task refreshes it";
+
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, canStart->Value()); });
+  task->SetValue(10);
+  sprite->SetValue(7);
+  Step();
+  EXPECT_EQ(assigned, 2) << "each relied value that changed writes the state";
 }
 
 TEST_F(TaskStateProviders, AMainTaskIsCompleteOnceItsSubTasksAreOverThoughItStillRuns) {

@@ -69,6 +69,23 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   EXPECT_EQ(Shown<Int64>(comfort), 13);
   EXPECT_FALSE(AddBound("DPDecorationComfortValue", {{"resourceContainer", int64_t{77}}})->Value());
 
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, comfort->Value()); });
+  CommitOnWorker([&] { Inventory().GetResourceContainer(1)->Resources()->AddItem(Resource::New(91, Id("Wood"), 1)); });
+  Settle();
+  EXPECT_EQ(assigned, 0) << "an entry that is no decoration leaves the comfort alone";
+  CommitOnWorker([&] {
+    const auto resources = Inventory().GetResourceContainer(1)->Resources();
+    resources->AddItem(Resource::New(92, Id("Rug"), 1));
+    for (int i = resources->Count() - 1; i >= 0; --i) {
+      if (resources->GetItem(i)->Uid() == 90) resources->DelItem(i);
+    }
+  });
+  Settle();
+  EXPECT_EQ(Shown<Int64>(comfort), 11);
+  EXPECT_EQ(assigned, 2) << "each decoration that comes or goes is counted on its own";
+
   const Ref<List<Int64>> studied = List<Int64>::New(std::vector<int64_t>{83, 81});
   const Ref<Dictionary<int64_t, Int64>> produced = Dictionary<int64_t, Int64>::New();
   produced->SetItem(83, Int64::New(5));
