@@ -286,6 +286,29 @@ TEST_F(ShipEntities, APartWhoseStateComesLaterShowsOnceItIsOnAndFollowsIt) {
   EXPECT_FALSE(Shown(display, sloop->Uid())) << "the state that came later is watched";
 }
 
+// A module follows its entry in the shown-state map, and goes, object and all, with its entity.
+TEST_F(ShipEntities, AModuleFollowsItsShownEntryAndGoesWithItsEntity) {
+  Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, hold->Uid()));
+  const auto show = [&](bool on) {
+    OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->GetItem(hold->Uid())->SetValue(on); });
+    Settle();
+  };
+  show(false);
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  show(true);
+  const Weak<SceneObject> object = Shown(display, hold->Uid());
+  ASSERT_TRUE(object);
+
+  OnWorker([&] { Manager().RemoveEntity(hold->Uid()); });
+  Settle();
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  EXPECT_FALSE(object) << "destroyed";
+}
+
 TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
   Part("Sloop");
   const auto display = Display();
