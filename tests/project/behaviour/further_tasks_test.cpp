@@ -278,6 +278,35 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
   EXPECT_EQ(Tick(revive), TaskStatus::Success);
   EXPECT_TRUE(sprite->Active());
   EXPECT_EQ(sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP)->Value(), 1);
+
+  // A sprite whose attributes hold no hit points is given the one.
+  sprite->SetActive(false);
+  sprite->Fight()->Attr().AttributeMap->DelItem(FightAttributeTypeCode::HP);
+  EXPECT_EQ(Tick(revive), TaskStatus::Success);
+  const Ref<Int64> hp = sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP);
+  ASSERT_TRUE(hp);
+  EXPECT_EQ(hp->Value(), 1);
+}
+
+// The renderer task needs renderers to switch; the visibility task sets what it is told.
+TEST_F(FurtherTasksTest, TheRendererStateNeedsRenderersAndTheVisibleStateIsSet) {
+  const auto render = [&](bool on) {
+    return Tick(Run(sprite, Format(R"({{"$type": "SpriteRendererEnabled", "enable": {0}}})", on ? "true" : "false")));
+  };
+  EXPECT_EQ(render(false), TaskStatus::Failure) << "no renderers";
+  EXPECT_TRUE(sprite->RenderState());
+  sprite->SetRenderers({sprite->Owner()->AddComponent<SpriteRenderer>()});
+  EXPECT_EQ(render(false), TaskStatus::Success);
+  EXPECT_FALSE(sprite->RenderState());
+  EXPECT_EQ(render(true), TaskStatus::Success);
+  EXPECT_TRUE(sprite->RenderState());
+
+  sprite->SetAllowCheckInView(false);  // in view, whatever the camera
+  for (const bool state : {false, true, false}) {
+    EXPECT_EQ(Tick(Run(sprite, Format(R"({{"$type": "SpriteVisibleState", "state": {0}}})", state ? "true" : "false"))),
+              TaskStatus::Success);
+    EXPECT_EQ(sprite->Visible(), state);
+  }
 }
 
 TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {
