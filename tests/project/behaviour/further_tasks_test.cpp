@@ -229,11 +229,34 @@ TEST_F(FurtherTasksTest, AWaitForTheEndSucceedsOnceTheAbilityEndsThoughItCannotF
   *static_cast<int32_t*>(coolDown->GetTypeInfo().FindField("mode")->In(*coolDown)) = 1;
   *static_cast<uint32_t*>(coolDown->GetTypeInfo().FindField("cd")->In(*coolDown)) = 1;
   ability->AddChild(coolDown);
+  const Ptr<display::BehaviourTree> canFire = Run(sprite, R"({"$type": "AssertAbilityCanFire", "abilityId": 12})");
+  EXPECT_EQ(Tick(canFire), TaskStatus::Success);
   const Ptr<display::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 12})");
   EXPECT_EQ(Tick(wait), TaskStatus::Running) << "fired";
   ability->Over();
   ASSERT_FALSE(ability->CanFire()) << "cooling down";
   EXPECT_EQ(Tick(wait), TaskStatus::Success);
+  EXPECT_EQ(Tick(canFire), TaskStatus::Failure);
+}
+
+// The effect conditions look at the effect of that id in the ability, and fail for an id that it does not hold.
+TEST_F(FurtherTasksTest, TheEffectConditionsFollowTheNamedEffectsFiring) {
+  const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectForever"});  // effect 100
+  const auto tree = [&](std::string_view type, uint32_t effect) {
+    return Run(sprite, Format(R"({{"$type": "{0}", "abilityId": 9, "effectId": {1}}})", type, effect));
+  };
+  const Ptr<display::BehaviourTree> fired = tree("AssertAbilityEffectFired", 100),
+                                    notFired = tree("AssertAbilityEffectNotFired", 100),
+                                    none = tree("AssertAbilityEffectFired", 101);
+  EXPECT_EQ(Tick(fired), TaskStatus::Failure);
+  EXPECT_EQ(Tick(notFired), TaskStatus::Success);
+  ability->Fire(NowMilliseconds());
+  ASSERT_TRUE(ability->Effects()[0]->FireState());
+  EXPECT_EQ(Tick(fired), TaskStatus::Success);
+  EXPECT_EQ(Tick(notFired), TaskStatus::Failure);
+  EXPECT_EQ(Tick(none), TaskStatus::Failure) << "no effect 101";
+  ability->Over();
+  EXPECT_EQ(Tick(fired), TaskStatus::Failure);
 }
 
 TEST_F(FurtherTasksTest, AFireThatWaitsRunsWhileItWaitsAndIsNotFiredAgainOnceItEnds) {
