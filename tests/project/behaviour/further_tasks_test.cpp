@@ -108,8 +108,13 @@ TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
   }
   const Ptr<display::BehaviourTree> exact =
       Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 8, "judgeType": "ExactlyEqualForDirection"})");
+  const Ptr<display::BehaviourTree> equal =
+      Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 24, "judgeType": "ExactlyEqual"})");
   manager->PlayerControl(16 | 8, 1);
   EXPECT_EQ(Tick(exact), TaskStatus::Success) << "the direction bits alone";
+  EXPECT_EQ(Tick(equal), TaskStatus::Success);
+  manager->PlayerControl(16, 1);
+  EXPECT_EQ(Tick(equal), TaskStatus::Failure) << "all the bits, not some";
 }
 
 TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
@@ -162,6 +167,14 @@ TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
   As<Int64>(GlobalVariable::GetVariable(kInteraction))->SetValue(target->uidInScene + 1);
   EXPECT_EQ(Tick(interaction), TaskStatus::Failure);
   EXPECT_FALSE(TargetOf(interaction)) << "a target that the interaction no longer names is dropped";
+
+  const Ptr<SpriteFight> aimed = AddSprite<SpriteFight>("aimed", {}, 31);
+  for (const auto& [aim, status] : {std::pair{31, TaskStatus::Success}, std::pair{32, TaskStatus::Failure}}) {
+    const Ptr<display::BehaviourTree> isAim =
+        Run(sprite, Format(R"({{"$type": "AssertSpriteTargetIsAim", "aimSpriteId": {0}}})", aim));
+    SetTarget(isAim, aimed);
+    EXPECT_EQ(Tick(isAim), status) << aim;
+  }
 }
 
 TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
