@@ -280,17 +280,18 @@ TEST_F(TouchTest, TheNearestTouchedResourceBecomesTheTarget) {
   EXPECT_EQ(Tick(tree), TaskStatus::Failure);
 }
 
-/// Task 7 is under way, 8 has reached its counters and 9 is over; 6 is none of the player's.
+/// Task 7 is under way, 8 has reached its counters, 9 is over, 10 has failed and 11 has its input handed in; 6 is none
+/// of the player's.
 class TaskStateTest : public TaskTest {
  protected:
   void StartSingletons() override {
     rules::InstallGameContent(std::string(rules::kTaskContent) +
-                              "table TaskTable  type=TaskTypeCode.MAIN\n  6\n  7\n  8\n  9\n");
+                              "table TaskTable  type=TaskTypeCode.MAIN\n  6\n  7\n  8\n  9\n  10\n  11\n");
     rules::InstallGameTasks();
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, PlayerControlManager>();
     OnWorker([] {
-      rules::LogInTasks(
-          {MakeTask(7), MakeTask(8, orvanta::TaskState::Complete), MakeTask(9, orvanta::TaskState::Over)});
+      rules::LogInTasks({MakeTask(7), MakeTask(8, orvanta::TaskState::Complete), MakeTask(9, orvanta::TaskState::Over),
+                         MakeTask(10, orvanta::TaskState::Failure), MakeTask(11, orvanta::TaskState::CompleteInput)});
     });
   }
   TaskStatus Ask(Tid task, std::string_view state) {
@@ -316,6 +317,18 @@ TEST_F(TaskStateTest, EachStateAsksTheTaskManagersQuestion) {
       {6, "RunningOrComplete", TaskStatus::Failure},
       {8, "CompleteAndInputEnough", TaskStatus::Success},
       {7, "CompleteAndInputEnough", TaskStatus::Failure},
+      {10, "Failure", TaskStatus::Success},
+      {9, "Failure", TaskStatus::Failure},
+      {11, "CompleteInput", TaskStatus::Success},
+      {8, "CompleteInput", TaskStatus::Failure},
+      {8, "CompleteNoInput", TaskStatus::Success},
+      {11, "CompleteNoInput", TaskStatus::Failure},
+      {8, "RunningOrCompleteNoInput", TaskStatus::Success},
+      {11, "RunningOrCompleteNoInput", TaskStatus::Failure},
+      {9, "CompleteOrOverNoInput", TaskStatus::Success},
+      {11, "CompleteOrOverNoInput", TaskStatus::Failure},
+      {11, "CompleteInputOrOver", TaskStatus::Success},
+      {8, "CompleteInputOrOver", TaskStatus::Failure},
   };
   for (const Case& each : cases) EXPECT_EQ(Ask(each.task, each.state), each.result) << each.task << " " << each.state;
 }

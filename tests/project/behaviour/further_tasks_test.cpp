@@ -108,8 +108,13 @@ TEST_F(FurtherTasksTest, APlayerControlOncePassesOnlyWhenTheButtonGoesDown) {
   }
   const Ptr<display::BehaviourTree> exact =
       Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 8, "judgeType": "ExactlyEqualForDirection"})");
+  const Ptr<display::BehaviourTree> equal =
+      Run(sprite, R"({"$type": "AssertPlayerControl", "playerControl": 24, "judgeType": "ExactlyEqual"})");
   manager->PlayerControl(16 | 8, 1);
   EXPECT_EQ(Tick(exact), TaskStatus::Success) << "the direction bits alone";
+  EXPECT_EQ(Tick(equal), TaskStatus::Success);
+  manager->PlayerControl(16, 1);
+  EXPECT_EQ(Tick(equal), TaskStatus::Failure) << "all the bits, not some";
 }
 
 TEST_F(FurtherTasksTest, AnAttackPassesOnceAndForFiveSecondsAfterwards) {
@@ -162,6 +167,14 @@ TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
   As<Int64>(GlobalVariable::GetVariable(kInteraction))->SetValue(target->uidInScene + 1);
   EXPECT_EQ(Tick(interaction), TaskStatus::Failure);
   EXPECT_FALSE(TargetOf(interaction)) << "a target that the interaction no longer names is dropped";
+
+  const Ptr<SpriteFight> aimed = AddSprite<SpriteFight>("aimed", {}, 31);
+  for (const auto& [aim, status] : {std::pair{31, TaskStatus::Success}, std::pair{32, TaskStatus::Failure}}) {
+    const Ptr<display::BehaviourTree> isAim =
+        Run(sprite, Format(R"({{"$type": "AssertSpriteTargetIsAim", "aimSpriteId": {0}}})", aim));
+    SetTarget(isAim, aimed);
+    EXPECT_EQ(Tick(isAim), status) << aim;
+  }
 }
 
 TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
@@ -229,11 +242,34 @@ TEST_F(FurtherTasksTest, AWaitForTheEndSucceedsOnceTheAbilityEndsThoughItCannotF
   *static_cast<int32_t*>(coolDown->GetTypeInfo().FindField("mode")->In(*coolDown)) = 1;
   *static_cast<uint32_t*>(coolDown->GetTypeInfo().FindField("cd")->In(*coolDown)) = 1;
   ability->AddChild(coolDown);
+  const Ptr<display::BehaviourTree> canFire = Run(sprite, R"({"$type": "AssertAbilityCanFire", "abilityId": 12})");
+  EXPECT_EQ(Tick(canFire), TaskStatus::Success);
   const Ptr<display::BehaviourTree> wait = Run(sprite, R"({"$type": "SpriteFireAbilityForWaitOver", "abilityId": 12})");
   EXPECT_EQ(Tick(wait), TaskStatus::Running) << "fired";
   ability->Over();
   ASSERT_FALSE(ability->CanFire()) << "cooling down";
   EXPECT_EQ(Tick(wait), TaskStatus::Success);
+  EXPECT_EQ(Tick(canFire), TaskStatus::Failure);
+}
+
+// The effect conditions look at the effect of that id in the ability, and fail for an id that it does not hold.
+TEST_F(FurtherTasksTest, TheEffectConditionsFollowTheNamedEffectsFiring) {
+  const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectForever"});  // effect 100
+  const auto tree = [&](std::string_view type, uint32_t effect) {
+    return Run(sprite, Format(R"({{"$type": "{0}", "abilityId": 9, "effectId": {1}}})", type, effect));
+  };
+  const Ptr<display::BehaviourTree> fired = tree("AssertAbilityEffectFired", 100),
+                                    notFired = tree("AssertAbilityEffectNotFired", 100),
+                                    none = tree("AssertAbilityEffectFired", 101);
+  EXPECT_EQ(Tick(fired), TaskStatus::Failure);
+  EXPECT_EQ(Tick(notFired), TaskStatus::Success);
+  ability->Fire(NowMilliseconds());
+  ASSERT_TRUE(ability->Effects()[0]->FireState());
+  EXPECT_EQ(Tick(fired), TaskStatus::Success);
+  EXPECT_EQ(Tick(notFired), TaskStatus::Failure);
+  EXPECT_EQ(Tick(none), TaskStatus::Failure) << "no effect 101";
+  ability->Over();
+  EXPECT_EQ(Tick(fired), TaskStatus::Failure);
 }
 
 TEST_F(FurtherTasksTest, AFireThatWaitsRunsWhileItWaitsAndIsNotFiredAgainOnceItEnds) {
@@ -278,6 +314,35 @@ TEST_F(FurtherTasksTest, ARevivalLeavesOneHitPoint) {
   EXPECT_EQ(Tick(revive), TaskStatus::Success);
   EXPECT_TRUE(sprite->Active());
   EXPECT_EQ(sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP)->Value(), 1);
+
+  // A sprite whose attributes hold no hit points is given the one.
+  sprite->SetActive(false);
+  sprite->Fight()->Attr().AttributeMap->DelItem(FightAttributeTypeCode::HP);
+  EXPECT_EQ(Tick(revive), TaskStatus::Success);
+  const Ref<Int64> hp = sprite->Fight()->Attr().AttributeMap->GetItem(FightAttributeTypeCode::HP);
+  ASSERT_TRUE(hp);
+  EXPECT_EQ(hp->Value(), 1);
+}
+
+// The renderer task needs renderers to switch; the visibility task sets what it is told.
+TEST_F(FurtherTasksTest, TheRendererStateNeedsRenderersAndTheVisibleStateIsSet) {
+  const auto render = [&](bool on) {
+    return Tick(Run(sprite, Format(R"({{"$type": "SpriteRendererEnabled", "enable": {0}}})", on ? "true" : "false")));
+  };
+  EXPECT_EQ(render(false), TaskStatus::Failure) << "no renderers";
+  EXPECT_TRUE(sprite->RenderState());
+  sprite->SetRenderers({sprite->Owner()->AddComponent<SpriteRenderer>()});
+  EXPECT_EQ(render(false), TaskStatus::Success);
+  EXPECT_FALSE(sprite->RenderState());
+  EXPECT_EQ(render(true), TaskStatus::Success);
+  EXPECT_TRUE(sprite->RenderState());
+
+  sprite->SetAllowCheckInView(false);  // in view, whatever the camera
+  for (const bool state : {false, true, false}) {
+    EXPECT_EQ(Tick(Run(sprite, Format(R"({{"$type": "SpriteVisibleState", "state": {0}}})", state ? "true" : "false"))),
+              TaskStatus::Success);
+    EXPECT_EQ(sprite->Visible(), state);
+  }
 }
 
 TEST_F(FurtherTasksTest, ASpriteVariableIsSetAndTestedAndAMissingOneReadsFalse) {

@@ -111,11 +111,14 @@ TEST_F(SelectTargetTest, SelectingMovesTheFighterAmongItsTargetsAttackers) {
 TEST_F(SelectTargetTest, APointOnTheLineThroughTheTarget) {
   const Ptr<SpriteAlive> self = AddSprite("self");
   const Ptr<SpriteAlive> target = AddSprite("target", {3, 4, 2});
-  for (const auto& [distance, expected] :
-       {std::pair{0.f, Vec3{3, 4, 2}}, std::pair{5.f, Vec3{6, 8, 2}}, std::pair{-5.f, Vec3{0, 0, 2}}}) {
-    SCOPED_TRACE(distance);
-    const Ptr<display::BehaviourTree> tree = Run(
-        self, Format(R"({{"$type": "SpriteSelectTargetPositionByLineToTarget", "offsetDistance": {0}}})", distance));
+  const auto onLine = [](float distance) {
+    return Format(R"({{"$type": "SpriteSelectTargetPositionByLineToTarget", "offsetDistance": {0}}})", distance);
+  };
+  for (const auto& [task, expected] :
+       {std::pair{onLine(0), Vec3{3, 4, 2}}, std::pair{onLine(5), Vec3{6, 8, 2}}, std::pair{onLine(-5), Vec3{0, 0, 2}},
+        std::pair{std::string(R"({"$type": "SpriteSelectTargetPositionByTarget"})"), Vec3{3, 4, 2}}}) {
+    SCOPED_TRACE(task);
+    const Ptr<display::BehaviourTree> tree = Run(self, task);
     EXPECT_EQ(Tick(tree), TaskStatus::Failure) << "no target yet: the variable was made empty";
     SetTarget(tree, target);
     EXPECT_EQ(Tick(tree), TaskStatus::Success);

@@ -385,13 +385,14 @@ TEST_F(BlackMaskAboard, AnOffsetEffectMovesThePlayerByItsOffset) {
   EXPECT_TRUE(offset->Finished());
 }
 
-/// Scene logic 55 is task 5's counter.
+/// Scene logic 55 is task 5's counter; 56 is a counter of no task.
 class BlackMaskSceneLogic : public GameLogicTest {
  protected:
   std::string BaseContent() const override {
     return GameLogicTest::BaseContent().append(R"(
 table CounterTable
   Logic55 = 7701  type=CounterTypeCode.COMPLETE_SCENE_LOGIC link=["55"]
+  Logic56 = 7702  type=CounterTypeCode.COMPLETE_SCENE_LOGIC link=["56"]
 table TaskTable
   5  counter=[Logic55] counter_value=[1]
     )");
@@ -406,6 +407,17 @@ TEST_F(BlackMaskSceneLogic, FinishingASceneLogicFinishesTheEffectOnceItIsCounted
   logic->Execute();
   Settle();
   EXPECT_TRUE(logic->Finished());
+}
+TEST_F(BlackMaskSceneLogic, FinishingSeveralSceneLogicsFinishesTheEffectOnceEachIsReported) {
+  LogIn({}, {MakeTask(5)});
+  Step(2);
+  const auto logics = SceneObject::Create("Logics")->AddComponent<BlackMaskEffectFinishSceneLogicMultiple>(
+      [](BlackMaskEffectFinishSceneLogicMultiple& effect) { effect.sceneLogicTids = {55, 56}; });
+  logics->Execute();
+  EXPECT_FALSE(logics->Finished()) << "the reports are still out";
+  Settle();
+  EXPECT_TRUE(logics->Finished());
+  EXPECT_EQ(OnWorker([] { return TaskCounterManager::Instance()->GetCounter(7702)->Value(); }), 1);
 }
 }  // namespace
 }  // namespace project

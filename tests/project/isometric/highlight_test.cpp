@@ -7,6 +7,7 @@
 #include "project/isometric/display/building_display.h"
 #include "project/scene/scene_manager.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/project/scene_world.h"
 #include "support/rules/feature_test.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
@@ -141,6 +142,53 @@ TEST_F(Highlights, SuppressionLastsUntilTheLastSuppressorGoes) {
   second->SetEnabled(false);
 }
 
+// What a template load under the chosen building makes, now or later, is highlighted with it, by either variant, and
+// what it makes once the highlight is over is not.
+TEST_F(Highlights, WhatABuildingsTemplateLoadMakesIsHighlightedWhileItLasts) {
+  engine::TempContent content;
+  for (const char* name : {"lamp", "bell"}) {
+    content.Write(Format("{0}.template", name),
+                  R"({"components": {"SpriteRenderer": {}, "SpriteBase": {"renderer": "."}}})");
+  }
+  const std::function<Ptr<Component>(Ref<Int64>)> variants[] = {
+      [&](Ref<Int64> uid) { return Ptr<Component>(Highlight(uid)); },
+      [&](Ref<Int64> uid) {
+        return Ptr<Component>(SceneObject::Create("Player highlight")
+                                  ->AddComponent<BuildHighlightRenderPlayer>([&](BuildHighlightRenderPlayer& each) {
+                                    each.dataProvider = binding::Given(uid);
+                                  }));
+      },
+  };
+  for (size_t variant = 0; variant < std::size(variants); ++variant) {
+    const Ptr<SceneObject> body = Building(10);
+    const Ref<String> name = String::New("lamp");
+    const Ptr<SceneObject> slot = SceneObject::Create("Slot", body->Parent());
+    binding::AddListening(
+        "DRTemplateLoad",
+        {{"statusProvider", binding::Given(Boolean::New(true))}, {"templateProvider", binding::Given(name)}}, slot);
+    Settle();
+    const auto made = [&] { return slot->FindInChildren<SpriteBase>(); };
+    ASSERT_TRUE(made()) << variant;
+    const auto highlight = variants[variant](Int64::New(10));
+    EXPECT_EQ(made()->Owner()->Layer(), Fx()) << variant << ": made before";
+    EXPECT_EQ(body->Layer(), Fx()) << variant;
+
+    OnWorker([&] { name->SetValue("bell"); });
+    Settle();
+    ASSERT_TRUE(made()) << variant;
+    EXPECT_TRUE(made()->Owner()->Name().starts_with("bell")) << made()->Owner()->Name();
+    EXPECT_EQ(made()->Owner()->Layer(), Fx()) << variant << ": made while it lasts";
+
+    highlight->SetEnabled(false);
+    EXPECT_EQ(made()->Owner()->Layer(), 0) << variant;
+    OnWorker([&] { name->SetValue("lamp"); });
+    Settle();
+    ASSERT_TRUE(made()) << variant;
+    EXPECT_EQ(made()->Owner()->Layer(), 0) << variant << ": made after it";
+    DestroyNow(body->Parent());
+  }
+}
+
 TEST_F(Highlights, ThePlayerVariantHasItsOwnCameraAndNoOverlayWhenItsColourIsClear) {
   const Ptr<SceneObject> a = Building(10);
   const auto highlight = SceneObject::Create("Player highlight")
@@ -258,6 +306,20 @@ TEST_F(ClassHighlightsAboard, EveryShownBuildingOfTheKindGoesOnTheHighlightLayer
   EXPECT_EQ(shed->Layer(), 0);
   EXPECT_EQ(later->Layer(), 0);
   EXPECT_TRUE(player->RenderState());
+}
+
+// The single variant finds the chosen building among those that the player's scene's display shows, tag or none.
+TEST_F(ClassHighlightsAboard, OneBuildingIsFoundThroughTheDisplayOfThePlayersScene) {
+  const Ptr<SceneObject> hut = Building(1, 13313), tower = Building(3, 13400);
+  const auto highlight =
+      SceneObject::Create("Highlight")->AddComponent<BuildHighlightRender>([&](BuildHighlightRender& each) {
+        each.dataProvider = binding::Given(Int64::New(3));
+      });
+  ASSERT_TRUE(highlight->Applied());
+  EXPECT_EQ(tower->Layer(), Fx());
+  EXPECT_EQ(hut->Layer(), 0);
+  highlight->SetEnabled(false);
+  EXPECT_EQ(tower->Layer(), 0);
 }
 
 TEST_F(ClassHighlightsAboard, OnlyShowHidesTheOtherBuildingsWhileItLasts) {

@@ -136,6 +136,22 @@ TEST_F(PlayerControlJoystickCommandTest, WhatCannotBeUsedLetsGoOfItsBitsInTheNex
   EXPECT_EQ(manager->ControlType(), 0u);
 }
 
+// A listed button grows to the scale rate when pressed, and the other listed ones go back to their own size.
+TEST_F(PlayerControlJoystickCommandTest, APressedListedButtonGrowsAndTheOthersShrinkBack) {
+  joystick->scaleBtnList = {attack->Owner(), interaction->Owner()};
+  joystick->scaleRate = {1.2f, 1.2f, 1};
+  interaction->Owner()->GetTransform()->SetLocalScale({1.5f, 1.5f, 1});
+  unarmed->Owner()->GetTransform()->SetLocalScale({1.5f, 1.5f, 1});
+  joystick->DoActionDown(attack->Owner(), 16);
+  StepSeconds(0.5);
+  EXPECT_EQ(attack->Owner()->GetTransform()->LocalScale(), (Vec3{1.2f, 1.2f, 1}));
+  EXPECT_EQ(interaction->Owner()->GetTransform()->LocalScale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(unarmed->Owner()->GetTransform()->LocalScale(), (Vec3{1.5f, 1.5f, 1})) << "not listed";
+  joystick->DoActionDown(unarmed->Owner(), 32);
+  StepSeconds(0.5);
+  EXPECT_EQ(attack->Owner()->GetTransform()->LocalScale(), (Vec3{1.2f, 1.2f, 1})) << "a press off the list scales none";
+}
+
 TEST_F(PlayerControlJoystickCommandTest, AJoystickDestroyedWhileHeldStopsSteering) {
   joystick->DoActionDown(attack->Owner(), 16);
   Drag(0, 100);
@@ -256,6 +272,18 @@ TEST_F(JoystickRedispatch, AFormOpeningWhileTheJoystickIsHeldLooksAgainFiveFrame
   display::MoveTo({460, 360}, 2);
   EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -180) << "pressed again under the moving finger";
   EXPECT_EQ(manager->ControlType(), 0u) << "with no direction until the next drag";
+}
+
+// A form that closes at once looks again in the next frame, well before its opening's look.
+TEST_F(JoystickRedispatch, AFormClosingWhileTheJoystickIsHeldLooksAgainTheNextFrame) {
+  joystick->DoJoystickDown({340, 360});
+  display::PressAt({340, 360}, 2);
+  content.Write("ui/bag.template", R"({"components": {"Form": {}}})");
+  forms::FormManager::Open("bag");
+  forms::FormManager::Close("bag");
+  display::MoveTo({440, 360}, 2);
+  display::MoveTo({440, 360}, 2);
+  EXPECT_EQ(joystick->range.Get()->LocalPosition().x, -200) << "pressed again under the finger";
 }
 
 }  // namespace

@@ -135,5 +135,29 @@ TEST_F(SceneClickTest, AHeldDirectionWinsOverAClickAndStopEndsTheWalk) {
   EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
 }
 
+// A click during a walk sends the walk at once towards the new place, and the player ends there.
+TEST_F(SceneClickTest, AClickDuringAWalkTurnsItAtOnceToTheNewPlace) {
+  click->WalkTo({8, 0.5f, 0});
+  for (int i = 0; i < 10; ++i) Frame();
+  const float x = player->Position().x;
+  ASSERT_GT(x, -8) << "on its way to the right";
+  click->WalkTo({-9.5f, 0.5f, 0});
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_LT(player->Position().x, x) << "turned back at once";
+  for (int i = 0; i < 400 && !PlayerSceneClickCommand::AbilityList().empty(); ++i) Frame();
+  EXPECT_NEAR(player->Position().x, -9.5, 0.05);
+  EXPECT_FALSE(walk->FireState());
+}
+
+TEST_F(SceneClickTest, APlayerThatDiesOnTheWayEndsTheWalk) {
+  click->WalkTo({8, 0.5f, 0});
+  for (int i = 0; i < 5; ++i) Frame();
+  ASSERT_TRUE(walk->FireState());
+  player->SetActive(false);
+  Frame();
+  EXPECT_FALSE(walk->FireState());
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
+}
+
 }  // namespace
 }  // namespace project

@@ -110,6 +110,24 @@ TEST_F(RegionTest, ExcludedPointsJustAtTheGreatestDistanceStillBlock) {
   EXPECT_GT(blocked, 40) << "the ring leaves a way out to few draws";
 }
 
+// Two compass angles face the same way within a third of a turn, measured the short way round.
+TEST(CircleRegionAngles, TwoAnglesFaceOutTogetherWithinAThirdOfATurnTheShortWayRound) {
+  constexpr float kTurn = 6.2831853f;
+  struct Case {
+    float point, random;
+    bool together;
+  };
+  const Case cases[] = {
+      {0, 2.09f, true},           {0, 2.1f, false},      {2.1f, 0, false},
+      {0.1f, kTurn - 0.1f, true},  // across the turn, the short way
+      {kTurn - 0.1f, 0.1f, true}, {0, kTurn / 2, false}, {3, 3 - 2.09f, true},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(CircleRegion::CheckAngleFaceToOut(each.point, each.random), each.together)
+        << each.point << " " << each.random;
+  }
+}
+
 TEST_F(RegionTest, CellsAnywhereAreOddAndWhollyInside) {
   const Ptr<CircleRegion> region = Circle({1, 2}, 6);
   const Vec2 cellSize{1, 0.5f};

@@ -421,6 +421,15 @@ TEST_F(SceneChoice, ALandingKeepsThePlayerHiddenAndOutOfControlUntilItIsShownAga
   EXPECT_FALSE(control->IsAllowOperation());
   shoreHero->SetRenderState(true);
   EXPECT_TRUE(control->IsAllowOperation());
+
+  // And back aboard, with no place to put the player.
+  boat->Landing();
+  EXPECT_EQ(boat->LandingSceneId(), SceneCode::SHIP);
+  boat->LandingPrepareComplete(std::nullopt);
+  Settle(SceneCode::SHIP);
+  EXPECT_TRUE(Shown("ship.scene"));
+  EXPECT_TRUE(boat->LandingArrive(SceneCode::SHIP));
+  EXPECT_EQ(placed.size(), 1u);
 }
 
 // A lost login in the middle of a landing takes the boat with its scene: the next login must not find the landing

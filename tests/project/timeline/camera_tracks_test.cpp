@@ -31,12 +31,14 @@ class CameraTracks : public EngineTest {
     camera->lens.orthographicSize = 6;
     StepFrames(2);
   }
+  /// Each play under a name of its own: a name once loaded keeps its first timeline.
   void Play(std::string_view clips) {
-    content.Write("cut.timeline", Format(R"({{"tracks": [{{"$type": "Project.Timeline.Camera.CameraMainTrack",
+    const std::string name = Format("cut{0}", ++plays);
+    content.Write(name + ".timeline", Format(R"({{"tracks": [{{"$type": "Project.Timeline.Camera.CameraMainTrack",
         "clips": [{0}]}}]}})",
-                                         clips));
+                                             clips));
     director = SceneObject::Create("Director")->AddComponent<TimelineDirector>([&](TimelineDirector& each) {
-      each.timeline = Assets::Require<Timeline>("cut");
+      each.timeline = Assets::Require<Timeline>(name);
     });
     director->Play();
   }
@@ -46,6 +48,7 @@ class CameraTracks : public EngineTest {
   Ptr<SceneObject> hero;
   Ptr<VirtualCamera> camera;
   Ptr<TimelineDirector> director;
+  int plays = 0;
 };
 
 TEST_F(CameraTracks, ASizeClipLeavesTheFollowAloneAndBlendsWithTheCamerasSize) {
@@ -68,6 +71,50 @@ TEST_F(CameraTracks, APositionClipTakesTheVirtualCameraOverAtItsDepthAndGivesThe
   StepQuarters(4);
   EXPECT_FALSE(director->IsPlaying());
   EXPECT_TRUE(Same(camera->Follow(), other->GetTransform())) << "the latest target comes back";
+}
+
+// An offset clip stands beside what the virtual camera looks at; the position and size clip sets both.
+TEST_F(CameraTracks, AnOffsetClipStandsBesideTheLookAtAndAPositionAndSizeClipSetsBoth) {
+  camera->SetLookAt(hero->GetTransform());
+  struct Case {
+    const char* clip;
+    Vec3 position;
+    float size;
+  };
+  for (const Case& each :
+       {Case{R"({"$type": "Project.Timeline.Camera.CameraPositionOffsetClip", "offset": [2, 1, 0], "duration": 1})",
+             {5, 2, -10},
+             6},
+        Case{R"({"$type": "Project.Timeline.Camera.CameraPositionAndOrthographicSizeClip", "position": [7, 8, 0],
+             "orthographicSize": 4, "duration": 1})",
+             {7, 8, -10},
+             4}}) {
+    Play(each.clip);
+    StepQuarters(2);
+    EXPECT_EQ(camera->State().FinalPosition(), each.position) << each.clip;
+    EXPECT_FLOAT_EQ(camera->lens.orthographicSize, each.size) << each.clip;
+    StepQuarters(4);
+    ASSERT_FALSE(director->IsPlaying());
+    DestroyNow(director->Owner());
+  }
+}
+
+// With no virtual camera to lead, the brain is switched off and the camera itself is moved and sized, at its own
+// depth; the stop switches the brain on again.
+TEST_F(CameraTracks, WithoutAVirtualCameraTheTimelineMovesTheCameraItself) {
+  const Ptr<Camera> main = Camera::Main();
+  DestroyNow(camera->Owner());
+  StepFrames(1);
+  const float depth = main->GetTransform()->Position().z;
+  Play(R"({"$type": "Project.Timeline.Camera.CameraPositionAndOrthographicSizeClip", "position": [7, 8, 99],
+      "orthographicSize": 4, "duration": 1})");
+  StepQuarters(2);
+  EXPECT_EQ(main->GetTransform()->Position(), (Vec3{7, 8, depth}));
+  EXPECT_FLOAT_EQ(main->orthographicSize, 4);
+  EXPECT_FALSE(main->Owner()->FindComponent<CameraBrain>()->Enabled());
+  StepQuarters(4);
+  ASSERT_FALSE(director->IsPlaying());
+  EXPECT_TRUE(main->Owner()->FindComponent<CameraBrain>()->Enabled());
 }
 
 }  // namespace

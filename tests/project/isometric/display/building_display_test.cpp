@@ -557,5 +557,45 @@ TEST_F(BuildingDisplays, ABuildingWaitingForTheViewShowsOnceItsShipComesIntoView
   EXPECT_FALSE(display->InviewCheckSet().Contains(hut->Uid()));
 }
 
+// A building whose ship has no object yet is tried again each frame, on the main ship or off it, and stands on the
+// ship once it is placed.
+TEST_F(BuildingDisplays, ABuildingWhoseShipIsNotYetPlacedShowsOnceItIs) {
+  struct Case {
+    const char* model;
+    Vec3 ship, stored, placed;
+  };
+  // Off the main ship it is made only in view, which is near the origin here.
+  for (const Case& each : {Case{"Sloop", {1, 1, 0}, {2, 1, 0}, {3, 2, -100}}, Case{"Raft", {}, {}, {0, 0, -100}}}) {
+    const Ref<Entity> ship = AddEntity("Subject", {{DynamicPropertyCode::F_SHIP_TID, Id(each.model)}});
+    const Ref<Entity> hut = Building(ship, 1, each.stored);
+    const auto display = Display();
+    Step(5);  // it tries again each frame: nothing settles
+    EXPECT_FALSE(Shown(display, hut->Uid())) << each.model;
+    const Ptr<SceneObject> object = SceneObject::Create("Ship");
+    object->GetTransform()->SetPosition(each.ship);
+    ships->Show(ship->Uid(), object);
+    Settle();
+    const Ptr<SceneObject> shown = Shown(display, hut->Uid());
+    ASSERT_TRUE(shown) << each.model;
+    EXPECT_EQ(shown->GetTransform()->Position(), each.placed) << each.model;
+    DestroyNow(display);
+  }
+}
+
+// A ship that goes while its building's template loads takes the half-made building with it.
+TEST_F(BuildingDisplays, ABuildingWhoseShipGoesWhileItLoadsIsNotLeftBehind) {
+  const Ref<Entity> sloop = Ship("Sloop", {0, 0, 0});
+  const auto display = Display();
+  Settle();
+  const Ref<Entity> hut = Building(sloop, 1, {});
+  Step();
+  ASSERT_TRUE(display->IsLoading());
+  DestroyNow(ships->EntityMap().Find(sloop->Uid())->Get());
+  Settle();
+  EXPECT_FALSE(Shown(display, hut->Uid()));
+  EXPECT_EQ(Made("hut"), 0);
+  EXPECT_FALSE(display->IsLoading());
+}
+
 }  // namespace
 }  // namespace project

@@ -353,5 +353,36 @@ TEST_F(DecorationDisplays, TheDecorationBeingMovedIsKnownByItsFirstActiveFootpri
   BuildDisplayForIsometric::SetEditState(nullptr);
 }
 
+// A decoration whose ship has no object yet is tried again each frame, on the main ship or off it, and stands on the
+// ship once it is placed; one already hidden when the display starts waits for its state to show it.
+TEST_F(DecorationDisplays, ADecorationWhoseShipIsNotYetPlacedShowsOnceItIsAndAHiddenOneWaits) {
+  struct Case {
+    const char* model;
+    Vec3 ship, stored, placed;
+  };
+  // Off the main ship it is made only in view, which is near the origin here.
+  for (const Case& each : {Case{"Sloop", {1, 1, 0}, {1, 2, 0}, {2, 3, 0}}, Case{"Raft", {}, {}, {}}}) {
+    const Ref<Entity> ship = AddEntity("Subject", {{DynamicPropertyCode::F_SHIP_TID, Id(each.model)}});
+    const Ref<Resource> lamp = Decoration("Wood", ship->Uid(), each.stored);
+    const Ref<Resource> hidden = Decoration("Stone", ship->Uid(), each.stored);
+    DecorationDisplayForIsometric::EntityStateMap()->SetItem(hidden->Uid(), Boolean::New(false));
+    const auto display = Display();
+    Step(5);  // it tries again each frame: nothing settles
+    EXPECT_FALSE(Shown(display, lamp)) << each.model;
+    const Ptr<SceneObject> object = SceneObject::Create("Ship");
+    object->GetTransform()->SetPosition(each.ship);
+    ships->Show(ship->Uid(), object);
+    Settle();
+    const Ptr<SceneObject> shown = Shown(display, lamp);
+    ASSERT_TRUE(shown) << each.model;
+    EXPECT_EQ(shown->GetTransform()->Position(), each.placed) << each.model;
+    EXPECT_FALSE(Shown(display, hidden)) << each.model;
+    Cast<Boolean>(DecorationDisplayForIsometric::EntityStateMap()->GetItem(hidden->Uid()))->SetValue(true);
+    Settle();
+    EXPECT_TRUE(Shown(display, hidden)) << each.model;
+    DestroyNow(display);
+  }
+}
+
 }  // namespace
 }  // namespace project

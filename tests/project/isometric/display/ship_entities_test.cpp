@@ -22,6 +22,20 @@
 #include "support/rules/feature_test.h"
 
 namespace project {
+
+/// A building display beside the ships that shows what the test gives it, and finds nothing of its own.
+class SimpleFormBuildings : public BuildDisplayForIsometric {
+  REFLECTED(SimpleFormBuildings);
+
+ public:
+  void Show(Uid uid, Ptr<SceneObject> building) { m_EntityMap.Set(uid, building); }
+
+ protected:
+  void Start() override {}
+};
+
+DESCRIBE(SimpleFormBuildings, "Test");
+
 namespace {
 
 using logic::DynamicPropertyCode;
@@ -272,6 +286,29 @@ TEST_F(ShipEntities, APartWhoseStateComesLaterShowsOnceItIsOnAndFollowsIt) {
   EXPECT_FALSE(Shown(display, sloop->Uid())) << "the state that came later is watched";
 }
 
+// A module follows its entry in the shown-state map, and goes, object and all, with its entity.
+TEST_F(ShipEntities, AModuleFollowsItsShownEntryAndGoesWithItsEntity) {
+  Part("Sloop");
+  const Ref<Entity> hold = Part("Hold", {{DynamicPropertyCode::F_MAIN_SHIP_CONNECTOR_TID, 5}});
+  const auto display = Display();
+  Settle();
+  ASSERT_TRUE(Shown(display, hold->Uid()));
+  const auto show = [&](bool on) {
+    OnWorker([&] { BuildDisplayForIsometric::EntityStateMap()->GetItem(hold->Uid())->SetValue(on); });
+    Settle();
+  };
+  show(false);
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  show(true);
+  const Weak<SceneObject> object = Shown(display, hold->Uid());
+  ASSERT_TRUE(object);
+
+  OnWorker([&] { Manager().RemoveEntity(hold->Uid()); });
+  Settle();
+  EXPECT_FALSE(Shown(display, hold->Uid()));
+  EXPECT_FALSE(object) << "destroyed";
+}
+
 TEST_F(ShipEntities, AModulePutAwayWhileLoadingLeavesNothingBehind) {
   Part("Sloop");
   const auto display = Display();
@@ -512,6 +549,43 @@ TEST_F(ShipEntities, AnotherPlayersShipTakesTheSimpleFormToo) {
   EXPECT_TRUE(sprite->AllowCheckInView());
   Settle();
   OtherPlayerDisplayManager::EntityUidSet.Clear();
+}
+
+// The simple form puts away the buildings that the display beside the ships shows, and leaving it brings them back.
+TEST_F(ShipEntities, TheSimpleFormPutsAwayTheBuildingsBesideItUntilItEnds) {
+  constexpr int64_t kSimple = 903;
+  const Ref<Boolean> simple = Boolean::New(false);
+  GlobalVariable::Declare(kSimple, simple);
+  Part("Sloop");
+  SimpleFormDisplay(kSimple);
+  const auto buildings = root->AddComponent<SimpleFormBuildings>();
+  Settle();
+  const auto solid = [](const Ptr<SceneObject>& object) { return object->FindComponent<Collider>()->Enabled(); };
+  const Ptr<SceneObject> hut = SceneObject::Create("Hut");
+  hut->AddComponent<BoxCollider>();
+  buildings->Show(1, hut);
+  simple->SetValue(true);
+  EXPECT_FALSE(solid(hut));
+  simple->SetValue(false);
+  EXPECT_TRUE(solid(hut));
+  Settle();
+}
+
+// A ship object whose detail template is missing is no longer counted as asking for it: once the template is there,
+// it is asked for again and comes.
+TEST_F(ShipEntities, AShipObjectWhoseDetailTemplateIsMissingCanAskAgain) {
+  HoldOutOfView("");
+  const Ptr<SceneObject> object = SceneObject::Create("StandIn", root);
+  object->AddComponent<ShipDisplayInfo>([](ShipDisplayInfo& info) { info.template_ = "cabin"; });
+  held.display->LoadDisplay(held.hold->Uid(), object);
+  Settle();
+  ASSERT_TRUE(held.loaded.empty());
+  TakeErrors();
+  content.Write("cabin.template", R"({"components": {}})");
+  held.display->LoadDisplay(held.hold->Uid(), object);
+  Settle();
+  ASSERT_EQ(held.loaded.size(), 1u);
+  EXPECT_TRUE(Same(held.loaded[0]->Parent(), object));
 }
 
 // The display of another player's ship hears of every entity that arrives, and takes only those of that player.

@@ -153,6 +153,42 @@ TEST_F(OceanLifeTest, LivesDriftAgainstTheSailingAndTopLivesFollowTheirFactor) {
   for (const Ref<OceanLife>& life : Lives()) EXPECT_TRUE(manager->Bounds().Contains(life->pos));
 }
 
+// Under sail, a life is placed at the leading edge of the box, within one step of the sailing; one that drifts out
+// at the trailing edge is replaced by a life that takes its object again rather than a new one.
+TEST_F(OceanLifeTest, UnderSailLivesArePlacedUpstreamAndThoseThatDriftOutAreReplacedWithTheirObjects) {
+  manager->assets = {{.asset = "plain", .weight = 1}};
+  manager->lifeDensity = 0.1f;
+  manager->InitFromOutline(Hull());
+  Settle();
+  const OceanLifeManager::Box box = manager->Bounds();
+  std::vector<Weak<SceneObject>> before;
+  for (const Ref<OceanLife>& life : Lives()) before.emplace_back(life->lifeObj);
+  ASSERT_EQ(std::ssize(before), manager->MaxCount());
+  const int children = manager->Owner()->ChildCount();
+
+  manager->dpForSailingState = binding::Given(Boolean::New(true));
+  // Long enough for every life to cross the whole box at least once.
+  StepSeconds((box.extents.x * 2 + 1) / manager->sailVelocity);
+  EXPECT_EQ(std::ssize(Lives()), manager->MaxCount());
+  for (const Ref<OceanLife>& life : Lives()) {
+    EXPECT_TRUE(std::ranges::any_of(before, [&](const Weak<SceneObject>& each) { return Same(each, life->lifeObj); }))
+        << "each replacement takes the object its predecessor left";
+  }
+  EXPECT_TRUE(std::ranges::all_of(before, [](const Weak<SceneObject>& each) { return bool(each); }));
+  EXPECT_EQ(manager->Owner()->ChildCount(), children) << "and no new one is made";
+
+  // A life placed now, under sail, stands at the leading edge.
+  manager->OnBoundChange({{-10, -4}, {10, -4}, {10, 4}, {-10, 4}});
+  Settle();
+  const float leading = manager->Bounds().center.x + manager->Bounds().extents.x;
+  ASSERT_GT(std::ssize(Lives()), std::ssize(before));
+  for (size_t i = before.size(); i < Lives().size(); ++i) {
+    // Less what it has drifted while its template loaded.
+    EXPECT_GT(Lives()[i]->pos.x, leading - manager->sailVelocity - 0.5f) << i;
+    EXPECT_LE(Lives()[i]->pos.x, leading) << i;
+  }
+}
+
 TEST_F(OceanLifeTest, ThePlacedLivesSpritesAreShown) {
   content.Write("fish.template",
                 Format(R"({{"components": {{}}, "children": {{"Body": {{"components": {{"{0}": {{}}}}}}}}}})",

@@ -184,6 +184,35 @@ TEST_F(PolygonColliderCombine, DisablingRaisesAtOnceAndWakesOnlyTheRootComposite
   Settle();
 }
 
+// The outlines of the composites under a root named by the children component join the merge, on its layer only.
+TEST_F(PolygonColliderCombine, TheCompositesOfANamedRootOnItsLayerJoinTheMerge) {
+  const Ptr<SceneObject> root = SceneObject::Create("Modules");
+  const auto composite = [&](const std::string& name, int layer, float x) {
+    const Ptr<SceneObject> object = SceneObject::Create(name, root);
+    object->SetLayer(layer);
+    object->AddComponent<PhysicsBody>();
+    const Ptr<CompositeCollider> merged = object->AddComponent<CompositeCollider>();
+    const Ptr<PolygonCollider> part = object->AddComponent<PolygonCollider>();
+    part->SetPaths({Square(x, 0, 1)});
+    part->SetUsedByComposite(true);
+    merged->Generate();
+    return merged;
+  };
+  composite("Same", 3, 5);
+  composite("Other", 4, 20);
+  const Ptr<Combine> combine = MakeCombiner(0);
+  combine->Owner()->AddComponent<PolygonColliderCombine2DChildren>(
+      [&](PolygonColliderCombine2DChildren& children) { children.root = root; });
+  combine->Owner()->SetActive(true);
+  Step();
+  Settle();
+  combine->Combine();
+  Settle();
+  const Contours& merged = combine->OwnCollider()->GetPaths();
+  ASSERT_EQ(merged.size(), 1u) << "the other layer's composite stays out";
+  for (const Vec2 p : merged[0]) EXPECT_NEAR(p.x, 5, 1.05f);
+}
+
 TEST_F(PolygonColliderCombine, AnOutlineAuthoredOnTheCombinerIsDroppedAtTheStart) {
   const Ptr<Combine> combine = MakeCombiner(0);
   const Ptr<PolygonCollider> own = combine->Owner()->AddComponent<PolygonCollider>();
