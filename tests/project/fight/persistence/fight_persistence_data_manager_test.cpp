@@ -533,6 +533,30 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
 }
 
+// Refused, a pickup found the stack gone already: it is hidden, and the pickup does not count as done.
+TEST_F(SceneState, ARefusedPickupHidesTheDropAndTakesNothing) {
+  LoadScene(kIsland);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {1, 2, 0}));
+  Drain();
+  const Ptr<SceneObject> shown = scenes->GetSceneInfo(kIsland)->SceneResourceMap.At(40).SpriteResourceSceneObject;
+  ASSERT_TRUE(shown);
+  const Ptr<SpriteResource> sprite = shown->FindInChildren<SpriteResource>(Inactive::Include);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  ASSERT_TRUE(sprite->Active());
+
+  int picked = 0;
+  scenes->PickupResource(sprite, {}, [&] { ++picked; });
+  Settle();
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::ScenePickup.id);
+  server.Reply(request, pb::net_scene_pickup_back());
+  Drain();
+  Settle();
+  Step();
+  EXPECT_FALSE(sprite->Active());
+  EXPECT_EQ(picked, 0);
+}
+
 // A ship drop lies in every loaded scene that shows the ship, and a removal takes it from each. The stack may lie on
 // the ship again later: when that removal outruns its drop, the drop stays out, as any other's does.
 TEST_F(SceneState, AShipDropLiesInEachSceneThatShowsTheShipAndGoesFromEachAtItsRemoval) {
