@@ -100,6 +100,32 @@ TEST_F(AttackAreaTest, PairsNobodyWhileDisabledAndPairsAgainOnceEnabled) {
   EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight()));
 }
 
+// A sprite knocked out touches nothing: its attack area, or the player's pick-up area, is off until it is back.
+TEST_F(AttackAreaTest, AnAreaIsOffWhileItsSpriteIsOut) {
+  const Ptr<BoxCollider> reach = SceneObject::Create("Reach", player->Owner())->AddComponent<BoxCollider>();
+  reach->SetTrigger(true);
+  player->Owner()->AddComponent(*TypeRegistry::Find("Project.Fight.SpritePlayerAutomaticPick"), [&](Component& made) {
+    made.GetTypeInfo()
+        .FindField("collider2d")
+        ->Type()
+        .SetPointer(made.GetTypeInfo().FindField("collider2d")->In(made), reach.Get());
+  });
+  const Ptr<Collider> area = monster->Owner()->FindChild("Area")->FindComponent<BoxCollider>();
+  Advance(2);
+  struct Case {
+    Ptr<SpriteFight> sprite;
+    Ptr<Collider> area;
+  };
+  for (const Case& each : {Case{monster, area}, Case{player, reach}}) {
+    SCOPED_TRACE(each.sprite->Owner()->Name());
+    ASSERT_TRUE(each.area->Enabled());
+    each.sprite->SetActive(false);
+    EXPECT_FALSE(each.area->Enabled());
+    each.sprite->SetActive(true);
+    EXPECT_TRUE(each.area->Enabled());
+  }
+}
+
 /// A drop marked to be passed over once spends its mark on the player's first touch, and is tried again later.
 TEST_F(AttackAreaTest, ADropMarkedToBePassedOverSpendsItsMarkOnTheFirstTouch) {
   const Ptr<BoxCollider> reach = SceneObject::Create("Reach", player->Owner())->AddComponent<BoxCollider>();
