@@ -247,14 +247,16 @@ TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
 }
 
 // Without a renderer to look from, the sprite's own object holds the animator that it switches.
-TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObject) {
+TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObjectAndThoseUnderIt) {
   const Ptr<SceneObject> object = SceneObject::Create("bare");
   const Ptr<Animator> animator = object->AddComponent<Animator>();
+  const Ptr<Animator> part = SceneObject::Create("Part", object)->AddComponent<Animator>();
   const Ptr<CountingSprite> sprite = object->AddComponent<CountingSprite>();
   Run();
-  ASSERT_TRUE(animator->Enabled());
+  ASSERT_TRUE(animator->Enabled() && part->Enabled());
   sprite->SetVisible(false);
   EXPECT_FALSE(animator->Enabled());
+  EXPECT_FALSE(part->Enabled());
 }
 
 TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {
