@@ -155,6 +155,18 @@ TEST_F(SpriteScene, EachTurnOutOfViewAndBackIsToldOnce) {
   EXPECT_EQ(sprite->exited, 1);
 }
 
+// A sprite out of view may be brought in by hand, as a follower that walks off screen is; it is told once.
+TEST_F(SpriteScene, ASpriteBroughtIntoViewByHandIsToldOnce) {
+  const Ptr<CountingSprite> sprite = AddSprite({100, 0});
+  Run();
+  ASSERT_FALSE(sprite->InView());
+  const int entered = sprite->entered;
+  SpriteBase::EnterView(sprite);
+  EXPECT_TRUE(sprite->InView());
+  SpriteBase::EnterView(sprite);
+  EXPECT_EQ(sprite->entered, entered + 1);
+}
+
 TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
   // The worker serves that scene's work first; any other routing could leave the view check waiting behind a busy
   // worker, and the sprites on show hidden.
