@@ -1,3 +1,4 @@
+#include "display/animation/animator.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
@@ -12,6 +13,7 @@
 #include "project/fight/sprite/sprite_player.h"
 #include "project/fight/sprite_kinds/sprite_resource.h"
 #include "rules/table/fight.schema.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
 #include "support/tarnwick/tables.h"
@@ -98,6 +100,67 @@ TEST_F(AttackAreaTest, PairsNobodyWhileDisabledAndPairsAgainOnceEnabled) {
   attack->SetEnabled(true);
   PassThrough();
   EXPECT_TRUE(Same(player->Fight()->Attacker(), monster->Fight()));
+}
+
+// A sprite knocked out touches nothing: its attack area, or the player's pick-up area, is off until it is back.
+TEST_F(AttackAreaTest, AnAreaIsOffWhileItsSpriteIsOut) {
+  const Ptr<BoxCollider> reach = SceneObject::Create("Reach", player->Owner())->AddComponent<BoxCollider>();
+  reach->SetTrigger(true);
+  player->Owner()->AddComponent(*TypeRegistry::Find("Project.Fight.SpritePlayerAutomaticPick"), [&](Component& made) {
+    made.GetTypeInfo()
+        .FindField("collider2d")
+        ->Type()
+        .SetPointer(made.GetTypeInfo().FindField("collider2d")->In(made), reach.Get());
+  });
+  const Ptr<Collider> area = monster->Owner()->FindChild("Area")->FindComponent<BoxCollider>();
+  Advance(2);
+  struct Case {
+    Ptr<SpriteFight> sprite;
+    Ptr<Collider> area;
+  };
+  for (const Case& each : {Case{monster, area}, Case{player, reach}}) {
+    SCOPED_TRACE(each.sprite->Owner()->Name());
+    ASSERT_TRUE(each.area->Enabled());
+    each.sprite->SetActive(false);
+    EXPECT_FALSE(each.area->Enabled());
+    each.sprite->SetActive(true);
+    EXPECT_TRUE(each.area->Enabled());
+  }
+}
+
+// A gate's animation is set off when the player touches its area, not when another sprite does.
+TEST_F(AttackAreaTest, AGateIsSetOffByThePlayerAndNotByAnotherSprite) {
+  engine::TempContent content;
+  content.Write("gate.controller", R"({"parameters": {"Open": "Trigger"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  player->Owner()->SetTag("Player");
+  ASSERT_TRUE(player->InteractionAttach2D());
+  const Ptr<SceneObject> gate = SceneObject::Create("Gate");
+  gate->GetTransform()->SetLocalPosition({0, 10, 0});
+  gate->AddComponent<BoxCollider>();
+  gate->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteNormal"));
+  const Ptr<display::Animator> animator = gate->AddComponent<display::Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("gate"));
+  const Ptr<BoxCollider> area = SceneObject::Create("Area", gate)->AddComponent<BoxCollider>();
+  area->SetTrigger(true);
+  area->SetSize({2, 2});
+  gate->AddComponent(
+      *TypeRegistry::Find("Project.Fight.SpriteAnimatorTriggerParameterByAttachPlayer"), [&](Component& made) {
+        const TypeInfo& type = made.GetTypeInfo();
+        type.FindField("collider2d")->Type().SetPointer(type.FindField("collider2d")->In(made), area.Get());
+        type.FindField("animator")->Type().SetPointer(type.FindField("animator")->In(made), animator.Get());
+        *static_cast<std::string*>(type.FindField("parameterName")->In(made)) = "Open";
+        *static_cast<std::string*>(type.FindField("playerTag")->In(made)) = "Player";
+      });
+  Advance(3);
+  ASSERT_TRUE(StepUntil([&] { return animator->IsInitialized(); }));
+
+  other->GetTransform()->SetLocalPosition({0.5f, 10.5f, 0});
+  Advance(3);
+  EXPECT_FALSE(animator->GetBool("Open")) << "not the player";
+  player->GetTransform()->SetLocalPosition({-0.5f, 10.5f, 0});
+  Advance(1);
+  EXPECT_TRUE(animator->GetBool("Open"));
 }
 
 /// A drop marked to be passed over once spends its mark on the player's first touch, and is tried again later.

@@ -16,6 +16,7 @@
 #include "rules/base/data_sync_manager.h"
 #include "rules/protobuf/login_section.pb.h"
 #include "rules/protobuf/net_login.pb.h"
+#include "rules/resource/dropped_resources.h"
 #include "rules/table/scenes.schema.h"
 #include "rules/table/structure.schema.h"
 #include "support/rules/fight_attribute_types.h"
@@ -285,6 +286,46 @@ TEST_F(SceneState, AMarkerWaitsForTheShipsStateAndThenItsOwn) {
   EXPECT_EQ(scenes->CurrentIslandSceneId(), kIsland);
 }
 
+// A dungeon is never served from the cache: the poll that takes note of its answer is the one that lets it in, and a
+// later entry asks for it afresh.
+TEST_F(SceneState, ADungeonIsLoadedAtThePollAfterItsAnswerAndAskedForAgainAtTheNextEntry) {
+  LoadScene(kDungeon);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kDungeon));
+  EXPECT_EQ(AskedScene(), kDungeon);
+  Answer({});
+  Await([&] {
+    Settle();
+    return scenes->SceneInfoAnswered(kDungeon);
+  });
+  EXPECT_TRUE(scenes->FlushSceneInfo(kDungeon));
+  EXPECT_FALSE(scenes->SceneInfoAnswered(kDungeon));
+  EXPECT_EQ(scenes->CurrentIslandSceneId(), kDungeon);
+  Drain();
+  EXPECT_TRUE(server.received.empty()) << "answered once, asked once";
+
+  EXPECT_FALSE(scenes->FlushSceneInfo(kDungeon));
+  EXPECT_EQ(AskedScene(), kDungeon);
+}
+
+// Only a loaded scene is asked for, or let in from its cache.
+TEST_F(SceneState, ASceneWithNoLoadedMarkerIsNeitherAskedForNorTakenAsLoaded) {
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  Drain();
+  EXPECT_TRUE(server.received.empty());
+
+  const Ptr<Scene> island = LoadScene(kIsland);
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland));
+  EXPECT_EQ(AskedScene(), kIsland);
+  Answer({});
+  Enter(kIsland);
+  island->Unload();
+  Step();
+  ASSERT_TRUE(scenes->IsCached(kIsland));
+  EXPECT_FALSE(scenes->FlushSceneInfo(kIsland)) << "cached, but left";
+  Drain();
+  EXPECT_TRUE(server.received.empty());
+}
+
 TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
   // Markers that the test polls for: a scene is fetched only while one is loaded.
   for (const int64_t tid : {kIsland, kOtherIsland}) {
@@ -315,6 +356,8 @@ TEST_F(SceneState, ASceneIsFetchedOnceAndItsStateKeptAndMerged) {
   EXPECT_TRUE(scenes->GetSpriteActive(kOtherIsland, 3));  // never fetched: there
   EXPECT_EQ(scenes->GetSpritePosition(kIsland, 9)->x, 0.1f);
   EXPECT_TRUE(scenes->IsResourceDroppedByPlayer(70));
+  EXPECT_TRUE(rules::DroppedResources::ByPlayer(70)) << "what the rules ask";
+  EXPECT_FALSE(rules::DroppedResources::ByPlayer(71));
 
   // Another island, then this one again: from the cache, and positions go to it.
   EXPECT_FALSE(scenes->FlushSceneInfo(kOtherIsland));
@@ -488,6 +531,30 @@ TEST_F(SceneState, PushedDropsLieInTheirLoadedSceneUntilRemovedOrPickedUp) {
   EXPECT_EQ(picked, 1);
   EXPECT_FALSE(first);
   EXPECT_TRUE(scenes->GetSceneInfo(kIsland)->SceneResourceMap.Empty());
+}
+
+// Refused, a pickup found the stack gone already: it is hidden, and the pickup does not count as done.
+TEST_F(SceneState, ARefusedPickupHidesTheDropAndTakesNothing) {
+  LoadScene(kIsland);
+  server.Push(Port::SceneResourceDrop.id, DropOf(kIsland, 40, {1, 2, 0}));
+  Drain();
+  const Ptr<SceneObject> shown = scenes->GetSceneInfo(kIsland)->SceneResourceMap.At(40).SpriteResourceSceneObject;
+  ASSERT_TRUE(shown);
+  const Ptr<SpriteResource> sprite = shown->FindInChildren<SpriteResource>(Inactive::Include);
+  ASSERT_TRUE(StepUntil([&] { return sprite->AsyncLoad() == 0; }));
+  ASSERT_TRUE(sprite->Active());
+
+  int picked = 0;
+  scenes->PickupResource(sprite, {}, [&] { ++picked; });
+  Settle();
+  const pb::c2s request = NextRequest();
+  ASSERT_EQ(request.cmd(), Cmd::ScenePickup.id);
+  server.Reply(request, pb::net_scene_pickup_back());
+  Drain();
+  Settle();
+  Step();
+  EXPECT_FALSE(sprite->Active());
+  EXPECT_EQ(picked, 0);
 }
 
 // A ship drop lies in every loaded scene that shows the ship, and a removal takes it from each. The stack may lie on
@@ -858,6 +925,19 @@ TEST_F(SceneState, AManagerShutDownHearsNoMoreOfScenesOrResources) {
   SingletonManager::Shutdown({scenes});
   EXPECT_TRUE(SceneTid::OnSceneTidDestroyed.Empty());
   EXPECT_TRUE(TaskHandleAutoComplete::ResourceAddEvent.Empty());
+
+  EXPECT_FALSE(rules::DroppedResources::ByPlayer(70));
+  // Nor holds a scene back: its marker loads at once, and a sprite that wakes while it loads is there.
+  const Ptr<Scene> island = LoadScene(kIsland);
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Tree");
+  const Ptr<SpriteAlive> tree =
+      Cast<SpriteAlive>(object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                                             [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 3; }));
+  object->MoveToScene(island);
+  EXPECT_TRUE(tree->Active());
+  const Ptr<SceneTid> marker = SceneObject::Create("Ship")->AddComponent<SceneTid>();
+  marker->sceneTid = kShip;
+  EXPECT_TRUE(StepUntil([&] { return !marker->IsLoading(); }));
 }
 
 }  // namespace

@@ -111,6 +111,18 @@ TEST_F(LivingSprites, AttributesComeFromTheTablesAndStartFull) {
   EXPECT_EQ(placed->range, (Vec2{3, 0.5f})) << "a kind without a row keeps the range it was placed with";
 }
 
+// What the fight's effects do to their sprite: move it, and make it invincible for a while.
+TEST_F(LivingSprites, TheFightMovesItsSpriteAndSwitchesItsInvincibility) {
+  const Ptr<SpriteAlive> sprite = AddSprite("fighter", 0, 7);
+  sprite->Fight()->SetPosition({4, 5, 0});
+  EXPECT_EQ(sprite->Position(), (Vec3{4, 5, 0}));
+  const fight_scene::Fight::Attribute& attr = sprite->Fight()->Attr();
+  sprite->Fight()->SetInvincible(true);
+  EXPECT_EQ(Value(attr.BaseAttributeMap, Code::INVINCIBLE), 1);
+  sprite->Fight()->SetInvincible(false);
+  EXPECT_EQ(Value(attr.BaseAttributeMap, Code::INVINCIBLE), 0);
+}
+
 // The reset after the tables rewrites only the kinds that it recalculates: a level of a kind that merely feeds others
 // keeps the maximum that the sprite row gave it.
 TEST_F(LivingSprites, ALevelOfAKindThatIsNotRecalculatedStillStartsFull) {

@@ -155,6 +155,18 @@ TEST_F(SpriteScene, EachTurnOutOfViewAndBackIsToldOnce) {
   EXPECT_EQ(sprite->exited, 1);
 }
 
+// A sprite out of view may be brought in by hand, as a follower that walks off screen is; it is told once.
+TEST_F(SpriteScene, ASpriteBroughtIntoViewByHandIsToldOnce) {
+  const Ptr<CountingSprite> sprite = AddSprite({100, 0});
+  Run();
+  ASSERT_FALSE(sprite->InView());
+  const int entered = sprite->entered;
+  SpriteBase::EnterView(sprite);
+  EXPECT_TRUE(sprite->InView());
+  SpriteBase::EnterView(sprite);
+  EXPECT_EQ(sprite->entered, entered + 1);
+}
+
 TEST_F(SpriteScene, TheBulkCheckIsRoutedByTheSceneManagersScene) {
   // The worker serves that scene's work first; any other routing could leave the view check waiting behind a busy
   // worker, and the sprites on show hidden.
@@ -247,14 +259,16 @@ TEST_F(SpriteScene, SpritesOutsideTheCheckAndWithoutRenderersAreAlwaysShown) {
 }
 
 // Without a renderer to look from, the sprite's own object holds the animator that it switches.
-TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObject) {
+TEST_F(SpriteScene, ASpriteWithoutARendererSwitchesTheAnimatorOnItsObjectAndThoseUnderIt) {
   const Ptr<SceneObject> object = SceneObject::Create("bare");
   const Ptr<Animator> animator = object->AddComponent<Animator>();
+  const Ptr<Animator> part = SceneObject::Create("Part", object)->AddComponent<Animator>();
   const Ptr<CountingSprite> sprite = object->AddComponent<CountingSprite>();
   Run();
-  ASSERT_TRUE(animator->Enabled());
+  ASSERT_TRUE(animator->Enabled() && part->Enabled());
   sprite->SetVisible(false);
   EXPECT_FALSE(animator->Enabled());
+  EXPECT_FALSE(part->Enabled());
 }
 
 TEST_F(SpriteScene, RangeWidensTheViewForOneSprite) {

@@ -111,6 +111,43 @@ TEST_F(SpriteExtensions, AForbiddenViewCheckKeepsTheSpriteShown) {
   EXPECT_TRUE(SpriteOf(object)->Visible());
 }
 
+// A bound object is shown exactly while its sprite is.
+TEST_F(SpriteExtensions, ABoundObjectIsActiveWhileItsSpriteIsShown) {
+  const Ref<SceneObject> object = Prepare();
+  const Ptr<SceneObject> shadow = SceneObject::Create("Shadow");
+  object->AddComponent<SpriteSceneObjectActiveBindVisible>(
+      [&](SpriteSceneObjectActiveBindVisible& made) { made.targetSceneObject = shadow; });
+  Go(object);
+  Step(2);
+  ASSERT_TRUE(SpriteOf(object)->Visible());
+  EXPECT_TRUE(shadow->ActiveSelf());
+  SpriteOf(object)->SetVisible(false);
+  EXPECT_FALSE(shadow->ActiveSelf());
+  SpriteOf(object)->SetVisible(true);
+  EXPECT_TRUE(shadow->ActiveSelf());
+
+  // Bound to a sprite already hidden, it is switched off at once.
+  SpriteOf(object)->SetVisible(false);
+  const Ptr<SceneObject> late = SceneObject::Create("Late");
+  object->AddComponent<SpriteSceneObjectActiveBindVisible>(
+      [&](SpriteSceneObjectActiveBindVisible& made) { made.targetSceneObject = late; });
+  EXPECT_FALSE(late->ActiveSelf());
+}
+
+// The listed renderers are the sprite's, in place of the one it was made with.
+TEST_F(SpriteExtensions, ListedRenderersAreTheSpritesOwn) {
+  const Ref<SceneObject> object = Prepare();
+  const Ptr<SpriteRenderer> body = SceneObject::Create("Body", object)->AddComponent<SpriteRenderer>();
+  const Ptr<SpriteRenderer> head = SceneObject::Create("Head", object)->AddComponent<SpriteRenderer>();
+  object->AddComponent<SpriteMultipleRenderer>([&](SpriteMultipleRenderer& made) { made.renderers = {body, head}; });
+  Go(object);
+  Step(2);
+  const auto& renderers = SpriteOf(object)->Renderers();
+  ASSERT_EQ(renderers.size(), 2u);
+  EXPECT_TRUE(Same(renderers[0], body));
+  EXPECT_TRUE(Same(renderers[1], head));
+}
+
 TEST_F(SpriteExtensions, AFacilityTakesItsUnlockTaskOrSaysItHasNone) {
   const Ref<SceneObject> known = Prepare(7);
   const Ptr<SpriteFacilityHelper> helper = known->AddComponent<SpriteFacilityHelper>();

@@ -108,6 +108,21 @@ TEST_F(Placements, ABirthPositionFollowsTheFirstTaskNotYetOver) {
   EXPECT_EQ(npc->BirthPosition(), (Vec3{0, 0, 0}));
 }
 
+// Woken before its sprite, the placement waits for the sprite's birth position and then places it all the same.
+TEST_F(Placements, ATaskStatesBirthPositionWaitsForASpriteThatWakesAfterIt) {
+  InstallTable<TaskTidReferenceTable>(R"({"2": {"tid": 2, "task_tid": 70}})");
+  const Ref<SceneObject> object = SceneObject::CreateDormant("Npc");
+  object->AddComponent<SpriteBirthPositionForTaskState>(
+      [](SpriteBirthPositionForTaskState& made) { made.positions = {{.referenceTid = 2, .position = {4, 1, 0}}}; });
+  const Ptr<SpriteAlive> npc =
+      Cast<SpriteAlive>(object->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteAlive"),
+                                             [](Component& made) { static_cast<SpriteAlive&>(made).uidInScene = 5; }));
+  object->MoveToScene(Scene::Active());
+  Step(3);
+  EXPECT_EQ(npc->BirthPosition(), (Vec3{4, 1, 0}));
+  EXPECT_EQ(npc->Position(), (Vec3{4, 1, 0}));
+}
+
 /// Each entry draws the chance from a new generator seeded with the local time's ticks modulo 2147483647.
 TEST_F(Placements, ARandomFlushShowsAnAvailableSpriteWhenTheTicksRollBelowItsChance) {
   SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) {

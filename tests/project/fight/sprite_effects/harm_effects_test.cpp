@@ -15,6 +15,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
 #include "project/scene/scene_tid.h"
+#include "project/ui/object_fly_effect.h"
 #include "rules/fight/fight_calculate.h"
 #include "rules/protobuf/net_scene.pb.h"
 #include "rules/table/fight.schema.h"
@@ -231,7 +232,10 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   constexpr int64_t kScene = 1001110101;
   const Ptr<SpriteFight> early = AddSprite(-3, 7);  // hit before the scene has its marker
   StepSeconds(0.1);
-  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection")");
+  engine::TempContent content;
+  content.Write("fly.template", R"({"components": {"Project.Effect.ObjectFlyEffect": {"m_Template": "bag"}}})");
+  auto ability =
+      AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmCollection", "resourceFlyTemplate": "fly")");
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
   Hit(early);
   EXPECT_TRUE(log.Contains("找不到场景对应的SceneTid: ["));
@@ -264,12 +268,18 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   back.set_state(true);
   back.add_sprites()->set_birth_time(Now() + 60'000);
   back.add_temp_resources()->set_tid(5);
+  back.add_resources(5);
   server.Reply(sent, back);
   Drain();
   EXPECT_FALSE(point->Active()) << "knocked out until its birth time";
   ASSERT_EQ(collected.size(), 1u);
   EXPECT_TRUE(Same(collected[0].first, point));
   EXPECT_EQ(collected[0].second, 1u);
+  ASSERT_TRUE(StepUntil([] { return !Scene::FindAll<ObjectFlyEffect>(Inactive::Include).empty(); }));
+  const std::vector<Ptr<ObjectFlyEffect>> flying = Scene::FindAll<ObjectFlyEffect>(Inactive::Include);
+  ASSERT_EQ(flying.size(), 1u) << "each resource gained flies from where the point was hit";
+  EXPECT_EQ(flying[0]->GetTransform()->Position(), (Vec3{2, 3, 0}));
+  DestroyNow(flying[0]->Owner());
 
   // A reply without a sprite entry leaves the presence alone and still hands on the gains.
   Hit(other);

@@ -203,6 +203,16 @@ TEST_F(TemplateLoadTest, FallingLeavesPlayAgainOnTheInstanceTheyWerePutAwayIn) {
   EXPECT_TRUE(Same(second[0], first[0]));
 }
 
+TEST_F(TemplateLoadTest, LeavesWithoutAnAnimatorAreNeverPlaced) {
+  content.Write("bare.template", R"({"components": {}})");
+  const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForLeaf");
+  *static_cast<std::string*>(effect->GetTypeInfo().FindField("asset")->In(*effect)) = "bare";
+  dynamic_cast<fight_scene::IAttacked&>(*effect).AttackedBegin(nullptr);
+  Settle();
+  EXPECT_EQ(player->Owner()->ChildCount(), 0);
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::HasSubstr("has no Animator")));
+}
+
 TEST_F(TemplateLoadTest, AHitWhoseFightWentAwayBeforeItsTemplateCameDropsNothing) {
   content.Write("leaf.template", R"({"components": {}})");
   const Ptr<FightEffect> effect = Holding("Fight.Effect.FightEffectLoadTemplateAttackedForMultiple");

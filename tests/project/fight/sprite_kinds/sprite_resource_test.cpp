@@ -285,6 +285,28 @@ TEST_F(ResourceSprites, DeactivationDestroysADropAndKeepsAPointThatComesBack) {
   }
 }
 
+// The config's twinkle sits on each drop, and shows while the drop does.
+TEST_F(ResourceSprites, ATwinkleFollowsTheDropsVisibility) {
+  content.Write("twinkle.template", R"({"components": {}})");
+  config->twinkleTip = "twinkle";
+  const Ptr<SceneObject> point = SceneObject::Create("Point");
+  point->AddComponent<BoxCollider>();
+  const Ptr<SpriteResource> sprite = point->AddComponent<SpriteResource>([](SpriteResource& made) {
+    made.flushInterval = 30000;
+    made.uidInScene = 4;
+    made.resourceTid = 1;
+    made.spriteId = 7;
+  });
+  ASSERT_TRUE(StepUntil([&] { return point->ChildCount() > 0; }));
+  const Ptr<SceneObject> tip = point->Child(0);
+  EXPECT_EQ(tip->GetTransform()->LocalPosition(), Vec3{});
+  EXPECT_TRUE(tip->IsActive());
+  sprite->SetActive(false);
+  EXPECT_FALSE(tip->IsActive()) << "the point is taken";
+  sprite->SetActive(true);
+  EXPECT_TRUE(tip->IsActive());
+}
+
 TEST_F(ResourceSprites, TheShipsDropsGatherAtItsMainShipOnceThatIsKnown) {
   Start({});  // the frames that serve the calls put off to the next one
   const auto display = SceneObject::Create("Ship display")->AddComponent<ShipShownForDrops>();
@@ -330,9 +352,10 @@ TEST_F(ResourceSprites, AShipsContainerRemovedWhileWaitingForTheMainShipIsLeftAl
   EXPECT_TRUE(Same(again->Parent(), display->Owner())) << "a new one is made";
 }
 
-TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarker) {
+TEST_F(ResourceSprites, AContainerNeedsExactlyOneSceneMarkerAndTheShipsItsDisplay) {
   const Ptr<Scene> scene = Scene::Active();
   EXPECT_THROW(SpriteResource::GetResourceContainer(Scene::Create("bare.scene"), false), Error);
+  EXPECT_THROW(SpriteResource::GetResourceContainer(scene, true), Error) << "the ship's needs its display";
   const Ref<SceneObject> second = SceneObject::CreateDormant("Marker");
   second->AddComponent<SceneTid>();
   second->MoveToScene(scene);
