@@ -114,14 +114,25 @@ class DPResourceCountByPackageForResourceType : public ComputedProvider<Int64> {
   int64_t resourceType = 0;
 
   int64_t Compute() override {
+    int64_t sum = 0;
+    ForEachOfType([&](int64_t count) { sum += count; });
+    return sum;
+  }
+  // Another package starts the same value again from 0 and adds each count of the type to it in turn, so that its
+  // listeners hear each sum on the way.
+  void OnValueChange() override {
+    if (!Result()) return;
+    Publish(0);
+    ForEachOfType([&](int64_t count) { Publish(Result()->Value() + count); });
+  }
+  template <class Each>
+  void ForEachOfType(Each each) const {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     const auto rules = ResourceManager::ExternalAction();
-    if (!resources || !rules) return 0;
-    int64_t sum = 0;
+    if (!resources || !rules) return;
     for (const auto& [tid, count] : resources->ParsePackageResourceCount(*dataProvider, nullptr, false)) {
-      if (rules->IsResourceType(tid, resourceType)) sum += count;
+      if (rules->IsResourceType(tid, resourceType)) each(count);
     }
-    return sum;
   }
 };
 DESCRIBE(DPResourceCountByPackageForResourceType, "Project.Tarnwick.DataProvider")

@@ -152,6 +152,20 @@ TEST_F(ResourceCountProviders, APackageCountsTheResourcesOfOneType) {
     EXPECT_EQ(Shown<Int64>(counted), count) << type;
   }
   EXPECT_EQ(Shown<Int64>(Count("DPResourceCountByPackageForResourceType", 61, {{"resourceType", int64_t{7}}})), 0);
+
+  // Another package starts again from 0 and adds each count of the type in turn.
+  const Ref<Int64> package = Int64::New(61);
+  const Ptr<DataProvider> counted =
+      AddBound("DPResourceCountByPackageForResourceType", {{"dataProvider", Given(package)}});
+  SetField(*counted, "resourceType", int64_t{7});
+  EXPECT_EQ(Shown<Int64>(counted), 0);
+  std::vector<int64_t> assigned;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, counted->Value())) assigned.push_back(value);
+  });
+  package->SetValue(60);
+  Step();
+  EXPECT_THAT(assigned, testing::ElementsAre(0, 2, 5));
 }
 
 TEST_F(ResourceCountProviders, AListsCountsApplyEachChange) {
