@@ -93,14 +93,21 @@ class DPResourceCurrencyCountByTid : public WithSourceType<ComputedProvider<Int6
 
  private:
   Input<Int64> dataProvider;
+  /// Whether it hears of currency containers added, which it does from the first time its currency is missing.
+  bool m_ListeningCollection = false;
 
+  void Subscribe() override { m_ListeningCollection = false; }
   int64_t Compute() override {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (!resources) return 0;
     if (const Ref<Int64> amount = resources->GetCurrencyByTid(*dataProvider)) return Track(amount)->Value();
-    Track(resources->GetAllCurrencyContainers());
+    if (!std::exchange(m_ListeningCollection, true)) RegisterCollectionEvent(resources->GetAllCurrencyContainers());
     return 0;
   }
+  // Each container added writes the amount again, also once the currency is found; one taken away changes nothing.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
 };
 DESCRIBE(DPResourceCurrencyCountByTid, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-货币数量")

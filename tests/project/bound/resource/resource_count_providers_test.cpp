@@ -144,6 +144,23 @@ TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   tid->SetValue(kWood);  // no currency: 0
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 0);
+
+  // Once it has missed its currency, each container added writes the amount again; one taken away writes nothing.
+  tid->SetValue(kCoin);
+  Step();
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, amount->Value()); });
+  static constexpr Tid kNewPurse = 77;
+  OnWorker([] {
+    ResourceManager::Instance()->GetAllCurrencyContainers()->SetItem(kNewPurse, ResourceCurrencyContainer::New(10, 3));
+  });
+  Step();
+  EXPECT_EQ(assigned, 1);
+  OnWorker([] { ResourceManager::Instance()->GetAllCurrencyContainers()->DelItem(kNewPurse); });
+  Step();
+  EXPECT_EQ(assigned, 1);
+  EXPECT_EQ(Shown<Int64>(amount), 64);
 }
 
 TEST_F(ResourceCountProviders, APackageCountsTheResourcesOfOneType) {
