@@ -18,8 +18,9 @@ class TriggerContactProvider : public ComputedProvider<Boolean>, public ContactL
   void OnTriggerEntered(const Contact& contact) override {
     if (contact.other && Matches(*contact.other->Owner())) Publish(true);
   }
+  /// While another match remains the value stays as it is, unassigned.
   void OnTriggerExited(const Contact& contact) override {
-    if (!contact.other || Matches(*contact.other->Owner())) Refresh();
+    if (!contact.other || Matches(*contact.other->Owner())) RefreshIfChanged();
   }
 };
 

@@ -162,6 +162,15 @@ class DPBuildPortalCount : public ComputedProvider<Int64> {
     }
     return count;
   }
+  // A flag that changes, or one that appears, is counted and written; any other change of the maps, such as an entity
+  // of another tid, leaves the value as it is, unassigned.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override {
+    const Ptr<PropertyMap> properties = As<PropertyMap>(change.obj.Get());
+    const bool counts = Is<Boolean>(change.obj.Get()) ||
+                        (properties && properties->ContainsKey(logic::DynamicPropertyCode::SHOW_IN_SCENE));
+    counts ? Refresh() : RefreshIfChanged();
+  }
 };
 DESCRIBE(DPBuildPortalCount, kBuildPositions).Field(FIELD(entityTid));
 

@@ -238,7 +238,8 @@ class DPCultivatePrimaryAnimalSpeed : public DataProviderOf<Double> {
       RegisterChangeEvent(farm->DynamicPropertyMap()->GetItem(AnimalCode::CULTIVATE_LAST_CALCULATE_TIME));
     return Double::New(SpeedByBuff());
   }
-  void OnValueChange() override { Publish(SpeedByBuff()); }
+  // Once for each change, also for two in one frame.
+  void OnEachValueChange(const ValueChange&) override { Publish(SpeedByBuff()); }
 
   /// The speed as the buffs make it now; no input is followed by asking.
   double SpeedByBuff() {
@@ -367,6 +368,9 @@ class DPCultivatePrimaryAnimalSatietyLevel : public ComputedProvider<Int64> {
 
  private:
   int64_t Compute() override { return CalculateSatietyLevel(*animalProvider.Value()); }
+  // Once for each change, also for two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange&) override { Refresh(); }
 };
 
 DESCRIBE(DPCultivatePrimaryAnimalSatietyLevel, "Project.Tarnwick.DataProvider")

@@ -63,15 +63,20 @@ class DPGuideState : public ComputedProvider<Boolean> {
   int64_t variableId = 0;
 
   void Subscribe() override {
-    Listen(FormManager::FormOpen, &Self::Refresh);
-    Listen(FormManager::FormClose, &Self::Refresh);
+    Listen(FormManager::FormOpen, &Self::OnForm);
+    Listen(FormManager::FormClose, &Self::OnForm);
     // A form opens with its canvas off and turns it on later: only then can it block.
-    Listen(FormManager::FormShow, &Self::Refresh);
+    Listen(FormManager::FormShow, &Self::OnForm);
+  }
+  /// While the variable is false, forms leave the value as it is, unassigned.
+  void OnForm() {
+    if (ValueOf(Flag())) Refresh();
   }
   bool Compute() override {
-    const Ptr<Boolean> flag = As<Boolean>(GlobalVariable::GetVariable(variableId));
+    const Ptr<Boolean> flag = Flag();
     return ValueOf(flag ? Track(flag) : flag) && !AnyBlockingForm();
   }
+  Ptr<Boolean> Flag() const { return As<Boolean>(GlobalVariable::GetVariable(variableId)); }
 };
 DESCRIBE(DPGuideState, kProviderSpace)
     .Menu("数据提供器/ 指引-指引完成状态")

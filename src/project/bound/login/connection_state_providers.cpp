@@ -7,7 +7,8 @@
 
 namespace project {
 
-/// True for an instant when the client returns to the login screen.
+/// True for an instant when the client returns to the login screen: false, true and false again, so that a listener
+/// hears the false it rests at too.
 class DPLoginEnterState : public DataProviderOf<Boolean> {
   REFLECTED(DPLoginEnterState);
 
@@ -16,6 +17,7 @@ class DPLoginEnterState : public DataProviderOf<Boolean> {
     return Boolean::New(false);
   }
   void OnEnterLogin() {
+    Publish(false);
     Publish(true);
     Publish(false);
   }

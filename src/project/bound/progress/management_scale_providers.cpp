@@ -104,8 +104,12 @@ class DPManagementScaleLevelUnlock : public ComputedProvider<Int64> {
 
   static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD_AS(id, kKind.field)); }
   int64_t Compute() override { return UnlockLevel(kKind.column, *id); }
+  // By the carried id, once a change; or by the id read again, once a batch.
   void OnEachValueChange(const ValueChange& change) override {
-    if (kKind.byCarriedValue) Publish(UnlockLevel(kKind.column, change.value.int64Value()));
+    if constexpr (kKind.byCarriedValue) Publish(UnlockLevel(kKind.column, change.value.int64Value()));
+  }
+  void OnValueChange() override {
+    if constexpr (!kKind.byCarriedValue) Refresh();
   }
 };
 

@@ -148,18 +148,34 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
 
   void Subscribe() override {
     m_Found = false;
+    m_Resources = nullptr;
     Follow(dpResContainerTid.Provider());
   }
-  // The tid's provider starting afresh is answered with its new value, keeping what was found so far.
-  void OnFollowedChange() override { Refresh(); }
+  void Dispose() override {
+    m_Resources = nullptr;
+    ComputedProvider::Dispose();
+  }
+  // A new tid, or the tid's provider starting afresh with its new value, keeps what was found so far, and writes only
+  // when it leads to another list of entries, or from one to none.
+  void OnValueChange() override { OnTidChange(); }
+  void OnFollowedChange() override { OnTidChange(); }
+  void OnTidChange() {
+    const Ref<Object> before = m_Resources;
+    const int64_t shown = ValueOf(Result());
+    RefreshIfChanged();
+    if (!Same(before, m_Resources) && ValueOf(Result()) == shown) Publish(shown);
+  }
   int64_t Compute() override {
     const Ref<ResourceContainer> container = FindResourceContainer(ValueOf(Track(dpResContainerTid.Value())));
+    m_Resources = container ? Ref<Object>(container->Resources()) : nullptr;
     if (!container) return m_Found ? -1 : 0;
     m_Found = true;
     return Track(container->Resources())->Count();
   }
 
   bool m_Found = false;
+  /// The entries of the container found last; none when it was not found.
+  Ref<Object> m_Resources;
 };
 
 DESCRIBE(DPResContainerCapacityUsage, "Project.Tarnwick.DataProvider").Field(FIELD(dpResContainerTid));

@@ -93,14 +93,21 @@ class DPResourceCurrencyCountByTid : public WithSourceType<ComputedProvider<Int6
 
  private:
   Input<Int64> dataProvider;
+  /// Whether it hears of currency containers added, which it does from the first time its currency is missing.
+  bool m_ListeningCollection = false;
 
+  void Subscribe() override { m_ListeningCollection = false; }
   int64_t Compute() override {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     if (!resources) return 0;
     if (const Ref<Int64> amount = resources->GetCurrencyByTid(*dataProvider)) return Track(amount)->Value();
-    Track(resources->GetAllCurrencyContainers());
+    if (!std::exchange(m_ListeningCollection, true)) RegisterCollectionEvent(resources->GetAllCurrencyContainers());
     return 0;
   }
+  // Each container added writes the amount again, also once the currency is found; one taken away changes nothing.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
 };
 DESCRIBE(DPResourceCurrencyCountByTid, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-货币数量")
@@ -114,14 +121,25 @@ class DPResourceCountByPackageForResourceType : public ComputedProvider<Int64> {
   int64_t resourceType = 0;
 
   int64_t Compute() override {
+    int64_t sum = 0;
+    ForEachOfType([&](int64_t count) { sum += count; });
+    return sum;
+  }
+  // Another package starts the same value again from 0 and adds each count of the type to it in turn, so that its
+  // listeners hear each sum on the way.
+  void OnValueChange() override {
+    if (!Result()) return;
+    Publish(0);
+    ForEachOfType([&](int64_t count) { Publish(Result()->Value() + count); });
+  }
+  template <class Each>
+  void ForEachOfType(Each each) const {
     const Ptr<ResourceManager> resources = ResourceManager::Instance();
     const auto rules = ResourceManager::ExternalAction();
-    if (!resources || !rules) return 0;
-    int64_t sum = 0;
+    if (!resources || !rules) return;
     for (const auto& [tid, count] : resources->ParsePackageResourceCount(*dataProvider, nullptr, false)) {
-      if (rules->IsResourceType(tid, resourceType)) sum += count;
+      if (rules->IsResourceType(tid, resourceType)) each(count);
     }
-    return sum;
   }
 };
 DESCRIBE(DPResourceCountByPackageForResourceType, "Project.Tarnwick.DataProvider")

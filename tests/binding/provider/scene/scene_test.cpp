@@ -23,8 +23,12 @@ TEST_F(SceneProviders, ATriggerIsTrueUntilItsLastMatchLeaves) {
   auto first = circle("Player"), second = circle("Player");
   circle("Dog");
   Physics::Step(kFrameSeconds);
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, inside->Value()); });
   DestroyNow(first);
   EXPECT_TRUE(Shown<Boolean>(inside));
+  EXPECT_EQ(assigned, 0) << "while another match stays, the value is left as it is";
   second->GetTransform()->SetPosition({50, 0, 0});
   Physics::Step(kFrameSeconds);
   EXPECT_FALSE(Shown<Boolean>(inside));

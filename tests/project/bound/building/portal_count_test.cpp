@@ -33,6 +33,14 @@ TEST_F(PortalCount, ShownPortalsAreCountedAsTheServerChangesThem) {
   PushEntity(EntityMessage(10, kPortal, shown(false)));
   Step(2);
   EXPECT_EQ(Shown<Int64>(count), 2);
+
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, count->Value()); });
+  PushEntity(EntityMessage(15, kPortal + 1, shown(true)));
+  Step(2);
+  EXPECT_EQ(assigned, 0) << "entities of another tid leave the count alone";
+  EXPECT_EQ(Shown<Int64>(count), 2);
 }
 
 }  // namespace

@@ -244,6 +244,14 @@ TEST_F(CultivationPrediction, SpeedsCountTheFarmsTheGearsAndTheHungerBuffs) {
   Set(Farm::CULTIVATE_LAST_CALCULATE_TIME, Time::NowMillisecond() + 1);
   Step(3);
   EXPECT_EQ(Cast<Double>(speed->Value())->Value(), 200) << "the farm was calculated";
+
+  int assigned = 0;
+  const Subscription sets = Double::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<double>> target, double, double) { assigned += Same(target, speed->Value()); });
+  Set(Farm::CULTIVATE_LAST_CALCULATE_TIME, Time::NowMillisecond() + 2);
+  AnimalAt(0)->SetValue(Make({.state = State::INCUBATE_STATE, .incubate = 7}, Id(Animal{}.kind))->Value());
+  Step(3);
+  EXPECT_EQ(assigned, 2) << "each change is written, also two in one frame";
 }
 
 TEST_F(CultivationPrediction, ValuesMoveOnAtTheirSpeedToTheirBounds) {
@@ -305,6 +313,20 @@ TEST_F(CultivationPrediction, TheSatietyLevelIsTheFirstLevelThatHoldsTheSatiety)
               c.level)
         << Id(c.kind) << " " << c.satiety;
   }
+
+  const Ref<DSAnimal> animal = Make({.satiety = 50}, Id("Hen"));
+  const Ref<Int64> calculated = Int64::New(0);
+  const auto level = AddBound("DPCultivatePrimaryAnimalSatietyLevel",
+                              {{"animalProvider", Given(animal)}, {"lastCalculateTimeProvider", Given(calculated)}});
+  EXPECT_EQ(Shown<Int64>(level), CultivateSatietyLevelCode::NORMAL);
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, level->Value()); });
+  animal->SetValue(Make({.satiety = 10}, Id("Hen"))->Value());
+  calculated->SetValue(5);
+  Step();
+  EXPECT_EQ(Shown<Int64>(level), CultivateSatietyLevelCode::HUNGRY);
+  EXPECT_EQ(assigned, 2) << "each change is written, also two in one frame";
 }
 
 TEST_F(CultivationPrediction, TheAccelerateTimeIsTheSatietyTimeCappedByTheOutputTime) {

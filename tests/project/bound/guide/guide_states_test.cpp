@@ -276,8 +276,13 @@ TEST_F(GuideStateOverForms, TheFlagFollowsTheVariableWhileNoFormBlocks) {
   flag->SetValue(false);
   Step();
   EXPECT_FALSE(Shows());
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, state->Value()); });
+  CloseNow(OpenNow("near"));
   CloseNow(OpenNow("farKept"));
-  EXPECT_FALSE(Shows()) << "form events leave a false variable alone";
+  EXPECT_FALSE(Shows());
+  EXPECT_EQ(assigned, 0) << "form events leave a false variable alone";
 
   const Ptr<Form> near = OpenNow("near");
   flag->SetValue(true);

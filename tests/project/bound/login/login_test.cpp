@@ -345,6 +345,19 @@ TEST_F(LoginScreen, AsksForTheCountOfRolesAndTheClosingTime) {
   EXPECT_EQ(Shown<Int64>(closing), 77);
 }
 
+TEST_F(LoginScreen, ReturningToTheLoginFlowAssignsFalseTrueAndFalse) {
+  const Ptr<DataProvider> entering = AddBound("DPLoginEnterState");
+  EXPECT_FALSE(Shown<Boolean>(entering));
+  std::vector<bool> assigned;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool value) {
+    if (Same(target, entering->Value())) assigned.push_back(value);
+  });
+  rules::NetworkManager::Instance()->EnterLoginEvent();
+  Step();
+  EXPECT_THAT(assigned, testing::ElementsAre(false, true, false));
+  EXPECT_FALSE(Shown<Boolean>(entering));
+}
+
 TEST_F(LoginScreen, TheNetworkCountsAsBrokenOnceEveryAddressHasFailedBefore) {
   const Ptr<DataProvider> broken = AddBound("DPNetworkExceptionState");
   const auto brokenAfter = [&](NetworkError error) {

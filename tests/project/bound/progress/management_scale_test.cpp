@@ -85,14 +85,17 @@ TEST_F(ManagementScale, UnlockLevelsAreTheFirstListingStepWhetherReachedOrNot) {
   // The static formula's level follows each change by the id that it carried, even one undone within the frame.
   const Ref<Int64> formula = Int64::New(70);
   const auto formulaUnlock = Of("DPManagementScaleLevelUnlockFormula", "formulaDataProvider", formula);
-  int changes = 0;
+  int changes = 0, assigned = 0;
   const Subscription counted =
       Cast<Int64>(formulaUnlock->Value())->OnValueChanged.Subscribe([&](Ptr<Object>, int64_t, int64_t) { ++changes; });
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, formulaUnlock->Value()); });
   formula->SetValue(71);
   formula->SetValue(70);
   Step();
   EXPECT_EQ(Shown<Int64>(formulaUnlock), 2);
   EXPECT_EQ(changes, 2);
+  EXPECT_EQ(assigned, 2) << "one assignment a change, and none more for the batch";
 }
 
 TEST_F(ManagementScale, TheNextRiseMovesOnAsStepsAreReachedAndThenStops) {

@@ -62,6 +62,14 @@ TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfO
   Step();
   EXPECT_EQ(Shown<Int64>(usage), -1);
   EXPECT_EQ(usage->Value().Get(), counted.Get());
+  // Another tid without a container leads to no entries either, and leaves the value as it is, unassigned.
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, counted); });
+  usageTid->Give(Int64::New(78));
+  Step();
+  EXPECT_EQ(Shown<Int64>(usage), -1);
+  EXPECT_EQ(assigned, 0);
 
   EXPECT_EQ(Shown<Int64>(AddBound("DPResContainerCapacityUsage", {{"dpResContainerTid", Given(Int64::New(77))}})), 0);
   EXPECT_FALSE(AddBound("DRResourceContainerCanMerge", {{"dataProvider", Given(Int64::New(77))}})->Value());

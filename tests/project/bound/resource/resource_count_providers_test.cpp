@@ -144,6 +144,23 @@ TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   tid->SetValue(kWood);  // no currency: 0
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 0);
+
+  // Once it has missed its currency, each container added writes the amount again; one taken away writes nothing.
+  tid->SetValue(kCoin);
+  Step();
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, amount->Value()); });
+  static constexpr Tid kNewPurse = 77;
+  OnWorker([] {
+    ResourceManager::Instance()->GetAllCurrencyContainers()->SetItem(kNewPurse, ResourceCurrencyContainer::New(10, 3));
+  });
+  Step();
+  EXPECT_EQ(assigned, 1);
+  OnWorker([] { ResourceManager::Instance()->GetAllCurrencyContainers()->DelItem(kNewPurse); });
+  Step();
+  EXPECT_EQ(assigned, 1);
+  EXPECT_EQ(Shown<Int64>(amount), 64);
 }
 
 TEST_F(ResourceCountProviders, APackageCountsTheResourcesOfOneType) {
@@ -152,6 +169,20 @@ TEST_F(ResourceCountProviders, APackageCountsTheResourcesOfOneType) {
     EXPECT_EQ(Shown<Int64>(counted), count) << type;
   }
   EXPECT_EQ(Shown<Int64>(Count("DPResourceCountByPackageForResourceType", 61, {{"resourceType", int64_t{7}}})), 0);
+
+  // Another package starts again from 0 and adds each count of the type in turn.
+  const Ref<Int64> package = Int64::New(61);
+  const Ptr<DataProvider> counted =
+      AddBound("DPResourceCountByPackageForResourceType", {{"dataProvider", Given(package)}});
+  SetField(*counted, "resourceType", int64_t{7});
+  EXPECT_EQ(Shown<Int64>(counted), 0);
+  std::vector<int64_t> assigned;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, counted->Value())) assigned.push_back(value);
+  });
+  package->SetValue(60);
+  Step();
+  EXPECT_THAT(assigned, testing::ElementsAre(0, 2, 5));
 }
 
 TEST_F(ResourceCountProviders, AListsCountsApplyEachChange) {
