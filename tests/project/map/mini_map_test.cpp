@@ -3,6 +3,7 @@
 #include "project/fight/sprite/sprite_base.h"
 #include "project/fight/sprite_marks/sprite_show_in_minimap.h"
 #include "project/map/mini_map_show.h"
+#include "project/scene/scene_manager.h"
 #include "rules/table/settings.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -240,6 +241,51 @@ TEST_F(MiniMapIcons, ASceneMapEnabledAgainShowsItsSceneAfresh) {
   view->SetEnabled(true);
   EXPECT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
   MiniMapTrackerManager::UnregisterTracker(near);
+}
+
+// A tracker that comes back while its first icon is still loading gets one icon, not two.
+TEST_F(MiniMapIcons, ATrackerShownTwiceWhileItsIconLoadsKeepsOneIcon) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  MiniMapTrackerManager::RegisterTracker(near);
+  const Ptr<MiniMapShow> view = View();
+  MiniMapTrackerManager::UnregisterTracker(near);
+  MiniMapTrackerManager::RegisterTracker(near);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  Step(3);
+  EXPECT_EQ(view->Icons()->Size(), 1u);
+  EXPECT_EQ(view->Owner()->ChildCount(), 1);
+  MiniMapTrackerManager::UnregisterTracker(near);
+}
+
+// On a change of scene the scene map drops the icons of the scene left and shows the trackers of the new one.
+TEST_F(MiniMapIcons, ASceneMapRedrawsForTheNewSceneOnASceneChange) {
+  Scene::SetActive(Scene::Create("home"));
+  const Ptr<Scene> elsewhere = Scene::Create("elsewhere");
+  const Ptr<FixedTracker> near = Tracker({0, 50, 0});
+  const Ptr<FixedTracker> away = Tracker({10, 0, 0});
+  away->Owner()->MoveToScene(elsewhere);
+  MiniMapTrackerManager::RegisterTracker(near);
+  MiniMapTrackerManager::RegisterTracker(away);
+  const Ptr<MiniMapSceneShow> view =
+      SceneObject::Create("Map")->AddComponent<MiniMapSceneShow>([](MiniMapSceneShow& show) {
+        show.itemTemplate = "icon";
+        show.segmentSceneDistance = 100;
+        show.mapSegmentScale = {1, 1};
+        show.mapIconScale = {0.5f, 0.25f};
+      });
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, near)); }));
+  const Weak<SceneObject> first = Icon(view, near);
+  EXPECT_FALSE(Icon(view, away));
+
+  Scene::SetActive(elsewhere);
+  SceneManager::SceneChange();
+  EXPECT_FALSE(Icon(view, near));
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(Icon(view, away)); }));
+  EXPECT_FALSE(first) << "the icon of the scene left is destroyed";
+  EXPECT_EQ(view->Icons()->Size(), 1u);
+  MiniMapTrackerManager::UnregisterTracker(near);
+  MiniMapTrackerManager::UnregisterTracker(away);
 }
 
 // An icon whose template holds a helper is told its type and scale there, on arrival and as its tracker moves.

@@ -90,6 +90,19 @@ TEST_F(ExtractionMiniGameTest, APressInANotesLeadingMissZoneSpendsTheNoteForNoth
   EXPECT_EQ(game->currentPoint(), 0);
 }
 
+// A note that the hit point has passed stays in play until the frame removes it: a press then misses it and goes on to
+// judge the next note.
+TEST_F(ExtractionMiniGameTest, APressPastANoteStillInPlayMissesItAndJudgesTheNext) {
+  game->LoadJson(std::string(kConfig));
+  Scroll(140);  // the first note ends here
+  const std::vector<NoteInfo> running = game->RunningNotes();
+  ASSERT_GE(running.size(), 2u);
+  ASSERT_EQ(running[0].position, 100);
+  game->Hit();
+  EXPECT_THAT(Heard(), ElementsAre("miss", "miss")) << "the passed note, then the next one still ahead";
+  EXPECT_EQ(game->RunningNotes().size(), running.size()) << "none is used up";
+}
+
 TEST_F(ExtractionMiniGameTest, PointsThatReachTheProductsExactlyMakeOne) {
   std::string config(kConfig);
   config.replace(config.find(R"("notePoint": 3)"), 14, R"("notePoint": 5)");

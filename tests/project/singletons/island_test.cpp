@@ -1,9 +1,11 @@
 #include "project/singletons/island.h"
+#include "orvanta/task/task_manager.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
 #include "rules/logic/properties.schema.h"
 #include "support/project/singleton_fixture.h"
+#include "support/rules/game_tasks.h"
 #include "tarnwick/runtime/tarnwick_manager.h"
 
 namespace project {
@@ -108,6 +110,19 @@ TEST_F(Islands, EachTaskEventRaisesIslandsThenOpeningsThenTheArea) {
   }
   EXPECT_TRUE(Island::IsIslandClosed(4) && Island::IsIslandOpened(4)) << "it stays in the open set";
   EXPECT_THAT(*Island::GetIslandAreaTidesByCompassTid(555), ElementsAre(1));
+}
+
+TEST_F(Islands, AnIslandShutAtTheStartIsClosedAndNeverOpened) {
+  // The shutdown task is complete at a later login: its counter holds what it asks for.
+  Held(50, kComplete);
+  (*saved.tasks.mutable_counter_map())[rules::kCatches] = 9;
+  Reconnect();
+  Heard();
+  ASSERT_TRUE(TaskManager::Instance()->IsComplete(50));
+  Island::Instance()->Rederive();
+  EXPECT_TRUE(Island::IsIslandClosed(4));
+  EXPECT_FALSE(Island::IsIslandOpened(4));
+  EXPECT_THAT(Island::OpenedIslandList().Keys(), ElementsAre(5));
 }
 
 TEST_F(Islands, AnIslandOutsideAnyAreaIsUnlockedAndOpenedByItsOwnTask) {

@@ -55,6 +55,36 @@ table ResourceTable  db_type=2
   EXPECT_THAT(Heard(), ElementsAre("7: 5 -> 7", "7: 10 -> 7", "7: 7 -> 0"));
 }
 
+// A stack that comes into the backpack after the login adds to its total, and its own counts are followed from then.
+TEST_F(SingletonTest, AStackThatComesLaterAddsToTheTotalAndIsFollowed) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  Wood = 7
+)");
+  pb::resource_container& backpack = (*saved.resources.mutable_resource_container_map())[1];
+  backpack.set_capacity(6);
+  pb::resource& held = *backpack.add_resources();
+  held.set_uid(1), held.set_tid(7), held.set_count(5);
+  base::Hear(PlayerResource::OnResourceCountChangedForTid, [this](PlayerResource::ResourceChangeInfoForTid change) {
+    heard.push_back(Format("{0}: {1} -> {2}", change.Tid, change.OldCount, change.NewCount));
+  });
+  LogIn();
+  Step();
+  const auto change = [this](const std::function<void(List<Resource>&)>& edit) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      edit(*ResourceManager::Instance()->GetResourceContainer(1)->Resources());
+      transaction.Commit(false);
+    });
+    Digest();
+  };
+  change([](List<Resource>& stacks) { stacks.AddItem(Resource::New(2, 7, 4)); });
+  EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 9);
+  change([](List<Resource>& stacks) { stacks.GetItem(1)->SetCount(1); });
+  EXPECT_EQ(PlayerResource::ResourceTidCountMap().GetOr(7), 6);
+  EXPECT_THAT(Heard(), ElementsAre("7: 5 -> 9", "7: 4 -> 1"));
+}
+
 TEST_F(SingletonTest, AStarChainLeadsToItsBaseAndACycleEndsTheWalk) {
   StartSingletons(R"(
 table ResourceStarInfoTable
@@ -99,6 +129,23 @@ table PlayerCustomContentInt64ConfigTable
   EXPECT_EQ(Preferences::GetString(Storage::kAliasMapPrefsKey), R"({"2":"🌽"})");
   EXPECT_EQ(Storage::GetAlias(2), "🌽");
   EXPECT_EQ(Storage::GetIcon(2), "");
+}
+
+// Quotes, backslashes and control characters in an alias are escaped in the record, so that it reads back whole.
+TEST_F(SingletonTest, AnAliasOfQuotesBackslashesAndControlsReadsBackAsItWasSet) {
+  StartSingletons(std::string(kInventoryContent) + R"(
+table PlayerCustomContentStringListConfigTable
+  100001001  string_list=["\"", "\\", "\n", "🐟"]
+table PlayerCustomContentInt64ConfigTable
+  100001001  int_value=4
+)");
+  LogIn();
+  Step();
+  const std::string alias = "\"\\\n🐟";
+  ASSERT_TRUE(Storage::SetAlias(2, alias));
+  EXPECT_EQ(Preferences::GetString(Storage::kAliasMapPrefsKey), "{\"2\":\"\\\"\\\\\\u000a🐟\"}");
+  Storage::Instance()->Rederive();
+  EXPECT_EQ(Storage::GetAlias(2), alias);
 }
 
 // The record is read member by member: a damaged one keeps what came before the damage.

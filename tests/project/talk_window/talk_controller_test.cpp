@@ -97,6 +97,27 @@ TEST_F(TalkControllerWindow, ClosesItsWindowWhenThereIsNothingToSay) {
   EXPECT_EQ(OpenWindows(), 0);
 }
 
+// A task's start line is shown; a target reached from the shown line finishes it first; finishing a line by itself
+// shows nothing after it.
+TEST_F(TalkControllerWindow, ATaskLineLeadsToATargetAndALineIsFinishedInPlace) {
+  LogIn({}, {MakeTask(5)});
+  Settle();
+  EXPECT_TRUE(Controller().EnterTaskStartTalk(1, 5));
+  EXPECT_EQ(Controller().GetCurrentTalk(), 30);
+  EXPECT_EQ(Stored(), 30);
+  Controller().EnterTargetTalk(20);
+  Settle();
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(30));
+  EXPECT_EQ(Stored(), 20);
+
+  Controller().OverTalk();
+  Settle();
+  EXPECT_TRUE(TalkManager::Instance()->IsTalked(20));
+  EXPECT_EQ(Controller().GetCurrentTalk(), 20);
+  EXPECT_THAT(over, ElementsAre(30));
+  EXPECT_EQ(OpenWindows(), 1);
+}
+
 // An answer whose next line is missing (the content lacks it) must not leave the options up with no way on.
 TEST_F(TalkControllerWindow, AnAnswerThatLeadsToNoLineIsSaidAndClosesTheWindow) {
   Destroy(Controller().Owner());

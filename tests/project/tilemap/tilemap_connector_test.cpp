@@ -55,6 +55,17 @@ TEST_F(Connector, APointInTwoLayersGoesToTheOneWithFewerAndOneLayerAloneJoinsNot
   EXPECT_EQ((*walls)[1].front(), pentagon[4]);
   EXPECT_EQ((*walls)[1].size(), 6u) << "points 4, 3 and 2";
 
+  Outlines single;  // a layer that holds one point is no layer: the walk passes over its point
+  single.Add(8, {Box(-0.5f, -0.5f, 1.5f, 0.5f)});  // points 0 and 1
+  single.Add(9, {Box(0.8f, 0.8f, 2.5f, 2.5f)});    // points 2 and 3
+  single.Add(10, {Box(-0.5f, 1.8f, 0.5f, 2.5f)});  // point 4 alone
+  const auto passed = TilemapConnector2D::WallsOf(pentagon, single);
+  ASSERT_TRUE(passed);
+  ASSERT_EQ(passed->size(), 2u);
+  EXPECT_EQ((*passed)[0].size(), 6u) << "points 0, 4 and 3";
+  EXPECT_EQ((*passed)[0][2], pentagon[3]);
+  EXPECT_EQ((*passed)[1].size(), 4u) << "points 2 and 1";
+
   Outlines alone;
   alone.Add(8, {Box(-0.5f, -0.5f, 1.5f, 0.2f)});
   EXPECT_FALSE(TilemapConnector2D::WallsOf(kArea, alone));

@@ -156,6 +156,22 @@ TEST_F(ResourceIcons, AnIconWithoutStarsShowsItsPictureAlone) {
   EXPECT_EQ(Shown(icon)->Name(), "apple");
 }
 
+// A template without a controller still builds the icon; a caller that asked for a record hears at once that no
+// picture comes.
+TEST_F(ResourceIcons, AnIconWithoutAControllerIsBuiltAndARecordsCallerToldItHasNoPicture) {
+  content.Write("icon.template", R"({"components": {"SpriteRenderer": {}}})");
+  const Ref<SceneObject> icons = SceneObject::CreateDormant("Icons");
+  icons->AddComponent<DefaultResourceIconCreator>([](auto& made) { made.sceneIconTemplateGuid = "icon"; });
+  icons->AddComponent<ResourceIcon>();
+  icons->MoveToScene(Scene::Active());
+  Step(3);
+  std::string loaded = "not yet";
+  EXPECT_TRUE(ResourceIcon::CreateIconObject(
+      Resource::New(1, 1, 1), [&loaded](Ref<Sprite> sprite) { loaded = sprite ? "a picture" : "none"; }));
+  EXPECT_EQ(loaded, "none");
+  EXPECT_TRUE(ResourceIcon::CreateIconObject(Tid{1}, nullptr));
+}
+
 // The chain sits beside the scene manager, which outlives the login screen: a second login in the process still gets
 // its icons from it. One that goes makes room for the next to wake.
 TEST_F(ResourceIcons, TheChainOutlivesAFreshStartAndTheNextOneTakesOverWhenItGoes) {

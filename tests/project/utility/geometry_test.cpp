@@ -187,6 +187,15 @@ TEST_F(Colliders, AreCopiedWithinTheirKindAndTracedInTheWorld) {
   EXPECT_EQ(circle->Radius(), 2.5f);
   EXPECT_EQ(circle->Offset(), (Vec2{0, 1}));
   EXPECT_TRUE(circle->IsTrigger());
+
+  const auto square = SceneObject::Create("Square")->AddComponent<BoxCollider>();
+  square->SetSize({3, 4});
+  square->SetOffset({1, 2});
+  square->SetEdgeRadius(0.5f);
+  ColliderUtility::CopyFrom(box, square);
+  EXPECT_EQ(box->Size(), (Vec2{3, 4}));
+  EXPECT_EQ(box->Offset(), (Vec2{1, 2}));
+  EXPECT_EQ(box->EdgeRadius(), 0.5f);
 }
 
 }  // namespace

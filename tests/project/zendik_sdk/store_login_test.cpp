@@ -1,7 +1,10 @@
 #include "project/zendik_sdk/store_login.h"
+#include "engine/device/preferences.h"
 #include "engine/sdk/store.h"
 #include "project/base/error_handler.h"
 #include "project/common.h"
+#include "project/zendik_sdk/initializer/initializer_for_zendik_sdk.h"
+#include "project/zendik_sdk/open_protocol.h"
 #include "project/zendik_sdk/sdk_enabled.h"
 #include "rules/network/server_failure.h"
 #include "rules/table/text.schema.h"
@@ -175,6 +178,29 @@ TEST_F(StoreLoginTest, TheLoginStateFollowsALogoutEvenWhenItStartedSignedIn) {
   InitializerForZendikSdk::OnAccountChanged.Raise();
   Step();
   EXPECT_FALSE(Shown<Boolean>(state));
+}
+
+// Bound before the agreement starts the SDK, the agreement's and the account's providers wait for the start, then
+// follow the acceptance and the login.
+TEST_F(StoreLoginTest, ProvidersBoundBeforeTheSdkStartsFollowTheAgreementAndTheLogin) {
+  using Protocol = DROpenProtocolForZendikSdk;
+  InitializerForZendikSdk::Initialized = false;
+  Protocol::ProtocolConfirmed = false;
+  Preferences::Delete(Protocol::kOpenKey);
+  const Ptr<DataProvider> agreed = AddBound("Project.Tarnwick.DataProvider.DPProtocolStateForZendikSdk");
+  const Ptr<DataProvider> state = AddBound("Project.Tarnwick.DataProvider.DPLoginStateForZendikSdk");
+  const Ptr<DataProvider> user = AddBound("Project.Tarnwick.DataProvider.DPUserIdForZendikSdk");
+  EXPECT_FALSE(Shown<Boolean>(agreed));
+  EXPECT_FALSE(Shown<Boolean>(state));
+
+  Protocol::OnConfirmProtocol();
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(agreed));
+  LogInToStore();
+  EXPECT_TRUE(Shown<Boolean>(state));
+  EXPECT_EQ(Shown<String>(user), "union-1");
+  Protocol::ProtocolConfirmed = false;
+  zendik_sdk::InitializerForZendikSdk::m_Initialized = false;
 }
 
 TEST_F(StoreLoginTest, TheStoresChecksSignOutForAgeAndAnAccountChangeShowsSignedOut) {

@@ -167,6 +167,25 @@ TEST_F(SingletonTest, RoleDetailsAndRankingsAreStoredAsTheyComeAndReplaceTheBoar
   }
   EXPECT_TRUE(Billboard::GetLevelBillboardRoleInfo(5)) << "details stay";
   EXPECT_THAT(Heard(), ElementsAre("infos", "infos", "level", "level", "level"));
+
+  Hear(Billboard::OnSodaSellBillboardUpdate, "soda");
+  Billboard::UpdateSodaSellBillboard();
+  Expect(Cmd::UpdateBillboardSodaSell);
+  pb::net_billboard_roles_info_for_soda_sell_back sales;
+  sales.set_start_time(1700);
+  pb::net_billboard_role_info_for_soda_sell& seller = *sales.add_roles();
+  seller.set_role_id(6), seller.set_nick_name("r6"), seller.set_sell_coin(40), seller.set_level(3);
+  server.Reply(request, sales);
+  Digest();
+  EXPECT_THAT(Heard(), ElementsAre("soda"));
+  EXPECT_EQ(Billboard::GetRoleListForSodaSell(), std::vector<Uid>{6});
+  EXPECT_EQ(Billboard::StartTimeForSodaSellBillboard(), 1700);
+  const auto sold = Billboard::GetSodaSellBillboardRoleInfo(6);
+  ASSERT_TRUE(sold);
+  EXPECT_EQ(sold->NickName, "r6");
+  EXPECT_EQ(sold->SellCoin, 40);
+  EXPECT_EQ(sold->Level, 3);
+  EXPECT_FALSE(Billboard::GetSodaSellBillboardRoleInfo(5)) << "on the level board only";
 }
 
 }  // namespace

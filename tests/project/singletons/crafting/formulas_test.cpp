@@ -107,6 +107,29 @@ table TwResourceComposeStaticTable  entity=5633
 }
 
 // The studied list that the login brings unlocks its own formulas, and no other that waits for its study.
+// A condition task counts once it is Complete; a formula waiting on two unlocks when the second is done.
+TEST_F(SingletonTest, CapsuleFormulasUnlockWhenTheirConditionTasksComplete) {
+  StartSingletons(R"(
+entity CapsuleMaker = 5633
+table TaskTable  type=TaskTypeCode.CONDITION counter=[Catches] counter_value=[9]
+  1
+  2
+table TwResourceComposeStaticTable  entity=5633
+  32  condition=[1]
+  33  condition=[1, 2]
+)");
+  LoggedInEntity(kMakerUid, EntityCodeCode::CAPSULE_MAKER);
+  Hear(CapsuleFormula::OnFormulaUnlocked, "unlocked");
+  LogIn();
+  Step();
+  EXPECT_THAT(CapsuleFormula::UnLockedFormulaList(), IsEmpty());
+  Push(1, kComplete);
+  EXPECT_THAT(Heard(), ElementsAre("unlocked 32"));
+  Push(2, kComplete);
+  EXPECT_THAT(Heard(), ElementsAre("unlocked 33"));
+  EXPECT_THAT(CapsuleFormula::UnLockedFormulaList(), ElementsAre(32, 33));
+}
+
 TEST_F(SingletonTest, CapsuleFormulasStudiedBeforeTheLoginUnlockAndTheOthersWait) {
   StartSingletons(R"(
 entity CapsuleMaker = 5633

@@ -132,6 +132,41 @@ table AnswerBookPageAdditionalInfoTable
   EXPECT_THAT(AnswerBook::UnlockedPageTidList(), ElementsAre(101, 102, 103, 104)) << "each page once after a new start";
 }
 
+// A guide task still running when its page unlocks makes the bonus available at its completion and claimed at its
+// Over; one that skips the completion goes straight to claimed.
+TEST_F(Books, AGuideTaskRunningAtTheUnlockMakesItsBonusAvailableAtItsCompletion) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+  20
+  21
+table WorldBookPageTable
+  101  condition=1
+  102  condition=1
+table AnswerBookPageAdditionalInfoTable
+  101  onboarding_task=20
+  102  onboarding_task=21
+)");
+  Held(1, kOver), Held(20, kStart), Held(21, kStart);
+  Hear(AnswerBook::OnPageGuideBonusAvailable, "available");
+  Hear(AnswerBook::OnPageGuideBonusClaimed, "claimed");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_THAT(AnswerBook::UnlockedPageTidList(), ElementsAre(101, 102));
+  Push(20, kComplete);
+  EXPECT_THAT(Heard(), ElementsAre("available 101"));
+  EXPECT_TRUE(AnswerBook::IsPageGuideBonusAvailable(101));
+  EXPECT_FALSE(AnswerBook::IsPageGuideBonusAvailable(102));
+  const Change steps[] = {
+      {{{20, kOver}}, {"claimed 101"}},
+      {{{21, kOver}}, {"claimed 102"}},
+  };
+  Play(steps);
+  EXPECT_FALSE(AnswerBook::IsPageGuideBonusAvailable(101));
+  EXPECT_TRUE(AnswerBook::IsPageGuideBonusClaimed(101) && AnswerBook::IsPageGuideBonusClaimed(102));
+}
+
 TEST_F(Books, TaskBooksUnlockAtOverOrAtTheCompletionOfAConditionTask) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
@@ -216,6 +251,42 @@ table CollectionBookPageAdditionalInfoTable
   EXPECT_FALSE(WorldBookManager::IsBookUnlock(299)) << "no such book";
   EXPECT_TRUE(WorldBookManager::IsBookUnlock(WorldBookCode::COLLE_BOOK)) << "the shelf is open while any book on it is";
   EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), ElementsAre(203, 1004, 201, 202));
+}
+
+// A page whose item the player holds at the login is collected then, and its book is unlocked; the book completes
+// when its last page arrives.
+TEST_F(Books, APageHeldAtTheLoginIsCollectedAndUnlocksItsBook) {
+  StartSingletons(R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  1  base_capacity=6
+table ResourceDBTypeTable
+  2  container=1 repeat_num=10
+table ResourceTable  db_type=2
+  901
+  902
+table WorldBookTable  unlock_type=WorldBookUnlockTypeCode.UNLOCK_BY_COLLECTION
+  201  pages=[2011, 2012]
+table CollectionBookAdditionalInfoTable
+  201
+table CollectionBookPageAdditionalInfoTable
+  2011  collection_item=901
+  2012  collection_item=902
+)");
+  pb::resource_container& backpack = (*saved.resources.mutable_resource_container_map())[1];
+  backpack.set_capacity(6);
+  pb::resource& held = *backpack.add_resources();
+  held.set_uid(1), held.set_tid(901), held.set_count(1);
+  Hear(WorldBookManager::OnBookUnlocked, "unlocked");
+  Hear(WorldBookManager::OnColleBookCompleted, "completed");
+  Hear(WorldBookManager::OnCollePageCollected, "collected");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), ElementsAre("collected 2011"));
+  EXPECT_THAT(WorldBookManager::UnlockedBookTidList(), ElementsAre(201));
+  EXPECT_THAT(WorldBookManager::CompletedColleBookTidList(), IsEmpty());
+  TaskHandleAutoComplete::ResourceAddEvent.Raise(ResourceContainerCode::COLLECTION_BOOK, Resource::New(902, 902, 1));
+  EXPECT_THAT(Heard(), ElementsAre("completed 201", "collected 2012"));
+  EXPECT_THAT(WorldBookManager::CollectedPageTidList(), ElementsAre(2011, 2012));
 }
 
 TEST_F(Books, AShutdownEmptiesTheBooksBeforeItIsTold) {
@@ -311,6 +382,35 @@ table StoryBookSeaAreaInfoTable
   EXPECT_TRUE(StoryBook::IsStoryCompleted(31));
   EXPECT_FALSE(StoryBook::IsStoryCompleted(33));
   EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(501));
+}
+
+// Areas claimed in a list held at the login are in neither list and are not announced; a claim added later is.
+TEST_F(Books, AreasClaimedInAListHeldAtTheLoginAreLeftOut) {
+  StartSingletons(R"(
+entity StoryBookKind = 12673
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table StoryBookStoryTable
+  31  unlock_task=1
+table StoryBookSeaAreaInfoTable
+  501
+  502
+  503  stories=[31]
+  504  stories=[31]
+)");
+  constexpr Tid kClaimed = logic::DynamicPropertyCode::STORY_BOOK_COMPLETED_SEA_AREA_LIST;
+  LoggedInEntity(2, EntityCodeCode::STORY_BOOK, {{kClaimed, List<Int64>::New(std::vector<Tid>{501, 503})}});
+  Hear(StoryBook::OnSeaAreaRewardClaimed, "claimed");
+  LogIn();
+  Step();
+  EXPECT_THAT(Heard(), IsEmpty());
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), ElementsAre(502));
+  EXPECT_THAT(StoryBook::SeaAreaListForUnCompleted(), ElementsAre(504));
+
+  PushEntity(
+      EntityMessage(2, EntityCodeCode::STORY_BOOK, {{kClaimed, List<Int64>::New(std::vector<Tid>{501, 503, 502})}}));
+  EXPECT_THAT(Heard(), ElementsAre("claimed 502"));
+  EXPECT_THAT(StoryBook::SeaAreaListForRewardAvailable(), IsEmpty());
 }
 
 // The claimed areas that come with a list made after the login are announced, even those still out of reach, which

@@ -97,5 +97,22 @@ TEST_F(Guides, AChainThatIsAllOverAtTheLoginRaisesNothing) {
   EXPECT_EQ(State(), "0/0 hidden");
 }
 
+// A chain that leads back into itself stops where it would repeat, says so, and guides nothing.
+TEST_F(Guides, AChainThatLeadsBackIntoItselfEndsWithAnError) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  80  next=[81]
+  81  front=[80] next=[80]
+table GuideTaskTable
+  80  guide_task_type=1
+  81  guide_task_type=2
+)");
+  Held(80, kOver), Held(81, kOver);
+  LogIn();
+  Step();
+  EXPECT_THAT(TakeErrors(), ElementsAre("GuideTaskTable: the guide chain leads back to task 80"));
+  EXPECT_EQ(State(), "0/0 hidden");
+}
+
 }  // namespace
 }  // namespace project

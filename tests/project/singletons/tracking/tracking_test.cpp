@@ -65,6 +65,30 @@ TEST_F(Tracking, AnUnreadableRecordReadsAsEmptyAndTheNextChangeReplacesIt) {
   EXPECT_EQ(Stored(), "elsewhere") << "nothing changed since it was written";
 }
 
+// Spaces in the stored form are passed over; a list with an item that is not of the form reads as empty; a stored
+// conversion formula that the table lacks is dropped at the start.
+TEST_F(Tracking, TheStoredListIsReadItemByItemAtEachStart) {
+  StartTracking("[]");
+  using Data = TrackingList::Data;
+  const struct {
+    std::string_view stored;
+    std::vector<Data> read;
+  } cases[] = {
+      {"[ {\"Type\" : 1,\n\t\"Value\": 5} , {\"Type\":5,\"Value\":9}\r ]", {{1, 5}, {5, 9}}},
+      {R"([{"Type":1,"Value":5},{"Type":5}])", {}},
+      {R"([{"Type":1,"Value":5},{"Type":5,"Value":"x"}])", {}},
+      {R"([{"Type":1,"Value":5})", {}},
+      {R"([{"Type":4,"Value":52},{"Type":1,"Value":5}])", {{1, 5}}},
+      {R"([{"Type":4,"Value":51}])", {{4, 51}}},
+  };
+  for (const auto& [stored, read] : cases) {
+    Preferences::SetString(TrackingList::kDataListPrefsKey, stored);
+    TrackingList::Instance()->Rederive();
+    ASSERT_TRUE(TrackingList::DataList()) << stored;
+    EXPECT_EQ(*TrackingList::DataList(), read) << stored;
+  }
+}
+
 TEST_F(Tracking, TheRunningChapterTaskIsTrackedAndFollowed) {
   Held(1, kStart);
   StartTracking(R"([{"Type":2,"Value":77},{"Type":2,"Value":78}])", R"(

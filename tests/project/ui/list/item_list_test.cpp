@@ -125,6 +125,27 @@ TEST_F(ItemList, ARebuildParksAndAForcedRefreshRecycles) {
   EXPECT_EQ(ObjectCount(), 3);
 }
 
+// Recycling a parked key frees its item for the next new key; hiding or recycling a key without an item changes
+// nothing.
+TEST_F(ItemList, ARecycledParkedItemGoesToTheNextNewKey) {
+  ShowList("1, 2");
+  const Weak<SceneObject> item = Controller().ShownItem(2);
+  Keys().Erase(1, false);
+  Controller().HideItem(2);
+  Controller().HideItem(9);
+  Controller().RecycleItem(9);
+  EXPECT_EQ(Controller().ParkedCount(), 1);
+  EXPECT_EQ(Controller().RecycledCount(), 0);
+  Controller().RecycleItem(2);
+  EXPECT_EQ(Controller().ParkedCount(), 0);
+  EXPECT_EQ(Controller().RecycledCount(), 1);
+  Keys().Insert(7, 1);
+  EXPECT_TRUE(Same(Controller().ShownItem(7), item));
+  EXPECT_EQ(item->FindComponent<TestKeyItem>()->data, 7);
+  EXPECT_EQ(Shown(), (std::vector<int64_t>{1, 7}));
+  EXPECT_EQ(ObjectCount(), 2);
+}
+
 TEST_F(ItemList, AfterDisposeTheSourceNoLongerDrivesTheList) {
   ShowList("1");
   Controller().Dispose();

@@ -44,6 +44,28 @@ TEST_F(TemporaryStyles, BackupsUndoTheOverridesInReverse) {
   EXPECT_TRUE(Node("Shelf/Tag")->ActiveSelf());
 }
 
+// A group's alpha and raycast blocking and a component's enabling are overridden and given back as they were.
+TEST_F(TemporaryStyles, GroupsAndComponentsGetBackTheirOwnValues) {
+  Show(R"("Panel": {"components": {"RectTransform": {}, "Image": {}, "CanvasGroup": {"alpha": 0.75}}},
+    "Style": {"components": {"UITemporaryStyleConfig": {"styleItems": [
+      {"$type": "Project.UI.UITemporaryStyleConfig.CanvasGroupAlphaStyleItem", "componnet": "../Panel", "alpha": 0.25},
+      {"$type": "Project.UI.UITemporaryStyleConfig.CanvasGroupBlocksRaycastsStyleItem", "componnet": "../Panel"},
+      {"$type": "Project.UI.UITemporaryStyleConfig.ComponentEnableStyleItem", "behaviour": "../Panel:Image"}]}}})");
+  std::vector<Ref<ITemporaryStyleItem>> backups;
+  for (const auto& item : Part<UITemporaryStyleConfig>("Style").styleItems) {
+    for (auto& backup : item->GetOriginalStyleBackup()) backups.push_back(backup);
+    item->Apply();
+  }
+  EXPECT_FLOAT_EQ(Part<CanvasGroup>("Panel").Alpha(), 0.25f);
+  EXPECT_FALSE(Part<CanvasGroup>("Panel").BlocksRaycasts());
+  EXPECT_FALSE(Part<Image>("Panel").Enabled());
+
+  for (auto each = backups.rbegin(); each != backups.rend(); ++each) (*each)->Apply();
+  EXPECT_FLOAT_EQ(Part<CanvasGroup>("Panel").Alpha(), 0.75f);
+  EXPECT_TRUE(Part<CanvasGroup>("Panel").BlocksRaycasts());
+  EXPECT_TRUE(Part<Image>("Panel").Enabled());
+}
+
 // What a file leaves unwritten turns a flag off, and an image takes its sprite's size only when asked to.
 TEST_F(TemporaryStyles, UnwrittenFlagsAreOffAndOnlyANativeSizeResizes) {
   Show(R"("Panel": {"components": {"RectTransform": {"sizeDelta": [50, 20]}, "Image": {}, "CanvasGroup": {}}},

@@ -1,3 +1,4 @@
+#include "orvanta/resource/resource_manager.h"
 #include "orvanta/task/counter/task_counter_manager.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/base/dp_role_uid.h"
@@ -30,6 +31,7 @@ table ResourceDBTypeTable
 table ResourceTable
   Vase = 801  db_type=4
   Rug = 802  db_type=4
+  Coin = 803  db_type=1
 table DecorationInfoTable
   801  comfort_value=5
 table CounterTypeTable
@@ -77,8 +79,12 @@ table IslandAreaTable
   }
 
   void RaiseRank() {
-    script = [](ComputeUnitParam&) {
-      TaskCounterManager::Instance()->Add(CounterTypeCode::MANAGEMENT_SCALE_RANK, 1);
+    Run([] { TaskCounterManager::Instance()->Add(CounterTypeCode::MANAGEMENT_SCALE_RANK, 1); });
+  }
+  /// A change of the logic, made and settled.
+  void Run(std::function<void()> change) {
+    script = [change = std::move(change)](ComputeUnitParam&) {
+      change();
       return ComputeUnit::Success;
     };
     EXPECT_TRUE(RunSteps("Script"));
@@ -120,6 +126,40 @@ TEST_F(ProfileTest, ASeaAreaOpenedSinceTheLoginBecomesTheTopOcean) {
   TaskHandleAutoComplete::TaskStateChangeEvent.Raise(MakeTask(51, TaskState::Over), TaskState::Start, TaskState::Over);
   EXPECT_THAT(analytics->TakeProperties(),
               ElementsAre("clear top_ocean", R"(common {"top_ocean":1})", R"(super {"top_ocean":1})"));
+}
+
+// Coins and comforts go again as one property each; a move to another island sends its three places anew.
+TEST_F(ProfileTest, CoinsDecorationsAndTheCurrentIslandAreSentAgainWhenTheyChange) {
+  Profile::Login();
+  analytics->TakeProperties();
+  const auto one = [](const std::string& name, int64_t value) {
+    const std::string json = Format(R"({{"{0}":{1}}})", name, value);
+    return std::vector<std::string>{"clear " + name, "common " + json, "super " + json};
+  };
+  const struct {
+    std::function<void(ResourceManager&)> change;
+    std::vector<std::string> sent;
+  } steps[] = {
+      {[this](ResourceManager& inventory) { inventory.Change(0, {.addList = inventory.Create(Id("Coin"), 30)}); },
+       one("banlance_coins", 30)},
+      {[this](ResourceManager& inventory) { inventory.Change(0, {.addList = inventory.Create(Id("Vase"), 1)}); },
+       one("comforts", 15)},
+      {[this](ResourceManager& inventory) { inventory.Change(0, {.subTidMap = {{Id("Vase"), 1}}}); },
+       one("comforts", 10)},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Run([&] { steps[i].change(*ResourceManager::Instance()); });
+    EXPECT_EQ(analytics->TakeProperties(), steps[i].sent) << i;
+  }
+
+  OnWorker([] {
+    TarnwickManager::Instance()->GetDynamicProperty<Int64>(logic::DynamicPropertyCode::G_ISLAND)->SetValue(11);
+  });
+  Settle();
+  EXPECT_THAT(analytics->TakeProperties(),
+              ElementsAre("clear cur_ocean", "clear cur_area", "clear cur_island", R"(common {"cur_ocean":1})",
+                          R"(common {"cur_area":0})", R"(common {"cur_island":11})", R"(super {"cur_ocean":1})",
+                          R"(super {"cur_area":0})", R"(super {"cur_island":11})"));
 }
 
 TEST_F(ProfileTest, ASourceThatTheLoginLacksCountsZero) {
