@@ -1,4 +1,5 @@
 #include "binding/base/data_provider.h"
+#include "display/animation/animator_controller.h"
 #include "display/timeline/timeline.h"
 #include "engine/assets/assets.h"
 #include "engine/frame/waiting.h"
@@ -732,6 +733,82 @@ TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceTha
 // A task with no master and no storage-point owner counts them as task 0, so the story's row 0 serves it too.
 TEST_F(StoryRun, AnAnimationComponentOfATaskWithoutAMasterJoinsTheSequencesOfRowZero) {
   EXPECT_THAT(CrabWaves(0, "StoryPointTaskChild", 6, 6), testing::ElementsAre("wave"));
+}
+
+// The component sets a state machine of its own: a flag once the machine is awake, a trigger as it stands. A state
+// check that finds the machine elsewhere gives the earlier points of its sequence again until the machine is there.
+TEST_F(StoryRun, TheAnimationComponentSetsItsMachineAndAStateCheckGivesTheEarlierPointsAgain) {
+  TempContent content;
+  content.Write("crab.controller", R"({"parameters": {"on": "Bool", "go": "Trigger"}, "layers": {"Base": {"states": {
+      "A": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "B", "when": "on"}]},
+      "B": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "A", "when": "!on"}]}}}}})");
+  const std::string crab = R"("animatorAsset": "\"crab\"", )";
+  const auto& sequence = Load(
+      1,
+      "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
+          Point("StoryPointAnimatorParameterForBool", crab + R"("parameterName": "\"on\"", "parameterValue": "true")") +
+          "," + Point("StoryPointAnimatorParameter", crab + R"("parameterName": "\"go\"")") + "," +
+          Point("StoryPointAnimatorStateAssert", crab + R"("stateName": "\"B\"")") + "]]");
+  const Ptr<SceneObject> object = SceneObject::Create("Crab");
+  const Ptr<Animator> machine = object->AddComponent<Animator>();
+  machine->SetController(Assets::Require<AnimatorController>("crab"));
+  object->AddComponent<StoryAnimatorParameter>([&](StoryAnimatorParameter& made) {
+    made.taskId = 1;
+    made.animatorAsset = "crab";
+    made.animator = machine;
+  });
+  Step(2);
+  machine->SetEnabled(false);
+  sequence[1]->Do();
+  Step(2);
+  EXPECT_FALSE(machine->GetBool("on")) << "a machine that sleeps is not set";
+  EXPECT_FALSE(sequence[3]->IsOver());
+  machine->SetEnabled(true);
+  ASSERT_TRUE(StepUntil([&] { return sequence[3]->IsOver(); })) << "it is set once it wakes, and so gets there";
+  EXPECT_TRUE(machine->GetBool("on"));
+  EXPECT_TRUE(machine->GetBool("go")) << "the trigger waits for a transition that uses it";
+  EXPECT_TRUE(machine->CurrentState(0).Is("B"));
+
+  machine->SetBool("on", false);
+  machine->Update(0);
+  ASSERT_TRUE(machine->CurrentState(0).Is("A"));
+  sequence[3]->Do();
+  EXPECT_TRUE(StepUntil([&] { return machine->CurrentState(0).Is("B"); })) << "the flag's point ran again";
+}
+
+// Another run of the task that is under way holds a black-mask run back until that run's mask has ended.
+TEST_F(StoryRun, ABlackMaskRunWaitsForAnotherRunOfItsTaskToEndItsMask) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  InstallTable<NpcTalkTable>(R"({"9": {"tid": 9, "next": [10]}, "10": {"tid": 10}})");
+  Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "," +
+              Point("StoryPointBlackMask", R"("taskId": "4")") + "," + Point("StoryPointBlackMaskEnd") + "],[" +
+              Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+              Point("StoryPointBlackMaskEnd") + "]]");
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(1);
+  const auto& first = sequences.at(0);
+  const auto& second = sequences.at(1);
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->DoStoryPoint(first[0]);
+  ASSERT_TRUE(WaitUntil([&] { return first[0]->IsOver(); }));
+  const auto record = [&](std::vector<int64_t> talks) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TalkManager::Instance()->GetTalkMap()->SetItem(9, List<Int64>::New(talks));
+      transaction.Commit(false);
+    });
+    Step(3);
+  };
+  record({9});
+  ASSERT_TRUE(first[2]->IsRunning()) << "the first run's mask waits for the chain";
+  m_Manager->DoStoryPoint(second[0]);
+  Step(3);
+  EXPECT_FALSE(second[0]->IsRunning() || second[0]->IsOver()) << "so the second run waits";
+  record({9, 10});
+  ASSERT_TRUE(WaitUntil([&] { return first[3]->IsOver(); }));
+  EXPECT_TRUE(WaitUntil([&] { return second[2]->IsOver(); })) << "then the second runs through";
 }
 
 /// The frame loop and nothing else: no manager, no scene, no talk window.
