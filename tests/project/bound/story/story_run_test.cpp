@@ -225,6 +225,53 @@ TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene)
   TakeErrors();  // of their fights, whose tables are not here
 }
 
+// A sequence that places a character without a task state of its own places it once its task is over: the task of
+// its first point, or, with none, any task of its row. One headed by a task and its state follows that task.
+TEST_F(StoryRun, TheScenePassPlacesACharacterOnceTheTaskOfItsSequenceIsOver) {
+  const std::string npc = Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")");
+  const auto child = [](Tid task) { return Point("StoryPointTaskChild", Format(R"("taskId": "{0}")", task)); };
+  struct Case {
+    const char* what;
+    Tid row;
+    std::string head;
+    Tid placement;
+    bool placed;
+  };
+  const Case kCases[] = {
+      {"its first point's task is over", 1, child(4), 4, true},
+      {"its first point's task runs", 1, child(2), 2, false},
+      {"a task of its row is over", 4, Point("StoryPointWait"), 4, true},
+      {"no task of its row is over", 2, Point("StoryPointWait"), 2, false},
+      {"its task's state holds", 1, child(4) + "," + Point("StoryPointTaskState", R"("scene": "0", "taskState": "2")"),
+       4, true},
+  };
+  InstallTable<SceneTable>(R"({"0": {"tid": 0}})");
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StoryManager::ResetStory();
+    Load(c.row, "[[" + c.head + "," + npc + "]]");
+    const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+    const Ptr<SceneObject> holder = SceneObject::Create("Npc", characters);
+    holder->AddComponent<StoryNpcTransform>()->npc = 9;
+    const Ptr<SceneObject> at = SceneObject::Create("At", holder);
+    at->GetTransform()->SetPosition({4, 2, 0});
+    at->AddComponent<StoryNpcTransformChild>([&](StoryNpcTransformChild& made) {
+      made.task = c.placement;
+      made.modify = true;
+    });
+    const Ptr<SceneObject> sprite = SceneObject::Create("Sprite");
+    sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+    Step();
+    const Ptr<SceneObject> player = SceneObject::Create("Player");
+    m_Manager->ScenePass(player->GetTransform());
+    EXPECT_EQ(sprite->GetTransform()->Position() == (Vec3{4, 2, 0}), c.placed);
+    for (const Ptr<SceneObject>& made : {characters, sprite, player}) DestroyNow(made);
+    TakeErrors();  // of its fight, whose tables are not here
+  }
+}
+
 // A scene entered after a sequence's task is over picks its black-mask run up again: from the run's begin, before the
 // first black point whose task is not over; a sequence whose black points are all over runs nothing.
 TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
