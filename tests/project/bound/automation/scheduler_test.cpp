@@ -109,6 +109,42 @@ TEST_F(TaskList, AKindThatNeedsPropertiesRefusesATaskWithoutThemOrWithoutABuildi
   EXPECT_FALSE(AutomationTask::New(nullptr, kWork)) << "no building at all";
 }
 
+// A kind whose list names a step that the build lacks cannot run, and is left out; the kinds beside it are there.
+TEST_F(TaskList, AKindNamingAMissingStepIsLeftOutAndTheOthersRegister) {
+  constexpr Tid kBroken = 200001077;
+  AutomationTaskInfo::SetKinds({{.tid = kBroken, .stepNames = {{"AutomationStepInfoThatIsNot"}}},
+                                {.tid = kWork, .stepLists = [] {
+                                   return std::vector<AutomationTaskInfo::StepList>{
+                                       {AutomationStepInfo::Step::Of<ScriptStep>()}};
+                                 }}});
+  LogInAt(Now());
+  EXPECT_FALSE(Scheduler().GetTaskInfoByTid(kBroken));
+  EXPECT_TRUE(Scheduler().GetTaskInfoByTid(kWork));
+  EXPECT_TRUE(AutomationTask::New(TarnwickManager::Instance()->GetEntity(kFieldUid), kWork));
+}
+
+// A failure that hands the task to another kind restarts it under that kind; one that refuses the task drops it.
+TEST_F(TaskList, AFailureHandingTheTaskToAKindThatRefusesItDropsTheTask) {
+  constexpr Tid kPicky = 200001078;
+  const auto steps = [] {
+    return std::vector<AutomationTaskInfo::StepList>{{AutomationStepInfo::Step::Of<ScriptStep>()}};
+  };
+  AutomationTaskInfo::SetKinds(
+      {{.tid = kWork, .stepLists = steps},
+       {.tid = kPicky, .requiredProperties = {rules::logic::DynamicPropertyCode::SHOW_IN_SCENE}, .stepLists = steps}});
+  LogInAt(Now());
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->OverrideTaskInfo = Scheduler().GetTaskInfoByTid(kPicky);
+    return result;
+  };
+  Step(3);
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+  EXPECT_FALSE(Scheduler().IsTaskListed(task)) << "the field lacks what the kind needs";
+  EXPECT_FALSE(Scheduler().IsTaskFreezing(task));
+}
+
 TEST_F(TaskList, PausingStopsThePassAndPostsNoMore) {
   LogInAt(std::nullopt);
   Listed("a", Now());
