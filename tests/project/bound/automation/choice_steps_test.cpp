@@ -111,6 +111,26 @@ TEST_F(ChoiceSteps, APlayersListDecidesInContainerOrderAndFreezesWhenNothingOfIt
   EXPECT_EQ(tid, kClover);
 }
 
+TEST_F(ChoiceSteps, TheFormulaIsTheFirstThatThePlayerListsAndNoneWithoutAList) {
+  AddWorker({kHay, kClover});
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  const auto formula = [&] {
+    int64_t tid = -1;
+    task->TryGetParam(ParamCode::FormulaTid, tid);
+    return tid;
+  };
+  EXPECT_EQ(Run("AutomationStepGetFormulaFromPlayerSpecifiedList", task).first, Result::Success);
+  EXPECT_EQ(formula(), kHay);
+  CommitOnWorker([&] {
+    As<DSInsectWorkData>(task->GetAssociatedObject<Resource>()->GetExtra(logic::ResourcePropertyCode::INSECT_WORK_DATA))
+        ->Members()
+        .SpecifiedResourceTidList->Clear();
+  });
+  EXPECT_EQ(Run("AutomationStepGetFormulaFromPlayerSpecifiedList", task).first, Result::Success);
+  EXPECT_EQ(formula(), 0);
+}
+
 TEST_F(ChoiceSteps, AnInsectsWorkRecordNamesItsTaskAndWhenItIsDue) {
   AddWorker({});
   LogInAt(std::nullopt);
