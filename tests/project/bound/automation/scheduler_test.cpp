@@ -182,6 +182,36 @@ TEST_F(TaskList, AnErrorThatEscapesARunStopsThatTaskAndAutomationGoesOn) {
   EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
 }
 
+// A step whose failure is to be ignored moves its task on to the next step; one that throws is an Error, which stops
+// its task.
+TEST_F(TaskList, AnIgnoredFailureMovesOnAndAStepThatThrowsStopsItsTask) {
+  AutomationTaskInfo::SetKinds({{.tid = kWork, .stepLists = [] {
+                                   AutomationTaskInfo::StepList list;
+                                   StepListExtension::AddStep<ScriptStep>(list, true);
+                                   StepListExtension::AddStep<ScriptStep>(list);
+                                   return std::vector<AutomationTaskInfo::StepList>{list};
+                                 }}});
+  LogInAt(std::nullopt);
+  ScriptStep::s_Run = [this](AutomationTask& task) -> Ref<StepResultInfo> {
+    {
+      const std::lock_guard lock(m_Mutex);
+      ran.push_back(Format("{0}", task.Step));
+    }
+    if (task.Step == 0) return StepResultInfo::Failure();
+    throw Error("broken");
+  };
+  std::vector<Ptr<AutomationTask>> stopped;
+  const Subscription hearing =
+      AutomationTaskManager::OnTaskStop.Subscribe([&](Ptr<AutomationTask> task) { stopped.push_back(task); });
+  const Ref<AutomationTask> task = Listed("a", Now());
+  Step(3);
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+  EXPECT_THAT(Ran(), ElementsAre("0", "1"));
+  EXPECT_TRUE(task->FailedLastTime);
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_TRUE(Same(stopped[0], task));
+}
+
 TEST_F(TaskList, AResultOfNoKnownCodeStopsTheTaskAndStaysOutOfThePool) {
   LogInAt(std::nullopt);
   Listed("a", Now());
