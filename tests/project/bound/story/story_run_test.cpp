@@ -411,6 +411,36 @@ TEST_F(StoryRun, ATimelinePointWaitsForItsTimelineWhileItsComponentLives) {
   StoryPlayableDirectorPlay::ResetPlaying();
 }
 
+// A director's story component joins the timeline point of its key as it starts; a stop point after that point stops
+// what it plays, and the story no longer counts it as playing.
+TEST_F(StoryRun, ATimelineComponentJoinsThePointOfItsKeyAndAStopPointStopsIt) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  TempContent content;
+  content.Write("long.timeline", R"({"duration": 5, "tracks": []})");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"long\"")") + "," +
+                                     Point("StoryPointTimelineStop") + "]]");
+  const Ptr<TimelineDirector> director =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("long");
+      });
+  director->Owner()->AddComponent<StoryPlayableDirectorPlay>([&](StoryPlayableDirectorPlay& made) {
+    made.playableDirector = director;
+    made.animatorAsset = "long";
+  });
+  Step(2);
+  sequence[0]->Do();
+  Step(2);
+  EXPECT_TRUE(director->IsPlaying());
+  EXPECT_TRUE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+  EXPECT_FALSE(sequence[0]->IsOver()) << "its timeline plays";
+  sequence[1]->Do();
+  EXPECT_TRUE(sequence[1]->IsOver());
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+  EXPECT_TRUE(StepUntil([&] { return sequence[0]->IsOver(); })) << "its timeline has ended";
+  StoryPlayableDirectorPlay::ResetPlaying();
+}
+
 TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   const auto& sequence = Load(1, "[[" + Point("StoryPointTalkChildBegin") + "]]");
   const Ptr<StoryPoint> point = sequence[0];
