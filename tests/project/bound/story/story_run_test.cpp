@@ -709,23 +709,30 @@ TEST_F(StoryRun, ABlackPointEndedWithItsRunStartsAfreshWhenRunAgain) {
   EXPECT_TRUE(mask->Running());
 }
 
+// A run's begin, or a black point without one, that finds no mask tries again each frame until one darkens.
 TEST_F(StoryRun, ABlackMaskBeginThatFindsNoMaskTriesAgainUntilItDarkens) {
-  const auto& sequence =
-      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
-                  Point("StoryPointTalk", R"("talkId": "9")") + "]]");
-  const Ptr<binding::DPStorageForInt64> talkId =
-      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
-  m_Manager->talkIdProvider = talkId;
-  m_Manager->DoStoryPoint(sequence[0]);
-  Step(3);
-  EXPECT_FALSE(sequence[0]->IsOver()) << "no mask yet";
-  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
-    made.fadeInTime = 0;
-    made.fadeOutTime = 0;
-  });
-  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
-  EXPECT_TRUE(sequence[0]->IsOver());
-  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+  for (const bool begun : {true, false}) {
+    SCOPED_TRACE(begun ? "a begin" : "a black point alone");
+    const auto& sequence = Load(1, "[[" + std::string(begun ? Point("StoryPointBlackMaskBegin") + "," : "") +
+                                       Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                                       Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+    const Ptr<StoryPoint> black = sequence[begun ? 1 : 0];
+    const Ptr<binding::DPStorageForInt64> talkId =
+        SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+    m_Manager->talkIdProvider = talkId;
+    m_Manager->DoStoryPoint(sequence[0]);
+    Step(3);
+    EXPECT_FALSE(sequence[0]->IsOver()) << "no mask yet";
+    const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+      made.fadeInTime = 0;
+      made.fadeOutTime = 0;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return black->IsOver(); }));
+    EXPECT_TRUE(sequence[0]->IsOver());
+    EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+    DestroyNow(mask->Owner());
+    DestroyNow(talkId->Owner());
+  }
 }
 
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
