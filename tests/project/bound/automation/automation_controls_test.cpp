@@ -2,8 +2,10 @@
 
 #include "base/text/text.h"
 #include "orvanta/data_structure/object.h"
+#include "project/bound/automation/building_locator.h"
 #include "project/bound/automation/entities/entity_automation_state.h"
 #include "project/common.h"
+#include "rules/table/buildings.schema.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 
@@ -63,6 +65,47 @@ TEST_F(WorkPoints, FormulasWithoutACostAreLeftOut) {
   for (const auto& [tids, min, max] : cases) {
     Fill(tids);
     EXPECT_EQ(std::pair(Stored<Double>("FormulaMin"), Stored<Double>("FormulaMax")), std::pair(min, max));
+  }
+}
+
+class StorageDistances : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Show(Replace(R"("Entity": {"components": {"DPStorageForInt64": {}}},
+        "List": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+        "Min": {"components": {"DPStorageForDouble": {}}}, "Max": {"components": {"DPStorageForDouble": {}}},
+        "Distances": {"components": {"DCEntityAutomationBuildingDistanceCalcForStorageList": {"dpEntityUid": "/Entity",
+          "dpContainerList": "/List", "dpDistanceMin": "/Min", "dpDistanceMax": "/Max"}}})",
+                 "$LIST", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()));
+  }
+  void Locate(int64_t data, int64_t type, Vec3 position) {
+    const Ptr<BuildingLocator> locator = SceneObject::Create("Locator")->AddComponent<BuildingLocator>();
+    Step();
+    locator->Data = data;
+    locator->DataType = type;
+    locator->BuildingPosition = position;
+  }
+};
+
+// The nearest and farthest of the building's storages that stand in the scene; nothing without the building.
+TEST_F(StorageDistances, TheNearestAndFarthestStoragesOfTheBuildingThatStandInTheScene) {
+  Locate(5, BuildingDataTypeCode::ENTITY, {0, 0, 0});
+  Locate(8, BuildingDataTypeCode::RESOURCE_CONTAINER, {3, 4, 0});
+  Locate(9, BuildingDataTypeCode::RESOURCE_CONTAINER, {6, 8, 0});
+  Locate(7, BuildingDataTypeCode::ENTITY, {1, 0, 0});
+  const std::tuple<int64_t, std::vector<int64_t>, double, double> cases[] = {
+      {5, {9, 8, 10}, 5, 10},
+      {5, {9}, 10, 10},
+      {5, {7, 10}, 0, 0},
+      {6, {8, 9}, 0, 0},
+  };
+  for (const auto& [entity, containers, min, max] : cases) {
+    Store("Entity", entity);
+    Part<DPStorage>("List").SetContent<orvanta::List<Int64>>(containers);
+    Step();
+    EXPECT_EQ(std::pair(Stored<Double>("Min"), Stored<Double>("Max")), std::pair(min, max))
+        << entity << " " << containers.size();
   }
 }
 

@@ -111,6 +111,26 @@ TEST_F(ChoiceSteps, APlayersListDecidesInContainerOrderAndFreezesWhenNothingOfIt
   EXPECT_EQ(tid, kClover);
 }
 
+TEST_F(ChoiceSteps, TheFormulaIsTheFirstThatThePlayerListsAndNoneWithoutAList) {
+  AddWorker({kHay, kClover});
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  const auto formula = [&] {
+    int64_t tid = -1;
+    task->TryGetParam(ParamCode::FormulaTid, tid);
+    return tid;
+  };
+  EXPECT_EQ(Run("AutomationStepGetFormulaFromPlayerSpecifiedList", task).first, Result::Success);
+  EXPECT_EQ(formula(), kHay);
+  CommitOnWorker([&] {
+    As<DSInsectWorkData>(task->GetAssociatedObject<Resource>()->GetExtra(logic::ResourcePropertyCode::INSECT_WORK_DATA))
+        ->Members()
+        .SpecifiedResourceTidList->Clear();
+  });
+  EXPECT_EQ(Run("AutomationStepGetFormulaFromPlayerSpecifiedList", task).first, Result::Success);
+  EXPECT_EQ(formula(), 0);
+}
+
 TEST_F(ChoiceSteps, AnInsectsWorkRecordNamesItsTaskAndWhenItIsDue) {
   AddWorker({});
   LogInAt(std::nullopt);
@@ -144,6 +164,36 @@ TEST_F(ChoiceSteps, WithNothingThatFitsTheTaskWaitsForTheStorage) {
   const Ref<AutomationTask> elsewhere = WorkerTask();
   elsewhere->SetTempParam(ParamCode::ResContainerTid, int64_t{4242});
   EXPECT_EQ(Run("AutomationStepGetOneResource", elsewhere).first, Result::Error) << "no such container";
+}
+
+/// The work also takes seeds: one for fields of level 9 and up, and one for another kind of building.
+class SeedChoice : public ChoiceSteps {
+ public:
+  static constexpr Tid kTall = 66, kOther = 67;
+  SeedChoice() {
+    Replace("resource_list=[63]", "resource_list=[63, 64, 66, 67]");
+    Replace("Seed = 64  level=3", "Seed = 64  level=3\n        Tall = 66  level=9\n        Other = 67");
+    Replace("65  entity=[30]", "66  entity=[30]\n        67  entity=[31]\n        65  entity=[30]");
+  }
+
+ private:
+  void Replace(std::string_view from, std::string_view to) {
+    const size_t at = extraContent.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    extraContent.replace(at, from.size(), to);
+  }
+};
+
+TEST_F(SeedChoice, AFieldTakesOnlyASeedOfItsKindAndOfNoHigherLevel) {
+  Store({{201, kTall}, {202, kOther}, {203, kStone}, {204, kSeed}});
+  AddWorker({});
+  AddEntity(kFieldUid, kField, {{tarnwick::table::DynamicPropertyCode::LEVEL, Int64::New(5)}});
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = WorkerTask();
+  task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
+  EXPECT_EQ(Run("AutomationStepGetPlantingSeed", task).first, Result::Success);
+  EXPECT_THAT(ChosenUids(task), ElementsAre(204));
+  EXPECT_EQ(Run("AutomationStepGetPlantingSeed", WorkerTask()).first, Result::Error) << "no field";
 }
 
 TEST_F(ChoiceSteps, AWateringCanIsTakenOnlyWithWaterLeftInIt) {

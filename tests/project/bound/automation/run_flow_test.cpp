@@ -107,6 +107,31 @@ TEST_F(CutFlows, AFlowThatTheServerRefusedIsNoCutFlowAtALaterCut) {
   EXPECT_EQ(CountedFlow::s_Meanwhile, before) << "it was answered, so the login settles nothing for it";
 }
 
+// The answer of a live flow ends its step: a done flow moves the task on to its next step, a refused one parks the task
+// on its field.
+TEST_F(CutFlows, AnAnsweredFlowMovesItsTaskOnAndARefusedOneParksItOnItsField) {
+  LogInAt(kServerNow - 60'000);
+  const Ptr<CountedFlow> flow = AutomationStepInfo::GetInstance<CountedFlow>();
+  for (const bool done : {true, false}) {
+    SCOPED_TRACE(done ? "done" : "refused");
+    const Ref<AutomationTask> task = NewTask(kServerNow);
+    task->SetTempParam(ParamCode::Entity, TarnwickManager::Instance()->GetEntity(kFieldUid));
+    OnWorker([&] { flow->Run(*task, {flow, flow->GetDelayType(), false}); });
+    Expect(Cmd::TarnwickDo);
+    pb::net_tarnwick_back answer;
+    answer.set_status(done);
+    server.Reply(request, answer);
+    Digest();
+    Await([&] { return !Scheduler().IsPausing(); });
+    OnWorker([&] {
+      EXPECT_EQ(Scheduler().IsTaskListed(task), done) << "moved on to its next step";
+      EXPECT_EQ(Scheduler().IsTaskFreezing(task), !done);
+      Scheduler().StopTask(task);
+    });
+    if (!done) EXPECT_EQ(TakeErrors().size(), 1u) << "the refusal is logged";
+  }
+}
+
 /// A flow step that says whether a failure in the replay parks its task.
 class ParkingFlow final : public AutomationStepInfoRunFlow {
  public:

@@ -109,6 +109,42 @@ TEST_F(TaskList, AKindThatNeedsPropertiesRefusesATaskWithoutThemOrWithoutABuildi
   EXPECT_FALSE(AutomationTask::New(nullptr, kWork)) << "no building at all";
 }
 
+// A kind whose list names a step that the build lacks cannot run, and is left out; the kinds beside it are there.
+TEST_F(TaskList, AKindNamingAMissingStepIsLeftOutAndTheOthersRegister) {
+  constexpr Tid kBroken = 200001077;
+  AutomationTaskInfo::SetKinds({{.tid = kBroken, .stepNames = {{"AutomationStepInfoThatIsNot"}}},
+                                {.tid = kWork, .stepLists = [] {
+                                   return std::vector<AutomationTaskInfo::StepList>{
+                                       {AutomationStepInfo::Step::Of<ScriptStep>()}};
+                                 }}});
+  LogInAt(Now());
+  EXPECT_FALSE(Scheduler().GetTaskInfoByTid(kBroken));
+  EXPECT_TRUE(Scheduler().GetTaskInfoByTid(kWork));
+  EXPECT_TRUE(AutomationTask::New(TarnwickManager::Instance()->GetEntity(kFieldUid), kWork));
+}
+
+// A failure that hands the task to another kind restarts it under that kind; one that refuses the task drops it.
+TEST_F(TaskList, AFailureHandingTheTaskToAKindThatRefusesItDropsTheTask) {
+  constexpr Tid kPicky = 200001078;
+  const auto steps = [] {
+    return std::vector<AutomationTaskInfo::StepList>{{AutomationStepInfo::Step::Of<ScriptStep>()}};
+  };
+  AutomationTaskInfo::SetKinds(
+      {{.tid = kWork, .stepLists = steps},
+       {.tid = kPicky, .requiredProperties = {rules::logic::DynamicPropertyCode::SHOW_IN_SCENE}, .stepLists = steps}});
+  LogInAt(Now());
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->OverrideTaskInfo = Scheduler().GetTaskInfoByTid(kPicky);
+    return result;
+  };
+  Step(3);
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+  EXPECT_FALSE(Scheduler().IsTaskListed(task)) << "the field lacks what the kind needs";
+  EXPECT_FALSE(Scheduler().IsTaskFreezing(task));
+}
+
 TEST_F(TaskList, PausingStopsThePassAndPostsNoMore) {
   LogInAt(std::nullopt);
   Listed("a", Now());
@@ -144,6 +180,36 @@ TEST_F(TaskList, AnErrorThatEscapesARunStopsThatTaskAndAutomationGoesOn) {
   EXPECT_THAT(stopped, ElementsAre("bad"));
   EXPECT_THAT(Ran(), ElementsAre("good"));
   EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+}
+
+// A step whose failure is to be ignored moves its task on to the next step; one that throws is an Error, which stops
+// its task.
+TEST_F(TaskList, AnIgnoredFailureMovesOnAndAStepThatThrowsStopsItsTask) {
+  AutomationTaskInfo::SetKinds({{.tid = kWork, .stepLists = [] {
+                                   AutomationTaskInfo::StepList list;
+                                   StepListExtension::AddStep<ScriptStep>(list, true);
+                                   StepListExtension::AddStep<ScriptStep>(list);
+                                   return std::vector<AutomationTaskInfo::StepList>{list};
+                                 }}});
+  LogInAt(std::nullopt);
+  ScriptStep::s_Run = [this](AutomationTask& task) -> Ref<StepResultInfo> {
+    {
+      const std::lock_guard lock(m_Mutex);
+      ran.push_back(Format("{0}", task.Step));
+    }
+    if (task.Step == 0) return StepResultInfo::Failure();
+    throw Error("broken");
+  };
+  std::vector<Ptr<AutomationTask>> stopped;
+  const Subscription hearing =
+      AutomationTaskManager::OnTaskStop.Subscribe([&](Ptr<AutomationTask> task) { stopped.push_back(task); });
+  const Ref<AutomationTask> task = Listed("a", Now());
+  Step(3);
+  EXPECT_TRUE(WaitUntil([] { return !Scheduler().Updating() && !Scheduler().UpdatingInternal(); }));
+  EXPECT_THAT(Ran(), ElementsAre("0", "1"));
+  EXPECT_TRUE(task->FailedLastTime);
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_TRUE(Same(stopped[0], task));
 }
 
 TEST_F(TaskList, AResultOfNoKnownCodeStopsTheTaskAndStaysOutOfThePool) {

@@ -123,7 +123,7 @@ class GameKinds : public AutomationTest {
  public:
   static constexpr Tid kStorage = ResourceContainerCode::CAPSULE_PACK;
   static constexpr Uid kSandUid = 3, kFarmUid = 4, kMachineUid = 5, kIdleMachineUid = 6;
-  static constexpr Tid kMachineWork = 200003900;
+  static constexpr Tid kMachineWork = 200003900, kFarmWork = 200002900;
 
   GameKinds() {
     extraContent = R"(
@@ -132,6 +132,7 @@ class GameKinds : public AutomationTest {
         100001008  entity=[30] flow=[31]
       table AutomationWorkPlaceTable
         AutomationWorkPlaceCode.MATERIALS_PROCESSING  default_task=200003900 entity_list=[11009]
+        AutomationWorkPlaceCode.ANIMAL_FARM  default_task=200002900 entity_list=[11010]
     )";
   }
 
@@ -273,6 +274,21 @@ TEST_F(GameKinds, AMachinesSelectorNeedsChosenFormulasAndPassesThemOn) {
   ASSERT_TRUE(select->TryGetParam(ParamCode::FormulaTidList, formulas));
   EXPECT_EQ(formulas->Count(), 2);
   EXPECT_FALSE(TaskFor(entity(kIdleMachineUid), kMachineWork)) << "no formula chosen";
+}
+
+TEST_F(GameKinds, AFarmsSelectorNeedsChosenAnimalsAndPassesThemOn) {
+  AddEntity(kFarmUid, 11010, {{Code::AUTOMATION_RES_TID_LIST, Tids({80, 81})}});
+  AddEntity(kIdleMachineUid, 11010, {{Code::AUTOMATION_RES_TID_LIST, Tids({})}});
+  AddInsect(13, kFarmUid);
+  AddInsect(14, kIdleMachineUid);
+  LogInAt(std::nullopt);
+  const auto entity = [](Uid uid) { return TarnwickManager::Instance()->GetEntity(uid); };
+  const Ref<AutomationTask> select = TaskFor(entity(kFarmUid), kFarmWork);
+  ASSERT_TRUE(select) << "a farm with animals chosen and an insect";
+  Ref<List<Int64>> animals;
+  ASSERT_TRUE(select->TryGetParam(ParamCode::ResTidList, animals));
+  EXPECT_EQ(animals->Count(), 2);
+  EXPECT_FALSE(TaskFor(entity(kIdleMachineUid), kFarmWork)) << "an empty list chooses none";
 }
 
 // Bad input: every step class, on a task that has nothing at all, answers without crashing or hanging.

@@ -105,6 +105,9 @@ TEST_F(StoryLoad, ABadNodeEndsTheLoadAtItsRow) {
       {"a string without its quotes", Node("StoryPointFormOpen", R"("formTemplate": "Shop")")},
       {"a number out of range", Node("StoryPointWait", R"("time": "-1")")},
       {"a task-state point without its scene", Node("StoryPointTaskState")},
+      {"a string that is no string", Node("StoryPointFormOpen", R"("formTemplate": "\"Sh\\xop\"")")},
+      {"a state that is no number", Node("StoryPointTaskState", R"("scene": "7", "taskState": "over")")},
+      {"a flag that is neither true nor false", Node("StoryPointTaskState", R"("scene": "7", "doInOver": "yes")")},
   };
   for (const auto& [what, bad] : kCases) {
     StoryManager::ResetStory();

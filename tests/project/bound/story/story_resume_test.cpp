@@ -9,8 +9,10 @@
 #include "project/fight/sprite_interaction/automatic_talk_trigger.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/isometric/display/ship_display.h"
+#include "rules/protobuf/net_task.pb.h"
 #include "rules/table/islands.schema.h"
 #include "rules/table/story.schema.h"
+#include "rules/table/talks.schema.h"
 #include "rules/table/tasks.schema.h"
 #include "rules/talk/talk_manager.h"
 #include "support/base/clean_slate.h"
@@ -269,6 +271,40 @@ TEST_F(StoryResume, ATalkPointWaitsForItsTalkUntilAChainRecordsIt) {
   Step(2);
   EXPECT_EQ(talk->WaitTalkId(), 0);
   EXPECT_TRUE(talk->IsRunning() || talk->IsOver()) << "the talk is recorded";
+}
+
+// A talk that a chain has recorded already by the resume is neither waited for nor had again.
+TEST_F(StoryResume, ATalkPointWhoseTalkIsRecordedAlreadyWaitsForNothing) {
+  InstallTable<StoryTable>(
+      R"({"6": {"tid": 6, "nodes": [[{"customType": "Project.Story.Point.StoryPointTalk", "parameters": {"talkId": "9"}}]]}})");
+  StoryManager::CreateStoryPoints();
+  const Ptr<StoryPoint> talk = StoryManager::GetStoryPoints().Find(6)->at(0).at(0);
+  OnWorker([] {
+    TransactionScope transaction;
+    TalkManager::Instance()->GetTalkMap()->SetItem(7, List<Int64>::New(std::vector<int64_t>{7, 9}));
+    transaction.Commit(false);
+  });
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_TRUE(manager->Initialized());
+  EXPECT_EQ(talk->WaitTalkId(), 0);
+  EXPECT_FALSE(talk->IsRunning() || talk->IsOver()) << "nor had again";
+}
+
+// A sequence that its task has passed asks the server to end the talks in it that were never had.
+TEST_F(StoryResume, ASequenceThatItsTaskHasPassedEndsItsTalksThatWereNotHad) {
+  InstallTable<NpcTalkTable>(R"({"5": {"tid": 5}})");
+  InstallTable<StoryTable>(R"({"8": {"tid": 8, "nodes": [
+      [{"customType": "Project.Story.Point.StoryPointTaskChild", "parameters": {"taskId": "8"}},
+       {"customType": "Project.Story.Point.StoryPointTalk", "parameters": {"talkId": "5"}}]]}})");
+  StoryManager::CreateStoryPoints();
+  SceneObject::Create("Notice")->AddComponent<DRTaskNotice>();
+  const Ptr<StoryManager> manager = SceneObject::Create("Story")->AddComponent<StoryManager>();
+  Step(2);
+  ASSERT_TRUE(manager->Initialized());
+  const pb::net_talk_over asked = Expect(Cmd::TalkOver);
+  EXPECT_EQ(asked.talk_id(), 5);
 }
 
 // With a player about, a placement acts only in its own scene: the ship's, made ashore, neither reaches a character

@@ -1,4 +1,5 @@
 #include "binding/base/data_provider.h"
+#include "display/animation/animator_controller.h"
 #include "display/timeline/timeline.h"
 #include "engine/assets/assets.h"
 #include "engine/frame/waiting.h"
@@ -224,6 +225,53 @@ TEST_F(StoryRun, TheScenePassPlacesTheSpriteOfEachCharacterThatStandsInTheScene)
   TakeErrors();  // of their fights, whose tables are not here
 }
 
+// A sequence that places a character without a task state of its own places it once its task is over: the task of
+// its first point, or, with none, any task of its row. One headed by a task and its state follows that task.
+TEST_F(StoryRun, TheScenePassPlacesACharacterOnceTheTaskOfItsSequenceIsOver) {
+  const std::string npc = Point("StoryPointNpcTransform", R"("npc": "9", "scene": "0")");
+  const auto child = [](Tid task) { return Point("StoryPointTaskChild", Format(R"("taskId": "{0}")", task)); };
+  struct Case {
+    const char* what;
+    Tid row;
+    std::string head;
+    Tid placement;
+    bool placed;
+  };
+  const Case kCases[] = {
+      {"its first point's task is over", 1, child(4), 4, true},
+      {"its first point's task runs", 1, child(2), 2, false},
+      {"a task of its row is over", 4, Point("StoryPointWait"), 4, true},
+      {"no task of its row is over", 2, Point("StoryPointWait"), 2, false},
+      {"its task's state holds", 1, child(4) + "," + Point("StoryPointTaskState", R"("scene": "0", "taskState": "2")"),
+       4, true},
+  };
+  InstallTable<SceneTable>(R"({"0": {"tid": 0}})");
+  SceneManager::SetCurrentScene(Scene::Active()->Handle());
+  const ScopeExit leave([] { SceneManager::SetCurrentScene(0); });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StoryManager::ResetStory();
+    Load(c.row, "[[" + c.head + "," + npc + "]]");
+    const Ptr<SceneObject> characters = SceneObject::Create("Characters");
+    const Ptr<SceneObject> holder = SceneObject::Create("Npc", characters);
+    holder->AddComponent<StoryNpcTransform>()->npc = 9;
+    const Ptr<SceneObject> at = SceneObject::Create("At", holder);
+    at->GetTransform()->SetPosition({4, 2, 0});
+    at->AddComponent<StoryNpcTransformChild>([&](StoryNpcTransformChild& made) {
+      made.task = c.placement;
+      made.modify = true;
+    });
+    const Ptr<SceneObject> sprite = SceneObject::Create("Sprite");
+    sprite->AddComponent<SpriteNpc>([](SpriteNpc& made) { made.spriteId = 9; });
+    Step();
+    const Ptr<SceneObject> player = SceneObject::Create("Player");
+    m_Manager->ScenePass(player->GetTransform());
+    EXPECT_EQ(sprite->GetTransform()->Position() == (Vec3{4, 2, 0}), c.placed);
+    for (const Ptr<SceneObject>& made : {characters, sprite, player}) DestroyNow(made);
+    TakeErrors();  // of its fight, whose tables are not here
+  }
+}
+
 // A scene entered after a sequence's task is over picks its black-mask run up again: from the run's begin, before the
 // first black point whose task is not over; a sequence whose black points are all over runs nothing.
 TEST_F(StoryRun, AScenePassResumesTheFirstBlackMaskRunThatHasNotEnded) {
@@ -360,6 +408,36 @@ TEST_F(StoryRun, ATimelinePointWaitsForItsTimelineWhileItsComponentLives) {
     EXPECT_EQ(sequence[0]->IsOver(), !gone) << gone;
     DestroyNow(director->Owner());
   }
+  StoryPlayableDirectorPlay::ResetPlaying();
+}
+
+// A director's story component joins the timeline point of its key as it starts; a stop point after that point stops
+// what it plays, and the story no longer counts it as playing.
+TEST_F(StoryRun, ATimelineComponentJoinsThePointOfItsKeyAndAStopPointStopsIt) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  TempContent content;
+  content.Write("long.timeline", R"({"duration": 5, "tracks": []})");
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"long\"")") + "," +
+                                     Point("StoryPointTimelineStop") + "]]");
+  const Ptr<TimelineDirector> director =
+      SceneObject::Create("Director")->AddComponent<TimelineDirector>([](TimelineDirector& each) {
+        each.timeline = Assets::Require<Timeline>("long");
+      });
+  director->Owner()->AddComponent<StoryPlayableDirectorPlay>([&](StoryPlayableDirectorPlay& made) {
+    made.playableDirector = director;
+    made.animatorAsset = "long";
+  });
+  Step(2);
+  sequence[0]->Do();
+  Step(2);
+  EXPECT_TRUE(director->IsPlaying());
+  EXPECT_TRUE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+  EXPECT_FALSE(sequence[0]->IsOver()) << "its timeline plays";
+  sequence[1]->Do();
+  EXPECT_TRUE(sequence[1]->IsOver());
+  EXPECT_FALSE(director->IsPlaying());
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+  EXPECT_TRUE(StepUntil([&] { return sequence[0]->IsOver(); })) << "its timeline has ended";
   StoryPlayableDirectorPlay::ResetPlaying();
 }
 
@@ -631,23 +709,30 @@ TEST_F(StoryRun, ABlackPointEndedWithItsRunStartsAfreshWhenRunAgain) {
   EXPECT_TRUE(mask->Running());
 }
 
+// A run's begin, or a black point without one, that finds no mask tries again each frame until one darkens.
 TEST_F(StoryRun, ABlackMaskBeginThatFindsNoMaskTriesAgainUntilItDarkens) {
-  const auto& sequence =
-      Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
-                  Point("StoryPointTalk", R"("talkId": "9")") + "]]");
-  const Ptr<binding::DPStorageForInt64> talkId =
-      SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
-  m_Manager->talkIdProvider = talkId;
-  m_Manager->DoStoryPoint(sequence[0]);
-  Step(3);
-  EXPECT_FALSE(sequence[0]->IsOver()) << "no mask yet";
-  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
-    made.fadeInTime = 0;
-    made.fadeOutTime = 0;
-  });
-  EXPECT_TRUE(WaitUntil([&] { return sequence[1]->IsOver(); }));
-  EXPECT_TRUE(sequence[0]->IsOver());
-  EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+  for (const bool begun : {true, false}) {
+    SCOPED_TRACE(begun ? "a begin" : "a black point alone");
+    const auto& sequence = Load(1, "[[" + std::string(begun ? Point("StoryPointBlackMaskBegin") + "," : "") +
+                                       Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+                                       Point("StoryPointTalk", R"("talkId": "9")") + "]]");
+    const Ptr<StoryPoint> black = sequence[begun ? 1 : 0];
+    const Ptr<binding::DPStorageForInt64> talkId =
+        SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+    m_Manager->talkIdProvider = talkId;
+    m_Manager->DoStoryPoint(sequence[0]);
+    Step(3);
+    EXPECT_FALSE(sequence[0]->IsOver()) << "no mask yet";
+    const Ptr<BlackMaskManager> mask = SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+      made.fadeInTime = 0;
+      made.fadeOutTime = 0;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return black->IsOver(); }));
+    EXPECT_TRUE(sequence[0]->IsOver());
+    EXPECT_EQ(Cast<Int64>(talkId->Value())->Value(), 9);
+    DestroyNow(mask->Owner());
+    DestroyNow(talkId->Owner());
+  }
 }
 
 TEST_F(StoryRun, ATalkAfterAWaitingPointIsHandedOnlyToAnIdleWindow) {
@@ -732,6 +817,82 @@ TEST_F(StoryRun, AnAnimationComponentOfATaskUnderTheEntryTaskJoinsTheSequenceTha
 // A task with no master and no storage-point owner counts them as task 0, so the story's row 0 serves it too.
 TEST_F(StoryRun, AnAnimationComponentOfATaskWithoutAMasterJoinsTheSequencesOfRowZero) {
   EXPECT_THAT(CrabWaves(0, "StoryPointTaskChild", 6, 6), testing::ElementsAre("wave"));
+}
+
+// The component sets a state machine of its own: a flag once the machine is awake, a trigger as it stands. A state
+// check that finds the machine elsewhere gives the earlier points of its sequence again until the machine is there.
+TEST_F(StoryRun, TheAnimationComponentSetsItsMachineAndAStateCheckGivesTheEarlierPointsAgain) {
+  TempContent content;
+  content.Write("crab.controller", R"({"parameters": {"on": "Bool", "go": "Trigger"}, "layers": {"Base": {"states": {
+      "A": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "B", "when": "on"}]},
+      "B": {"clip": {"length": 1, "loop": true}, "transitions": [{"to": "A", "when": "!on"}]}}}}})");
+  const std::string crab = R"("animatorAsset": "\"crab\"", )";
+  const auto& sequence = Load(
+      1,
+      "[[" + Point("StoryPointTaskStart", R"("taskId": "2")") + "," +
+          Point("StoryPointAnimatorParameterForBool", crab + R"("parameterName": "\"on\"", "parameterValue": "true")") +
+          "," + Point("StoryPointAnimatorParameter", crab + R"("parameterName": "\"go\"")") + "," +
+          Point("StoryPointAnimatorStateAssert", crab + R"("stateName": "\"B\"")") + "]]");
+  const Ptr<SceneObject> object = SceneObject::Create("Crab");
+  const Ptr<Animator> machine = object->AddComponent<Animator>();
+  machine->SetController(Assets::Require<AnimatorController>("crab"));
+  object->AddComponent<StoryAnimatorParameter>([&](StoryAnimatorParameter& made) {
+    made.taskId = 1;
+    made.animatorAsset = "crab";
+    made.animator = machine;
+  });
+  Step(2);
+  machine->SetEnabled(false);
+  sequence[1]->Do();
+  Step(2);
+  EXPECT_FALSE(machine->GetBool("on")) << "a machine that sleeps is not set";
+  EXPECT_FALSE(sequence[3]->IsOver());
+  machine->SetEnabled(true);
+  ASSERT_TRUE(StepUntil([&] { return sequence[3]->IsOver(); })) << "it is set once it wakes, and so gets there";
+  EXPECT_TRUE(machine->GetBool("on"));
+  EXPECT_TRUE(machine->GetBool("go")) << "the trigger waits for a transition that uses it";
+  EXPECT_TRUE(machine->CurrentState(0).Is("B"));
+
+  machine->SetBool("on", false);
+  machine->Update(0);
+  ASSERT_TRUE(machine->CurrentState(0).Is("A"));
+  sequence[3]->Do();
+  EXPECT_TRUE(StepUntil([&] { return machine->CurrentState(0).Is("B"); })) << "the flag's point ran again";
+}
+
+// Another run of the task that is under way holds a black-mask run back until that run's mask has ended.
+TEST_F(StoryRun, ABlackMaskRunWaitsForAnotherRunOfItsTaskToEndItsMask) {
+  SceneObject::Create("Mask")->AddComponent<BlackMaskManager>([](auto& made) {
+    made.fadeInTime = 0;
+    made.fadeOutTime = 0;
+  });
+  InstallTable<NpcTalkTable>(R"({"9": {"tid": 9, "next": [10]}, "10": {"tid": 10}})");
+  Load(1, "[[" + Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointTalk", R"("talkId": "9")") + "," +
+              Point("StoryPointBlackMask", R"("taskId": "4")") + "," + Point("StoryPointBlackMaskEnd") + "],[" +
+              Point("StoryPointBlackMaskBegin") + "," + Point("StoryPointBlackMask", R"("taskId": "4")") + "," +
+              Point("StoryPointBlackMaskEnd") + "]]");
+  const auto& sequences = *StoryManager::GetStoryPoints().Find(1);
+  const auto& first = sequences.at(0);
+  const auto& second = sequences.at(1);
+  m_Manager->talkIdProvider = SceneObject::Create("TalkId")->AddComponent<binding::DPStorageForInt64>();
+  m_Manager->DoStoryPoint(first[0]);
+  ASSERT_TRUE(WaitUntil([&] { return first[0]->IsOver(); }));
+  const auto record = [&](std::vector<int64_t> talks) {
+    OnWorker([&] {
+      TransactionScope transaction;
+      TalkManager::Instance()->GetTalkMap()->SetItem(9, List<Int64>::New(talks));
+      transaction.Commit(false);
+    });
+    Step(3);
+  };
+  record({9});
+  ASSERT_TRUE(first[2]->IsRunning()) << "the first run's mask waits for the chain";
+  m_Manager->DoStoryPoint(second[0]);
+  Step(3);
+  EXPECT_FALSE(second[0]->IsRunning() || second[0]->IsOver()) << "so the second run waits";
+  record({9, 10});
+  ASSERT_TRUE(WaitUntil([&] { return first[3]->IsOver(); }));
+  EXPECT_TRUE(WaitUntil([&] { return second[2]->IsOver(); })) << "then the second runs through";
 }
 
 /// The frame loop and nothing else: no manager, no scene, no talk window.

@@ -7,10 +7,12 @@
 #include "project/bound/automation/steps/field.h"
 #include "project/bound/automation/steps/materials_processing.h"
 #include "project/common.h"
+#include "rules/logic/compute_unit_code.schema.h"
 #include "rules/table/animals.schema.h"
 #include "rules/table/automation.schema.h"
 #include "rules/table/entities.schema.h"
 #include "rules/table/planting.schema.h"
+#include "tarnwick/table/compute_unit_code.schema.h"
 #include "tarnwick/table/logic_code.schema.h"
 
 namespace project {
@@ -478,6 +480,63 @@ TEST_F(BuildingSteps, AChangeOfThePlotsStateSendsTheWorkBackButTheSameStateDoesN
   EXPECT_FALSE(task->TempParams().Contains(ParamCode::Entity))
       << "re-initialised for the work selector to choose again";
   EXPECT_EQ(Run("AutomationStepListenFieldPlantState", TaskFor(Entity::New(43, 77, 1, 0))).first, Result::Error);
+}
+
+// What each building's flow sends: the automation's three, then its own in the order its flow reads them.
+TEST(BuildingFlowParams, EachStepSendsTheAutomationsThreeThenItsOwn) {
+  using Unit = logic::ComputeUnitCode;
+  using TUnit = tarnwick::table::ComputeUnitCode;
+  const Ref<Entity> building = Entity::New(5, 77, 1, 0);
+  const Ref<AutomationTask> task = Make<AutomationTask>();
+  task->ExecuteTime = 900;
+  task->SetTempParam(ParamCode::ResContainerTid, int64_t{12});
+  task->SetTempParam(ParamCode::ResUid, int64_t{13});
+  task->SetTempParam(ParamCode::Index, int64_t{2});
+  task->SetTempParam(ParamCode::FormulaTid, int64_t{14});
+  task->SetTempParam(ParamCode::Distance, 3.5);
+  const auto shown = [](const Ref<Object>& value) -> std::string {
+    if (const auto number = As<Int64>(value)) return Format("{0}", number->Value());
+    if (const auto real = As<Double>(value)) return Format("{0}", real->Value());
+    if (const auto counts = As<Dictionary<int64_t, Int64>>(value)) {
+      std::string text;
+      for (const auto& [key, count] : *counts) text += Format("{0}x{1} ", key, count->Value());
+      return "{" + text + "}";
+    }
+    if (const auto list = As<List<Int64>>(value)) return Format("[{0}]", list->Count());
+    return "?";
+  };
+  using Sent = std::vector<std::pair<Tid, std::string>>;
+  const auto sent = [&](std::string_view step) {
+    const auto flow = dynamic_cast<AutomationStepInfoRunFlow*>(AutomationStepCache::Get(step).Get());
+    Sent all;
+    if (!flow) return all;
+    for (const auto& [unit, value] : flow->GetClientParams(*task, building).value_or(ClientParams{}))
+      all.emplace_back(unit, shown(value));
+    return all;
+  };
+  const auto led = [](Sent own) {
+    Sent all{{Unit::F_AUTOMATION_WORK_INSECT_UID_LIST, "[0]"},
+             {Unit::F_AUTOMATION_CHECK_ENTITY_EXECUTE_TIME, "900"},
+             {Unit::F_AUTOMATION_UPDATE_DISTANCE_TEMP, "3.5"}};
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+  };
+  const std::pair<Tid, std::string> storage{Unit::CLIENT_PARAM_RESOURCE_CONTAINER_TID, "12"},
+      slot{TUnit::CLIENT_PARAM_INT64, "2"}, taken{TUnit::CLIENT_PARAM_RESOURCE_UID_COUNT_MAP, "{13x1 }"},
+      at{Unit::F_INSECT_CHECK_INSECT_EXECUTE_TIME, "900"};
+  const std::pair<const char*, Sent> kSteps[] = {
+      {"RunFlowStepForFieldPlant", {storage, taken}},
+      {"RunFlowStepForFieldWater", {at, storage, {TUnit::CLIENT_PARAM_RESOURCE_UID, "13"}}},
+      {"RunFlowStepForFieldManure", {at, storage, taken}},
+      {"RunFlowStepForFieldHarvest", {storage}},
+      {"RunFlowStepForAnimalFarmAbandon", {slot}},
+      {"RunFlowStepForAnimalFarmCollect", {storage, slot}},
+      {"RunFlowStepForAnimalFarmFeed", {storage, slot, taken}},
+      {"RunFlowStepForAnimalFarmIncubate", {storage, slot, taken}},
+      {"RunFlowStepForMaterialsProcessingProcess", {storage, {TUnit::CLIENT_PARAM_INT64, "14"}}},
+      {"RunFlowStepForMaterialsProcessingCollect", {storage, slot}},
+  };
+  for (const auto& [step, own] : kSteps) EXPECT_EQ(sent(step), led(own)) << step;
 }
 
 }  // namespace

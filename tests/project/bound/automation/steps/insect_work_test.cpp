@@ -69,6 +69,17 @@ TEST_F(InsectWork, HelpersShareTheWorkFromWhenEachArrives) {
   EXPECT_FALSE(Price(TaskOf(kInsect))) << "a helper that is not there stops the task";
 }
 
+TEST_F(InsectWork, AHelperThatArrivesOnceTheWorkIsDoneTakesNoTimeOff) {
+  constexpr Uid kTooLate = 74;
+  AddWorker(kInsect, {8, 4});
+  AddWorker(kTooLate, {2}, kExecute + 10'000);  // there after 11500 ms
+  LogInAt(std::nullopt);
+  SetGlobalNow({kTooLate});
+  const Ref<AutomationTask> task = TaskOf(kInsect);
+  EXPECT_EQ(Price(task), 3000 + 3000) << "the insect has done its 6 points alone by 6000 ms";
+  EXPECT_EQ(RecordOf(task).WorkTime, 3000);
+}
+
 TEST_F(InsectWork, ASleepingHelperThatHasRestedHelpsAsAnAwakeOne) {
   AddWorker(kInsect, {8, 4});
   AddWorker(kSleepy, {2}, 0, true);
