@@ -43,10 +43,10 @@ class DPCookingFormulaCanCook : public DataProviderOf<Boolean> {
   }
 
  private:
+  /// The counts are heard whatever the formula: one chosen later, or found again, follows them too.
   Ref<Object> Initialize() override {
     Watch(dpFormulaTid);
     m_Table = FoodFormulaTable::Get(*dpFormulaTid);
-    if (!m_Table) return Boolean::New(false);
     Listen(TaskHandleAutoComplete::ResourceCountChangedEvent, &Self::OnResourceCountChanged);
     return Boolean::New(CheckOnInit());
   }
@@ -55,11 +55,7 @@ class DPCookingFormulaCanCook : public DataProviderOf<Boolean> {
     Publish(CheckOnInit());
   }
   void OnResourceCountChanged(Tid containerTid, Ptr<Resource> stack, int64_t oldCount, int64_t newCount) {
-    if (containerTid != ResourceContainerCode::BACKPACK || !stack) return;
-    if (!m_Table) {
-      StopListening(TaskHandleAutoComplete::ResourceCountChangedEvent);
-      return Publish(false);
-    }
+    if (containerTid != ResourceContainerCode::BACKPACK || !stack || !m_Table) return;
     // A tid that is both a major and the auxiliary ingredient counts as both, as at the start.
     bool counted = false;
     if (int64_t* count = m_MajorIngredientCountMap.Find(stack->Tid())) {

@@ -5,6 +5,7 @@
 #include "display/render/components/camera.h"
 #include "display/tilemap/grid.h"
 #include "display/tilemap/tile.h"
+#include "engine/assets/assets.h"
 #include "project/common.h"
 #include "project/effect/screen_blur_effect.h"
 #include "project/scene/other_player_display_manager.h"
@@ -108,6 +109,30 @@ TEST_F(CameraBounds, AnIsometricCellSpansHalfItsWidthEachSideOfItsOrigin) {
   source->m_Tilemaps = {tilemap};
   source->Execute();
   EXPECT_THAT(Written(), ElementsAre(Vec2{-1, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{-1, 1}));
+}
+
+// The sprites' whole textures span the rectangle, each about its renderer's place, whatever the renderer's scale; a
+// renderer without a sprite adds nothing.
+TEST_F(CameraBounds, SpritesSpanTheirWholeTexturesAboutTheirPlaces) {
+  engine::TempContent content;
+  content.Write("wide.svg", R"(<svg width="200" height="100"><rect width="200" height="100"/></svg>)");
+  const Ref<Sprite> wide = engine::Assets::Require<Sprite>("wide");
+  const float halfWidth = 100 / wide->PixelsPerUnit(), halfHeight = 50 / wide->PixelsPerUnit();
+  const Ptr<SceneObject> area = SceneObject::Create("Area");
+  const auto placed = [&](Vec3 at, Vec3 scale) {
+    const Ptr<SceneObject> object = SceneObject::Create("Drawn", area);
+    object->GetTransform()->SetPosition(at);
+    object->GetTransform()->SetLocalScale(scale);
+    const Ptr<SpriteRenderer> renderer = object->AddComponent<SpriteRenderer>();
+    renderer->sprite = wide;
+    return renderer;
+  };
+  const auto sprites = area->AddComponent<CameraBoundsBySpriteRenderer>();
+  sprites->m_SpriteRenderers = {area->AddComponent<SpriteRenderer>(), placed({10, 5, 0}, {3, 3, 1}),
+                                placed({-2, 0, 0}, {1, 1, 1})};
+  sprites->Execute();
+  const float left = -2 - halfWidth, bottom = -halfHeight, right = 10 + halfWidth, top = 5 + halfHeight;
+  EXPECT_THAT(Written(), ElementsAre(Vec2{left, bottom}, Vec2{right, bottom}, Vec2{right, top}, Vec2{left, top}));
 }
 
 TEST_F(CameraBounds, NothingToShowKeepsTheBoundsThereWere) {

@@ -9,6 +9,7 @@
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite_kinds/sprite_npc.h"
 #include "project/scene/scene_manager.h"
+#include "project/ui/holders/scene_holders.h"
 #include "rules/table/sprites.schema.h"
 #include "rules/table/talks.schema.h"
 #include "support/binding/binding_test.h"
@@ -116,6 +117,36 @@ TEST_F(CameraRenderers, TheSpriteOfTheUidIsFollowedAndAMissingOneGivesNoTarget) 
   EXPECT_FALSE(transform->follow()) << "no such sprite";
   entering->SetEnabled(false);
   EXPECT_EQ(Followed(), "Hero");
+}
+
+// An express order's pelican is followed at its focal point; a sprite without the pelican's parts, at its renderer.
+TEST_F(CameraRenderers, AnExpressOrderFollowsThePelicansFocalPoint) {
+  rules::CompleteFightAttributeTypes();
+  const auto sprite = [&](const char* name, int64_t uid) {
+    const Ptr<SceneObject> bird = SceneObject::Create(name);
+    const Ptr<SpriteRenderer> renderer = SceneObject::Create("Drawn", bird)->AddComponent<SpriteRenderer>();
+    bird->AddComponent(*TypeRegistry::Find("Project.Fight.Sprite.SpriteFight"), [&](Component& made) {
+      auto& fight = static_cast<SpriteFight&>(made);
+      fight.renderer = renderer;
+      fight.uidInScene = uid;
+    });
+    return bird;
+  };
+  const Ptr<SceneObject> pelican = sprite("Pelican", 41);
+  sprite("Crate", 42);
+  const Ptr<SceneObject> focus = SceneObject::Create("Focus", pelican);
+  pelican->AddComponent<PelicanHelper>([&](PelicanHelper& made) { made.focalPoint = focus->GetTransform(); });
+  StepFrames(1);
+  TakeErrors();  // fighting sprites without their fight constants; the camera needs none
+  const Ref<Int64> uid = Int64::New(41);
+  Listening("DRCameraChangeFollowForExpressOrder",
+            {{"stateProvider", Given(state)}, {"spriteUidDataProvider", Given(uid)}});
+  Set(state, true);
+  EXPECT_EQ(Followed(), "Focus");
+  Set(uid, int64_t{42});
+  EXPECT_EQ(Followed(), "Drawn") << "a new uid is heard, and a sprite without the pelican's parts is followed as drawn";
+  Set(uid, int64_t{43});
+  EXPECT_EQ(Followed(), "") << "no such sprite";
 }
 
 TEST_F(CameraRenderers, TheTouchZoomLimitNeverDropsBelowItsMinimum) {

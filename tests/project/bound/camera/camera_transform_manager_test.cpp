@@ -4,6 +4,7 @@
 #include "display/render/components/camera.h"
 #include "project/bound/story/story_manager.h"
 #include "project/common.h"
+#include "project/scene/scene_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/orvanta/deferred_calls.h"
 
@@ -91,6 +92,14 @@ TEST_F(CameraStack, ASizeChangeEasesAlongTheCurveAndStays) {
   EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4) << "the default curve is there at half the time";
   StepSeconds(0.5);
   EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4);
+}
+
+TEST_F(CameraStack, ASceneChangeWhileTheSizeEasesPutsTheCameraBackToItsOwnSize) {
+  Request("Close", {}, 3.4f)->Apply();
+  StepSeconds(0.125);
+  ASSERT_LT(camera->lens.orthographicSize, 5.f);
+  SceneManager::SceneChange.Raise();
+  EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4);
 }
 
 TEST_F(CameraStack, AFixedZoomHoldsTheStoryBackUntilItHasZoomedOutAgain) {

@@ -55,6 +55,34 @@ TEST_F(Cooking, AFormulaCanBeCookedWhileTheBackpackHoldsEnough) {
   EXPECT_TRUE(Shown<Boolean>(can)) << "3 fish, and the rice beside them";
 }
 
+// The formula may be chosen after the provider starts, or change to one the tables lack and back: each time the
+// backpack is counted afresh, and the counts that change after are heard.
+TEST_F(Cooking, AFormulaChosenLaterFollowsTheBackpackToo) {
+  LogIn({{"Rice", 2}});
+  Step(3);
+  const Ref<Int64> formula = Int64::New(0);
+  const auto can = AddBound("DPCookingFormulaCanCook", {{"dpFormulaTid", Given(formula)}});
+  EXPECT_FALSE(Shown<Boolean>(can)) << "no formula";
+  const Ref<Resource> rice = Inventory().GetResourceContainer(1)->Resources()->GetItem(0);
+  const auto count = [&](int64_t before, int64_t after) {
+    TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(1, rice, before, after);
+    return Shown<Boolean>(can);
+  };
+  EXPECT_FALSE(count(2, 3)) << "nothing to cook";
+  const struct {
+    int64_t formula;
+    bool before, after;
+  } steps[] = {{60, false, true}, {99, false, false}, {60, false, true}};
+  for (const auto& [tid, before, after] : steps) {
+    SCOPED_TRACE(tid);
+    formula->SetValue(tid);
+    Step();
+    EXPECT_EQ(Shown<Boolean>(can), before) << "the 2 rice in the backpack";
+    EXPECT_EQ(count(2, 3), after);
+    count(3, 2);
+  }
+}
+
 TEST_F(Cooking, TheOddsOfADishAndItsPool) {
   EXPECT_EQ(
       Shown<Int64>(AddBound("DPCookingFormulaCurrentWeightPoolTid", {{"dpFormulaTid", Given(Int64::New(60))},

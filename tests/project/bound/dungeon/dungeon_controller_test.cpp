@@ -74,5 +74,30 @@ TEST_F(DungeonController, AControllerStartedBeforeTheScenesWaitsForThePlayerInTh
   EXPECT_EQ(note->runs, 1);
 }
 
+// The dungeon that ends lets its player go: a knock-out after it runs nothing, until the next dungeon has its player.
+TEST_F(DungeonController, AnEndedDungeonLetsItsPlayerGo) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<DeathNote> note = SceneObject::Create("Note")->AddComponent<DeathNote>();
+  const Ref<Int64> dungeon = Int64::New(7);
+  binding::AddBound<Component>("RTDungeonController", {{"dataProvider", binding::Given(dungeon)},
+                                                       {"drExecuteOnPlayerDie", Ptr<Component>(note)}});
+  SetProperty<Boolean>(DynamicPropertyCode::G_GLOBAL_PLAYER_IN_BOARD, false);
+  SetProperty<Int64>(DynamicPropertyCode::G_DUNGEON, int64_t{7});
+  Settle(57);
+  const Ptr<SpritePlayer> inside = As<SpritePlayer>(PlayerOf("cave.scene"));
+  ASSERT_TRUE(inside);
+  Step(2);
+  dungeon->SetValue(0);
+  Step(2);
+  inside->SetActive(false);
+  inside->SetActive(true);
+  EXPECT_EQ(note->runs, 0);
+  dungeon->SetValue(7);
+  Step(2);
+  inside->SetActive(false);
+  EXPECT_EQ(note->runs, 1);
+}
+
 }  // namespace
 }  // namespace project

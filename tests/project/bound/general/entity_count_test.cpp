@@ -34,5 +34,27 @@ TEST_F(EntityCount, FollowsTheEntitiesOfItsTidUntilTheLastIsGone) {
   EXPECT_EQ(Shown<Int64>(count), 0) << "the last one is gone";
 }
 
+// An entity's icon and name are those of its level; a level beyond the list reads its last entry. Another entity is
+// read afresh.
+TEST_F(EntityCount, AnEntityShowsTheIconAndNameOfItsLevel) {
+  Install(R"(
+    table EntityInfoTable
+      500  level=[1, 2, 5] name=[701, 702, 705] icon=["mill1", "mill2", "mill5"]
+  )");
+  Step(3);
+  const auto at = [&](int64_t level) { return AddEntity(500, {{tarnwick::table::DynamicPropertyCode::LEVEL, level}}); };
+  const Ptr<binding::GivenProvider> mill = Given(at(2));
+  const auto icon = AddBound("Project.Tarnwick.DataProvider.DPEntityIcon", {{"dpEntity", mill}});
+  const auto name = AddBound("Project.Tarnwick.DataProvider.DPEntityName", {{"dpEntity", mill}});
+  EXPECT_EQ(Shown<String>(icon), "mill2");
+  EXPECT_EQ(Shown<Int64>(name), 702);
+  for (const auto& [level, expected] : {std::pair{int64_t{9}, "mill5"}, std::pair{int64_t{1}, "mill1"}}) {
+    mill->Give(at(level));
+    Settle();
+    EXPECT_EQ(Shown<String>(icon), expected) << level;
+  }
+  EXPECT_EQ(Shown<Int64>(name), 701);
+}
+
 }  // namespace
 }  // namespace project

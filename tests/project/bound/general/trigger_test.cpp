@@ -171,6 +171,17 @@ TEST_F(GameTriggers, EnableAndDisableRunTheFirstConditionThatHolds) {
   EXPECT_EQ(Ran(), "a");
 }
 
+// Asked to, a hook waits behind the worker's present work for the scene before it runs its renderer.
+TEST_F(GameTriggers, AnAsyncHookRunsOnlyOnceTheWorkerIsThrough) {
+  ShowWith(R"("Hooks": {"components": {"RTEngineDisableByCondition": {"async": true,
+      "conditions": [{"conditionDataProvider": "/Yes", "executeDataRenderer": "/a"}]}}})");
+  Ran();
+  Node("Hooks")->SetActive(false);
+  EXPECT_EQ(Ran(), "") << "not at once";
+  Settle();
+  EXPECT_EQ(Ran(), "a");
+}
+
 TEST_F(GameTriggers, AMachiningStepStoresItsResultBeforeTheRendererRuns) {
   ShowWith(R"("Game": {"components": {"HandMiniGame": {}}}, "Type": {"components": {"DPStorageForInt64": {}}},
               "Watch": {"components": {"RTOnMiniGameMachining": {"miniGame": "/Game", "dataRenderer": "/a",

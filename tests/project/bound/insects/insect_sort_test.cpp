@@ -152,5 +152,78 @@ TEST_F(InsectUidKeys, UidsGoBySmallestKeyFirstOrTheWholeOrderReversed) {
   EXPECT_TRUE(StepUntil([&] { return uids() == reversed; })) << "equal keys come reversed with the rest";
 }
 
+/// The insects' keys differ: the bee works best at place 71, the ant walks fastest, the moth needs no bubbles.
+class InsectKeys : public rules::logic::InsectTest {
+ protected:
+  void SetUp() override {
+    InsectTest::SetUp();
+    Install(R"(
+      table InsectTable
+        11  bubble_consumption=5
+        12  bubble_consumption=6
+        13
+      table InsectBubbleConsumptionTable
+        5  speed=3
+        6  speed=1
+    )");
+    OnWorker([&] {
+      const std::tuple<Uid, double, double> keys[] = {{kAnt, 1, 3}, {kBee, 5, 1}, {kMoth, 2, 2}};
+      for (const auto& [uid, efficiency, speed] : keys) {
+        Data(uid).WorkEfficiencyMap->SetItem(71, Double::New(efficiency));
+        Data(uid).MoveSpeed->SetValue(speed);
+      }
+    });
+    Step();
+  }
+  static std::vector<int64_t> Numbers(Ptr<DPStorageForList> list) {
+    std::vector<int64_t> found;
+    for (const Ref<Object>& each : *Cast<ICollectionList>(list->Value())) {
+      found.push_back(As<Resource>(each) ? Cast<Resource>(each)->Uid() : Cast<Int64>(each)->Value());
+    }
+    return found;
+  }
+};
+
+TEST_F(InsectKeys, UidsGoBySpeedOrBubblesSmallestFirst) {
+  const std::pair<int64_t, std::vector<int64_t>> cases[] = {{1, {kBee, kMoth, kAnt}}, {2, {kMoth, kBee, kAnt}}};
+  for (const auto& [type, expected] : cases) {
+    SCOPED_TRACE(type);
+    const auto sorted = AddBound<DPStorageForList>(
+        "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<orvanta::List<Int64>>().FullName()}});
+    AddBound<DataControl>("DCInsectUidSort",
+                          {{"dpStorageList", sorted},
+                           {"dpOriginList", Given(orvanta::List<Int64>::New(std::vector<int64_t>{kAnt, kBee, kMoth}))},
+                           {"dpSortType", Given(Int64::New(type))},
+                           {"dpDescending", Given(Boolean::New(false))},
+                           {"dpWorkPlace", Given(Int64::New(71))}});
+    ASSERT_TRUE(StepUntil([&] { return !Numbers(sorted).empty(); }));
+    EXPECT_EQ(Numbers(sorted), expected);
+  }
+}
+
+TEST_F(InsectKeys, ResourcesGoByEfficiencyAtTheGivenPlaceOrBySpeedLargestFirst) {
+  const struct {
+    int64_t type, place;
+    std::vector<int64_t> uids;
+  } cases[] = {{2, 71, {kBee, kMoth, kAnt}}, {2, 72, {kAnt, kBee, kMoth}}, {3, 0, {kAnt, kMoth, kBee}}};
+  for (const auto& [type, place, expected] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::pair(type, place)));
+    const Ref<orvanta::List<Resource>> pack = orvanta::List<Resource>::New();
+    for (const Uid uid : {kMoth, kBee, kAnt}) pack->AddItem(rules::logic::FindInsect(uid));
+    const auto found = AddBound<DPStorageForList>(
+        "DPStorageForList", {{"typeName", "Orvanta|" + TypeOf<orvanta::List<Resource>>().FullName()}});
+    AddBound<DataControl>("DCInsectResourceSort", {{"dpStorageList", found},
+                                                   {"dpOriginList", Given(pack)},
+                                                   {"dpTrigger", Given(Boolean::New(false))},
+                                                   {"dpSortType", Given(Int64::New(type))},
+                                                   {"dpSortParam", Given(Int64::New(place))},
+                                                   {"dpRarityFilter", Given(Int64::New(0))},
+                                                   {"dpTalentFilter", Given(Int64::New(0))},
+                                                   {"dpStrengthFilter", Given(Int64::New(0))}});
+    ASSERT_TRUE(StepUntil([&] { return !Numbers(found).empty(); }));
+    EXPECT_EQ(Numbers(found), expected);
+  }
+}
+
 }  // namespace
 }  // namespace project

@@ -125,6 +125,26 @@ TEST_F(LoginScreen, LogsInUnderTheServersNameAndForgetsAnotherAccountsData) {
 }
 
 // The same account, on the same tables and build, keeps what it stored on the device.
+TEST_F(LoginScreen, TheLoginStateTurnsTrueWithTheLoginAndAReturnToTheLoginIsPulsed) {
+  const Ptr<DataProvider> state = AddBound("DPLoginState"), back = AddBound("DPLoginEnterState");
+  EXPECT_FALSE(Shown<Boolean>(state));
+  Press();
+  AnswerLookup();
+  AnswerLogin();
+  Settle();
+  EXPECT_TRUE(Shown<Boolean>(state));
+  EXPECT_FALSE(Shown<Boolean>(AddBound("DPLoginTakenOver"))) << "a login of its own";
+
+  std::vector<bool> pulsed;
+  const Subscription hearing =
+      Cast<Boolean>(back->Value())->OnValueChanged.Subscribe([&](Ptr<Object>, const bool&, const bool& now) {
+        pulsed.push_back(now);
+      });
+  rules::NetworkManager::Instance()->EnterLoginEvent.Raise();  // nothing of the client raises it yet
+  EXPECT_EQ(pulsed, (std::vector{true, false}));
+  EXPECT_FALSE(Shown<Boolean>(back));
+}
+
 TEST_F(LoginScreen, TheSameAccountAgainKeepsItsData) {
   Preferences::SetString("DPAccountsForDev.DbVer", "1");
   Preferences::SetString("DPAccountsForDev.Version", Device::ApplicationVersion());
@@ -280,6 +300,7 @@ TEST_F(LoginScreen, ATakeOverAheadOfTheLoginsApplicationLeavesTheNextLoginToTheP
   Settle();
   EXPECT_EQ(TakeShownError(), "elsewhere");
   EXPECT_FALSE(Done() || DataSyncManager::Instance()->HasDataLogin());
+  EXPECT_TRUE(Shown<Boolean>(AddBound("DPLoginTakenOver"))) << "the login screen says why";
 
   // What the game sends meanwhile connects again; the server closes a connection that does not log in.
   Cmd::LookupServerCloseTime({}, [](const pb::net_lookup_server_close_time_back&) {});

@@ -130,5 +130,21 @@ TEST_F(ExpressOrders, DailyTasksOrdersAndStamina) {
   EXPECT_DOUBLE_EQ(Shown<Double>(stamina), 10);
 }
 
+// Below the maximum the stamina refills as the clock runs, and stops at the maximum.
+TEST_F(ExpressOrders, TheStaminaRefillsAsTimeGoesByUpToItsMaximum) {
+  // 5 stored now, one a second, up to 6.8: a tick oversteps it.
+  const auto stamina =
+      AddBound("DPExpressStaminaValue", {{"lastCalculateTimeProvider", Given(Int64::New(Time::NowMillisecond()))},
+                                         {"lastCalculateStaminaProvider", Given(Double::New(5))},
+                                         {"staminaMaxProvider", Given(Double::New(6.8))},
+                                         {"speedProvider", Given(Double::New(3600))}});
+  EXPECT_NEAR(Shown<Double>(stamina), 5, 0.01);
+  StepSeconds(1.2);
+  EXPECT_GT(Shown<Double>(stamina), 5.9);
+  EXPECT_LT(Shown<Double>(stamina), 6.3);
+  StepSeconds(3);
+  EXPECT_DOUBLE_EQ(Shown<Double>(stamina), 6.8);
+}
+
 }  // namespace
 }  // namespace project

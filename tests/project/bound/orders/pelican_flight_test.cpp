@@ -424,6 +424,37 @@ TEST_F(PelicanFlight, ASendUndoneInFlightBringsThePelicanHomeWithTheBoxAndNoCoin
   TakeErrors();
 }
 
+// The box rides on top of the flying pelican; a send undone in flight sets it down on its own again, as does the
+// clock's step of a flight that goes on.
+TEST_F(PelicanFlight, TheBoxRidesOnTopOfTheFlyingPelicanUntilItIsSetDown) {
+  const Ptr<SceneObject> boxObject = SceneObject::Create("Box", parts[0]->Owner());
+  const Ptr<Animator> box = boxObject->AddComponent<Animator>();
+  box->SetController(Assets::Require<AnimatorController>("pelican"));
+  const Ptr<SpriteAlive> boxSprite = boxObject->AddComponent<SpriteAlive>();
+  parts[0]->boxAnim = box;
+  parts[0]->deliver = "deliver";
+  Order(0, 0, 0);
+  orders->GetItem(0)->Members().DeliveryTime->SetValue(0);
+  Start();
+  using SortType = SpriteBase::SortType;
+  for (const bool undone : {true, false}) {
+    SCOPED_TRACE(undone ? "undone" : "flown");
+    SetDelivery(0, orvanta::Time::NowMillisecond(), 1);
+    EXPECT_EQ(boxSprite->layerSort, SortType::OnTop);
+    EXPECT_TRUE(Same(boxSprite->bottomSprite.Get(), birds[0]));
+    if (undone) {
+      StepSeconds(0.1);
+      SetDelivery(0, 0);
+      EXPECT_TRUE(boxObject->ActiveSelf());
+      EXPECT_FALSE(box->GetBool("deliver"));
+    } else {
+      StepSeconds(1.7);  // landed, which runs the clock's step at once
+    }
+    EXPECT_EQ(boxSprite->layerSort, SortType::Auto);
+  }
+  TakeErrors();
+}
+
 // Once landed, the reward is the order's to take: taken before it shows, it shows at once and opens.
 TEST_F(PelicanFlight, ARewardTakenBeforeItShowsShowsAtOnceAndOpens) {
   Order(0, 0, 0);

@@ -63,6 +63,40 @@ TEST_F(GiantCrop, TheCropTurnsGiantOnceThePropertyComesAndItsAnimatorRuns) {
   EXPECT_FALSE(animator->GetBool("giant"));
 }
 
+// Given another field, the controller follows that field's property, and the former field's no longer moves the crop.
+TEST_F(GiantCrop, AnotherFieldIsFollowedInPlaceOfTheFormer) {
+  const Ref<Entity> giant = AddEntity("Subject"), plain = AddEntity("Subject");
+  OnWorker([&] {
+    giant->DynamicPropertyMap()->SetItem(DynamicPropertyCode::PLANTING_GIGANTISM, true);
+    plain->DynamicPropertyMap()->SetItem(DynamicPropertyCode::PLANTING_GIGANTISM, false);
+  });
+  Settle();
+  const Ptr<SceneObject> display = SceneObject::Create("Display");
+  const Ptr<Animator> animator = SceneObject::Create("Crop", display)->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("crop"));
+  display->AddComponent<PlantingGigantismAnimatorController>([&](PlantingGigantismAnimatorController& holder) {
+    holder.animator = animator;
+    holder.parameterName = "giant";
+  });
+  const Ptr<binding::GivenProvider> field = binding::Given(Int64::New(giant->Uid()));
+  const Ptr<PlantingGigantismController> controller =
+      SceneObject::Create("Field")->AddComponent<PlantingGigantismController>(
+          [&](PlantingGigantismController& made) { made.dataProvider = field; });
+  Step();
+  controller->Handle(nullptr, display);
+  EXPECT_TRUE(animator->GetBool("giant"));
+
+  field->Give(Int64::New(plain->Uid()));
+  Settle();
+  EXPECT_FALSE(animator->GetBool("giant")) << "the new field's";
+  OnWorker([&] { plain->GetDynamicProperty<Boolean>(DynamicPropertyCode::PLANTING_GIGANTISM)->SetValue(true); });
+  Settle();
+  EXPECT_TRUE(animator->GetBool("giant"));
+  OnWorker([&] { giant->GetDynamicProperty<Boolean>(DynamicPropertyCode::PLANTING_GIGANTISM)->SetValue(false); });
+  Settle();
+  EXPECT_TRUE(animator->GetBool("giant")) << "the former field is let go";
+}
+
 // A value set on the running animator overtakes one that was waiting for it to run: the call deferred for the old
 // value finds nothing left to set.
 TEST_F(GiantCrop, AValueSetOnTheRunningAnimatorOvertakesTheOneThatWaited) {

@@ -101,6 +101,13 @@ TEST_F(PlayerEquip, TheFirstLookWearsThePartsGivenAndTheDefaultsForTheRest) {
   EXPECT_EQ(Look(), "cap body pack");
 }
 
+TEST_F(PlayerEquip, AFirstLookInASuitWearsTheSuitAlone) {
+  Cast<Int64>(suit->Value())->SetValue(6);
+  Cast<Int64>(bag->Value())->SetValue(8);
+  Equip();
+  EXPECT_EQ(Look(), "suit suit suit");
+}
+
 TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {
   const Ptr<DCPlayerEquipManager> equip = Equip(false);
   EXPECT_EQ(equip->Scale(), (Vec3{2, 1, 0})) << "a missing axis becomes 1";

@@ -105,5 +105,64 @@ TEST_F(BagDots, TheContainerMarkRendererRecordsEveryKindOfItsContainer) {
   EXPECT_EQ(RedDotMainEntryForBag::Get()->RedDotState(), State::None);
 }
 
+constexpr Tid kPackCapsule = 20, kPackRug = 21, kPackShell = 22;
+
+/// A capsule pack and a decoration pack beside the bag; the shell lies in the capsule pack but is no capsule.
+class PackDots : public RuntimeTest {
+ protected:
+  PackDots() {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceContainerTable  type=ResourceContainerTypeCode.RESOURCE
+  6  base_capacity=5
+  7  base_capacity=5
+table ResourceDBTypeTable
+  13  container=6 repeat_num=1
+  7  container=7 repeat_num=1
+table ResourceTable  db_type=13
+  20  type=[ResourceTypeCode.CAPSULE]
+  21  db_type=7 type=[ResourceTypeCode.DECORATION]
+  22  type=[4]
+)");
+    Start<TransactionManager, ResourceManager, RedDotDataManager>();
+  }
+  void Change(ResourceChangeSet change) {
+    ASSERT_TRUE(OnWorker([&] { return ResourceManager::Instance()->Change(0, change); }));
+    Settle();
+  }
+
+  const std::shared_ptr<ResourceImplement> rules = InstallGameResources();
+};
+
+// Each pack's dot follows its capsules or decorations as they come and go, and goes once each is seen; a stack of
+// another type in the pack has none.
+TEST_F(PackDots, APacksDotFollowsItsNewCapsulesOrDecorations) {
+  OnWorker([&] { LogInInventory({{kPackCapsule, 1}, {kPackRug, 1}, {kPackShell, 1}}); });  // uids 1, 2, 3
+  Settle();
+  const Ptr<RedDotAnyCapsuleNew> capsules = RedDotAnyCapsuleNew::Get();
+  const Ptr<RedDotAnyDecorationNew> decorations = RedDotAnyDecorationNew::Get();
+  const Ptr<RedDotAnyCapsuleOrDecorationNew> tab = RedDotAnyCapsuleOrDecorationNew::Get();
+  EXPECT_EQ(capsules->ChdNodes().size(), 1u);
+  EXPECT_EQ(decorations->ChdNodes().size(), 1u);
+  EXPECT_EQ(capsules->RedDotState(), State::Weak);
+
+  ResourceManager& inventory = *ResourceManager::Instance();
+  Change({.addList = inventory.Create(kPackShell, 1)});
+  EXPECT_EQ(capsules->ChdNodes().size(), 1u) << "no capsule";
+  Change({.addList = inventory.Create(kPackCapsule, 1)});
+  ASSERT_EQ(capsules->ChdNodes().size(), 2u);
+  RedDotCapsuleIsNew::MarkCapsuleUidOld(1);
+  EXPECT_EQ(capsules->RedDotState(), State::Weak) << "the new one";
+  Uid second = 0;
+  for (const Ref<Resource>& stack : inventory.GetResourceContainer(6)->Resources()) {
+    if (stack->Tid() == kPackCapsule && stack->Uid() != 1) second = stack->Uid();
+  }
+  Change({.delUidList = {second}});
+  EXPECT_EQ(capsules->ChdNodes().size(), 1u);
+  EXPECT_EQ(capsules->RedDotState(), State::None) << "the one left is seen";
+  EXPECT_EQ(tab->RedDotState(), State::Weak) << "the rug";
+  RedDotDecorationIsNew::MarkDecorationUidOld(2);
+  EXPECT_EQ(tab->RedDotState(), State::None);
+}
+
 }  // namespace
 }  // namespace project

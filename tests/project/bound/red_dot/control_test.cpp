@@ -1,9 +1,11 @@
 #include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
 #include "orvanta/thread/thread_manager.h"
+#include "project/bound/red_dot/new_items.h"
 #include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/common.h"
+#include "rules/table/resource.schema.h"
 #include "support/binding/screen_test.h"
 
 namespace project {
@@ -181,6 +183,47 @@ TEST_F(RedDotControls, AnEntryLeftOnTheScreenThroughAFreshStartFollowsTheNodesOf
   EXPECT_FALSE(On("Slot/Weak"));
   ShownNode::Set(State::Strong);
   EXPECT_EQ(entry.state(), State::Strong);
+}
+
+class SeedDots : public RedDotControls {
+ protected:
+  static constexpr Tid kSeed = 11, kPlain = 14;
+  void SetUp() override {
+    InstallGameContent(R"(
+table ResourceTable
+  11  type=[ResourceTypeCode.SEED]
+  14  type=[4])");
+    RedDotControls::SetUp();
+  }
+  State Shown(std::string_view path) const {
+    return Node(path)->FindComponent<RedDotControlDataRenderingBase>()->state();
+  }
+};
+
+// A seed's dot comes by its tid, whether given as a number or as a resource of it, until the seed is marked seen; a
+// kind that is no seed has none.
+TEST_F(SeedDots, ASeedShowsByItsTidOrItsResourceUntilSeen) {
+  Show(R"("ByTid": {"components": {"DPStorageForInt64": {}, "RDCSeedIsNew": {"dpResourceTid": ":DPStorageForInt64",
+                                                                            "controlComponents": ["Weak:Image"]}},
+                    "children": {"Weak": {"components": {"Image": {"enabled": false}}}}},
+          "ByStack": {"components": {"DPStorageForAny": {}, "RDCSeedIsNew": {"dpResourceTid": ":DPStorageForAny",
+                                                                            "controlComponents": ["Weak:Image"]}},
+                      "children": {"Weak": {"components": {"Image": {"enabled": false}}}}})");
+  Store("ByTid", int64_t{kPlain});
+  Part<DPStorage>("ByStack").SetValue(Resource::New(5, kSeed, 1));
+  Settle();
+  EXPECT_EQ(Shown("ByTid"), State::None);
+  EXPECT_EQ(Shown("ByStack"), State::Weak) << "the stack's tid, not its uid";
+  EXPECT_TRUE(On("ByStack/Weak"));
+
+  Store("ByTid", int64_t{kSeed});
+  Settle();
+  EXPECT_EQ(Shown("ByTid"), State::Weak);
+  RedDotSeedIsNew::MarkSeedOld(kSeed);
+  Settle();
+  EXPECT_EQ(Shown("ByTid"), State::None);
+  EXPECT_EQ(Shown("ByStack"), State::None);
+  EXPECT_FALSE(On("ByStack/Weak"));
 }
 
 }  // namespace

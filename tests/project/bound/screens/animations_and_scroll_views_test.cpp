@@ -261,6 +261,12 @@ TEST_F(ScrollViews, ADropdownOffersTheListAndKeepsASelectionThatIsInIt) {
   Step();
   EXPECT_EQ(Shown<String>(selected), "x");
   EXPECT_EQ(dropdown->Value(), 0);
+
+  values->AddItem(String::New("z"));
+  Step();
+  EXPECT_THAT(dropdown->Options(), ElementsAre("x", "z")) << "an added value is offered";
+  dropdown->SetValue(1);  // as the player picks it
+  EXPECT_EQ(Shown<String>(selected), "z");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "display/ui/canvas.h"
 #include "display/ui/graphics/image.h"
 #include "display/ui/rect_transform.h"
+#include "display/ui/widgets/button.h"
+#include "engine/assets/assets.h"
 #include "forms/touch/touch_util.h"
 #include "forms/ui_extension/gray_for_image.h"
 #include "project/bound/screens/ui_elements_renderers.h"
 #include "project/common.h"
+#include "project/ui/widgets/gray_custom_for_image.h"
 #include "project/ui/widgets/ignore_gray.h"
 #include "support/binding/binding_test.h"
 #include "support/engine/temp_content.h"
@@ -188,6 +191,48 @@ TEST_F(UiElementRenderers, AGreyCoversTheTargetAndItsChildrenOnlyWhenAskedTo) {
       {{"dpIsGray", Given(Boolean::New(true))}, {"targetSceneObject", panel}, {"applyChildren", true}})
       ->Do();
   EXPECT_TRUE(Same(inner->GetMaterial(), grey));
+}
+
+// Only the listed graphics take the game's own grey, each but one that ignores it; the grey taken away gives their
+// looks back.
+TEST_F(UiElementRenderers, TheListedGraphicsGreyButThoseThatIgnoreIt) {
+  for (const char* name : {"green.svg", "grey.svg", "red.svg"}) {
+    content.Write(name, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)");
+  }
+  const Ref<Sprite> green = Assets::Require<Sprite>("green");
+  SceneObject::Create("Rules")->AddComponent<GrayCustomForImage>([&](GrayCustomForImage& made) {
+    made.sprites = {{green, Assets::Require<Sprite>("grey"), Assets::Require<Sprite>("red")}};
+  });
+  const auto image = [&](const char* name) {
+    const Ptr<Image> made = SceneObject::Create(name)->AddComponent<Image>();
+    made->SetSprite(green);
+    return made;
+  };
+  const Ptr<Image> face = image("Face"), icon = image("Icon"), other = image("Other");
+  icon->Owner()->AddComponent<IgnoreGray>();
+  const Ref<Boolean> gray = Boolean::New(true);
+  const Ptr<DataRenderer> greys =
+      Add("DRSpecifiedGraphicsGray",
+          {{"dpIsGray", Given(gray)}, {"graphics", std::vector<Any>{Ptr<Component>(face), Ptr<Component>(icon)}}});
+  greys->Do();
+  EXPECT_EQ(face->GetSprite()->Name(), "red") << "the look of a grey that is no disabled button";
+  EXPECT_EQ(icon->GetSprite()->Name(), "green");
+  EXPECT_EQ(other->GetSprite()->Name(), "green") << "not listed";
+  gray->SetValue(false);
+  greys->Do();
+  EXPECT_EQ(face->GetSprite()->Name(), "green");
+}
+
+TEST_F(UiElementRenderers, ASelectableFollowsItsFlag) {
+  const Ptr<display::Button> button = SceneObject::Create("Button")->AddComponent<display::Button>();
+  const Ref<Boolean> open = Boolean::New(false);
+  const Ptr<DataRenderer> renderer =
+      Add("DRSelectableInteractable", {{"dpInteractable", Given(open)}, {"target", Ptr<Component>(button)}});
+  renderer->Do();
+  EXPECT_FALSE(button->Interactable());
+  open->SetValue(true);
+  renderer->Do();
+  EXPECT_TRUE(button->Interactable());
 }
 
 TEST_F(UiElementRenderers, ObjectsShowTogetherAndTellTheHookFirst) {

@@ -32,9 +32,13 @@ TEST_F(Soda, TheSellingAreaTotalsTimeAndCoins) {
   set("Coins", 1, 5);
   Step();
   EXPECT_EQ(std::pair(Stored<Int64>("Time"), Stored<Int64>("Total")), std::pair(int64_t{150}, int64_t{10}));
-  Cast<SodaCounts>(Part<DataProvider>("Counts").Value())->GetItem(2)->SetValue(3);
+  const Ref<Int64> second = Cast<SodaCounts>(Part<DataProvider>("Counts").Value())->GetItem(2);
+  second->SetValue(3);
   Step();
   EXPECT_EQ(Stored<Int64>("Time"), 210);
+  Cast<SodaCounts>(Part<DataProvider>("Counts").Value())->DelItem(2);
+  Step();
+  EXPECT_EQ(Stored<Int64>("Time"), 120) << "a kind taken out no longer counts";
 }
 
 TEST_F(Soda, EveryUnlockedFormulaPulsesTheNotice) {
@@ -108,6 +112,20 @@ TEST_F(SodaPicks, PicksTakeTheLastStacksFirstAndGiveBackAPartlyTakenOneFirst) {
   Step();
   EXPECT_EQ(Counts("Tids"), (std::map<int64_t, int64_t>{{kCola, 3}, {kLime, 1}}));
   EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 1}, {m_Lime, 1}}));
+}
+
+// With every stack of the kind wholly taken, a pick taken back comes off the last one met; a stack that has left the
+// backpack leaves the assignment then.
+TEST_F(SodaPicks, APickTakenBackFromWholeStacksComesOffTheLastAndGoneStacksLeave) {
+  Pick(kLime);
+  for (int i = 0; i < 7; ++i) Pick(kCola);
+  EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Lime, 1}, {m_Part, 2}, {m_Full, 5}}));
+  ASSERT_TRUE(OnWorker([&] { return ResourceManager::Instance()->Change(0, {.subTidMap = {{kLime, 1}}}); }));
+  Settle();
+  Part<DPStorageForList>("Picked").Delete(1);
+  Step();
+  EXPECT_EQ(Counts("Tids"), (std::map<int64_t, int64_t>{{kCola, 6}, {kLime, 1}}));
+  EXPECT_EQ(Counts("Uids"), (std::map<int64_t, int64_t>{{m_Part, 2}, {m_Full, 4}}));
 }
 
 TEST_F(SodaPicks, PicksMadeBeforeTheCountStartsAreAssignedAsThoseMadeAfter) {

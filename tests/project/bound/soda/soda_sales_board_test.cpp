@@ -1,3 +1,5 @@
+#include "binding/provider/storage/storage.h"
+#include "project/base/dp_role_name.h"
 #include "project/base/dp_role_uid.h"
 #include "project/common.h"
 #include "project/singletons/community/billboard.h"
@@ -105,6 +107,63 @@ TEST_F(SodaBoards, SodaCoinsAreThoseBeyondTheLastGameOnceAPushIsIn) {
     Step();
     EXPECT_EQ(Shown<Int64>(coins), expected);
   }
+}
+
+// A row of another role waits for the board and shows its entry there; one off the board keeps its storages; the
+// player's own row shows the player's values as they change.
+TEST_F(SodaBoards, ARowShowsItsRolesEntryOrThePlayersOwnValues) {
+  LogIn();
+  const Ref<Int64> level = Int64::New(12), coins = Int64::New(300);
+  struct Row {
+    Ptr<binding::DPStorage> nick, level, coins;
+  };
+  const auto row = [&](Uid role) {
+    const Row shown{AddBound<binding::DPStorage>("DPStorageForString"),
+                    AddBound<binding::DPStorage>("DPStorageForInt64"),
+                    AddBound<binding::DPStorage>("DPStorageForInt64")};
+    AddListening("DRBillboardRoleInfoForSodaSell", {{"dataProvider", Given(Int64::New(role))},
+                                                    {"levelDataProvider", Given(level)},
+                                                    {"sellCoinDataProvider", Given(coins)},
+                                                    {"nickStorage", Ptr<Component>(shown.nick)},
+                                                    {"levelStorage", Ptr<Component>(shown.level)},
+                                                    {"sellCoinLevelStorage", Ptr<Component>(shown.coins)}});
+    return shown;
+  };
+  const auto values = [](const Row& shown) {
+    return std::tuple(binding::Shown<String>(shown.nick), binding::Shown<Int64>(shown.level),
+                      binding::Shown<Int64>(shown.coins));
+  };
+  const Row named = row(3), unnamed = row(2), absent = row(5), own = row(kPlayer);
+  Step();
+  EXPECT_EQ(values(named), std::tuple("", 0, 0)) << "no board yet";
+  EXPECT_EQ(std::tuple(std::get<1>(values(own)), std::get<2>(values(own))), std::tuple(12, 300));
+
+  Billboard::UpdateSodaSellBillboard();
+  Expect(Cmd::UpdateBillboardSodaSell);
+  pb::net_billboard_roles_info_for_soda_sell_back reply;
+  const auto entry = [&](Uid role, std::string nick, int64_t sold, int64_t at) {
+    pb::net_billboard_role_info_for_soda_sell& added = *reply.add_roles();
+    added.set_role_id(role);
+    added.set_nick_name(std::move(nick));
+    added.set_sell_coin(sold);
+    added.set_level(at);
+  };
+  entry(3, "Eel", 90, 9);
+  entry(2, "", 40, 7);
+  entry(kPlayer, "Old", 1, 1);
+  server.Reply(request, reply);
+  Digest();
+  Step();
+  EXPECT_EQ(values(named), std::tuple("Eel", 9, 90));
+  EXPECT_EQ(values(unnamed), std::tuple(DPRoleName::DefaultName(), 7, 40));
+  EXPECT_EQ(values(absent), std::tuple("", 0, 0));
+  EXPECT_EQ(std::tuple(std::get<1>(values(own)), std::get<2>(values(own))), std::tuple(12, 300))
+      << "the player's own values, not the board's";
+
+  OnWorker([&] { coins->SetValue(310); });
+  Settle();
+  EXPECT_EQ(std::get<2>(values(own)), 310);
+  EXPECT_EQ(std::get<2>(values(named)), 90);
 }
 
 }  // namespace
