@@ -227,5 +227,22 @@ TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
   EXPECT_EQ(DRShipModuleTemplateBuildLoad::GetLastShipPosition(), Vec3{}) << "gone";
 }
 
+TEST_F(ShipModules, TheLastModuleLoadedIsFollowedWhereverItIsMoved) {
+  const auto loader =
+      AddBound<DataRenderer>("DRShipModuleTemplateBuildLoad", {{"statusDataProvider", Given(Boolean::New(true))},
+                                                               {"dataProvider", Given(Int64::New(Id("Crate")))},
+                                                               {"countDataProvider", Given(Int64::New(0))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  const Ptr<DataProvider> where = AddBound("DPShipPositionByLastBuild");
+  EXPECT_EQ(binding::Shown<Vector3>(where), Vec3{}) << "before any module";
+  ASSERT_TRUE(StepUntil([] { return bool(DRShipModuleTemplateBuildLoad::LastShip()); }));
+  DRShipModuleTemplateBuildLoad::LastShip()->GetTransform()->SetPosition({4, 2, 0});
+  StepFrames(1);
+  EXPECT_EQ(binding::Shown<Vector3>(where), (Vec3{4, 2, 0}));
+  DRShipModuleTemplateBuildLoad::LastShip()->GetTransform()->SetPosition({5, 1, 0});
+  StepFrames(1);
+  EXPECT_EQ(binding::Shown<Vector3>(where), (Vec3{5, 1, 0}));
+}
+
 }  // namespace
 }  // namespace project
