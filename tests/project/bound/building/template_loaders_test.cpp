@@ -222,6 +222,49 @@ TEST_F(BuildLoaders, TheEditLoaderMakesOnlyWhatItsValueStillNamesAtTheEndOfTheNe
   EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{3, 4, 0})) << "no ship display: the offset alone";
 }
 
+// The object made follows a new offset, and is let go, though kept, once its resource is no longer placed.
+TEST_F(BuildLoaders, TheEditLoaderMovesItsObjectWithTheOffsetAndForgetsItOnceNotPlaced) {
+  using Code = logic::ResourcePropertyCode;
+  SetExtra(1, Code::DECORATION_ENTITY_UID, 5);
+  const Ref<Vector3> at = Vector3::New(Vec3{3, 4, 0});
+  const auto loader = AddBound<DRBuildingTemplateEditLoad>(
+      "DRBuildingTemplateEditLoad", {{"dataProvider", Given(Int64::New(1))}, {"offsetDataProvider", Given(at)}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  Settle();
+  StepFrames(3);
+  const Weak<SceneObject> hut = loader->SceneObjectMap().GetOr(1);
+  ASSERT_TRUE(hut);
+  OnWorker([&] { at->SetValue(Vec3{5, 6, 0}); });
+  Settle();
+  StepFrames(1);
+  EXPECT_EQ(hut->GetTransform()->Position(), (Vec3{5, 6, 0}));
+  EXPECT_TRUE(Same(loader->SceneObjectMap().GetOr(1), hut)) << "moved, not made again";
+  EXPECT_EQ(Footprints(), 1);
+
+  SetExtra(1, Code::DECORATION_ENTITY_UID, 0);
+  OnWorker([&] { at->SetValue(Vec3{3, 4, 0}); });
+  Settle();
+  StepFrames(2);
+  EXPECT_FALSE(loader->SceneObjectMap().Contains(1));
+  EXPECT_TRUE(hut) << "the object itself stays";
+}
+
+// A template that cannot be made leaves no placeholder behind.
+TEST_F(BuildLoaders, TheEditLoaderLeavesNoPlaceholderForATemplateThatCannotBeMade) {
+  using Code = logic::ResourcePropertyCode;
+  std::filesystem::remove(content.Root() / "tower_edit.template");
+  SetExtra(2, Code::DECORATION_ENTITY_UID, 5);
+  const auto loader = AddBound<DRBuildingTemplateEditLoad>(
+      "DRBuildingTemplateEditLoad",
+      {{"dataProvider", Given(Int64::New(2))}, {"offsetDataProvider", Given(Vector3::New(Vec3{3, 4, 0}))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  Settle();
+  StepFrames(3);
+  EXPECT_FALSE(loader->SceneObjectMap().Contains(2));
+  EXPECT_EQ(Footprints(), 0);
+  TakeErrors();
+}
+
 // What the edit loader made may be destroyed by others; the next load goes on without it.
 TEST_F(BuildLoaders, TheEditLoaderMakesTheNextObjectAfterItsLastWasDestroyedElsewhere) {
   using Code = logic::ResourcePropertyCode;

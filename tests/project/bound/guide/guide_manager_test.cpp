@@ -408,6 +408,64 @@ TEST_F(Guide, TheTalkBesideAWideTargetStaysOnTheScreen) {
   }
 }
 
+TEST_F(Guide, ALineWaitingForAnotherShowsOnlyOnceThatOneIsDone) {
+  using T = GuideManager::TouchType;
+  const auto line = [&](Ptr<RectTransform> target, int32_t priority, std::vector<Weak<GuideLine>> waits) {
+    return target->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+      each.targetTransform = target;
+      each.variableId = kVariable;
+      each.touchType = T::TouchDown;
+      each.priority = priority;
+      each.waits = std::move(waits);
+    });
+  };
+  const Ptr<GuideLine> opening = line(first, 1, {});
+  const Ptr<GuideLine> never = line(Target("Never", {300, -300, 0}), 9, {});
+  line(second, 5, {opening});
+  line(Target("Third", {-300, -300, 0}), 7, {never});
+  GuideManager::Show(first, 1, kVariable, T::TouchDown, true);
+  Step(4);
+  TouchAt({100, 100, 0});
+  Step();
+  EXPECT_EQ(GuideManager::Reference(), 5) << "the step it waits for is done";
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  TouchAt({-200, 300, 0});
+  Step(2);
+  EXPECT_EQ(GuideManager::Reference(), -1) << "it waits for a step never shown";
+}
+
+TEST_F(Guide, ALineGoingWhileItsStepShowsEndsTheStepAndTheNextFollows) {
+  using T = GuideManager::TouchType;
+  const auto line = [&](Ptr<RectTransform> target, int32_t priority) {
+    return target->Owner()->AddComponent<GuideLine>([&](GuideLine& each) {
+      each.targetTransform = target;
+      each.variableId = kVariable;
+      each.touchType = T::TouchDown;
+      each.priority = priority;
+    });
+  };
+  const Ptr<GuideLine> opening = line(first, 1);
+  line(second, 5);
+  std::vector<std::string> seen;
+  const Subscription hides = GuideManager::OnGuideHide.Subscribe([&](int64_t) { seen.push_back("hide"); });
+  GuideManager::Show(first, 1, kVariable, T::TouchDown, true);
+  Step(4);
+  ASSERT_TRUE(manager->Visible());
+  DestroyNow(opening);
+  EXPECT_FALSE(manager->Visible());
+  EXPECT_EQ(seen, std::vector<std::string>{"hide"});
+  EXPECT_EQ(GuideManager::Reference(), -1);
+  Step();
+  EXPECT_EQ(GuideManager::Reference(), 5);
+  Step(4);
+  TouchAt({-200, 300, 0});
+  Step();
+  ASSERT_EQ(GuideManager::Reference(), -1);
+  GuideManager::Show(first, 1, kVariable, T::TouchDown, true);
+  EXPECT_EQ(GuideManager::Reference(), -1) << "the step it ended counts as done";
+}
+
 TEST_F(Guide, TheManagerStartedLastIsTheOneThatShowsAndAGoneOneLeavesNone) {
   const Ptr<SceneObject> root = SceneObject::Create("Later", manager->Owner()->Parent());
   root->FindOrAddComponent<RectTransform>();

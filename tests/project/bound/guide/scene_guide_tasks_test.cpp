@@ -55,6 +55,56 @@ table GuideSceneTable
   TakeErrors();  // the icon's sprite is not in the content
 }
 
+/// A guide's icon comes and goes as its task runs, completes and ends, in the states its row names.
+TEST_F(SingletonTest, AGuidesIconFollowsItsTaskThroughTheStatesItsRowNames) {
+  using Code = TaskStatusTypeCode;
+  struct Case {
+    int64_t state;
+    std::vector<bool> shown;  // running, complete, over
+  };
+  const Case cases[] = {
+      {Code::NOT_COMPLETED, {true, false, false}},
+      {Code::COMPLETED, {false, true, false}},
+      {Code::OVER, {false, false, true}},
+      {Code::NOT_OVER, {true, true, false}},
+  };
+  std::string rows;
+  for (size_t at = 0; at < std::size(cases); ++at)
+    rows += Format("  {0}  task={1} state={2}\n", at + 1, at + 5, cases[at].state);
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  5
+  6
+  7
+  8
+table GuideSceneTable
+)" + rows);
+  for (Tid task = 5; task <= 8; ++task) Held(task, kStart);
+  LogIn();
+  Step();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<GuideSceneConfig> config = SceneObject::Create("Icon", ui)->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes =
+      ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
+  Step(2);
+  std::vector<Ptr<GuideScene>> marks;
+  for (int64_t row = 1; row <= 4; ++row)
+    marks.push_back(SceneObject::Create("Mark")->AddComponent<GuideScene>(
+        [&](GuideScene& each) { each.variableId = FlipGuideId(row); }));
+  Step();
+  std::vector<std::vector<bool>> shown(std::size(cases));
+  const auto look = [&] {
+    for (size_t at = 0; at < marks.size(); ++at) shown[at].push_back(bool(scenes->IconOf(marks[at])));
+  };
+  look();
+  Push({{5, kComplete}, {6, kComplete}, {7, kComplete}, {8, kComplete}});
+  look();
+  Push({{5, kOver}, {6, kOver}, {7, kOver}, {8, kOver}});
+  look();
+  for (size_t at = 0; at < std::size(cases); ++at) EXPECT_EQ(shown[at], cases[at].shown) << cases[at].state;
+  TakeErrors();  // the icon's sprite is not in the content
+}
+
 /// A condition task has no states to change: a guide shown once it is complete comes with the completion that its
 /// counters reach.
 TEST_F(SingletonTest, AGuideForACompleteConditionTaskComesWhenItsCountersAreReached) {

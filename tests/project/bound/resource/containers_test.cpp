@@ -171,6 +171,12 @@ table TaskTable
   ASSERT_EQ(tids->Count(), 1);
   EXPECT_EQ(tids->GetItem(0)->Value(), 20);
   EXPECT_EQ(tids->GetItem(0).Get(), kept.Get()) << "it takes over the element of the tid now excluded";
+
+  // A storage unlocked since joins in its place; the excluded one does not.
+  Storage::OnStorageUnlocked.Raise(15);
+  Storage::OnStorageUnlocked.Raise(30);
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{15, 20}));
 }
 
 // The warehouse is below the backpack: a count without the storages leaves it, and what it holds, out.

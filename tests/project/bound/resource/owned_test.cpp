@@ -2,6 +2,7 @@
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
+#include "project/singletons/storage.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_resources.h"
 
@@ -21,6 +22,7 @@ table ResourceTable  db_type=2
   30  type=[902] level=5
   40  type=[901] level=2
   50
+  15  type=[901] level=1
 )");
     m_Rules = InstallGameResources();
     Start<TransactionManager, ResourceManager, BindingDriver>();
@@ -72,6 +74,21 @@ TEST_F(OwnedTids, HeldTidsInOrderFollowTheirCountsAndTheExtraList) {
   EXPECT_THAT(NumbersOf(withExtra), ElementsAre(20, 30, 40, 50, 60));
   Change(30, -1);
   EXPECT_THAT(NumbersOf(withExtra), ElementsAre(20, 30, 40, 50, 60)) << "still listed";
+}
+
+// What a storage holds counts once it is unlocked, and only what the filters admit.
+TEST_F(OwnedTids, AStorageUnlockedAddsWhatItHolds) {
+  const auto all = AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning");
+  const auto typed = AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning",
+                              {{"resourceTypes", std::vector<Any>{int64_t{902}}}});
+  OnWorker(
+      [&] { ResourceManager::Instance()->GetResourceContainer(2)->Resources()->AddItem(Resource::New(90, 15, 3)); });
+  Step();
+  ASSERT_THAT(NumbersOf(all), ElementsAre(20, 30, 40, 50)) << "a storage not yet unlocked";
+  Storage::OnStorageUnlocked.Raise(2);
+  Step();
+  EXPECT_THAT(NumbersOf(all), ElementsAre(15, 20, 30, 40, 50));
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(30)) << "not of its type";
 }
 
 }  // namespace

@@ -104,6 +104,40 @@ TEST_F(ResourceEnough, CustomContainersCountEachRequirementAlone) {
   EXPECT_TRUE(custom({1, 2}, Given(Wanted({{kWoodTid, 6}, {kWoodTid, 6}}))));
 }
 
+// A custom count is told again when a stack of one of its containers changes, when a wanted count changes, and when
+// a requirement leaves its list.
+TEST_F(ResourceEnough, CustomContainersHearTheirStacksTheWantedCountsAndTheListsChanges) {
+  Gain(2, kWoodTid, 3);
+  const auto custom = [&](Any requirement) {
+    return AddBound("Tarnwick.DataDecorator.DDAssertResourceEnoughForCustomContainer",
+                    {{"dataProvider", requirement}, {"resourceContainers", std::vector<int64_t>{2}}});
+  };
+  const Ref<Resource> wanted = Resource::New(0, kWoodTid, 4);
+  const Ptr<DataProvider> single = custom(Given(wanted));
+  const Ref<List<Resource>> list = Wanted({{kWoodTid, 1}, {kStone, 1}});
+  const Ptr<DataProvider> several = custom(Given(list));
+  ASSERT_FALSE(Shown<Boolean>(single));
+  ASSERT_FALSE(Shown<Boolean>(several));
+
+  Ref<Resource> stack;
+  OnWorker([&] {
+    stack = Cast<Resource>(ResourceManager::Instance()->GetResourceContainer(2)->Resources()->GetItem(0));
+    stack->SetCount(4);
+  });
+  Step();
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(2, stack, 3, 4);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(single)) << "its container's stack grew";
+
+  OnWorker([&] { wanted->SetCount(5); });
+  Step();
+  EXPECT_FALSE(Shown<Boolean>(single)) << "it wants more";
+
+  OnWorker([&] { list->DelItem(1); });
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(several)) << "the stone is no longer wanted";
+}
+
 TEST_F(ResourceEnough, RequirementsOfNeitherKindAreNeverMet) {
   Ptr<DataProvider> enough = Node("DDAssertResourceEnoughForPlayer", Given(Int64::New(3)));
   Ptr<DataProvider> count = Node("DDAssertResourceEnoughTidList", Given(Int64::New(3)));

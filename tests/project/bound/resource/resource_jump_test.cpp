@@ -40,6 +40,13 @@ class ResourceJumps : public GameLogicTest {
         32  level=5
       table CultivatePrimaryAnimalInfoTable
         Hen  special_output=Eggs
+      table TwResourceComposeStaticTable  entity=600
+        51  target=Flour
+        52  target=Egg
+      table CapsuleStaticFormulaInfoTable
+        51  level=3
+      table TwResourceComposeDynamicTable  entity=700
+        Hen
       table EntityInfoTable
         500  level=[1, 2, 5] name=[701, 702, 705] icon=["mill1", "mill2", "mill5"] template_for_ui=["ui1", "ui2"]
       table EntitySpriteInfoTable
@@ -88,6 +95,16 @@ TEST_F(ResourceJumps, TheMakingLevelIsThatOfTheFirstOrLowestMaker) {
   EXPECT_EQ(Level("DPResourceJumpEntityLevelForConversion", "Egg", mill), 0);
   EXPECT_EQ(Level("DPResourceJumpForSodaMake", "Soda", mill), 32);
   EXPECT_EQ(Level("DPResourceJumpForSodaMake", "Flour", mill), 0) << "no soda";
+  const auto madeAt = [&](std::string_view type, Named target, int64_t entity) {
+    return Level(type, target, {{"entityTid", entity}});
+  };
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeStatic", "Flour", 600), 3) << "its formula's level";
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeStatic", "Egg", 600), 0) << "a formula of no level";
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeStatic", "Soda", 600), 0);
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeStatic", "Flour", 601), 0) << "another maker";
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeDynamic", "Hen", 700), 3) << "the resource's own level";
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeDynamic", "SeedA", 700), 0);
+  EXPECT_EQ(madeAt("DPResourceJumpEntityLevelForComposeDynamic", "Hen", 701), 0);
   EXPECT_EQ(Level("DPResourceJumpEntityLevelForPlanting", "Flour"), 0);
   EXPECT_EQ(Level("DPResourceJumpEntityLevelForCultivate", "Flour"), 0);
   EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith(" 15"), testing::EndsWith(" 15")))

@@ -73,5 +73,21 @@ TEST_F(UnlockedLists, FilteredListsAreWrittenInPlaceAsTidsAreUnlocked) {
   EXPECT_TRUE(Same(Cast<List<Int64>>(typed->Value())->GetItem(0), first));
 }
 
+TEST_F(UnlockedLists, ATypedListFollowsItsLevelCapAndACapProviderStartedAfresh) {
+  const Ref<Int64> cap = Int64::New(1);
+  const Ptr<binding::GivenProvider> capped = Given(cap);
+  const auto typed = Of("DPUnlockResourceListForSpecifiedTypes",
+                        {{"resourceTypes", std::vector<Any>{int64_t{901}}}, {"dpMaxLevel", capped}});
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(20));
+  OnWorker([&] { cap->SetValue(3); });
+  Step();
+  EXPECT_THAT(NumbersOf(typed), ElementsAre(20, 50));
+  const Ptr<Object> list = typed->Value();
+  capped->Give(Int64::New(0));
+  Step();
+  EXPECT_THAT(NumbersOf(typed), ElementsAre()) << "nothing of level 0";
+  EXPECT_TRUE(Same(typed->Value(), list)) << "the same list";
+}
+
 }  // namespace
 }  // namespace project

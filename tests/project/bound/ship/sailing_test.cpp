@@ -3,6 +3,7 @@
 #include "orvanta/resource/resource_manager.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
+#include "project/ui/widgets/slider_for_drag.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/game_tasks.h"
 
@@ -87,6 +88,22 @@ TEST_F(UnlockedIsland, TheFirstStoryIslandOfTheSeaIsStoredWhenItsAreasTaskEnds) 
   EXPECT_EQ(Shown<Int64>(stored), 0);
   Push(41, kOver);
   EXPECT_EQ(Shown<Int64>(stored), 3);
+}
+
+using SliderStore = binding::BindingTest;
+
+TEST_F(SliderStore, TheSlidersValueIsStoredWhenTheFingerGoesDownAndWhenADragEndsOnly) {
+  const Ptr<SliderForDrag> slider = SceneObject::Create("Slider")->AddComponent<SliderForDrag>();
+  const auto stored = AddBound<binding::DPStorageForDouble>("DPStorageForDouble");
+  AddBound<Component>("DCStoreSliderValue",
+                      {{"targetSlider", Ptr<Component>(slider)}, {"storage", Ptr<Component>(stored)}});
+  Settle();
+  slider->PointDownEvent(0.25f);
+  EXPECT_EQ(Shown<Double>(stored), 0.25);
+  slider->DragBeginEvent(0.5f);
+  EXPECT_EQ(Shown<Double>(stored), 0.25) << "not while it is dragged";
+  slider->DragEndEvent(0.75f);
+  EXPECT_EQ(Shown<Double>(stored), 0.75);
 }
 
 }  // namespace

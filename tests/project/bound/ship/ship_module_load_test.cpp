@@ -146,6 +146,35 @@ TEST_F(ShipModules, ANewModuleJoinsAFreeShipConnectorThroughOneFacingItAndTheCam
   EXPECT_EQ(next->GetTransform()->Position(), (Vec3{9, 0.5f, 0}));
 }
 
+// The module steps off the ship's connector by the new connector's size, along the way that connector faces.
+TEST_F(ShipModules, ANewModuleJoinsAShipConnectorFacingAnyWayThroughOneFacingBack) {
+  struct Case {
+    Direction ship, module;
+    Vec3 placed;
+  };
+  const Case cases[] = {
+      {Direction::Down, Direction::Up, {1, -0.5f, 0}},   // by its height of 1
+      {Direction::Left, Direction::Right, {-2, -1, 0}},  // by its width of 2
+      {Direction::Right, Direction::Left, {2, 1, 0}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(static_cast<int>(each.ship));
+    const Ptr<BuildConnectorForIsometric> joint = Connector(nullptr, 41, each.ship, {0, 0, 0});
+    const Ptr<SceneObject> wrongWay = Module(each.ship);
+    Step();
+    wrongWay->GetTransform()->SetPosition({7, 7, 0});
+    DRShipModuleTemplateBuildLoad::CalculateShipPosition(wrongWay);
+    EXPECT_EQ(wrongWay->GetTransform()->Position(), Vec3{}) << "facing the same way, it waits at the origin";
+    DestroyNow(wrongWay);
+    const Ptr<SceneObject> module = Module(each.module);
+    Step();
+    DRShipModuleTemplateBuildLoad::CalculateShipPosition(module);
+    EXPECT_EQ(module->GetTransform()->Position(), each.placed);
+    DestroyNow(module);
+    DestroyNow(joint->Owner());
+  }
+}
+
 TEST_F(ShipModules, AShipConnectorThatAModuleAlreadyJoinsTakesNoOther) {
   Connector(nullptr, 41, Direction::Up, {0, 0, 0});
   Connector(nullptr, 41, Direction::Down, {-1, 0.5f, 0});  // a module's, joined to it from the next cells
@@ -196,6 +225,23 @@ TEST_F(ShipModules, OneLoadStartsInFiveSecondsUnlessTheCountChanges) {
   ASSERT_TRUE(StepUntil([&] { return arrived() == 2; })) << "the count released the lock";
   DestroyNow(DRShipModuleTemplateBuildLoad::LastShip());
   EXPECT_EQ(DRShipModuleTemplateBuildLoad::GetLastShipPosition(), Vec3{}) << "gone";
+}
+
+TEST_F(ShipModules, TheLastModuleLoadedIsFollowedWhereverItIsMoved) {
+  const auto loader =
+      AddBound<DataRenderer>("DRShipModuleTemplateBuildLoad", {{"statusDataProvider", Given(Boolean::New(true))},
+                                                               {"dataProvider", Given(Int64::New(Id("Crate")))},
+                                                               {"countDataProvider", Given(Int64::New(0))}});
+  AddBound<Component>("RTEventListener", {{"dataRenderer", Ptr<Component>(loader)}});
+  const Ptr<DataProvider> where = AddBound("DPShipPositionByLastBuild");
+  EXPECT_EQ(binding::Shown<Vector3>(where), Vec3{}) << "before any module";
+  ASSERT_TRUE(StepUntil([] { return bool(DRShipModuleTemplateBuildLoad::LastShip()); }));
+  DRShipModuleTemplateBuildLoad::LastShip()->GetTransform()->SetPosition({4, 2, 0});
+  StepFrames(1);
+  EXPECT_EQ(binding::Shown<Vector3>(where), (Vec3{4, 2, 0}));
+  DRShipModuleTemplateBuildLoad::LastShip()->GetTransform()->SetPosition({5, 1, 0});
+  StepFrames(1);
+  EXPECT_EQ(binding::Shown<Vector3>(where), (Vec3{5, 1, 0}));
 }
 
 }  // namespace

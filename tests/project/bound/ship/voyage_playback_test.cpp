@@ -96,6 +96,27 @@ TEST_F(VoyagePlayback, ANewDurationKeepsTheWalkGoingAndANewRouteStartsItAgain) {
   for (const Vec2 point : line->Points()) EXPECT_EQ(point.x, 0) << "the line is drawn afresh";
 }
 
+// One unit a second along 3 units east, then 10 north.
+TEST_F(VoyagePlayback, AFrameThatPassesACornerGoesOnAlongTheNextLegAndAPointAddedOrTakenRestartsTheWalk) {
+  const int64_t start = orvanta::Time::NowMillisecond() - 1'000;
+  const auto underWay = [&] { return static_cast<double>(orvanta::Time::NowMillisecond() - start) / 1000; };
+  Sail(start, 13'000, {{0, 0}, {3, 0}, {3, 10}});
+  ASSERT_LT(At().x, 3);
+  StepFrames(1, 3.0);  // one frame past the corner
+  EXPECT_EQ(At().x, 3);
+  EXPECT_NEAR(At().y, underWay() - 3, 0.1) << "what is left beyond the corner";
+
+  OnWorker([&] { route->AddItem(Vector2::New(Vec2{3, 20})); });
+  Settle();
+  EXPECT_EQ(At().x, 3);
+  EXPECT_NEAR(At().y, 23 * underWay() / 13 - 3, 0.1) << "23 units in the same time";
+  EXPECT_EQ(line->Points().front(), (Vec2{0, 0})) << "drawn afresh";
+  OnWorker([&] { route->DelItem(3); });
+  Settle();
+  EXPECT_EQ(At().x, 3);
+  EXPECT_NEAR(At().y, underWay() - 3, 0.1) << "back on the shorter route";
+}
+
 TEST_F(VoyagePlayback, AShortRouteOrNoTimeHidesTheShip) {
   const int64_t now = orvanta::Time::NowMillisecond();
   for (const auto& [start, duration, points] :

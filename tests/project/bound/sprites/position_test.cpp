@@ -66,6 +66,27 @@ TEST_F(SpritePlaces, UidsTypesAndFacing) {
   EXPECT_EQ(Shown<Vector3>(facing), (Vec3{-1, 0, 0}));
 }
 
+TEST_F(SpritePlaces, AfterASceneChangeTheFacingIsThatOfTheSpriteNowOfTheUid) {
+  const Ptr<SpriteFight> before = AddSprite<SpriteFight>(4);
+  ASSERT_TRUE(StepUntil([&] { return before->Fight()->IsInitialized(); }));
+  const auto facing = Of("DPSpriteLookAtDirection", {{"spriteDataProvider", Given(Int64::New(4))}});
+  ASSERT_TRUE(facing->Value());
+  Destroy(before->Owner());
+  Step();
+  const Ptr<SpriteFight> after = AddSprite<SpriteFight>(4);
+  ASSERT_TRUE(StepUntil([&] { return after->Fight()->IsInitialized(); }));
+  after->Fight()->OnLookAtDirectionChange.Raise(Vec3{0, 1, 0});
+  Step();
+  EXPECT_NE(Shown<Vector3>(facing), (Vec3{0, 1, 0})) << "not heard before the scene changes";
+
+  SceneManager::SceneChange.Raise();
+  Step();
+  EXPECT_EQ(Shown<Vector3>(facing), after->Fight()->LookAtDirection());
+  after->Fight()->OnLookAtDirectionChange.Raise(Vec3{0, -1, 0});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(facing), (Vec3{0, -1, 0}));
+}
+
 TEST_F(SpritePlaces, AStageSwitchesAFightSpritesColliderAndOutlivesARebuild) {
   const Ptr<SpriteFight> fighter = AddSprite<SpriteFight>(4, 0, [] {
     const Ptr<SceneObject> object = SceneObject::Create("Fighter");

@@ -1,5 +1,7 @@
 #include "project/common.h"
 #include "project/map/map_grid_fixture.h"
+#include "support/binding/binding_test.h"
+#include "toolkit/frame_animation/frame_animation.h"
 
 namespace project {
 namespace {
@@ -58,6 +60,28 @@ TEST_F(MapItemUnlock, UsedAgainBeforeTheGridIsDrawnItStillUnlocksTheArea) {
   Settle();
   EXPECT_TRUE(engine::StepUntil([&] { return manager->GetMapGrids()->At(10)->grids.empty(); }))
       << "the unlock plays on the second map";
+}
+
+using FrameAnimations = binding::BindingTest;
+
+// A one-shot animation that hides when over is hidden until it plays and once it ends; a looping one never hides.
+TEST_F(FrameAnimations, AOneShotAnimationHiddenWhenOverShowsOnlyWhilePlaying) {
+  for (const bool isLoop : {false, true}) {
+    SCOPED_TRACE(isLoop ? "looping" : "one-shot");
+    const Ptr<SceneObject> object = SceneObject::Create("Effect");
+    const Ptr<SpriteRenderer> renderer = object->AddComponent<SpriteRenderer>();
+    const auto animation = object->AddComponent<toolkit::FrameAnimationRenderer>();
+    binding::AddListening("DRFrameAnimationByCustomName", {{"frameAnimation", Ptr<Component>(animation)},
+                                                           {"animationName", std::string("burst")},
+                                                           {"isLoop", isLoop},
+                                                           {"hideOnOver", true}});
+    Settle();
+    EXPECT_TRUE(renderer->Enabled()) << "shown as it plays";
+    EXPECT_EQ(animation->AnimationName(), "burst");
+    EXPECT_EQ(animation->isLoop, isLoop);
+    animation->OnCompleted.Raise(1.0f);
+    EXPECT_EQ(renderer->Enabled(), isLoop) << "over";
+  }
 }
 
 }  // namespace

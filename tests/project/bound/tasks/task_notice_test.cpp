@@ -3,6 +3,8 @@
 
 #include "orvanta/task/task_manager.h"
 #include "orvanta/utility/base_utility.h"
+#include "project/base/holds.h"
+#include "project/bound/guide/guide_manager.h"
 #include "support/binding/binding_test.h"
 #include "support/rules/game_logic_test.h"
 
@@ -179,6 +181,73 @@ TEST_F(TaskNotices, ATaskReadyBeforeTheNoticeIsToldOnceHoweverOftenTheNoticeIsEn
   // Read anew, as at the next start, the task is still put away.
   ReadAgain(notice);
   EXPECT_EQ(Showing(), "");
+}
+
+TEST_F(TaskNotices, ReadAtTheStartAStartedTaskIsWatchedUntilItCanBeHandedIn) {
+  const Ref<Task> started = AddTask(kMain);
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "") << "its counters are not reached";
+  Complete(started);
+  EXPECT_EQ(Showing(), "over 50");
+}
+
+TEST_F(TaskNotices, AnotherInstanceOfATaskIsNoticedAndARemovedTaskIsNoLongerWatched) {
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  const Ref<Task> first = AddTask(kMain);
+  EXPECT_EQ(Showing(), "new 50");
+  Dismiss();
+  const Ref<Task> second = Task::New(kMain, TaskState::Start, {});
+  CommitOnWorker([&] { Tasks().GetTaskMap()->GetItem(kMain)->AddItem(second); });
+  Settle();
+  Step(2);
+  EXPECT_EQ(Showing(), "new 50") << "the instance added to the task's list";
+  Dismiss();
+
+  CommitOnWorker([&] { Tasks().GetTaskMap()->GetItem(kMain)->DelItem(0); });
+  Settle();
+  Step(2);
+  Complete(first);
+  EXPECT_EQ(Showing(), "") << "the instance taken out of its list";
+
+  const Ref<Task> other = AddTask(kLater);
+  Dismiss();
+  CommitOnWorker([&] { Tasks().GetTaskMap()->DelItem(kLater); });
+  Settle();
+  Step(2);
+  Complete(other);
+  EXPECT_EQ(Showing(), "") << "the list taken out of the map";
+}
+
+TEST_F(TaskNotices, ANewTaskClosedByAHoldIsShownAgainOnceReleased) {
+  AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  AddTask(kMain);
+  EXPECT_EQ(Showing(), "new 50");
+  const Ref<RefCounted> holder = Make<RefCounted>();
+  Holds::AddNow(Holds::Waiting::TaskNotice, holder);
+  Step(2);
+  EXPECT_EQ(Showing(), "");
+  Holds::Remove(Holds::Waiting::TaskNotice, holder);
+  Step(2);
+  EXPECT_EQ(Showing(), "new 50");
+}
+
+TEST_F(TaskNotices, AGuideHidesTheNoticeWhileItShowsAndHidingItBringsTheNoticeBack) {
+  Complete(AddTask(kMain));
+  const Ptr<DRTaskNotice> notice = AddNotice({int64_t{table::TaskTypeCode::MAIN}});
+  EXPECT_EQ(Showing(), "over 50");
+  GuideManager::OnGuideShow(1);
+  Step(2);
+  EXPECT_FALSE(Shown<Boolean>(showing));
+  GuideManager::OnGuideHide(1);
+  Step(2);
+  EXPECT_EQ(Showing(), "over 50") << "not put away by the guide";
+  ReadAgain(notice);
+  EXPECT_EQ(Showing(), "over 50");
+
+  notice->SetEnabled(false);
+  Step(2);
+  GuideManager::OnGuideShow(1);
+  EXPECT_EQ(Showing(), "over 50") << "a disabled notice does not hear the guide";
 }
 
 // It leaves the notice's process in a state that a later notice test finds: it runs in a process of its own.
