@@ -134,7 +134,7 @@ TEST_F(SodaBoards, ARowShowsItsRolesEntryOrThePlayersOwnValues) {
                       binding::Shown<Int64>(shown.coins));
   };
   const Row named = row(3), unnamed = row(2), absent = row(5), own = row(kPlayer);
-  Step();
+  Settle();
   EXPECT_EQ(values(named), std::tuple("", 0, 0)) << "no board yet";
   EXPECT_EQ(std::tuple(std::get<1>(values(own)), std::get<2>(values(own))), std::tuple(12, 300));
 
