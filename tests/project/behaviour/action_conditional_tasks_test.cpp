@@ -115,6 +115,43 @@ TEST_F(DecorationTest, EachTickTogglesThePoseOnceItHasLastedLongEnough) {
   EXPECT_FALSE(stretch->FireState()) << "a hand swing takes the hand-swing pose";
 }
 
+// Moving on to another decoration ends the pose held on the last one before the next begins.
+TEST_F(DecorationTest, TheDecorationsKindAndSeatChooseThePose) {
+  const Ptr<Ability> drop = AddAbility(player, 4, {"Fight.Effect.FightEffectForever"});
+  const Ptr<Ability> lie = AddAbility(player, 5, {"Fight.Effect.FightEffectForever"});
+  const auto seat = [&](std::string name, SpriteDecorateInteractionSitDown::Mode mode) {
+    const Ptr<SpriteAlive> decoration = AddSprite(std::move(name));
+    decoration->Owner()->AddComponent<SpriteDecorateInteractionSitDown>(
+        [&](SpriteDecorateInteractionSitDown& each) { each.mode = mode; });
+    return decoration;
+  };
+  const Ptr<SpriteAlive> bed = AddSprite("bed");
+  bed->Owner()->AddComponent<SpriteDecorateInteractionLieDown>();
+  const Ptr<display::BehaviourTree> tree = Run(player, R"({"$type": "PlayerDecorateInteraction",
+    "handSwingAbilityId": 1, "sitDownStretchAbilityId": 3, "sitDownDropAbilityId": 4, "lieDownAbilityId": 5})");
+
+  const struct {
+    std::string_view decoration;
+    Ptr<SpriteAlive> target;
+    Ptr<Ability> pose;
+  } cases[] = {
+      {"a bench", bench, swing},
+      {"a seat to stretch out on", seat("sofa", SpriteDecorateInteractionSitDown::Mode::Stretch), stretch},
+      {"a seat to sit up on", seat("stool", SpriteDecorateInteractionSitDown::Mode::Drop), drop},
+      {"a seat of no known mode", seat("crate", static_cast<SpriteDecorateInteractionSitDown::Mode>(7)), swing},
+      {"a bed", bed, lie},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.decoration);
+    SetTarget(tree, each.target);
+    base::Clock::AdvanceMilliseconds(1000);
+    EXPECT_EQ(Tick(tree), TaskStatus::Success);
+    for (const Ptr<Ability>& pose : {swing, stretch, drop, lie}) {
+      EXPECT_EQ(pose->FireState(), Same(pose, each.pose)) << "pose " << pose->id;
+    }
+  }
+}
+
 class TouchTest : public TaskTest {
  protected:
   /// A sprite whose interaction trigger is a 2 by 2 box round its place.

@@ -54,9 +54,9 @@ TEST_F(PlayerControl, AShortDirectionIsTakenBackOnReleaseOnlyIfItWasPartOfTheOne
     std::vector<uint32_t> directions;
   };
   const Case cases[] = {
-      {{{9, 0}, {1, 10}, {0, 149}}, {9, 0}}, {{{9, 0}, {1, 10}, {0, 151}}, {9, 1, 0}},
-      {{{5, 0}, {4, 10}, {0, 100}}, {5, 0}}, {{{5, 0}, {6, 10}, {0, 10}}, {5, 6, 0}},
-      {{{17, 0}, {16, 10}}, {1, 0}},  // only the direction was dropped
+      {{{9, 0}, {1, 10}, {0, 149}}, {9, 0}},    {{{9, 0}, {1, 10}, {0, 150}}, {9, 0}},
+      {{{9, 0}, {1, 10}, {0, 151}}, {9, 1, 0}}, {{{5, 0}, {4, 10}, {0, 100}}, {5, 0}},
+      {{{5, 0}, {6, 10}, {0, 10}}, {5, 6, 0}},  {{{17, 0}, {16, 10}}, {1, 0}},  // only the direction was dropped
   };
   for (const Case& c : cases) {
     Stop();
