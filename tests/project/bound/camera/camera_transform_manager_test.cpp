@@ -123,5 +123,23 @@ TEST_F(CameraStack, AFixedZoomHoldsTheStoryBackUntilItHasZoomedOutAgain) {
   EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4) << "with no size measured for the world, back to its own";
 }
 
+TEST_F(CameraStack, AFixedZoomPutAwayHalfWayZoomsOutFromItsDestination) {
+  orvanta::ServeDeferredCalls();
+  const TypeInfo* type = TypeRegistry::Find("Project.Camera.CameraOrthoSizeChange");
+  ASSERT_TRUE(type);
+  const Ptr<Component> zoom = SceneObject::Create("Zoom")->AddComponent(*type, [&](Component& made) {
+    *static_cast<float*>(type->FindField("dstOrthographicSize")->In(made)) = 3;
+    *static_cast<float*>(type->FindField("smoothTime")->In(made)) = 0.4f;
+  });
+  StepSeconds(0.1);
+  const float reached = camera->lens.orthographicSize;
+  ASSERT_GT(reached, 3.8f) << "half way in";
+  zoom->SetEnabled(false);
+  StepFrames(1);
+  EXPECT_LT(camera->lens.orthographicSize, 3.5f) << "the way out starts at the destination, not at " << reached;
+  StepSeconds(0.5);
+  EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4);
+}
+
 }  // namespace
 }  // namespace project
