@@ -36,13 +36,12 @@ class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
   }
   void Dispose() override { RecycleElements(Result()); }
   void OnValueChange() override { Resort(); }
+  /// Appended, then the whole list sorted: each entry keeps its formula and only moves.
   void OnEachItemAdd(const ItemEvent& item) override {
     const Tid formula = ValueOf(item.Element<Int64>());
     if (!Result() || !CapsuleFormulaInfoTable::Get(formula)) return;
-    std::vector<int64_t> formulas = Formulas();
-    formulas.push_back(formula);
-    Sort(formulas);
-    Publish(formulas);
+    Result()->AddItem(Int64::New(formula));
+    Resort();
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
     if (!Result()) return;
@@ -59,18 +58,17 @@ class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
     if (form && form->Name() == own->Name()) ReDoInitialize();
   }
 
-  std::vector<int64_t> Formulas() const {
-    std::vector<int64_t> formulas;
-    if (Result()) {
-      for (const Ref<Int64>& each : *Result()) formulas.push_back(ValueOf(each));
-    }
-    return formulas;
-  }
+  /// The list's own sort: its entries move, none is written to.
   void Resort() {
-    if (!Result()) return;
-    std::vector<int64_t> formulas = Formulas();
-    Sort(formulas);
-    Publish(formulas);
+    const Ptr<List<Int64>> list = Result();
+    if (!list) return;
+    OrderedMap<Tid, Facts> facts;
+    for (const Ref<Int64>& each : *list) facts.Set(ValueOf(each), FactsOf(ValueOf(each)));
+    list->Sort([&](const Ref<Int64>& a, const Ref<Int64>& b) {
+      const Facts& first = *facts.Find(ValueOf(a));
+      const Facts& second = *facts.Find(ValueOf(b));
+      return Before(first, second) ? -1 : (Before(second, first) ? 1 : 0);
+    });
   }
 
   struct Facts {

@@ -167,6 +167,32 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
   }
 }
 
+TEST_F(CapsuleFormulaOrder, AnAddedFormulaIsAppendedAndTheEntriesMoveRatherThanChange) {
+  const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{93, 95, 94, 91});
+  const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
+  counts->SetItem(95, Int64::New(1));
+  const auto list = FormulaList(formulas, counts, 10);
+  ASSERT_EQ(NumbersOf(list), (std::vector<int64_t>{91, 95, 94, 93}));
+  const Ref<List<Int64>> value = Cast<List<Int64>>(list->Value());
+  const Ref<Int64> first = value->GetItem(0), second = value->GetItem(1);
+  std::string heard;
+  const Subscription adding = value->OnItemAdd.Subscribe([&] { heard += "+"; });
+  const Subscription deleting = value->OnItemDeleted.Subscribe([&] { heard += "-"; });
+  formulas->AddItem(Int64::New(92));
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{91, 92, 95, 94, 93}));
+  EXPECT_EQ(heard, "+");
+  EXPECT_EQ(second->Value(), 95) << "the entry moved down with its formula";
+  EXPECT_TRUE(Same(value->GetItem(2), second));
+  counts->SetItem(91, Int64::New(3));
+  formulas->AddItem(Int64::New(96));  // no row: the list's change alone sorts again
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{92, 95, 91, 94, 93}));
+  EXPECT_EQ(heard, "+");
+  EXPECT_EQ(first->Value(), 91);
+  EXPECT_TRUE(Same(value->GetItem(2), first));
+}
+
 TEST_F(CapsuleFormulaOrder, AFormulaBelowItsMostWithNoStepLeftGoesAfterThoseWithAStep) {
   const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
   counts->SetItem(91, Int64::New(2));  // both its steps taken, one short of its most
