@@ -90,20 +90,28 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   const Ref<Dictionary<int64_t, Int64>> produced = Dictionary<int64_t, Int64>::New();
   produced->SetItem(83, Int64::New(5));
   produced->SetItem(81, Int64::New(0));
-  const auto formulas =
-      AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
-                                           {"producedCountMapDataProvider", Given(produced)},
-                                           {"extraCountMaxDataProvider", Given(Dictionary<int64_t, Int64>::New())}});
+  const Ref<Dictionary<int64_t, Int64>> extra = Dictionary<int64_t, Int64>::New();
+  const auto formulas = AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
+                                                             {"producedCountMapDataProvider", Given(produced)},
+                                                             {"extraCountMaxDataProvider", Given(extra)}});
   EXPECT_EQ(Dump(formulas->Value()), "[81, 83, 82]") << "studied first; of those, one below its most";
+  const Ref<List<Int64>> shown = Cast<List<Int64>>(formulas->Value());
+  const Ref<Int64> second = shown->GetItem(1);
   studied->AddItem(Int64::New(82));
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]");
+  EXPECT_TRUE(Same(formulas->Value(), shown));
+  EXPECT_TRUE(Same(shown->GetItem(2), second)) << "the entries move, each with its formula";
+  EXPECT_EQ(second->Value(), 83);
   produced->GetItem(81)->SetValue(2);
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]") << "a count alone sorts nothing";
   studied->DelItem(0);
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "a change of the studied list sorts again";
+  extra->SetItem(81, Int64::New(1));
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "nor does a map's change";
 
   EXPECT_EQ(Dump(AddBound("DPDecorationTagList")->Value()), "[1, 3]");
 }
