@@ -274,13 +274,12 @@ class DPRunningChapterList : public DataProviderOf<List<Int64>> {
     return List<Int64>::New(running);
   }
 
+  /// The new chapter is appended and the whole list sorted: every element keeps the chapter it holds.
   void OnChapterStarted(Tid chapterTid) {
-    if (!Result()) return;
-    std::vector<int64_t> running;
-    for (const Ref<Int64>& chapter : *Result()) running.push_back(ValueOf(chapter));
-    running.push_back(chapterTid);
-    std::ranges::stable_sort(running);
-    Publish(running);
+    const Ptr<List<Int64>> running = Result();
+    if (!running) return;
+    running->AddItem(Int64::New(chapterTid));
+    running->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return ValueOf(a) <=> ValueOf(b); });
   }
   void OnChapterCompleted(Tid chapterTid) {
     const int index = IndexOf(Result(), chapterTid);

@@ -36,13 +36,12 @@ class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
   }
   void Dispose() override { RecycleElements(Result()); }
   void OnValueChange() override { Resort(); }
+  /// Appended, then the whole list sorted: each entry keeps its formula and only moves.
   void OnEachItemAdd(const ItemEvent& item) override {
     const Tid formula = ValueOf(item.Element<Int64>());
     if (!Result() || !CapsuleFormulaInfoTable::Get(formula)) return;
-    std::vector<int64_t> formulas = Formulas();
-    formulas.push_back(formula);
-    Sort(formulas);
-    Publish(formulas);
+    Result()->AddItem(Int64::New(formula));
+    Resort();
   }
   void OnEachItemDeleted(const ItemEvent& item) override {
     if (!Result()) return;
@@ -59,18 +58,17 @@ class DPCapsuleFormulaList : public DataProviderOf<List<Int64>> {
     if (form && form->Name() == own->Name()) ReDoInitialize();
   }
 
-  std::vector<int64_t> Formulas() const {
-    std::vector<int64_t> formulas;
-    if (Result()) {
-      for (const Ref<Int64>& each : *Result()) formulas.push_back(ValueOf(each));
-    }
-    return formulas;
-  }
+  /// The list's own sort: its entries move, none is written to.
   void Resort() {
-    if (!Result()) return;
-    std::vector<int64_t> formulas = Formulas();
-    Sort(formulas);
-    Publish(formulas);
+    const Ptr<List<Int64>> list = Result();
+    if (!list) return;
+    OrderedMap<Tid, Facts> facts;
+    for (const Ref<Int64>& each : *list) facts.Set(ValueOf(each), FactsOf(ValueOf(each)));
+    list->Sort([&](const Ref<Int64>& a, const Ref<Int64>& b) {
+      const Facts& first = *facts.Find(ValueOf(a));
+      const Facts& second = *facts.Find(ValueOf(b));
+      return Before(first, second) ? -1 : (Before(second, first) ? 1 : 0);
+    });
   }
 
   struct Facts {
@@ -224,35 +222,45 @@ class DPDecorationComfortValue : public DataProviderOf<Int64> {
 
 DESCRIBE(DPDecorationComfortValue, "Project.Tarnwick.DataProvider").Field(FIELD(resourceContainer));
 
-/// The decoration maker's formulas: studied ones first, then those below their most, then by tid. It sorts again when
-/// the studied list changes, not when a count does.
-class DPDecorationFormulaList : public ComputedProvider<List<Int64>> {
+/// The decoration maker's formulas: studied ones first, then those below their most, then by tid. It follows the
+/// studied list's items, sorting its own entries again; a count or a map alone sorts nothing.
+class DPDecorationFormulaList : public DataProviderOf<List<Int64>> {
   REFLECTED(DPDecorationFormulaList);
 
   Input<List<Int64>> studiedListDataProvider;
   Input<Dictionary<int64_t, Int64>> producedCountMapDataProvider;
   Input<Dictionary<int64_t, Int64>> extraCountMaxDataProvider;
 
-  std::vector<int64_t> Compute() override {
+  /// The sort key: studied first, then below its most, then by tid.
+  std::tuple<bool, bool, int64_t> KeyOf(int64_t formula) const {
+    const Ptr<List<Int64>> studied = studiedListDataProvider.Value();
+    const Ptr<Dictionary<int64_t, Int64>> produced = producedCountMapDataProvider.Value();
+    const Ptr<Dictionary<int64_t, Int64>> extra = extraCountMaxDataProvider.Value();
+    const bool known = std::ranges::any_of(*studied, [&](const Ref<Int64>& each) { return each->Value() == formula; });
+    const RowPtr<CapsuleFormulaInfoTable> row = CapsuleFormulaInfoTable::Get(formula);
+    const int64_t most = (row ? row->max_count : 0) + ValueOf(extra->GetItem(formula));
+    return std::tuple(!known, !(ValueOf(produced->GetItem(formula)) < most), formula);
+  }
+  Ref<Object> Initialize() override {
+    WatchItems(studiedListDataProvider.Provider());
     std::vector<int64_t> formulas;
     if (IResourceComposeStatic* catalogue = GetExternalAction<IResourceComposeStatic>()) {
       for (const Tid formula : catalogue->GetFormulaTidesByEntity(EntityCodeCode::DECORATION_MAKER)) {
         if (std::ranges::find(formulas, formula) == formulas.end()) formulas.push_back(formula);
       }
     }
-    const Ptr<List<Int64>> studied = studiedListDataProvider.Value();
-    const Ptr<Dictionary<int64_t, Int64>> produced = producedCountMapDataProvider.Value();
-    const Ptr<Dictionary<int64_t, Int64>> extra = extraCountMaxDataProvider.Value();
-    auto key = [&](int64_t formula) {
-      const bool known =
-          std::ranges::any_of(*studied, [&](const Ref<Int64>& each) { return each->Value() == formula; });
-      const RowPtr<CapsuleFormulaInfoTable> row = CapsuleFormulaInfoTable::Get(formula);
-      const int64_t most = (row ? row->max_count : 0) + ValueOf(extra->GetItem(formula));
-      return std::tuple(!known, !(ValueOf(produced->GetItem(formula)) < most), formula);
-    };
-    std::ranges::stable_sort(formulas, std::less(), key);
-    return formulas;
+    std::ranges::stable_sort(formulas, std::less(), [this](int64_t formula) { return KeyOf(formula); });
+    return List<Int64>::New(formulas);
   }
+  /// The list's own sort: its entries move, none is written to.
+  void SortAgain() {
+    if (const Ptr<List<Int64>> formulas = Result()) {
+      formulas->Sort(
+          [this](const Ref<Int64>& a, const Ref<Int64>& b) { return KeyOf(ValueOf(a)) <=> KeyOf(ValueOf(b)); });
+    }
+  }
+  void OnItemAdd() override { SortAgain(); }
+  void OnItemDeleted() override { SortAgain(); }
 };
 
 DESCRIBE(DPDecorationFormulaList, "Project.Tarnwick.DataProvider")

@@ -28,14 +28,23 @@ std::vector<int64_t> Ascending(std::vector<int64_t> tids) {
   std::ranges::stable_sort(tids);
   return tids;
 }
+/// Appends the tid and sorts the list ascending: the elements move, none is written to.
+void AppendAscending(Ptr<List<Int64>> list, Tid tid) {
+  if (!list) return;
+  list->AddItem(Int64::New(tid));
+  list->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return ValueOf(a) <=> ValueOf(b); });
+}
 
 /// The shelf's order: by `sorting` (0 for a book without a row), then by tid.
-std::vector<int64_t> InBookOrder(std::vector<int64_t> books) {
+std::strong_ordering BookOrder(Tid a, Tid b) {
   const auto sorting = [](Tid book) {
     const RowPtr<WorldBookSortTable> row = WorldBookSortTable::Get(book);
     return row ? row->sorting : 0;
   };
-  std::ranges::stable_sort(books, [&](Tid a, Tid b) { return std::pair(sorting(a), a) < std::pair(sorting(b), b); });
+  return std::pair(sorting(a), a) <=> std::pair(sorting(b), b);
+}
+std::vector<int64_t> InBookOrder(std::vector<int64_t> books) {
+  std::ranges::stable_sort(books, [](Tid a, Tid b) { return BookOrder(a, b) < 0; });
   return books;
 }
 
@@ -76,15 +85,25 @@ class DPBookListOf : public ComputedProvider<List<Int64>> {
     if (kKind.followsUnlocks) Listen(WorldBookManager::OnBookUnlocked, &Self::OnColleBookUnlocked);
     if (kKind.followsCompletions) Listen(WorldBookManager::OnColleBookCompleted, &Self::OnColleBookCompleted);
   }
-  // A book's unlocking or completion can move it into the list, in book order: the list is drawn again. A locked book
-  // that unlocks and a book that is complete leave the lists of such books by themselves.
+  // A book's unlocking or completion moves it into the list: it is appended and the list sorted in book order. A
+  // locked book that unlocks and a book that is complete leave the lists of such books by themselves.
   void OnColleBookUnlocked(Tid book) {
     if (&kKind == &kLockedBooks) return Remove(book);
-    Refresh();
+    if (&kKind == &kCollectingBooks && IsCollectionBook(book) &&
+        !Holds(WorldBookManager::CompletedColleBookTidList(), book))
+      return Append(book);
+    if (&kKind == &kShelfBooks && !IsCollectionBook(book)) Append(book);
   }
   void OnColleBookCompleted(Tid book) {
     if (&kKind == &kCollectingBooks) return Remove(book);
-    Refresh();
+    Append(book);
+  }
+  /// The elements move in the sort; none is written to.
+  void Append(Tid book) {
+    const Ptr<List<Int64>> books = Result();
+    if (!books) return;
+    books->AddItem(Int64::New(book));
+    books->Sort([](const Ref<Int64>& a, const Ref<Int64>& b) { return BookOrder(ValueOf(a), ValueOf(b)); });
   }
   /// Its element goes, and back to the pool at the end of the frame; the others keep their objects.
   void Remove(Tid book) {
@@ -119,7 +138,10 @@ class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
 
   Input<Int64> dpPageTypeTid;
 
-  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
+  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::OnPageUnlocked); }
+  void OnPageUnlocked(Tid page) {
+    if (PageType(page) == *dpPageTypeTid) AppendAscending(Result(), page);
+  }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> pages;
     for (const Tid page : AnswerBook::UnlockedPageTidList()) {
@@ -127,7 +149,7 @@ class DPUnlockedAnswerBookPageList : public ComputedProvider<List<Int64>> {
     }
     return Ascending(std::move(pages));
   }
-  /// Another page type starts it afresh; a page unlocked joins the list in place.
+  /// Another page type starts it afresh; a page unlocked is sorted into the same list.
   bool RebuildsOnChange() const override { return true; }
 };
 
@@ -139,7 +161,12 @@ class DPUnlockedAnswerBookPageTypeList : public ComputedProvider<List<Int64>> {
 
   bool OwnsElements() const override { return true; }
 
-  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::Refresh); }
+  void Subscribe() override { Listen(AnswerBook::OnPageUnlocked, &Self::OnPageUnlocked); }
+  void OnPageUnlocked(Tid page) {
+    const int64_t type = PageType(page);
+    const Ptr<List<Int64>> types = Result();
+    if (type != 0 && types && types->IndexOfValue(type) < 0) AppendAscending(types, type);
+  }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> types;
     for (const Tid page : AnswerBook::UnlockedPageTidList()) {
@@ -160,7 +187,11 @@ class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>,
 
   Input<Int64> dpBookTid;
 
-  void Subscribe() override { Listen(WorldBookManager::OnCollePageCollected, &Self::Refresh); }
+  void Subscribe() override { Listen(WorldBookManager::OnCollePageCollected, &Self::OnCollePageCollected); }
+  void OnCollePageCollected(Tid page) {
+    const RowPtr<WorldBookTable> book = WorldBookTable::Get(*dpBookTid);
+    if (book && book->pages.IndexOf(page) >= 0) AppendAscending(Result(), page);
+  }
   std::vector<int64_t> Compute() override {
     std::vector<int64_t> pages;
     const RowPtr<WorldBookTable> book = WorldBookTable::Get(*dpBookTid);
@@ -170,7 +201,7 @@ class DPCollectedPageList : public WithSourceType<ComputedProvider<List<Int64>>,
     }
     return Ascending(std::move(pages));
   }
-  /// Another book starts it afresh; a page collected joins the list in place.
+  /// Another book starts it afresh; a page collected is sorted into the same list.
   bool RebuildsOnChange() const override { return true; }
 };
 

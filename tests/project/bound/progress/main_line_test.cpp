@@ -133,5 +133,23 @@ TEST_F(MainLine, AChaptersMainTasksByTheCatalogueAndThoseOver) {
   EXPECT_EQ(first->Value(), 31) << "a task of the last chapter keeps its tid";
 }
 
+TEST_F(MainLine, AChapterThatStartsIsAppendedAndTheRunningListSorted) {
+  Held(30, kOver), Held(31, kStart);
+  LogIn();
+  Step(2);
+  const auto running = AddBound("DPRunningChapterList");
+  ASSERT_THAT(NumbersOf(running), ElementsAre(400));
+  const Ref<List<Int64>> list = Cast<List<Int64>>(running->Value());
+  const Ref<Int64> held = list->GetItem(0);
+  std::string heard;
+  const Subscription adding = list->OnItemAdd.Subscribe([&] { heard += "+"; });
+  const Subscription deleting = list->OnItemDeleted.Subscribe([&] { heard += "-"; });
+  Push(1, kStart);
+  EXPECT_THAT(NumbersOf(running), ElementsAre(100, 400));
+  EXPECT_EQ(heard, "+") << "one addition, then the sort";
+  EXPECT_EQ(held->Value(), 400) << "an element keeps its chapter";
+  EXPECT_TRUE(Same(list->GetItem(1), held));
+}
+
 }  // namespace
 }  // namespace project

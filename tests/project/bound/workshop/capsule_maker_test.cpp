@@ -90,20 +90,28 @@ TEST_F(CapsuleMaker, DecorationsGiveComfortAndComeInOrder) {
   const Ref<Dictionary<int64_t, Int64>> produced = Dictionary<int64_t, Int64>::New();
   produced->SetItem(83, Int64::New(5));
   produced->SetItem(81, Int64::New(0));
-  const auto formulas =
-      AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
-                                           {"producedCountMapDataProvider", Given(produced)},
-                                           {"extraCountMaxDataProvider", Given(Dictionary<int64_t, Int64>::New())}});
+  const Ref<Dictionary<int64_t, Int64>> extra = Dictionary<int64_t, Int64>::New();
+  const auto formulas = AddBound("DPDecorationFormulaList", {{"studiedListDataProvider", Given(studied)},
+                                                             {"producedCountMapDataProvider", Given(produced)},
+                                                             {"extraCountMaxDataProvider", Given(extra)}});
   EXPECT_EQ(Dump(formulas->Value()), "[81, 83, 82]") << "studied first; of those, one below its most";
+  const Ref<List<Int64>> shown = Cast<List<Int64>>(formulas->Value());
+  const Ref<Int64> second = shown->GetItem(1);
   studied->AddItem(Int64::New(82));
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]");
+  EXPECT_TRUE(Same(formulas->Value(), shown));
+  EXPECT_TRUE(Same(shown->GetItem(2), second)) << "the entries move, each with its formula";
+  EXPECT_EQ(second->Value(), 83);
   produced->GetItem(81)->SetValue(2);
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[81, 82, 83]") << "a count alone sorts nothing";
   studied->DelItem(0);
   Step();
   EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "a change of the studied list sorts again";
+  extra->SetItem(81, Int64::New(1));
+  Step();
+  EXPECT_EQ(Dump(formulas->Value()), "[82, 81, 83]") << "nor does a map's change";
 
   EXPECT_EQ(Dump(AddBound("DPDecorationTagList")->Value()), "[1, 3]");
 }
@@ -165,6 +173,32 @@ TEST_F(CapsuleFormulaOrder, FormulasComeInDisplayOrderAndFollowTheirList) {
     Step();
     EXPECT_EQ(NumbersOf(list), c.order) << "nor is 96 taken in when added";
   }
+}
+
+TEST_F(CapsuleFormulaOrder, AnAddedFormulaIsAppendedAndTheEntriesMoveRatherThanChange) {
+  const Ref<List<Int64>> formulas = List<Int64>::New(std::vector<int64_t>{93, 95, 94, 91});
+  const Ref<Dictionary<int64_t, Int64>> counts = Dictionary<int64_t, Int64>::New();
+  counts->SetItem(95, Int64::New(1));
+  const auto list = FormulaList(formulas, counts, 10);
+  ASSERT_EQ(NumbersOf(list), (std::vector<int64_t>{91, 95, 94, 93}));
+  const Ref<List<Int64>> value = Cast<List<Int64>>(list->Value());
+  const Ref<Int64> first = value->GetItem(0), second = value->GetItem(1);
+  std::string heard;
+  const Subscription adding = value->OnItemAdd.Subscribe([&] { heard += "+"; });
+  const Subscription deleting = value->OnItemDeleted.Subscribe([&] { heard += "-"; });
+  formulas->AddItem(Int64::New(92));
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{91, 92, 95, 94, 93}));
+  EXPECT_EQ(heard, "+");
+  EXPECT_EQ(second->Value(), 95) << "the entry moved down with its formula";
+  EXPECT_TRUE(Same(value->GetItem(2), second));
+  counts->SetItem(91, Int64::New(3));
+  formulas->AddItem(Int64::New(96));  // no row: the list's change alone sorts again
+  Step();
+  EXPECT_EQ(NumbersOf(list), (std::vector<int64_t>{92, 95, 91, 94, 93}));
+  EXPECT_EQ(heard, "+");
+  EXPECT_EQ(first->Value(), 91);
+  EXPECT_TRUE(Same(value->GetItem(2), first));
 }
 
 TEST_F(CapsuleFormulaOrder, AFormulaBelowItsMostWithNoStepLeftGoesAfterThoseWithAStep) {

@@ -14,7 +14,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 /// Books 1001 and 1002 unlock by task, 1002 first on the shelf; 2001 and 2002 are collection books of items 901-903.
-/// Answer pages 31 and 32 open with task 4, 33 and 34 with 5.
+/// Answer pages 31 and 32 open with task 4, 30 and 33 to 35 with 5.
 class WorldBookProviders : public SingletonTest {
  protected:
   void SetUp() override {
@@ -43,15 +43,19 @@ table WorldBookPageTable
   11  condition=0
   12  condition=2
   13  condition=3
+  30  condition=5
   31  condition=4
   32  condition=4
   33  condition=5
   34  condition=5
+  35  condition=5
 table AnswerBookPageAdditionalInfoTable
+  30  type=5
   31  type=5
   32  type=0
   33  type=7
   34  type=5
+  35  type=3
 table NPCMemoirTable
   61  condition_favor=10
   62  condition_favor=20
@@ -73,9 +77,14 @@ TEST_F(WorldBookProviders, AnswerPagesAndTheirTypesInAscendingOrder) {
   const auto types = AddBound("DPUnlockedAnswerBookPageTypeList");
   EXPECT_THAT(NumbersOf(pages), ElementsAre(31));
   EXPECT_THAT(NumbersOf(types), ElementsAre(5)) << "type 0 is left out";
+  const Ref<Object> page = Cast<ICollectionList>(pages->Value())->GetItem(0);
+  const Ref<Object> pageType = Cast<ICollectionList>(types->Value())->GetItem(0);
   Push(5, kOver);
-  EXPECT_THAT(NumbersOf(pages), ElementsAre(31, 34));
-  EXPECT_THAT(NumbersOf(types), ElementsAre(5, 7));
+  EXPECT_THAT(NumbersOf(pages), ElementsAre(30, 31, 34));
+  EXPECT_THAT(NumbersOf(types), ElementsAre(3, 5, 7));
+  // Each unlocked page is appended and sorted in: what was listed moves with its number.
+  EXPECT_TRUE(Same(Cast<ICollectionList>(pages->Value())->GetItem(1), page));
+  EXPECT_TRUE(Same(Cast<ICollectionList>(types->Value())->GetItem(1), pageType));
   const Ptr<Object> ofFive = pages->Value();
   type->SetValue(7);
   Step();
@@ -109,7 +118,14 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
   };
   std::vector<std::pair<Ref<Object>, int32_t>> lockedBefore;
   for (const auto& step : steps) {
+    const Ref<Object> completeFirst =
+        step.item == 902 ? Cast<ICollectionList>(complete->Value())->GetItem(0) : Ref<Object>();
     if (step.item) Arrive(step.item);
+    if (completeFirst) {
+      // The book that completes is appended and sorted in: the one listed moves down with its tid.
+      EXPECT_TRUE(Same(Cast<ICollectionList>(complete->Value())->GetItem(1), completeFirst));
+      EXPECT_EQ(Cast<Int64>(completeFirst)->Value(), 2002);
+    }
     if (step.item == 901) {
       // The book that unlocks leaves the locked list with its element; the other keeps its own.
       EXPECT_NE(lockedBefore[0].first->Life(), lockedBefore[0].second);
@@ -128,8 +144,10 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
     EXPECT_THAT(NumbersOf(all), ElementsAre(2001, 2002));
     EXPECT_THAT(NumbersOf(shelf), ElementsAre(1001)) << "never a collection book";
   }
+  const Ref<Object> onShelf = Cast<ICollectionList>(shelf->Value())->GetItem(0);
   Push(1, kOver);
   EXPECT_THAT(NumbersOf(shelf), ElementsAre(1002, 1001)) << "by sorting first";
+  EXPECT_TRUE(Same(Cast<ICollectionList>(shelf->Value())->GetItem(1), onShelf)) << "the book there moves down whole";
 
   for (const auto& [tid, expected] : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {904, 0}, {903, 23}}) {
     item->SetValue(tid);
@@ -140,6 +158,18 @@ TEST_F(WorldBookProviders, CollectionBooksMoveBetweenTheirListsAsPagesArrive) {
   book->SetValue(2002);
   Step();
   EXPECT_FALSE(Same(ofFirstBook, collected->Value())) << "another book makes a new list";
+}
+
+TEST_F(WorldBookProviders, ACollectedPageIsSortedInAmongThoseOfItsBook) {
+  const auto collected = AddBound("DPCollectedPageList", {{"dpBookTid", Given(Int64::New(2001))}});
+  Arrive(902);
+  ASSERT_THAT(NumbersOf(collected), ElementsAre(22));
+  const Ref<Object> second = Cast<ICollectionList>(collected->Value())->GetItem(0);
+  Arrive(903);
+  Arrive(901);
+  EXPECT_THAT(NumbersOf(collected), ElementsAre(21, 22)) << "23 is another book's";
+  EXPECT_TRUE(Same(Cast<ICollectionList>(collected->Value())->GetItem(1), second));
+  EXPECT_EQ(Cast<Int64>(second)->Value(), 22);
 }
 
 TEST_F(WorldBookProviders, ABooksUnlockedPagesAreReadOnceAndItsStateFollowsItsTask) {
