@@ -37,6 +37,7 @@ class PlayerControlJoystickCommandTest : public orvanta::RuntimeTest {
       command.directionLeft = Picture("left", {10, 10});
       command.directionRight = Picture("right", {10, 10});
       command.directionHighlightColor = kLit;
+      command.joystickHighlightColor = kLit;
       command.attackBtn = attack = Picture("attack", {50, 50});
       command.interactionBtn = interaction = Picture("interaction", {50, 50});
       command.unarmedBtn = unarmed = Picture("unarmed", {50, 50});
@@ -92,9 +93,14 @@ TEST_F(PlayerControlJoystickCommandTest, TheDragGivesOneBitNearAnAxisAndTwoBetwe
       EXPECT_NEAR(direction.x, std::cos(radians), 1e-4) << each.degrees;
       EXPECT_NEAR(direction.y, std::sin(radians), 1e-4) << each.degrees;
     }
+    EXPECT_EQ(form->FindChild("knob")->FindComponent<Image>()->Color(), kLit) << "the knob is lit while held";
     joystick->DoJoystickUp();
     EXPECT_EQ(manager->ControlType(), 0u);
     EXPECT_EQ(manager->Direction(), Vec2{});
+    // Let go, the knob and the arrows have their own colours again.
+    for (const char* part : {"knob", "up", "down", "left", "right"}) {
+      EXPECT_NE(form->FindChild(part)->FindComponent<Image>()->Color(), kLit) << part;
+    }
   }
 }
 
@@ -229,6 +235,17 @@ TEST_F(JoystickRedispatch, HeldFingersPressAgainAndAreLetGoOfOnlyOnceTheyAreGone
 }
 
 // A finger that lands just after the others lifted is a change of fingers: the buttons they held are kept for it.
+// Of two fingers moving in the joystick's area, the one that came first steers.
+TEST_F(JoystickRedispatch, TheFirstFingerInTheAreaSteers) {
+  joystick->DoJoystickDown({340, 360});
+  display::PressAt({340, 360}, 2);
+  display::PressAt({300, 300}, 3);
+  display::MoveTo({360, 360}, 2);
+  display::MoveTo({320, 300}, 3);
+  Redispatch();
+  EXPECT_EQ(joystick->range.Get()->LocalPosition(), (Vec3{-280, 0, 0})) << "pressed again under the first finger";
+}
+
 TEST_F(JoystickRedispatch, AFingerLandingAsTheOthersGoKeepsTheButtonsTheyHeld) {
   joystick->DoJoystickDown({340, 360});
   display::PressAt({340, 360}, 2);
