@@ -209,6 +209,16 @@ TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
       << "a variable of another kind";
 }
 
+// A sprite not yet awake has no fight to look in, and no sprite has none either: the search finds nothing.
+TEST_F(FurtherTasksTest, NoAbilityIsFoundWithoutASpriteOrItsFight) {
+  const Ptr<SpriteAlive> asleep = SceneObject::CreateDormant("Asleep")->AddComponent<SpriteAlive>();
+  ASSERT_FALSE(asleep->Fight());
+  for (const Ptr<const SpriteAlive>& each : {Ptr<const SpriteAlive>(asleep), Ptr<const SpriteAlive>()}) {
+    EXPECT_FALSE(FindAbility(each, 9));
+    EXPECT_FALSE(FindAbilityFromLast(each, 9));
+  }
+}
+
 TEST_F(FurtherTasksTest, FiringAnAbilityOnceOrUntilItEnds) {
   const Ptr<Ability> ability = AddAbility(sprite, 9, {"Fight.Effect.FightEffectForever"});
   const Ptr<display::BehaviourTree> fire = Run(sprite, R"({"$type": "SpriteFireAbility", "abilityId": 9})");
