@@ -38,25 +38,26 @@ class DPEntityOwner : public DataProviderOf<Int64> {
 };
 DESCRIBE(DPEntityOwner, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Tarnwick对象");
 
-/// The elements are the entity's own.
+/// The elements are the entity's own. A child that came is appended when it is of the kind then; one that went takes
+/// the first element of its uid with it.
 class DPChildEntityUid : public DataProviderOf<List<Int64>, ChildrenReader> {
   REFLECTED(DPChildEntityUid);
 
   Ref<Object> Initialize() override {
-    RegisterCollectionEvent(entity->Children());
     auto uids = List<Int64>::New();
-    Fill(*uids);
+    for (const Ref<Int64>& uid : entity->Children()) {
+      if (ChildOfKind(ValueOf(uid))) uids->AddItem(uid);
+    }
+    RegisterCollectionEvent(entity->Children());
     return uids;
   }
-  void OnItemAdd() override { Fill(*Result()); }
-  void OnItemDeleted() override { Fill(*Result()); }
-
-  void Fill(List<Int64>& list) const {
-    std::vector<Ref<Object>> uids;
-    for (const Ref<Int64>& uid : entity->Children()) {
-      if (ChildOfKind(ValueOf(uid))) uids.push_back(uid);
-    }
-    ShareElements(list, uids);
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ref<Int64> uid = item.Element<Int64>();
+    if (ChildOfKind(ValueOf(uid))) Result()->AddItem(uid);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const int index = Result()->IndexOfValue(ValueOf(item.Element<Int64>()));
+    if (index >= 0) Result()->DelItem(index);
   }
 };
 DESCRIBE(DPChildEntityUid, "Tarnwick.DataProvider");

@@ -150,6 +150,32 @@ TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   EXPECT_EQ(NumbersIn(byDefault), Numbers{5}) << "empty values are left out unless it is told to keep them";
 }
 
+// A uid list hears each child alone: one whose entity has gone from the runtime stays, and one whose entity was not
+// there when it came stays out.
+TEST_F(EntityProviderTest, AChildUidListAppendsAndDeletesOneUidAtATime) {
+  const Ref<Entity> first = AddEntity(kPlot, {}, farm), second = AddEntity(kPlot, {}, farm);
+  auto provider = AddBound("DPChildEntityUid", {{"entity", ProviderOf(farm)}, {"childrenEntityTid", kPlot}});
+  const Ptr<Object> uids = provider->Value();
+  std::string heard;
+  const auto note = [&](char sign) {
+    return
+        [&heard, sign](Ptr<Object>, const Reference& key, const Reference&) { heard += Format("{0}{1} ", sign, key); };
+  };
+  const Subscription adding = As<ICollection>(uids)->OnItemAdd.Subscribe(note('+'));
+  const Subscription deleting = As<ICollection>(uids)->OnItemDeleted.Subscribe(note('-'));
+
+  Change([&] { Manager().RemoveEntity(first->Uid()); });
+  const Ref<Entity> third = AddEntity(kPlot, {}, farm);
+  Change([] {});
+  EXPECT_EQ(std::exchange(heard, ""), "+2 ");
+  EXPECT_EQ(NumbersIn(uids), (Numbers{first->Uid(), second->Uid(), third->Uid()}));
+
+  Change([&] { farm->Children()->DelItem(1); });
+  EXPECT_EQ(std::exchange(heard, ""), "-1 ");
+  EXPECT_EQ(NumbersIn(uids), (Numbers{first->Uid(), third->Uid()}));
+  EXPECT_TRUE(Same(provider->Value(), uids));
+}
+
 TEST_F(EntityProviderTest, ADynamicPropertyIsOfferedWhileItExistsAndHasTheRightClass) {
   auto ofParent = AddBound(
       "DPDynamicPropertyForInt64",
