@@ -63,20 +63,55 @@ class DPChildEntityUid : public DataProviderOf<List<Int64>, ChildrenReader> {
 DESCRIBE(DPChildEntityUid, "Tarnwick.DataProvider");
 
 /// One property of each child. It follows children and properties as they come and go, but not the properties' values.
-class DPChildDynamicProperty : public ComputedProvider<List<Object>, ChildrenReader> {
+/// A change of the children, or of a property while empty ones are left out, builds the list again in place; otherwise
+/// a property that comes or goes replaces the element of its child.
+class DPChildDynamicProperty : public DataProviderOf<List<Object>, ChildrenReader> {
   REFLECTED(DPChildDynamicProperty);
 
   int64_t propertyTid = 0;
   bool clipNullElement = true;
 
-  std::vector<Ref<Object>> Compute() override {
-    Track(entity->Children());
-    std::vector<Ref<Object>> properties;
-    for (const Ref<Entity>& child : ChildrenOfKind()) {
-      Ref<Object> property = Track(child->DynamicPropertyMap())->GetItem(propertyTid);
-      if (!clipNullElement || !IsEmptyValue(property)) properties.push_back(property);
-    }
+  Ref<Object> Initialize() override {
+    auto properties = List<Object>::New();
+    Build(*properties);
     return properties;
+  }
+
+  void Build(List<Object>& properties) {
+    properties.Clear();
+    for (const Ref<Int64>& uid : entity->Children()) {
+      const Ref<Entity> child = ChildOfKind(ValueOf(uid));
+      if (!child) continue;
+      const Ref<PropertyMap>& map = child->DynamicPropertyMap();
+      const Ref<Object> property = map->GetItem(propertyTid);
+      if (clipNullElement && IsEmptyValue(property)) {
+        RegisterCollectionEvent(map);
+        continue;
+      }
+      properties.AddItem(property);
+      // A map watched already keeps the position it was first watched with.
+      RegisterCollectionEvent(map, Reference::New(properties.Count() - 1));
+    }
+    RegisterCollectionEvent(entity->Children());
+  }
+
+  void OnEachItemAdd(const ItemEvent& item) override { OnItem(item, item.Element()); }
+  void OnEachItemDeleted(const ItemEvent& item) override { OnItem(item, nullptr); }
+
+  void OnItem(const ItemEvent& item, Ptr<Object> property) {
+    const Ref<Object> source = item.obj.Lock();
+    if (Same(source, entity->Children())) return Build(*Result());
+    if (!Is<PropertyMap>(source) || item.key.int64Value() != propertyTid) return;
+    if (clipNullElement) return Build(*Result());
+    if (!item.param.Is<int32_t>()) return;
+    List<Object>& properties = *Result();
+    const int index = item.param.int32Value();
+    // A map of a child that has left may name a position that is gone, or another child's.
+    if (index >= properties.Count()) return;
+    // Written over, the element there would take the new property's value; it belongs to its entity.
+    if (const Ref<Object> held = properties.GetItem(index); held && property && !Same(held, property))
+      properties.SetItem(index, nullptr);
+    properties.SetItem(index, property);
   }
 };
 DESCRIBE(DPChildDynamicProperty, "Tarnwick.DataProvider")
