@@ -177,6 +177,10 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
   /// keep the list by identity and hear the emptying and each addition, while an element held from before keeps its
   /// value. Only a list value can say so; RebuildsOnChange comes first.
   virtual bool RefillsOnChange() const { return false; }
+  /// Whether a change writes each position of the list in place and appends what it lacks before the surplus goes,
+  /// one element after another at the first surplus position, rather than from the end and ahead of the writes. Only
+  /// a list of scalars can say so; RebuildsOnChange and RefillsOnChange come first.
+  virtual bool TrimsAfterWriting() const { return false; }
   /// Whether the elements of its list or dictionary are its own, made from the plain values it computes: those that a
   /// change sheds, and all of them when the value goes, are then recycled after the frame's data events. Elements that
   /// a refill empties are left whole.
@@ -202,6 +206,9 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
     if (RebuildsOnChange()) return this->ReDoInitialize();
     if constexpr (std::derived_from<T, ICollectionList>) {
       if (RefillsOnChange()) return Refill(ComputeTracked());
+      if constexpr (kIsScalar<typename T::Element>) {
+        if (TrimsAfterWriting()) return WriteThenTrim(ComputeTracked());
+      }
     }
     Refresh();
   }
@@ -221,6 +228,19 @@ class ComputedProvider : public ReadTracking<DataProviderOf<T, Base>> {
       }
     }
     this->Publish(value);
+  }
+  void WriteThenTrim(const PlainOf<T>& value) {
+    const Ptr<T> result = this->Result();
+    if (!result) return;
+    const int count = static_cast<int>(value.size());
+    // The surplus is written its own values, which leaves it as it is until it goes.
+    PlainOf<T> written = value;
+    for (int index = count; index < result->Count(); ++index) written.push_back(result->GetItem(index)->Value());
+    result->SetValue(written);
+    while (result->Count() > count) {
+      const Ref<Object> shed = result->DelItem(count);
+      if (OwnsElements()) DataProvider::Recycle(shed);
+    }
   }
   void Refill(const PlainOf<T>& value) {
     const Ptr<T> result = this->Result();

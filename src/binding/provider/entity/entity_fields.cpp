@@ -38,44 +38,80 @@ class DPEntityOwner : public DataProviderOf<Int64> {
 };
 DESCRIBE(DPEntityOwner, "Tarnwick.DataProvider").Relied(FIELD(dataProvider), "Tarnwick对象");
 
-/// The elements are the entity's own.
+/// The elements are the entity's own. A child that came is appended when it is of the kind then; one that went takes
+/// the first element of its uid with it.
 class DPChildEntityUid : public DataProviderOf<List<Int64>, ChildrenReader> {
   REFLECTED(DPChildEntityUid);
 
   Ref<Object> Initialize() override {
-    RegisterCollectionEvent(entity->Children());
     auto uids = List<Int64>::New();
-    Fill(*uids);
+    for (const Ref<Int64>& uid : entity->Children()) {
+      if (ChildOfKind(ValueOf(uid))) uids->AddItem(uid);
+    }
+    RegisterCollectionEvent(entity->Children());
     return uids;
   }
-  void OnItemAdd() override { Fill(*Result()); }
-  void OnItemDeleted() override { Fill(*Result()); }
-
-  void Fill(List<Int64>& list) const {
-    std::vector<Ref<Object>> uids;
-    for (const Ref<Int64>& uid : entity->Children()) {
-      if (ChildOfKind(ValueOf(uid))) uids.push_back(uid);
-    }
-    ShareElements(list, uids);
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ref<Int64> uid = item.Element<Int64>();
+    if (ChildOfKind(ValueOf(uid))) Result()->AddItem(uid);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const int index = Result()->IndexOfValue(ValueOf(item.Element<Int64>()));
+    if (index >= 0) Result()->DelItem(index);
   }
 };
 DESCRIBE(DPChildEntityUid, "Tarnwick.DataProvider");
 
 /// One property of each child. It follows children and properties as they come and go, but not the properties' values.
-class DPChildDynamicProperty : public ComputedProvider<List<Object>, ChildrenReader> {
+/// A change of the children, or of a property while empty ones are left out, builds the list again in place; otherwise
+/// a property that comes or goes replaces the element of its child.
+class DPChildDynamicProperty : public DataProviderOf<List<Object>, ChildrenReader> {
   REFLECTED(DPChildDynamicProperty);
 
   int64_t propertyTid = 0;
   bool clipNullElement = true;
 
-  std::vector<Ref<Object>> Compute() override {
-    Track(entity->Children());
-    std::vector<Ref<Object>> properties;
-    for (const Ref<Entity>& child : ChildrenOfKind()) {
-      Ref<Object> property = Track(child->DynamicPropertyMap())->GetItem(propertyTid);
-      if (!clipNullElement || !IsEmptyValue(property)) properties.push_back(property);
-    }
+  Ref<Object> Initialize() override {
+    auto properties = List<Object>::New();
+    Build(*properties);
     return properties;
+  }
+
+  void Build(List<Object>& properties) {
+    properties.Clear();
+    for (const Ref<Int64>& uid : entity->Children()) {
+      const Ref<Entity> child = ChildOfKind(ValueOf(uid));
+      if (!child) continue;
+      const Ref<PropertyMap>& map = child->DynamicPropertyMap();
+      const Ref<Object> property = map->GetItem(propertyTid);
+      if (clipNullElement && IsEmptyValue(property)) {
+        RegisterCollectionEvent(map);
+        continue;
+      }
+      properties.AddItem(property);
+      // A map watched already keeps the position it was first watched with.
+      RegisterCollectionEvent(map, Reference::New(properties.Count() - 1));
+    }
+    RegisterCollectionEvent(entity->Children());
+  }
+
+  void OnEachItemAdd(const ItemEvent& item) override { OnItem(item, item.Element()); }
+  void OnEachItemDeleted(const ItemEvent& item) override { OnItem(item, nullptr); }
+
+  void OnItem(const ItemEvent& item, Ptr<Object> property) {
+    const Ref<Object> source = item.obj.Lock();
+    if (Same(source, entity->Children())) return Build(*Result());
+    if (!Is<PropertyMap>(source) || item.key.int64Value() != propertyTid) return;
+    if (clipNullElement) return Build(*Result());
+    if (!item.param.Is<int32_t>()) return;
+    List<Object>& properties = *Result();
+    const int index = item.param.int32Value();
+    // A map of a child that has left may name a position that is gone, or another child's.
+    if (index >= properties.Count()) return;
+    // Written over, the element there would take the new property's value; it belongs to its entity.
+    if (const Ref<Object> held = properties.GetItem(index); held && property && !Same(held, property))
+      properties.SetItem(index, nullptr);
+    properties.SetItem(index, property);
   }
 };
 DESCRIBE(DPChildDynamicProperty, "Tarnwick.DataProvider")

@@ -39,9 +39,16 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
 
   void Dispose() override { RecycleElements(Result()); }
 
+  /// Another flow alternative, or none, makes the list afresh. So do other packages under the same one, which another
+  /// alternative of the entity gives: the list would show what the flow no longer takes.
   void OnValueChange() override {
     const Ref<Entity> target = TargetEntity();
-    if (!target || Packages(*target) != m_Packages) ReDoInitialize();
+    if (!target) return ReDoInitialize();
+    const Ref<PropertyMap> properties = ChoosingProperties(*target);
+    const RowPtr<FlowVariant> flow = SelectFlow(*target, properties);
+    if (!flow || flow->tid != m_FlowId ||
+        PackagesOf(SelectEntity(*target, properties), flow, target->Uid()) != m_Packages)
+      ReDoInitialize();
   }
   void OnEachItemAdd(const ItemEvent& item) override { RegisterChangeEvent(item.Element()); }
   void OnEachItemDeleted(const ItemEvent& item) override { UnRegisterChangeEvent(item.Element()); }
@@ -52,15 +59,11 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
   /// alternative, and keeps the packages to tell when the list is out of date. Without either config, nothing.
   void CollectResources(ResourceArray& valueList, RowPtr<EntityVariant> entityConfig, RowPtr<FlowVariant> flowConfig,
                         const Entity& entityObject) {
+    m_FlowId = flowConfig ? flowConfig->tid : 0;
     m_Packages = PackagesOf(entityConfig, flowConfig, entityObject.Uid());
     for (Ref<Resource>& stack : StacksOfPackages(m_Packages, resourceType, ignoreSuperposition)) {
       valueList.push_back(std::move(stack));
     }
-  }
-
-  std::vector<Tid> Packages(const Entity& entityObject) const {
-    const Ref<PropertyMap> properties = ChoosingProperties(entityObject);
-    return PackagesOf(SelectEntity(entityObject, properties), SelectFlow(entityObject, properties), entityObject.Uid());
   }
 
   /// Last first. A package counts for the handling unit that follows it most closely.
@@ -98,7 +101,8 @@ class FlowPackages : public DataProviderOf<List<Resource>, FlowResourceReader> {
     return TarnwickUtility::SelectFlow(TarnwickUtility::GroupAt(row->flows, entityObject.Index()), properties);
   }
 
-  /// What the list was made from.
+  /// What the list was made from: the flow alternative's tid, 0 for none, and its packages.
+  Tid m_FlowId = 0;
   std::vector<Tid> m_Packages;
 };
 DESCRIBE(FlowPackages, "Tarnwick.DataProvider").Field(FIELD(ignoreSuperposition), "忽略物品可叠加上限");

@@ -104,6 +104,7 @@ class DPCookingFormulaCurrentProbabilityList : public ComputedProvider<List<Doub
   REFLECTED(DPCookingFormulaCurrentProbabilityList);
 
   bool OwnsElements() const override { return true; }
+  bool TrimsAfterWriting() const override { return true; }
 
  public:
   Input<Int64> dpWeightPoolTid;

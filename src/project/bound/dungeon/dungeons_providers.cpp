@@ -208,9 +208,10 @@ class DPDungeonTaskListForUi : public DataProviderOf<List<Int64>> {
     RecycleElements(Result());
     m_Tasks.clear();
   }
-  void OnValueChange() override {
+  /// Each tid in turn, as the frame's changes carried it.
+  void OnEachValueChange(const ValueChange& change) override {
     Result()->ClearAndRecycle();
-    Fill(*Result(), *dataProvider);
+    Fill(*Result(), change.value.int64Value());
   }
   void Fill(List<Int64>& list, Tid dungeonTid) {
     m_Tasks.clear();

@@ -86,6 +86,7 @@ class DPStringToStringList : public ComputedProvider<List<String>> {
   REFLECTED(DPStringToStringList);
 
   bool OwnsElements() const override { return true; }
+  bool TrimsAfterWriting() const override { return true; }
 
   Input<String> dpString;
 

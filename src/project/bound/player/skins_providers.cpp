@@ -54,25 +54,29 @@ class DPSkinListFilter : public DataProviderOf<List<Int64>> {
     const std::initializer_list<const Weak<DataProvider>*> inputs = {
         &allDataProvider,  &unlockDataProvider, &suitDataProvider, &headDataProvider,
         &bodyDataProvider, &bagDataProvider,    &dataProvider,     &unlockListDataProvider};
-    for (const Weak<DataProvider>* input : inputs) {
-      Follow(*input);
-      Watch(*input);
-    }
+    for (const Weak<DataProvider>* input : inputs) Follow(*input);
+    // The flags by their values, the lists by their items alone: a list's value changes with each of its items.
+    for (const Weak<DataProvider>* input : std::span(inputs.begin(), 6)) Watch(*input);
     WatchItems(dataProvider.Provider());
     WatchItems(unlockListDataProvider.Provider());
   }
   Ref<Object> Initialize() override {
     Subscribe();
     Ref<List<Int64>> shown = List<Int64>::New();
-    ShareElements(*shown, Calc());
+    Refill(*shown);
     return shown;
   }
-  void OnValueChange() override { ShareElements(*Result(), Calc()); }
-  void OnItemAdd() override { ShareElements(*Result(), Calc()); }
-  void OnItemDeleted() override { ShareElements(*Result(), Calc()); }
+  void OnValueChange() override { Refill(*Result()); }
+  void OnItemAdd() override { Refill(*Result()); }
+  void OnItemDeleted() override { Refill(*Result()); }
 
-  std::vector<Ref<Object>> Calc() const {
-    std::vector<Ref<Object>> shown;
+  /// Empties the list, and appends each skin that passes: its readers hear every skin go and come again.
+  void Refill(List<Int64>& shown) const {
+    shown.Clear();
+    for (const Ref<Int64>& skin : Calc()) shown.AddItem(skin);
+  }
+  std::vector<Ref<Int64>> Calc() const {
+    std::vector<Ref<Int64>> shown;
     const Ptr<List<Int64>> skins = dataProvider.Value();
     if (!skins) return shown;
     const Ptr<List<Int64>> unlocked = unlockListDataProvider.Value();

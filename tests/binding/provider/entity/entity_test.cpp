@@ -150,6 +150,74 @@ TEST_F(EntityProviderTest, ChildListsKeepToOneKindInOrder) {
   EXPECT_EQ(NumbersIn(byDefault), Numbers{5}) << "empty values are left out unless it is told to keep them";
 }
 
+// A uid list hears each child alone: one whose entity has gone from the runtime stays, and one whose entity was not
+// there when it came stays out.
+TEST_F(EntityProviderTest, AChildUidListAppendsAndDeletesOneUidAtATime) {
+  const Ref<Entity> first = AddEntity(kPlot, {}, farm), second = AddEntity(kPlot, {}, farm);
+  auto provider = AddBound("DPChildEntityUid", {{"entity", ProviderOf(farm)}, {"childrenEntityTid", kPlot}});
+  const Ptr<Object> uids = provider->Value();
+  std::string heard;
+  const auto note = [&](char sign) {
+    return
+        [&heard, sign](Ptr<Object>, const Reference& key, const Reference&) { heard += Format("{0}{1} ", sign, key); };
+  };
+  const Subscription adding = As<ICollection>(uids)->OnItemAdd.Subscribe(note('+'));
+  const Subscription deleting = As<ICollection>(uids)->OnItemDeleted.Subscribe(note('-'));
+
+  Change([&] { Manager().RemoveEntity(first->Uid()); });
+  const Ref<Entity> third = AddEntity(kPlot, {}, farm);
+  Change([] {});
+  EXPECT_EQ(std::exchange(heard, ""), "+2 ");
+  EXPECT_EQ(NumbersIn(uids), (Numbers{first->Uid(), second->Uid(), third->Uid()}));
+
+  Change([&] { farm->Children()->DelItem(1); });
+  EXPECT_EQ(std::exchange(heard, ""), "-1 ");
+  EXPECT_EQ(NumbersIn(uids), (Numbers{first->Uid(), third->Uid()}));
+  EXPECT_TRUE(Same(provider->Value(), uids));
+}
+
+// Keeping every child, a property that comes or goes replaces its child's element alone; a change of the children, or
+// of a property while empty ones are left out, empties the list and fills it again.
+TEST_F(EntityProviderTest, AChildPropertyListReplacesOneElementOrRefillsAsItsChildrenChange) {
+  const Ref<Entity> first = AddEntity(kPlot, {}, farm), second = AddEntity(kPlot, {}, farm);
+  Change([&] { second->DynamicPropertyMap()->SetItem(kWater, 5); });
+  auto listOf = [&](bool clip) {
+    return AddBound("DPChildDynamicProperty", {{"entity", ProviderOf(farm)},
+                                               {"childrenEntityTid", kPlot},
+                                               {"propertyTid", kWater},
+                                               {"clipNullElement", clip}});
+  };
+  auto all = listOf(false), clipped = listOf(true);
+  const Ptr<Object> kept = all->Value(), shown = clipped->Value();
+  std::string heard;
+  const auto note = [&](char sign, char list) {
+    return [&heard, sign, list](Ptr<Object>, const Reference& key, const Reference&) {
+      heard += Format("{0}{1}{2} ", list, sign, key);
+    };
+  };
+  std::vector<Subscription> listening;
+  for (const auto& [list, name] : {std::pair{kept, 'a'}, std::pair{shown, 'c'}}) {
+    listening.push_back(As<ICollection>(list)->OnItemAdd.Subscribe(note('+', name)));
+    listening.push_back(As<ICollection>(list)->OnItemDeleted.Subscribe(note('-', name)));
+  }
+  EXPECT_EQ(NumbersIn(kept), (Numbers{-1, 5}));
+
+  Change([&] { first->DynamicPropertyMap()->SetItem(kWater, 3); });
+  EXPECT_EQ(std::exchange(heard, ""), "a+0 c-0 c+0 c+1 ");
+  EXPECT_EQ(NumbersIn(kept), (Numbers{3, 5}));
+  EXPECT_EQ(NumbersIn(shown), (Numbers{3, 5}));
+
+  Change([&] { second->DynamicPropertyMap()->DelItem(kWater); });
+  EXPECT_EQ(std::exchange(heard, ""), "a-1 c-1 c-0 c+0 ");
+  EXPECT_EQ(NumbersIn(kept), (Numbers{3, -1}));
+
+  AddEntity(kPlot, {}, farm);
+  Change([] {});
+  EXPECT_EQ(std::exchange(heard, ""), "a-1 a-0 a+0 a+1 a+2 c-0 c+0 ");
+  EXPECT_TRUE(Same(all->Value(), kept));
+  EXPECT_TRUE(Same(clipped->Value(), shown));
+}
+
 TEST_F(EntityProviderTest, ADynamicPropertyIsOfferedWhileItExistsAndHasTheRightClass) {
   auto ofParent = AddBound(
       "DPDynamicPropertyForInt64",

@@ -327,6 +327,12 @@ entity Mill = 100
   const Ptr<DataProvider> unknown = AddBound(
       "DPResourcesInput", {{"entity", AddBound("DPEntity", {{"entityTid", Tid{100}}})}, {"flowTid", Tid{999}}});
   EXPECT_EQ(Stacks(unknown), "") << "a flow without a row";
+  const Ptr<Hearer> hearer = Hearer::Of(unknown);
+  Set(mill, DynamicPropertyCode::LEVEL, int64_t{1});
+  Settle();
+  Step();
+  EXPECT_EQ(Stacks(unknown), "");
+  EXPECT_NE(hearer->heard, "") << "without a flow alternative each change makes the list afresh";
 }
 
 TEST_F(ResourceProviders, AWaitingFlowShowsWhatItHolds) {

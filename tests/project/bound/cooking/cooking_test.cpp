@@ -101,9 +101,15 @@ TEST_F(Cooking, TheOddsOfADishAndItsPool) {
   auxiliaries->SetValue(2);
   Step();
   EXPECT_EQ(Dump(odds->Value()), "[0, 0.25, 0.75]");
+  std::string heard;
+  const Subscription deleting = Cast<ICollection>(odds->Value())
+                                    ->OnItemDeleted.Subscribe([&](Ptr<Object>, const Reference& key, const Reference&) {
+                                      heard += Format("-{0} ", key);
+                                    });
   auxiliaries->SetValue(5);
   Step();
   EXPECT_EQ(Dump(odds->Value()), "[]");
+  EXPECT_EQ(heard, "-0 -0 -0 ") << "each goes from the first place past the odds";
 }
 
 TEST_F(Cooking, TheCookBookLevelAndItsBonusLevels) {

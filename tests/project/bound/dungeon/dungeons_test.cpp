@@ -101,6 +101,19 @@ TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {
   dungeon->SetValue(2);
   Step();
   EXPECT_THAT(NumbersOf(tasks), IsEmpty());
+
+  std::string heard;
+  const auto note = [&](char sign) {
+    return
+        [&heard, sign](Ptr<Object>, const Reference& key, const Reference&) { heard += Format("{0}{1} ", sign, key); };
+  };
+  const Ptr<ICollection> list = Cast<ICollection>(tasks->Value());
+  const Subscription adding = list->OnItemAdd.Subscribe(note('+'));
+  const Subscription deleting = list->OnItemDeleted.Subscribe(note('-'));
+  dungeon->SetValue(1);
+  dungeon->SetValue(2);
+  Step();
+  EXPECT_EQ(heard, "+0 +1 -1 -0 ") << "each tid of the frame fills the list in turn";
 }
 
 TEST_F(DungeonProviders, TheSeaAreasAreReadAgainOnlyOnceATaskThatHoldsOneBackIsOver) {

@@ -64,6 +64,22 @@ TEST_F(ListsAndTexts, ATextSplitsIntoCharactersThatAreKeptInPlace) {
   EXPECT_NE(first->Life(), firstLife) << "and the rest go with the list";
 }
 
+// A shorter text is written over the first characters before the rest go, each from the first place past the text.
+TEST_F(ListsAndTexts, AShorterTextWritesItsCharactersThenDropsTheRestFromTheFirstPlacePastIt) {
+  const Ref<String> text = String::New("hello");
+  const Ptr<DataProvider> split = Bound("DPStringToStringList", {{"dpString", Given(text)}});
+  const Ptr<List<String>> list = Cast<List<String>>(split->Value());
+  std::string heard;
+  const Subscription rewriting = list->GetItem(0)->OnValueChanged.Subscribe(
+      [&](Ptr<Object>, const std::string& old, const std::string& value) { heard += Format("{0}>{1} ", old, value); });
+  const Subscription deleting = list->OnItemDeleted.Subscribe(
+      [&](Ptr<Object>, const Reference& key, const Reference&) { heard += Format("-{0} ", key); });
+  text->SetValue("ab");
+  Step();
+  EXPECT_EQ(heard, "h>a -2 -2 -2 ");
+  EXPECT_THAT(Elements<String>(split), ElementsAre("a", "b"));
+}
+
 TEST_F(ListsAndTexts, AnEmptyTextLeavesNoCharacters) {
   const Ref<String> text = String::New("ab");
   const Ptr<DataProvider> split = Bound("DPStringToStringList", {{"dpString", Given(text)}});

@@ -32,9 +32,19 @@ table SkinStoreTable
   EXPECT_TRUE(Same(Cast<List<Int64>>(owned->Value())->GetItem(0), skins->GetItem(0)));
   EXPECT_THAT(Elements<Int64>(filter(false, false, false)), ElementsAre(2, 4));
   EXPECT_THAT(Elements<Int64>(filter(true, false, true)), ElementsAre(2, 3));
+  std::string heard;
+  const auto note = [&](char sign) {
+    return
+        [&heard, sign](Ptr<Object>, const Reference& key, const Reference&) { heard += Format("{0}{1} ", sign, key); };
+  };
+  const Ptr<ICollection> shown = Cast<ICollection>(owned->Value());
+  const Subscription adding = shown->OnItemAdd.Subscribe(note('+'));
+  const Subscription deleting = shown->OnItemDeleted.Subscribe(note('-'));
   unlocked->AddItem(Int64::New(4));
   Step();
   EXPECT_THAT(Elements<Int64>(owned), ElementsAre(1, 3, 4));
+  EXPECT_EQ(heard, "-1 -0 +0 +1 +2 ") << "the list is emptied and filled again";
+  EXPECT_TRUE(Same(owned->Value(), shown));
 }
 
 TEST_F(SkinValues, APortraitAndTheWaysToObtainAResource) {
