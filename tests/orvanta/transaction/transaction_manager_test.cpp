@@ -164,6 +164,28 @@ TEST_F(TransactionTest, AFailingSubscriberLeavesNeitherAnOwnerNorLostEvents) {
   EXPECT_TRUE(Elsewhere([] { return TransactionScope().IsOpen(); }));
 }
 
+// What a callback throws at the outermost commit ends that commit's delivery; the next transaction starts clean.
+TEST_F(TransactionTest, ACallbackThatThrowsAtTheCommitStopsTheRestOfItsDelivery) {
+  static std::vector<int32_t> ran;
+  ran.clear();
+  const auto callback = [](Object&, int32_t version, const Reference&, const Reference&) {
+    ran.push_back(version);
+    if (version == 2) throw Error("callback");
+  };
+  const Ref<Int64> target = Int64::New();
+  const auto transaction = [&](std::initializer_list<int32_t> versions) {
+    TransactionScope scope;
+    for (const int32_t version : versions) manager->RegisterChangeCallback(callback, target, version, {}, {});
+    scope.Commit(true);
+  };
+  transaction({1, 2, 3});
+  EXPECT_THAT(ran, ElementsAre(1, 2));
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("callback")));
+  ran.clear();
+  transaction({4});
+  EXPECT_THAT(ran, ElementsAre(4)) << "nothing left over from the failed delivery";
+}
+
 TEST_F(TransactionTest, AWriteOfASubscriberToTheCommitsEndIsToldAtOnce) {
   const Ref<Int64> value = Registered(Int64::New()), follower = Registered(Int64::New());
   Listen(follower);
