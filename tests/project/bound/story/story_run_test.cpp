@@ -493,6 +493,12 @@ TEST_F(StoryRun, APointAfterTheFirstRunsWithoutWaitingForItsScene) {
   EXPECT_EQ(sequence[1]->WaitSceneId(), 0);
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(sequence[0]->WaitSceneId(), 7) << "no player stands in scene 7";
+
+  // A character's point looks for its scene itself: at the head of a sequence too, it runs at once.
+  const auto& characters = Load(6, "[[" + Point("StoryPointNpcFollowState", R"("npc": "9", "scene": "7")") + "]]");
+  m_Manager->DoStoryPoint(characters[0]);
+  EXPECT_TRUE(characters[0]->IsOver());
+  EXPECT_EQ(characters[0]->WaitSceneId(), 0);
 }
 
 TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
