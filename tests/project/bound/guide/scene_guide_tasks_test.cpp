@@ -140,6 +140,7 @@ TEST_F(SingletonTest, AGuideShowsInTheTaskStatesItsRowNames) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   5
+  6  type=TaskTypeCode.CONDITION counter_value=[2]
 )");
   Held(5, kStart);
   LogIn();
@@ -158,6 +159,15 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   EXPECT_THAT(shows(5), testing::Contains(Code::OVER)) << "over";
   EXPECT_THAT(shows(5), testing::Not(testing::Contains(Code::NOT_COMPLETED))) << "over";
   EXPECT_EQ(shows(77), (std::vector<int64_t>{Code::NOT_ACCEPTED})) << "a task the player does not have";
+
+  // A condition task, which the player never holds, goes by its counters alone: complete is as good as over.
+  EXPECT_EQ(shows(6), (std::vector<int64_t>{Code::NOT_COMPLETED, Code::NOT_OVER})) << "short of its counters";
+  pb::net_counter_change push;
+  push.set_counter_id(rules::kCatches);
+  push.set_value(2);
+  server.Push(Port::CounterChangeAdd.id, push);
+  Digest();
+  EXPECT_EQ(shows(6), (std::vector<int64_t>{Code::COMPLETED, Code::OVER})) << "its counters reached";
 }
 
 }  // namespace
