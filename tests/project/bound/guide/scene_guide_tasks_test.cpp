@@ -105,6 +105,32 @@ table GuideSceneTable
   TakeErrors();  // the icon's sprite is not in the content
 }
 
+/// A guide to a task not yet taken goes once the task is taken, and does not come back as the task moves on.
+TEST_F(SingletonTest, AGuideToATaskNotTakenGoesOnceItIsTaken) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  5
+table GuideSceneTable
+  1  task=5 state=TaskStatusTypeCode.NOT_ACCEPTED
+)");
+  LogIn();
+  Step();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<GuideSceneConfig> config = SceneObject::Create("Icon", ui)->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes =
+      ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
+  Step(2);
+  const Ptr<GuideScene> mark =
+      SceneObject::Create("Mark")->AddComponent<GuideScene>([](GuideScene& each) { each.variableId = FlipGuideId(1); });
+  Step();
+  ASSERT_TRUE(scenes->IconOf(mark)) << "the task is not taken";
+  Push(5, kStart);
+  EXPECT_FALSE(scenes->IconOf(mark));
+  Push(5, kComplete);
+  EXPECT_FALSE(scenes->IconOf(mark));
+  TakeErrors();  // the icon's sprite is not in the content
+}
+
 /// A condition task has no states to change: a guide shown once it is complete comes with the completion that its
 /// counters reach.
 TEST_F(SingletonTest, AGuideForACompleteConditionTaskComesWhenItsCountersAreReached) {
