@@ -210,5 +210,36 @@ TEST_F(TouchCameraDrag, TwoFingersClosingZoomTheViewOut) {
   display::ReleaseAt({100, 300}, 1);
 }
 
+// Without a brain, or with one that shows no view of its own, the finger moves the main camera itself; the brain
+// rests meanwhile, and on disabling the camera gets its size back.
+TEST_F(TouchCameraDrag, WithoutAViewOfItsBrainTheDragMovesTheMainCamera) {
+  StartForms();
+  const Ptr<Image> surface = AddImage(root, "Surface", {}, {1280, 720});
+  for (const bool withBrain : {false, true}) {
+    SCOPED_TRACE(withBrain ? "a brain without a view" : "no brain");
+    const Ptr<SceneObject> eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    const Ptr<Camera> main = eye->AddComponent<Camera>();
+    main->orthographicSize = 5.4f;
+    const Ptr<CameraBrain> brain = withBrain ? eye->AddComponent<CameraBrain>() : nullptr;
+    Step(2);
+    const Ptr<CameraMoveByTouchForMainCamera> touch = surface->Owner()->AddComponent<CameraMoveByTouchForMainCamera>(
+        [](CameraMoveByTouchForMainCamera& each) { each.inertia = false; });
+    Step(2);
+    if (brain) EXPECT_FALSE(brain->Enabled());
+    const float before = eye->GetTransform()->Position().x;
+    const float height = main->PixelSize().y;
+    DragBy(surface, {100, 0});
+    Step(2);
+    EXPECT_NEAR(eye->GetTransform()->Position().x, before - 80 * 2 * 5.4f / height, 0.02f);
+    main->orthographicSize = 8;  // zoomed by the player
+    DestroyNow(touch);
+    EXPECT_FLOAT_EQ(main->orthographicSize, CameraCommon::OrthoSize() > 0 ? CameraCommon::OrthoSize() : 5.4f);
+    if (brain) EXPECT_TRUE(brain->Enabled());
+    DestroyNow(eye);
+    Step();
+  }
+}
+
 }  // namespace
 }  // namespace project

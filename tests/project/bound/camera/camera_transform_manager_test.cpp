@@ -94,6 +94,19 @@ TEST_F(CameraStack, ASizeChangeEasesAlongTheCurveAndStays) {
   EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4);
 }
 
+// With nothing to ease it, a size that a request asks of a manager that is not running is taken at once, and so is
+// the camera's own size once the request goes.
+TEST_F(CameraStack, AManagerThatIsNotRunningSetsTheSizeAtOnce) {
+  manager->SetEnabled(false);
+  const auto close = Request("Close", {}, 3.4f);
+  close->Apply();
+  EXPECT_NEAR(camera->lens.orthographicSize, 3.4f, 1e-4);
+  close->Cancel();
+  EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4);
+  StepSeconds(0.5);
+  EXPECT_NEAR(camera->lens.orthographicSize, 5.4f, 1e-4);
+}
+
 TEST_F(CameraStack, ASceneChangeWhileTheSizeEasesPutsTheCameraBackToItsOwnSize) {
   Request("Close", {}, 3.4f)->Apply();
   StepSeconds(0.125);

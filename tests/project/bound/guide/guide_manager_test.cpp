@@ -18,9 +18,11 @@
 #include "project/bound/guide/guide_scene_manager.h"
 #include "project/bound/story/story_manager.h"
 #include "project/bound/tasks/task_notice.h"
+#include "project/effect/form_effect_for_open.h"
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/fight/sprite_interaction/sprite_outline.h"
 #include "rules/table/guides.schema.h"
+#include "support/binding/screen_test.h"
 #include "support/display/ui_test.h"
 #include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
@@ -361,17 +363,25 @@ TEST_F(Guide, ATargetReachingAFingerFromTheEdgeIsPointedAtFromBeside) {
   manager->finger = pointer->AddComponent<Animator>();
   // The target is 50 high: at the middle it reaches 25 up; 5 above it, its bottom is 20 below the middle.
   const float half = FormManager::Resolution.y / 2;
-  const std::pair<float, float> cases[] = {{0, half - 25}, {5, half - 20}};  // its height, the finger's
+  // On the right the finger points from the target's left, on the left from its right, the talk turned over.
+  const struct {
+    float x, y, finger;
+    Vec2 anchor;
+  } cases[] = {{100, 0, half - 25, {0, 0.5f}},
+               {100, 5, half - 20, {0, 0.5f}},
+               {-100, 0, half - 25, {1, 0.5f}},
+               {-100, 5, half - 20, {1, 0.5f}}};
   int32_t reference = 0;
-  for (const auto& [y, finger] : cases) {
-    SCOPED_TRACE(testing::Message() << "a target at height " << y);
+  for (const auto& [x, y, finger, anchor] : cases) {
+    SCOPED_TRACE(testing::Message() << "a target at " << x << ", " << y);
     fingerRect->SetSizeDelta({20, finger});
-    GuideManager::Show(Target("Target", {100, y, 0}), ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
+    GuideManager::Show(Target("Target", {x, y, 0}), ++reference, kVariable, GuideManager::TouchType::TouchDown, true);
     Step(4);
     ASSERT_TRUE(manager->Visible());
-    EXPECT_EQ(handRect->AnchorMin(), (Vec2{0, 0.5f}));
-    EXPECT_EQ(talk->AnchorMin(), (Vec2{0, 0.5f}));
-    TouchAt({100, y, 0});
+    EXPECT_EQ(handRect->AnchorMin(), anchor);
+    EXPECT_EQ(talk->AnchorMin(), anchor);
+    EXPECT_EQ(talk->LocalScale().x < 0, x < 0);
+    TouchAt({x, y, 0});
     Step(2);
     ASSERT_FALSE(manager->Visible());
   }
@@ -632,6 +642,84 @@ TEST_F(Guide, AMarkOnTheTopEdgeOfTheRegionIsOutsideIt) {
   scene->GetTransform()->SetPosition({0, 0.5f, 0});
   Step(2);
   EXPECT_EQ(shown->GetTransform()->Position(), (Vec3{0, 50, 0}));
+}
+
+/// A guide over targets on the game's own forms, opened as the game opens them.
+class GuideOnForms : public binding::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    FormManager::Resolution = FormManager::ScreenResolution = {1000, 1000};
+    InstallTable<GuideInfoTable>(Format(R"({{"{0}": {{"tid": {0}, "title": 7, "content": [11]}}}})", kGuide));
+    GlobalVariable::Declare(kVariable, Boolean::New(false));
+    manager = AddGuideLayout();
+    Step();
+  }
+  void TearDown() override {
+    FormManager::Resolution = FormManager::ScreenResolution = {};
+    ScreenTest::TearDown();
+  }
+  /// A target of 50 by 50 under `parent`.
+  static Ptr<RectTransform> TargetIn(Ptr<SceneObject> parent) {
+    const Ptr<RectTransform> rect = SceneObject::Create("Target", parent)->FindOrAddComponent<RectTransform>();
+    rect->SetSizeDelta({50, 50});
+    return rect;
+  }
+  /// Opens a form over those open, and gives it back.
+  Ptr<SceneObject> Cover() {
+    Show(R"("Inside": {"components": {}})");
+    return screen;
+  }
+  static void Close(Ptr<SceneObject> form) {
+    FormManager::CloseFormBy([&](Ptr<Form> each) { return Same(each->Owner(), form); });
+  }
+
+  Weak<GuideManager> manager;
+};
+
+TEST_F(GuideOnForms, AnOpeningSlideHoldsTheStepAndTheFormsClicksUntilItEnds) {
+  Show(R"("Panel": {"components": {}})");
+  const Ptr<CanvasRaycaster> clicks = screen->FindComponent<CanvasRaycaster>();
+  const Ptr<SceneObject> panel = Node("Panel");
+  panel->SetActive(false);
+  panel->FindOrAddComponent<RectTransform>()->SetSizeDelta({400, 400});
+  const Ref<FormEffectForOpenAsset> slide = Make<FormEffectForOpenAsset>();
+  slide->duration = 200;
+  const Ptr<FormEffectForOpen> effect =
+      panel->AddComponent<FormEffectForOpen>([&](FormEffectForOpen& each) { each.asset = slide; });
+  const Ptr<RectTransform> target = TargetIn(panel);
+  panel->SetActive(true);
+  GuideManager::Show(target, 1, kVariable, GuideManager::TouchType::TouchDown, true);
+  ASSERT_EQ(GuideManager::Reference(), 1);
+  Step(4);
+  ASSERT_FALSE(effect->Completed());
+  EXPECT_FALSE(clicks->Enabled()) << "the form takes no click while it slides in";
+  EXPECT_FALSE(manager->Visible()) << "the hole would stand where the target is not yet";
+  StepSeconds(1);
+  ASSERT_TRUE(effect->Completed());
+  EXPECT_TRUE(manager->Visible());
+  EXPECT_TRUE(clicks->Enabled());
+}
+
+TEST_F(GuideOnForms, AStepWaitsWhileAnotherFormCoversItsOwnAndHidesWhileOneDoes) {
+  Show(R"("Inside": {"components": {}})");
+  const Ptr<RectTransform> target = TargetIn(screen);
+  const Ptr<SceneObject> first = Cover();
+  GuideManager::Show(target, 1, kVariable, GuideManager::TouchType::Click, true);
+  Step(6);
+  EXPECT_EQ(GuideManager::Reference(), -1) << "not begun under another form";
+  Close(first);
+  Step(6);
+  EXPECT_EQ(GuideManager::Reference(), 1) << "begun once the form on top has gone";
+  ASSERT_TRUE(manager->Visible());
+
+  const Ptr<SceneObject> second = Cover();
+  Step(2);
+  EXPECT_FALSE(manager->Visible()) << "hidden under a form that opens over it";
+  EXPECT_EQ(GuideManager::Reference(), 1) << "the step goes on";
+  Close(second);
+  Step(2);
+  EXPECT_TRUE(manager->Visible());
 }
 
 }  // namespace

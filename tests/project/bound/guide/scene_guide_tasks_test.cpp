@@ -105,6 +105,32 @@ table GuideSceneTable
   TakeErrors();  // the icon's sprite is not in the content
 }
 
+/// A guide to a task not yet taken goes once the task is taken, and does not come back as the task moves on.
+TEST_F(SingletonTest, AGuideToATaskNotTakenGoesOnceItIsTaken) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  5
+table GuideSceneTable
+  1  task=5 state=TaskStatusTypeCode.NOT_ACCEPTED
+)");
+  LogIn();
+  Step();
+  const Ptr<SceneObject> ui = SceneObject::Create("SceneGuides");
+  const Ptr<GuideSceneConfig> config = SceneObject::Create("Icon", ui)->AddComponent<GuideSceneConfig>();
+  const Ptr<GuideSceneManager> scenes =
+      ui->AddComponent<GuideSceneManager>([&](GuideSceneManager& each) { each.guideSceneConfig = config; });
+  Step(2);
+  const Ptr<GuideScene> mark =
+      SceneObject::Create("Mark")->AddComponent<GuideScene>([](GuideScene& each) { each.variableId = FlipGuideId(1); });
+  Step();
+  ASSERT_TRUE(scenes->IconOf(mark)) << "the task is not taken";
+  Push(5, kStart);
+  EXPECT_FALSE(scenes->IconOf(mark));
+  Push(5, kComplete);
+  EXPECT_FALSE(scenes->IconOf(mark));
+  TakeErrors();  // the icon's sprite is not in the content
+}
+
 /// A condition task has no states to change: a guide shown once it is complete comes with the completion that its
 /// counters reach.
 TEST_F(SingletonTest, AGuideForACompleteConditionTaskComesWhenItsCountersAreReached) {
@@ -140,6 +166,7 @@ TEST_F(SingletonTest, AGuideShowsInTheTaskStatesItsRowNames) {
   StartSingletons(R"(
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   5
+  6  type=TaskTypeCode.CONDITION counter_value=[2]
 )");
   Held(5, kStart);
   LogIn();
@@ -158,6 +185,15 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   EXPECT_THAT(shows(5), testing::Contains(Code::OVER)) << "over";
   EXPECT_THAT(shows(5), testing::Not(testing::Contains(Code::NOT_COMPLETED))) << "over";
   EXPECT_EQ(shows(77), (std::vector<int64_t>{Code::NOT_ACCEPTED})) << "a task the player does not have";
+
+  // A condition task, which the player never holds, goes by its counters alone: complete is as good as over.
+  EXPECT_EQ(shows(6), (std::vector<int64_t>{Code::NOT_COMPLETED, Code::NOT_OVER})) << "short of its counters";
+  pb::net_counter_change push;
+  push.set_counter_id(rules::kCatches);
+  push.set_value(2);
+  server.Push(Port::CounterChangeAdd.id, push);
+  Digest();
+  EXPECT_EQ(shows(6), (std::vector<int64_t>{Code::COMPLETED, Code::OVER})) << "its counters reached";
 }
 
 }  // namespace

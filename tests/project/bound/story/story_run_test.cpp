@@ -455,6 +455,27 @@ TEST_F(StoryRun, TaskWaitsAreKeptOncePerPointAndStates) {
   EXPECT_FALSE(StoryManager::CheckTask(6, {TaskState::Over}));
 }
 
+// A point that asks twice for the same task and states is released once: its sequence goes on once.
+TEST_F(StoryRun, APointWaitingTwiceForTheSameStatesIsReleasedOnce) {
+  const auto& sequence =
+      Load(1, "[[" + Point("StoryPointTaskChild", R"("taskId": "3")") + "," +
+                  Point("StoryPointAnimatorParameter",
+                        R"("animatorAsset": "\"crab\"", "parameterName": "\"wave\"", "parameterValue": "true")") +
+                  "]]");
+  const Ptr<CountedStoryAnimator> crab =
+      SceneObject::Create("Crab")->AddComponent<CountedStoryAnimator>([&](CountedStoryAnimator& made) {
+        made.taskId = 1;
+        made.animatorAsset = "crab";
+      });
+  Step(2);
+  m_Manager->DoStoryPoint(sequence[0]);
+  ASSERT_EQ(sequence[0]->WaitTaskId(), 3);
+  m_Manager->WaitTask(3, {TaskState::Over}, sequence[0]);
+  Push(3, kOver);
+  EXPECT_TRUE(sequence[1]->IsOver());
+  EXPECT_THAT(crab->set, testing::ElementsAre("wave")) << "the wave is given once";
+}
+
 TEST_F(StoryRun, ATaskStatePointWithoutASceneFinishesOnceItsTaskHolds) {
   const auto& sequence = Load(5, "[[" + Point("StoryPointTaskState", R"("taskState": "2", "scene": "0")") + "," +
                                      Point("StoryPointTalkChildBegin") + "]]");
@@ -472,6 +493,12 @@ TEST_F(StoryRun, APointAfterTheFirstRunsWithoutWaitingForItsScene) {
   EXPECT_EQ(sequence[1]->WaitSceneId(), 0);
   m_Manager->DoStoryPoint(sequence[0]);
   EXPECT_EQ(sequence[0]->WaitSceneId(), 7) << "no player stands in scene 7";
+
+  // A character's point looks for its scene itself: at the head of a sequence too, it runs at once.
+  const auto& characters = Load(6, "[[" + Point("StoryPointNpcFollowState", R"("npc": "9", "scene": "7")") + "]]");
+  m_Manager->DoStoryPoint(characters[0]);
+  EXPECT_TRUE(characters[0]->IsOver());
+  EXPECT_EQ(characters[0]->WaitSceneId(), 0);
 }
 
 TEST_F(StoryRun, ATaskStatePointWaitsForItsTaskToReachTheState) {
