@@ -333,16 +333,16 @@ class HarmInteract : public HarmEffectsTest {
 };
 
 // A landed hit on a sprite that yields by hand is reported as an interaction, where it was hit; one that yields
-// nothing by hand, or a hit that did not land, is not.
+// nothing by hand, or a hit that does not land, on a withered one, is not.
 TEST_F(HarmInteract, ALandedHitOnASpriteThatYieldsByHandIsReportedAsAnInteraction) {
-  const Ptr<SpriteFight> bush = AddSprite(6, 7), stone = AddSprite(7, 7);
-  bush->Owner()->AddComponent<SpriteUnarmedOutput>();
+  const Ptr<SpriteFight> withered = AddSprite(5, 7), stone = AddSprite(7, 7), bush = AddSprite(6, 7);
+  for (const Ptr<SpriteFight>& each : {withered, bush}) each->Owner()->AddComponent<SpriteUnarmedOutput>();
   StepSeconds(0.1);
+  withered->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{0});
   auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmInteract")");
-  bush->SetPosition({1, 1, 0});
-  Hit(bush);  // not firing: it does not land
   ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
   bush->SetPosition({2, 3, 0});
+  Hit(withered);
   Hit(stone);
   Hit(bush);
   // The first request sent, and the only one: the bush's, where it was last hit.
