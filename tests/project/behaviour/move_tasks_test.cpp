@@ -50,6 +50,60 @@ TEST_F(MoveTasksTest, AChaseFiresTheMoveAbilityAndEndsItWhereTheTargetIs) {
   EXPECT_FALSE(move->FireState());
 }
 
+// A move effect that reached the target while the target went on ends the chase, with its ability, rather than
+// firing again.
+TEST_F(MoveTasksTest, AChaseWhoseMoveEffectArrivedSucceedsAndEndsTheAbility) {
+  const Ptr<SpriteFight> slime = Walker("slime");
+  const Ptr<SpriteAlive> target = AddSprite("target", {-2, 0, 0});
+  const Ptr<Ability> move =
+      AddAbility(slime, 5, {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectForever"});
+  const Ptr<display::BehaviourTree> tree = Run(slime, R"({"$type": "SpriteMoveToTarget", "moveAbilityId": 5})");
+  SetTarget(tree, target);
+  ASSERT_EQ(Tick(tree), TaskStatus::Running);
+  const auto effect = Cast<fight_scene::effect::FightEffectMoveToTarget>(move->Effects()[0]);
+  for (int i = 0; i < 100 && !effect->State(); ++i) {
+    Physics::Step(0.02f);
+    slime->Fight()->Update();
+  }
+  ASSERT_TRUE(effect->State());
+  ASSERT_TRUE(move->FireState()) << "held by its other effect";
+  target->GetTransform()->SetPosition({-3, 0, 0});
+  EXPECT_EQ(Tick(tree), TaskStatus::Success);
+  EXPECT_FALSE(move->FireState());
+}
+
+// Born at 0 and standing at 1, three units from the target at most, and as far from its birth place as allowed.
+TEST_F(MoveTasksTest, AChaseInADistanceFailsOnceTheTargetOrTheBirthPlaceIsTooFar) {
+  struct Case {
+    float targetX, maxDistance;
+    TaskStatus expected;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {3, 1.5f, TaskStatus::Running, "within both"},
+      {4, 1.5f, TaskStatus::Failure, "the target at the stop distance"},
+      {6, 1.5f, TaskStatus::Failure, "the target beyond it"},
+      {3, 1, TaskStatus::Failure, "as far from its birth place as allowed"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const Ptr<SpriteFight> slime = Walker("slime");
+    slime->GetTransform()->SetPosition({1, 0, 0});
+    const Ptr<SpriteAlive> target = AddSprite("target", {each.targetX, 0, 0});
+    const Ptr<Ability> move =
+        AddAbility(slime, 5, {"Fight.Effect.FightEffectMoveToTargetByLine", "Fight.Effect.FightEffectForever"});
+    const Ptr<display::BehaviourTree> tree = Run(slime, Format(R"({{"$type": "SpriteMoveToTargetForNearInDistance",
+        "moveAbilityId": 5, "distance": 0.5, "stopDistance": 3, "maxDistance": {0}}})",
+                                                               each.maxDistance));
+    SetTarget(tree, target);
+    EXPECT_EQ(Tick(tree), each.expected);
+    EXPECT_EQ(move->FireState(), each.expected == TaskStatus::Running) << "a chase given up ends its ability";
+    DestroyNow(tree->Owner());
+    DestroyNow(slime->Owner());
+    DestroyNow(target->Owner());
+  }
+}
+
 TEST_F(MoveTasksTest, AChaseEndsAtOnceForADeadTargetUnlessAllowedAndWithoutAMoveEffect) {
   const Ptr<SpriteFight> slime = Walker("slime");
   const Ptr<SpriteFight> target = AddSprite<SpriteFight>("target", {2, 0, 0});

@@ -177,6 +177,28 @@ TEST_F(OtherShip, AShownTaskCountsAsCompleteFromItsCompleteStateToItsOver) {
   for (const auto& [state, complete] : cases) EXPECT_EQ(Display::IsShownComplete(170 + state), complete) << state;
 }
 
+// A record filed with a uid answers for that uid and for 0; one filed without answers for 0 alone.
+TEST_F(OtherShip, AShownTaskRecordAnswersForItsOwnUidOrForNone) {
+  pb::net_ship_base_info ship = Ship();
+  auto& records = *(*ship.mutable_task_map())[71].mutable_value();
+  for (const auto& [uid, state] : {std::pair<Uid, int32_t>{11, 2}, {12, 5}}) {
+    pb::task& record = *records.Add();
+    record.set_tid(71);
+    record.set_state(state);
+    (*record.mutable_extra())[Task::EXTRA_UID].set_int64_value(uid);
+  }
+  Display::Show(kVisited, true);
+  server.Reply(*Asked(), ship);
+  Await([] { return !Display::IsLoading(); });
+  const std::pair<Uid, int64_t> cases[] = {{0, 2}, {11, 2}, {12, 5}, {13, 0}};
+  for (const auto& [uid, state] : cases) EXPECT_EQ(Display::GetShownTaskState(71, uid), state) << uid;
+  EXPECT_TRUE(Display::IsShownComplete(71, 11));
+  EXPECT_FALSE(Display::IsShownComplete(71, 12)) << "its record is at state 5";
+  EXPECT_EQ(Display::GetShownTaskState(70, 0), 4);
+  EXPECT_EQ(Display::GetShownTaskState(70, 4), 0) << "a record without a uid answers for none but 0";
+  EXPECT_EQ(Display::GetShownTaskState(72, 0), 0);
+}
+
 TEST_F(OtherShip, WhileShownTheRootStandsAsideAndComponentsUnderItSeeTheVisitedPlayer) {
   const Ptr<Component> inside = SceneObject::Create("Inside", shipRoot)->AddComponent<Transform>();
   const Ptr<Component> outside = SceneObject::Create("Outside")->AddComponent<Transform>();

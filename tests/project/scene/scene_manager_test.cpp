@@ -4,7 +4,10 @@
 #include "base/system/clock.h"
 #include "base/system/fresh_start.h"
 #include "binding/renderer/scene_load.h"
+#include "display/camera/camera_brain.h"
+#include "display/camera/virtual_camera.h"
 #include "display/navigation/navigation_modifier.h"
+#include "display/render/components/camera.h"
 #include "orvanta/thread/thread_manager.h"
 #include "project/common.h"
 #include "project/scene/other_player_display_manager.h"
@@ -667,6 +670,41 @@ TEST_F(SceneChoice, AVisitThatEndsAshoreTakesTheShipScenesSpritesOutOfViewAndLoo
   OtherPlayerDisplayManager::Hide();
   RuntimeTest::Settle();
   EXPECT_THAT(left, ElementsAre()) << "aboard, the ship's sprites are the ones in play";
+}
+
+// Aboard, the player stands aside with the own ship while another is shown, and comes back under the camera after.
+TEST_F(SceneChoice, AVisitAboardTakesThePlayerAsideWithTheShipAndGivesTheCameraItBack) {
+  Boot();
+  Settle(SceneCode::SHIP);
+  const Ptr<Component> player = PlayerOf("ship.scene");
+  ASSERT_TRUE(player);
+  player->GetTransform()->SetPosition({2, 3, 0});
+  const Ptr<SceneObject> eye = Camera::Main()->Owner();
+  eye->GetTransform()->SetPosition({0, 0, -10});
+  eye->AddComponent<CameraBrain>();
+  const Ptr<VirtualCamera> camera = SceneObject::Create("Follow", eye)->AddComponent<VirtualCamera>();
+  StepFrames(1);
+  const Ptr<SceneObject> own = SceneObject::Create("Own ship");
+  SceneObject::Create("Visits")->AddComponent<OtherPlayerDisplayManager>([&](OtherPlayerDisplayManager& made) {
+    made.root = own;
+    made.offset = {30, 0};
+  });
+
+  OtherPlayerDisplayManager::Show(9, true);
+  Expect(Cmd::LookupShipBaseInfo);
+  server.Reply(request, pb::net_ship_base_info());
+  Await([] { return !OtherPlayerDisplayManager::IsLoading(); });
+  EXPECT_EQ(own->GetTransform()->Position(), (Vec3{30, 0, 0}));
+  EXPECT_EQ(player->GetTransform()->Position(), (Vec3{32, 3, 0}));
+
+  OtherPlayerDisplayManager::Hide();
+  RuntimeTest::Settle();
+  EXPECT_EQ(own->GetTransform()->Position(), Vec3{});
+  EXPECT_EQ(player->GetTransform()->Position(), (Vec3{2, 3, 0}));
+  EXPECT_TRUE(Same(camera->Follow(), player->GetTransform()));
+  EXPECT_TRUE(Same(camera->LookAt(), player->GetTransform()));
+  StepFrames(1);
+  EXPECT_EQ(eye->GetTransform()->Position(), (Vec3{2, 3, -10})) << "over the player at once";
 }
 
 TEST_F(SceneChoice, EachChangeTakesTheSpritesOfTheSceneLeftOutOfViewOnce) {

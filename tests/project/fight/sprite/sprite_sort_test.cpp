@@ -183,6 +183,26 @@ TEST(SortShapes, CrossingFootprintsThatEndAtOneXAreOrderedAtThatEnd) {
   EXPECT_EQ(SortShape::CompareTransparencySort(b, a), -1);
 }
 
+// The height sort puts the footprint that reaches lower in front; the painter's pass then moves one that it crosses
+// in front of it where the comparison says so, in the full sort as in the re-sort.
+TEST(SortShapes, TheSortMovesAFootprintInFrontOfALowerOneThatPassesBehindIt) {
+  for (const bool byHeight : {true, false}) {
+    SortJob job;
+    job.items.resize(2);
+    job.items[0].shape = Footprint({1, 3}, {4, 3});
+    job.items[0].shape.minY = 3;
+    job.items[1].shape = Footprint({0, 1}, {4, 4});
+    job.items[1].shape.minY = 1;
+    for (SortItem& item : job.items) item.present = {true};
+    job.order = {0, 1};
+    ::project::SpriteSorting::SortAll(job, byHeight);
+    EXPECT_EQ(job.order, (std::vector<size_t>{1, 0})) << byHeight;
+    ASSERT_EQ(job.orders.size(), 2u);
+    EXPECT_EQ(job.orders[0].item, 0u) << "the front one takes the top order";
+    EXPECT_EQ(job.orders[0].order, 31222);
+  }
+}
+
 TEST_F(SpriteSorting, ThePaintersComparison) {
   struct Case {
     Vec3 a, b;

@@ -11,13 +11,17 @@
 #include "orvanta/transaction/transaction_manager.h"
 #include "project/common.h"
 #include "project/fight/fight_fly_text_show.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
 #include "project/fight/sprite/fight_updater.h"
 #include "project/fight/sprite/sprite_fight.h"
 #include "project/fight/sprite/sprite_player.h"
+#include "project/fight/sprite_components/sprite_markers.h"
 #include "project/scene/scene_tid.h"
 #include "project/ui/object_fly_effect.h"
 #include "rules/fight/fight_calculate.h"
+#include "rules/protobuf/net_login.pb.h"
 #include "rules/protobuf/net_scene.pb.h"
+#include "rules/table/dungeons.schema.h"
 #include "rules/table/fight.schema.h"
 #include "support/engine/temp_content.h"
 #include "support/project/fight_stage.h"
@@ -35,8 +39,10 @@ using fight_scene::effect::FightEffect;
 /// Sprites of 5 HP (500 in units of 100) whose attack is 2 a hit; sprite 8 is a mineral point that yields a package.
 class HarmEffectsTest : public GameClientTest {
  protected:
-  void SetUp() override {
-    StartClient({&TypeOf<TransactionManager>()});
+  void SetUp() override { Begin({}); }
+  void Begin(std::vector<const TypeInfo*> singletons) {
+    singletons.push_back(&TypeOf<TransactionManager>());
+    StartClient(singletons);
     InstallTable<FightAttributeTypeTable>(R"({
       "1001001": {"tid": 1001001, "base_value": 100, "calc": 2},
       "1003001": {"tid": 1003001, "base_value": 100, "calc": 1},
@@ -309,6 +315,45 @@ TEST_F(HarmEffectsTest, ACollectionHitIsReportedAndItsReplyApplied) {
   ASSERT_EQ(collected.size(), 3u);
   EXPECT_FALSE(collected[2].first);
   EXPECT_EQ(collected[2].second, 1u);
+}
+
+/// With the scene state of a dungeon, whose sprites may be interacted with without a cached state.
+class HarmInteract : public HarmEffectsTest {
+ protected:
+  static constexpr int64_t kDungeon = 1001130101;
+  void SetUp() override {
+    Begin({&TypeOf<FightPersistenceDataManager>()});
+    InstallTable<DungeonTable>(Format(R"({{"1": {{"tid": 1, "scene": {0}}}}})", kDungeon));
+    Cmd::Login({}, [](const pb::net_login_back&) {});
+    server.Reply(NextRequest(), pb::net_login_back());
+    Drain();
+    SceneObject::Create("Marker")->AddComponent<SceneTid>([](SceneTid& marker) { marker.sceneTid = kDungeon; });
+    FightPersistenceDataManager::Instance()->FlushSceneInfo(kDungeon);
+  }
+};
+
+// A landed hit on a sprite that yields by hand is reported as an interaction, where it was hit; one that yields
+// nothing by hand, or a hit that does not land, on a withered one, is not.
+TEST_F(HarmInteract, ALandedHitOnASpriteThatYieldsByHandIsReportedAsAnInteraction) {
+  const Ptr<SpriteFight> withered = AddSprite(5, 7), stone = AddSprite(7, 7), bush = AddSprite(6, 7);
+  for (const Ptr<SpriteFight>& each : {withered, bush}) each->Owner()->AddComponent<SpriteUnarmedOutput>();
+  StepSeconds(0.1);
+  withered->Fight()->Attr().AttributeMap->SetItem(Code::HP, int64_t{0});
+  auto ability = AbilityWith(R"("$type": "Project.Fight.Effect.FightEffectHarmInteract")");
+  ASSERT_EQ(ability->Fire(Now()), Ability::Status::Success);
+  bush->SetPosition({2, 3, 0});
+  Hit(withered);
+  Hit(stone);
+  Hit(bush);
+  // The first request sent, and the only one: the bush's, where it was last hit.
+  pb::c2s sent = NextRequest();
+  while (sent.cmd() == Cmd::SceneGetInfo.id) sent = NextRequest();  // the scene's state, asked for on entering
+  ASSERT_EQ(sent.cmd(), Cmd::SceneInteract.id);
+  const auto request = ParseMessage<pb::net_scene_interact>(sent.data());
+  EXPECT_EQ(request.scene_id(), kDungeon);
+  EXPECT_EQ(request.sprite_id(), 6);
+  EXPECT_DOUBLE_EQ(request.position().x(), 2);
+  EXPECT_DOUBLE_EQ(request.position().y(), 3);
 }
 
 /// Taking a scene down can destroy its marker before a hit in it has ended: that hit is not reported and nothing is

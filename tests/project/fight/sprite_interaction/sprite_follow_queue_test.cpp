@@ -7,6 +7,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
@@ -82,6 +83,38 @@ TEST_F(FollowQueue, TheFollowerFacesLeftOnlyWhileItWalksLeft) {
   for (const float x : {-0.5f, -1.0f, -1.5f, -2.0f}) Lead({x, 2, 0});
   StepSeconds(1);
   EXPECT_LT(follower->GetTransform()->LocalScale().x, 0) << "leftward";
+}
+
+// Its animator runs while it walks the trail and stands once it has stopped, or once the queue is switched off.
+TEST_F(FollowQueue, TheFollowersAnimatorRunsOnlyWhileItWalks) {
+  engine::TempContent content;
+  content.Write("walk.controller", R"({"parameters": {"Run": "Bool"}, "layers": {"Base": {"states": {"Idle": {}}}}})");
+  const Ptr<QueueSprite> walker = SceneObject::Create("Walker")->AddComponent<QueueSprite>();
+  const Ptr<Animator> shown = walker->Owner()->AddComponent<Animator>();
+  shown->SetController(engine::Assets::Require<AnimatorController>("walk"));
+  const Ptr<Component> queue = binding::AddComponentByName(
+      "Project.Runtime.Function.SpriteFollowQueue",
+      {{"sprite", Any(Weak<Component>(walker))}, {"targetSprite", Any(Weak<Component>(leader))}},
+      SceneObject::Create("Queue"));
+  *static_cast<Weak<Animator>*>(queue->GetTypeInfo().FindField("animator")->In(*queue)) = shown;
+  *static_cast<std::string*>(queue->GetTypeInfo().FindField("isRunning")->In(*queue)) = "Run";
+  Step();
+  leader->SetPosition({0.5f, 0, 0});
+  Step();
+  leader->SetPosition({1, 0, 0});
+  Step();
+  EXPECT_FALSE(shown->GetBool("Run")) << "two points: it stands";
+  leader->SetPosition({1.5f, 0, 0});
+  Step();
+  EXPECT_GT(walker->Position().x, 0.f);
+  EXPECT_TRUE(shown->GetBool("Run"));
+  StepSeconds(2);
+  EXPECT_FALSE(shown->GetBool("Run")) << "stopped near the trail's end";
+  leader->SetPosition({2, 0, 0});
+  Step();
+  ASSERT_TRUE(shown->GetBool("Run"));
+  queue->SetEnabled(false);
+  EXPECT_FALSE(shown->GetBool("Run"));
 }
 
 TEST_F(FollowQueue, AFollowerThatIsNotAwakeYetStandsUntilItWakes) {

@@ -373,6 +373,22 @@ TEST_F(ShipEntities, ShipObjectsInViewGetTheirDetailDisplayOnceAndHiddenOnesMove
   EXPECT_FALSE(Same(loaded[2], deck));
 }
 
+// A detail object destroyed meanwhile no longer counts as the ship object's display: asked again, it gets a new one.
+TEST_F(ShipEntities, AShipObjectWhoseDetailWasDestroyedGetsANewOne) {
+  HoldOutOfView(R"("components": {"ShipDisplayInfo": {"template": "deck"}}, )");
+  ASSERT_EQ(held.loaded.size(), 1u) << "the main ship, in view";
+  const Ptr<SceneObject> main = held.loaded[0]->Parent();
+  DestroyNow(held.loaded[0]);
+  const auto shown =
+      std::ranges::find_if(held.display->EntityMap(), [&](const auto& each) { return each.second.Is(main.Get()); });
+  ASSERT_NE(shown, held.display->EntityMap().end());
+  held.display->LoadDisplay(shown->first, main);
+  Settle();
+  ASSERT_EQ(held.loaded.size(), 2u);
+  EXPECT_TRUE(Same(held.loaded[1]->Parent(), main));
+  EXPECT_EQ(main->ChildCount(), 2) << "its port and the new detail";
+}
+
 TEST_F(ShipEntities, AShipObjectComingIntoViewWaitsForItsDetailWhileAnotherSceneIsShown) {
   HoldOutOfView(R"("components": {"ShipDisplayInfo": {"template": "deck"}}, )");
   ASSERT_EQ(held.loaded.size(), 1u) << "the main ship, in view";

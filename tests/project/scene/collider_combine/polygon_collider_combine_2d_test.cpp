@@ -184,6 +184,30 @@ TEST_F(PolygonColliderCombine, DisablingRaisesAtOnceAndWakesOnlyTheRootComposite
   Settle();
 }
 
+// Enabled again in the scene in front with its outline merged, it regenerates the composite from that outline and says
+// so, without merging the parts anew.
+TEST_F(PolygonColliderCombine, EnabledAgainWithAnOutlineItKeepsItAndRaisesOnceRegenerated) {
+  const Ptr<Combine> combine = MakeCombiner(0);
+  orvanta::AssetManager::Instance()->SetCurrentScene(combine->GetScene()->Path());
+  combine->Owner()->SetActive(true);
+  Step();
+  Settle();
+  Part(combine->Owner(), "A", 3, {Square(0, 0, 1)});
+  combine->Combine();
+  Settle();
+  ASSERT_EQ(combine->OwnCollider()->GetPaths().size(), 1u);
+  Part(combine->Owner(), "Later", 3, {Square(50, 0, 1)});
+  int raised = 0;
+  const Subscription counted = combine->OnCombine.Subscribe([&] { ++raised; });
+  combine->SetEnabled(false);
+  ASSERT_EQ(raised, 1);
+  combine->SetEnabled(true);
+  Settle();
+  EXPECT_EQ(raised, 2);
+  EXPECT_EQ(combine->OwnCollider()->GetPaths().size(), 1u) << "the part added since waits for the next merge";
+  EXPECT_FALSE(combine->Composite()->GetPaths().empty());
+}
+
 // The outlines of the composites under a root named by the children component join the merge, on its layer only.
 TEST_F(PolygonColliderCombine, TheCompositesOfANamedRootOnItsLayerJoinTheMerge) {
   const Ptr<SceneObject> root = SceneObject::Create("Modules");
