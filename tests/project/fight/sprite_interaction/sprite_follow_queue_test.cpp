@@ -1,5 +1,7 @@
 #include "display/animation/animator.h"
+#include "display/animation/animator_controller.h"
 #include "display/render/components/camera.h"
+#include "engine/assets/assets.h"
 #include "engine/scene/transform.h"
 #include "project/common.h"
 #include "project/fight/sprite/fight_updater.h"
@@ -7,6 +9,7 @@
 #include "rules/table/fight.schema.h"
 #include "rules/table/sprites.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/engine/temp_content.h"
 #include "support/orvanta/runtime_fixture.h"
 #include "support/project/fight_stage.h"
 #include "support/rules/fight_attribute_types.h"
@@ -82,6 +85,34 @@ TEST_F(FollowQueue, TheFollowerFacesLeftOnlyWhileItWalksLeft) {
   for (const float x : {-0.5f, -1.0f, -1.5f, -2.0f}) Lead({x, 2, 0});
   StepSeconds(1);
   EXPECT_LT(follower->GetTransform()->LocalScale().x, 0) << "leftward";
+}
+
+// The animator's flag runs while the follower walks, and stops when it stands or the queue is switched off.
+TEST_F(FollowQueue, TheAnimatorRunsOnlyWhileTheFollowerWalks) {
+  const engine::TempContent content;
+  content.Write("walk.controller", R"({"parameters": {"run": "Bool"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  const Ptr<QueueSprite> walker = SceneObject::Create("Walker")->AddComponent<QueueSprite>();
+  const Ptr<Animator> animator = walker->Owner()->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("walk"));
+  const Ptr<Component> queue = binding::AddComponentByName("Project.Runtime.Function.SpriteFollowQueue",
+                                                           {{"sprite", Any(Weak<Component>(walker))},
+                                                            {"targetSprite", Any(Weak<Component>(leader))},
+                                                            {"animator", Any(Weak<Animator>(animator))},
+                                                            {"isRunning", Any(std::string("run"))}},
+                                                           SceneObject::Create("Queue"));
+  Step();
+  for (const float x : {1.f, 2.f, 3.f, 4.f}) Lead({x, 0, 0});
+  ASSERT_GT(walker->Position().x, 0.f);
+  EXPECT_TRUE(animator->GetBool("run"));
+  queue->SetEnabled(false);
+  EXPECT_FALSE(animator->GetBool("run")) << "switched off";
+
+  queue->SetEnabled(true);
+  for (const float x : {5.f, 6.f, 7.f, 8.f}) Lead({x, 0, 0});
+  EXPECT_TRUE(animator->GetBool("run"));
+  StepSeconds(4);
+  EXPECT_FALSE(animator->GetBool("run")) << "stopped behind the leader";
 }
 
 TEST_F(FollowQueue, AFollowerThatIsNotAwakeYetStandsUntilItWakes) {
