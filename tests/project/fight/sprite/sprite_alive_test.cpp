@@ -326,6 +326,12 @@ TEST_F(LivingSprites, ACharacterRecordsTheIslandWhereItWasMetLast) {
     return tids;
   };
   EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3}));
+  const Ptr<SpriteNpc> stranger = AddSprite<SpriteNpc>("stranger", 0, 7);
+  stranger->OnEnterView();
+  const Ref<List<Int64>> first = met->GetItem(int64_t{7});
+  ASSERT_TRUE(first) << "a character met for the first time has a list of its own";
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(Cast<Int64>(first->GetItem(0))->Value(), 3);
   marker->sceneTid = 41;  // a scene row without islands records nothing
   npc->OnExitView();
   npc->OnEnterView();
