@@ -56,9 +56,11 @@ class AnimatorBehaviours : public RuntimeTest {
 TEST_F(AnimatorBehaviours, ParametersAreSetOnEntryAndOnExit) {
   const Ptr<Animator> animator = Run(R"("StateMachineModifyParameterOnEnterForInt": {"parameterName": "n", "value": 4},
       "StateMachineModifyParameterOnExitForFloat": {"parameterName": "x", "value": 0.5},
+      "StateMachineModifyParameterOnEnterForBool": {"parameterName": "boxed", "value": true},
       "SetLayerWeightOnEnter": {"weight": 0})");
   Through(*animator);
   EXPECT_EQ(animator->GetInt("n"), 4);
+  EXPECT_TRUE(animator->GetBool("boxed"));
   EXPECT_EQ(animator->GetFloat("x"), 0);
   EXPECT_EQ(animator->LayerWeight(0), 0);
   Back(*animator);
@@ -115,6 +117,23 @@ TEST_F(AnimatorBehaviours, EachRandomDrawSeedsAGeneratorOfItsOwnFromTheClocksTic
   EXPECT_EQ(animator->GetInt("n"), first) << "the shared generator plays no part";
 }
 
+// Of the controller's two clips, the last is never drawn: every tick draws the first.
+TEST_F(AnimatorBehaviours, ADrawByTheClipsCountLeavesOutTheLastClip) {
+  Clock::SetWallMilliseconds(1'767'225'600'000);
+  const Ptr<Animator> animator =
+      Run(R"("StateMachineModifyParameterRandomByClipsCountOnEnter": {"parameterName": "n"})");
+  ASSERT_EQ(animator->Controller()->Clips().size(), 2u);
+  std::set<int32_t> seen;
+  for (int i = 0; i < 40; ++i) {
+    Clock::Advance(100e-9);
+    animator->SetInt("n", -1);
+    Through(*animator);
+    seen.insert(animator->GetInt("n"));
+    Back(*animator);
+  }
+  EXPECT_EQ(seen, (std::set<int32_t>{0}));
+}
+
 TEST_F(AnimatorBehaviours, AGlobalVariableIsSetWhenItIsDeclared) {
   const int64_t id = 0x7000000000000123;
   const Ref<Boolean> flag = Boolean::New(false);
@@ -138,6 +157,15 @@ TEST_F(AnimatorBehaviours, ASyncedStartStepsByTheClocksPhase) {
   for (const auto& each : cases) {
     EXPECT_NEAR(AnimatorStartSyncStep(each.length, each.now), each.step, 1e-6f) << each.length;
   }
+}
+
+// Entering the synced state steps it by the clock's phase within its length, taken as seconds.
+TEST_F(AnimatorBehaviours, EnteringASyncedStateStepsItToTheClocksPhase) {
+  const Ptr<Animator> animator = Run(R"("AnimatorStartSync": {})");
+  Clock::SetWallMilliseconds(1'000'001'234);
+  Through(*animator);
+  ASSERT_TRUE(animator->CurrentState().Is("B"));
+  EXPECT_NEAR(animator->CurrentState().normalizedTime, 0.4936f / 2.5f, 1e-4f);
 }
 
 TEST_F(AnimatorBehaviours, AFavourRiseFiresTheTriggerOfItsSizeOnceTheRowExists) {

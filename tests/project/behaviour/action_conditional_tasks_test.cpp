@@ -238,6 +238,27 @@ TEST_F(TouchTest, TheNearestTouchedSpriteOfAKindBecomesTheTargetOrAKeptOneStays)
   EXPECT_TRUE(Same(TargetOf(any), farther)) << "the inactive one is passed over";
 }
 
+// A kept target of another kind gives way to the nearest of the kind; an inactive one is chosen only when allowed.
+TEST_F(TouchTest, AKeptTargetOfAnotherKindGoesAndAnInactiveOneIsTakenWhenAllowed) {
+  InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}, "8": {"tid": 8, "type": 4}})");
+  const Ptr<SpriteFight> sprite = Toucher("sprite");
+  Toucher("farther", {1.5f, 0, 0}, 7);
+  const Ptr<SpriteFight> nearer = Toucher("nearer", {-1, 0, 0}, 7);
+  const Ptr<SpriteFight> other = Toucher("other", {0.5f, 0, 0}, 8);
+  Settle();
+  const Ptr<display::BehaviourTree> keeping =
+      Run(sprite, R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3, "workMode": "DontChangeTarget"})");
+  SetTarget(keeping, other);
+  EXPECT_EQ(Tick(keeping), TaskStatus::Success);
+  EXPECT_TRUE(Same(TargetOf(keeping), nearer)) << "touched, but of another type";
+
+  nearer->SetActive(false);
+  const Ptr<display::BehaviourTree> allowing =
+      Run(sprite, R"({"$type": "AssertSpriteTargetTypeNearest", "spriteType": 3, "allowInactive": true})");
+  EXPECT_EQ(Tick(allowing), TaskStatus::Success);
+  EXPECT_TRUE(Same(TargetOf(allowing), nearer));
+}
+
 // A kept target stays while its chooser holds still: the player by its controls, any other sprite by its place.
 TEST_F(TouchTest, AKeptTargetGoesOnceTheChooserHasMoved) {
   InstallTable<SpriteTable>(R"({"7": {"tid": 7, "type": 3}})");

@@ -175,6 +175,29 @@ TEST_F(FurtherTasksTest, TargetConditionsAndTheInteractionVariable) {
     SetTarget(isAim, aimed);
     EXPECT_EQ(Tick(isAim), status) << aim;
   }
+
+  InstallTable<SpriteTable>(R"({"31": {"tid": 31, "type": 3}})");
+  const auto ask = [&](std::string_view json) {
+    const Ptr<display::BehaviourTree> tree = Run(sprite, json);
+    SetTarget(tree, aimed);
+    return Tick(tree);
+  };
+  const struct {
+    bool alive;
+    std::string_view json;
+    TaskStatus status;
+  } cases[] = {
+      {true, R"({"$type": "AssertSpriteTargetType", "spriteType": 3})", TaskStatus::Success},
+      {true, R"({"$type": "AssertSpriteTargetType", "spriteType": 4})", TaskStatus::Failure},
+      {true, R"({"$type": "AssertSpriteTargetAlive", "targetState": true})", TaskStatus::Success},
+      {true, R"({"$type": "AssertSpriteTargetAlive", "targetState": false})", TaskStatus::Failure},
+      {false, R"({"$type": "AssertSpriteTargetAlive", "targetState": false})", TaskStatus::Success},
+      {false, R"({"$type": "AssertSpriteTargetAlive", "targetState": true})", TaskStatus::Failure},
+  };
+  for (const auto& each : cases) {
+    aimed->SetActive(each.alive);
+    EXPECT_EQ(ask(each.json), each.status) << each.json << (each.alive ? " alive" : " down");
+  }
 }
 
 TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {

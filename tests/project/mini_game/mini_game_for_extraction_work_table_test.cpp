@@ -154,6 +154,28 @@ TEST_F(ExtractionMiniGameTest, TheHitEffectTriggersOnAPerfectPressAndOnAProductB
   EXPECT_TRUE(animator->GetBool("提炼成功"));
 }
 
+// The button judges a press as it goes down and shows itself held until it comes up.
+TEST_F(ExtractionMiniGameTest, TheHitButtonPressesAndShowsItselfHeld) {
+  const engine::TempContent content;
+  content.Write("button.controller", R"({"parameters": {"是否按下": "Bool"},
+    "layers": {"Base": {"states": {"Still": {"clip": {"length": 1}}}}}})");
+  const Ptr<display::Image> button = display::AddImage(canvas, "Button", {0, -200}, {100, 100});
+  const Ptr<Animator> animator = button->Owner()->AddComponent<Animator>();
+  animator->SetController(Assets::Require<AnimatorController>("button"));
+  button->Owner()->AddComponent<HitButtonForExtractionWorkTable>([&](HitButtonForExtractionWorkTable& each) {
+    each.miniGame = game;
+    each.animator = animator;
+  });
+  game->LoadJson(std::string(kConfig));
+  Scroll(10);
+  display::PressAt(display::ScreenCenterOf(button));
+  EXPECT_THAT(Heard(), ElementsAre("miss"));
+  EXPECT_TRUE(animator->GetBool("是否按下"));
+  display::ReleaseAt(display::ScreenCenterOf(button));
+  EXPECT_FALSE(animator->GetBool("是否按下"));
+  EXPECT_THAT(Heard(), ElementsAre());
+}
+
 TEST_F(ExtractionMiniGameTest, NoteViewsSpanTheirZonesAndAreReused) {
   game->LoadJson(std::string(kConfig));
   Scroll(10);

@@ -36,7 +36,7 @@ table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   62
 table IslandAreaTable
   1  unlock_task=41 islands=[1, 2]
-  2  unlock_task=42 islands=[3]
+  2  unlock_task=42 islands=[3, 7]
   3  islands=[5]
 table IslandTable
   1  sea_area=10 island_area=1 unlock_condition=31
@@ -45,6 +45,8 @@ table IslandTable
   4  sea_area=30 shutdown=50
   5  sea_area=30 island_area=3
   6  sea_area=30 unlock_condition=62
+  7  sea_area=20 island_area=2 unlock_condition=42
+  8  sea_area=30 shutdown=50 condition=61
 table FacilityTaskExtensionTable
   60
   61
@@ -95,12 +97,13 @@ TEST_F(Islands, EachTaskEventRaisesIslandsThenOpeningsThenTheArea) {
   } cases[] = {
       {31, kOver, {}},
       {41, kOver, {"unlocked 1", "unlocked 2", "opened 1", "opened 2", "area 1"}},
-      {42, kOver, {"unlocked 3", "opened 3", "area 2"}},
+      // 7 waits for the same task as its area: it is unlocked once.
+      {42, kOver, {"unlocked 3", "unlocked 7", "opened 3", "opened 7", "area 2"}},
       {50, kOver, {}},
-      {50, kComplete, {"closed 4"}},
+      {50, kComplete, {"closed 4", "closed 8"}},
       {32, kOver, {"opened 2"}},
       {61, kComplete, {}},
-      {61, kOver, {"facility 61"}},
+      {61, kOver, {"facility 61"}},  // 8 was closed before it could open
       {60, kOver, {}},
   };
   for (const auto& [task, state, expected] : cases) {

@@ -165,6 +165,28 @@ TEST_F(TalkControllerWindow, AWindowClosedOnTheLastLineFinishesIt) {
   EXPECT_THAT(over, ElementsAre(20));
 }
 
+// Only the last line of a chain is finished by closing, and only once: one that leads on, or one finished already,
+// asks the server nothing more.
+TEST_F(TalkControllerWindow, AWindowClosedBeforeOrAfterTheLastLineFinishesNothingMore) {
+  auto& server = static_cast<ScriptedTalks&>(*TalkManager::ExternalAction);
+  server.server = true;
+  ASSERT_TRUE(Controller().EnterStartTalkId(1));
+  ASSERT_EQ(Controller().GetCurrentTalk(), 10);
+  FormManager::Close("talk");
+  Settle();
+  EXPECT_TRUE(server.requested.empty()) << "a line that leads on";
+
+  ASSERT_TRUE(FormManager::Open("talk"));
+  Settle();
+  ASSERT_TRUE(Controller().EnterGeneralStartTalk(1));
+  Controller().OverTalk();
+  Settle();
+  FormManager::Close("talk");
+  Settle();
+  EXPECT_THAT(server.requested, ElementsAre(20)) << "asked for once, by the finish";
+  EXPECT_TRUE(over.empty());
+}
+
 TEST_F(TalkControllerLogin, ALostLoginClosesTheWindowAndFinishesNothing) {
   ASSERT_FALSE(DataSyncManager::Instance()->LoginSuccess());
   EXPECT_TRUE(Controller().EnterGeneralStartTalk(1));

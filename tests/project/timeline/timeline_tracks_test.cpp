@@ -282,6 +282,24 @@ TEST_F(TimelineTracks, ABehaviourTreeTrackRunsTheTreeOnATieAndAtTheStop) {
     EXPECT_NE(error.find("FightAttributeTypeTable"), std::string::npos) << error;
 }
 
+// Reals add by their weights and take the integer out of exactness; text is left to the caller; an empty value only
+// opens its entry, which reads as nothing of a type it cannot be.
+TEST(TimelineBlend, RealsBlendByWeightTextIsRefusedAndAnEmptyValueOnlyOpensItsEntry) {
+  TimelineBlendMap map;
+  EXPECT_TRUE(map.Add(1, Any(int64_t{4}), 0.5f));
+  EXPECT_TRUE(map.Add(1, Any(2.0), 0.25f));
+  const TimelineBlendMap::Entry& mixed = map.Entries().At(1);
+  EXPECT_EQ(mixed.As(typeid(double)).Get<double>(), 2.5);
+  EXPECT_EQ(mixed.As(typeid(int64_t)).Get<int64_t>(), 2) << "rounded half to even";
+  EXPECT_TRUE(mixed.As(typeid(bool)).Get<bool>());
+  EXPECT_FALSE(map.Add(2, Any(std::string("x")), 1));
+  EXPECT_FALSE(map.Entries().Contains(2));
+  EXPECT_TRUE(map.Add(3, Any(), 1));
+  ASSERT_TRUE(map.Entries().Contains(3));
+  EXPECT_EQ(map.Entries().At(3).count, 0);
+  EXPECT_FALSE(map.Entries().At(3).As(typeid(std::string)).HasValue());
+}
+
 TEST_F(TimelineTracks, TheDominantKeyWeighsMostTogetherAndATieKeepsTheFirst) {
   const auto pick = [](std::vector<std::pair<int, float>> keyed) {
     std::vector<MixerInput> inputs;

@@ -1,5 +1,7 @@
 #include "project/ui/object_fly_effect.h"
+#include "display/render/components/camera.h"
 #include "engine/scene/transform.h"
+#include "forms/form/form_manager.h"
 #include "orvanta/asset/asset_manager.h"
 #include "orvanta/time/time.h"
 #include "project/common.h"
@@ -64,6 +66,38 @@ TEST_F(ObjectFlyEffectTest, AFlyObjectGoesToTheReceptorOfItsKeyAlone) {
   coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) { each.receptorKey = "bag"; });
   StepFrames(1);
   EXPECT_FALSE(coin) << "it was at the bag, and the chest does not take it";
+}
+
+// A receptor in the interface is placed in the design's pixels about the middle: the object flies to the world point
+// that the main camera shows there. Without a design size the receptor's own place counts.
+TEST_F(ObjectFlyEffectTest, AReceptorInTheInterfaceIsReachedWhereTheCameraShowsIt) {
+  const Vec2 resolution = FormManager::Resolution, screen = FormManager::ScreenResolution;
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(Camera::kMainTag));
+  view->GetTransform()->SetPosition({10, 0, 0});
+  const Ptr<Camera> camera = view->AddComponent<Camera>();
+  SceneObject::Create("Bag")->AddComponent<ObjectFlyEffectReceptor>([](ObjectFlyEffectReceptor& each) {
+    each.templates = {"bag"};
+    each.isUICoordinates = true;
+  });
+  const auto fly = [] {
+    const Weak<SceneObject> coin = SceneObject::Create("Coin");
+    coin->AddComponent<ObjectFlyEffect>([](ObjectFlyEffect& each) {
+      each.receptorKey = "bag";
+      each.flyVelocity = 4;
+    });
+    StepFrames(1, 0.25);
+    return coin;
+  };
+  FormManager::Resolution = FormManager::ScreenResolution = camera->PixelSize();
+  const Weak<SceneObject> coin = fly();
+  ASSERT_TRUE(coin) << "the middle of the design is the camera's, 10 away";
+  EXPECT_NEAR(coin->GetTransform()->Position().x, 1, 1e-3);  // f = 4 x 0.25 / 10
+  DestroyNow(coin.Lock());
+
+  FormManager::Resolution = {};
+  EXPECT_FALSE(fly()) << "at the receptor's own place already";
+  FormManager::Resolution = resolution, FormManager::ScreenResolution = screen;
 }
 
 }  // namespace

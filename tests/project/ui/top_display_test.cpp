@@ -100,6 +100,16 @@ TEST_F(TopBar, AShorterListIsRewrittenInPlace) {
   EXPECT_TRUE(Same(list->GetItem(0), first));
 }
 
+// A bar that goes takes its shown currencies with it, and the requests made meanwhile show nothing.
+TEST_F(TopBar, ABarThatGoesEmptiesItsListAndHearsNoMore) {
+  File(kMerge, {1, 2});
+  ASSERT_THAT(Shown(), ElementsAre(2, 1));
+  DestroyNow(Node("Bar"));
+  EXPECT_TRUE(Shown().empty());
+  File(kMerge, {3});
+  EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(TopBar, ARequestRecycledTwiceIsReportedAndPooledOnce) {
   const Ref<Info> info = Info::New();
   info->Recycle();

@@ -108,6 +108,9 @@ TEST(Geometry, Boundaries) {
   const std::vector<Vec2i> cells{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   EXPECT_TRUE(Polygons::IsInInner(cells, {0, 0}));
   EXPECT_FALSE(Polygons::IsInInner(cells, {10, 5}));
+  const std::vector<Vec2i> tilted{{-2, 1}, {7, 3}, {4, 9}};
+  EXPECT_EQ(Polygons::GetRangeX(tilted), (Vec2i{-2, 7}));
+  EXPECT_EQ(Polygons::GetRangeY(tilted), (Vec2i{1, 9}));
 
   EXPECT_FALSE(Polygons::IsCross(kSquare, {4, 4}, {5, 6}));
   EXPECT_TRUE(Polygons::IsCrossLine(kSquare, {4, 4}, {5, 6}));

@@ -239,6 +239,24 @@ TEST_F(GameLimitsTest, AttributeWatchesEndOrReleaseTheirEffectWhenTheWholeListHo
   EXPECT_FALSE(EffectOf(fight)->FireState()) << "a change that leaves the attribute absent ends the effect";
   fight->Dispose();
 
+  auto present = FightWith(
+      Format(R"("$type": "Project.Fight.Limit.FightLimitAbortAttributeExist", "attributes": [{0}, {1}])", kA, kB));
+  EffectOf(present)->Fire(Now());
+  Set(present, kA, 1);
+  EXPECT_TRUE(EffectOf(present)->FireState()) << "only one of the two is present";
+  Set(present, kB, 3);
+  EXPECT_FALSE(EffectOf(present)->FireState());
+  present->Dispose();
+
+  // Released under an ability at rest, the effect rests too.
+  auto resting =
+      FightWith(Format(R"("$type": "Project.Fight.Limit.FightLimitWaitAttributeExist", "attributes": [{0}])", kA));
+  ASSERT_FALSE(AbilityOf(resting)->FireState());
+  ASSERT_FALSE(EffectOf(resting)->FireState());
+  Set(resting, kA, 1);
+  EXPECT_FALSE(EffectOf(resting)->FireState());
+  resting->Dispose();
+
   // The released effect rests under its ability, which fires: it fires again at once.
   auto waiting = FightWith(
       Format(R"("$type": "Project.Fight.Limit.FightLimitWaitAttributeExist", "attributes": [{0}, {1}])", kA, kB));

@@ -147,6 +147,22 @@ TEST_F(WearLimitsTest, TheLimitsFindTheWornItemAndTestIt) {
   }
 }
 
+/// The tool that the limit finds worn carries its attributes; once the property names none, they come off again.
+TEST_F(WearLimitsTest, AUtensilLimitPutsTheWornToolOnAndTakesItOffWithTheProperty) {
+  Own({{kSword, 1}});
+  Wear(kSword);
+  auto ability = FightWith(R"("$type": "Project.Fight.Limit.FightLimitWearUtensil", "utensilType": 60)");
+  EXPECT_TRUE(Check(ability));
+  EXPECT_EQ(Base(Code::ATTACK), 230);
+  EXPECT_TRUE(Same(player->Resource, ResourceManager::Instance()->GetResourceByTid(kSword, kEquipment)));
+  OnWorker([&] { Subject()->DynamicPropertyMap()->DelItem(kWorn); });
+  EXPECT_FALSE(Check(ability));
+  EXPECT_EQ(Base(Code::ATTACK), 200);
+  EXPECT_FALSE(player->Resource);
+  ability->DoDispose();
+  ability->RemoveFromTarget();
+}
+
 /// While a ball is worn, the player wears the ball and carries the attributes of the toolkit loaded into it.
 TEST_F(WearLimitsTest, AToolBallCarriesTheToolkitInside) {
   Own({{kBall, 1}, {kKit, 1}, {kSeed, 1}, {kSword, 1}});
@@ -163,6 +179,8 @@ TEST_F(WearLimitsTest, AToolBallCarriesTheToolkitInside) {
   const auto load = [&](Tid inner) {
     OnWorker([&] { ball->SetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID, UidOf(inner, kBallSpace)); });
   };
+  OnWorker([&] { ball->SetExtra(logic::ResourcePropertyCode::INCLUDED_RES_UID, int64_t{999}); });
+  EXPECT_FALSE(checked()) << "loaded with an item that is not in the ball's space";
   load(kSeed);
   EXPECT_TRUE(checked()) << "a ball loaded with another item passes too";
   EXPECT_TRUE(Same(player->Resource, ball));

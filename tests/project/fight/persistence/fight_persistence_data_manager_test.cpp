@@ -103,10 +103,10 @@ table DungeonTable
     });
   }
 
-  int64_t Durability() {
-    return OnWorker([] {
-      const Ref<Int64> shown = Cast<Int64>(ResourceManager::Instance()->GetResource(kAxeUid)->GetExtra(
-          tarnwick::table::ResourcePropertyCode::DURABILITY));
+  int64_t Durability(Uid uid = kAxeUid) {
+    return OnWorker([uid] {
+      const Ref<Int64> shown = Cast<Int64>(
+          ResourceManager::Instance()->GetResource(uid)->GetExtra(tarnwick::table::ResourcePropertyCode::DURABILITY));
       return shown ? shown->Value() : -1;
     });
   }
@@ -917,6 +917,23 @@ TEST_F(SceneState, DurabilityIsTakenOffOncePerUseUntilTheServerSettlesIt) {
   scenes->PreSub(7), scenes->PreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7), scenes->CancelPreSub(7);
   EXPECT_THAT(counts, ElementsAre(1, 2, 1, 0));
   EXPECT_EQ(scenes->GetPreSub(7), 0);
+}
+
+// A tool whose durability the server told before it reached the backpack shows it, less the uses still pending;
+// one the server told nothing of shows none.
+TEST_F(SceneState, AToolThatArrivesAfterItsDurabilityShowsItLessThePendingUses) {
+  constexpr Uid kToldUid = 8, kUntoldUid = 9;
+  scenes->SetResourceDurability(kToldUid, 20);
+  scenes->PreSubDurability(kToldUid, 2);
+  Settle();
+  for (const Uid uid : {kToldUid, kUntoldUid}) {
+    const Ref<Resource> tool = Resource::New(uid, kAxe, 1);
+    OnWorker([&] { ResourceManager::Instance()->GetResourceContainer(kBackpack)->AddResource(kBackpack, tool); });
+    TaskHandleAutoComplete::ResourceAddEvent.Raise(kBackpack, tool);  // as the task watcher tells of it
+  }
+  Settle();
+  EXPECT_EQ(Durability(kToldUid), 18);
+  EXPECT_EQ(Durability(kUntoldUid), -1);
 }
 
 TEST_F(SceneState, AManagerShutDownHearsNoMoreOfScenesOrResources) {

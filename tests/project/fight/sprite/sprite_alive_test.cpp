@@ -1,6 +1,8 @@
 #include "project/fight/sprite/sprite_alive.h"
 #include "project/common.h"
 
+#include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "orvanta/task/task.h"
 #include "orvanta/utility/base_utility.h"
 #include "project/base/global_variable.h"
 #include "project/fight/sprite/global_variable_serialization.h"
@@ -324,6 +326,12 @@ TEST_F(LivingSprites, ACharacterRecordsTheIslandWhereItWasMetLast) {
     return tids;
   };
   EXPECT_EQ(islands(), (std::vector<int64_t>{5, 3}));
+  const Ptr<SpriteNpc> stranger = AddSprite<SpriteNpc>("stranger", 0, 7);
+  stranger->OnEnterView();
+  const Ref<List<Int64>> first = met->GetItem(int64_t{7});
+  ASSERT_TRUE(first) << "a character met for the first time has a list of its own";
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(Cast<Int64>(first->GetItem(0))->Value(), 3);
   marker->sceneTid = 41;  // a scene row without islands records nothing
   npc->OnExitView();
   npc->OnEnterView();
@@ -349,6 +357,30 @@ TEST_F(LivingSprites, ADungeonEntranceIsAvailableByItsRow) {
         });
     EXPECT_EQ(entrance->Available(), each.available) << each.dungeon;
   }
+}
+
+// An entrance that waits for its condition task opens when that task is over, and says so once.
+TEST_F(LivingSprites, ADungeonEntranceOpensWhenItsConditionTaskIsOver) {
+  InstallTable<DungeonTable>(R"({"3": {"tid": 3, "condition": 77}})");
+  const Ptr<SpriteDungeonEntrance> entrance =
+      SceneObject::Create("entrance")->AddComponent<SpriteDungeonEntrance>([](SpriteDungeonEntrance& made) {
+        made.dungeonTid = 3;
+      });
+  ASSERT_FALSE(entrance->Available());
+  std::vector<bool> heard;
+  const Subscription told =
+      entrance->AvailableChangeEvent.Subscribe([&](bool available) { heard.push_back(available); });
+  const auto change = [](Tid task, TaskState state) {
+    TaskHandleAutoComplete::TaskStateChangeEvent.Raise(Task::New(task, state), TaskState::Start, state);
+  };
+  change(78, TaskState::Over);
+  change(77, TaskState::Complete);
+  EXPECT_FALSE(entrance->Available());
+  EXPECT_TRUE(heard.empty());
+  change(77, TaskState::Over);
+  EXPECT_TRUE(entrance->Available());
+  change(77, TaskState::Over);
+  EXPECT_THAT(heard, testing::ElementsAre(true));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "binding/provider/general/reference.h"
 #include "binding/provider/storage/storage.h"
+#include "display/render/bitmap.h"
+#include "display/render/components/sprite_renderer.h"
+#include "display/render/texture.h"
 #include "display/ui/rect_transform.h"
 #include "forms/form/form.h"
 #include "forms/form/form_manager.h"
@@ -24,6 +27,19 @@ TEST_F(SmallComponents, AnIslandMarkerWithoutALineAndAMissingMarkerRegisterNothi
   SailingLineAcceptor::Register(line, marker);
   ASSERT_TRUE(SailingLineAcceptor::AcceptorsOf(line));
   EXPECT_EQ(SailingLineAcceptor::AcceptorsOf(line)->size(), 1u);
+}
+
+// The target is scaled so that the sprite's picture, whatever its pixels, is 100 by 100; without a picture it stays.
+TEST_F(SmallComponents, AResourceSpriteIsScaledToAHundredByAHundred) {
+  const auto scaled = [](Ref<Sprite> sprite) {
+    const Ptr<SceneObject> object = SceneObject::Create("Icon");
+    object->AddComponent<SpriteRenderer>()->sprite = sprite;
+    const Ptr<Transform> target = SceneObject::Create("Target")->GetTransform();
+    object->AddComponent<SpriteResourceScale>([&](SpriteResourceScale& made) { made.transform = target; });
+    return target->LocalScale();
+  };
+  EXPECT_EQ(scaled(Make<Sprite>(Make<Texture>(Bitmap::Filled(20, 50, Rgba32{255, 0, 0, 255})))), (Vec3{5, 2, 0}));
+  EXPECT_EQ(scaled(nullptr), (Vec3{1, 1, 1}));
 }
 
 class FishingResult : public forms::FormTest {};
