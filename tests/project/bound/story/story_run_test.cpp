@@ -415,6 +415,17 @@ TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
   StoryPlayableDirectorPlay::ResetPlaying();
 }
 
+// A component without a director has nothing to play: the point does not wait on it.
+TEST_F(StoryRun, ATimelinePointWhoseComponentHasNoDirectorFinishesAtOnce) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "]]");
+  const Ptr<StoryPlayableDirectorPlay> story = SceneObject::Create("Story")->AddComponent<StoryPlayableDirectorPlay>();
+  Cast<StoryPointTimeline>(sequence[0])->SetComponent(story);
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver());
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
+}
+
 // A timeline point with no end point after it waits for its own timeline, through a routine of the component that
 // plays it: once that component is gone, nothing finishes the point.
 TEST_F(StoryRun, ATimelinePointWaitsForItsTimelineWhileItsComponentLives) {
