@@ -391,5 +391,32 @@ TEST_F(TalkRenderers, FunctionButtonsWaitForThePrintAndThoseLoadedAfterItShow) {
   EXPECT_EQ(shown(), 1);
 }
 
+// With a printer in the talk window the player's options wait for the line to be printed.
+TEST_F(TalkRenderers, WithAPrinterThePlayersOptionsWaitForTheLineToBePrinted) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Row": {"components": {"RectTransform": {}}}, "Current": {"components": {"DPStorageForInt64": {}}},
+      "Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "targetText": "/Text"}, "RTEventListener": {"dataRenderer": "."}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Current",
+        "printerEffect": "/Printer"}}},
+      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(Part<DRRichTextUITypePrinterEffectForString>("Printer").State(), State::Printing);
+  for (const int64_t talk : {20, 21}) Part<DPStorageForList>("Options").Add(Int64::New(talk));
+  Settle();
+  EXPECT_THAT(ShownOptions(row), testing::IsEmpty()) << "the line is still printed";
+  Part<DRRichTextUITypePrinterEffectForString>("Printer").CompletePrinter();
+  Settle();
+  EXPECT_THAT(ShownOptions(row), ElementsAre(20, 21));
+}
+
 }  // namespace
 }  // namespace project
