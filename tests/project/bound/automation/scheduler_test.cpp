@@ -2,6 +2,7 @@
 #include "base/system/clock.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
 #include "project/common.h"
+#include "project/fight/persistence/fight_persistence_data_manager.h"
 
 namespace project {
 namespace {
@@ -477,6 +478,26 @@ TEST_F(TaskList, ABlockOfDelaysIsPaidBeforeItsFirstStepAndStartsAreAnnouncedEach
   StepSeconds(1);
   Step(2);
   EXPECT_EQ(starts, 3);  // the run of the first step, and the start of the next pass
+}
+
+// Resources dropped in a scene wake, on the worker, the tasks that wait for that scene's drops, and no others.
+TEST_F(TaskList, ADropInASceneWakesTheTasksWaitingOnThatScene) {
+  LogInAt(std::nullopt);
+  const Ref<AutomationTask> task = Listed("a", Now());
+  ScriptStep::s_Run = [](AutomationTask&) {
+    Ref<StepResultInfo> result = StepResultInfo::Failure();
+    result->AddFreezeData(FreezeType::SceneResDrop, 5);
+    return result;
+  };
+  Step(3);
+  ASSERT_TRUE(Scheduler().IsTaskFreezing(task));
+  ScriptStep::s_Run = [](AutomationTask&) { return StepResultInfo::Ignore(); };
+  FightPersistenceDataManager::OnSceneResourceDrop.Raise(6, {}, 0, 0);
+  Step(3);
+  EXPECT_TRUE(Scheduler().IsTaskFreezing(task)) << "another scene's";
+  FightPersistenceDataManager::OnSceneResourceDrop.Raise(5, {}, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Scheduler().IsTaskFreezing(task); }));
+  OnWorker([&] { Scheduler().StopTask(task); });
 }
 
 }  // namespace

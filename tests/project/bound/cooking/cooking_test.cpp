@@ -3,6 +3,7 @@
 #include "project/common.h"
 #include "rules/table/counters.schema.h"
 #include "support/binding/binding_test.h"
+#include "support/project/singleton_fixture.h"
 #include "support/rules/game_logic_test.h"
 
 namespace project {
@@ -122,6 +123,26 @@ TEST_F(Cooking, TheCookBookLevelAndItsBonusLevels) {
   EXPECT_EQ(Shown<Int64>(inLevel), 50);
   EXPECT_EQ(Shown<Int64>(span), 200);
   EXPECT_EQ(Dump(AddBound("DPCookingBookBonusList")->Value()), "[2]");
+}
+
+// The unlocked major-ingredient types are listed as the login holds them, and each one unlocked later is added.
+TEST_F(SingletonTest, TheUnlockedIngredientTypesGrowAsMoreUnlock) {
+  StartSingletons(R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1
+table FoodMajorIngredientTypeTable
+  11  unlock_task=0
+  12  unlock_task=1
+)");
+  Held(1, kStart);
+  LogIn();
+  Step();
+  const auto types = binding::AddBound("Project.Tarnwick.DataProvider.DPCookingUnlockedMajorIngredientTypeList");
+  EXPECT_THAT(binding::NumbersOf(types), testing::ElementsAre(11));
+  const Ptr<Object> list = types->Value();
+  Push(1, kOver);
+  EXPECT_THAT(binding::NumbersOf(types), testing::ElementsAre(11, 12));
+  EXPECT_TRUE(Same(types->Value(), list)) << "added to, not built anew";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ table SkinStoreTable
   6  skin="suit" skin_part=SkinPartCode.SUIT
   7  skin="cap" skin_part=SkinPartCode.BODY
   8  skin="" skin_part=SkinPartCode.SUIT
+  9  skin="gown" skin_part=SkinPartCode.BODY
 )");
     WriteLook(content);
     BindingTest::SetUp();
@@ -80,6 +81,31 @@ TEST_F(PlayerSkinOnAForm, ASuitThatNamesNoSkinStillTakesThePartsOff) {
   Wear(suit, 6);
   Wear(suit, 8);  // keeps the suit it wore
   EXPECT_EQ(LookOf(*figure), "suit suit suit");
+}
+
+// A part's source rebuilt with another value dresses the figure again at once; a skin the skeleton lacks keeps what
+// was worn and says so.
+TEST_F(PlayerSkinOnAForm, ARebuiltSourceRedressesAndAMissingSkinKeepsThePiece) {
+  const Ptr<binding::GivenProvider> given = binding::Given(Int64::New(5));
+  const Ptr<display::UISkeleton> other = SceneObject::Create("Other")->AddComponent<display::UISkeleton>(
+      [](display::UISkeleton& made) { made.SetData(engine::Assets::Require<display::SkeletonData>("look")); });
+  const auto dressing = binding::AddBound<DataRenderer>(
+      "Project.Tarnwick.DataRenderer.DRSkeletonGraphicPlayerSkin",
+      {{"bodyDataProvider", Ptr<binding::DataProvider>(given)}, {"defaultHeadSkinName", std::string("cap")}},
+      other->Owner());
+  dressing->OpenEventListen();
+  WaitUntil([&] { return dressing->Initialized(); });
+  dressing->Do();
+  StepFrames(3);
+  ASSERT_EQ(ShownIn(*other, kBodySlot), "shirt");
+  given->Give(Int64::New(2));
+  StepFrames(3);
+  EXPECT_EQ(ShownIn(*other, kBodySlot), "body") << "body1 shows the plain body";
+
+  Wear(body, 5);
+  Wear(body, 9);
+  EXPECT_EQ(ShownIn(*figure, kBodySlot), "shirt");
+  EXPECT_EQ(TakeErrors().size(), 1u);
 }
 
 }  // namespace

@@ -74,6 +74,18 @@ TEST_F(BagDots, TheBagShowsKindsNeverSeenAndClearsThemByKind) {
   EXPECT_EQ(entry->RedDotState(), State::Weak);
 }
 
+// A stack used up leaves the tab, and its dot with it.
+TEST_F(BagDots, AStackUsedUpTakesItsDotOutOfTheTab) {
+  LogIn({{kCarrot, 5}, {kPumpkin, 1}});
+  RedDotBagResIsNew::MarkResourceAcquired(kCarrot);
+  ASSERT_EQ(Backpack()->ChdNodes().size(), 2u);
+  ASSERT_EQ(Backpack()->RedDotState(), State::Weak) << "the pumpkin is new";
+  ASSERT_TRUE(OnWorker([&] { return Inventory().Change(0, {.delTidList = {kPumpkin}}); }));
+  Settle();
+  EXPECT_EQ(Backpack()->ChdNodes().size(), 1u);
+  EXPECT_EQ(Backpack()->RedDotState(), State::None);
+}
+
 TEST_F(BagDots, FormulaSlotsAreStrongAndNodesOfNothingDoNotExist) {
   LogIn({{kPlan, 1}});
   EXPECT_EQ(RedDotResInBag::Get(1)->RedDotState(), State::Strong);

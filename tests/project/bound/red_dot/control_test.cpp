@@ -1,12 +1,14 @@
 #include "base/system/fresh_start.h"
 #include "display/ui/graphics/image.h"
 #include "orvanta/thread/thread_manager.h"
+#include "project/bound/red_dot/bag.h"
 #include "project/bound/red_dot/new_items.h"
 #include "project/bound/red_dot/red_dot_control.h"
 #include "project/bound/red_dot/red_dot_data_manager.h"
 #include "project/common.h"
 #include "rules/table/resource.schema.h"
 #include "support/binding/screen_test.h"
+#include "support/rules/game_resources.h"
 
 namespace project {
 namespace {
@@ -224,6 +226,49 @@ TEST_F(SeedDots, ASeedShowsByItsTidOrItsResourceUntilSeen) {
   EXPECT_EQ(Shown("ByTid"), State::None);
   EXPECT_EQ(Shown("ByStack"), State::None);
   EXPECT_FALSE(On("ByStack/Weak"));
+}
+
+/// Two stacks in the bag: carrots (uid 1) and a compass (uid 2), neither seen yet.
+class BagSlotDots : public RedDotControls {
+ protected:
+  void SetUp() override {
+    InstallGameContent(std::string(kInventoryContent) + R"(
+table ResourceTable  db_type=2
+  10  type=[4]
+  11  type=[ResourceTypeCode.COMPASS]
+)");
+    rules = InstallGameResources();
+    content.Write("form_root.template",
+                  R"({"components": {"FormRoot": {}, "CanvasRaycaster": {}, "EventSystem": {}}})");
+    AssetManager::InstantiateAsset("form_root");
+    FormManager::LoadThroughAssetManager();
+    StartLogic<AssetManager, FormManager, TransactionManager, ResourceManager, RedDotDataManager>();
+    OnWorker([] { LogInInventory({{10, 1}, {11, 1}}); });
+    Settle();
+  }
+  State Shown(std::string_view path) const {
+    return Node(path)->FindComponent<RedDotControlDataRenderingBase>()->state();
+  }
+  static Ref<Resource> Stack(Uid uid) { return ResourceManager::Instance()->GetResource(uid); }
+
+  std::shared_ptr<ResourceImplement> rules;
+};
+
+// A bag slot shows the dot of the stack it is given, and follows another stack given later.
+TEST_F(BagSlotDots, ASlotShowsTheDotOfTheStackItHolds) {
+  Show(R"("Slot": {"components": {"DPStorageForAny": {}, "RDCResInBag": {"dpResource": ":DPStorageForAny",
+                                                                        "controlComponents": ["Weak:Image"]}},
+                   "children": {"Weak": {"components": {"Image": {"enabled": false}}}}})");
+  Part<DPStorage>("Slot").SetValue(Stack(1));
+  Settle();
+  EXPECT_EQ(Shown("Slot"), State::Weak);
+  EXPECT_TRUE(On("Slot/Weak"));
+  RedDotBagResIsNew::MarkResourceAcquired(10);
+  Settle();
+  EXPECT_EQ(Shown("Slot"), State::None);
+  Part<DPStorage>("Slot").SetValue(Stack(2));
+  Settle();
+  EXPECT_EQ(Shown("Slot"), State::Strong) << "the compass's own dot";
 }
 
 }  // namespace

@@ -57,6 +57,31 @@ TEST_F(MarkOldRenderers, EachTellsItsSetWhatWasSeenAndNothingWithoutAValue) {
   }
 }
 
+// These look the tid up first: one that the tables lack is left as it was.
+TEST_F(MarkOldRenderers, ThoseThatCheckMarkOnlyATidOfTheirTable) {
+  InstallGameContent(R"(
+table ResourceTable
+  7
+table WorldBookTable
+  7)");
+  const MarkCase cases[] = {
+      Case<RedDotBagResIsNew>("DRMarkResourceAcquired", "dpResourceTid", true),
+      Case<RedDotWorldBookIsNew>("DRMarkWorldBookOld", "dpBookTid", false),
+  };
+  constexpr Tid kUnlisted = 8;
+  for (const MarkCase& each : cases) {
+    SCOPED_TRACE(each.renderer);
+    if (!each.seen) each.record(kTid), each.record(kUnlisted);
+    const auto listed = AddBound<DataRenderer>(each.renderer, {{each.input, Given(Int64::New(kTid))}});
+    const auto unlisted = AddBound<DataRenderer>(each.renderer, {{each.input, Given(Int64::New(kUnlisted))}});
+    Step();
+    unlisted->Do();
+    EXPECT_NE(each.recorded(kUnlisted), each.seen);
+    listed->Do();
+    EXPECT_EQ(each.recorded(kTid), each.seen);
+  }
+}
+
 TEST_F(MarkOldRenderers, TheBillboardEntriesAreSeenOnce) {
   AddBound<DataRenderer>("DRMarkBillboardLevelOld")->Do();
   EXPECT_TRUE(RedDotForBillboardLevelEntry::IsRecorded(0));

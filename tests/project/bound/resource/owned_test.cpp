@@ -91,5 +91,26 @@ TEST_F(OwnedTids, AStorageUnlockedAddsWhatItHolds) {
   EXPECT_THAT(NumbersOf(typed), ElementsAre(30)) << "not of its type";
 }
 
+// The extra list swapped for another, or taken away, re-lists from what is held; a count change in a storage not yet
+// unlocked lists nothing.
+TEST_F(OwnedTids, AnExtraListReplacedOrGoneAndALockedStorageChange) {
+  const auto extra = Given(List<Int64>::New(std::vector<int64_t>{70}));
+  const auto listed =
+      AddBound("Project.Tarnwick.DataProvider.DPResourceTidListForPlayerOwning", {{"dpAdditionalList", extra}});
+  ASSERT_THAT(NumbersOf(listed), ElementsAre(20, 30, 40, 50, 70));
+  extra->Give(List<Int64>::New(std::vector<int64_t>{80, 15}));
+  Step();
+  EXPECT_THAT(NumbersOf(listed), ElementsAre(15, 20, 30, 40, 50, 80));
+  extra->Give(nullptr);
+  Step();
+  EXPECT_THAT(NumbersOf(listed), ElementsAre(20, 30, 40, 50));
+
+  const Ref<Resource> stored = Resource::New(91, 15, 3);
+  OnWorker([&] { ResourceManager::Instance()->GetResourceContainer(2)->Resources()->AddItem(stored); });
+  TaskHandleAutoComplete::ResourceCountChangedEvent.Raise(2, stored, 0, 3);
+  Step();
+  EXPECT_THAT(NumbersOf(listed), ElementsAre(20, 30, 40, 50)) << "storage 2 is still locked";
+}
+
 }  // namespace
 }  // namespace project

@@ -1,6 +1,9 @@
 #include "orvanta/resource/resource.h"
 #include "project/bound/world/world_fixture.h"
 #include "project/common.h"
+#include "rules/network/commands.h"
+#include "rules/protobuf/net_task.pb.h"
+#include "support/rules/game_tasks.h"
 
 namespace project {
 namespace {
@@ -14,6 +17,7 @@ class ShipShop : public WorldTest {
 table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
   31
   32
+  33  type=TaskTypeCode.CONDITION counter_value=[2]
 table ResourceDBTypeTable
   2  repeat_num=5
 table ResourceTable  db_type=2 type=[ResourceTypeCode.MATERIAL]
@@ -37,6 +41,7 @@ table ShipInfoTable
   10
   11
   12
+  13  condition=33
 table ShipSortTable
   1  sorting=2
   2  sorting=1
@@ -135,6 +140,35 @@ TEST_F(ShipShop, ShipsThatSortAlikeKeepTheOrderOfTheSale) {
   const auto ships = AddBound("DPShipShopShipListByType", {{"shipCountMapProvider", Given(sale)},
                                                            {"nextShipListProvider", Given(List<Int64>::New())}});
   EXPECT_EQ(NumbersOf(ships), order) << "none of them has a sorting";
+}
+
+// A ship put on sale later joins the list unless its task holds it back; a count of those owned that comes later is
+// followed; a condition met frees the ship it held.
+TEST_F(ShipShop, ShipsThatComeOnSaleOrAreFreedByAConditionJoinTheList) {
+  const Ref<Dictionary<int64_t, Int64>> sale = CountsOf({{1, 1}, {13, 1}});
+  const Ref<Dictionary<int64_t, Int64>> owned = CountsOf({});
+  const auto ships = AddBound("DPShipShopShipListByType", {{"shipCountMapProvider", Given(sale)},
+                                                           {"ownedShipCountMapProvider", Given(owned)},
+                                                           {"nextShipListProvider", Given(List<Int64>::New())}});
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(1));
+  sale->SetItem(2, Int64::New(1));
+  sale->SetItem(4, Int64::New(1));
+  Step();
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(2, 1)) << "4 waits on its task";
+  owned->SetItem(2, Int64::New(1));
+  Step();
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(1, 2)) << "sold out";
+  owned->GetItem(2)->SetValue(0);
+  Step();
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(2, 1)) << "the count that came later is followed";
+
+  pb::net_counter_change catches;
+  catches.set_counter_id(rules::kCatches);
+  catches.set_value(2);
+  server.Push(Port::CounterChangeAdd.id, catches);
+  Digest();
+  Step();
+  EXPECT_THAT(NumbersOf(ships), ElementsAre(13, 2, 1)) << "the condition is met";
 }
 
 }  // namespace

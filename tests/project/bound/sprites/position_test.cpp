@@ -87,6 +87,23 @@ TEST_F(SpritePlaces, AfterASceneChangeTheFacingIsThatOfTheSpriteNowOfTheUid) {
   EXPECT_EQ(Shown<Vector3>(facing), (Vec3{0, -1, 0}));
 }
 
+// A sprite that gave up its uid but lives on is no longer heard once the scene has changed.
+TEST_F(SpritePlaces, AfterASceneChangeTheSpriteLeftBehindIsNoLongerHeard) {
+  const Ptr<SpriteFight> before = AddSprite<SpriteFight>(4);
+  ASSERT_TRUE(StepUntil([&] { return before->Fight()->IsInitialized(); }));
+  const auto facing = Of("DPSpriteLookAtDirection", {{"spriteDataProvider", Given(Int64::New(4))}});
+  ASSERT_TRUE(facing->Value());
+  before->Owner()->SetActive(false);
+  const Ptr<SpriteFight> after = AddSprite<SpriteFight>(4);
+  ASSERT_TRUE(StepUntil([&] { return after->Fight()->IsInitialized(); }));
+  SceneManager::SceneChange.Raise();
+  Step();
+  after->Fight()->OnLookAtDirectionChange.Raise(Vec3{0, 1, 0});
+  before->Fight()->OnLookAtDirectionChange.Raise(Vec3{0, -1, 0});
+  Step();
+  EXPECT_EQ(Shown<Vector3>(facing), (Vec3{0, 1, 0}));
+}
+
 TEST_F(SpritePlaces, AStageSwitchesAFightSpritesColliderAndOutlivesARebuild) {
   const Ptr<SpriteFight> fighter = AddSprite<SpriteFight>(4, 0, [] {
     const Ptr<SceneObject> object = SceneObject::Create("Fighter");
@@ -131,6 +148,35 @@ TEST_F(SpritePlaces, ThePlayerOfAProvidersSceneAndWithoutTheLimitAlsoOfTheCurren
   EXPECT_EQ(in(empty, true), std::nullopt);
   EXPECT_EQ(in(empty, false), player->uidInScene);
   SceneManager::SetCurrentScene(0);
+}
+
+// A scene change reads the player again: another player's uid, or none until one comes.
+TEST_F(SpritePlaces, ThePlayersUidIsReadAgainWhenTheSceneChanges) {
+  InstallTable<FightConstantTable>(R"({"1": {"tid": 1, "value": 1}, "2": {"tid": 2, "value": 1}})");
+  const Ptr<Scene> away = Scene::Create("away.scene");
+  const auto placed = [&](int32_t uid) {
+    const Ptr<SpritePlayer> player = AddSprite<SpritePlayer>(uid);
+    player->Owner()->MoveToScene(away);
+    Step();
+    return player;
+  };
+  const Ptr<SpritePlayer> first = placed(5);
+  const Ptr<SceneObject> object = SceneObject::Create("Provider");
+  object->MoveToScene(away);
+  const auto uid = AddBound("Project.Tarnwick.DataProvider.DPSpriteSceneUidForPlayer", {}, object);
+  ASSERT_EQ(Shown<Int64>(uid), first->uidInScene);
+  DestroyNow(first->Owner());
+  const Ptr<SpritePlayer> second = placed(6);
+  SceneManager::SceneChange.Raise();
+  Step();
+  EXPECT_EQ(Shown<Int64>(uid), second->uidInScene);
+  DestroyNow(second->Owner());
+  SceneManager::SceneChange.Raise();
+  Step();
+  EXPECT_FALSE(uid->Value()) << "no player is left";
+  const Ptr<SpritePlayer> third = placed(7);
+  Step(2);
+  EXPECT_EQ(Shown<Int64>(uid), third->uidInScene) << "the one that comes is found";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "binding/provider/general/reference.h"
 #include "orvanta/task/handle/task_handle_auto_complete.h"
+#include "project/bound/talk/talk_fixture.h"
 #include "project/common.h"
+#include "support/binding/binding_test.h"
 #include "support/binding/screen_test.h"
 #include "support/rules/tables.h"
 
@@ -68,6 +70,52 @@ table TaskConnectedTalkTable
   Step();
   EXPECT_EQ(Stored<Int64>("Talk"), 0) << "no talk is kept for a task that is gone";
   EXPECT_EQ(Stored<Int64>("Index"), -1);
+}
+
+/// Chapter 100 runs, 200 waits for task 10; story 1 of chapter 100 completes with task 50.
+class StoryStates : public TalkTest {
+ protected:
+  void SetUp() override {
+    StartSingletons(std::string(kChapterContent).append(R"(
+table StoryBookStoryTable
+  1  chapter=100 see_area=1 unlock_task=50
+  3  chapter=200 see_area=1
+table StoryBookSeaAreaInfoTable
+  1  stories=[1, 3]
+)"));
+    HoldChapterTasks();
+    LogIn();
+    Step(2);
+  }
+};
+
+TEST_F(StoryStates, AStoryIsCompletedRunningOrLockedByItsChapter) {
+  const Ref<Int64> story = Int64::New(1);
+  std::map<std::string, Ptr<binding::DPStorageForBool>> flags;
+  for (const char* name : {"done", "locked", "running"})
+    flags[name] = binding::AddBound<binding::DPStorageForBool>("DPStorageForBool");
+  binding::AddBound<binding::DataConsumer>("DCStoryBookCalcStoryState",
+                                           {{"dpStoryTid", Ptr<binding::DataProvider>(binding::Given(story))},
+                                            {"dpsCompleted", Ptr<Component>(flags["done"])},
+                                            {"dpsLocking", Ptr<Component>(flags["locked"])},
+                                            {"dpsRunning", Ptr<Component>(flags["running"])}});
+  const auto state = [&] {
+    Settle();
+    std::string set;
+    for (const auto& [name, flag] : flags)
+      if (Shown<Boolean>(flag)) set += name;
+    return set;
+  };
+  EXPECT_EQ(state(), "running");
+  story->SetValue(3);
+  EXPECT_EQ(state(), "locked") << "chapter 200 has not started";
+  Push(10, kStart);
+  story->SetValue(1);
+  story->SetValue(3);
+  EXPECT_EQ(state(), "running");
+  Push(50, kOver);
+  story->SetValue(1);
+  EXPECT_EQ(state(), "done");
 }
 
 }  // namespace

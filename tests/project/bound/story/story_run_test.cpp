@@ -1,6 +1,7 @@
 #include "binding/base/data_provider.h"
 #include "display/animation/animator_controller.h"
 #include "display/timeline/timeline.h"
+#include "display/ui/graphics/image.h"
 #include "engine/assets/assets.h"
 #include "engine/frame/waiting.h"
 #include "orvanta/task/task_manager.h"
@@ -166,6 +167,37 @@ TEST_F(StoryRun, ASceneStateReachesOnlyTheObjectsThatHaveStartedWhenItIsGiven) {
   Step(2);
   EXPECT_FALSE(late->ActiveSelf());
   EXPECT_TRUE(early->ActiveSelf());
+}
+
+// A component's switch takes the story's state, turned over unless `status`; at the start a default state, when set,
+// stands in for it.
+TEST_F(StoryRun, ASceneStateSwitchesAComponentByItsStatusAndStartsAtItsDefault) {
+  using Default = StorySceneState::DefaultState;
+  const auto& sequence = Load(1, "[[" + Point("StoryPointSceneState", R"("name": "\"lamp\"", "state": "true")") + "]]");
+  const struct {
+    bool status;
+    Default start;
+    bool atStart, afterPoint;
+  } cases[] = {{true, Default::None, false, true},
+               {false, Default::None, true, false},
+               {true, Default::True, true, true},
+               {false, Default::False, false, false}};
+  std::vector<Ptr<display::Image>> glows;
+  for (const auto& c : cases) {
+    const Ptr<SceneObject> lamp = SceneObject::Create("Lamp");
+    const Ptr<display::Image> glow = SceneObject::Create("Glow", lamp)->AddComponent<display::Image>();
+    lamp->AddComponent<StorySceneStateForComponentEnable>([&](StorySceneStateForComponentEnable& state) {
+      state.sceneState = "1.lamp";
+      state.status = c.status;
+      state.defaultState = c.start;
+      state.targetComponent = glow;
+    });
+    glows.push_back(glow);
+  }
+  Step(1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(glows[i]->Enabled(), cases[i].atStart) << i;
+  m_Manager->DoStoryPoint(sequence[0]);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(glows[i]->Enabled(), cases[i].afterPoint) << i;
 }
 
 TEST_F(StoryRun, ACharacterWhoseSpriteWakesAfterTheScenePassIsPlacedToo) {
@@ -381,6 +413,17 @@ TEST_F(StoryRun, ATimelineEndFinishesOnceItsTimelineHasPlayed) {
   Step(2);
   EXPECT_TRUE(sequence[1]->IsOver()) << "its timeline ended before it ran";
   StoryPlayableDirectorPlay::ResetPlaying();
+}
+
+// A component without a director has nothing to play: the point does not wait on it.
+TEST_F(StoryRun, ATimelinePointWhoseComponentHasNoDirectorFinishesAtOnce) {
+  StoryPlayableDirectorPlay::ResetPlaying();
+  const auto& sequence = Load(1, "[[" + Point("StoryPointTimeline", R"("playableDirector": "\"cut\"")") + "]]");
+  const Ptr<StoryPlayableDirectorPlay> story = SceneObject::Create("Story")->AddComponent<StoryPlayableDirectorPlay>();
+  Cast<StoryPointTimeline>(sequence[0])->SetComponent(story);
+  sequence[0]->Do();
+  EXPECT_TRUE(sequence[0]->IsOver());
+  EXPECT_FALSE(StoryPlayableDirectorPlay::HasPlayingPlayableDirector());
 }
 
 // A timeline point with no end point after it waits for its own timeline, through a routine of the component that

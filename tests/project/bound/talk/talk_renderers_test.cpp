@@ -391,5 +391,60 @@ TEST_F(TalkRenderers, FunctionButtonsWaitForThePrintAndThoseLoadedAfterItShow) {
   EXPECT_EQ(shown(), 1);
 }
 
+// With a printer in the talk window the player's options wait for the line to be printed.
+TEST_F(TalkRenderers, WithAPrinterThePlayersOptionsWaitForTheLineToBePrinted) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  content.Write("option.template", R"({"components": {"RectTransform": {}}, "children": {
+      "Id": {"components": {"DPStorageForInt64": {}}}}})");
+  Show(R"("Options": {"components": {"DPStorageForList": {"typeName": "$LIST"}}},
+      "Row": {"components": {"RectTransform": {}}}, "Current": {"components": {"DPStorageForInt64": {}}},
+      "Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "targetText": "/Text"}, "RTEventListener": {"dataRenderer": "."}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Current",
+        "printerEffect": "/Printer"}}},
+      "Answers": {"components": {"DRTalkPlayerOptionsControl": {"nextTalksDataProvider": "/Options",
+        "optionTemplate": "option", "parent": "/Row"}, "RTEventListener": {"dataRenderer": "."}}})");
+  Settle();
+  const Ptr<SceneObject> row = Node("Row");
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(Part<DRRichTextUITypePrinterEffectForString>("Printer").State(), State::Printing);
+  for (const int64_t talk : {20, 21}) Part<DPStorageForList>("Options").Add(Int64::New(talk));
+  Settle();
+  EXPECT_THAT(ShownOptions(row), testing::IsEmpty()) << "the line is still printed";
+  Part<DRRichTextUITypePrinterEffectForString>("Printer").CompletePrinter();
+  Settle();
+  EXPECT_THAT(ShownOptions(row), ElementsAre(20, 21));
+}
+
+// An answer pressed while the line prints speeds the print up, and leaves the line; once it is printed, it goes on.
+TEST_F(TalkRenderers, AnAnswerSpeedsUpThePrintThenGoesOnToItsTarget) {
+  LocalizationManager::Instance()->SetLanguage(LocalizationLanguage::ChineseSimplified);
+  Show(R"("Current": {"components": {"DPStorageForInt64": {}}}, "Line": {"components": {"DPStorageForString": {}}},
+      "Text": {"components": {"RectTransform": {"sizeDelta": [900, 300]}, "RichTextUI": {}}},
+      "Printer": {"components": {"DRRichTextUITypePrinterEffectForString": {"dataProvider": "/Line",
+        "targetText": "/Text"}, "RTEventListener": {"dataRenderer": "."}}},
+      "Controller": {"components": {"TalkController": {"currentTalkIdStorage": "/Current",
+        "printerEffect": "/Printer"}}},
+      "Next": {"components": {"DPDefaultForInt64": {"value": 2}}},
+      "Answer": {"components": {"DRTalkTargetTalk": {"currentTalkDataProvider": "/Current",
+        "targetTalkDataProvider": "/Next"}}})");
+  auto& printer = Part<DRRichTextUITypePrinterEffectForString>("Printer");
+  TalkController::Instance()->EnterNPCActivatedTalk(1);
+  Settle();
+  ASSERT_EQ(TalkController::Instance()->GetCurrentTalk(), 1);
+  Store("Line", std::string("一二三四五六"));
+  ASSERT_EQ(printer.State(), State::Printing);
+  Part<DataRenderer>("Answer").Do();
+  Settle();
+  EXPECT_TRUE(printer.IsAccelerated());
+  EXPECT_EQ(TalkController::Instance()->GetCurrentTalk(), 1) << "not while the line prints";
+  printer.CompletePrinter();
+  Part<DataRenderer>("Answer").Do();
+  Settle();
+  EXPECT_EQ(TalkController::Instance()->GetCurrentTalk(), 0) << "it went on; with no talks to end it by, it closes";
+}
+
 }  // namespace
 }  // namespace project

@@ -17,6 +17,7 @@ table TaskTypeTable
 table TaskTable
   7  type=TaskTypeCode.CYCLE
   8  type=TaskTypeCode.MAIN
+  9  type=TaskTypeCode.CYCLE
 table TaskInfoTable  sub_task=[]
   8)");
     InstallGameResources();
@@ -58,6 +59,20 @@ TEST_F(CycleRestart, NothingHappensWithoutListening) {
   Step();
   OverBoth();
   EXPECT_TRUE(Has(7));
+}
+
+// A cycle task that starts while listening is watched as well, and goes once over.
+TEST_F(CycleRestart, ACycleTaskStartedLaterGoesToo) {
+  Ptr<DataRenderer> restart = AddBound<DataRenderer>("Project.RendererTrigger.DRTaskCycleRestart");
+  Step();
+  restart->OpenEventListen();
+  restart->Do();
+  OnWorker([&] { EXPECT_TRUE(TaskManager::Instance()->Start(9)); });
+  Settle();
+  ASSERT_TRUE(Has(9));
+  OnWorker([&] { EXPECT_TRUE(TaskManager::Instance()->Over(9)); });
+  Settle();
+  EXPECT_FALSE(Has(9));
 }
 
 }  // namespace

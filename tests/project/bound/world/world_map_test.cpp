@@ -17,7 +17,7 @@ using RandomMap = Dictionary<int64_t, List<Vector2Int>>;
 using Cells = std::vector<std::pair<Vec2i, int64_t>>;
 
 /// Sea area 10: island 1 is open, 2 waits on task 31, 4 on 31 and closes with 51, 3 is random and closes with 51, 9
-/// waits on task 32 and 8 on the condition 33, which two catches reach.
+/// waits on task 32 and 8 on the condition 33, which two catches reach; 7 is random and not yet placed.
 class WorldMap : public WorldTest {
  protected:
   void SetUp() override {
@@ -35,6 +35,7 @@ table IslandTable  sea_area=10
   5  position=[5, 5] sea_area=20
   9  position=[0, 9] unlock_condition=32
   8  position=[8, 1] unlock_condition=33
+  7  position=[0, 0] type=IslandTypeCode.RANDOM
 )");
     LogIn();
     PutRandom(Islands{{3, {{3, 3}, {1, 1}}}, {5, {{8, 8}}}});
@@ -148,6 +149,17 @@ TEST_F(WorldMap, TheRandomIslandsMayArriveAndLeaveWhole) {
   EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}, {{3, 3}, 3}}));
   PutRandom(std::nullopt);
   EXPECT_EQ(CellsOf(map), (Cells{{{1, 1}, 1}}));
+}
+
+TEST_F(WorldMap, ARandomIslandPlacedOrTakenAwayLaterTakesOrGivesUpItsCells) {
+  const auto base = AddBound("DPEntityByUid", {{"dataProvider", Given(Int64::New(kBaseUid))}});
+  const auto map =
+      AddBound("DPVisibleIslandPositionTidMap", {{"dataProvider", base}, {"isLandDataProvider", Given(Int64::New(1))}});
+  ASSERT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}}));
+  EditRandom([&](RandomMap& random) { random.SetItem(7, PositionsOf({{6, 6}, {6, 7}})); });
+  EXPECT_EQ(CellsOf(map), (Cells{{{3, 3}, 3}, {{1, 1}, 1}, {{6, 6}, 7}, {{6, 7}, 7}}));
+  EditRandom([&](RandomMap& random) { random.DelItem(3); });
+  EXPECT_EQ(CellsOf(map), (Cells{{{6, 6}, 7}, {{6, 7}, 7}})) << "every cell of island 3 goes";
 }
 
 }  // namespace

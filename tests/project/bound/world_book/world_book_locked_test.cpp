@@ -18,10 +18,12 @@ table TaskTable  type=TaskTypeCode.MAIN
   6
   7
   8  type=TaskTypeCode.CONDITION  counter=[Catches]  counter_value=[3]
+  10
 table TaskInfoTable  sub_task=[]
   5
   6
   7
+  10
 table WorldBookTable
   1  condition=5  show
   2  condition=6
@@ -31,14 +33,15 @@ table WorldBookTable
 table WorldBookPageTable
   11  book=3  condition=7  show_image  show_unlock
   12  book=1  condition=7  show_image
-  13  book=0  condition=7  show_unlock)");
+  13  book=0  condition=7  show_unlock
+  14  book=0  condition=10  show_unlock)");
     InstallGameResources();
     InstallGameTasks();
     Start<TransactionManager, ResourceManager, TaskCounterManager, TaskManager, BindingDriver>();
     OnWorker([&] {
       LogInInventory();
       LogInTasks({Task::New(5, TaskState::Over), Task::New(6, TaskState::Start), Task::New(7, TaskState::Start),
-                  Task::New(8, TaskState::Start)});
+                  Task::New(8, TaskState::Start), Task::New(10, TaskState::Start)});
     });
     Ptr<SceneObject> object = SceneObject::Create("book");
     book = object->AddComponent<DPStorageForInt64>();
@@ -97,6 +100,28 @@ TEST_F(WorldBookLocks, APageOfALockedBookWaitsAndAnImageComesFirst) {
   Settle();
   EXPECT_EQ(Held(image), 11);
   EXPECT_EQ(Held(unlock), 0);
+}
+
+TEST_F(WorldBookLocks, APageThatOnlyAnnouncesItselfGoesToTheUnlockStorage) {
+  Finish(10);
+  EXPECT_EQ(Held(unlock), 14);
+  EXPECT_EQ(Held(image), 0);
+}
+
+// The show renderer opens the next book not yet shown, and marks it shown.
+TEST_F(WorldBookLocks, TheShowRendererOpensTheNextBookAndMarksItShown) {
+  Finish(6);
+  ASSERT_EQ(DCWorldBookLocked::GetWorldBookShowedState(), 3);
+  const Ptr<SceneObject> object = SceneObject::Create("show");
+  const Ptr<DPStorageForInt64> target = object->AddComponent<DPStorageForInt64>();
+  target->Value();
+  const auto show = AddBound<DataRenderer>("Project.Tarnwick.DataRenderer.DRWorldBookShow",
+                                           {{"targetTid", Weak<DPStorageForInt64>(target)}}, object);
+  Step();
+  show->Do();
+  Settle();
+  EXPECT_EQ(Held(target), 3);
+  EXPECT_NE(DCWorldBookLocked::GetWorldBookShowedState(), 3);
 }
 
 }  // namespace
