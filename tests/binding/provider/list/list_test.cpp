@@ -21,6 +21,12 @@ TEST_F(ListProviderTest, AnAssignedElementLastsUntilItIsRecycledOrReassigned) {
   element->SetIndex(0);
   EXPECT_TRUE(Same(index->Value(), indexValue)) << "the same element needs no rebuild";
   EXPECT_EQ(Shown<Int64>(index), 0);
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, index->Value()); });
+  list->GetItem(0)->SetValue(21);
+  Step();
+  EXPECT_EQ(assigned, 0) << "the element's own change leaves its position unwritten";
 
   const Ref<Int64> removed = list->DelItem(0);
   Step();
