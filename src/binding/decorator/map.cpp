@@ -6,15 +6,30 @@ namespace {
 
 using AnyMap = Dictionary<Any, Object>;
 
+/// Whether a map holds a key. A change of the key looks again; an entry added or deleted under the key flips it, and
+/// one under another key leaves it unwritten.
 template <bool exists>
-class DDMapKeyTest : public ComputedDecorator<Boolean, ICollectionDictionary> {
+class DDMapKeyTest : public DataDecoratorOf<Boolean, ICollectionDictionary> {
   REFLECTED(DDMapKeyTest);
 
   Input<ICollectionDictionary> dataProvider;
   Input<> keyDataProvider;
 
   static void Describe(DescriptionOf<Self> type) { type.Relied(FIELD(dataProvider)).Relied(FIELD(keyDataProvider)); }
-  bool Compute() override { return dataProvider->Value().ContainsKey(keyDataProvider->GetValue()) == exists; }
+  bool Holds() { return dataProvider->Value().ContainsKey(keyDataProvider->GetValue()) == exists; }
+
+  Ref<Object> Initialize() override {
+    Watch(keyDataProvider);
+    WatchItems(dataProvider);
+    return Boolean::New(Holds());
+  }
+  void OnValueChange() override { Publish(Holds()); }
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (item.key.GetValue().Equals(keyDataProvider->GetValue())) Publish(exists);
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (item.key.GetValue().Equals(keyDataProvider->GetValue())) Publish(!exists);
+  }
 };
 
 ON_LOAD(MapKeyTests) {

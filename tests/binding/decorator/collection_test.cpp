@@ -152,6 +152,27 @@ TEST_F(CollectionDecorators, MapsAreMergedListedAndLookedUp) {
   EXPECT_THROW(Over("DDMapValueFirstValueForString", wins)->Value(), CastError);
 }
 
+TEST_F(CollectionDecorators, AKeyTestAnswersEachEntryOfItsKeyAndNoOther) {
+  Ref<NumberMap> map = NumberMap::New();
+  const Ref<Int64> key = Int64::New(3);
+  Ptr<DataProvider> exists = AddBound("DDMapKeyExist", {{"dataProvider", Given(map)}, {"keyDataProvider", Given(key)}});
+  EXPECT_FALSE(Shown<Boolean>(exists));
+  std::vector<bool> written;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool value) {
+    if (Same(target, exists->Value())) written.push_back(value);
+  });
+  map->SetItem(4, 40);
+  Step();
+  EXPECT_THAT(written, testing::IsEmpty()) << "an entry under another key";
+  map->SetItem(3, 30);
+  map->DelItem(3);
+  Step();
+  EXPECT_THAT(written, testing::ElementsAre(true, false)) << "each entry under the key in turn";
+  key->SetValue(4);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(exists)) << "a new key looks again";
+}
+
 // A number key is listed in a box of the list's own, recycled as the key goes; an object key is the map's.
 TEST_F(CollectionDecorators, AListOfKeysRecyclesOnlyTheBoxesItMade) {
   const Ref<Int64> objectKey = Int64::New(7);

@@ -182,15 +182,18 @@ ON_LOAD(ListElements) {
       "数据提供器/ 列表-元素-随机");
 }
 
-class DPListElementIndex : public ComputedProvider<Int64> {
+/// Hears of its element's position alone, not of the element's own changes.
+class DPListElementIndex : public DataProviderOf<Int64> {
   REFLECTED(DPListElementIndex);
 
   Weak<DPListElementInterface> dataProvider;
 
-  void Subscribe() override { Listen(dataProvider->IndexChangeEvent, &Self::OnIndexChange); }
-  int64_t Compute() override { return dataProvider->Index(); }
+  Ref<Object> Initialize() override {
+    Listen(dataProvider->IndexChangeEvent, &Self::OnIndexChange);
+    return Int64::New(dataProvider->Index());
+  }
   /// Writes the element's position into the value in place.
-  void OnIndexChange() { Refresh(); }
+  void OnIndexChange() { Publish(dataProvider->Index()); }
 };
 DESCRIBE(DPListElementIndex, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 列表-元素索引")

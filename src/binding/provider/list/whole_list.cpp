@@ -3,16 +3,20 @@
 namespace binding {
 
 /// 0 while there is no list.
-class DPListLength : public ComputedProvider<Int64> {
+class DPListLength : public DataProviderOf<Int64> {
   REFLECTED(DPListLength);
 
   Input<ICollection> dataProvider;
 
-  void Subscribe() override { Follow(dataProvider); }
-  int64_t Compute() override {
-    Ptr<ICollection> list = Track(dataProvider.Value());
-    return list ? list->Count() : 0;
+  int64_t Count() const { return dataProvider.Value() ? dataProvider->Count() : 0; }
+  Ref<Object> Initialize() override {
+    Follow(dataProvider);
+    if (dataProvider.Value()) WatchItems(dataProvider);
+    return Int64::New(Count());
   }
+  // Once for a frame's additions and once for its removals.
+  void OnItemAdd() override { Publish(Count()); }
+  void OnItemDeleted() override { Publish(Count()); }
 };
 DESCRIBE(DPListLength, "Tarnwick.DataProvider")
     .Menu("数据提供器/ 列表-长度")

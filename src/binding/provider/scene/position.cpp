@@ -8,7 +8,8 @@ class DPLocalPosition : public ComputedProvider<Vector3> {
   REFLECTED(DPLocalPosition);
 
   Vec3 Compute() override { return GetTransform()->LocalPosition(); }
-  void OnUpdate() override { Refresh(); }
+  // A move below the least distance is not written.
+  void OnUpdate() override { RefreshIfChanged(); }
 };
 DESCRIBE(DPLocalPosition, "Tarnwick.DataProvider");
 
@@ -16,7 +17,8 @@ class DPPosition : public ComputedProvider<Vector3> {
   REFLECTED(DPPosition);
 
   Vec3 Compute() override { return GetTransform()->Position(); }
-  void OnUpdate() override { Refresh(); }
+  // A move below the least distance is not written.
+  void OnUpdate() override { RefreshIfChanged(); }
 };
 DESCRIBE(DPPosition, "Tarnwick.DataProvider");
 
@@ -33,9 +35,11 @@ class DPPositionForScreenCenter : public ComputedProvider<Vector3> {
     const Vec3 point = camera->ScreenToWorld({Screen::Width() * 0.5f, Screen::Height() * 0.5f, 0});
     return {point.x, point.y, 0};
   }
-  void OnEnabled() override { Refresh(); }
+  void OnEnabled() override {
+    if (Camera::Main()) Refresh();
+  }
   void OnUpdate() override {
-    if (autoFlush) Refresh();
+    if (autoFlush && Camera::Main()) Refresh();
   }
 };
 DESCRIBE(DPPositionForScreenCenter, "Tarnwick.DataProvider").Field(FIELD(autoFlush));

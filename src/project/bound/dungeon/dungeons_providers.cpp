@@ -95,6 +95,11 @@ class DPDungeonUnlockForFront : public ComputedProvider<Boolean> {
   Input<Int64> dataProvider;
 
   bool Compute() override { return CheckUnlockForFront(*dataProvider); }
+  // Each tid in turn, as the frame's changes carried it.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override {
+    Publish(CheckUnlockForFront(change.value.int64Value()));
+  }
 };
 
 DESCRIBE(DPDungeonUnlockForFront, "Project.Tarnwick.DataProvider")

@@ -5,17 +5,30 @@
 namespace project {
 
 /// How many elements of the first list occur in the second, by value; repeats in the first count each time.
-class DPListIntersectCount : public ComputedProvider<Int64> {
+class DPListIntersectCount : public DataProviderOf<Int64> {
   REFLECTED(DPListIntersectCount);
 
   Input<ICollectionList> list1DataProvider;
   Input<ICollectionList> list2DataProvider;
 
-  void Subscribe() override {
+  Ref<Object> Initialize() override {
     WatchItems(list1DataProvider.Provider());
     WatchItems(list2DataProvider.Provider());
+    return Int64::New(Calc(*list1DataProvider.Value(), *list2DataProvider.Value()));
   }
-  int64_t Compute() override { return Calc(*list1DataProvider.Value(), *list2DataProvider.Value()); }
+  // Each element that comes or goes moves the count by the equal elements of the other list, one event at a time.
+  void OnEachItemAdd(const ItemEvent& item) override { Move(item, +1); }
+  void OnEachItemDeleted(const ItemEvent& item) override { Move(item, -1); }
+  void Move(const ItemEvent& item, int64_t sign) {
+    const Ptr<Int64> count = Result();
+    const Ptr<ICollectionList> other =
+        Same(item.obj, list1DataProvider.Value()) ? list2DataProvider.Value() : list1DataProvider.Value();
+    if (!count || !other) return;
+    const Ref<Object> element = item.Element();
+    int64_t equal = 0;
+    for (const Ref<Object>& each : other->Value()) equal += element && each && element->Equals(each);
+    count->SetValue(count->Value() + sign * equal);
+  }
 
  public:
   static int64_t Calc(const ICollectionList& list1, const ICollectionList& list2) {

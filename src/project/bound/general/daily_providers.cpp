@@ -23,6 +23,11 @@ class DPCanFlushForEveryTime : public ComputedProvider<Boolean> {
 
   void OnItemAdd() override { SortAndRefresh(); }
   void OnItemDeleted() override { SortAndRefresh(); }
+  // The list is heard through its items alone; the last refresh through its value.
+  void OnValueChange() override {}
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (!Same(obj, flushTimePointDataProvider.Value())) Refresh();
+  }
   void SortAndRefresh() {
     flushTimePointDataProvider->Sort();
     Refresh();

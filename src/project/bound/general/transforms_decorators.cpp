@@ -38,6 +38,11 @@ class DDTimeDayZeroTime : public ComputedDecorator<Int64, Int64> {
   Input<Int64> dataProvider;
 
   int64_t Compute() override { return Time::GetZeroTime(*dataProvider / 1000); }
+  // Each stamp in turn, as the frame's changes carried it.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override {
+    Publish(Time::GetZeroTime(change.value.int64Value() / 1000));
+  }
 };
 DESCRIBE(DDTimeDayZeroTime, kProviderSpace).Relied(FIELD(dataProvider));
 

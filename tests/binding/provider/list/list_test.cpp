@@ -21,6 +21,12 @@ TEST_F(ListProviderTest, AnAssignedElementLastsUntilItIsRecycledOrReassigned) {
   element->SetIndex(0);
   EXPECT_TRUE(Same(index->Value(), indexValue)) << "the same element needs no rebuild";
   EXPECT_EQ(Shown<Int64>(index), 0);
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, index->Value()); });
+  list->GetItem(0)->SetValue(21);
+  Step();
+  EXPECT_EQ(assigned, 0) << "the element's own change leaves its position unwritten";
 
   const Ref<Int64> removed = list->DelItem(0);
   Step();
@@ -140,6 +146,24 @@ TEST_F(ListProviderTest, LengthAndAssembledListFollowTheirSources) {
   Cast<ICollectionList>(assembled->Value())->DelItem(0);
   Step();
   EXPECT_EQ(Shown<Int64>(length), 1);
+
+  const Ref<List<Int64>> numbers = List<Int64>::New(std::vector<int64_t>{1});
+  auto counted = AddBound("DPListLength", {{"dataProvider", Given(numbers)}});
+  EXPECT_EQ(Shown<Int64>(counted), 1);
+  std::vector<int64_t> written;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, counted->Value())) written.push_back(value);
+  });
+  numbers->GetItem(0)->SetValue(5);
+  Step();
+  EXPECT_THAT(written, testing::IsEmpty()) << "an element's own change is no addition";
+  for (int64_t each : {2, 3, 4}) numbers->AddItem(Int64::New(each));
+  Step();
+  EXPECT_THAT(written, testing::ElementsAre(4)) << "once for the frame's additions";
+  numbers->AddItem(Int64::New(6));
+  numbers->DelItem(0);
+  Step();
+  EXPECT_THAT(written, testing::ElementsAre(4, 4, 4)) << "once for the additions, once for the removals";
 }
 
 /// Its columns: the main list, a second list, no column, the constant 7, the row index.

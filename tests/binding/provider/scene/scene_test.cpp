@@ -70,12 +70,22 @@ TEST_F(SceneProviders, APositionTakesOnlyAMoveAboveTheLeastDistance) {
   auto object = SceneObject::Create("Object");
   auto world = AddBound("DPPosition", {}, object);
   world->Value();
+  auto centre = AddBound("DPPositionForScreenCenter", {{"autoFlush", true}});
+  centre->Value();
+  int assigned = 0, centred = 0;
+  const Subscription sets = Vector3::OnSetEvent.Subscribe([&](Ptr<ObjectOf<Vec3>> target, Vec3, Vec3) {
+    assigned += Same(target, world->Value());
+    centred += Same(target, centre->Value());
+  });
   object->GetTransform()->SetPosition({0.000001f, 0, 0});
   Step();
   EXPECT_EQ(Shown<Vector3>(world).x, 0.0f) << "too small a move to be written";
+  EXPECT_EQ(assigned, 0) << "nor assigned";
+  EXPECT_EQ(centred, 0) << "without a main camera the centre is left as it is";
   object->GetTransform()->SetPosition({0.001f, 0, 0});
   Step();
   EXPECT_EQ(Shown<Vector3>(world).x, 0.001f);
+  EXPECT_EQ(assigned, 1);
 }
 
 TEST_F(SceneProviders, AScrollViewSaysWhereItCanGo) {

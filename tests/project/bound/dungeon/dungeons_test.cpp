@@ -79,6 +79,15 @@ TEST_F(DungeonProviders, ADungeonsLineItsTypeAndItsFrontDungeon) {
   dungeon->SetValue(4);
   Step();
   EXPECT_FALSE(Shown<Boolean>(unlocked)) << "its front has no clear counter";
+
+  std::vector<bool> written;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool value) {
+    if (Same(target, unlocked->Value())) written.push_back(value);
+  });
+  dungeon->SetValue(1);
+  dungeon->SetValue(2);
+  Step();
+  EXPECT_THAT(written, ElementsAre(true, false)) << "each tid of the frame in turn";
 }
 
 TEST_F(DungeonProviders, DungeonsAndSeaAreasAreListedOnceUnlocked) {

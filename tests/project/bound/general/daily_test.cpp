@@ -54,6 +54,19 @@ TEST_F(DailyRefresh, AfterTodaysPointsTheLastRefreshIsWeighedAgainstYesterdaysLa
   }
 }
 
+TEST_F(DailyRefresh, ANewPointIsWeighedOnceBesidesTheTicks) {
+  Points({64800});
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, Part<DataProvider>("Due").Value()); });
+  // Ten frames hold as many ticks of the clock wherever they start.
+  Step(10);
+  const int ticks = std::exchange(assigned, 0);
+  Cast<orvanta::List<Int64>>(Part<DataProvider>("Points").Value())->AddItem(Int64::New(18000));
+  Step(10);
+  EXPECT_EQ(assigned, ticks + 1) << "the frames' ticks, and one for the point";
+}
+
 TEST_F(DailyRefresh, NoRefreshTimeMeansNoneIsDue) {
   Points({});
   Store("Last", int64_t{0});

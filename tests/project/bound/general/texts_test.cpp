@@ -21,6 +21,15 @@ TEST_F(ListsAndTexts, TwoListsCountWhatTheyShare) {
   Step();
   EXPECT_EQ(Shown<Int64>(shared), 2);
 
+  std::vector<int64_t> written;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, shared->Value())) written.push_back(value);
+  });
+  first->AddItem(Int64::New(2));
+  second->AddItem(Int64::New(1));
+  Step();
+  EXPECT_THAT(written, ElementsAre(2, 3)) << "the list 2 lacks the 2 that list 1 gains; then a 1 to match";
+
   const Ptr<DataProvider> repeated =
       Bound("DPListIntersectCount", {{"list1DataProvider", Given(List<Int64>::New(std::vector<int64_t>{1, 1}))},
                                      {"list2DataProvider", Given(List<Int64>::New(std::vector<int64_t>{1}))}});

@@ -45,6 +45,18 @@ TEST_F(ValueTransforms, ADayStartsAtMidnightInUtcPlusEight) {
   for (const auto& [stamp, start] : cases) {
     EXPECT_EQ(Shown<Int64>(Bound("DDTimeDayZeroTime", {{"dataProvider", Given(Int64::New(stamp))}})), start) << stamp;
   }
+
+  const Ref<Int64> stamp = Int64::New(0);
+  const Ptr<DataProvider> day = Bound("DDTimeDayZeroTime", {{"dataProvider", Given(stamp)}});
+  EXPECT_EQ(Shown<Int64>(day), -28800);
+  std::vector<int64_t> written;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, day->Value())) written.push_back(value);
+  });
+  stamp->SetValue(kMidnight * 1000 + 1);
+  stamp->SetValue((kMidnight + 86400) * 1000);
+  Step();
+  EXPECT_THAT(written, ElementsAre(kMidnight, kMidnight + 86400)) << "each stamp of the frame in turn";
 }
 
 TEST_F(ValueTransforms, ATaskGivesItsDescriptionOrNothing) {
