@@ -208,11 +208,21 @@ class DPResourceTotalCountByResourceList : public ComputedProvider<Int64> {
 
   Input<List<Resource>> dataProvider;
 
+  // It hears the stacks come and go and their counts change, not the list's own change that comes with each stack.
+  void Subscribe() override {
+    UnRegisterChangeEvent(dataProvider.Value());
+    WatchItems(dataProvider.Provider());
+  }
   int64_t Compute() override {
     int64_t sum = 0;
-    for (const Ref<Resource>& stack : *Track(dataProvider.Value())) sum += Track(stack->Members().Count)->Value();
+    for (const Ref<Resource>& stack : *dataProvider.Value()) sum += Track(stack->Members().Count)->Value();
     return sum;
   }
+  // Each stack added or taken away writes the sum, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
 };
 DESCRIBE(DPResourceTotalCountByResourceList, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-资源列表总数量")
