@@ -104,6 +104,15 @@ class DPResourceCurrencyCountByTid : public WithSourceType<ComputedProvider<Int6
     if (!std::exchange(m_ListeningCollection, true)) RegisterCollectionEvent(resources->GetAllCurrencyContainers());
     return 0;
   }
+  // Each change of the currency writes the amount that it carried, also two in one frame; another tid reads the amount
+  // again once a batch.
+  void OnValueChange() override {}
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (Same(obj, dataProvider.Value())) Refresh();
+  }
+  void OnEachValueChange(const ValueChange& change) override {
+    if (!Same(change.obj.Get(), dataProvider.Value())) Publish(change.value.int64Value());
+  }
   // Each container added writes the amount again, also once the currency is found; one taken away changes nothing.
   void OnItemAdd() override {}
   void OnItemDeleted() override {}

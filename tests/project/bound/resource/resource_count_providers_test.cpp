@@ -138,6 +138,18 @@ TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   OnWorker([] { ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(64); });
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 64);
+  {
+    std::vector<int64_t> written;
+    const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+      if (Same(target, amount->Value())) written.push_back(value);
+    });
+    OnWorker([] {
+      ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(60);
+      ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(64);
+    });
+    Step();
+    EXPECT_THAT(written, testing::ElementsAre(60, 64)) << "each change of the currency writes the amount it carried";
+  }
   tid->SetValue(kGem);
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 7);
