@@ -167,10 +167,23 @@ class DPResContainerCapacityUsage : public ComputedProvider<Int64> {
   }
   int64_t Compute() override {
     const Ref<ResourceContainer> container = FindResourceContainer(ValueOf(Track(dpResContainerTid.Value())));
-    m_Resources = container ? Ref<Object>(container->Resources()) : nullptr;
+    const Ref<Object> resources = container ? Ref<Object>(container->Resources()) : nullptr;
+    if (!Same(resources, m_Resources)) {
+      if (m_Resources) UnRegisterCollectionEvent(m_Resources);
+      RegisterCollectionEvent(resources);
+    }
+    m_Resources = resources;
     if (!container) return m_Found ? -1 : 0;
     m_Found = true;
-    return Track(container->Resources())->Count();
+    return container->Resources()->Count();
+  }
+  // Each entry added or taken away writes the count, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { WriteCount(); }
+  void OnEachItemDeleted(const ItemEvent&) override { WriteCount(); }
+  void WriteCount() {
+    if (const Ptr<ICollection> entries = As<ICollection>(m_Resources)) Publish(entries->Count());
   }
 
   bool m_Found = false;
@@ -193,19 +206,27 @@ class DRResourceContainerCanMerge : public WithSourceType<ComputedProvider<Boole
   bool Compute() override {
     const Ref<ResourceContainer> container = FindResourceContainer(*dataProvider);
     if (!container) return false;
+    // Every count is watched, and a change of any of them tests again; so is each entry that comes or goes, but not
+    // the list's own change that comes with it.
+    RegisterCollectionEvent(container->Resources());
     std::vector<Ref<Resource>> stacks;
-    for (const Ref<Resource>& stack : *Track(container->Resources())) {
-      if (stack) stacks.push_back(stack);
+    for (const Ref<Resource>& stack : *container->Resources()) {
+      if (stack) stacks.push_back(stack), Track(stack->Members().Count);
     }
     for (size_t i = 0; i < stacks.size(); ++i) {
       const int64_t limit = Limit(stacks[i]->Tid());
-      if (Track(stacks[i]->Members().Count)->Value() >= limit) continue;
+      if (stacks[i]->Count() >= limit) continue;
       for (size_t j = i + 1; j < stacks.size(); ++j) {
-        if (stacks[j]->Tid() == stacks[i]->Tid() && Track(stacks[j]->Members().Count)->Value() < limit) return true;
+        if (stacks[j]->Tid() == stacks[i]->Tid() && stacks[j]->Count() < limit) return true;
       }
     }
     return false;
   }
+  // Each entry added or taken away tests again, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
   static int64_t Limit(Tid resourceTid) {
     const RowPtr<ResourceTable> resource = ResourceTable::Get(resourceTid);
     const RowPtr<ResourceDBTypeTable> storage = ResourceDBTypeTable::Get(resource ? resource->db_type : 0);

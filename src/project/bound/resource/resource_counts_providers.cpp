@@ -104,6 +104,15 @@ class DPResourceCurrencyCountByTid : public WithSourceType<ComputedProvider<Int6
     if (!std::exchange(m_ListeningCollection, true)) RegisterCollectionEvent(resources->GetAllCurrencyContainers());
     return 0;
   }
+  // Each change of the currency writes the amount that it carried, also two in one frame; another tid reads the amount
+  // again once a batch.
+  void OnValueChange() override {}
+  void OnValueChangeOf(Ptr<Object> obj, const Reference&) override {
+    if (Same(obj, dataProvider.Value())) Refresh();
+  }
+  void OnEachValueChange(const ValueChange& change) override {
+    if (!Same(change.obj.Get(), dataProvider.Value())) Publish(change.value.int64Value());
+  }
   // Each container added writes the amount again, also once the currency is found; one taken away changes nothing.
   void OnItemAdd() override {}
   void OnItemDeleted() override {}
@@ -208,11 +217,21 @@ class DPResourceTotalCountByResourceList : public ComputedProvider<Int64> {
 
   Input<List<Resource>> dataProvider;
 
+  // It hears the stacks come and go and their counts change, not the list's own change that comes with each stack.
+  void Subscribe() override {
+    UnRegisterChangeEvent(dataProvider.Value());
+    WatchItems(dataProvider.Provider());
+  }
   int64_t Compute() override {
     int64_t sum = 0;
-    for (const Ref<Resource>& stack : *Track(dataProvider.Value())) sum += Track(stack->Members().Count)->Value();
+    for (const Ref<Resource>& stack : *dataProvider.Value()) sum += Track(stack->Members().Count)->Value();
     return sum;
   }
+  // Each stack added or taken away writes the sum, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
 };
 DESCRIBE(DPResourceTotalCountByResourceList, "Project.Tarnwick.DataProvider")
     .Menu(" 数据提供器/资源-资源列表总数量")

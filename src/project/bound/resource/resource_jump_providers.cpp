@@ -156,6 +156,11 @@ class DPResourceJumpEntityLevel : public ComputedProvider<Int64> {
     if (kMaking.needsEntity) type.Field(FIELD(entityTid));
   }
   int64_t Compute() override { return kMaking.calc(*target, entityTid); }
+  // Each change of the target writes the level of the tid that it carried, also two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override {
+    this->Publish(kMaking.calc(change.value.int64Value(), entityTid));
+  }
 };
 
 ON_LOAD(ResourceJumps) {

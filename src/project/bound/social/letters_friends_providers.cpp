@@ -60,10 +60,25 @@ class DPLetterCountForHasResource : public WithSourceType<ComputedProvider<Int64
   Input<ICollectionList> dataProvider;
   Input<Dictionary<int64_t, Boolean>> getDataProvider;
 
+  // It hears the items of the list and of the flags come and go, and every flag change, but not the own change of the
+  // list or of the flags that comes with each item.
+  void Subscribe() override {
+    UnRegisterChangeEvent(dataProvider.Value());
+    UnRegisterChangeEvent(getDataProvider.Value());
+    WatchItems(dataProvider.Provider());
+    WatchItems(getDataProvider.Provider());
+  }
+  // Each letter or flag added or taken away counts again, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
+
   int64_t Compute() override {
-    const Ptr<Dictionary<int64_t, Boolean>> collected = Track(getDataProvider.Value());
+    const Ptr<Dictionary<int64_t, Boolean>> collected = getDataProvider.Value();
+    for (const auto& [id, flag] : *collected) Track(Ptr<Boolean>(flag));
     int64_t count = 0;
-    for (const Ref<Object>& element : *Track(dataProvider.Value())) {
+    for (const Ref<Object>& element : *dataProvider.Value()) {
       int64_t id = 0;
       if (const Ref<Int64> tid = As<Int64>(element)) {
         id = tid->Value();
@@ -75,8 +90,7 @@ class DPLetterCountForHasResource : public WithSourceType<ComputedProvider<Int64
       } else {
         continue;
       }
-      const Ref<Boolean> flag = collected->GetItem(id);
-      if (!ValueOf(Track(Ptr<Boolean>(flag)))) ++count;
+      if (!ValueOf(collected->GetItem(id))) ++count;
     }
     return count;
   }

@@ -175,6 +175,9 @@ class DPSodaResearchTechnologyUnlockLevel : public ComputedProvider<Int64> {
 
  private:
   int64_t Compute() override { return CalcConditionLevel(*dataProvider); }
+  // Each change of the technology writes the level of the tid that it carried, also two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override { Publish(CalcConditionLevel(change.value.int64Value())); }
 };
 
 DESCRIBE(DPSodaResearchTechnologyUnlockLevel, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));

@@ -97,6 +97,9 @@ class DPTaskIsTargetCounterRelation : public ComputedProvider<Boolean> {
   int64_t counterRelation = 0;
 
   bool Compute() override { return Check(*dataProvider); }
+  // Each change of the task writes the test of the tid that it carried, also two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override { Publish(Check(change.value.int64Value())); }
 };
 DESCRIBE(DPTaskIsTargetCounterRelation, kSpace)
     .Menu(" 数据提供器/任务-是否是目标计数器关系类型")

@@ -41,7 +41,17 @@ class DPTargetTrackingAutoTrackTaskId : public ComputedProvider<Int64> {
   }
 
  private:
+  // It hears the list's items come and go, not the list's own change that comes with each of them.
+  void Subscribe() override {
+    UnRegisterChangeEvent(taskTidListProvider.Value());
+    WatchItems(taskTidListProvider.Provider());
+  }
   int64_t Compute() override { return GetTaskTidForAutoTrack(*taskTidListProvider.Value()); }
+  // Each task added or taken away writes the choice again, also two in one frame.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
 };
 DESCRIBE(DPTargetTrackingAutoTrackTaskId, kProviderSpace)
     .Menu("数据提供器/目标追踪-自动追踪的任务编号(根据进行中任务编号)")
@@ -56,16 +66,38 @@ class DPTargetTrackingState : public ComputedProvider<Boolean> {
   Input<List<Int64>> typeListProvider;
   Input<List<Int64>> customIdListProvider;
 
+  // It hears the custom id, the ids and the items of their list, but neither list's own change.
+  void Subscribe() override {
+    UnRegisterChangeEvent(customIdListProvider.Value());
+    UnRegisterChangeEvent(typeListProvider.Value());
+    WatchItems(customIdListProvider.Provider());
+  }
   bool Compute() override {
     const int64_t customId = *customIdProvider;
     const std::vector<Ref<Int64>> ids = customIdListProvider->Value();
     const Ptr<List<Int64>> types = typeListProvider.Value();
+    // Every id is watched, and a change of any of them writes the state again.
+    for (const Ref<Int64>& id : ids) Track(Ptr<Int64>(id));
     for (int i = 0; i < static_cast<int>(ids.size()); ++i) {
-      if (!ids[i] || Track(Ptr<Int64>(ids[i]))->Value() != customId) continue;
+      if (!ids[i] || ids[i]->Value() != customId) continue;
       // A type list shorter than the ids tracks nothing beyond its end.
       if (ValueOf(types->GetItem(i)) == targetTrackingType) return true;
     }
     return false;
+  }
+  // An id added is watched; it, or one taken away, writes the state only when it is the custom id and the state may
+  // turn: an addition while tracked, or a removal while not, changes nothing.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent& item) override {
+    const Ref<Int64> id = item.Element<Int64>();
+    Track(Ptr<Int64>(id));
+    if (Result() && !Result()->Value() && ValueOf(id) == *customIdProvider) Refresh();
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    const Ref<Int64> id = item.Element<Int64>();
+    UnRegisterChangeEvent(id);
+    if (Result() && Result()->Value() && ValueOf(id) == *customIdProvider) Refresh();
   }
 };
 DESCRIBE(DPTargetTrackingState, kProviderSpace)
@@ -82,12 +114,27 @@ class DPTaskListCheckForTaskType : public ComputedProvider<Boolean> {
   Input<ICollectionList> dataProvider;
   int64_t taskType = 0;
 
+  // It hears the list's items come and go, not the list's own change that comes with each of them.
+  void Subscribe() override {
+    UnRegisterChangeEvent(dataProvider.Value());
+    WatchItems(dataProvider.Provider());
+  }
   bool Compute() override {
     if (!TaskManager::ExternalAction()) return false;
-    return std::ranges::any_of(dataProvider->Value(), [this](const Ref<Object>& element) {
-      const Ptr<Int64> tid = As<Int64>(element);
-      return tid && TypeOfTask(tid->Value()) == taskType && taskType != 0;
-    });
+    return std::ranges::any_of(dataProvider->Value(),
+                               [this](const Ref<Object>& element) { return IsOfType(As<Int64>(element)); });
+  }
+  bool IsOfType(Ptr<Int64> tid) const { return tid && TypeOfTask(tid->Value()) == taskType && taskType != 0; }
+  // A tid added while none is of the type answers by its own type; one taken away while one is, by the list counted
+  // again when it was of the type. Else an addition or a removal writes nothing.
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent& item) override {
+    if (Result() && !Result()->Value()) Publish(TaskManager::ExternalAction() && IsOfType(As<Int64>(item.Element())));
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    if (!Result() || !Result()->Value() || !TaskManager::ExternalAction()) return;
+    if (IsOfType(As<Int64>(item.Element()))) Refresh();
   }
 };
 DESCRIBE(DPTaskListCheckForTaskType, kProviderSpace)

@@ -201,6 +201,11 @@ class DPWeaponMakerFormulaIsNew : public ComputedProvider<Boolean> {
   void OnNewFormulaListChange(Tid formula) {
     if (formula == *dataProvider) Refresh();
   }
+  // Each change of the formula writes the mark of the tid that it carried, also two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override {
+    Publish(WeaponFormula::FormulaIsNew(change.value.int64Value()));
+  }
 };
 
 DESCRIBE(DPWeaponMakerFormulaIsNew, "Project.Tarnwick.DataProvider").Relied(FIELD(dataProvider));

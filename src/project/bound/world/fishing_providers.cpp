@@ -78,16 +78,26 @@ class DPFishDiscoverStateByIsland : public ComputedProvider<Boolean> {
   Input<Entity> entityDataProvider;
   Input<Int64> islandIdProvider;
 
-  // Deletions are not looked at: a fish once discovered stays so.
+  Weak<List<Int64>> m_Discovered;
+
+  void Subscribe() override { m_Discovered = nullptr; }
+  // Each fish added tests again, also two in one frame. Deletions are not looked at: a fish once discovered stays
+  // so; nor is the list's own change that comes with each of them.
+  void OnItemAdd() override {}
   void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
 
   bool Compute() override {
     const Ref<Entity> entity = entityDataProvider.Value();
     Track(entity->DynamicPropertyMap());
     const Ref<List<Int64>> discovered =
         Cast<List<Int64>>(entity->DynamicPropertyMap()->GetItem(logic::DynamicPropertyCode::UNLOCK_FISH_LIST));
+    if (!Same(discovered, m_Discovered.Get())) {
+      if (const Ptr<List<Int64>> before = m_Discovered.Get()) UnRegisterCollectionEvent(before);
+      RegisterCollectionEvent(discovered);
+      m_Discovered = discovered;
+    }
     if (!discovered) return false;
-    Track(discovered);
     const RowPtr<IslandFishPoolTable> island = IslandFishPoolTable::Get(*islandIdProvider);
     if (!island) return true;
     for (const int64_t poolTid : island->fish_pool) {

@@ -85,9 +85,13 @@ class DPIslandAreaUnlockIsland : public ComputedProvider<Int64> {
 
   Input<Int64> areaDataProvider;
 
-  int64_t Compute() override {
+  int64_t Compute() override { return UnlockIsland(*areaDataProvider); }
+  // Each change of the area writes the island of the area that it carried, also two in one frame.
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange& change) override { Publish(UnlockIsland(change.value.int64Value())); }
+  static int64_t UnlockIsland(Tid areaTid) {
     for (const IslandAreaTable& area : IslandAreaTable::Get()) {
-      if (area.next != *areaDataProvider) continue;
+      if (area.next != areaTid) continue;
       for (const int64_t island : area.islands) {
         const RowPtr<IslandTable> row = IslandTable::Get(island);
         if (row && row->troubadour) return island;

@@ -55,6 +55,24 @@ TEST_F(ContainerProviders, TheUsageCountsEntriesAndMergingNeedsTwoShortStacksOfO
   EXPECT_EQ(Shown<Int64>(usage), 3);
   EXPECT_FALSE(Shown<Boolean>(merge)) << "two short stacks of different kinds";
 
+  int usages = 0, merges = 0;
+  const Subscription counts = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { usages += Same(target, usage->Value()); });
+  const Subscription tests = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { merges += Same(target, merge->Value()); });
+  Change([&] {
+    backpack->Resources()->AddItem(Resource::New(51, Id("Stone"), 1));
+    backpack->Resources()->DelItem(3);
+  });
+  EXPECT_EQ(Shown<Int64>(usage), 3);
+  EXPECT_EQ(usages, 2) << "each entry added or taken away writes the count, also of the same number";
+  EXPECT_EQ(merges, 2) << "and tests again";
+  Change([&] { backpack->Resources()->GetItem(1)->SetCount(6); });
+  EXPECT_TRUE(Shown<Boolean>(merge));
+  Change([&] { backpack->Resources()->GetItem(2)->SetCount(2); });
+  EXPECT_EQ(merges, 4) << "every count is watched, also those after the pair found";
+  Change([&] { backpack->Resources()->GetItem(1)->SetCount(10); });
+
   // The tid's provider starts afresh: the count follows, in the same value, and a container found before that is gone
   // now shows as gone.
   const Ptr<Object> counted = usage->Value();

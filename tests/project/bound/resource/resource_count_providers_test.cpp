@@ -138,6 +138,18 @@ TEST_F(ResourceCountProviders, ACurrencysAmountFollowsItsValueAndItsTid) {
   OnWorker([] { ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(64); });
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 64);
+  {
+    std::vector<int64_t> written;
+    const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+      if (Same(target, amount->Value())) written.push_back(value);
+    });
+    OnWorker([] {
+      ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(60);
+      ResourceManager::Instance()->GetCurrencyByTid(kCoin)->SetValue(64);
+    });
+    Step();
+    EXPECT_THAT(written, testing::ElementsAre(60, 64)) << "each change of the currency writes the amount it carried";
+  }
   tid->SetValue(kGem);
   Step();
   EXPECT_EQ(Shown<Int64>(amount), 7);
@@ -195,12 +207,16 @@ TEST_F(ResourceCountProviders, AListsCountsApplyEachChange) {
   const Ptr<DataProvider> total = AddBound("DPResourceTotalCountByResourceList", {{"dataProvider", Given(list)}});
   EXPECT_EQ(Shown<Int64>(wood), 10);
   EXPECT_EQ(Shown<Int64>(total), 12);
+  int totals = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { totals += Same(target, total->Value()); });
   list->GetItem(0)->SetCount(1);
   list->AddItem(Resource::New(9, kWood, 5));
   list->DelItem(2);
   Step();
   EXPECT_EQ(Shown<Int64>(wood), 6);
   EXPECT_EQ(Shown<Int64>(total), 8);
+  EXPECT_EQ(totals, 3) << "the counts once, then each stack added or taken away";
   list->GetItem(2)->SetCount(3);
   Step();
   EXPECT_EQ(Shown<Int64>(wood), 4);

@@ -120,6 +120,15 @@ TEST_F(ResourceJumps, TheMakingLevelIsThatOfTheFirstOrLowestMaker) {
   Step();
   EXPECT_TRUE(Same(level->Value(), shown)) << "the same value object";
   EXPECT_EQ(Shown<Int64>(level), 5);
+
+  std::vector<int64_t> assigned;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> each, int64_t, int64_t value) {
+    if (Same(each, shown)) assigned.push_back(value);
+  });
+  target->SetValue(Id("Flour"));
+  target->SetValue(Id("Soda"));
+  Step();
+  EXPECT_THAT(assigned, testing::ElementsAre(2, 5)) << "each change writes the level of the tid it carried";
 }
 
 }  // namespace

@@ -127,6 +127,17 @@ TEST_F(Mailbox, LettersWithAttachmentsCountUntilTheirFlagIsTrue) {
     Step();
     EXPECT_EQ(Shown<Int64>(count), expected);
   }
+
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, count->Value()); });
+  letters->AddItem(Int64::New(13));
+  collected->SetItem(99, Boolean::New(false));
+  Step();
+  EXPECT_EQ(assigned, 2) << "each letter or flag added counts again, also two in one frame";
+  collected->GetItem(99)->SetValue(true);
+  Step();
+  EXPECT_EQ(assigned, 3) << "every flag is watched, also one of no letter listed";
 }
 
 TEST_F(Mailbox, ALetterByIdFollowsItsOwnRecordOnly) {

@@ -146,6 +146,18 @@ TEST_F(SodaBook, ResearchShowsHeldLevelsAndPlaceholdersOfOpenLines) {
     const auto unlock = AddBound("DPSodaResearchTechnologyUnlockLevel", {{"dataProvider", Given(Int64::New(tech))}});
     EXPECT_EQ(Shown<Int64>(unlock), level) << tech;
   }
+  {
+    const Ref<Int64> tech = Int64::New(2);
+    const auto unlock = AddBound("DPSodaResearchTechnologyUnlockLevel", {{"dataProvider", Given(tech)}});
+    std::vector<int64_t> assigned;
+    const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+      if (Same(target, unlock->Value())) assigned.push_back(value);
+    });
+    tech->SetValue(6);
+    tech->SetValue(2);
+    Step();
+    EXPECT_THAT(assigned, testing::ElementsAre(1, 2)) << "each change writes the level of the tid it carried";
+  }
   const Ref<List<Int64>> held = List<Int64>::New(std::vector<int64_t>{2});
   const auto list = AddBound("DPSodaResearchTechnologyList", {{"dataProvider", Given(held)}});
   EXPECT_EQ(Dump(list->Value()), "[7, 2]") << "placeholder first; line B is locked";

@@ -95,6 +95,14 @@ TEST_F(TaskProviders, FactsOfATask) {
   Cast<Int64>(relation->Value())->SetValue(2);
   Step();
   EXPECT_FALSE(Shown<Boolean>(related));
+  std::vector<bool> assigned;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe([&](Ptr<ObjectOf<bool>> target, bool, bool value) {
+    if (Same(target, related->Value())) assigned.push_back(value);
+  });
+  Cast<Int64>(relation->Value())->SetValue(1);
+  Cast<Int64>(relation->Value())->SetValue(2);
+  Step();
+  EXPECT_THAT(assigned, testing::ElementsAre(true, false)) << "each change writes the test of the task it carried";
 
   LocalizationManager::Instance()->AddRawString(501, "Landing");
   LocalizationManager::Instance()->AddRawString(502, "The Cove");

@@ -28,6 +28,12 @@ table TaskTable  type=TaskTypeCode.MAIN
     Step(2);
   }
   static Ref<List<Int64>> Tids(std::vector<int64_t> tids) { return List<Int64>::New(tids); }
+  /// Counts the assignments of the provider's value from here on, of the same value too.
+  template <class T, class V>
+  static Subscription CountAssignments(Ptr<DataProvider> provider, int& assigned) {
+    return T::OnSetEvent.Subscribe(
+        [&assigned, provider](Ptr<ObjectOf<V>> target, V, V) { assigned += Same(target, provider->Value()); });
+  }
 };
 
 TEST_F(TrackingProviders, TheTrackerFollowsTheMainTaskStartedLastElseTheBranchTask) {
@@ -52,6 +58,14 @@ TEST_F(TrackingProviders, TheTrackerFollowsTheMainTaskStartedLastElseTheBranchTa
   running->AddItem(Int64::New(1));
   Step();
   EXPECT_EQ(Shown<Int64>(followed), 1);
+
+  int assigned = 0;
+  const Subscription sets = CountAssignments<Int64, int64_t>(followed, assigned);
+  running->AddItem(Int64::New(2));
+  running->DelItem(0);
+  Step();
+  EXPECT_EQ(Shown<Int64>(followed), 2);
+  EXPECT_EQ(assigned, 2) << "each task added or taken away writes the choice, also two in one frame";
 }
 
 TEST_F(TrackingProviders, AListHoldsATaskOfTheTypeUntilItGoes) {
@@ -65,6 +79,22 @@ TEST_F(TrackingProviders, AListHoldsATaskOfTheTypeUntilItGoes) {
   tids->DelItem(1);
   Step();
   EXPECT_FALSE(Shown<Boolean>(holds));
+
+  int assigned = 0;
+  const Subscription sets = CountAssignments<Boolean, bool>(holds, assigned);
+  tids->AddItem(Int64::New(1));
+  tids->AddItem(Int64::New(3));
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(holds));
+  EXPECT_EQ(assigned, 1) << "a tid added while one is of the type writes nothing";
+  tids->DelItem(0);  // 3, of another type
+  tids->AddItem(Int64::New(2));
+  Step();
+  EXPECT_EQ(assigned, 1) << "nor does one of another type taken away";
+  tids->DelItem(0);
+  Step();
+  EXPECT_TRUE(Shown<Boolean>(holds)) << "2 is still there";
+  EXPECT_EQ(assigned, 2);
 }
 
 TEST_F(TrackingProviders, AnIdIsTrackedOnlyUnderItsOwnType) {
@@ -82,6 +112,24 @@ TEST_F(TrackingProviders, AnIdIsTrackedOnlyUnderItsOwnType) {
   Step();
   EXPECT_TRUE(Shown<Boolean>(two));
   EXPECT_FALSE(Shown<Boolean>(three)) << "id 5 is tracked only under type 2 now";
+
+  int assigned = 0;
+  const Subscription sets = CountAssignments<Boolean, bool>(two, assigned);
+  ids->GetItem(1)->SetValue(7);
+  Step();
+  EXPECT_EQ(assigned, 1) << "every id is watched, also those after the one tracked";
+  types->AddItem(Int64::New(2));
+  ids->AddItem(Int64::New(5));
+  ids->AddItem(Int64::New(8));
+  Step();
+  EXPECT_EQ(assigned, 1) << "an id added while tracked writes nothing";
+  ids->DelItem(2);
+  Step();
+  EXPECT_EQ(assigned, 2) << "the custom id taken away while tracked counts again";
+  EXPECT_TRUE(Shown<Boolean>(two));
+  ids->GetItem(2)->SetValue(9);
+  Step();
+  EXPECT_EQ(assigned, 3) << "an id added is watched";
 }
 
 TEST_F(TrackingProviders, ATasksTidIsShownAndFollowsTheTaskGiven) {

@@ -125,8 +125,16 @@ TEST_F(WeaponMaker, IconsLevelsFormulasAndCounts) {
   EXPECT_EQ(Shown<Int64>(times), 0);
   TakeErrors();  // the counters say that 62 has none
 
-  const auto isNew = AddBound("DPWeaponMakerFormulaIsNew", {{"dataProvider", Given(Int64::New(61))}});
+  const Ref<Int64> marked = Int64::New(61);
+  const auto isNew = AddBound("DPWeaponMakerFormulaIsNew", {{"dataProvider", Given(marked)}});
   EXPECT_FALSE(Shown<Boolean>(isNew));
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, isNew->Value()); });
+  marked->SetValue(62);
+  marked->SetValue(61);
+  Step();
+  EXPECT_EQ(assigned, 2) << "each change of the formula writes its mark, also two in one frame";
 }
 
 }  // namespace

@@ -119,6 +119,21 @@ TEST_F(Fishing, AnIslandIsDiscoveredWhenEveryFishOfItsOwnPoolsIs) {
   Settle();
   Step(2);
   EXPECT_TRUE(Shown<Boolean>(state)) << "59 is no fish, and the shared pike does not count";
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, state->Value()); });
+  CommitOnWorker([&] {
+    found->AddItem(Int64::New(53));
+    found->AddItem(Int64::New(54));
+  });
+  Settle();
+  Step(2);
+  EXPECT_EQ(assigned, 2) << "each fish added tests again, also two in one frame";
+  CommitOnWorker([&] { found->DelItem(0); });
+  Settle();
+  Step(2);
+  EXPECT_EQ(assigned, 2) << "a deletion is not looked at";
+  EXPECT_TRUE(Shown<Boolean>(state));
   island->SetValue(7);
   Step();
   EXPECT_TRUE(Shown<Boolean>(state)) << "an island without pools";

@@ -138,6 +138,15 @@ TEST_F(IslandProviders, AreasOfASeaAreaAndTheNextToUnlock) {
   EXPECT_EQ(Shown<Int64>(troubadour), 0) << "no area leads to the first";
   EXPECT_THAT(NumbersOf(list), ElementsAre(2));
   EXPECT_FALSE(Same(first, list->Value())) << "another sea area makes a new list";
+
+  std::vector<int64_t> assigned;
+  const Subscription sets = Int64::OnSetEvent.Subscribe([&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t value) {
+    if (Same(target, troubadour->Value())) assigned.push_back(value);
+  });
+  area->SetValue(2);
+  area->SetValue(1);
+  Step();
+  EXPECT_THAT(assigned, ElementsAre(2, 0)) << "each change writes the island of the area it carried";
 }
 
 TEST_F(IslandProviders, UnlockedAreasAndIslandsFollowTheirSources) {
