@@ -1,10 +1,12 @@
 #include "project/player_control/player_scene_click_command.h"
 #include "project/common.h"
 
+#include "display/events/pointer_event.h"
 #include "display/navigation/navigation_surface.h"
 #include "display/physics/colliders.h"
 #include "display/physics/physics.h"
 #include "display/physics/physics_body.h"
+#include "display/render/components/camera.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/scene/scene_object.h"
@@ -157,6 +159,48 @@ TEST_F(SceneClickTest, APlayerThatDiesOnTheWayEndsTheWalk) {
   Frame();
   EXPECT_FALSE(walk->FireState());
   EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty());
+}
+
+// A click is read through the main camera: the player walks to the world point under it; with no camera it stays.
+TEST_F(SceneClickTest, AClickWalksToThePointThatTheMainCameraShowsThere) {
+  display::PointerEvent event;
+  EXPECT_TRUE(click->OnClick(nullptr, event, {})) << "passes the click on";
+  EXPECT_TRUE(PlayerSceneClickCommand::AbilityList().empty()) << "no camera, no walk";
+
+  const Ptr<SceneObject> view = SceneObject::Create("Camera");
+  view->SetTag(std::string(display::Camera::kMainTag));
+  const Ptr<display::Camera> camera = view->AddComponent<display::Camera>();
+  Step();
+  const Vec3 screen = camera->WorldToScreen({-6, 0.5f, 0});
+  event.position = {screen.x, screen.y};
+  EXPECT_TRUE(click->OnClick(nullptr, event, {}));
+  EXPECT_EQ(PlayerSceneClickCommand::AbilityList().size(), 1u);
+  for (int i = 0; i < 400 && !PlayerSceneClickCommand::AbilityList().empty(); ++i) Frame();
+  EXPECT_NEAR(player->Position().x, -6, 0.05);
+  EXPECT_NEAR(player->Position().y, 0.5, 0.05);
+}
+
+// A move ability without an effect that moves to a point cannot carry the walk: it is never fired.
+TEST_F(SceneClickTest, AMoveAbilityThatCannotMoveIsNeverFired) {
+  const Ref<fight_scene::container::Ability> stand = Make<fight_scene::container::Ability>();
+  stand->id = 6;
+  auto forever = Cast<fight_scene::effect::FightEffect>(TypeRegistry::Create("Fight.Effect.FightEffectForever"));
+  forever->id = 102;
+  stand->AddChild(forever);
+  stand->AddToTarget(player->Fight());
+  stand->DoInitialize();
+  click->moveAbilityId = 6;
+  click->WalkTo({8, 0.5f, 0});
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(PlayerSceneClickCommand::AbilityList().size(), 1u) << "still asked for";
+  EXPECT_FALSE(stand->FireState());
+  EXPECT_NEAR(player->Position().x, -8, 0.01);
+  const std::vector<std::string> errors = TakeErrors();
+  EXPECT_THAT(errors,
+              testing::AllOf(testing::Not(testing::IsEmpty()),
+                             testing::Each(testing::HasSubstr("[Fight.Container.Ability](6)]中没有移动到目标处效果"))))
+      << "the ability is named, and nothing else goes wrong";
+  PlayerSceneClickCommand::Stop();
 }
 
 }  // namespace

@@ -152,5 +152,29 @@ table ChapterInfoTable
   EXPECT_THAT(Heard(), ElementsAre("removed 2 1", "added 2 2"));
 }
 
+// A start before the chapter tasks are known keeps the record and waits for them frame by frame, then follows the
+// running task.
+TEST_F(Tracking, AStartBeforeTheChapterTasksAreKnownWaitsForThem) {
+  Held(1, kStart);
+  StartTracking("[]", R"(
+table TaskTable  type=TaskTypeCode.MAIN counter=[Catches] counter_value=[9]
+  1  next=[2]
+  2  front=[1]
+table ChapterInfoTable
+  100  start_task=1 task_list=[1, 2]
+)");
+  EXPECT_THAT(Heard(), ElementsAre("added 2 1"));
+  ChapterTask::Instance()->ReleaseDerived();
+  TrackingList::Instance()->Rederive();
+  Step(3);
+  EXPECT_THAT(Heard(), ElementsAre("added 2 1")) << "read from the record, and kept while the chapters are unknown";
+  TrackingList::Instance()->Rederive();
+  ChapterTask::Instance()->Rederive();
+  Step(3);
+  EXPECT_THAT(Heard(), ElementsAre("added 2 1")) << "read again; the running task is the tracked one";
+  Push(1, kOver);
+  EXPECT_THAT(Heard(), ElementsAre("removed 2 1", "added 2 2")) << "followed once";
+}
+
 }  // namespace
 }  // namespace project
