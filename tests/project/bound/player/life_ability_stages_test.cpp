@@ -63,6 +63,9 @@ TEST_F(LifeAbilityStagesInView, TheStagesInViewFollowTheScrollWithTheNearestOnEi
   EXPECT_EQ(Stored<Int64>("Last"), 20);
   EXPECT_EQ(Stored<Int64>("Next"), 0);
   EXPECT_THAT(Tids("Forward"), ElementsAre(30, 40));
+  ScrollTo(0);
+  EXPECT_THAT(Tids("Stages"), ElementsAre(30, 20, 10)) << "scrolled back, the list grows again";
+  EXPECT_THAT(Tids("Forward"), ElementsAre(10, 20, 30));
 
   EXPECT_FALSE(Part<DataProvider>("Unset").Value());  // no scroll view
 }

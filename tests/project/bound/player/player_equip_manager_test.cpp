@@ -134,5 +134,35 @@ TEST_F(PlayerEquip, TheToolShowsInItsStatesAndTheWeaponScalesTheBone) {
   EXPECT_EQ(Shown(kToolSlot), "");
 }
 
+TEST_F(PlayerEquip, AWeaponWithoutScaleLetsTheBoneFollowAndOtherAnimatorsAreIgnored) {
+  Cast<Int64>(weapon->Value())->SetValue(10);
+  const Ptr<DCPlayerEquipManager> equip = Equip(false);
+  display::Animator& animator = *player->AddComponent<display::Animator>();
+  display::Animator& other = *SceneObject::Create("Other")->AddComponent<display::Animator>();
+  equip->animator = &animator;
+  bone->mode = display::BoneLink::Mode::Override;
+
+  equip->StateEnter(other, State("Chop"), 0);
+  EXPECT_EQ(Shown(kToolSlot), "") << "another animator's states show nothing";
+  equip->StateEnter(animator, State("Stab"), 0);
+  EXPECT_EQ(bone->mode, display::BoneLink::Mode::Follow);
+  EXPECT_EQ(Shown(kToolSlot), "axe");
+  equip->StateExit(other, State("Stab"), 0);
+  EXPECT_EQ(Shown(kToolSlot), "axe") << "another animator leaving the state takes nothing off";
+  equip->StateExit(animator, State("Stab"), 0);
+  EXPECT_EQ(Shown(kToolSlot), "");
+}
+
+TEST_F(PlayerEquip, AFigureWithoutDataIsDressedOnceItHasOne) {
+  const Ref<display::SkeletonData> data = figure->Data();
+  figure->SetData(nullptr);
+  ASSERT_FALSE(figure->GetSkeleton());
+  Cast<Int64>(bag->Value())->SetValue(8);
+  Equip();
+  figure->SetData(data);
+  StepFrames(2);
+  EXPECT_EQ(Look(), "cap body pack");
+}
+
 }  // namespace
 }  // namespace project

@@ -24,6 +24,7 @@ table SkinStoreTable
   2  skin="body1" skin_part=SkinPartCode.BODY
   5  skin="shirt" skin_part=SkinPartCode.BODY
   6  skin="suit" skin_part=SkinPartCode.SUIT
+  7  skin="nowhere" skin_part=SkinPartCode.HEAD
   8  skin="head1" skin_part=SkinPartCode.BAG
 )");
     WriteLook(content);
@@ -85,6 +86,24 @@ TEST_F(Wardrobe, ASuitEmptiesThePartsAndAPartTheSuit) {
                                                  "parts keep what they showed";
   EXPECT_THAT(TakeErrors(), testing::ElementsAre("皮肤提供器给出的数据错误"))
       << "a part without a name is no missing skin";
+}
+
+TEST_F(Wardrobe, ASkinThatTheFigureLacksLeavesThePartAsItWas) {
+  Select(5);
+  Select(7);
+  EXPECT_EQ(Held(head), 7);
+  EXPECT_EQ(LookOf(*figure), "cap shirt bag");
+  EXPECT_THAT(TakeErrors(), testing::ElementsAre(testing::EndsWith("的皮肤[nowhere]不存在！")));
+}
+
+TEST_F(Wardrobe, AFigureWithoutDataIsDressedOnceItHasOne) {
+  const Ref<display::SkeletonData> data = figure->Data();
+  figure->SetData(nullptr);
+  ASSERT_FALSE(figure->GetSkeleton());
+  Select(6);
+  figure->SetData(data);
+  StepFrames(3);
+  EXPECT_EQ(LookOf(*figure), "suit suit suit");
 }
 
 }  // namespace

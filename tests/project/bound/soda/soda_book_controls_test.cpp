@@ -32,7 +32,7 @@ table SodaBookLevelTable
     AssetManager::InstantiateAsset("form_root");
     FormManager::LoadThroughAssetManager();
     StartLogic<AssetManager, FormManager, ResourceManager, TaskCounterManager, TaskManager>();
-    OnWorker([&] { LogInTasks({}, {{7300, 0}}); });
+    OnWorker([&] { LogInTasks(Instances(), {{7300, 0}}); });
     std::string stores;
     for (const char* name : {"Current", "Next", "In", "Up", "Task"})
       stores += Format(R"("{0}": {{"components": {{"DPStorageForInt64": {{}}}}}}, )", name);
@@ -40,6 +40,7 @@ table SodaBookLevelTable
         "Book": {"components": {"DCSodaBookLevel": {"currentLevelStorage": "/Current", "completedLevelStorage": "/Next",
           "inLevelPointStorage": "/In", "levelUpPointStorage": "/Up", "taskStorage": "/Task", "isMaxLevel": "/Max"}}})");
   }
+  virtual std::vector<Ref<Task>> Instances() const { return {}; }
   void SetPoints(int64_t points) {
     OnWorker([&] { TaskCounterManager::Instance()->Reset(1060001, points); });
     Settle();
@@ -57,6 +58,28 @@ TEST_F(SodaBookLevel, TheLevelReachedTheNextAndTheProgressBetween) {
         << points;
   }
   EXPECT_EQ(Stored<Int64>("Task"), 81) << "the first level's task is not over";
+}
+
+/// The first level's task waits to be handed in and the second's is under way.
+class SodaBookLevelTasks : public SodaBookLevel {
+ protected:
+  std::vector<Ref<Task>> Instances() const override { return {MakeTask(81, TaskState::Complete), MakeTask(82)}; }
+};
+
+TEST_F(SodaBookLevelTasks, TheLevelsTaskMovesOnOnceItIsOver) {
+  SetPoints(150);
+  ASSERT_EQ(Stored<Int64>("Task"), 81);
+  const auto end = [&](Tid tid) {
+    const Ref<Task> task = TaskManager::Instance()->GetTask(tid);
+    ASSERT_TRUE(task) << tid;
+    OnWorker([&] { task->SetState(TaskState::Over); });
+    Settle();
+  };
+  end(81);
+  EXPECT_EQ(Stored<Int64>("Task"), 82);
+  end(82);
+  EXPECT_EQ(Stored<Int64>("Task"), 82) << "with every task so far over, the level under way shows its own";
+  EXPECT_EQ(std::tuple(Stored<Int64>("Current"), Stored<Int64>("In")), std::tuple(1, 50));
 }
 
 }  // namespace
