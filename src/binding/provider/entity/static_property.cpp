@@ -21,8 +21,9 @@ class StaticPropertyReader : public ComputedProvider<T, VariantReader> {
   }
 
   std::vector<std::string> GetStaticValue(const Entity& entityObject) {
-    this->Track(entityObject.BuffList());
-    this->Track(entityObject.DynamicPropertyMap());
+    // The entity stays the same for the provider's life; its buffs and properties are heard one by one.
+    this->RegisterCollectionEvent(entityObject.BuffList());
+    this->RegisterCollectionEvent(entityObject.DynamicPropertyMap());
     for (const auto& [id, mainKey] : MainKeysOf(entityObject)) this->Track(mainKey);
 
     const auto row = EntityTable::Get(entityObject.Tid());
@@ -32,6 +33,21 @@ class StaticPropertyReader : public ComputedProvider<T, VariantReader> {
     if (!variant) return {};
     return TarnwickUtility::GetStaticValue(variant, entityObject.Uid(), propertyTid)
         .value_or(std::vector<std::string>());
+  }
+
+ private:
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent& item) override { OnEntityItem(item); }
+  void OnEachItemDeleted(const ItemEvent& item) override { OnEntityItem(item); }
+  // Each buff that comes or goes computes again; of the properties, only a main key, which chooses the variant.
+  void OnEntityItem(const ItemEvent& item) {
+    const Ref<Entity> target = this->TargetEntity();
+    if (target && Same(item.obj, target->DynamicPropertyMap())) {
+      const auto row = item.key.Is<int64_t>() ? DynamicPropertyTable::Get(item.key.int64Value()) : nullptr;
+      if (!row || !row->isMainKey) return;
+    }
+    this->Refresh();
   }
 };
 

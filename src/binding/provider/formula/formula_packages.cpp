@@ -76,13 +76,28 @@ class InputChooser : public Base {
         .Relied(FIELD(dataProvider));
   }
 
+  // Whatever the limit, every count is heard, and each entry that the map gains or loses computes again on its own.
   void Subscribe() override {
     this->Follow(entityDataProvider);
     this->Follow(countMapDataProvider);
+    if (const Ptr<Dictionary<int64_t, Int64>> counts = countMapDataProvider.Value()) {
+      this->RegisterCollectionEvent(counts);
+      for (const auto& [formula, count] : *counts) this->RegisterChangeEvent(Ptr<Int64>(count));
+    }
+  }
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent& item) override {
+    Base::OnValueChange();
+    this->RegisterChangeEvent(item.Element<Int64>());
+  }
+  void OnEachItemDeleted(const ItemEvent& item) override {
+    Base::OnValueChange();
+    this->UnRegisterChangeEvent(item.Element<Int64>());
   }
 
   int32_t TimesMade(Tid formulaTid) {
-    return static_cast<int32_t>(ValueOf(this->Track(this->Track(countMapDataProvider.Value())->GetItem(formulaTid))));
+    return static_cast<int32_t>(ValueOf(countMapDataProvider.Value()->GetItem(formulaTid)));
   }
 
   LimitType limitType = LimitType::None;

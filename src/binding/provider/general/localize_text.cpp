@@ -39,9 +39,16 @@ class DPLocalizeTextForDataProvider : public FormattedTextProvider {
     FormattedTextProvider::Subscribe();
   }
   std::string Compute() override {
-    const std::string key = ToText(dataProvider.Value());
-    const auto pattern = key.empty() ? std::nullopt : LocalizationManager::Instance()->GetString(key);
+    const auto pattern = Pattern();
     return pattern ? Fill(*pattern) : ValueOf(Result());
+  }
+  // An id without a text leaves the old one as it is, unwritten.
+  void OnValueChange() override {
+    if (Pattern()) FormattedTextProvider::OnValueChange();
+  }
+  std::optional<std::string> Pattern() const {
+    const std::string key = ToText(dataProvider.Value());
+    return key.empty() ? std::nullopt : LocalizationManager::Instance()->GetString(key);
   }
 };
 DESCRIBE(DPLocalizeTextForDataProvider, "Tarnwick.DataProvider")

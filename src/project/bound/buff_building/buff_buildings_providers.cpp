@@ -43,6 +43,16 @@ class DPBuffBuildingActiveState : public ComputedProvider<Boolean> {
   Input<Int64> dataProvider;
   Input<List<Int64>> entityUidListDataProvider;
 
+  // The buildings are heard one by one as they come and go, without the list's own change that comes with each.
+  void Subscribe() override {
+    UnRegisterChangeEvent(entityUidListDataProvider.Value());
+    WatchItems(entityUidListDataProvider.Provider());
+  }
+  void OnItemAdd() override {}
+  void OnItemDeleted() override {}
+  void OnEachItemAdd(const ItemEvent&) override { Refresh(); }
+  void OnEachItemDeleted(const ItemEvent&) override { Refresh(); }
+
   bool Compute() override {
     const RowPtr<BuildingBuffTable> row = BuildingBuffTable::Get(*dataProvider);
     if (!row || row->entity.Count() != 1) return false;

@@ -106,7 +106,6 @@ class DPCultivatePrimaryStringForState : public ComputedProvider<String> {
 
   std::string Calc() {
     const DSAnimalData animal = animalProvider->Value();
-    Track(animal.State);
     if (!KindOf(animal)) return "";
     switch (ValueOf(animal.State)) {
       case State::INCUBATE_STATE:
@@ -127,6 +126,14 @@ class DPCultivatePrimaryStringForState : public ComputedProvider<String> {
   }
 
  private:
+  // Only the animal's state and the output speed are heard, each change on its own; the rest is read as it stands.
+  void Subscribe() override {
+    UnRegisterChangeEvent();
+    RegisterChangeEvent(animalProvider->Value().State);
+    Watch(currentOutputSpeedProvider);
+  }
+  void OnValueChange() override {}
+  void OnEachValueChange(const ValueChange&) override { Refresh(); }
   std::string Compute() override { return Calc(); }
 };
 

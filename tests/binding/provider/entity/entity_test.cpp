@@ -282,6 +282,20 @@ TEST_F(EntityProviderTest, ABuffRaisesAStaticProperty) {
   EXPECT_EQ(Shown<String>(yield), "10");
   Change([&] { plot->BuffList()->AddItem(Buff::New(2, 1, INT64_MAX)); });
   EXPECT_EQ(Shown<String>(yield), "15");
+
+  int assigned = 0;
+  const Subscription sets =
+      String::OnSetEvent.Subscribe([&](Ptr<ObjectOf<std::string>> target, const std::string&, const std::string&) {
+        assigned += Same(target, yield->Value());
+      });
+  Change([&] {
+    plot->BuffList()->AddItem(Buff::New(2, 1, INT64_MAX));
+    plot->BuffList()->DelItem(0);
+  });
+  EXPECT_EQ(assigned, 2) << "each buff that comes or goes, also two in one frame";
+  assigned = 0;
+  Change([&] { plot->DynamicPropertyMap()->SetItem(kWater, 4); });
+  EXPECT_EQ(assigned, 0) << "a property that chooses no variant";
 }
 
 }  // namespace

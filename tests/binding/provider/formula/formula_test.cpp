@@ -158,6 +158,30 @@ TEST_F(FormulaProviders, AnInputFollowsTheCountsOnceThereAreAny) {
   EXPECT_EQ(Stacks(AddBound("DPResourceConversionOutput", {{"dataProvider", Given(chosen)}})), "109x30 101x10 101x2");
 }
 
+TEST_F(FormulaProviders, AnInputPackageAnswersEachCountEntryAndEveryCount) {
+  chosen->SetValue(1);
+  const auto made = Dictionary<int64_t, Int64>::New();
+  const Ptr<DataProvider> package = AddBound("DPResourceConversionInputPackage",
+                                             {{"dataProvider", Given(chosen)}, {"countMapDataProvider", Given(made)}});
+  const FieldInfo& field = *package->GetTypeInfo().FindField("limitType");
+  field.Type().SetInteger(field.In(*package), 2);
+  package->Value();
+  Settle();
+  int assigned = 0;
+  const Subscription sets = Int64::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<int64_t>> target, int64_t, int64_t) { assigned += Same(target, package->Value()); });
+  made->SetItem(5, 0);
+  made->SetItem(6, 0);
+  Step();
+  EXPECT_EQ(assigned, 2) << "each entry the map gains, also two in one frame";
+  made->GetItem(5)->SetValue(3);
+  Step();
+  EXPECT_EQ(assigned, 3) << "a count of another formula is heard too";
+  made->DelItem(6);
+  Step();
+  EXPECT_EQ(assigned, 4) << "an entry the map loses";
+}
+
 TEST_F(FormulaProviders, AHeldStackFindsTheFormulaThatTakesIt) {
   LogIn({});
   Change({.addList = {Resource::New(7, Goods::kStone, 3)}});

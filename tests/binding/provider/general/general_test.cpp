@@ -113,7 +113,13 @@ TEST_F(GeneralProviderTest, TextsFollowTheirArgumentsAndSurviveBadIdsAndPatterns
     return Shown<String>(text);
   };
   EXPECT_EQ(after(done, 4), "4/0.5");
+  int written = 0;
+  const Subscription writes =
+      String::OnSetEvent.Subscribe([&](Ptr<ObjectOf<std::string>> target, const std::string&, const std::string&) {
+        written += Same(target, text->Value());
+      });
   EXPECT_EQ(after(id, 99), "4/0.5");
+  EXPECT_EQ(written, 0) << "an id without a text leaves the old one unwritten";
   EXPECT_EQ(after(id, 2), "{2}");
   EXPECT_EQ(TakeErrors().size(), 1u);
 

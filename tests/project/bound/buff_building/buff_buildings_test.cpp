@@ -51,6 +51,13 @@ TEST_F(BuffBuildings, ABuffIsActiveWhenABuildingMeetsItsOneCondition) {
   buff->SetValue(3);
   Step();
   EXPECT_FALSE(Shown<Boolean>(active)) << "two conditions";
+  int assigned = 0;
+  const Subscription sets = Boolean::OnSetEvent.Subscribe(
+      [&](Ptr<ObjectOf<bool>> target, bool, bool) { assigned += Same(target, active->Value()); });
+  served->AddItem(Int64::New(low->Uid()));
+  served->DelItem(3);
+  Step();
+  EXPECT_EQ(assigned, 2) << "each building that comes or goes, also two in one frame";
 
   const Ref<List<Int64>> buffs = List<Int64>::New(std::vector<int64_t>{3, 2, 1});
   const Ref<Dictionary<int64_t, Int64>> levels = Dictionary<int64_t, Int64>::New();

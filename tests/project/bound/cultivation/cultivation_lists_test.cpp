@@ -161,6 +161,29 @@ TEST_F(CultivationLists, TheStatusTextFollowsStateSpeedSatietyAndStore) {
     text->ResetReferencedDataProviders();
     EXPECT_EQ(Shown<String>(text), c.text) << c.animal->Members().State->Value() << " " << c.speed;
   }
+
+  const Ref<DSAnimal> hen = Animal(11, State::OUTPUT_STATE);
+  const Ref<Int64> most = Int64::New(5);
+  const auto text = AddBound("DPCultivatePrimaryStringForState", texts);
+  SetField(*text, "animalProvider", Ptr<DataProvider>(Given(hen)));
+  SetField(*text, "currentOutputSpeedProvider", Ptr<DataProvider>(Given(Double::New(50))));
+  SetField(*text, "maxOutputCountProvider", Ptr<DataProvider>(Given(most)));
+  text->ResetReferencedDataProviders();
+  EXPECT_EQ(Shown<String>(text), "normal");
+  int assigned = 0;
+  const Subscription sets =
+      String::OnSetEvent.Subscribe([&](Ptr<ObjectOf<std::string>> target, const std::string&, const std::string&) {
+        assigned += Same(target, text->Value());
+      });
+  hen->Members().State->SetValue(State::OUTPUT_PAUSE_STATE);
+  hen->Members().State->SetValue(State::INCUBATE_STATE);
+  Step();
+  EXPECT_EQ(Shown<String>(text), "incubating");
+  EXPECT_EQ(assigned, 2) << "each change of the state, also two in one frame";
+  assigned = 0;
+  most->SetValue(9);
+  Step();
+  EXPECT_EQ(assigned, 0) << "the most outputs are read, not heard";
 }
 
 TEST_F(CultivationLists, TheGaugeShowsOneOfItsColours) {
