@@ -234,7 +234,8 @@ TEST_F(FurtherTasksTest, GlobalVariablesAreSetAndAnUnknownOneIsNoFailure) {
 
 // A sprite not yet awake has no fight to look in, and no sprite has none either: the search finds nothing.
 TEST_F(FurtherTasksTest, NoAbilityIsFoundWithoutASpriteOrItsFight) {
-  const Ptr<SpriteAlive> asleep = SceneObject::CreateDormant("Asleep")->AddComponent<SpriteAlive>();
+  const Ref<SceneObject> dormant = SceneObject::CreateDormant("Asleep");
+  const Ptr<SpriteAlive> asleep = dormant->AddComponent<SpriteAlive>();
   ASSERT_FALSE(asleep->Fight());
   for (const Ptr<const SpriteAlive>& each : {Ptr<const SpriteAlive>(asleep), Ptr<const SpriteAlive>()}) {
     EXPECT_FALSE(FindAbility(each, 9));

@@ -545,6 +545,7 @@ TEST_F(SceneState, ARefusedPickupHidesTheDropAndTakesNothing) {
   ASSERT_TRUE(sprite->Active());
 
   int picked = 0;
+  const Weak<SpriteResource> drop = sprite;
   scenes->PickupResource(sprite, {}, [&] { ++picked; });
   Settle();
   const pb::c2s request = NextRequest();
@@ -553,7 +554,7 @@ TEST_F(SceneState, ARefusedPickupHidesTheDropAndTakesNothing) {
   Drain();
   Settle();
   Step();
-  EXPECT_FALSE(sprite->Active());
+  EXPECT_TRUE(!drop || !drop->Active()) << "hidden, or gone with its object";
   EXPECT_EQ(picked, 0);
 }
 
